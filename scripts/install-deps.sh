@@ -23,6 +23,8 @@ packages=(
   qml6-module-qt-labs-folderlistmodel
   # the desktop's file chooser, through xdg-desktop-portal
   qt6-xdgdesktopportal-platformtheme
+  # Qt's own texts (its file dialogs) in the Chinese interface
+  qt6-translations-l10n
   qcoro-qt6-dev
   # libraries
   libsqlite3-dev nlohmann-json3-dev libssl-dev libsodium-dev libsecret-1-dev

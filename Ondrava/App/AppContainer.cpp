@@ -339,6 +339,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // The notifier comes early: every later service may post through it.
     if (environment.ownerAuthenticator) {
         m_ownerAuthenticator = environment.ownerAuthenticator;
+        // A polkit check handed in asks through the window's prompt too where no agent answers.
+        m_polkitOwner = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator);
     } else {
         m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
         m_ownerAuthenticator = m_polkitOwner;
@@ -480,9 +482,7 @@ void AppContainer::buildSources(const Environment &environment)
         if (self && self->m_syncState)
             self->m_syncState->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
     });
-    PlanRepository *plans = m_plans.get();
-    m_context->planItems = [plans](const Day &today) {
-        DataStore &store = plans->store();
+    m_context->planItems = [](DataStore &store, const Day &today) {
         QList<PlanDigestItem> out;
         for (const auto &item : PlanRepository::makeItems(store.all<PlanRecord>(), store.all<PlanEntryRecord>(), today))
             out << planDigestItem(item);

@@ -485,7 +485,10 @@ Item {
                 footer: Item {
                     width: list.width
                     height: dots.visible ? dots.height + 14 : 0
-                    onHeightChanged: if (root.follow) list.positionViewAtEnd()
+                    // Positioned a turn later: a column made while a reply is awaited makes its
+                    // footer with the dots showing, and positioning the list from inside that
+                    // making made the footer again before the first was done.
+                    onHeightChanged: if (root.follow) list.scrollToEnd()
                     ThinkingDots {
                         id: dots
                         y: 14

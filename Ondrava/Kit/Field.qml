@@ -14,6 +14,8 @@ Column {
     property font font: Theme.body
     property bool secure: false
     readonly property Item input: multiline && !secure ? area : line
+    // Enter in a one-line field.
+    signal accepted()
 
     spacing: 6
     width: parent ? parent.width : implicitWidth
@@ -48,6 +50,7 @@ Column {
             selectionColor: Theme.accent
             selectedTextColor: Theme.onAccent
             onTextEdited: root.text = text
+            onAccepted: root.accepted()
         }
         ScrollView {
             id: scroller

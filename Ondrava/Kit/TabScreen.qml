@@ -15,6 +15,8 @@ Item {
     default property alias content: body.data
     readonly property bool hasHeader: title !== "" || typeof subtitle === "string" || actions !== null
     readonly property real columnWidth: readableWidth >= 0 ? Math.min(width, readableWidth) : width
+    // The screen's scrolling, for what follows it (a long list's next page).
+    readonly property Flickable scrollProxy: flick
 
     AmbientBackground {}
 

@@ -16,11 +16,15 @@ inline constexpr char familyLink[] = "ondrava/family-link";
 inline constexpr char circleRekey[] = "ondrava/circle-rekey";
 inline constexpr char familyRekey[] = "ondrava/family-rekey";
 
-// Pair codes: HKDF salt, the labels of the channel and the request key, and the prefix of
-// the digest behind the four-digit comparison code both devices show.
+// Pair codes: the HKDF salt; the labels of the channel a code names, of the two keys and the
+// six check digits drawn from a run's session key; the CPace channel identity of a run; and the
+// prefix of the digest behind the four-digit comparison code of an account link.
 inline constexpr char pairSalt[] = "ondrava/pair-salt/1";
-inline constexpr char pairChannel[] = "channel";
+inline constexpr char pairChannel[] = "channel/2";
 inline constexpr char pairRequest[] = "req";
+inline constexpr char pairAnswer[] = "ans";
+inline constexpr char pairCheck[] = "check";
+inline constexpr char pairRun[] = "ondrava/family-pair/2";
 inline constexpr char pairSas[] = "ondrava/pair-sas/1";
 
 // HKDF infos of the two keys an account password yields, and the associated data of the
@@ -31,6 +35,9 @@ inline constexpr char accountBundle[] = "ondrava/account-bundle/1";
 // Digest label of the second code an allowing device shows, made from the sent secret
 // and the requester's public key.
 inline constexpr char linkConfirm[] = "ondrava/link-confirm/1";
+
+// What a device signs over its own X25519 key.
+inline constexpr char deviceKey[] = "ondrava/device-key/1";
 
 // Four decimal digits: the first 4 bytes of SHA-256(pairSas followed by the requester's raw
 // public key), big-endian, modulo 10000, with leading zeros.

@@ -9,10 +9,9 @@
 
 namespace {
 
-QList<std::shared_ptr<InboxItem>> listedItems(DataStore &store)
+Predicate listed()
 {
-    return store.all<InboxItem>(InboxItem::q(InboxItem::f_dismissed) == false,
-                                {InboxItem::q(InboxItem::f_createdAt).descending()});
+    return InboxItem::q(InboxItem::f_dismissed) == false;
 }
 
 } // namespace
@@ -21,21 +20,66 @@ InboxScreenModel::InboxScreenModel(DataStore *store, Navigator *navigator, Inbox
                                    QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment))
 {
-    if (m_store)
-        connect(m_store, &DataStore::didSave, this, &InboxScreenModel::refresh);
+    if (m_store) {
+        connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            const bool messages = models.contains(MessageRecord::staticSchema().typeName);
+            const bool items = models.contains(InboxItem::staticSchema().typeName);
+            if (!messages && !items)
+                return;
+            const QVariantList pending = m_pending;
+            const bool unread = m_hasUnread;
+            const bool more = m_hasMore;
+            if (messages)
+                refreshPending();
+            if (items)
+                refreshItems();
+            if (pending != m_pending || unread != m_hasUnread || more != m_hasMore)
+                emit changed();
+        });
+    }
+    m_hasUnread = readUnread();
+}
+
+void InboxScreenModel::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    m_shown = pageSize;
     refresh();
+    emit activeChanged();
 }
 
 void InboxScreenModel::refresh()
 {
-    QVariantList pending = readPending();
-    QVariantList items = readItems();
-    const bool unread = readUnread();
-    if (pending == m_pending && items == m_items && unread == m_hasUnread)
+    const QVariantList pending = m_pending;
+    const bool unread = m_hasUnread;
+    const bool more = m_hasMore;
+    refreshPending();
+    refreshItems();
+    if (pending != m_pending || unread != m_hasUnread || more != m_hasMore)
+        emit changed();
+}
+
+void InboxScreenModel::refreshPending()
+{
+    m_pending = m_active ? readPending() : QVariantList();
+}
+
+void InboxScreenModel::refreshItems()
+{
+    bool more = false;
+    m_items.setRows(m_active ? readItems(&more) : QVariantList());
+    m_hasMore = more;
+    m_hasUnread = readUnread();
+}
+
+void InboxScreenModel::showMore()
+{
+    if (!m_hasMore)
         return;
-    m_pending = std::move(pending);
-    m_items = std::move(items);
-    m_hasUnread = unread;
+    m_shown += pageSize;
+    refreshItems();
     emit changed();
 }
 
@@ -52,9 +96,9 @@ QVariantList InboxScreenModel::readPending() const
     QVariantList rows;
     if (!m_store)
         return rows;
-    const auto messages = m_store->all<MessageRecord>(
-        MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
-        {MessageRecord::q(MessageRecord::f_id).descending()});
+    const auto messages = m_store->fetch<MessageRecord>(
+        FetchDescriptor{MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
+                        {MessageRecord::q(MessageRecord::f_id).descending()}, pageSize, 0});
     const QString language = currentLanguage();
     for (const auto &message : messages) {
         const FnTool *tool = message->toolName() ? shownToolLookup()(*message->toolName()) : nullptr;
@@ -65,12 +109,18 @@ QVariantList InboxScreenModel::readPending() const
     return rows;
 }
 
-QVariantList InboxScreenModel::readItems() const
+QVariantList InboxScreenModel::readItems(bool *more) const
 {
     QVariantList rows;
     if (!m_store)
         return rows;
-    for (const auto &item : listedItems(*m_store)) {
+    // One more than is shown, to know whether there are more.
+    const auto items = m_store->fetch<InboxItem>(
+        FetchDescriptor{listed(), {InboxItem::q(InboxItem::f_createdAt).descending(), InboxItem::q(InboxItem::f_id).descending()},
+                        m_shown + 1, 0});
+    *more = items.size() > m_shown;
+    for (qsizetype i = 0; i < items.size() && i < m_shown; ++i) {
+        const auto &item = items.at(i);
         const bool mergeable = item->kind() == QLatin1String("family_merge")
             && MergePair::fromDedupeKey(item->dedupeKey()).has_value();
         rows << QVariantMap{{"id", item->id()}, {"kind", item->kind()}, {"icon", icon(item->kind())},
@@ -114,7 +164,7 @@ void InboxScreenModel::markAllRead()
 {
     if (!m_store)
         return;
-    for (const auto &item : listedItems(*m_store))
+    for (const auto &item : m_store->all<InboxItem>(listed() && InboxItem::q(InboxItem::f_read) == false))
         item->setRead(true);
     save();
 }

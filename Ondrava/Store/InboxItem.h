@@ -12,7 +12,7 @@
     F(QString, prompt, setPrompt, Text, QString(), None) \
     F(bool, read, setRead, Boolean, false, None) \
     F(bool, dismissed, setDismissed, Boolean, false, None) \
-    F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None)
+    F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), IndexedThenId)
 
 // One entry of the in-app inbox; stays on this device (no uid). At most one per dedupeKey.
 class InboxItem final : public PersistentRecord

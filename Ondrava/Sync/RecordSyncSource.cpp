@@ -727,7 +727,10 @@ void RecordSyncSource::PagedReader::watchWrites()
     // Any write to the records from here on, saved or not, and the pages read so far may no
     // longer fit with the ones still to come.
     ModelContext &context = m_source.m_store.context();
-    const auto written = [this] { m_changed = true; };
+    const auto written = [this] {
+        m_changed = true;
+        m_cachesStale = true;
+    };
     m_watch << QObject::connect(&context, &ModelContext::recordInserted, written)
             << QObject::connect(&context, &ModelContext::recordChanged, written)
             << QObject::connect(&context, &ModelContext::recordDeleted, written)
@@ -761,6 +764,11 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
         m_cachesRead = m_source.readUidCaches(m_uids);
         watchWrites();
         return true;
+    }
+    if (m_cachesStale) {
+        // A reader whose slices are written as they come reads on across writes.
+        m_cachesStale = false;
+        m_cachesRead = m_source.readUidCaches(m_uids);
     }
     m_source.m_loadedUids = m_cachesRead ? &m_uids : nullptr;
     QElapsedTimer clock;
@@ -1136,10 +1144,10 @@ void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &ou
 {
     if (!m_state)
         return;
-    const SyncSnapshot *shadow = m_state->shadowMap();
+    const auto shadow = m_state->shadowRecords(entity);
     if (!shadow)
         return; // not read: left incomplete
-    out.records[entity] = shadow->value(entity);
+    out.records[entity] = *shadow;
     out.complete.insert(entity);
     mergeLocalKeys(entity, out.records[entity]);
     // The family secrets record: what the family circle object says now, over what the

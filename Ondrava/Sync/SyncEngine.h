@@ -212,10 +212,12 @@ public:
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.
     // `settleFamilyLeave`: a family leave waiting for this capture is settled by it.
     QList<SyncOp> captureLocalChanges(bool settleFamilyLeave = true);
-    // The same, reading the records a slice at a time with the event loop running between
-    // slices; what was written meanwhile is read again. The stamps and writes come at the
-    // end, in one step, as above.
-    QCoro::Task<QList<SyncOp>> captureLocalChangesInSteps(bool settleFamilyLeave = true);
+    // The same a slice at a time with the event loop running between slices: each slice is
+    // stamped, queued and written as it is read, in a transaction of its own, and `captured`
+    // (when given) runs after each slice that queued ops (a push of the outbox). Gives how
+    // many ops it queued. What a stopped capture wrote stays; the next one goes on from there.
+    using PartCaptured = std::function<QCoro::Task<void>()>;
+    QCoro::Task<qint64> captureLocalChangesInSteps(bool settleFamilyLeave = true, PartCaptured captured = {});
     QCoro::Task<void> push(SyncKeys keys);
     // Sees each pulled batch's ops before they are merged and returns those to merge.
     using OpsHook = std::function<QList<SyncOp>(const QList<SyncOp> &)>;
@@ -319,6 +321,8 @@ signals:
 
 private:
     QCoro::Task<void> runPass();
+    // What a capture runs after each slice to send its ops on to the relay of `keys`.
+    PartCaptured streamingTo(const SyncKeys &keys);
     // What every capture does first; false while sync is off.
     bool prepareCapture();
     // Diffs a snapshot into the outbox and settles what follows a capture.
@@ -327,7 +331,8 @@ private:
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
-    QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel = {});
+    // `wholeBatches`: only full batches go, the rest waits for more.
+    QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel = {}, bool wholeBatches = false);
     QCoro::Task<bool> sendLastUpdate(std::optional<QString> unlessCircle, std::chrono::milliseconds within);
     void recordDeparture();
     void forgetCircle();

@@ -57,12 +57,12 @@ QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys ke
         throw SyncFailure(tr("同步记录读取失败"));
     if (rows->isEmpty())
         co_return;
+    // The shadow is read a record at a time: a large store's would not fit in memory twice.
     QSet<QString> referenced;
-    if (const auto *shadow = state.shadowMap())
-        for (const auto &records : *shadow)
-            for (const auto &fields : records)
-                for (const auto &value : fields)
-                    collectHashes(value, referenced);
+    state.eachShadow([&](const QString &, const QString &, const SyncFields &fields) {
+        for (const auto &value : fields)
+            collectHashes(value, referenced);
+    });
     QList<QPair<QString, QString>> kept;
     for (const auto &row : *rows)
         if (referenced.contains(row.first) && isHash(row.first))

@@ -125,6 +125,10 @@
         <source>发送失败：%@</source>
         <translation>Sending failed: %@</translation>
     </message>
+    <message>
+        <source>有设备输入的配对码不对，已经换了一个新码。请让家人输入新的配对码。</source>
+        <translation>A device entered the wrong pairing code, so a new code was made. Ask your family member to enter the new one.</translation>
+    </message>
 </context>
 <context>
     <name>InviteFamilyScreen</name>
@@ -226,6 +230,10 @@
     <message>
         <source>加入失败：%@</source>
         <translation>Joining failed: %@</translation>
+    </message>
+    <message>
+        <source>这台设备的签名密钥读不出来：请先解锁系统钥匙串，再输入配对码。</source>
+        <translation>This device’s signing key cannot be read. Unlock the system keyring first, then enter the pairing code.</translation>
     </message>
 </context>
 <context>

@@ -50,6 +50,18 @@
 <context>
     <name>FileChooser</name>
     <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>无法打开选择文件的窗口：这台电脑缺少文件选择组件（xdg-desktop-portal 或 qml6-module-qt-labs-folderlistmodel）。</source>
         <translation>The file chooser cannot open: this computer has no file chooser component (xdg-desktop-portal or qml6-module-qt-labs-folderlistmodel).</translation>
     </message>

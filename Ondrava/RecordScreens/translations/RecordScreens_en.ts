@@ -97,8 +97,8 @@
         <translation>Ledger</translation>
     </message>
     <message>
-        <source>还没有记录。也可以直接在对话里说：午饭 32 元。</source>
-        <translation>Nothing recorded yet. You can also just say in chat: lunch 32 yuan.</translation>
+        <source>还没有记录。也可以直接在对话里说：午饭 32 元。支付宝、微信账单可以在「我的 → 数据来源 → 账单」里导入。</source>
+        <translation>Nothing recorded yet. You can also just say in chat: lunch 32 yuan. Alipay and WeChat statements are imported under Me → Data sources → Bills.</translation>
     </message>
     <message>
         <source>删除这笔</source>

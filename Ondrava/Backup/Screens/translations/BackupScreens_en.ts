@@ -237,6 +237,10 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <translation>Export failed: %1</translation>
     </message>
     <message>
+        <source>导出失败：%1。请换一个文件夹再试。</source>
+        <translation>Export failed: %1. Choose another folder and try again.</translation>
+    </message>
+    <message>
         <location filename="../DataScreenModel.cpp" line="190" />
         <source>无法创建临时文件夹</source>
         <translation>Could not create a temporary folder</translation>
@@ -260,14 +264,19 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <translation>Exporting… %1%</translation>
     </message>
     <message>
+        <location filename="../DataScreenModel.cpp" line="270" />
+        <source>正在读取记录… %1%</source>
+        <translation>Reading the records… %1%</translation>
+    </message>
+    <message>
         <location filename="../DataScreenModel.cpp" line="249" />
-        <source>已导出；这些图片读取失败，没有放进备份：%1</source>
-        <translation>Exported; these images could not be read and are not in the backup: %1</translation>
+        <source>已导出到 %1；这些图片读取失败，没有放进备份：%2</source>
+        <translation>Exported to %1; these images could not be read and are not in the backup: %2</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="251" />
-        <source>已导出</source>
-        <translation>Exported</translation>
+        <source>已导出到 %1</source>
+        <translation>Exported to %1</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="288" />
