@@ -3,7 +3,6 @@
 #include "DataStore.h"
 #include "MarkdownPlainText.h"
 #include "MessageRecord.h"
-#include "StoreReader.h"
 
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -27,14 +26,12 @@ const QList<int> &readFields()
 } // namespace
 
 MessageSearch::MessageSearch(DataStore &store, QObject *parent)
-    : QObject(parent), m_store(store), m_reader(std::make_shared<StoreReader>(store.path()))
+    : QObject(parent), m_store(store)
 {
 }
 
 MessageSearch::~MessageSearch()
 {
-    if (m_cancel)
-        m_cancel->store(true);
     if (m_watcher) {
         m_watcher->disconnect(this);
         m_watcher->waitForFinished();
@@ -58,9 +55,6 @@ QList<MessageSearch::Match> MessageSearch::firstPerConversation(const QList<QVar
 void MessageSearch::search(const QString &query)
 {
     const QString q = query.trimmed();
-    if (m_cancel)
-        m_cancel->store(true);
-    m_cancel.reset();
     if (m_watcher) {
         // Its answer is for an older text: let it end on its own.
         m_watcher->disconnect(this);
@@ -72,15 +66,18 @@ void MessageSearch::search(const QString &query)
         finish(q, {});
         return;
     }
-    if (!m_reader->isAvailable()) {
+    QFuture<QList<Match>> reading = m_store.readOffThread([q](DataStore &reader) {
         QList<QVariantList> rows;
-        m_store.context().visit<MessageRecord>(readFields(), matching(q), [&](const QVariantList &row) { rows << row; });
-        finish(q, firstPerConversation(rows));
+        reader.context().visit<MessageRecord>(readFields(), matching(q), [&](const QVariantList &row) { rows << row; });
+        return firstPerConversation(rows);
+    });
+    // A store in memory has answered already.
+    if (reading.isFinished()) {
+        m_running = false;
+        finish(q, reading.result());
         return;
     }
     m_running = true;
-    auto cancel = std::make_shared<std::atomic_bool>(false);
-    m_cancel = cancel;
     m_watcher = new QFutureWatcher<QList<Match>>(this);
     connect(m_watcher, &QFutureWatcherBase::finished, this, [this, q] {
         QFutureWatcher<QList<Match>> *done = m_watcher;
@@ -89,10 +86,7 @@ void MessageSearch::search(const QString &query)
         done->deleteLater();
         finish(q, done->result());
     });
-    m_watcher->setFuture(QtConcurrent::run([reader = m_reader, q, cancel] {
-        const auto rows = reader->read(MessageRecord::staticSchema(), readFields(), matching(q), cancel);
-        return rows ? firstPerConversation(*rows) : QList<Match>();
-    }));
+    m_watcher->setFuture(reading);
 }
 
 void MessageSearch::finish(const QString &query, const QList<Match> &matches)

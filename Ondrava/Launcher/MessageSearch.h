@@ -5,16 +5,13 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <memory>
 
 class DataStore;
-class StoreReader;
 
 // Finds the conversations whose messages (the user's and the assistant's replies) hold a text,
-// newest message first. SQLite searches with a limit, on a worker through a reader of its own,
-// so that a heavy user's hundreds of thousands of messages are never walked in memory nor on
-// the GUI thread; a store in memory is searched in place.
+// newest message first. SQLite searches with a limit, on a worker over the store's read-only
+// connection, so that a heavy user's hundreds of thousands of messages are never walked in
+// memory nor on the GUI thread; a store in memory is searched in place.
 class MessageSearch : public QObject
 {
     Q_OBJECT
@@ -52,8 +49,6 @@ private:
     void finish(const QString &query, const QList<Match> &matches);
 
     DataStore &m_store;
-    std::shared_ptr<StoreReader> m_reader;
-    std::shared_ptr<std::atomic_bool> m_cancel;
     QFutureWatcher<QList<Match>> *m_watcher = nullptr;
     QList<Match> m_matches;
     QString m_matchedQuery;
