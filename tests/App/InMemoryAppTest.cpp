@@ -8,7 +8,9 @@
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "OndravaApplication.h"
+#include "Journey.h"
 #include "Records.h"
+#include "UserPreferences.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -71,6 +73,33 @@ QStringList InMemoryAppTest::sidebarEntries(OndravaApplication &app)
     for (int row = 0; row < sidebar.rowCount(); ++row)
         entries << sidebar.data(sidebar.index(row), SidebarModel::RawRole).toString();
     return entries;
+}
+
+void WindowJourneyTest::start(std::unique_ptr<AppContainer> container)
+{
+    ASSERT_TRUE(container);
+    container->preferences().setOnboarded(true);
+    app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
+    window = shownMainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+void WindowJourneyTest::TearDown()
+{
+    if (window)
+        window->close();
+    window = nullptr;
+    app.reset();
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+QQuickItem *WindowJourneyTest::waitShown(const QString &name, int ms) const
+{
+    QQuickItem *item = nullptr;
+    (void)QTest::qWaitFor([&] { return window && (item = Journey::shown(window, name)) != nullptr; }, ms);
+    return item;
 }
 
 ::testing::AssertionResult noWarnings(const WarningCollector &warnings)

@@ -10,6 +10,7 @@
 
 class FakeLLMServer;
 class OndravaApplication;
+class QQuickItem;
 class QQuickWindow;
 
 // Base fixture of the tests that run the application as the program makes it, over a store in
@@ -31,6 +32,22 @@ public:
     static QQuickWindow *shownMainWindow(const OndravaApplication &app);
     // The raw names of the entries the sidebar offers, in its order.
     static QStringList sidebarEntries(OndravaApplication &app);
+};
+
+// A journey through the real window: the application made over a container, its main window
+// shown and active; at the end the window closes, and no warning may have come meanwhile.
+class WindowJourneyTest : public InMemoryAppTest
+{
+protected:
+    // The application over `container`, past the welcome flow; fails when no window comes up.
+    void start(std::unique_ptr<AppContainer> container);
+    void TearDown() override;
+    // The first drawn item of that name, sheets included, once it shows; null when it does not.
+    QQuickItem *waitShown(const QString &name, int ms = 5000) const;
+
+    WarningCollector warnings;
+    std::unique_ptr<OndravaApplication> app;
+    QQuickWindow *window = nullptr;
 };
 
 // Passes when `warnings` holds nothing but the offscreen platform's notice that it cannot raise

@@ -27,37 +27,20 @@ using namespace Journey;
 
 namespace {
 
-class RecordJourneyTest : public InMemoryAppTest
+class RecordJourneyTest : public WindowJourneyTest
 {
 protected:
     void SetUp() override
     {
+        WindowJourneyTest::SetUp();
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        ASSERT_NO_FATAL_FAILURE(start(std::move(container)));
     }
 
     SidebarNavigation &navigation() { return app->shell().sidebarNavigation(); }
     Navigator &nav() { return app->shell().navigator(); }
-    QQuickItem *waitShown(const QString &name)
-    {
-        QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, 3000);
-        return item;
-    }
     QQuickItem *waitText(const QString &text)
     {
         QQuickItem *item = nullptr;
@@ -66,10 +49,7 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 bool chipSelected(QQuickWindow *window, const QString &name)
