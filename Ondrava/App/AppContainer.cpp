@@ -618,7 +618,9 @@ void AppContainer::buildAssistant(const Environment &environment)
             settings->setVisionSupported(accepted);
     };
     config.backgroundEpoch = [] { return int(backgroundEpoch()); };
-    config.consentGiven = [preferences] { return preferences->aiConsent(); };
+    // Without a key nothing can leave: the turn then says the service is missing, not that
+    // consent is.
+    config.consentGiven = [preferences, settings] { return !settings->hasApiKey() || preferences->aiConsent(); };
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);

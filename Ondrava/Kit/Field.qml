@@ -75,5 +75,21 @@ Column {
             }
             FontMetrics { id: fontInfo; font: root.font }
         }
+        // A press anywhere in the box, also in its padding or below the last line, gives the
+        // text the keyboard and puts the cursor at the nearest place; the text then handles
+        // the press itself (selection, dragging).
+        MouseArea {
+            anchors.fill: parent
+            z: 1
+            cursorShape: Qt.IBeamCursor
+            onPressed: (mouse) => {
+                const input = root.input
+                if (!input.activeFocus)
+                    input.forceActiveFocus(Qt.MouseFocusReason)
+                const at = mapToItem(input, mouse.x, mouse.y)
+                input.cursorPosition = input.positionAt(at.x, at.y)
+                mouse.accepted = false
+            }
+        }
     }
 }

@@ -12,6 +12,7 @@
 #include "MainWindowShell.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
+#include "UserPreferences.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -20,15 +21,18 @@ using namespace Journey;
 
 namespace {
 
-class DeskToolAskJourneyTest : public WindowJourneyTest
+class DeskToolAskJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        WindowJourneyTest::SetUp();
+        MainWindowJourney::SetUp();
         ASSERT_TRUE(server.start());
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("这是"), QStringLiteral("岚朵的回答")}));
-        ASSERT_NO_FATAL_FAILURE(start(containerOver(server)));
+        auto container = containerOver(server);
+        ASSERT_TRUE(container);
+        container->preferences().setOnboarded(true);
+        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
         ASSERT_FALSE(app->shell().navigator().chatPresented());
     }
     void TearDown() override
@@ -36,7 +40,7 @@ protected:
         for (const char *id : {"calculator", "formatter", "clipboard"})
             if (ToolPanelController *panel = ToolPanelController::byId(QString::fromLatin1(id)))
                 panel->close(false);
-        WindowJourneyTest::TearDown();
+        MainWindowJourney::TearDown();
     }
 
     // The item of that name drawn in `in` (a window's content or a panel's view).

@@ -14,6 +14,7 @@
 #include "OndravaApplication.h"
 #include "ProcessLocks.h"
 #include "StandInAuthenticator.h"
+#include "UserPreferences.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,12 +26,12 @@ using namespace Journey;
 
 namespace {
 
-class FileChooserLocksTest : public WindowJourneyTest
+class FileChooserLocksTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        WindowJourneyTest::SetUp();
+        MainWindowJourney::SetUp();
         // The pairing screen with its picture dialog sits behind the sign-in gate.
         appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
         AppContainer::Environment environment;
@@ -40,7 +41,8 @@ protected:
             [](QString *openError) { return DataStore::open(DataStore::defaultPath(), openError); }, &error,
             environment);
         ASSERT_TRUE(container) << error.toStdString();
-        ASSERT_NO_FATAL_FAILURE(start(std::move(container)));
+        container->preferences().setOnboarded(true);
+        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
     }
 
     // Qt's own dialog on screen (the test display has no desktop chooser).

@@ -10,7 +10,6 @@
 #include "OndravaApplication.h"
 #include "Journey.h"
 #include "Records.h"
-#include "UserPreferences.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -24,9 +23,10 @@ std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContai
     return container;
 }
 
-std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server)
+std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server,
+                                                             const AppContainer::Environment &environment)
 {
-    auto container = inMemoryContainer();
+    auto container = inMemoryContainer(environment);
     if (!container)
         return container;
     ServiceSettings &settings = container->settings();
@@ -75,10 +75,9 @@ QStringList InMemoryAppTest::sidebarEntries(OndravaApplication &app)
     return entries;
 }
 
-void WindowJourneyTest::start(std::unique_ptr<AppContainer> container)
+void MainWindowJourney::open(std::unique_ptr<AppContainer> container)
 {
     ASSERT_TRUE(container);
-    container->preferences().setOnboarded(true);
     app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
     window = shownMainWindow(*app);
     ASSERT_NE(window, nullptr);
@@ -86,16 +85,16 @@ void WindowJourneyTest::start(std::unique_ptr<AppContainer> container)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
-void WindowJourneyTest::TearDown()
+void MainWindowJourney::TearDown()
 {
     if (window)
         window->close();
-    window = nullptr;
     app.reset();
     EXPECT_TRUE(noWarnings(warnings));
+    InMemoryAppTest::TearDown();
 }
 
-QQuickItem *WindowJourneyTest::waitShown(const QString &name, int ms) const
+QQuickItem *MainWindowJourney::waitShown(const QString &name, int ms) const
 {
     QQuickItem *item = nullptr;
     (void)QTest::qWaitFor([&] { return window && (item = Journey::shown(window, name)) != nullptr; }, ms);

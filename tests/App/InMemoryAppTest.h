@@ -23,7 +23,8 @@ public:
     static std::unique_ptr<AppContainer> inMemoryContainer(const AppContainer::Environment &environment = {});
     // The same, whose active model service is `server`, with a key and consent given and today's
     // brief in place, so the home screen asks the service for nothing of its own.
-    static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server);
+    static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server,
+                                                       const AppContainer::Environment &environment = {});
     // The application as one more device of a circle: a fresh device id, not the one of the
     // last.
     static std::unique_ptr<OndravaApplication> device();
@@ -34,13 +35,13 @@ public:
     static QStringList sidebarEntries(OndravaApplication &app);
 };
 
-// A journey through the real window: the application made over a container, its main window
-// shown and active; at the end the window closes, and no warning may have come meanwhile.
-class WindowJourneyTest : public InMemoryAppTest
+// A journey in the main window: the application made from a container, its window shown and
+// active; at the end the window closes and any warning fails the test.
+class MainWindowJourney : public InMemoryAppTest
 {
 protected:
-    // The application over `container`, past the welcome flow; fails when no window comes up.
-    void start(std::unique_ptr<AppContainer> container);
+    // Fails the test when the window does not come up.
+    void open(std::unique_ptr<AppContainer> container);
     void TearDown() override;
     // The first drawn item of that name, sheets included, once it shows; null when it does not.
     QQuickItem *waitShown(const QString &name, int ms = 5000) const;

@@ -12,6 +12,7 @@
 #include "OndravaApplication.h"
 #include "Route.h"
 #include "StandInAuthenticator.h"
+#include "UserPreferences.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,15 +22,18 @@ using namespace Journey;
 
 namespace {
 
-class PasswordSheetsJourneyTest : public WindowJourneyTest
+class PasswordSheetsJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        WindowJourneyTest::SetUp();
+        MainWindowJourney::SetUp();
         AppContainer::Environment environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
-        ASSERT_NO_FATAL_FAILURE(start(inMemoryContainer(environment)));
+        auto container = inMemoryContainer(environment);
+        ASSERT_TRUE(container);
+        container->preferences().setOnboarded(true);
+        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
     }
 
     // The text an item shows, empty while it is not drawn.

@@ -230,8 +230,7 @@ QString CalendarToolModel::askPrompt(const Day &day, const QList<CalendarEvent> 
     const QString request = joined.isEmpty()
                                 ? localizedText(u"这天我有什么需要注意的吗？"_qs)
                                 : fillPlaceholders(localizedText(u"我有这些事：%@。帮我看看这天怎么安排。"_qs), {joined});
-    // English sentences are set apart by a space; Chinese ones run on.
-    return en ? date + u' ' + request : date + request;
+    return joinSentences({date, request});
 }
 
 void CalendarToolModel::storeSwitch(const char *key, bool value)

@@ -62,7 +62,7 @@
     <name>FinanceScreen</name>
     <message>
         <source>财务</source>
-        <translation>Finances</translation>
+        <translation>Finance</translation>
     </message>
     <message>
         <source>记一笔</source>
@@ -145,6 +145,10 @@
     <message>
         <source>记录指标</source>
         <translation>Log a measurement</translation>
+    </message>
+    <message>
+        <source>指标</source>
+        <translation>Measurement</translation>
     </message>
     <message>
         <source>健康咨询</source>
@@ -317,6 +321,14 @@
 </context>
 <context>
     <name>Ondrava</name>
+    <message>
+        <source>查看%1</source>
+        <translation>View %1</translation>
+    </message>
+    <message>
+        <source>这台电脑没有可用的身份验证服务，号码保持隐藏</source>
+        <translation>This computer has no way to verify who you are, so the number stays hidden</translation>
+    </message>
     <message>
         <source>需要通讯录权限</source>
         <translation>Contacts access is needed</translation>
@@ -1110,6 +1122,10 @@
 </context>
 <context>
     <name>DocumentScreen</name>
+    <message>
+        <source>验证查看号码</source>
+        <translation>Verify to see the number</translation>
+    </message>
     <message>
         <source>保存</source>
         <translation>Save</translation>
