@@ -5,7 +5,6 @@
 #include "FakeLLMServer.h"
 #include "FormatterModel.h"
 #include "InMemoryAppTest.h"
-#include "UserPreferences.h"
 #include "Journey.h"
 #include "Navigator.h"
 #include "OndravaApplication.h"
@@ -13,6 +12,7 @@
 #include "MainWindowShell.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
+#include "UserPreferences.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -21,20 +21,18 @@ using namespace Journey;
 
 namespace {
 
-class DeskToolAskJourneyTest : public InMemoryAppTest
+class DeskToolAskJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        InMemoryAppTest::SetUp();
+        MainWindowJourney::SetUp();
         ASSERT_TRUE(server.start());
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("这是"), QStringLiteral("岚朵的回答")}));
         auto container = containerOver(server);
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
         ASSERT_FALSE(app->shell().navigator().chatPresented());
     }
     void TearDown() override
@@ -42,10 +40,7 @@ protected:
         for (const char *id : {"calculator", "formatter", "clipboard"})
             if (ToolPanelController *panel = ToolPanelController::byId(QString::fromLatin1(id)))
                 panel->close(false);
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        MainWindowJourney::TearDown();
     }
 
     // The item of that name drawn in `in` (a window's content or a panel's view).
@@ -105,9 +100,6 @@ protected:
     }
 
     FakeLLMServer server;
-    WarningCollector warnings;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace

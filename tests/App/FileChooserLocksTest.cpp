@@ -26,12 +26,12 @@ using namespace Journey;
 
 namespace {
 
-class FileChooserLocksTest : public InMemoryAppTest
+class FileChooserLocksTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        InMemoryAppTest::SetUp();
+        MainWindowJourney::SetUp();
         // The pairing screen with its picture dialog sits behind the sign-in gate.
         appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
         AppContainer::Environment environment;
@@ -42,26 +42,9 @@ protected:
             environment);
         ASSERT_TRUE(container) << error.toStdString();
         container->preferences().setOnboarded(true);
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
     }
 
-    QQuickItem *waitShown(const QString &name)
-    {
-        QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, 5000);
-        return item;
-    }
     // Qt's own dialog on screen (the test display has no desktop chooser).
     QObject *shownDialog() const
     {
@@ -126,9 +109,6 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace

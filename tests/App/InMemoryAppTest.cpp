@@ -8,6 +8,7 @@
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "OndravaApplication.h"
+#include "Journey.h"
 #include "Records.h"
 
 #include <QQuickWindow>
@@ -91,6 +92,13 @@ void MainWindowJourney::TearDown()
     app.reset();
     EXPECT_TRUE(noWarnings(warnings));
     InMemoryAppTest::TearDown();
+}
+
+QQuickItem *MainWindowJourney::waitShown(const QString &name, int ms) const
+{
+    QQuickItem *item = nullptr;
+    (void)QTest::qWaitFor([&] { return window && (item = Journey::shown(window, name)) != nullptr; }, ms);
+    return item;
 }
 
 ::testing::AssertionResult noWarnings(const WarningCollector &warnings)

@@ -10,6 +10,7 @@
 
 class FakeLLMServer;
 class OndravaApplication;
+class QQuickItem;
 class QQuickWindow;
 
 // Base fixture of the tests that run the application as the program makes it, over a store in
@@ -42,6 +43,8 @@ protected:
     // Fails the test when the window does not come up.
     void open(std::unique_ptr<AppContainer> container);
     void TearDown() override;
+    // The first drawn item of that name, sheets included, once it shows; null when it does not.
+    QQuickItem *waitShown(const QString &name, int ms = 5000) const;
 
     WarningCollector warnings;
     std::unique_ptr<OndravaApplication> app;

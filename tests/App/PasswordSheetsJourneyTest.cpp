@@ -22,37 +22,20 @@ using namespace Journey;
 
 namespace {
 
-class PasswordSheetsJourneyTest : public InMemoryAppTest
+class PasswordSheetsJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        InMemoryAppTest::SetUp();
+        MainWindowJourney::SetUp();
         AppContainer::Environment environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
     }
 
-    QQuickItem *waitShown(const QString &name)
-    {
-        QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, 5000);
-        return item;
-    }
     // The text an item shows, empty while it is not drawn.
     QString shownText(const QString &name)
     {
@@ -96,9 +79,6 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace

@@ -44,12 +44,6 @@ protected:
 
     SidebarNavigation &navigation() { return app->shell().sidebarNavigation(); }
     Navigator &nav() { return app->shell().navigator(); }
-    QQuickItem *waitShown(const QString &name)
-    {
-        QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, 3000);
-        return item;
-    }
     QQuickItem *waitText(const QString &text)
     {
         QQuickItem *item = nullptr;
