@@ -319,6 +319,9 @@ void HttpHead::startOver(const QHostAddress *peer, const QString *client)
 {
     m_peer = peer;
     m_client = client;
+    // A connection that once sent a large head keeps no large buffer while it idles.
+    if (m_storage.capacity() > 16 * 1024)
+        std::string().swap(m_storage);
     m_storage.clear();
     m_method = m_path = m_query = {};
     m_fields.clear();
@@ -625,11 +628,8 @@ public:
     {
     }
 
-    ~Session() override
-    {
-        if (registryIndex != std::numeric_limits<std::size_t>::max())
-            m_shared->unregister(this);
-    }
+    // Out of the registry (under its lock, where the place is kept) if it never closed.
+    ~Session() override { m_shared->unregister(this); }
 
     void start() override
     {
@@ -1049,6 +1049,8 @@ private:
         evictable = true;
         if (m_answerBody.capacity() > 64 * 1024)
             std::string().swap(m_answerBody);
+        if (m_buffer.size() == 0 && m_buffer.capacity() > 2 * readChunk)
+            m_buffer.shrink_to_fit();
         const bool ending = close || !m_keepAlive || m_peerDone;
         if (m_watching) {
             m_afterWatch = ending ? AfterWatch::linger : AfterWatch::resume;

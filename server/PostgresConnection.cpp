@@ -71,14 +71,14 @@ public:
                 return false;
             m_prepared = m_connection->m_generation;
         }
-        std::vector<const char *> values(m_values.size());
-        std::vector<int> lengths(m_values.size());
+        m_pointers.resize(m_values.size());
+        m_lengths.resize(m_values.size());
         for (std::size_t i = 0; i < m_values.size(); ++i) {
-            values[i] = m_values[i].data();
-            lengths[i] = int(m_values[i].size());
+            m_pointers[i] = m_values[i].data();
+            m_lengths[i] = int(m_values[i].size());
         }
-        m_result = PQexecPrepared(m_connection->m_connection, m_name.c_str(), int(m_values.size()), values.data(),
-                                  lengths.data(), m_formats.data(), 1);
+        m_result = PQexecPrepared(m_connection->m_connection, m_name.c_str(), int(m_values.size()), m_pointers.data(),
+                                  m_lengths.data(), m_formats.data(), 1);
         if (!m_connection->noteResult(m_result, true)) {
             clear();
             return false;
@@ -121,8 +121,11 @@ public:
     void reset() override
     {
         clear();
-        m_values.clear();
-        m_formats.clear();
+        // A body bound last time is not kept.
+        for (std::string &value : m_values) {
+            if (value.capacity() > 64 * 1024)
+                std::string().swap(value);
+        }
     }
 
 private:
@@ -151,6 +154,9 @@ private:
     unsigned m_prepared = 0;
     std::vector<std::string> m_values;
     std::vector<int> m_formats;
+    // Kept from run to run, so a run allocates nothing of its own.
+    std::vector<const char *> m_pointers;
+    std::vector<int> m_lengths;
     PGresult *m_result = nullptr;
     int m_rows = 0;
     int m_row = -1;

@@ -56,7 +56,8 @@ Column {
                 }
                 Text {
                     objectName: "link-wait-sas"
-                    text: root.account ? root.account.linkSas : ""
+                    // Known once a device of the account answered; before that nothing is to compare.
+                    text: root.account && root.account.linkSas !== "" ? root.account.linkSas : "······"
                     font.family: Theme.monospaceFamily
                     font.pixelSize: 28
                     font.weight: Font.DemiBold

@@ -618,7 +618,9 @@ void AppContainer::buildAssistant(const Environment &environment)
             settings->setVisionSupported(accepted);
     };
     config.backgroundEpoch = [] { return int(backgroundEpoch()); };
-    config.consentGiven = [preferences] { return preferences->aiConsent(); };
+    // Without a key nothing can leave: the turn then says the service is missing, not that
+    // consent is.
+    config.consentGiven = [preferences, settings] { return !settings->hasApiKey() || preferences->aiConsent(); };
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
@@ -685,8 +687,8 @@ void AppContainer::buildFiling()
         return self ? self->selfPersonId() : std::nullopt;
     };
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
-    m_downloads = std::make_unique<DownloadsWatcher>(
-        appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    m_downloads = std::make_unique<DownloadsWatcher>(appDefaults(), m_notifier.get(), m_filing.get(), &store(),
+                                                     QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 
 void AppContainer::buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir)

@@ -21,6 +21,7 @@
 #include "ContactsConnector.h"
 #include "DataStore.h"
 #include "DesktopClipboard.h"
+#include "DownloadsWatcher.h"
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
 #include "InboxScreenModel.h"
@@ -421,6 +422,9 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
                     [](const QString &text) { Toaster::shared()->show(text); });
     };
     inbox.decline = [familySync](const MergePair &pair) { familySync->merges().decline(pair.privateUid, pair.familyUid); };
+    inbox.answerFiling = [downloads = &container.downloads()](const QString &path, const QString &action) {
+        downloads->respond(path, action);
+    };
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
 }
 

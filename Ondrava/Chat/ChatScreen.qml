@@ -111,7 +111,10 @@ Item {
     }
     Connections {
         target: root.messages
-        property int lastTotal: root.messages.total
+        // Taken once, not bound: bound, it already held the new count when the page changed, and
+        // a message the user sent while reading further up never brought the view down.
+        property int lastTotal: -1
+        Component.onCompleted: lastTotal = root.messages.total
         function onPageChanged() {
             const total = root.messages.total
             if (total === lastTotal)

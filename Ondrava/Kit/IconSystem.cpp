@@ -155,8 +155,10 @@ const QHash<QString, QString> &symbolTable()
         {u"gearshape"_qs, u"configure"_qs},
         // the steppers of the kit's style
         {u"minus"_qs, u"list-remove"_qs},
-        {u"person.text.rectangle"_qs, u"user-identity"_qs},
-        {u"person.text.rectangle.fill"_qs, u"user-identity"_qs},
+        // An identity card (a person beside lines of text); "person" is the person alone.
+        {u"person.text.rectangle"_qs, u"user-properties"_qs},
+        {u"person.text.rectangle.fill"_qs, u"user-properties"_qs},
+        {u"person"_qs, u"user"_qs},
         {u"globe.asia.australia"_qs, u"globe"_qs},
         {u"airplane"_qs, u"network-flightmode-on"_qs},
         {u"ticket"_qs, u"bookmarks"_qs},

@@ -23,6 +23,16 @@ Item {
 
     Component.onCompleted: screen.model.prefill(false)
 
+    // The field that takes the keyboard is scrolled into the view above the step's buttons.
+    function reveal(item) {
+        const top = item.mapToItem(stepColumn, 0, 0).y
+        const bottom = top + item.height
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top - 12)
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(Math.max(0, stepColumn.implicitHeight - scroller.height), bottom + 12 - scroller.height)
+    }
+
     AmbientBackground { anchors.fill: parent }
 
     Column {
@@ -133,7 +143,7 @@ Item {
                 visible: !screen.accountConfigured
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: qsTr("还没有设置账号服务，登录和多设备同步暂时用不了，数据只保存在这台%1上。以后可以在「设置 → 账号」里填写服务器地址。").arg(screen.model.deviceWord)
+                text: qsTr("不用注册，现在就能用：你的档案、记录和对话都只保存在这台%1上。以后想在几台设备之间同步，可以在「设置 → 账号」里开启。").arg(screen.model.deviceWord)
                 font: Theme.body
                 color: Theme.inkSecondary
             }
@@ -236,8 +246,10 @@ Item {
 
     Component {
         id: introStep
+        // Tighter than the other steps, so that the fields stand above the step's buttons in
+        // the sheet's height instead of under them.
         Column {
-            spacing: 18
+            spacing: 12
             Avatar {
                 name: screen.model.greetingName
                 index: 0
@@ -295,24 +307,48 @@ Item {
                 color: Theme.ink
             }
             Field {
+                id: userField
                 objectName: "welcome-user"
                 label: qsTr("你的昵称")
                 placeholder: qsTr("如：阿明")
                 text: screen.model.user
                 onTextChanged: screen.model.user = text
+                Connections {
+                    target: userField.input
+                    function onActiveFocusChanged() { if (userField.input.activeFocus) screen.reveal(userField) }
+                }
+                // The step asks for this first: typing goes there at once, with the introduction
+                // below it in view too (a longer text above, as in English, moves them up a little).
+                Component.onCompleted: userField.input.forceActiveFocus()
+            }
+            // Once the step is laid out (its texts wrap first).
+            Timer {
+                interval: 50
+                running: true
+                onTriggered: screen.reveal(aboutField)
             }
             Field {
+                id: aboutField
                 objectName: "welcome-about"
                 label: qsTr("一句话介绍自己（可不填）")
                 placeholder: qsTr("如：在上海做设计，有两个孩子")
                 text: screen.model.intro
                 onTextChanged: screen.model.intro = text
+                Connections {
+                    target: aboutField.input
+                    function onActiveFocusChanged() { if (aboutField.input.activeFocus) screen.reveal(aboutField) }
+                }
             }
             Field {
+                id: nameField
                 objectName: "welcome-name"
                 label: qsTr("你想叫我什么")
                 text: screen.model.name
                 onTextChanged: screen.model.name = text
+                Connections {
+                    target: nameField.input
+                    function onActiveFocusChanged() { if (nameField.input.activeFocus) screen.reveal(nameField) }
+                }
             }
         }
     }

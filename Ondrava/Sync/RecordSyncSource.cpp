@@ -660,15 +660,8 @@ void RecordSyncSource::assignUids()
 
 QStringList RecordSyncSource::repeatedUids(const SyncEntityDescriptor &table)
 {
-    const int uidIndex = table.schema->fieldIndex(QStringLiteral("uid"));
-    QHash<QString, int> seen;
-    QStringList repeated;
-    const bool read = m_store.context().visitValues(*table.schema, {uidIndex}, {}, [&](const QVariantList &row) {
-        const QString uid = row.value(0).toString();
-        if (!uid.isEmpty() && ++seen[uid] == 2)
-            repeated << uid;
-    });
-    return read ? repeated : QStringList();
+    // Found over the uid index: read here, every uid of years of records took a while per pass.
+    return m_store.context().repeatedTexts(*table.schema, table.schema->fieldIndex(QStringLiteral("uid"))).value_or(QStringList());
 }
 
 bool RecordSyncSource::repairUids(const SyncEntityDescriptor &table, const QueryField &uidField,

@@ -156,6 +156,12 @@ public:
     bool keyringUnavailable() const { return m_keyringUnavailable; }
     std::optional<SyncKeys> keys() const { return m_keys; }
     QString device() const { return m_device; }
+    // This device as a pairing shows it to the other side; none while its signing key cannot
+    // be read.
+    std::optional<DeviceAnchor> ownAnchor() const;
+    // Where this circle's relay is, and the session its requests go through.
+    std::optional<QUrl> relayBase() const { return m_config.relayBase; }
+    QNetworkAccessManager *session() const { return m_config.session; }
     CircleKind kind() const { return m_config.kind; }
     SyncState &state() const { return *m_config.state; }
     bool isApplying() const { return m_applying; }

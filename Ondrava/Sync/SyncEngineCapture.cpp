@@ -4,10 +4,12 @@
 #include "SyncState.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -49,8 +51,14 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     qint64 queued = 0;
     qint64 looked = 0;
     m_merger->beginParts();
+    // Reading is about a third of a slice's work when it is written as well (a first pass):
+    // the reading's share follows what the last turn took, so no turn runs much past the slice.
+    std::chrono::microseconds budget = captureSlice;
     for (bool more = true; more;) {
-        more = reader->next(captureSlice);
+        QElapsedTimer turn;
+        turn.start();
+        more = reader->next(std::chrono::duration_cast<std::chrono::milliseconds>(budget));
+        const qint64 readUs = turn.nsecsElapsed() / 1000;
         const SyncLocalSnapshot part = reader->takeRead();
         complete.unite(part.complete);
         for (const SyncRecords &records : part.records)
@@ -64,6 +72,10 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
             throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
         }
         queued += *written;
+        const qint64 turnUs = turn.nsecsElapsed() / 1000;
+        const auto aim = std::chrono::duration_cast<std::chrono::microseconds>(captureSlice);
+        if (readUs > 0 && turnUs > 0 && aim >= std::chrono::milliseconds(1))
+            budget = std::clamp(std::chrono::microseconds(aim.count() * readUs / turnUs), std::chrono::microseconds(1000), aim);
         if (*written > 0) {
             recountPending();
             if (captured)

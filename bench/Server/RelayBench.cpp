@@ -1148,6 +1148,8 @@ int main(int argc, char **argv)
         return 0;
     }
     QCoreApplication app(argc, argv);
+    // Each figure shows as it is measured, through a pipe too.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     Settings settings;
     settings.threads = std::max(2, int(std::thread::hardware_concurrency()) / 3);
     bool postgres = true;

@@ -54,10 +54,8 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
         // The finished reply goes to the one speaker: it reads, or, without a speech service on
         // this machine, says why once, and the chat goes on either way.
         ASSERT_EVENTUALLY(!chat.busy() && (speaking.count() > 0 || failed.count() > 0), 10000);
-        if (failed.count() > 0) {
-            const QString prefix = QCoreApplication::translate("Speaker", "无法朗读：%1").section(u'%', 0, 0);
-            EXPECT_TRUE(failed.first().first().toString().startsWith(prefix));
-        }
+        if (failed.count() > 0)
+            EXPECT_TRUE(failed.first().first().toString().contains(QStringLiteral("speech-dispatcher espeak-ng")));
 
         ASSERT_TRUE(chat.conversationId());
         const QStringList ring = ChatLogRing::shared().snapshot();

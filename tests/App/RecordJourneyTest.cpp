@@ -20,6 +20,7 @@
 #include "ProfileEntry.h"
 #include "Region.h"
 #include "Reminder.h"
+#include "StandInAuthenticator.h"
 
 #include <QQuickWindow>
 
@@ -27,27 +28,18 @@ using namespace Journey;
 
 namespace {
 
-class RecordJourneyTest : public InMemoryAppTest
+class RecordJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        auto container = inMemoryContainer();
+        AppContainer::Environment environment;
+        environment.ownerAuthenticator = owner;
+        auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        open(std::move(container));
     }
 
     SidebarNavigation &navigation() { return app->shell().sidebarNavigation(); }
@@ -66,10 +58,8 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
+    std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 bool chipSelected(QQuickWindow *window, const QString &name)
@@ -112,8 +102,14 @@ TEST_F(RecordJourneyTest, ADocumentWithAnExpiryOpensAgainWithItsFieldsAndSavesIn
             && !shown(window, QStringLiteral("doc-expiry"))->property("value").isNull()
             && shown(window, QStringLiteral("doc-delete"));
     };
+    // Its number shows masked until the owner proves who they are, once for the run.
     ASSERT_TRUE(click(window, waitShown(row)));
+    QQuickItem *masked = waitShown(QStringLiteral("doc-number-masked"));
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->property("text").toString(), QStringLiteral("尾号 5678"));
+    ASSERT_TRUE(click(window, shown(window, QStringLiteral("doc-number-reveal"))));
     ASSERT_EVENTUALLY(showsSaved(QStringLiteral("E12345678")), 3000);
+    EXPECT_EQ(owner->asked, 1);
 
     // Edited and saved there, it is the same record.
     ASSERT_TRUE(fill(window, shown(window, QStringLiteral("field-号码")), QStringLiteral("E87654321")));

@@ -322,6 +322,14 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>查看%1</source>
+        <translation>View %1</translation>
+    </message>
+    <message>
+        <source>这台电脑没有可用的身份验证服务，号码保持隐藏</source>
+        <translation>This computer has no way to verify who you are, so the number stays hidden</translation>
+    </message>
+    <message>
         <source>需要通讯录权限</source>
         <translation>Contacts access is needed</translation>
     </message>
@@ -1114,6 +1122,10 @@
 </context>
 <context>
     <name>DocumentScreen</name>
+    <message>
+        <source>验证查看号码</source>
+        <translation>Verify to see the number</translation>
+    </message>
     <message>
         <source>保存</source>
         <translation>Save</translation>

@@ -4,6 +4,10 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>已复制，切到要粘贴的地方按 Ctrl+V</source>
+        <translation>Copied. Switch to where it goes and press Ctrl+V</translation>
+    </message>
+    <message>
         <source>内容是空的</source>
         <translation>The content is empty</translation>
     </message>
@@ -484,6 +488,10 @@ Error: %1</translation>
 </context>
 <context>
     <name>ClipboardView</name>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
     <message>
         <source>剪贴板历史</source>
         <translation>Clipboard history</translation>

@@ -26,6 +26,14 @@
 <context>
     <name>ModelServicesScreen</name>
     <message>
+        <source>在下面选一家服务填上 API Key，或添加一个 OpenAI 兼容的服务，就能开始对话。</source>
+        <translation>Pick a service below and enter its API key, or add an OpenAI-compatible service, and you can start chatting.</translation>
+    </message>
+    <message>
+        <source>还没有可用的模型服务</source>
+        <translation>No model service set up yet</translation>
+    </message>
+    <message>
         <source>模型</source>
         <translation>Model</translation>
     </message>
@@ -79,6 +87,22 @@
 </context>
 <context>
     <name>Ondrava</name>
+    <message>
+        <source>已保存，%1 已设为当前服务</source>
+        <translation>Saved. %1 is now the current service</translation>
+    </message>
+    <message>
+        <source>填上 Base URL 并保存后，才能设为当前</source>
+        <translation>Enter a base URL and save before making it current</translation>
+    </message>
+    <message>
+        <source>填上模型名称并保存后，才能设为当前</source>
+        <translation>Enter a model name and save before making it current</translation>
+    </message>
+    <message>
+        <source>填上 API Key 并保存后，才能设为当前</source>
+        <translation>Enter an API key and save before making it current</translation>
+    </message>
     <message>
         <source>检测失败，请检查 Key 和模型名称</source>
         <translation>Check failed; please check the key and the model name</translation>
