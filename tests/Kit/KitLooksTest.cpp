@@ -1,18 +1,23 @@
 #include "KitTestSupport.h"
 
 #include "FindItem.h"
+#include "KitStyle.h"
 #include "TestEnvironment.h"
 
 #include <QColor>
 #include <QImage>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -214,4 +219,35 @@ TEST_F(KitLooksTest, AChartsEndPointsShowTheirWholeDot)
         EXPECT_GT(left, area.left());
         EXPECT_LT(right, area.right());
     }
+}
+
+// Qt's file chooser has no version in the kit's style: the engine takes Fusion's, whose chosen
+// row stays readable (the basic one draws it white on pale blue).
+TEST_F(KitLooksTest, TheFileChooserTakesFusionsDialog)
+{
+    // As the program does: the selectors are set before the engine reads any QML.
+    QQmlEngine engine;
+    engine.addImportPath(u"qrc:/"_qs);
+    useFusionDialogs(engine);
+    QQuickWindow window;
+    window.resize(800, 600);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Ondrava.Kit\nFileChooser { title: \"选择\" }\n",
+                      QUrl(u"qrc:/kit-test/Chooser.qml"_qs));
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> chooser(component.create());
+    ASSERT_TRUE(chooser);
+    chooser->setProperty("parentWindow", QVariant::fromValue<QWindow *>(&window));
+    window.show();
+    QMetaObject::invokeMethod(chooser.get(), "choose");
+    QTest::qWait(100);
+    QObject *dialog = nullptr;
+    for (QObject *owner : QObjectList{chooser.get(), &window, &engine})
+        for (QObject *object : owner->findChildren<QObject *>())
+            if (object->inherits("QQuickFileDialogImpl"))
+                dialog = object;
+    ASSERT_TRUE(dialog);
+    // Fusion's pads its sides by 12, the basic one by 20.
+    EXPECT_EQ(dialog->property("leftPadding").toDouble(), 12);
+    QMetaObject::invokeMethod(chooser.get(), "close");
 }
