@@ -211,8 +211,10 @@ public:
     bool wantsSync() const;
     void scheduleSync(int delayMs);
     // Syncs a second after the network comes back; nothing where the system reports no
-    // network state. The network is watched from the moment sync is on.
+    // network state. The network is watched from the moment this circle or the partner's (the
+    // family's, which follows this engine's passes) is on.
     void startPathMonitor();
+    bool watchesNetwork() const { return m_pathMonitor; }
     void pathChanged(bool online);
 
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.

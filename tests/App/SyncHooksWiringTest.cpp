@@ -319,6 +319,17 @@ TEST_F(SyncHooksWiringTest, ChangesWhileOnlyTheFamilyCircleIsOnSyncOnceAfterTheP
     EXPECT_LE(passes.first() - last, 4500);
 }
 
+// A device only in the family circle watches the network as well, so the family syncs when
+// the network comes back.
+TEST_F(SyncHooksWiringTest, ADeviceOnlyInTheFamilyWatchesTheNetwork)
+{
+    SyncEngine &personal = container().syncEngine();
+    ASSERT_FALSE(personal.isEnabled());
+    EXPECT_FALSE(personal.watchesNetwork());
+    container().familyEngine().installKeys(SyncKeys::fromSecret(QByteArray(32, '\x09')));
+    EXPECT_TRUE(personal.watchesNetwork());
+}
+
 // Pictures the relay refused as too large are counted on the sync detail sheet, so the pass
 // does not read as a full success.
 TEST_F(SyncHooksWiringTest, TheDetailSheetCountsPicturesTooLargeToSync)
