@@ -31,7 +31,9 @@ Column {
 
     Text {
         objectName: "account-expired"
-        visible: !!(!root.compact && !root.signedIn && root.account && root.account.expired)
+        // Cut off from the circle, the sync notice above says what happened instead.
+        visible: !!(!root.compact && !root.signedIn && root.account && root.account.expired
+                    && !(root.account.sync && root.account.sync.cutOff))
         width: root.width
         wrapMode: Text.Wrap
         text: qsTr("登录已失效，可能是在其他设备上修改了密码，或这台设备被移除了。请重新登录。")

@@ -57,6 +57,8 @@ class SyncEngine : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
+    // A key change left this device out of the circle.
+    Q_PROPERTY(bool cutOff READ cutOff NOTIFY rosterStateChanged)
 
 public:
     struct Config
