@@ -648,6 +648,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     sync.defaults = &appDefaults();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };
+    sync.familyName = [familySync = &container.family()] { return familySync->name(); };
     ReminderScheduler *scheduler = &container.scheduler();
     sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };

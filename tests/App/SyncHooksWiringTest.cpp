@@ -35,6 +35,8 @@
 #include "DataScreenModel.h"
 #include "MessageRecord.h"
 #include "SyncDetailModel.h"
+#include "DeviceRemovalModel.h"
+#include "SyncSectionModel.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -242,6 +244,23 @@ TEST_F(SyncHooksWiringTest, TheCutOffNoticeFollowsTheEnginesMark)
     container().syncEngine().refreshState();
     EXPECT_TRUE(engine->cutOff());
     EXPECT_GT(changes, before);
+}
+
+// Removing a device while the family circle is on names the family it leaves too.
+TEST_F(SyncHooksWiringTest, TheRemovalSheetNamesTheFamily)
+{
+    auto *sync = qobject_cast<SyncScreens *>(window("syncScreens"));
+    ASSERT_NE(sync, nullptr);
+    personalCircleWith({device(QStringLiteral("cccc0001"), QStringLiteral("旧笔记本"), QStringLiteral("9.0"))});
+    DeviceRemovalModel removal;
+    removal.setServices(sync);
+    removal.setDeviceId(QStringLiteral("cccc0001"));
+    EXPECT_EQ(removal.familyLine(), QString());
+
+    container().familyEngine().installKeys(SyncKeys::fromSecret(QByteArray(32, '\x09')));
+    container().family().local().set(QStringLiteral("familyName"), QStringLiteral("熊家"));
+    container().family().reload();
+    EXPECT_EQ(removal.familyLine(), QStringLiteral("它也会被移出家庭『熊家』。"));
 }
 
 // A message that another device sent into the conversation open here shows at once; one it
