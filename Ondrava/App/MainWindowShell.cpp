@@ -223,7 +223,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     // Earlier records of a device that is listed anew are not devices of their own.
     env.syncDeviceCount = [sync] {
         const QList<SyncPeer> peers = sync->peers();
-        return int(peers.size() - DeviceList::oldRecords(peers, sync->formerDeviceIds()).size());
+        return int(peers.size() - DeviceList::oldRecords(peers, sync->selfInfo(), sync->formerDeviceIds()).size());
     };
     env.syncHasPeers = [sync] { return !sync->peers().isEmpty(); };
     env.syncBusy = [sync] { return sync->isSyncing(); };

@@ -226,6 +226,30 @@ TEST_F(SyncHooksWiringTest, TheAccountRowLeavesOldRecordsOutOfTheDeviceCount)
     EXPECT_EQ(home->property("accountSubtitle").toString(), QStringLiteral("xiong@example.com · 3 台设备同步中"));
 }
 
+// After a reinstall the circle still lists this computer's entry from before, under an id this
+// install never had: the device list and the account row leave it out.
+TEST_F(SyncHooksWiringTest, ThisDevicesEntryFromBeforeAReinstallIsNotListed)
+{
+    auto *sync = qobject_cast<SyncScreens *>(window("syncScreens"));
+    auto *settings = qobject_cast<SettingsScreens *>(window("settingsScreens"));
+    ASSERT_NE(sync, nullptr);
+    ASSERT_NE(settings, nullptr);
+    const SyncDeviceInfo self = container().syncEngine().selfInfo();
+    SyncDevice before = device(QStringLiteral("eeee0001"), self.name.toUpper() + QStringLiteral(" "), QStringLiteral("1.0"),
+                               self.platform);
+    before.model = self.model.toLower();
+    personalCircleWith({before, device(QStringLiteral("eeee0002"), QStringLiteral("平板"), QStringLiteral("9.0"))});
+
+    SyncSectionModel section;
+    section.setServices(sync);
+    QStringList listed;
+    for (const QVariant &row : section.deviceRows())
+        listed << row.toMap().value(QStringLiteral("key")).toString();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("self"), QStringLiteral("eeee0002")}));
+    settings->notifyChanged();
+    EXPECT_EQ(settings->home()->property("accountSubtitle").toString(), QStringLiteral("xiong@example.com · 2 台设备同步中"));
+}
+
 // A key change that left this device out shows the cut-off notice; a removal by another
 // device does not (it has its own notice).
 TEST_F(SyncHooksWiringTest, TheCutOffNoticeFollowsTheEnginesMark)
