@@ -834,12 +834,15 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     m_syncEngine->setPartner(m_familyEngine.get());
     m_familyEngine->setPartner(m_syncEngine.get());
 
-    // Records another device changed may carry reminders, birthdays, expiries or plan dues.
+    // Records another device changed may carry reminders, birthdays, expiries or plan dues; the
+    // profile holds the user's own birthday, and the family's member records say which person
+    // is the user.
     const auto remoteChanges = [this](const QSet<QString> &entities) {
         static const QSet<QString> timed = {QStringLiteral("reminders"), QStringLiteral("people"),
                                             QStringLiteral("documents"), QStringLiteral("goals"),
                                             QStringLiteral("goalSteps"), QStringLiteral("plans"),
-                                            QStringLiteral("planEntries")};
+                                            QStringLiteral("planEntries"), QStringLiteral("profile"),
+                                            QStringLiteral("members")};
         if (m_scheduler && entities.intersects(timed))
             m_scheduler->reschedule(QDateTime::currentDateTime());
     };

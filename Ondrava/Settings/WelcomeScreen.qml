@@ -17,6 +17,9 @@ Item {
     property Component signInForm: null
     // Whether an account service address is set; without one the step says so and goes on.
     property bool accountConfigured: true
+    // The account's card of this device's link request, in each step while it waits for
+    // another device or has failed; its `shows` says whether it has anything to show.
+    property Component linkWaitCard: null
 
     implicitWidth: 520
     implicitHeight: 680
@@ -187,6 +190,11 @@ Item {
                         font: Theme.body
                         color: Theme.inkSecondary
                     }
+                    Loader {
+                        width: parent.width
+                        sourceComponent: screen.linkWaitCard
+                        visible: !!(item && item.shows)
+                    }
                     PillButton {
                         objectName: "welcome-next"
                         width: parent.width
@@ -273,6 +281,11 @@ Item {
                     font: Theme.body
                     color: Theme.inkSecondary
                 }
+            }
+            Loader {
+                width: parent.width
+                sourceComponent: screen.linkWaitCard
+                visible: !!(item && item.shows)
             }
             Block {
                 width: parent.width
@@ -392,6 +405,11 @@ Item {
                     font: Theme.body
                     color: Theme.inkSecondary
                 }
+            }
+            Loader {
+                width: parent.width
+                sourceComponent: screen.linkWaitCard
+                visible: !!(item && item.shows)
             }
             Column {
                 width: parent.width

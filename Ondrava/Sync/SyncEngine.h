@@ -57,6 +57,8 @@ class SyncEngine : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
+    // A key change left this device out of the circle.
+    Q_PROPERTY(bool cutOff READ cutOff NOTIFY rosterStateChanged)
 
 public:
     struct Config
@@ -211,8 +213,10 @@ public:
     bool wantsSync() const;
     void scheduleSync(int delayMs);
     // Syncs a second after the network comes back; nothing where the system reports no
-    // network state. The network is watched from the moment sync is on.
+    // network state. The network is watched from the moment this circle or the partner's (the
+    // family's, which follows this engine's passes) is on.
     void startPathMonitor();
+    bool watchesNetwork() const { return m_pathMonitor; }
     void pathChanged(bool online);
 
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.
