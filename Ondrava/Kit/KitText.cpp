@@ -3,6 +3,7 @@
 #include "KitLanguage.h"
 
 #include <QDateTime>
+#include <QTextBoundaryFinder>
 #include <QVariantMap>
 
 QString dayLongText(int year, int month, int day, const QString &language)
@@ -24,6 +25,22 @@ QString photoLabel(const QString &typeKey, int position, int count)
     if (count == 2 && twoSided.contains(typeKey))
         return kitText(position == 0 ? u"正面"_qs : u"背面"_qs);
     return kitText(u"第 %lld 张"_qs).replace(u"%lld"_qs, QString::number(position + 1));
+}
+
+QString firstCharacter(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (text.at(from) == u' ' || text.at(from) == u'\t'))
+        ++from;
+    while (to > from && (text.at(to - 1) == u' ' || text.at(to - 1) == u'\t'))
+        --to;
+    if (from == to)
+        return {};
+    const QString trimmed = text.mid(from, to - from);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = graphemes.toNextBoundary();
+    return trimmed.left(end > 0 ? end : trimmed.size()).toUpper();
 }
 
 QString KitText::language() const
