@@ -2,6 +2,7 @@
 
 #include "AccessibilityBus.h"
 #include "AppCatalog.h"
+#include "AppIconCache.h"
 #include "LauncherFolders.h"
 #include "LauncherUsage.h"
 #include "AutoFillController.h"
@@ -696,6 +697,7 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
+    m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
     m_launcherFolders =
         std::make_unique<LauncherFolders>(inMemory ? QString() : dataDir.filePath(QStringLiteral("launcher-folders.json")));

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -65,6 +66,17 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
         ASSERT_EQ(app.launcher().items().size(), 1);
         app.launcher().activate();
         EXPECT_EQ(launcher->launches, QStringList{folder.filePath("wechat.desktop")});
+        EXPECT_FALSE(app.launcherPanel().isVisible());
+
+        // Opened again, Return at once starts the application launched last, from the recent row.
+        action();
+        ASSERT_EVENTUALLY(app.launcherPanel().isVisible());
+        QQuickWindow *panel = app.launcherPanel().panel();
+        ASSERT_TRUE(panel);
+        ASSERT_EVENTUALLY(panel->activeFocusItem() != nullptr);
+        ASSERT_EQ(app.launcher().recent().size(), 1);
+        QTest::keyClick(panel, Qt::Key_Return);
+        EXPECT_EQ(launcher->launches, QStringList(2, folder.filePath("wechat.desktop")));
         EXPECT_FALSE(app.launcherPanel().isVisible());
     }
     EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("launcher"))->action());
