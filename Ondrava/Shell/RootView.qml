@@ -147,6 +147,8 @@ Item {
             width: parent.width - sidebar.width - (chatLoader.active ? chatLoader.width : 0)
             height: parent.height
             Accessible.name: "detail-column"
+            // Every screen of the column, however deep its page makes it, holds its content to this.
+            ColumnEnvironment.readableWidth: 760
 
             Row {
                 id: toolbar
