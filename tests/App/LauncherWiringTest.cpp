@@ -1,3 +1,4 @@
+#include "AmbientMotion.h"
 #include "AppCatalog.h"
 #include "AppContainer.h"
 #include "DesktopApplications.h"
@@ -61,12 +62,15 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
         ASSERT_TRUE(action);
         action();
         ASSERT_EVENTUALLY(app.launcherPanel().isVisible());
+        // The backdrops of the windows it covers hold still while it shows.
+        EXPECT_TRUE(AmbientMotion::shared()->suspended());
         ASSERT_EVENTUALLY(app.container().appCatalog().count() == 1);
         app.launcher().setQuery(QStringLiteral("wx"));
         ASSERT_EQ(app.launcher().items().size(), 1);
         app.launcher().activate();
         EXPECT_EQ(launcher->launches, QStringList{folder.filePath("wechat.desktop")});
         EXPECT_FALSE(app.launcherPanel().isVisible());
+        EXPECT_FALSE(AmbientMotion::shared()->suspended());
 
         // Opened again, Return at once starts the application launched last, from the recent row.
         action();
