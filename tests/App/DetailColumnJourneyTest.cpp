@@ -1,5 +1,6 @@
 // The detail column of a wide window: every screen shown in it, an entry's own or one pushed on
-// its stack, holds its header and content to the readable width, centred.
+// its stack, holds its header and content to the readable width, centred; and every route the
+// window knows leads to a screen of its own.
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "InMemoryAppTest.h"
@@ -94,4 +95,13 @@ TEST_F(DetailColumnJourneyTest, EveryEntrysScreenAndEveryPushedScreenHoldsItsCon
         ASSERT_EVENTUALLY(shown(window, QStringLiteral("back-button")) || mac.selectionRaw() == route, 3000);
         expectReadable(route);
     }
+}
+
+TEST_F(DetailColumnJourneyTest, TheSyncRouteShowsTheAccountPage)
+{
+    SidebarNavigation &mac = app->shell().sidebarNavigation();
+    app->shell().navigator().go(Route::make(Route::Case::sync));
+    EXPECT_EQ(mac.currentPath().size(), 1);
+    ASSERT_EVENTUALLY(shown(window, QStringLiteral("account-sync-block")) != nullptr, 3000);
+    EXPECT_TRUE(shown(window, QStringLiteral("back-button")) != nullptr);
 }
