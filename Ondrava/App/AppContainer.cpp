@@ -120,6 +120,11 @@
 
 namespace {
 
+QCoro::Task<std::optional<JSONObject>> noAnswer()
+{
+    co_return std::nullopt;
+}
+
 // What the assistant's context reads of a plan.
 PlanDigestItem planDigestItem(const PlanRepository::Item &item)
 {
@@ -681,8 +686,9 @@ void AppContainer::buildFiling()
     filingHooks.preferences = m_preferences.get();
     filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
+    // A file still being filed as the container goes gets no answer rather than a dead assistant.
     filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
-        return self->assistants().askJSON(std::move(system), std::move(user));
+        return self ? self->assistants().askJSON(std::move(system), std::move(user)) : noAnswer();
     };
     filingHooks.selfPersonId = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
         return self ? self->selfPersonId() : std::nullopt;
