@@ -1,9 +1,9 @@
 #include "KitText.h"
 
 #include "KitLanguage.h"
+#include "TextCut.h"
 
 #include <QDateTime>
-#include <QTextBoundaryFinder>
 #include <QVariantMap>
 
 QString dayLongText(int year, int month, int day, const QString &language)
@@ -29,18 +29,7 @@ QString photoLabel(const QString &typeKey, int position, int count)
 
 QString firstCharacter(const QString &text)
 {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && (text.at(from) == u' ' || text.at(from) == u'\t'))
-        ++from;
-    while (to > from && (text.at(to - 1) == u' ' || text.at(to - 1) == u'\t'))
-        --to;
-    if (from == to)
-        return {};
-    const QString trimmed = text.mid(from, to - from);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
-    const qsizetype end = graphemes.toNextBoundary();
-    return trimmed.left(end > 0 ? end : trimmed.size()).toUpper();
+    return leadingCharacters(trimSpacesTabs(text), 1).toUpper();
 }
 
 QString KitText::language() const

@@ -5,6 +5,7 @@
 #include "AppIconProvider.h"
 #include "DesktopApplications.h"
 #include "Eventually.h"
+#include "FindItem.h"
 #include "LauncherFolders.h"
 #include "LauncherModel.h"
 #include "LauncherUsage.h"
@@ -462,23 +463,6 @@ TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
-namespace {
-
-QList<QQuickItem *> namedUnder(QQuickItem *root, const QString &name)
-{
-    QList<QQuickItem *> found;
-    const auto walk = [&](auto &self, QQuickItem *at) -> void {
-        if (at->objectName() == name)
-            found << at;
-        for (QQuickItem *child : at->childItems())
-            self(self, child);
-    };
-    walk(walk, root);
-    return found;
-}
-
-} // namespace
-
 TEST_F(LauncherModelTest, TheRecentRowWrapsInsideTheCardAndTilesShowAPlaceholderUntilTheirIconIsRead)
 {
     for (const char *id : {"a", "b", "c", "d", "e", "f", "g", "h"})
@@ -509,7 +493,7 @@ TEST_F(LauncherModelTest, TheRecentRowWrapsInsideTheCardAndTilesShowAPlaceholder
         scene.root->setProperty("model", QVariant::fromValue<QObject *>(&coldModel));
         QQuickItem *recent = scene.find(QStringLiteral("launcher-recent"));
         ASSERT_TRUE(recent);
-        const QList<QQuickItem *> placeholders = namedUnder(recent, QStringLiteral("launcher-icon-placeholder"));
+        const QList<QQuickItem *> placeholders = findItemsTopDown(recent, QStringLiteral("launcher-icon-placeholder"));
         ASSERT_EQ(placeholders.size(), LauncherModel::RecentLimit);
         EXPECT_TRUE(placeholders.first()->isVisible());
         for (QQuickItem *placeholder : placeholders)
@@ -525,7 +509,7 @@ TEST_F(LauncherModelTest, TheRecentRowWrapsInsideTheCardAndTilesShowAPlaceholder
     QQuickItem *recent = scene.find(QStringLiteral("launcher-recent"));
     ASSERT_TRUE(recent);
     // Icons in memory are there in the first frame.
-    for (QQuickItem *placeholder : namedUnder(recent, QStringLiteral("launcher-icon-placeholder")))
+    for (QQuickItem *placeholder : findItemsTopDown(recent, QStringLiteral("launcher-icon-placeholder")))
         EXPECT_FALSE(placeholder->isVisible());
     scene.settle(100);
     QQuickItem *grid = scene.find(QStringLiteral("launcher-grid"));
