@@ -183,11 +183,13 @@ TEST_F(ChatFailuresJourneyTest, AServiceThatSaysNothingOffersToWaitLongerOrStop)
         QQuickItem *notice = nullptr;
         ASSERT_EVENTUALLY((notice = shown(window, QStringLiteral("chat-stalled"))) != nullptr, 5000);
         EXPECT_EQ(textIn(notice), QStringLiteral("模型服务已经 1 秒没有回应了。")) << textIn(notice).toStdString();
+        ASSERT_TRUE(settled(window, notice));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-wait-longer"))));
         EXPECT_EQ(shown(window, QStringLiteral("chat-stalled")), nullptr);
         EXPECT_TRUE(vm.busy());
         // Still nothing: asked again.
-        ASSERT_EVENTUALLY(shown(window, QStringLiteral("chat-stalled")) != nullptr, 5000);
+        ASSERT_EVENTUALLY((notice = shown(window, QStringLiteral("chat-stalled"))) != nullptr, 5000);
+        ASSERT_TRUE(settled(window, notice));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-stop-waiting"))));
         ASSERT_EVENTUALLY(!vm.busy());
         EXPECT_EQ(shown(window, QStringLiteral("chat-stalled")), nullptr);
@@ -198,8 +200,9 @@ TEST_F(ChatFailuresJourneyTest, AServiceThatSaysNothingOffersToWaitLongerOrStop)
         half.silenceMs = -1;
         server.enqueue(half);
         ask(window, QStringLiteral("继续说"));
-        ASSERT_EVENTUALLY(shown(window, QStringLiteral("chat-stalled")) != nullptr, 5000);
+        ASSERT_EVENTUALLY((notice = shown(window, QStringLiteral("chat-stalled"))) != nullptr, 5000);
         EXPECT_EQ(vm.streaming(), QStringLiteral("先说一半，"));
+        ASSERT_TRUE(settled(window, notice));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-stop-waiting"))));
         ASSERT_EVENTUALLY(!vm.busy());
         EXPECT_EQ(vm.messages().last().content, QStringLiteral("先说一半，\n\n（已停止）"));

@@ -170,7 +170,7 @@ TEST_F(ChatRepliesJourneyTest, AThousandColumnTableScrollsSidewaysWithRowsOneLin
             return texts;
         };
         for (const QString &text : {QStringLiteral("列0"), QStringLiteral("0"), QStringLiteral("值0")})
-            EXPECT_TRUE(inSight().contains(text)) << inSight().join(u' ').toStdString();
+            ASSERT_EVENTUALLY(inSight().contains(text)) << text.toStdString() << ": " << inSight().join(u' ').toStdString();
         qsizetype made = 0;
         for (QQuickItem *part : parts)
             made += named(part, QStringLiteral("markdown-cell")).size();

@@ -77,20 +77,6 @@ QString textIn(QQuickItem *item)
     return found;
 }
 
-// A press and a release with a turn of the loop between them, as a hand gives: the list under
-// the row takes the press first, and a click sent at once was lost to it.
-bool tap(QQuickWindow *window, QQuickItem *item)
-{
-    if (!drawn(item))
-        return false;
-    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    QTest::qWait(20);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-    QCoreApplication::processEvents();
-    return true;
-}
-
 class KeyringJourneyTest : public InMemoryAppTest
 {
 protected:
@@ -173,7 +159,13 @@ TEST_F(KeyringJourneyTest, ALockedKeyringIsToldAskedToOpenAndTheKeyIsReadOnceItO
         ASSERT_TRUE(keyring.unlock());
         ASSERT_EVENTUALLY(shown(window, QStringLiteral("chat-key-prompt")) == nullptr, 10000);
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("我在。")}));
-        ASSERT_TRUE(tap(window, shown(window, QStringLiteral("chat-retry"))));
+        // Tapped where it is: scrolling the list to it first would start the list following
+        // the newest row again, which moves the row from under the pointer.
+        QQuickItem *retry = shown(window, QStringLiteral("chat-retry"));
+        ASSERT_TRUE(settled(window, retry));
+        const QPoint at = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
         ASSERT_EVENTUALLY(!app.chatViewModel().messages().isEmpty()
                               && app.chatViewModel().messages().last().content == QStringLiteral("我在。"),
                           15000)
