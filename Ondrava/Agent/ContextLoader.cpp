@@ -31,6 +31,7 @@
 
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -389,14 +390,55 @@ ContextLoader::MemoryCache ContextLoader::indexed(QList<MemoryRow> rows)
     return cache;
 }
 
+namespace {
+
+// A line longer than this (a long note or title) is cut.
+constexpr int kLineCharacters = 80;
+// A memory longer than this is cut in the prompt; search_memory reads it whole.
+constexpr int kMemoryCharacters = 120;
+// The people the snapshot reads, in store order.
+constexpr int kPeopleLines = 40;
+
+QString shortLine(const QString &line)
+{
+    return cutCharacters(line, kLineCharacters);
+}
+
+// One upcoming line and how soon it is due: negative when it is past.
+struct UpcomingLine
+{
+    QString text;
+    qint64 days = 0;
+    bool expiredDocument = false;
+};
+
+// Overdue payments first, then what comes soonest, then documents expired most recently.
+std::pair<int, qint64> urgency(const UpcomingLine &line)
+{
+    if (line.days < 0)
+        return line.expiredDocument ? std::pair{2, -line.days} : std::pair{0, line.days};
+    return {1, line.days};
+}
+
+} // namespace
+
 Snapshot ContextLoader::snapshot(const Day &today) const
+{
+    SnapshotInputs inputs;
+    inputs.selfId = m_selfId ? m_selfId() : std::nullopt;
+    inputs.monthlyBudget = m_settings.monthlyBudget();
+    inputs.planItems = planItems;
+    return snapshotOf(m_store, today, inputs);
+}
+
+Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const SnapshotInputs &inputs)
 {
     Snapshot s;
 
     // Profile
     QList<std::shared_ptr<ProfileEntry>> entries;
     QHash<QString, QString> profile;
-    for (const auto &entry : m_store.all<ProfileEntry>()) {
+    for (const auto &entry : store.all<ProfileEntry>()) {
         if (hiddenProfileKeys().contains(entry->key()))
             continue;
         entries << entry;
@@ -409,22 +451,33 @@ Snapshot ContextLoader::snapshot(const Day &today) const
     for (const auto &entry : entries) {
         if (entry->key() == u"self_birthday_lunar" || (entry->key() == u"self_birthday" && birthdayLine))
             continue;
-        s.profile << ProfileFields::label(entry->key()) + QStringLiteral("：") + entry->value();
+        s.profile << shortLine(ProfileFields::label(entry->key()) + QStringLiteral("：") + entry->value());
     }
     if (birthdayLine)
         s.profile << QStringLiteral("生日：") + *birthdayLine;
 
-    // People
-    const std::optional<qint64> self = m_selfId ? m_selfId() : std::nullopt;
-    const QList<std::shared_ptr<Person>> people = peopleExcludingSelf(m_store.all<Person>(), self);
+    // People: only those the snapshot names are read, not every relative and friend.
+    const std::optional<qint64> self = inputs.selfId;
+    const auto near = store.documentsExpiringBy(today.adding(180));
+    QList<qint64> named;
+    for (const auto &doc : near)
+        if (doc->personId())
+            named << *doc->personId();
     QHash<qint64, std::shared_ptr<Person>> byId;
-    for (const auto &person : people) {
-        if (!byId.contains(person->id()))
-            byId.insert(person->id(), person);
-    }
+    for (const auto &person : peopleExcludingSelf(store.people(named), self))
+        byId.insert(person->id(), person);
+    const QList<std::shared_ptr<Person>> birthdays = peopleExcludingSelf(store.peopleWithBirthdayWithin(today, 30), self);
+    // One past the lines shown, and the user's own person, which is left out.
+    const QList<std::shared_ptr<Person>> first = peopleExcludingSelf(
+        store.fetch<Person>(FetchDescriptor{std::nullopt, {}, kPeopleLines + 2, 0}), self);
+    bool counted = false;
+    const qint64 everyone = store.context().count<Person>(std::nullopt, &counted)
+        - (self && store.first<Person>(Person::q(Person::f_id) == *self) ? 1 : 0);
 
-    // Upcoming: documents
-    for (const auto &doc : m_store.all<Document>()) {
+    QList<UpcomingLine> upcoming;
+    // Upcoming: documents. Only those near or past their expiry are read: passports and the
+    // like are due from 180 days before.
+    for (const auto &doc : near) {
         const auto level = docLevel(today, doc->type(), doc->expiryDay());
         if (!level || level->first == DocLevel::ok)
             continue;
@@ -432,13 +485,15 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         const bool unlisted = belongsToUnlistedPerson(*doc, byId, self);
         const QString label = owner ? ownedDocumentTitle(doc->name(), owner->name(), owner->relation(), QStringLiteral("zh"))
                                     : doc->name();
-        s.upcoming << label + QStringLiteral("（") + DocTypes::name(doc->type(), QStringLiteral("zh"))
-                + (unlisted ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）")
-                + expiryCountdownText(level->second, QStringLiteral("zh")) + QStringLiteral("，到期日 ") + isoDay(*doc->expiryDay());
+        upcoming << UpcomingLine{shortLine(label) + QStringLiteral("（") + DocTypes::name(doc->type(), QStringLiteral("zh"))
+                                     + (unlisted ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）")
+                                     + expiryCountdownText(level->second, QStringLiteral("zh")) + QStringLiteral("，到期日 ")
+                                     + isoDay(*doc->expiryDay()),
+                                 level->second, level->second < 0};
     }
 
     // Upcoming: birthdays of people
-    for (const auto &person : people) {
+    for (const auto &person : birthdays) {
         if (!person->birthMonth() || !person->birthDay())
             continue;
         const auto next = nextBirthday(today, *person->birthMonth(), *person->birthDay(), person->lunarBirthday());
@@ -454,7 +509,7 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         if (person->lunarBirthday())
             line += QStringLiteral("（") + birthdayText(*person->birthMonth(), *person->birthDay(), true, QStringLiteral("zh"))
                 + QStringLiteral("）");
-        s.upcoming << line + QStringLiteral("，还有 %1 天").arg(days);
+        upcoming << UpcomingLine{line + QStringLiteral("，还有 %1 天").arg(days), days};
     }
 
     // Upcoming: the user's own birthday
@@ -465,31 +520,39 @@ Snapshot ContextLoader::snapshot(const Day &today) const
                 QString line = QStringLiteral("用户（我）的生日 ") + monthDayText(next->month, next->day, QStringLiteral("zh"));
                 if (birthday->lunar)
                     line += QStringLiteral("（") + birthdayLine.value_or(QString()) + QStringLiteral("）");
-                s.upcoming << line + QStringLiteral("，还有 %1 天").arg(days);
+                upcoming << UpcomingLine{line + QStringLiteral("，还有 %1 天").arg(days), days};
             }
         }
     }
 
     // Upcoming: reminders
-    for (const auto &reminder : m_store.openReminders()) {
+    for (const auto &reminder : store.openReminders()) {
         const auto next = nextOccurrence(today, Day::fromDayNumber(reminder->date()), reminder->repeatKind());
         if (!next || daysBetween(today, *next) > 14)
             continue;
         QString line = QStringLiteral("提醒：") + isoDay(*next);
         if (const auto time = reminder->time())
             line += QString::asprintf(" %02d:%02d", *time / 60, *time % 60);
-        s.upcoming << line + QStringLiteral(" ") + reminder->title();
+        upcoming << UpcomingLine{line + QStringLiteral(" ") + shortLine(reminder->title()), daysBetween(today, *next)};
     }
 
     // Plans
-    const QList<PlanDigestItem> items = planItems ? planItems(today) : QList<PlanDigestItem>();
-    std::tie(s.plans, s.upcoming) = planDigest(items, s.upcoming, today);
+    const QList<PlanDigestItem> items = inputs.planItems ? inputs.planItems(store, today) : QList<PlanDigestItem>();
+    s.plans = planLines(items);
+    for (const auto &[line, days] : planDues(items, today))
+        upcoming << UpcomingLine{line, days};
+    for (const UpcomingLine &line : std::as_const(upcoming))
+        s.upcoming << line.text;
+    s.upcomingByUrgency.resize(upcoming.size());
+    std::iota(s.upcomingByUrgency.begin(), s.upcomingByUrgency.end(), 0);
+    std::stable_sort(s.upcomingByUrgency.begin(), s.upcomingByUrgency.end(),
+                     [&](qsizetype a, qsizetype b) { return urgency(upcoming.at(a)) < urgency(upcoming.at(b)); });
 
     // Finance
     const Day monthStart{today.year, today.month, 1};
     double spent = 0;
     QList<std::pair<QString, double>> categories;
-    for (const auto &expense : m_store.expensesSince(monthStart)) {
+    for (const auto &expense : store.expensesSince(monthStart)) {
         const Day day = Day::fromDayNumber(expense->date());
         if (day.year != today.year || day.month != today.month || !(expense->amount() > 0))
             continue;
@@ -502,7 +565,7 @@ Snapshot ContextLoader::snapshot(const Day &today) const
             it->second += expense->amount();
     }
     std::stable_sort(categories.begin(), categories.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-    const double budget = m_settings.monthlyBudget();
+    const double budget = inputs.monthlyBudget;
     if (budget > 0 || spent > 0) {
         QString line = QStringLiteral("本月已支出 ") + amountText(spent);
         if (budget > 0) {
@@ -516,7 +579,7 @@ Snapshot ContextLoader::snapshot(const Day &today) const
         if (!categories.isEmpty()) {
             QStringList named;
             for (qsizetype i = 0; i < categories.size() && i < 3; ++i)
-                named << categories.at(i).first + QStringLiteral(" ") + amountText(categories.at(i).second);
+                named << cutCharacters(categories.at(i).first, 12) + QStringLiteral(" ") + amountText(categories.at(i).second);
             line += QStringLiteral("；主要：") + named.join(QStringLiteral("、"));
         }
         s.finance = line;
@@ -525,12 +588,12 @@ Snapshot ContextLoader::snapshot(const Day &today) const
     // Health
     const QDateTime since = today.adding(-29).localDate(0);
     QList<HealthPoint> points;
-    for (const auto &record : m_store.all<HealthRecord>(HealthRecord::q(HealthRecord::f_at) >= since))
+    for (const auto &record : store.all<HealthRecord>(HealthRecord::q(HealthRecord::f_at) >= since))
         points << HealthPoint{record->kind(), record->at(), record->value(), record->value2()};
     s.health = healthSummary(points, today);
 
     // Mood
-    const auto moods = m_store.moodsSince(today.adding(-6));
+    const auto moods = store.moodsSince(today.adding(-6));
     if (!moods.isEmpty()) {
         double sum = 0;
         for (const auto &mood : moods)
@@ -539,32 +602,61 @@ Snapshot ContextLoader::snapshot(const Day &today) const
             + QString::asprintf("%.1f", sum / double(moods.size())) + QStringLiteral("/5");
         if (!moods.last()->note().isEmpty())
             line += QStringLiteral("；最近一条：") + moods.last()->note();
-        s.mood = line;
+        s.mood = shortLine(line);
     }
 
-    // Goals
-    for (const auto &goal : m_store.activeGoals()) {
-        const auto steps = m_store.goalSteps(goal->id());
-        const auto done = std::count_if(steps.begin(), steps.end(), [](const auto &step) { return step->done(); });
-        QString line = goal->title() + QStringLiteral("（%1/%2）").arg(done).arg(steps.size());
-        const auto next = std::find_if(steps.begin(), steps.end(), [](const auto &step) { return !step->done(); });
-        if (next != steps.end()) {
-            line += QStringLiteral("，下一步：") + (*next)->title();
-            if (const auto due = (*next)->dueDay())
-                line += QStringLiteral("（") + isoDay(*due) + QStringLiteral("）");
-        }
-        s.goals << line;
+    // Goals: the one whose next step is due soonest first, then the newest.
+    const auto goals = store.activeGoals();
+    QVariantList goalIds;
+    for (const auto &goal : goals)
+        goalIds << goal->id();
+    QHash<qint64, QList<std::shared_ptr<GoalStep>>> stepsOf;
+    if (!goalIds.isEmpty()) {
+        for (const auto &step : store.all<GoalStep>(GoalStep::q(GoalStep::f_goalId).in(goalIds),
+                                                    {GoalStep::q(GoalStep::f_position).ascending()}))
+            stepsOf[step->goalId()] << step;
     }
+    struct GoalLine
+    {
+        QString text;
+        std::optional<qint64> due;
+        QDateTime created;
+    };
+    QList<GoalLine> goalLines;
+    for (const auto &goal : goals) {
+        const auto steps = stepsOf.value(goal->id());
+        const auto done = std::count_if(steps.begin(), steps.end(), [](const auto &step) { return step->done(); });
+        QString line = shortLine(goal->title()) + QStringLiteral("（%1/%2）").arg(done).arg(steps.size());
+        const auto next = std::find_if(steps.begin(), steps.end(), [](const auto &step) { return !step->done(); });
+        std::optional<qint64> due;
+        if (next != steps.end()) {
+            line += QStringLiteral("，下一步：") + shortLine((*next)->title());
+            if (const auto day = (*next)->dueDay()) {
+                line += QStringLiteral("（") + isoDay(*day) + QStringLiteral("）");
+                due = day->dayNumber();
+            }
+        }
+        goalLines << GoalLine{line, due, goal->createdAt()};
+    }
+    std::stable_sort(goalLines.begin(), goalLines.end(), [](const GoalLine &a, const GoalLine &b) {
+        if (a.due.has_value() != b.due.has_value())
+            return a.due.has_value();
+        if (a.due && *a.due != *b.due)
+            return *a.due < *b.due;
+        return a.created > b.created;
+    });
+    for (const GoalLine &line : std::as_const(goalLines))
+        s.goals << line.text;
 
     // Cards
-    for (const auto &card : m_store.all<UserCard>({}, {UserCard::q(UserCard::f_position).ascending()})) {
+    for (const auto &card : store.all<UserCard>({}, {UserCard::q(UserCard::f_position).ascending()})) {
         if (const auto known = Cards::card(card->key()))
             s.cards << known->title;
     }
 
     // People lines
-    for (qsizetype i = 0; i < people.size() && i < 40; ++i) {
-        const Person &p = *people.at(i);
+    for (qsizetype i = 0; i < first.size() && i < kPeopleLines; ++i) {
+        const Person &p = *first.at(i);
         QString line = personFullLabel(p.name(), p.relation(), p.realName());
         const std::pair<QString, QString> facts[] = {{QStringLiteral("常住"), p.city()},
                                                      {QStringLiteral("职业 "), p.occupation()},
@@ -575,35 +667,144 @@ Snapshot ContextLoader::snapshot(const Day &today) const
             if (!trimmed.isEmpty())
                 line += QStringLiteral(" · ") + label + trimmed;
         }
-        s.people << line;
+        s.people << shortLine(line);
     }
+    if (counted && everyone > kPeopleLines)
+        s.peopleLeftOut = everyone - kPeopleLines;
     return s;
+}
+
+void ContextLoader::fitToBudget(Snapshot &s, QList<RecalledMemory> &memories, int budget)
+{
+    // A section: its lines most relevant first, as indexes into the list it shows; the heading's
+    // cost; and the line that names the rest when it is cut (none: the rest are left unsaid).
+    struct Section
+    {
+        QStringList *lines = nullptr;
+        QList<qsizetype> order;
+        int heading = 0;
+        std::function<QString(qsizetype)> rest;
+        // Left out before: counted with what the budget leaves out.
+        qint64 before = 0;
+        QList<bool> kept;
+        qsizetype taken = 0;
+        bool closed = false;
+    };
+    auto section = [](QStringList *lines, int heading, std::function<QString(qsizetype)> rest = {}) {
+        Section out;
+        out.lines = lines;
+        out.order.resize(lines->size());
+        std::iota(out.order.begin(), out.order.end(), 0);
+        out.heading = heading;
+        out.rest = std::move(rest);
+        out.kept = QList<bool>(lines->size(), false);
+        return out;
+    };
+    QStringList finance = s.finance ? QStringList{*s.finance} : QStringList();
+    QStringList mood = s.mood ? QStringList{*s.mood} : QStringList();
+    QStringList memoryLines;
+    for (auto &[id, content] : memories) {
+        content = cutCharacters(content, kMemoryCharacters);
+        memoryLines << QStringLiteral("[#%1] ").arg(id) + content;
+    }
+    // The lines a section already holds to name the rest (the plans' and the people's own)
+    // count as lines: they are its last ones.
+    QList<Section> sections;
+    sections << section(&memoryLines, 30);
+    Section upcoming = section(&s.upcoming, 12, [](qsizetype n) {
+        return QStringLiteral("另有 %1 项到期或提醒没有列出，可用 list_documents、list_reminders、list_plans 查看").arg(n);
+    });
+    if (s.upcomingByUrgency.size() == s.upcoming.size())
+        upcoming.order = s.upcomingByUrgency;
+    sections << upcoming;
+    sections << section(&s.profile, 10, [](qsizetype n) { return QStringLiteral("另有 %1 项档案，用 get_profile 查看").arg(n); });
+    sections << section(&finance, 6) << section(&mood, 6) << section(&s.health, 12);
+    sections << section(&s.goals, 10, [](qsizetype n) { return QStringLiteral("另有 %1 个进行中的目标，用 list_goals 查看").arg(n); });
+    sections << section(&s.plans, 8, [](qsizetype n) { return QStringLiteral("另有 %1 行还款信息，用 list_plans 查看").arg(n); });
+    sections << section(&s.schedule, 14);
+    Section people = section(&s.people, 24, [](qsizetype n) { return QStringLiteral("另有 %1 位亲友，用 list_people 查看").arg(n); });
+    people.before = s.peopleLeftOut;
+    sections << people;
+    sections << section(&s.cards, 10);
+
+    // A line of each section in turn, while the budget lasts; a section whose next line no
+    // longer fits takes no more.
+    int used = 0;
+    for (bool took = true; took;) {
+        took = false;
+        for (Section &one : sections) {
+            if (one.closed || one.taken >= one.order.size())
+                continue;
+            const qsizetype index = one.order.at(one.taken);
+            const int cost = int(characterCount(one.lines->at(index))) + 3 + (one.taken == 0 ? one.heading : 0);
+            if (used + cost > budget) {
+                one.closed = true;
+                continue;
+            }
+            used += cost;
+            one.kept[index] = true;
+            ++one.taken;
+            took = true;
+        }
+    }
+    for (Section &one : sections) {
+        QStringList shown;
+        for (qsizetype i = 0; i < one.lines->size(); ++i)
+            if (one.kept.at(i))
+                shown << one.lines->at(i);
+        const qint64 left = one.lines->size() - shown.size() + one.before;
+        if (left > 0 && one.rest)
+            shown << one.rest(left);
+        *one.lines = shown;
+    }
+    s.finance = finance.isEmpty() ? std::nullopt : std::optional<QString>(finance.first());
+    s.mood = mood.isEmpty() ? std::nullopt : std::optional<QString>(mood.first());
+    s.upcomingByUrgency.clear();
+    s.peopleLeftOut = 0;
+    QList<RecalledMemory> kept;
+    for (qsizetype i = 0; i < memories.size(); ++i)
+        if (sections.first().kept.value(i))
+            kept << memories.at(i);
+    memories = kept;
+}
+
+QList<std::pair<QString, qint64>> ContextLoader::planDues(const QList<PlanDigestItem> &items, const Day &today)
+{
+    QList<std::pair<QString, qint64>> dues;
+    for (const PlanDigestItem &item : items) {
+        if (item.status != u"active" || !item.summary)
+            continue;
+        const auto due = nextDue(*item.summary);
+        if (!due)
+            continue;
+        const qint64 days = daysBetween(today, due->day);
+        if (days > 7)
+            continue;
+        const bool collect = item.summary->kind == PlanDigestItem::Summary::Kind::iou && item.summary->lend;
+        dues << std::pair{(collect ? QStringLiteral("收回") : QStringLiteral("还款")) + QStringLiteral("：") + isoDay(due->day)
+                              + QStringLiteral(" ") + item.title + QStringLiteral(" ")
+                              + (due->amount ? formatFen(*due->amount) : QStringLiteral("金额未填"))
+                              + (days < 0 ? QStringLiteral("（已逾期）") : QString()),
+                          days};
+    }
+    return dues;
 }
 
 std::pair<QStringList, QStringList> ContextLoader::planDigest(const QList<PlanDigestItem> &items, QStringList upcoming,
                                                               const Day &today)
+{
+    for (const auto &due : planDues(items, today))
+        upcoming << due.first;
+    return {planLines(items), upcoming};
+}
+
+QStringList ContextLoader::planLines(const QList<PlanDigestItem> &items)
 {
     QList<const PlanDigestItem *> active;
     for (const PlanDigestItem &item : items) {
         if (item.status == u"active")
             active << &item;
     }
-    for (const PlanDigestItem *item : active) {
-        if (!item->summary)
-            continue;
-        const auto due = nextDue(*item->summary);
-        if (!due)
-            continue;
-        const qint64 days = daysBetween(today, due->day);
-        if (days > 7)
-            continue;
-        const bool collect = item->summary->kind == PlanDigestItem::Summary::Kind::iou && item->summary->lend;
-        upcoming << (collect ? QStringLiteral("收回") : QStringLiteral("还款")) + QStringLiteral("：") + isoDay(due->day)
-                + QStringLiteral(" ") + item->title + QStringLiteral(" ")
-                + (due->amount ? formatFen(*due->amount) : QStringLiteral("金额未填"))
-                + (days < 0 ? QStringLiteral("（已逾期）") : QString());
-    }
-
     auto sortKey = [](const PlanDigestItem *item) {
         if (!item->summary)
             return std::tuple<int, qint64, qint64>{2, 0, item->id};
@@ -625,7 +826,7 @@ std::pair<QStringList, QStringList> ContextLoader::planDigest(const QList<PlanDi
     }
     if (active.size() > 8)
         lines << QStringLiteral("还有 %1 个计划，用 list_plans 查看").arg(active.size() - 8);
-    return {lines, upcoming};
+    return lines;
 }
 
 QList<RecalledMemory> ContextLoader::recallMemories(const QString &query, int limit) const
@@ -692,15 +893,23 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
     // Everything the worker reads is copied here: the loader may change or go meanwhile.
     const Persona who = persona();
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
-    Snapshot s = snapshot(today);
+    SnapshotInputs inputs;
+    inputs.selfId = m_selfId ? m_selfId() : std::nullopt;
+    inputs.monthlyBudget = m_settings.monthlyBudget();
+    inputs.planItems = planItems;
+    QFuture<Snapshot> records =
+        m_store.readOffThread([today, inputs](DataStore &reader) { return snapshotOf(reader, today, inputs); });
     const bool canSearch = m_configs.searchProvider().has_value();
     const QString language = currentLanguage();
     QCoro::Task<QStringList> calendars = scheduleLines(today);
     QCoro::Task<MemoryCache> reading = memoryCacheInPages();
+    co_await records;
+    Snapshot s = records.result();
     s.schedule = co_await calendars;
     const MemoryCache cache = co_await reading;
-    QFuture<QString> rendering = QtConcurrent::run([who, s, cache, query, canSearch, language] {
-        const QList<RecalledMemory> memories = recallFrom(cache, query, 16, QDateTime::currentDateTimeUtc());
+    QFuture<QString> rendering = QtConcurrent::run([who, s, cache, query, canSearch, language]() mutable {
+        QList<RecalledMemory> memories = recallFrom(cache, query, 16, QDateTime::currentDateTimeUtc());
+        fitToBudget(s, memories);
         return who.render(s, memories, QDateTime::currentDateTime(), canSearch, language);
     });
     QString prompt = co_await rendering;
@@ -721,8 +930,9 @@ QString ContextLoader::systemPrompt(const QString &query) const
 {
     const Persona who = persona();
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
-    const Snapshot s = snapshot(today);
-    const QList<RecalledMemory> memories = recallMemories(query, 16);
+    Snapshot s = snapshot(today);
+    QList<RecalledMemory> memories = recallMemories(query, 16);
+    fitToBudget(s, memories);
     const QDateTime now = QDateTime::currentDateTime();
     const bool canSearch = m_configs.searchProvider().has_value();
     return who.render(s, memories, now, canSearch, currentLanguage());
@@ -731,6 +941,7 @@ QString ContextLoader::systemPrompt(const QString &query) const
 namespace {
 
 const QString kShownCardMarker = QStringLiteral("[栖语展示了卡片] ");
+
 
 void appendSection(QString &prompt, const QString &heading, const QStringList &lines)
 {
@@ -816,7 +1027,7 @@ QString Persona::render(const Snapshot &s, const QList<RecalledMemory> &memories
         p += QStringLiteral("\n## 你记得的关于用户（[#编号] 可用于 forget_memory）\n");
         QStringList lines;
         for (const auto &[id, content] : memories)
-            lines << QStringLiteral("[#%1] ").arg(id) + content;
+            lines << QStringLiteral("[#%1] ").arg(id) + cutCharacters(content, kMemoryCharacters);
         p += lines.join(u'\n');
     }
     p += QStringLiteral("\n用用户最近一条消息的语言回复。没有用户消息的生成内容（简报、提醒、卡片文字）用界面语言：") + language

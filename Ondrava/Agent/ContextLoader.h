@@ -33,6 +33,12 @@ struct Snapshot
     QStringList plans;
     QStringList schedule;
     QStringList health;
+    // The upcoming lines most urgent first (overdue payments, then what comes soonest, then
+    // documents expired most recently), as indexes into `upcoming`: which go first when the
+    // prompt must be short.
+    QList<qsizetype> upcomingByUrgency;
+    // The people past the ones `people` names.
+    qint64 peopleLeftOut = 0;
 };
 
 // One repayment plan as computed for a day, as far as the digest reads it.
@@ -106,7 +112,8 @@ public:
     using SelfIdFn = std::function<std::optional<qint64>()>;
     // The calendar lines of a day, read off the GUI thread (a calendar folder may be slow or hostile).
     using ScheduleFn = std::function<QCoro::Task<QStringList>(Day)>;
-    using PlanItemsFn = std::function<QList<PlanDigestItem>(const Day &)>;
+    // Reads only the store it is handed: it may run on a worker over a reader of its own.
+    using PlanItemsFn = std::function<QList<PlanDigestItem>(DataStore &, const Day &)>;
 
     ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs, SelfIdFn selfId,
                   ScheduleFn schedule);
@@ -118,9 +125,9 @@ public:
     PlanItemsFn planItems;
 
     QString systemPrompt(const QString &query) const;
-    // The same prompt for a model round: the records are read here, on the main thread, the
-    // calendars and the memories' ranking on worker threads (thousands of memories take longer
-    // than a frame). `systemPrompt` has no calendar lines.
+    // The same prompt for a model round: the records are read on a worker over a connection of
+    // its own, the calendars and the memories' ranking on worker threads too (thousands of
+    // memories take longer than a frame). `systemPrompt` has no calendar lines.
     QCoro::Task<QString> roundPrompt(QString query) const;
     Persona persona() const;
     // Everything but the calendar lines, which only the prompts read (scheduleLines).
@@ -129,9 +136,28 @@ public:
     QList<RecalledMemory> recallMemories(const QString &query, int limit) const;
     static std::pair<QStringList, QStringList> planDigest(const QList<PlanDigestItem> &items, QStringList upcoming,
                                                           const Day &today);
+    // The due lines of the digest, each with the days until it is due (negative: overdue).
+    static QList<std::pair<QString, qint64>> planDues(const QList<PlanDigestItem> &items, const Day &today);
+    static QStringList planLines(const QList<PlanDigestItem> &items);
+    // What the prompt carries of the records of a store that grows for years: about as many
+    // characters as its fixed text (`budget`, headings included), taken a line of each section
+    // at a time, most relevant first, so no section crowds out the others. A section cut short
+    // ends with a line that says how many more there are and which tool lists them.
+    static void fitToBudget(Snapshot &snapshot, QList<RecalledMemory> &memories, int budget = kRecordsBudget);
+    static constexpr int kRecordsBudget = 1'300;
 
 private:
     friend class ContextLoaderTest;
+
+    // What the snapshot takes from the settings and the hooks, read on the main thread.
+    struct SnapshotInputs
+    {
+        std::optional<qint64> selfId;
+        double monthlyBudget = 0;
+        PlanItemsFn planItems;
+    };
+    // Reads nothing but `store`, so that it may run on a worker over a reader.
+    static Snapshot snapshotOf(DataStore &store, const Day &today, const SnapshotInputs &inputs);
 
     // What recall reads of every memory, in the store's order. Every round asks for it and there
     // may be thousands, so it is kept until a memory is inserted, changed or deleted.

@@ -601,7 +601,8 @@ QStringList BackupData::imageNames() const
     return out;
 }
 
-BackupData BackupData::snapshot(DataStore &store, bool includeFiles)
+BackupData BackupData::snapshot(DataStore &store, bool includeFiles,
+                                const std::function<void(qint64 done, qint64 total)> &progress)
 {
     BackupData data;
     data.exportedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
@@ -615,6 +616,13 @@ BackupData BackupData::snapshot(DataStore &store, bool includeFiles)
             throw BackupError(QCoreApplication::translate("Backup", "记录暂时无法读取，请稍后再试"));
     }
     const auto &all = kinds();
+    qint64 total = 0;
+    qint64 done = 0;
+    if (progress) {
+        for (const BackupKind &k : all)
+            total += std::max<qint64>(0, context.countRecords(*k.schema, std::nullopt));
+        progress(0, total);
+    }
     for (int i = 0; i < all.size(); ++i) {
         const BackupKind &k = all.at(i);
         FetchDescriptor descriptor;
@@ -635,6 +643,9 @@ BackupData BackupData::snapshot(DataStore &store, bool includeFiles)
         out.reserve(records.size());
         for (const auto &record : records)
             out.push_back(toElement(*record, k, includeFiles, &personNumbers));
+        done += qint64(records.size());
+        if (progress)
+            progress(std::min(done, total), total);
     }
     return data;
 }

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -92,9 +93,11 @@ struct BackupData
     static BackupData decode(const QByteArray &bytes);
 
     // The store's records as a document. With `includeFiles` the records name their images
-    // by file name; without, no image at all. Main thread. Throws BackupError when a model
-    // cannot be read, so that no export silently leaves records out.
-    static BackupData snapshot(DataStore &store, bool includeFiles);
+    // by file name; without, no image at all. On the store's thread (a reader's on a worker).
+    // Throws BackupError when a model cannot be read, so that no export silently leaves
+    // records out. `progress` hears the records read so far of how many.
+    static BackupData snapshot(DataStore &store, bool includeFiles,
+                               const std::function<void(qint64 done, qint64 total)> &progress = {});
     // Replaces every record of the store with the document's, in one save. Throws BackupError
     // when the document is not a backup or the save fails; then the store holds exactly what
     // it held before and no counter has moved. Main thread.

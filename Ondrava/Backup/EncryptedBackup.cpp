@@ -566,10 +566,10 @@ QList<SnapshotFile> imageFiles(const BackupData &data, const QString &imagesFold
     return out;
 }
 
-Snapshot snapshot(DataStore &store, bool includeFiles, const QString &imagesFolder)
+Snapshot snapshot(DataStore &store, bool includeFiles, const QString &imagesFolder, const Progress &progress)
 {
     Snapshot s;
-    s.data = BackupData::snapshot(store, includeFiles);
+    s.data = BackupData::snapshot(store, includeFiles, progress);
     if (!includeFiles)
         return s;
     s.files = imageFiles(s.data, imagesFolder);

@@ -199,9 +199,9 @@ QMap<QString, qint64> counts(const BackupData &data, qint64 files);
 // empty, ".", "..", no control character, at most 255 bytes.
 bool isSafeImageName(const QString &name);
 
-// The records and the images they name (main thread). Names whose files are missing are
-// taken out of the document.
-Snapshot snapshot(DataStore &store, bool includeFiles, const QString &imagesFolder);
+// The records and the images they name, on the store's thread. Names whose files are missing
+// are taken out of the document. `progress` hears the records read.
+Snapshot snapshot(DataStore &store, bool includeFiles, const QString &imagesFolder, const Progress &progress = {});
 QList<SnapshotFile> imageFiles(const BackupData &data, const QString &imagesFolder);
 
 // Writes the package to `out`. Any thread.

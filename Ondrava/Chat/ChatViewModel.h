@@ -161,6 +161,8 @@ public:
     bool keyringLocked() const;
     // Asks the keyring holding the key to unlock.
     Q_INVOKABLE void unlockKeyring();
+    // Whether a request could leave at all: the active service has a key.
+    bool mayReachService() const;
     QString assistantName() const;
     int avatar() const;
     QVariant visionSupported() const;

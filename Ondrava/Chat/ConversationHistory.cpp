@@ -6,12 +6,28 @@
 #include "MarkdownPlainText.h"
 
 ConversationHistory::ConversationHistory(DataStore *store, Hooks hooks, QObject *parent)
-    : QAbstractListModel(parent)
+    : IncrementalListModel(parent)
     , m_store(store)
     , m_hooks(std::move(hooks))
 {
-    connect(m_store, &DataStore::didSave, this, &ConversationHistory::refresh);
-    refresh();
+    connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+        if (models.contains(Conversation::staticSchema().typeName))
+            refresh();
+    });
+}
+
+void ConversationHistory::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    if (active) {
+        refresh();
+    } else {
+        setEntries({});
+        m_atEnd = false;
+    }
+    emit activeChanged();
 }
 
 void ConversationHistory::open(qint64 id)
@@ -28,32 +44,74 @@ void ConversationHistory::remove(qint64 id)
     refresh();
 }
 
+QList<ConversationHistory::Entry> ConversationHistory::read(const std::optional<Entry> &after, int limit) const
+{
+    FetchDescriptor page;
+    // Keyset paging on (updatedAt, id), both descending: a row changed meanwhile moves, but
+    // none repeats and none is skipped.
+    if (after) {
+        const QueryField updated = Conversation::q(Conversation::f_updatedAt);
+        const QueryField id = Conversation::q(Conversation::f_id);
+        page.predicate = updated < after->updatedAt || (updated == after->updatedAt && id < after->id);
+    }
+    page.sortBy = {Conversation::q(Conversation::f_updatedAt).descending(), Conversation::q(Conversation::f_id).descending()};
+    page.limit = limit;
+    QList<Entry> entries;
+    for (const auto &c : m_store->fetch<Conversation>(page))
+        entries << Entry{c->id(), c->title(), c->updatedAt()};
+    return entries;
+}
+
 void ConversationHistory::refresh()
 {
-    QList<Entry> entries;
-    for (const auto &c : m_store->all<Conversation>({}, {Conversation::q(Conversation::f_updatedAt).descending()}))
-        entries << Entry{c->id(), c->title(), c->updatedAt()};
-    const std::optional<qint64> openId = m_hooks.openId ? m_hooks.openId() : std::nullopt;
-
-    const bool sameRows = entries.size() == m_entries.size()
-        && std::equal(entries.cbegin(), entries.cend(), m_entries.cbegin(), [](const Entry &a, const Entry &b) {
-               return a.id == b.id && a.title == b.title && a.updatedAt == b.updatedAt;
-           });
-    if (sameRows) {
-        if (openId != m_openId) {
-            m_openId = openId;
-            if (!m_entries.isEmpty())
-                emit dataChanged(index(0), index(int(m_entries.size()) - 1), {OpenRole});
-        }
+    if (!m_active) {
+        m_openId = m_hooks.openId ? m_hooks.openId() : std::nullopt;
         return;
     }
+    // The rows already read, again: a save changes the newest ones, and the sheet shows those.
+    const int limit = int(std::max<qsizetype>(m_entries.size(), pageSize));
+    const QList<Entry> entries = read(std::nullopt, limit);
+    m_atEnd = entries.size() < limit;
+    setEntries(entries);
+    updateOpenRow();
+}
+
+void ConversationHistory::setEntries(const QList<Entry> &entries)
+{
     const qsizetype before = m_entries.size();
-    beginResetModel();
-    m_entries = entries;
-    m_openId = openId;
-    endResetModel();
+    replaceRowsByKey(m_entries, entries, [](const Entry &e) { return e.id; });
     if (before != m_entries.size())
         emit countChanged();
+}
+
+void ConversationHistory::updateOpenRow()
+{
+    const std::optional<qint64> openId = m_hooks.openId ? m_hooks.openId() : std::nullopt;
+    if (openId == m_openId)
+        return;
+    const std::optional<qint64> was = std::exchange(m_openId, openId);
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if ((was && m_entries.at(i).id == *was) || (openId && m_entries.at(i).id == *openId))
+            emit dataChanged(index(int(i)), index(int(i)), {OpenRole});
+}
+
+bool ConversationHistory::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_active && !m_atEnd && !m_entries.isEmpty();
+}
+
+void ConversationHistory::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const QList<Entry> more = read(m_entries.constLast(), pageSize);
+    m_atEnd = more.size() < pageSize;
+    if (more.isEmpty())
+        return;
+    beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + more.size() - 1));
+    m_entries.append(more);
+    endInsertRows();
+    emit countChanged();
 }
 
 int ConversationHistory::rowCount(const QModelIndex &parent) const

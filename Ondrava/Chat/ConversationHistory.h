@@ -1,8 +1,10 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "IncrementalListModel.h"
+
 #include <QDateTime>
 #include <QLocale>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -10,14 +12,17 @@
 
 class DataStore;
 
-// Every stored conversation, most recently changed first, for the history sheet. It follows
-// the store live and acts through the chat's own operations.
-class ConversationHistory : public QAbstractListModel
+// The stored conversations, most recently changed first, for the history sheet: a page at a
+// time as the sheet scrolls, and only while the sheet is shown (it lets go of its rows when
+// the sheet closes). Saves of conversations update the rows it holds in place. It acts
+// through the chat's own operations.
+class ConversationHistory : public IncrementalListModel
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Given by the chat screen's model")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
     struct Hooks
@@ -31,24 +36,35 @@ public:
         qint64 id = 0;
         QString title;
         QDateTime updatedAt;
+        bool operator==(const Entry &other) const
+        {
+            return id == other.id && title == other.title && updatedAt == other.updatedAt;
+        }
     };
     enum Roles { IdRole = Qt::UserRole + 1, TitleRole, TimeRole, OpenRole };
+    // Rows read at a time.
+    static constexpr int pageSize = 50;
 
     ConversationHistory(DataStore *store, Hooks hooks, QObject *parent = nullptr);
 
     int count() const { return int(m_entries.size()); }
     const QList<Entry> &entries() const { return m_entries; }
+    bool active() const { return m_active; }
+    // On: reads the first page; off: lets go of every row.
+    void setActive(bool active);
 
     // Opens the conversation in the chat (stopping a running reply first).
     Q_INVOKABLE void open(qint64 id);
     // Deletes the conversation and its messages at once, without asking.
     Q_INVOKABLE void remove(qint64 id);
-    // Reads the store again; also called when the open conversation changes.
+    // Reads the rows it holds again (at least a page); also called when the open conversation changes.
     Q_INVOKABLE void refresh();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
     // The stored (Chinese) title as the interface language shows it.
     static QString shownTitle(const QString &stored, const QString &language);
@@ -57,10 +73,18 @@ public:
 
 signals:
     void countChanged();
+    void activeChanged();
 
 private:
+    // `limit` rows after `after` (none: from the newest), newest first.
+    QList<Entry> read(const std::optional<Entry> &after, int limit) const;
+    void setEntries(const QList<Entry> &entries);
+    void updateOpenRow();
+
     DataStore *m_store;
     Hooks m_hooks;
     QList<Entry> m_entries;
     std::optional<qint64> m_openId;
+    bool m_active = false;
+    bool m_atEnd = false;
 };

@@ -245,17 +245,21 @@ void ReminderScheduler::pass(const QDateTime &now)
         return m_store.first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == key);
     };
     QSet<QString> scheduled;
+    // The items a pass catches up on (a thousand on the first start over an imported store) go
+    // into one save: nothing saves on its own meanwhile, not even a look-up.
+    m_store.context().holdSaves();
+    QSet<QString> added;
     for (const Step &step : steps) {
         if (const auto *catchUp = std::get_if<CatchUp>(&step)) {
             const Trigger &trigger = catchUp->trigger;
-            if (inboxFor(trigger.dedupeKey))
+            if (added.contains(trigger.dedupeKey) || inboxFor(trigger.dedupeKey))
                 continue;
+            added.insert(trigger.dedupeKey);
             const QString text = promptOf(trigger);
             const qint64 number = nextRecordNumber<InboxItem>();
             m_store.context().insert(std::make_shared<InboxItem>(number, trigger.dedupeKey, trigger.kind, trigger.title,
                                                                  trigger.body, trigger.refId, text, false, false,
                                                                  now));
-            m_store.save(); // a failed save stays pending; the notice still carries the number
             if (catchUp->notify) {
                 NotificationRequest request;
                 request.identifier = u"plan:"_qs + trigger.dedupeKey + u":now"_qs;
@@ -277,5 +281,8 @@ void ReminderScheduler::pass(const QDateTime &now)
             scheduled.insert(request.identifier);
         }
     }
+    m_store.context().releaseSaves();
+    if (!added.isEmpty())
+        m_store.save(); // a failed save stays pending; the notices still carry the numbers
     m_notifier.keys().insert(scheduled);
 }

@@ -69,6 +69,10 @@ public:
     bool visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
                      const std::function<void(const QVariantList &row)> &row);
     qint64 countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok = nullptr);
+    // The texts of one field that more than one stored record holds (empty ones left out),
+    // found by SQLite, over the field's index where it has one. What is pending is saved first
+    // unless saves are held. None when the read failed.
+    std::optional<QStringList> repeatedTexts(const ModelSchema &schema, int field);
 
     // Writes every pending change in one transaction. On failure nothing is written, the
     // changes stay pending and the error is logged; until a save succeeds, further failures

@@ -1,5 +1,6 @@
 #include "PersistentStore.h"
 
+#include "OwnerOnly.h"
 #include "WorkerThread.h"
 
 #include <QSet>
@@ -132,6 +133,8 @@ PersistentStore::Prepared PersistentStore::prepare(const QString &path, const QL
     std::unique_ptr<PersistentStore> store(new PersistentStore);
     store->m_path = path;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (!path.isEmpty() && path != QLatin1String(inMemory))
+        OwnerOnly::database(path);
     if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, flags, nullptr) != SQLITE_OK) {
         why = failureOf(store->m_db);
         if (error)
@@ -190,6 +193,24 @@ std::unique_ptr<PersistentStore> PersistentStore::Prepared::attach(const QList<c
     if (m_store)
         m_store->m_context = std::make_unique<ModelContext>(m_store->m_db, schemas, options);
     return std::move(m_store);
+}
+
+std::unique_ptr<PersistentStore> PersistentStore::openReader(const QString &path,
+                                                             const QList<const ModelSchema *> &schemas)
+{
+    if (path.isEmpty() || path == QLatin1String(inMemory))
+        return nullptr;
+    std::unique_ptr<PersistentStore> store(new PersistentStore);
+    store->m_path = path;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK)
+        return nullptr;
+    // A commit of the main connection may hold the log for a moment.
+    sqlite3_busy_timeout(store->m_db, 2000);
+    ContextOptions options;
+    options.autosaveDelayMs = 0;
+    store->m_context = std::make_unique<ModelContext>(store->m_db, schemas, options);
+    return store;
 }
 
 std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,

@@ -44,6 +44,10 @@ public:
     // worker, then `attach` on the thread that will use the store.
     static Prepared prepare(const QString &path, const QList<const ModelSchema *> &schemas, QString *error,
                             OpenFailure *failure = nullptr);
+    // A second, read-only connection to a store file that a store opened above keeps (its
+    // tables made, its log on), with a context that never saves, for one job on the calling
+    // thread. Null for a store in memory or when the file cannot be opened.
+    static std::unique_ptr<PersistentStore> openReader(const QString &path, const QList<const ModelSchema *> &schemas);
     ~PersistentStore();
 
     ModelContext &mainContext() { return *m_context; }

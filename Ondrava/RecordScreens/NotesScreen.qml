@@ -39,9 +39,15 @@ DetailScreen {
                 onTextChanged: screen.model.query = text
             }
         }
+        Spinner {
+            objectName: "notes-searching"
+            x: 20
+            size: 16
+            visible: screen.model.searching
+        }
         EmptyState {
             width: parent.width
-            visible: screen.model.rowModel.count === 0
+            visible: screen.model.rowModel.count === 0 && !screen.model.searching
             text: screen.model.emptyText
         }
         Repeater {

@@ -6,6 +6,11 @@
 #include "Note.h"
 
 #include <QCoreApplication>
+#include <QFuture>
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 #include <QLocale>
 
 NotesScreenModel::NotesScreenModel(RecordEnvironment environment, QObject *parent)
@@ -31,43 +36,97 @@ QString NotesScreenModel::emptyText() const
                              : recordText("没有找到");
 }
 
+namespace {
+
+const QList<SortDescriptor> &listOrder()
+{
+    static const QList<SortDescriptor> order{Note::q(Note::f_pinned).descending(), Note::q(Note::f_updatedAt).descending()};
+    return order;
+}
+
+} // namespace
+
 void NotesScreenModel::loadRecords()
 {
+    const quint64 load = ++m_load;
+    if (!m_env.store) {
+        show({});
+        return;
+    }
+    if (m_query.isEmpty()) {
+        setSearching(false);
+        // Only the rows shown (and one to know of more) are read.
+        show(m_env.store->fetch<Note>(FetchDescriptor{std::nullopt, listOrder(), shownRows() + 1, 0}));
+        return;
+    }
+    // Case-insensitive under the user's locale: folding both sides covers what SQL's ASCII rule misses.
+    const QLocale locale;
+    const QString needle = locale.toLower(m_query);
+    const int wanted = shownRows() + 1;
+    QFuture<QList<qint64>> found = m_env.store->readOffThread([locale, needle, wanted](DataStore &reader) {
+        QList<qint64> ids;
+        reader.context().visit<Note>({Note::f_id, Note::f_title, Note::f_content},
+                                     FetchDescriptor{std::nullopt, listOrder(), std::nullopt, 0}, [&](const QVariantList &row) {
+                                         if (ids.size() < wanted
+                                             && (locale.toLower(row.at(1).toString()).contains(needle)
+                                                 || locale.toLower(row.at(2).toString()).contains(needle)))
+                                             ids << row.at(0).toLongLong();
+                                     });
+        return ids;
+    });
+    if (found.isFinished()) {
+        showFound(found.result());
+        return;
+    }
+    setSearching(true);
+    [](QPointer<NotesScreenModel> self, QFuture<QList<qint64>> found, quint64 load) -> QCoro::Task<void> {
+        co_await found;
+        if (!self || load != self->m_load)
+            co_return;
+        self->setSearching(false);
+        self->showFound(found.result());
+    }(this, found, load);
+}
+
+void NotesScreenModel::showFound(const QList<qint64> &ids)
+{
+    QVariantList numbers;
+    for (qint64 id : ids)
+        numbers << id;
+    show(ids.isEmpty() ? QList<std::shared_ptr<Note>>()
+                       : m_env.store->fetch<Note>(FetchDescriptor{Note::q(Note::f_id).in(numbers), listOrder(), std::nullopt, 0}));
+}
+
+void NotesScreenModel::show(const QList<std::shared_ptr<Note>> &notes)
+{
     QVariantList rows;
-    bool more = false;
-    if (m_env.store) {
-        const auto notes = m_env.store->fetch<Note>(
-            FetchDescriptor{std::nullopt, {Note::q(Note::f_pinned).descending(), Note::q(Note::f_updatedAt).descending()},
-                            // Without a search only the rows shown (and one to know of more) are read.
-                            m_query.isEmpty() ? std::optional<int>(shownRows() + 1) : std::nullopt, 0});
-        const QString language = currentLanguage();
-        // Case-insensitive under the user's locale: folding both sides covers what SQL's ASCII rule misses.
-        const QString needle = QLocale().toLower(m_query);
-        const QLocale locale;
-        for (const auto &note : notes) {
-            if (!m_query.isEmpty() && !locale.toLower(note->title()).contains(needle)
-                && !locale.toLower(note->content()).contains(needle))
-                continue;
-            if (rows.size() == shownRows()) {
-                more = true;
-                break;
-            }
-            QString title = note->title().isEmpty() ? note->content().left(20) : note->title();
-            if (note->pinned())
-                title.prepend(QStringLiteral("· "));
-            QString subtitle = note->content().left(200);
-            subtitle.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-            const QDateTime updated = note->updatedAt();
-            rows.append(QVariantMap{
-                {QStringLiteral("id"), note->id()},
-                {QStringLiteral("title"), title},
-                {QStringLiteral("subtitle"), subtitle.left(60)},
-                {QStringLiteral("trailing"), updated.isValid() ? Day::fromLocal(updated).compactText(language) : QString()},
-            });
-        }
+    const QString language = currentLanguage();
+    for (const auto &note : notes) {
+        if (rows.size() == shownRows())
+            break;
+        QString title = note->title().isEmpty() ? note->content().left(20) : note->title();
+        if (note->pinned())
+            title.prepend(QStringLiteral("· "));
+        QString subtitle = note->content().left(200);
+        subtitle.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const QDateTime updated = note->updatedAt();
+        rows.append(QVariantMap{
+            {QStringLiteral("id"), note->id()},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("subtitle"), subtitle.left(60)},
+            {QStringLiteral("trailing"), updated.isValid() ? Day::fromLocal(updated).compactText(language) : QString()},
+        });
     }
     m_rows.setRows(rows);
-    setHasMore(more);
+    setHasMore(notes.size() > shownRows());
+}
+
+void NotesScreenModel::setSearching(bool searching)
+{
+    if (m_searching == searching)
+        return;
+    m_searching = searching;
+    emit searchingChanged();
 }
 
 void NotesScreenModel::openNote(qint64 id)

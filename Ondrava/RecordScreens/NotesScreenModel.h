@@ -3,7 +3,13 @@
 #include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
-// Every note, pinned ones first and then newest first, filtered by the search text.
+#include <memory>
+
+class Note;
+
+// Every note, pinned ones first and then newest first, filtered by the search text. A search
+// reads every note's text, on a worker over a connection of its own; `searching` holds while
+// it runs.
 class NotesScreenModel : public RecordScreenModel
 {
     Q_OBJECT
@@ -14,6 +20,7 @@ class NotesScreenModel : public RecordScreenModel
     // changes its own row and the others keep theirs.
     Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY queryChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
 
 public:
     explicit NotesScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
@@ -23,16 +30,26 @@ public:
     QVariantList rows() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }
     QString emptyText() const;
+    bool searching() const { return m_searching; }
 
     Q_INVOKABLE void openNote(qint64 id);
 
 signals:
     void queryChanged();
+    void searchingChanged();
 
 protected:
     void loadRecords() override;
 
 private:
+    // The rows of these notes (at most one more than is shown), in the list's order.
+    void show(const QList<std::shared_ptr<Note>> &notes);
+    void showFound(const QList<qint64> &ids);
+    void setSearching(bool searching);
+
     QString m_query;
     KeyedRowsModel m_rows{QStringLiteral("id")};
+    bool m_searching = false;
+    // Moves on at every load, so a search that ends after a newer one began is dropped.
+    quint64 m_load = 0;
 };

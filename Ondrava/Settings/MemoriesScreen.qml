@@ -15,6 +15,8 @@ DetailScreen {
     title: qsTr("记忆")
     scrollId: "memories"
     onDismiss: screen.model.back()
+    // A long list grows as the view nears its end.
+    ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
     actions: Component {
         IconButton {
             objectName: "memories-add"
@@ -46,25 +48,25 @@ DetailScreen {
         }
         EmptyState {
             objectName: "memories-empty"
-            visible: screen.model.rows.length === 0
+            visible: screen.model.rowModel.count === 0
             width: parent.width
             text: qsTr("还没有记忆。和我多聊聊，我会慢慢了解你。")
         }
         Repeater {
-            model: screen.model.rows
+            model: screen.model.rowModel
             delegate: Column {
                 id: entry
-                required property var modelData
+                required property var row
                 required property int index
                 width: parent ? parent.width : 0
                 Hairline { visible: entry.index > 0; width: parent.width; inset: 20 }
                 ListRow {
-                    objectName: "memory-" + entry.modelData.id
+                    objectName: "memory-" + entry.row.id
                     width: parent.width
-                    title: entry.modelData.title
-                    subtitle: entry.modelData.subtitle
+                    title: entry.row.title
+                    subtitle: entry.row.subtitle
                     tappable: true
-                    onTap: screen.editing = entry.modelData.id
+                    onTap: screen.editing = entry.row.id
                 }
             }
         }

@@ -41,6 +41,7 @@ void MemoriesScreenModel::setFilter(const QString &filter)
     if (m_filter == filter)
         return;
     m_filter = filter;
+    m_shown = rowsPerPage;
     reload();
 }
 
@@ -56,21 +57,35 @@ void MemoriesScreenModel::reload()
 {
     QVariantList rows;
     qint64 total = 0;
+    bool more = false;
     if (m_env.store) {
-        const auto memories = m_env.store->all<Memory>({}, {SortDescriptor{QStringLiteral("updatedAt"), false}});
-        total = memories.size();
-        for (const auto &memory : memories) {
-            if (!m_filter.isEmpty() && memory->category() != m_filter)
-                continue;
+        total = m_env.store->context().count<Memory>();
+        // The rows shown, and one to know of more.
+        const auto memories = m_env.store->fetch<Memory>(
+            FetchDescriptor{m_filter.isEmpty() ? std::optional<Predicate>() : Memory::q(Memory::f_category) == m_filter,
+                            {SortDescriptor{QStringLiteral("updatedAt"), false}, Memory::q(Memory::f_id).descending()},
+                            m_shown + 1, 0});
+        more = memories.size() > m_shown;
+        for (qsizetype i = 0; i < memories.size() && i < m_shown; ++i) {
+            const auto &memory = memories.at(i);
             rows << QVariantMap{{QStringLiteral("id"), memory->id()},
                                 {QStringLiteral("title"), memory->content()},
                                 {QStringLiteral("subtitle"),
                                  subtitle(memory->category(), memory->importance(), memory->source())}};
         }
     }
-    m_rows = rows;
+    m_rows.setRows(rows);
     m_total = total;
+    m_hasMore = more;
     emit changed();
+}
+
+void MemoriesScreenModel::showMore()
+{
+    if (!m_hasMore)
+        return;
+    m_shown += rowsPerPage;
+    reload();
 }
 
 void MemoriesScreenModel::clearAll()

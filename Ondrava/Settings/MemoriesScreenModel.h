@@ -1,13 +1,15 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
 #include "SettingsPageModel.h"
 
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-// The assistant's memories, newest change first, filtered by category; clearing forgets all of
-// them, also those the filter hides. Follows the store: the assistant's own writes show at once.
+// The assistant's memories, newest change first, filtered by category, a page at a time as the
+// view nears the end; clearing forgets all of them, also those the filter hides. Follows the
+// store: the assistant's own writes show at once, in the rows they change.
 class MemoriesScreenModel : public SettingsPageModel
 {
     Q_OBJECT
@@ -17,9 +19,10 @@ class MemoriesScreenModel : public SettingsPageModel
     Q_PROPERTY(QVariantList filters READ filters CONSTANT)
     // "" for every category, else a category key.
     Q_PROPERTY(QString filter READ filter WRITE setFilter NOTIFY changed)
-    // {id, title, subtitle} of the shown memories.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    // Role "row": {id, title, subtitle} of the shown memories, keyed by id.
+    Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool hasMemories READ hasMemories NOTIFY changed)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
 public:
     explicit MemoriesScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
 
@@ -27,8 +30,13 @@ public:
     QVariantList filters() const;
     QString filter() const { return m_filter; }
     void setFilter(const QString &filter);
-    QVariantList rows() const { return m_rows; }
+    QVariantList rows() const { return m_rows.rows(); }
+    KeyedRowsModel *rowModel() { return &m_rows; }
     bool hasMemories() const { return m_total > 0; }
+    bool hasMore() const { return m_hasMore; }
+    // Another page of rows, when there are more.
+    Q_INVOKABLE void showMore();
+    static constexpr int rowsPerPage = 100;
 
     Q_INVOKABLE void clearAll();
     // The editor of a memory by record number, or of a new one for 0.
@@ -45,6 +53,8 @@ signals:
 
 private:
     QString m_filter;
-    QVariantList m_rows;
+    KeyedRowsModel m_rows{QStringLiteral("id")};
+    int m_shown = rowsPerPage;
+    bool m_hasMore = false;
     qint64 m_total = 0;
 };

@@ -98,7 +98,10 @@ QVariantList ProfileScreenModel::docCards() const
         return cards;
     const std::optional<qint64> self = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
-    for (const DocCard &card : DocCard::cards(0, m_env.store->all<Document>(), self, today)) {
+    // The user's own documents only: those of no person or of the user's own person.
+    const QueryField person = Document::q(Document::f_personId);
+    const auto own = m_env.store->all<Document>(self ? person.isNull() || person == *self : person.isNull());
+    for (const DocCard &card : DocCard::cards(0, own, self, today)) {
         cards << QVariantMap{{QStringLiteral("id"), card.id},
                              {QStringLiteral("title"), card.title.left(200)},
                              {QStringLiteral("tail"), card.tail.value_or(QString())},

@@ -55,8 +55,21 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnv
     : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment)),
       m_today(Day::fromLocal(m_env.now()))
 {
-    if (m_store)
-        connect(m_store, &DataStore::didSave, this, &HomeScreenModel::refresh);
+    if (m_store) {
+        connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            // The records the home shows; a chat's messages, the inbox and the like leave it as it is.
+            static const QSet<QString> shown{
+                UserCard::staticSchema().typeName,    BriefingRecord::staticSchema().typeName,
+                Document::staticSchema().typeName,    Person::staticSchema().typeName,
+                Reminder::staticSchema().typeName,    PlanRecord::staticSchema().typeName,
+                PlanEntryRecord::staticSchema().typeName, ProfileEntry::staticSchema().typeName,
+                ExpenseRecord::staticSchema().typeName, MoodRecord::staticSchema().typeName,
+                HealthRecord::staticSchema().typeName, Meal::staticSchema().typeName,
+                AssetRecord::staticSchema().typeName, Note::staticSchema().typeName};
+            if (models.intersects(shown))
+                refresh();
+        });
+    }
     if (m_nav)
         connect(m_nav, &Navigator::availableRoutesChanged, this, &HomeScreenModel::refresh);
     connect(this, &HomeScreenModel::changed, this, &HomeScreenModel::briefingStateChanged);
@@ -80,6 +93,10 @@ void HomeScreenModel::takeToday()
 void HomeScreenModel::refresh()
 {
     m_briefing = todayBriefing();
+    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
+                                        m_env.planRows)
+                         : QList<Upcoming>();
+    m_cards = readCards();
     emit changed();
 }
 
@@ -107,13 +124,6 @@ QString HomeScreenModel::dateLine() const
     return m_today.shortText(currentLanguage());
 }
 
-QList<Upcoming> HomeScreenModel::upcoming() const
-{
-    if (!m_store)
-        return {};
-    return upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt, m_env.planRows);
-}
-
 QVariantList HomeScreenModel::upcomingRows() const
 {
     QVariantList rows;
@@ -127,7 +137,7 @@ QVariantList HomeScreenModel::upcomingRows() const
     return rows;
 }
 
-QVariantList HomeScreenModel::cards() const
+QVariantList HomeScreenModel::readCards() const
 {
     QVariantList list;
     if (!m_store)
@@ -166,15 +176,16 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     DataStore &store = *m_store;
     const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
     if (key == QLatin1String("documents")) {
-        const auto docs = store.all<Document>();
-        if (docs.isEmpty())
+        const qint64 count = store.context().count<Document>();
+        if (count <= 0)
             return localized("还没有档案");
         int due = 0;
-        for (const auto &doc : docs) {
+        // Only documents within 180 days of their expiry can be due.
+        for (const auto &doc : store.documentsExpiringBy(m_today.adding(180))) {
             const auto level = docLevel(m_today, doc->type(), doc->expiryDay()).value_or(std::pair{DocLevel::none, qint64(0)}).first;
             due += (level == DocLevel::soon || level == DocLevel::urgent || level == DocLevel::expired) ? 1 : 0;
         }
-        return localizedCount(QStringLiteral("%n 份档案 · "), docs.size())
+        return localizedCount(QStringLiteral("%n 份档案 · "), count)
             + (due == 0 ? localized("均在有效期") : localized("%1 份即将到期").arg(due));
     }
     if (key == QLatin1String("birthdays")) {
@@ -183,10 +194,17 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
             if (!best || days < best->second)
                 best = std::make_pair(name, days);
         };
-        for (const auto &person : peopleExcludingSelf(store.all<Person>(), selfId)) {
-            if (const auto next = nextBirthday(*person, m_today))
-                consider(person->name(), next->dayNumber() - m_today.dayNumber());
-        }
+        // Read as values: the whole list of people is passed over, none made into a record.
+        store.context().visit<Person>(
+            {Person::f_id, Person::f_name, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
+            FetchDescriptor{Person::q(Person::f_birthMonth).isNotNull() && Person::q(Person::f_birthDay).isNotNull(), {},
+                            std::nullopt, 0},
+            [&](const QVariantList &row) {
+                if (selfId && row.at(0).toLongLong() == *selfId)
+                    return;
+                if (const auto next = nextBirthday(m_today, row.at(2).toInt(), row.at(3).toInt(), row.at(4).toBool()))
+                    consider(row.at(1).toString(), next->dayNumber() - m_today.dayNumber());
+            });
         if (const auto own = selfBirthday(store.profileValues()); own && own->month && own->day) {
             if (const auto next = nextBirthday(m_today, *own->month, *own->day, own->lunar))
                 consider(localized("我"), next->dayNumber() - m_today.dayNumber());
@@ -197,7 +215,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     }
     if (key == QLatin1String("finance")) {
         QList<Expense> expenses;
-        for (const auto &record : store.all<ExpenseRecord>())
+        for (const auto &record : store.expensesSince(Day{m_today.year, m_today.month, 1}))
             expenses.append({record->amount(), record->category(), record->day()});
         const auto summary = Expense::monthSummary(expenses, m_today.year, m_today.month);
         QString text = localized("本月支出 ") + amountText(summary.spent);
@@ -207,7 +225,10 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         return text;
     }
     if (key == QLatin1String("mood")) {
-        const auto moods = store.all<MoodRecord>({}, {SortDescriptor{QStringLiteral("date"), false}});
+        // The last week's, newest first: nothing older is shown.
+        const auto moods = store.fetch<MoodRecord>(FetchDescriptor{
+            MoodRecord::q(MoodRecord::f_date) >= m_today.dayNumber() - 6, {SortDescriptor{QStringLiteral("date"), false}},
+            std::nullopt, 0});
         if (!moods.isEmpty() && moods.first()->day() == m_today)
             return localized("今天：") + moodLabel(moods.first()->score());
         double sum = 0;
@@ -223,13 +244,9 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         return localized("今天感觉怎么样？");
     }
     if (key == QLatin1String("health")) {
-        std::shared_ptr<HealthRecord> weight;
-        for (const auto &record : store.all<HealthRecord>({}, {SortDescriptor{QStringLiteral("at"), false}})) {
-            if (record->kind() == QLatin1String("weight")) {
-                weight = record;
-                break;
-            }
-        }
+        const auto latest = store.fetch<HealthRecord>(FetchDescriptor{
+            HealthRecord::q(HealthRecord::f_kind) == QStringLiteral("weight"), {SortDescriptor{QStringLiteral("at"), false}}, 1, 0});
+        const std::shared_ptr<HealthRecord> weight = latest.isEmpty() ? nullptr : latest.first();
         if (!weight)
             return localized("记录身高、体重与过敏史");
         const double w = weight->value();
@@ -265,7 +282,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     }
     if (key == QLatin1String("repayments"))
         return m_env.repaymentsLine ? m_env.repaymentsLine(m_today) : localized("还款");
-    const qsizetype open = store.openReminders().size();
+    const qint64 open = store.context().count<Reminder>(Reminder::q(Reminder::f_done) == false);
     return open > 0 ? localized("%1 项待办").arg(open) : localized("没有待办");
 }
 
@@ -273,9 +290,7 @@ std::optional<HomeScreenModel::Brief> HomeScreenModel::todayBriefing() const
 {
     if (!m_store)
         return std::nullopt;
-    for (const auto &record : m_store->all<BriefingRecord>()) {
-        if (record->date() != m_today.dayNumber())
-            continue;
+    for (const auto &record : m_store->all<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == m_today.dayNumber())) {
         const auto decoded = decodeBriefing(record->content());
         if (!decoded)
             return std::nullopt;

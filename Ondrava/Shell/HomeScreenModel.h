@@ -63,9 +63,10 @@ public:
     static QString greetingFor(int hour, const QString &userName);
     QString greeting() const;
     QString dateLine() const;
-    QList<Upcoming> upcoming() const;
+    // What comes up and the cards, as read at the last refresh.
+    QList<Upcoming> upcoming() const { return m_upcoming; }
     QVariantList upcomingRows() const;
-    QVariantList cards() const;
+    QVariantList cards() const { return m_cards; }
     bool cardsOffered() const;
     bool canAddDocument() const;
     QString cardSubtitle(const QString &key) const;
@@ -106,12 +107,15 @@ private:
         QList<BriefItem> items;
     };
     std::optional<Brief> todayBriefing() const;
+    QVariantList readCards() const;
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
     HomeEnvironment m_env;
     Day m_today;
     std::optional<Brief> m_briefing;
+    QList<Upcoming> m_upcoming;
+    QVariantList m_cards;
     bool m_loading = false;
 };
 

@@ -8,6 +8,10 @@ TabScreen {
     required property var model   // InboxScreenModel
 
     title: qsTr("消息")
+    // The rows are the model's only while the screen is shown.
+    Component.onCompleted: model.active = true
+    Component.onDestruction: model.active = false
+    ShowMoreNearEnd { flick: screen.scrollProxy; model: screen.model }
     actions: Component {
         Text {
             objectName: "inbox-mark-all-read"
@@ -52,7 +56,7 @@ TabScreen {
     }
     EmptyState {
         width: parent.width
-        visible: screen.model.items.length === 0
+        visible: screen.model.items.count === 0
         text: qsTr("暂时没有新消息。证件到期、生日和我的建议都会出现在这里。")
     }
     Column {
@@ -69,9 +73,9 @@ TabScreen {
             model: screen.model.items
             delegate: Column {
                 id: itemRow
-                required property var modelData
+                required property var row
                 required property int index
-                objectName: "inbox-item-" + modelData.id
+                objectName: "inbox-item-" + row.id
                 width: parent ? parent.width : 0
                 // A removed row slides out to the trailing edge while it fades, then goes.
                 SequentialAnimation {
@@ -80,7 +84,7 @@ TabScreen {
                         NumberAnimation { target: itemRow; property: "x"; to: itemRow.width; duration: 220; easing.type: Easing.InQuad }
                         NumberAnimation { target: itemRow; property: "opacity"; to: 0; duration: 220 }
                     }
-                    ScriptAction { script: screen.model.dismissItem(itemRow.modelData.id) }
+                    ScriptAction { script: screen.model.dismissItem(itemRow.row.id) }
                 }
                 Hairline {
                     width: parent.width
@@ -93,7 +97,7 @@ TabScreen {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: screen.model.openItem(itemRow.modelData.id)
+                        onClicked: screen.model.openItem(itemRow.row.id)
                     }
                     Item {
                         id: iconBox
@@ -102,11 +106,11 @@ TabScreen {
                         SymbolImage {
                             anchors.centerIn: parent
                             width: 17; height: 17
-                            symbol: itemRow.modelData.icon
-                            color: itemRow.modelData.read ? Theme.inkTertiary : Theme.ink
+                            symbol: itemRow.row.icon
+                            color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
                         }
                         Dot {
-                            visible: !itemRow.modelData.read
+                            visible: !itemRow.row.read
                             size: 7
                             color: Theme.danger
                             x: parent.width - width / 2 + 4
@@ -122,22 +126,22 @@ TabScreen {
                         Text {
                             width: parent.width
                             wrapMode: Text.Wrap
-                            text: itemRow.modelData.title
+                            text: itemRow.row.title
                             font.pixelSize: Theme.body.pixelSize
-                            font.weight: itemRow.modelData.read ? Font.Normal : Font.Medium
+                            font.weight: itemRow.row.read ? Font.Normal : Font.Medium
                             color: Theme.ink
                         }
                         Text {
                             width: parent.width
-                            visible: itemRow.modelData.body !== ""
+                            visible: itemRow.row.body !== ""
                             wrapMode: Text.Wrap
-                            text: itemRow.modelData.body
+                            text: itemRow.row.body
                             font: Theme.caption
                             color: Theme.inkSecondary
                         }
-                        Item { width: 1; height: 4; visible: itemRow.modelData.mergeable }
+                        Item { width: 1; height: 4; visible: itemRow.row.mergeable }
                         Row {
-                            visible: itemRow.modelData.mergeable
+                            visible: itemRow.row.mergeable
                             spacing: 16
                             Text {
                                 objectName: "inbox-merge-yes"
@@ -146,11 +150,11 @@ TabScreen {
                                 color: Theme.accent
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
-                                Accessible.onPressAction: screen.model.acceptMerge(itemRow.modelData.id)
+                                Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
                                 MouseArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
-                                    onClicked: screen.model.acceptMerge(itemRow.modelData.id)
+                                    onClicked: screen.model.acceptMerge(itemRow.row.id)
                                 }
                             }
                             Text {
@@ -160,24 +164,24 @@ TabScreen {
                                 color: Theme.inkSecondary
                                 Accessible.role: Accessible.Button
                                 Accessible.name: text
-                                Accessible.onPressAction: screen.model.declineMerge(itemRow.modelData.id)
+                                Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
                                 MouseArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
-                                    onClicked: screen.model.declineMerge(itemRow.modelData.id)
+                                    onClicked: screen.model.declineMerge(itemRow.row.id)
                                 }
                             }
                         }
                         Item { width: 1; height: 2 }
                         Text {
-                            text: itemRow.modelData.time
+                            text: itemRow.row.time
                             font: Theme.small
                             color: Theme.inkTertiary
                         }
                     }
                     IconButton {
                         id: dismiss
-                        objectName: "inbox-dismiss-" + itemRow.modelData.id
+                        objectName: "inbox-dismiss-" + itemRow.row.id
                         anchors.right: parent.right
                         anchors.rightMargin: 4
                         y: 4
@@ -187,7 +191,7 @@ TabScreen {
                         size: 13
                         onClicked: {
                             if (Theme.reduceMotion)
-                                screen.model.dismissItem(itemRow.modelData.id)
+                                screen.model.dismissItem(itemRow.row.id)
                             else if (!removal.running)
                                 removal.start()
                         }

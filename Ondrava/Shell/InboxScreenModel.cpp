@@ -9,10 +9,9 @@
 
 namespace {
 
-QList<std::shared_ptr<InboxItem>> listedItems(DataStore &store)
+Predicate listed()
 {
-    return store.all<InboxItem>(InboxItem::q(InboxItem::f_dismissed) == false,
-                                {InboxItem::q(InboxItem::f_createdAt).descending()});
+    return InboxItem::q(InboxItem::f_dismissed) == false;
 }
 
 } // namespace
@@ -21,21 +20,66 @@ InboxScreenModel::InboxScreenModel(DataStore *store, Navigator *navigator, Inbox
                                    QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment))
 {
-    if (m_store)
-        connect(m_store, &DataStore::didSave, this, &InboxScreenModel::refresh);
+    if (m_store) {
+        connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            const bool messages = models.contains(MessageRecord::staticSchema().typeName);
+            const bool items = models.contains(InboxItem::staticSchema().typeName);
+            if (!messages && !items)
+                return;
+            const QVariantList pending = m_pending;
+            const bool unread = m_hasUnread;
+            const bool more = m_hasMore;
+            if (messages)
+                refreshPending();
+            if (items)
+                refreshItems();
+            if (pending != m_pending || unread != m_hasUnread || more != m_hasMore)
+                emit changed();
+        });
+    }
+    m_hasUnread = readUnread();
+}
+
+void InboxScreenModel::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    m_shown = pageSize;
     refresh();
+    emit activeChanged();
 }
 
 void InboxScreenModel::refresh()
 {
-    QVariantList pending = readPending();
-    QVariantList items = readItems();
-    const bool unread = readUnread();
-    if (pending == m_pending && items == m_items && unread == m_hasUnread)
+    const QVariantList pending = m_pending;
+    const bool unread = m_hasUnread;
+    const bool more = m_hasMore;
+    refreshPending();
+    refreshItems();
+    if (pending != m_pending || unread != m_hasUnread || more != m_hasMore)
+        emit changed();
+}
+
+void InboxScreenModel::refreshPending()
+{
+    m_pending = m_active ? readPending() : QVariantList();
+}
+
+void InboxScreenModel::refreshItems()
+{
+    bool more = false;
+    m_items.setRows(m_active ? readItems(&more) : QVariantList());
+    m_hasMore = more;
+    m_hasUnread = readUnread();
+}
+
+void InboxScreenModel::showMore()
+{
+    if (!m_hasMore)
         return;
-    m_pending = std::move(pending);
-    m_items = std::move(items);
-    m_hasUnread = unread;
+    m_shown += pageSize;
+    refreshItems();
     emit changed();
 }
 
@@ -43,7 +87,8 @@ QString InboxScreenModel::icon(const QString &kind)
 {
     static const QHash<QString, QString> icons = {
         {"document", "checkmark.shield"}, {"birthday", "gift"}, {"goal", "flag"}, {"plan", "creditcard"},
-        {"suggestion", "lightbulb"}, {"care", "heart"}, {"briefing", "sun.max"}, {"family_merge", "person.2"}};
+        {"suggestion", "lightbulb"}, {"care", "heart"}, {"briefing", "sun.max"}, {"family_merge", "person.2"},
+        {"filing", "tray.and.arrow.down.fill"}};
     return icons.value(kind, QStringLiteral("bell"));
 }
 
@@ -52,9 +97,9 @@ QVariantList InboxScreenModel::readPending() const
     QVariantList rows;
     if (!m_store)
         return rows;
-    const auto messages = m_store->all<MessageRecord>(
-        MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
-        {MessageRecord::q(MessageRecord::f_id).descending()});
+    const auto messages = m_store->fetch<MessageRecord>(
+        FetchDescriptor{MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
+                        {MessageRecord::q(MessageRecord::f_id).descending()}, pageSize, 0});
     const QString language = currentLanguage();
     for (const auto &message : messages) {
         const FnTool *tool = message->toolName() ? shownToolLookup()(*message->toolName()) : nullptr;
@@ -65,12 +110,18 @@ QVariantList InboxScreenModel::readPending() const
     return rows;
 }
 
-QVariantList InboxScreenModel::readItems() const
+QVariantList InboxScreenModel::readItems(bool *more) const
 {
     QVariantList rows;
     if (!m_store)
         return rows;
-    for (const auto &item : listedItems(*m_store)) {
+    // One more than is shown, to know whether there are more.
+    const auto items = m_store->fetch<InboxItem>(
+        FetchDescriptor{listed(), {InboxItem::q(InboxItem::f_createdAt).descending(), InboxItem::q(InboxItem::f_id).descending()},
+                        m_shown + 1, 0});
+    *more = items.size() > m_shown;
+    for (qsizetype i = 0; i < items.size() && i < m_shown; ++i) {
+        const auto &item = items.at(i);
         const bool mergeable = item->kind() == QLatin1String("family_merge")
             && MergePair::fromDedupeKey(item->dedupeKey()).has_value();
         rows << QVariantMap{{"id", item->id()}, {"kind", item->kind()}, {"icon", icon(item->kind())},
@@ -114,7 +165,7 @@ void InboxScreenModel::markAllRead()
 {
     if (!m_store)
         return;
-    for (const auto &item : listedItems(*m_store))
+    for (const auto &item : m_store->all<InboxItem>(listed() && InboxItem::q(InboxItem::f_read) == false))
         item->setRead(true);
     save();
 }
@@ -125,6 +176,14 @@ void InboxScreenModel::openItem(qint64 id)
     if (!found)
         return;
     found->setRead(true);
+    // A file offered from Downloads is filed, as "存起来" of its notice does; the offer is done.
+    if (const auto file = found->offeredFile()) {
+        found->setDismissed(true);
+        save();
+        if (m_env.answerFiling)
+            m_env.answerFiling(*file, QStringLiteral("filing.file"));
+        return;
+    }
     save();
     if (!m_nav)
         return;
@@ -141,6 +200,9 @@ void InboxScreenModel::dismissItem(qint64 id)
     if (const auto found = item(id)) {
         found->setDismissed(true);
         save();
+        // A dismissed offer is not made again.
+        if (const auto file = found->offeredFile(); file && m_env.answerFiling)
+            m_env.answerFiling(*file, QStringLiteral("dismiss"));
     }
 }
 

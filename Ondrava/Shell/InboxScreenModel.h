@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
 #include "MergePair.h"
 
 #include <QDateTime>
@@ -24,35 +25,51 @@ struct InboxEnvironment
     // Remembers the pair as declined, so that it is not asked again.
     std::function<void(const MergePair &)> decline;
     std::function<void()> familyChanged;
+    // The user answered an offer of a file in Downloads ("filing.file" or "dismiss").
+    std::function<void(const QString &path, const QString &action)> answerFiling;
     std::function<void(const QString &)> toast;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 
 // The inbox tab: tool calls that wait for the user's approval, and the items other parts of
-// the program post (reminders, expiries, birthdays, suggestions, same-person questions).
+// the program post (reminders, expiries, birthdays, suggestions, same-person questions). It
+// holds rows only while the screen shows them: the newest page first, more as the view nears
+// their end; saves of inbox items and messages update the rows it holds in place.
 class InboxScreenModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
-    Q_PROPERTY(QVariantList items READ items NOTIFY changed)
+    Q_PROPERTY(KeyedRowsModel *items READ items CONSTANT)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:
     InboxScreenModel(DataStore *store, Navigator *navigator, InboxEnvironment environment, QObject *parent = nullptr);
+
+    // Items read at a time, and the most waiting tool calls listed.
+    static constexpr int pageSize = 50;
 
     // The symbol of an item kind; "bell" for reminders and every kind not in the table.
     static QString icon(const QString &kind);
 
     // {id, conversationId, title}, highest message number first.
     QVariantList pending() const { return m_pending; }
-    // {id, kind, icon, title, body, read, time, mergeable}, newest first, without removed ones.
-    QVariantList items() const { return m_items; }
+    // Rows {id, kind, icon, title, body, read, time, mergeable}, newest first, without removed ones.
+    KeyedRowsModel *items() { return &m_items; }
     bool hasUnread() const { return m_hasUnread; }
+    // More items than the rows shown.
+    bool hasMore() const { return m_hasMore; }
+    bool active() const { return m_active; }
+    // On while the screen is shown: reads its first page; off lets go of every row.
+    void setActive(bool active);
     // Today: the time alone; other days: month and day.
     QString timeText(const QDateTime &created) const;
 
-    // Reads the records again; tells the view only when something it shows changed, so rows
-    // are not rebuilt (and animated in) by saves of unrelated records.
+    // Reads the rows it holds again; tells the view only when something it shows changed, so
+    // rows are not rebuilt (and animated in) by saves of unrelated records.
     Q_INVOKABLE void refresh();
+    // Another page of items, when there are more.
+    Q_INVOKABLE void showMore();
     Q_INVOKABLE void markAllRead();
     Q_INVOKABLE void openItem(qint64 id);
     Q_INVOKABLE void dismissItem(qint64 id);
@@ -62,11 +79,14 @@ public:
 
 signals:
     void changed();
+    void activeChanged();
 
 private:
     QVariantList readPending() const;
-    QVariantList readItems() const;
+    QVariantList readItems(bool *more) const;
     bool readUnread() const;
+    void refreshPending();
+    void refreshItems();
     std::shared_ptr<InboxItem> item(qint64 id) const;
     void save();
 
@@ -74,6 +94,9 @@ private:
     QPointer<Navigator> m_nav;
     InboxEnvironment m_env;
     QVariantList m_pending;
-    QVariantList m_items;
+    KeyedRowsModel m_items{QStringLiteral("id")};
+    int m_shown = pageSize;
     bool m_hasUnread = false;
+    bool m_hasMore = false;
+    bool m_active = false;
 };

@@ -18,6 +18,7 @@
 #include "SelfPerson.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -183,8 +184,19 @@ QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<q
 {
     UpcomingInput input;
     input.today = today;
-    input.docs = store.all<Document>();
-    input.people = store.all<Person>();
+    // Only what can come up: documents from 180 days before their expiry (passports and the
+    // like), birthdays within 30 days, and the people the documents name.
+    input.docs = store.documentsExpiringBy(today.adding(180));
+    QList<qint64> named;
+    for (const auto &doc : input.docs)
+        if (doc->personId())
+            named << *doc->personId();
+    input.people = store.peopleWithBirthdayWithin(today, 30);
+    QSet<qint64> listed;
+    for (const auto &person : input.people)
+        listed.insert(person->id());
+    named.removeIf([&](qint64 id) { return listed.contains(id); });
+    input.people << store.people(named);
     input.reminders = store.openReminders();
     input.selfPersonId = selfPersonId;
     input.ownBirthday = selfBirthday(store.profileValues());

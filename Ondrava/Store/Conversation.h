@@ -8,7 +8,7 @@
     F(qint64, id, setId, Integer, 0, Unique) \
     F(QString, title, setTitle, Text, QString(), None) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
-    F(QDateTime, updatedAt, setUpdatedAt, Time, QVariant(), None)
+    F(QDateTime, updatedAt, setUpdatedAt, Time, QVariant(), IndexedThenId)
 
 // The title of a conversation until its first exchange names it. Stored as it is; the
 // interface shows it in its own language.

@@ -2,6 +2,7 @@
 
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
+#include "LunarCalendar.h"
 #include "RecordNumbers.h"
 #include "StoreRecordNumbers.h"
 
@@ -80,17 +81,30 @@ QString DataStore::defaultPath()
     return QDir(appDataDirectory()).filePath(QLatin1String(fileName));
 }
 
-DataStore::DataStore(std::unique_ptr<PersistentStore> store)
+DataStore::DataStore(std::unique_ptr<PersistentStore> store, bool reader)
     : m_store(std::move(store))
 {
     ModelContext &ctx = m_store->mainContext();
     connect(&ctx, &ModelContext::saveFailed, this, &DataStore::saveFailed);
     connect(&ctx, &ModelContext::didSave, this, &DataStore::didSave);
-    raiseSequences();
+    // A reader takes no numbers: the counters are the main store's.
+    if (!reader)
+        raiseSequences();
     m_conversations = std::make_unique<ConversationCore>(static_cast<ConversationStore &>(*this));
 }
 
 DataStore::~DataStore() = default;
+
+std::unique_ptr<DataStore> DataStore::openReader(const QString &path)
+{
+    auto store = PersistentStore::openReader(path, schemaModels());
+    return store ? std::unique_ptr<DataStore>(new DataStore(std::move(store), true)) : nullptr;
+}
+
+bool DataStore::hasFile() const
+{
+    return !path().isEmpty() && path() != QLatin1String(PersistentStore::inMemory);
+}
 
 QString DataStore::openFailureText(PersistentStore::OpenFailure failure)
 {
@@ -431,6 +445,35 @@ std::shared_ptr<InboxItem> DataStore::inboxItem(const QString &dedupeKey)
 QList<std::shared_ptr<Reminder>> DataStore::openReminders()
 {
     return all<Reminder>(Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()});
+}
+
+QList<std::shared_ptr<Document>> DataStore::documentsExpiringBy(const Day &day)
+{
+    return all<Document>(Document::q(Document::f_expiry).isNotNull() && Document::q(Document::f_expiry) <= day.dayNumber());
+}
+
+QList<std::shared_ptr<Person>> DataStore::peopleWithBirthdayWithin(const Day &today, int days)
+{
+    QList<qint64> ids;
+    const Predicate dated = Person::q(Person::f_birthMonth).isNotNull() && Person::q(Person::f_birthDay).isNotNull();
+    context().visit<Person>({Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
+                            FetchDescriptor{dated, {}, std::nullopt, 0}, [&](const QVariantList &row) {
+                                const auto next = nextBirthday(today, row.at(1).toInt(), row.at(2).toInt(), row.at(3).toBool());
+                                if (next && next->dayNumber() - today.dayNumber() <= days)
+                                    ids << row.at(0).toLongLong();
+                            });
+    return people(ids);
+}
+
+QList<std::shared_ptr<Person>> DataStore::people(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return {};
+    QVariantList numbers;
+    numbers.reserve(ids.size());
+    for (qint64 id : ids)
+        numbers << id;
+    return all<Person>(Person::q(Person::f_id).in(numbers));
 }
 
 QList<std::shared_ptr<Goal>> DataStore::activeGoals()

@@ -7,8 +7,10 @@
 #include "PersistentStore.h"
 #include "Records.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <future>
@@ -71,6 +73,29 @@ public:
     static std::unique_ptr<DataStore> inMemory(ContextOptions options = {});
 
     ~DataStore() override;
+
+    // Work that reads much of the store, off the GUI thread: `job` runs on a worker over a
+    // read-only connection of its own, which sees what this store had saved when the call was
+    // made (what is pending is saved first). A job whose connection cannot be opened gets an
+    // empty result, as a failed read does. A store in memory has no second connection: there
+    // the job runs over this store, at once. The job may read only what it is handed.
+    template<typename Job>
+    auto readOffThread(Job job) -> QFuture<std::invoke_result_t<Job &, DataStore &>>
+    {
+        using Result = std::invoke_result_t<Job &, DataStore &>;
+        save();
+        if (!hasFile())
+            return QtFuture::makeReadyFuture<Result>(job(*this));
+        return QtConcurrent::run([path = path(), job = std::move(job)]() mutable -> Result {
+            const auto reader = openReader(path);
+            return reader ? job(*reader) : Result{};
+        });
+    }
+    // A read-only store over the file at `path` for the calling thread (see readOffThread);
+    // null when it cannot be opened.
+    static std::unique_ptr<DataStore> openReader(const QString &path);
+    // Whether the store lives in a file (not in memory).
+    bool hasFile() const;
 
     ModelContext &context() { return m_store->mainContext(); }
     QString path() const { return m_store->path(); }
@@ -139,6 +164,14 @@ public:
     std::shared_ptr<MessageRecord> messageRecord(qint64 id);
     std::shared_ptr<InboxItem> inboxItem(const QString &dedupeKey);
     QList<std::shared_ptr<Reminder>> openReminders();
+    // The documents whose expiry is on or before `day`, in store order: the only ones that can
+    // be due by then.
+    QList<std::shared_ptr<Document>> documentsExpiringBy(const Day &day);
+    // The people whose next birthday, solar or lunar, is at most `days` days after `today`, in
+    // store order; the others are looked at without being read as records.
+    QList<std::shared_ptr<Person>> peopleWithBirthdayWithin(const Day &today, int days);
+    // The people with these numbers, in store order.
+    QList<std::shared_ptr<Person>> people(const QList<qint64> &ids);
     QList<std::shared_ptr<Goal>> activeGoals();
 
     QList<std::shared_ptr<ExpenseRecord>> expensesSince(const Day &day);
@@ -158,7 +191,7 @@ signals:
     void didSave(const QSet<QString> &models);
 
 private:
-    explicit DataStore(std::unique_ptr<PersistentStore> store);
+    explicit DataStore(std::unique_ptr<PersistentStore> store, bool reader = false);
 
     bool updateMessage(const StoredMessage &message) override;
     std::optional<qint64> appendMessage(const StoredMessage &message) override;

@@ -325,12 +325,14 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
              r.setField(QStringLiteral("role"), QStringLiteral("user"));
              stamp(r, {"createdAt"});
          }},
-        {QStringLiteral("family"), &FamilyMeta::staticSchema(), {f("name", K::text)}},
+        {QStringLiteral("family"), &FamilyMeta::staticSchema(), {f("name", K::text)}, {}, false,
+         [](const PersistentRecord &) { return QStringLiteral("meta"); }},
         {QStringLiteral("members"), &FamilyMember::staticSchema(),
          {f("personUid", K::optionalText), f("name", K::text), f("joinedAt", K::time)},
          [](PersistentRecord &r) { stamp(r, {"joinedAt"}); }},
         {QStringLiteral("familyDevices"), &FamilyDevice::staticSchema(),
-         {f("memberUid", K::text), f("device", K::text), f("name", K::text), f("platform", K::text), f("pk", K::text)}},
+         {f("memberUid", K::text), f("device", K::text), f("name", K::text), f("platform", K::text), f("pk", K::text)},
+         {}, false, [](const PersistentRecord &r) { return r.field(QStringLiteral("device")).toString(); }},
     };
     return tables;
 }
@@ -626,10 +628,17 @@ bool RecordSyncSource::finishApplying(bool keep)
 
 void RecordSyncSource::assignUids()
 {
+    // The uid of a keyed record follows from its key, the same on every device; so does that of
+    // a family header or family device. Those share a uid on purpose and are never told apart.
+    const auto stableKey = [](const SyncEntityDescriptor &table) -> std::function<QString(const PersistentRecord &)> {
+        if (table.keyed)
+            return [](const PersistentRecord &r) { return r.field(QStringLiteral("key")).toString(); };
+        return table.uidKey;
+    };
     // Uids that records of one kind share, read before anything here is written.
     QHash<const SyncEntityDescriptor *, QStringList> repeated;
     for (const auto &table : descriptors())
-        if (!table.keyed)
+        if (!stableKey(table))
             if (const QStringList uids = repeatedUids(table); !uids.isEmpty())
                 repeated.insert(&table, uids);
     bool changed = false;
@@ -643,12 +652,10 @@ void RecordSyncSource::assignUids()
         const auto records = m_store.context().fetchRecords(*table.schema, query, &ok);
         if (!ok)
             continue; // the snapshot sees the failure and leaves the entity unread
+        const auto key = stableKey(table);
         for (const auto &record : records)
             if (record->field(QStringLiteral("uid")).toString().isEmpty()) {
-                // A keyed record's uid follows from its key, the same on every device.
-                record->setField(QStringLiteral("uid"),
-                                 table.keyed ? stableUid(table.entity, record->field(QStringLiteral("key")).toString())
-                                             : newUid());
+                record->setField(QStringLiteral("uid"), key ? stableUid(table.entity, key(*record)) : newUid());
                 changed = true;
             }
         if (repeated.contains(&table))
@@ -660,15 +667,8 @@ void RecordSyncSource::assignUids()
 
 QStringList RecordSyncSource::repeatedUids(const SyncEntityDescriptor &table)
 {
-    const int uidIndex = table.schema->fieldIndex(QStringLiteral("uid"));
-    QHash<QString, int> seen;
-    QStringList repeated;
-    const bool read = m_store.context().visitValues(*table.schema, {uidIndex}, {}, [&](const QVariantList &row) {
-        const QString uid = row.value(0).toString();
-        if (!uid.isEmpty() && ++seen[uid] == 2)
-            repeated << uid;
-    });
-    return read ? repeated : QStringList();
+    // Found over the uid index: read here, every uid of years of records took a while per pass.
+    return m_store.context().repeatedTexts(*table.schema, table.schema->fieldIndex(QStringLiteral("uid"))).value_or(QStringList());
 }
 
 bool RecordSyncSource::repairUids(const SyncEntityDescriptor &table, const QueryField &uidField,
@@ -727,7 +727,10 @@ void RecordSyncSource::PagedReader::watchWrites()
     // Any write to the records from here on, saved or not, and the pages read so far may no
     // longer fit with the ones still to come.
     ModelContext &context = m_source.m_store.context();
-    const auto written = [this] { m_changed = true; };
+    const auto written = [this] {
+        m_changed = true;
+        m_cachesStale = true;
+    };
     m_watch << QObject::connect(&context, &ModelContext::recordInserted, written)
             << QObject::connect(&context, &ModelContext::recordChanged, written)
             << QObject::connect(&context, &ModelContext::recordDeleted, written)
@@ -761,6 +764,11 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
         m_cachesRead = m_source.readUidCaches(m_uids);
         watchWrites();
         return true;
+    }
+    if (m_cachesStale) {
+        // A reader whose slices are written as they come reads on across writes.
+        m_cachesStale = false;
+        m_cachesRead = m_source.readUidCaches(m_uids);
     }
     m_source.m_loadedUids = m_cachesRead ? &m_uids : nullptr;
     QElapsedTimer clock;
@@ -1136,10 +1144,10 @@ void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &ou
 {
     if (!m_state)
         return;
-    const SyncSnapshot *shadow = m_state->shadowMap();
+    const auto shadow = m_state->shadowRecords(entity);
     if (!shadow)
         return; // not read: left incomplete
-    out.records[entity] = shadow->value(entity);
+    out.records[entity] = *shadow;
     out.complete.insert(entity);
     mergeLocalKeys(entity, out.records[entity]);
     // The family secrets record: what the family circle object says now, over what the

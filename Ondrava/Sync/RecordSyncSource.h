@@ -53,6 +53,9 @@ struct SyncEntityDescriptor
     std::function<void(PersistentRecord &)> initialise = {};
     // Keyed models (one record per "key"): found by uid, then by key.
     bool keyed = false;
+    // Models without a "key" whose records every device names alike (the family's header, its
+    // devices): the key a record's uid follows from.
+    std::function<QString(const PersistentRecord &)> uidKey = {};
 };
 
 // The application's records as the sync engines see them: per entity one descriptor table
@@ -141,7 +144,8 @@ private:
         ~PagedReader() override;
         bool next(std::chrono::milliseconds budget) override;
         bool changed() const override;
-        SyncLocalSnapshot take() override { return std::move(m_out); }
+        SyncLocalSnapshot take() override { return std::exchange(m_out, {}); }
+        SyncLocalSnapshot takeRead() override { return take(); }
 
     private:
         void watchWrites();
@@ -155,6 +159,8 @@ private:
         // Its own: readers of both circles may take turns over one source.
         UidCaches m_uids;
         bool m_changed = false;
+        // Written since the uid caches were read: a record made meanwhile may be referred to.
+        bool m_cachesStale = false;
         bool m_started = false;
         bool m_cachesRead = false;
         qsizetype m_table = 0;

@@ -122,19 +122,17 @@ void RecordSyncSource::exportSecrets()
     }
     if (!on || !m_apiKey->read)
         return;
-    const SyncSnapshot *shadow = m_state->shadowMap();
-    if (!shadow)
-        return;
     for (const auto &id : keySyncServices()) {
         const auto stored = m_apiKey->read(id);
         if (!stored || stored->isEmpty())
             continue;
         const auto [entity, uid] = keyRecordAddress(id);
-        const SyncRecords records = shadow->value(entity);
-        const auto record = records.constFind(uid);
-        if (record == records.cend())
+        const auto record = m_state->shadow(entity, uid);
+        if (!record.ok)
+            return;
+        if (!record.value)
             continue;
-        const SyncValue value = record->value(QStringLiteral("apiKey"));
+        const SyncValue value = record.value->value(QStringLiteral("apiKey"));
         if (value.kind() == SyncValue::Kind::string && value.text() == *stored)
             m_state->setLocal(fingerprintKey(id), shortFingerprint(*stored));
     }
@@ -144,20 +142,18 @@ void RecordSyncSource::importSecrets()
 {
     if (!keySyncEnabled() || !m_apiKey->read || !m_apiKey->set || !m_state)
         return;
-    const SyncSnapshot *shadowMap = m_state->shadowMap();
-    if (!shadowMap)
-        return;
-    // Copied: storing a key may save records, which may reload the shadow.
-    const SyncSnapshot shadow = *shadowMap;
     for (const auto &id : keySyncServices()) {
         const auto [entity, uid] = keyRecordAddress(id);
         const QString rowKey = fingerprintKey(id);
         const auto row = m_state->local(rowKey);
         if (!row.ok)
             continue;
-        const SyncRecords records = shadow.value(entity);
-        const auto record = records.constFind(uid);
-        if (record != records.cend()) {
+        // Read one record at a time: storing a key may save records, which may write the shadow.
+        const auto shadowed = m_state->shadow(entity, uid);
+        if (!shadowed.ok)
+            return;
+        if (shadowed.value) {
+            const SyncFields *record = &*shadowed.value;
             const auto synced = syncedKeyText(*record);
             if (!synced)
                 continue;

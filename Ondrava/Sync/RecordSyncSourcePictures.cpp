@@ -130,11 +130,18 @@ QSet<QString> RecordSyncSource::imageNames()
         for (const auto &field : table.fields) {
             if (field.kind != SyncFieldKind::imageList)
                 continue;
-            bool ok = false;
-            for (const auto &record : m_store.context().fetchRecords(*table.schema, {}, &ok))
-                for (const auto &entry : record->field(field.modelField).toStringList())
-                    if (const auto hash = imageHash(entry))
-                        out.insert(*hash);
+            // Only the lists that name a picture, read as values: every message of years of use
+            // made into a record held the interface for seconds after each pass.
+            const int index = table.schema->fieldIndex(field.modelField);
+            if (index < 0)
+                continue;
+            const QueryField list(table.schema->fields.at(index));
+            m_store.context().visitValues(*table.schema, {index}, FetchDescriptor{list != QStringList(), {}, std::nullopt, 0},
+                                          [&](const QVariantList &row) {
+                                              for (const auto &entry : row.value(0).toStringList())
+                                                  if (const auto hash = imageHash(entry))
+                                                      out.insert(*hash);
+                                          });
         }
     return out;
 }

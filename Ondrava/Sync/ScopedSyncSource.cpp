@@ -222,10 +222,37 @@ bool ScopedSyncSource::ScopedReader::next(std::chrono::milliseconds budget)
         StateLoan loan(*source.m_config.base, source.m_config.state);
         // The circle's view of a large store is a slice of its own.
         m_innerDone = !m_inner->next(budget);
+        absorb(m_inner->takeRead());
         return true;
     }
-    m_result = source.scoped(m_inner->take(), m_scope);
+    // Scoped entities not read whole are left out, neither in the records nor complete.
+    m_held = {};
     return false;
+}
+
+void ScopedSyncSource::ScopedReader::absorb(SyncLocalSnapshot part)
+{
+    const auto &scopedOnes = scopedEntities();
+    for (auto it = part.records.begin(); it != part.records.end(); ++it) {
+        SyncLocalSnapshot &into = scopedOnes.contains(it.key()) ? m_held : m_result;
+        SyncRecords &records = into.records[it.key()];
+        for (auto record = it->begin(); record != it->end(); ++record)
+            records.insert(record.key(), std::move(record.value()));
+    }
+    for (const QString &entity : std::as_const(part.complete)) {
+        if (!scopedOnes.contains(entity)) {
+            m_result.complete.insert(entity);
+            continue;
+        }
+        // Read whole: the circle's view of it now.
+        SyncLocalSnapshot whole;
+        whole.records.insert(entity, m_held.records.take(entity));
+        whole.complete.insert(entity);
+        const SyncLocalSnapshot seen = m_source.scoped(std::move(whole), m_scope);
+        for (auto it = seen.records.cbegin(); it != seen.records.cend(); ++it)
+            m_result.records[it.key()].insert(*it);
+        m_result.complete.unite(seen.complete);
+    }
 }
 
 bool ScopedSyncSource::ScopedReader::changed() const
@@ -237,6 +264,9 @@ SyncLocalSnapshot ScopedSyncSource::scoped(SyncLocalSnapshot result, const std::
 {
     const bool family = isFamily();
     for (const auto &entity : {people, documents}) {
+        // Only what was read: a reader hands the entities over one at a time.
+        if (!result.records.contains(entity) && !result.complete.contains(entity))
+            continue;
         // Without the scope nobody knows which records belong here: the entity is not read.
         if (!scope) {
             result.records.remove(entity);

@@ -97,13 +97,19 @@ private:
         explicit ScopedReader(ScopedSyncSource &source) : m_source(source) {}
         bool next(std::chrono::milliseconds budget) override;
         bool changed() const override;
-        SyncLocalSnapshot take() override { return std::move(m_result); }
+        SyncLocalSnapshot take() override { return std::exchange(m_result, {}); }
+        SyncLocalSnapshot takeRead() override { return take(); }
 
     private:
+        // Takes in what the inner reader read: the scoped entities wait until they are read
+        // whole, the others are ready at once.
+        void absorb(SyncLocalSnapshot part);
+
         ScopedSyncSource &m_source;
         std::optional<FamilyScope> m_scope;
         std::unique_ptr<SyncSnapshotReader> m_inner;
         bool m_innerDone = false;
+        SyncLocalSnapshot m_held;
         SyncLocalSnapshot m_result;
     };
 

@@ -57,6 +57,8 @@ class SyncEngine : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
+    // A key change left this device out of the circle.
+    Q_PROPERTY(bool cutOff READ cutOff NOTIFY rosterStateChanged)
 
 public:
     struct Config
@@ -156,6 +158,12 @@ public:
     bool keyringUnavailable() const { return m_keyringUnavailable; }
     std::optional<SyncKeys> keys() const { return m_keys; }
     QString device() const { return m_device; }
+    // This device as a pairing shows it to the other side; none while its signing key cannot
+    // be read.
+    std::optional<DeviceAnchor> ownAnchor() const;
+    // Where this circle's relay is, and the session its requests go through.
+    std::optional<QUrl> relayBase() const { return m_config.relayBase; }
+    QNetworkAccessManager *session() const { return m_config.session; }
     CircleKind kind() const { return m_config.kind; }
     SyncState &state() const { return *m_config.state; }
     bool isApplying() const { return m_applying; }
@@ -205,17 +213,21 @@ public:
     bool wantsSync() const;
     void scheduleSync(int delayMs);
     // Syncs a second after the network comes back; nothing where the system reports no
-    // network state. The network is watched from the moment sync is on.
+    // network state. The network is watched from the moment this circle or the partner's (the
+    // family's, which follows this engine's passes) is on.
     void startPathMonitor();
+    bool watchesNetwork() const { return m_pathMonitor; }
     void pathChanged(bool online);
 
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.
     // `settleFamilyLeave`: a family leave waiting for this capture is settled by it.
     QList<SyncOp> captureLocalChanges(bool settleFamilyLeave = true);
-    // The same, reading the records a slice at a time with the event loop running between
-    // slices; what was written meanwhile is read again. The stamps and writes come at the
-    // end, in one step, as above.
-    QCoro::Task<QList<SyncOp>> captureLocalChangesInSteps(bool settleFamilyLeave = true);
+    // The same a slice at a time with the event loop running between slices: each slice is
+    // stamped, queued and written as it is read, in a transaction of its own, and `captured`
+    // (when given) runs after each slice that queued ops (a push of the outbox). Gives how
+    // many ops it queued. What a stopped capture wrote stays; the next one goes on from there.
+    using PartCaptured = std::function<QCoro::Task<void>()>;
+    QCoro::Task<qint64> captureLocalChangesInSteps(bool settleFamilyLeave = true, PartCaptured captured = {});
     QCoro::Task<void> push(SyncKeys keys);
     // Sees each pulled batch's ops before they are merged and returns those to merge.
     using OpsHook = std::function<QList<SyncOp>(const QList<SyncOp> &)>;
@@ -319,6 +331,8 @@ signals:
 
 private:
     QCoro::Task<void> runPass();
+    // What a capture runs after each slice to send its ops on to the relay of `keys`.
+    PartCaptured streamingTo(const SyncKeys &keys);
     // What every capture does first; false while sync is off.
     bool prepareCapture();
     // Diffs a snapshot into the outbox and settles what follows a capture.
@@ -327,7 +341,8 @@ private:
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
-    QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel = {});
+    // `wholeBatches`: only full batches go, the rest waits for more.
+    QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel = {}, bool wholeBatches = false);
     QCoro::Task<bool> sendLastUpdate(std::optional<QString> unlessCircle, std::chrono::milliseconds within);
     void recordDeparture();
     void forgetCircle();

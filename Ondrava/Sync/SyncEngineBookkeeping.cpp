@@ -94,10 +94,12 @@ void SyncEngine::adoptShadowFields()
         const auto done = state.meta(key);
         if (!done.ok || done.value)
             continue;
-        const auto *shadow = state.shadowMap();
-        if (shadow && shadow->contains(entity)) {
+        const auto shadow = state.shadowRecords(entity);
+        if (!shadow)
+            continue; // read again by the next pass
+        if (!shadow->isEmpty()) {
             Applying applying(m_applying);
-            const auto records = shadow->value(entity);
+            const SyncRecords &records = *shadow;
             for (auto it = records.cbegin(); it != records.cend(); ++it) {
                 if (it.value().isEmpty() || !it.value().contains(field))
                     continue;

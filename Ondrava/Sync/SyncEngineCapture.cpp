@@ -3,16 +3,19 @@
 #include "SyncDataSource.h"
 #include "SyncState.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
-// Reads of the records in slices before one taken at once.
-constexpr int kCaptureAttempts = 3;
+// Records looked at before the capture shows how far it is.
+constexpr qint64 kShownFrom = 2'000;
 
 } // namespace
 
@@ -32,49 +35,68 @@ QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
     return captureFrom(m_config.source->snapshot(), settleFamilyLeave);
 }
 
-QCoro::Task<QList<SyncOp>> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave)
+QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave, PartCaptured captured)
 {
     if (!prepareCapture())
-        co_return QList<SyncOp>{};
+        co_return 0;
     SyncDataSource &source = *m_config.source;
     QPointer<SyncEngine> self(this);
-    SyncState &state = *m_config.state;
-    for (int attempt = 0; attempt < kCaptureAttempts; ++attempt) {
-        auto reader = source.snapshotReader();
-        // Counted before the first slice: a change applied after the last one (a reader read
-        // at once never reports one) would otherwise look like a local revert.
-        const quint64 shadowWrites = state.shadowWrites();
-        const auto writtenMeanwhile = [&] { return reader->changed() || state.shadowWrites() != shadowWrites; };
-        for (bool more = true; more && !writtenMeanwhile();) {
-            more = reader->next(captureSlice);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            if (!self)
-                throw CancelledError();
+    // Each slice read is compared, stamped and written in the turn that read it, in a
+    // transaction of its own, so memory holds a slice, never the store, and what was written
+    // stays written when the pass stops: the next capture finds those records unchanged.
+    auto reader = source.snapshotReader();
+    const QStringList entities = source.entities();
+    QHash<QString, QSet<QString>> read;
+    QSet<QString> complete;
+    qint64 queued = 0;
+    qint64 looked = 0;
+    m_merger->beginParts();
+    // Reading is about a third of a slice's work when it is written as well (a first pass):
+    // the reading's share follows what the last turn took, so no turn runs much past the slice.
+    std::chrono::microseconds budget = captureSlice;
+    for (bool more = true; more;) {
+        QElapsedTimer turn;
+        turn.start();
+        more = reader->next(std::chrono::duration_cast<std::chrono::milliseconds>(budget));
+        const qint64 readUs = turn.nsecsElapsed() / 1000;
+        const SyncLocalSnapshot part = reader->takeRead();
+        complete.unite(part.complete);
+        for (const SyncRecords &records : part.records)
+            looked += records.size();
+        // A large store takes a while the first time: the count shows it moving.
+        if (looked >= kShownFrom)
+            setProgress(tr("正在整理本机记录… 已整理 %n 条", nullptr, int(std::min<qint64>(looked, INT_MAX))));
+        const auto written = m_merger->capturePart(part, entities, read);
+        if (!written) {
+            const QString why = m_merger->errorString();
+            throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
         }
-        // Slices read across writes may not fit together (an applied change read half
-        // before, half after, would come back as a local one): read again.
-        if (writtenMeanwhile())
-            continue;
-        const SyncLocalSnapshot snapshot = reader->take();
-        const QStringList entities = source.entities();
-        const SyncSnapshot *shadow = state.shadowMap();
-        if (!shadow)
-            co_return captureFrom(snapshot, settleFamilyLeave); // fails with the reason
-        // The comparison over copies on a worker; the stamps and writes here, and only
-        // when neither the records nor the shadow were written meanwhile.
-        QFuture<SyncCapturePlan> comparing
-            = QtConcurrent::run([snapshot, copy = *shadow, entities] { return SyncMerger::compare(snapshot, copy, entities); });
-        co_await comparing;
+        queued += *written;
+        const qint64 turnUs = turn.nsecsElapsed() / 1000;
+        const auto aim = std::chrono::duration_cast<std::chrono::microseconds>(captureSlice);
+        if (readUs > 0 && turnUs > 0 && aim >= std::chrono::milliseconds(1))
+            budget = std::clamp(std::chrono::microseconds(aim.count() * readUs / turnUs), std::chrono::microseconds(1000), aim);
+        if (*written > 0) {
+            recountPending();
+            if (captured)
+                co_await captured();
+        }
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
             throw CancelledError();
-        if (writtenMeanwhile())
-            continue;
         if (!m_isEnabled)
-            co_return QList<SyncOp>{};
-        co_return settleCapture(m_merger->write(snapshot, entities, comparing.result()), settleFamilyLeave);
+            co_return queued;
     }
-    // Written to all along: read at once, as it stands now.
-    co_return captureLocalChanges(settleFamilyLeave);
+    QStringList unread;
+    for (const QString &entity : entities)
+        if (!complete.contains(entity))
+            unread << entity;
+    if (!unread.isEmpty())
+        // What was read is queued; nothing was taken for deleted.
+        throw SyncFailure(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
+                              .arg(unread.join(QStringLiteral("、"))));
+    settleCapture(QList<SyncOp>{}, settleFamilyLeave);
+    co_return queued;
 }
 
 QList<SyncOp> SyncEngine::captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave)

@@ -80,6 +80,7 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
         setLastError(keyringUnavailableText());
         co_return false;
     }
+    const bool begun = !keys && !m_keys;
     if (!keys) {
         if (m_keys)
             keys = m_keys;
@@ -104,6 +105,7 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
     }
     m_keyringUnavailable = false;
     adoptCircle(*keys);
+    m_config.state->setLocal(ownCircleKey, begun ? std::optional<QString>(keys->circleId) : std::nullopt);
     setEnabled(true);
     setLastSync({});
     setLastError(QString());

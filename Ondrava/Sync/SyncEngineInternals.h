@@ -21,6 +21,8 @@ namespace SyncEngineInternals {
 
 inline const QString removedByKey = QStringLiteral("roster.removedBy");
 inline const QString joinCheckKey = QStringLiteral("roster.joinCheck");
+// The circle this device began (a new secret of its own), until another circle is adopted.
+inline const QString ownCircleKey = QStringLiteral("roster.ownCircle");
 inline const QString pendingRemovalsKey = QStringLiteral("roster.pendingRemovals");
 inline const QString removeWipeKey = QStringLiteral("roster.removeWipe");
 inline const QString phraseStaleKey = QStringLiteral("roster.phraseStale");

@@ -7,6 +7,8 @@
 #include <QNetworkInformation>
 #include <QPointer>
 
+#include <climits>
+
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -154,10 +156,17 @@ QCoro::Task<void> SyncEngine::runPass()
         m_joining = true;
         m_config.source->setKeyExportHeld(true);
         try {
+            // A circle this device began has no one else in it yet, so no one can have removed
+            // this device from it: what the first capture seals goes out as it comes.
+            const bool own = state.local(ownCircleKey).value == std::optional<QString>(keys.circleId);
+            if (own) {
+                auto capturing = captureLocalChangesInSteps(true, streamingTo(keys));
+                co_await capturing;
+            }
             if (m_rekeyer)
-                co_await m_rekeyer->pull(keys, true, 0);
+                co_await m_rekeyer->pull(keys, !own, 0);
             else
-                co_await pull(keys, true);
+                co_await pull(keys, !own);
         } catch (...) {
             m_joining = false;
             m_config.source->setKeyExportHeld(false);
@@ -193,7 +202,7 @@ QCoro::Task<void> SyncEngine::runPass()
         co_return;
     const SyncKeys current = *m_keys;
     refreshOwnRosterEntry();
-    auto capturing = captureLocalChangesInSteps();
+    auto capturing = captureLocalChangesInSteps(true, streamingTo(current));
     co_await capturing;
     co_await push(current);
     if (m_rekeyer) {
@@ -217,6 +226,28 @@ QCoro::Task<void> SyncEngine::runPass()
     setLastSync(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));
     state.setMeta(QStringLiteral("lastSync"), shortestSeconds(nowMs));
     setLastError(QString());
+}
+
+SyncEngine::PartCaptured SyncEngine::streamingTo(const SyncKeys &keys)
+{
+    // The ops go to the relay a batch at a time as the capture seals them: a first pass over a
+    // large store never holds them all, here or in the outbox.
+    struct Stream
+    {
+        std::unique_ptr<RelayClient> relay;
+        qint64 sent = 0;
+    };
+    auto stream = std::make_shared<Stream>();
+    return [this, keys, stream]() -> QCoro::Task<void> {
+        if (m_pendingCount < batchSize)
+            co_return;
+        if (!stream->relay)
+            stream->relay = relayFor(keys);
+        const int before = m_pendingCount;
+        co_await pushOutbox(*stream->relay, keys, {}, true);
+        stream->sent += std::max(0, before - m_pendingCount);
+        setProgress(tr("已上传 %n 条修改", nullptr, int(std::min<qint64>(stream->sent, INT_MAX))));
+    };
 }
 
 bool SyncEngine::wantsSync() const
@@ -246,12 +277,15 @@ void SyncEngine::startPathMonitor()
     if (m_pathMonitor)
         return;
     // Only a sync that is on needs the network's state, and watching it loads GIO with its
-    // threads: a device that never paired does not pay for it.
-    if (!m_isEnabled) {
+    // threads: a device in no circle does not pay for it. A device only in the family circle
+    // syncs through this engine's passes too.
+    if (!m_isEnabled && !(m_partner && m_partner->isEnabled())) {
         if (!m_pathMonitorWaits) {
             m_pathMonitorWaits = true;
             // Kept, not single-shot: a change that leaves sync off must not end the wait.
             connect(this, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
+            if (m_partner)
+                connect(m_partner, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
         }
         return;
     }

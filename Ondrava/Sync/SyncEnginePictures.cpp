@@ -3,7 +3,11 @@
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
 
+#include <QFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <limits>
@@ -57,12 +61,30 @@ QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys ke
         throw SyncFailure(tr("同步记录读取失败"));
     if (rows->isEmpty())
         co_return;
+    // The pictures the shadow names: a record at a time (a large store's shadow would not fit
+    // in memory twice), on a worker over a connection of its own where there is a file.
+    const auto scan = [](SyncState &over) {
+        QSet<QString> out;
+        over.eachShadow([&](const QString &, const QString &, const SyncFields &fields) {
+            for (const auto &value : fields)
+                collectHashes(value, out);
+        });
+        return out;
+    };
     QSet<QString> referenced;
-    if (const auto *shadow = state.shadowMap())
-        for (const auto &records : *shadow)
-            for (const auto &fields : records)
-                for (const auto &value : fields)
-                    collectHashes(value, referenced);
+    if (state.path().isEmpty()) {
+        referenced = scan(state);
+    } else {
+        QPointer<SyncEngine> self(this);
+        QFuture<QSet<QString>> scanning = QtConcurrent::run([scan, path = state.path(), keyring = state.keyring()] {
+            const auto reader = SyncState::openReadOnly(path, keyring);
+            return reader->isOpen() ? scan(*reader) : QSet<QString>();
+        });
+        co_await scanning;
+        if (!self)
+            throw CancelledError();
+        referenced = scanning.result();
+    }
     QList<QPair<QString, QString>> kept;
     for (const auto &row : *rows)
         if (referenced.contains(row.first) && isHash(row.first))

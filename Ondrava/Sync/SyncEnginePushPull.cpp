@@ -51,7 +51,7 @@ QCoro::Task<void> SyncEngine::push(SyncKeys keys)
     co_await pushOutbox(*relay, keys);
 }
 
-QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel)
+QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel, bool wholeBatches)
 {
     co_await announce(relay, keys, cancel);
     qint64 after = 0;
@@ -82,6 +82,9 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
             m_carried = false;
             break;
         }
+        // A capture still under way fills the rest of a batch.
+        if (wholeBatches && ops.size() < batchSize)
+            break;
         for (auto &op : ops)
             op.device = m_device;
         const QByteArray envelope = sealBatch(keys, ops);

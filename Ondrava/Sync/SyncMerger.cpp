@@ -181,11 +181,10 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
     if (accepted.isEmpty())
         return std::nullopt;
     SyncFields merged = shadow.value.value_or(SyncFields());
-    for (auto it = accepted.begin(); it != accepted.end(); ++it) {
+    for (auto it = accepted.begin(); it != accepted.end(); ++it)
         merged.insert(it.key(), it.value());
-        if (!m_state.setClock(op.entity, op.uid, it.key(), op.hlc))
-            return failed();
-    }
+    if (!m_state.setClocks(op.entity, op.uid, accepted.keys(), op.hlc))
+        return failed();
     if (!m_state.setShadow(op.entity, op.uid, merged))
         return failed();
     return SyncChange::upsert(op.entity, op.uid, std::move(accepted), !shadow.value.has_value());
@@ -193,13 +192,18 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
 
 std::optional<QList<SyncOp>> SyncMerger::capture(const SyncLocalSnapshot &snapshot, const QStringList &entities)
 {
-    const SyncSnapshot *shadow = readable(snapshot, entities);
-    if (!shadow)
+    if (!readable(snapshot, entities))
         return std::nullopt;
+    // Read for this capture only: kept, the shadow of a large store would stay as large as its records.
+    const auto shadow = m_state.readShadow();
+    if (!shadow) {
+        fail(QString());
+        return std::nullopt;
+    }
     return commit(compare(snapshot, *shadow, entities));
 }
 
-const SyncSnapshot *SyncMerger::readable(const SyncLocalSnapshot &snapshot, const QStringList &entities)
+bool SyncMerger::readable(const SyncLocalSnapshot &snapshot, const QStringList &entities)
 {
     m_rosterFixups.clear();
     m_error.clear();
@@ -210,12 +214,9 @@ const SyncSnapshot *SyncMerger::readable(const SyncLocalSnapshot &snapshot, cons
     if (!unread.isEmpty()) {
         fail(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
                  .arg(unread.join(QStringLiteral("、"))));
-        return nullptr;
+        return false;
     }
-    const SyncSnapshot *shadow = m_state.shadowMap();
-    if (!shadow)
-        fail(QString());
-    return shadow;
+    return true;
 }
 
 SyncCapturePlan SyncMerger::compare(const SyncLocalSnapshot &snapshot, const SyncSnapshot &all,
@@ -302,6 +303,60 @@ std::optional<QList<SyncOp>> SyncMerger::write(const SyncLocalSnapshot &snapshot
     return commit(std::move(plan));
 }
 
+std::optional<qint64> SyncMerger::capturePart(const SyncLocalSnapshot &part, const QStringList &entities,
+                                              QHash<QString, QSet<QString>> &read)
+{
+    m_error.clear();
+    SyncLocalSnapshot current;
+    SyncSnapshot shadow;
+    QStringList compared;
+    QList<QPair<QString, QString>> deletions;
+    for (const QString &entity : entities) {
+        const auto records = part.records.constFind(entity);
+        const bool done = part.complete.contains(entity);
+        if (records == part.records.cend() && !done)
+            continue;
+        const SyncRecords here = records == part.records.cend() ? SyncRecords() : *records;
+        if (done && !read.contains(entity)) {
+            // Read whole in this part: compared as a whole capture compares it.
+            const auto rows = m_state.shadowRecords(entity);
+            if (!rows)
+                return std::nullopt;
+            shadow.insert(entity, *rows);
+        } else {
+            const auto rows = m_state.shadows(entity, here.keys());
+            if (!rows)
+                return std::nullopt;
+            shadow.insert(entity, *rows);
+            QSet<QString> &uids = read[entity];
+            for (auto it = here.cbegin(); it != here.cend(); ++it)
+                uids.insert(it.key());
+            if (done && entity != devicesEntity) {
+                const auto held = m_state.shadowUids(entity);
+                if (!held)
+                    return std::nullopt;
+                for (const QString &uid : *held)
+                    if (!uids.contains(uid))
+                        deletions.append({entity, uid});
+                read.remove(entity);
+            }
+        }
+        current.records.insert(entity, here);
+        compared << entity;
+    }
+    if (compared.isEmpty())
+        return 0;
+    SyncCapturePlan plan = compare(current, shadow, compared);
+    plan.deletions << deletions;
+    const QList<SyncChange> before = m_rosterFixups;
+    const auto ops = commit(std::move(plan));
+    const QList<SyncChange> added = m_rosterFixups;
+    m_rosterFixups = before + (ops ? added : QList<SyncChange>());
+    if (!ops)
+        return std::nullopt;
+    return qint64(ops->size());
+}
+
 std::optional<QList<SyncOp>> SyncMerger::commit(SyncCapturePlan plan)
 {
     QList<SyncOp> ops;
@@ -329,11 +384,10 @@ bool SyncMerger::writeInside(SyncCapturePlan &plan, QList<SyncOp> &ops)
         if (!hlc)
             return fail(QString());
         SyncOp op{newUid(), change.entity, change.uid, *hlc, m_device, change.changed};
-        for (auto it = change.changed.begin(); it != change.changed.end(); ++it) {
-            if (!m_state.setClock(change.entity, change.uid, it.key(), *hlc))
-                return fail(QString());
+        if (!m_state.setClocks(change.entity, change.uid, change.changed.keys(), *hlc))
+            return fail(QString());
+        for (auto it = change.changed.begin(); it != change.changed.end(); ++it)
             change.previous.insert(it.key(), *it);
-        }
         if (!m_state.setShadow(change.entity, change.uid, change.previous) || !m_state.enqueue(op))
             return fail(QString());
         ops.append(std::move(op));

@@ -78,6 +78,16 @@ public:
                                        SyncCapturePlan plan);
     const QList<SyncChange> &rosterFixups() const { return m_rosterFixups; }
 
+    // A capture that writes as it reads: `part` (records as a reader hands them over, see
+    // SyncSnapshotReader::takeRead) is compared with the shadow of the same records, and what
+    // changed is stamped, queued and written in one transaction. `read` gathers the uids read
+    // of each entity so far; once an entity is complete, the shadow's records of it that were
+    // not read are deleted. The number of ops queued, or none when anything failed: nothing of
+    // this part was written then. The roster's fixups add up over the parts until `beginParts`.
+    void beginParts() { m_rosterFixups.clear(); }
+    std::optional<qint64> capturePart(const SyncLocalSnapshot &part, const QStringList &entities,
+                                      QHash<QString, QSet<QString>> &read);
+
     // Folds one remote op in, all or nothing. `ok` false when the database failed (the op
     // then stays unseen and can be applied again).
     SyncRead<std::optional<SyncChange>> apply(const SyncOp &op);
@@ -95,9 +105,8 @@ public:
 
 private:
     std::optional<SyncChange> applyInside(const SyncOp &op, bool *ok);
-    // The shadow, when every entity was read whole and the shadow could be read; else none
-    // and errorString() says why.
-    const SyncSnapshot *readable(const SyncLocalSnapshot &snapshot, const QStringList &entities);
+    // Whether every entity was read whole; else errorString() says why.
+    bool readable(const SyncLocalSnapshot &snapshot, const QStringList &entities);
     std::optional<QList<SyncOp>> commit(SyncCapturePlan plan);
     bool writeInside(SyncCapturePlan &plan, QList<SyncOp> &ops);
     bool fail(const QString &why);

@@ -1,5 +1,7 @@
 #include "SyncSnapshotReader.h"
 
+#include <utility>
+
 namespace {
 
 class AtOnceReader : public SyncSnapshotReader
@@ -12,7 +14,8 @@ public:
         return false;
     }
     bool changed() const override { return false; }
-    SyncLocalSnapshot take() override { return std::move(m_snapshot); }
+    SyncLocalSnapshot take() override { return std::exchange(m_snapshot, {}); }
+    SyncLocalSnapshot takeRead() override { return take(); }
 
 private:
     std::function<SyncLocalSnapshot()> m_read;

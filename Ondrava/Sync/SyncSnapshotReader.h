@@ -17,6 +17,10 @@ public:
     virtual bool next(std::chrono::milliseconds budget) = 0;
     virtual bool changed() const = 0;
     virtual SyncLocalSnapshot take() = 0;
+    // What was read since the last call, taken out of the reader: the records of the slices
+    // read, and in `complete` the entities whose last record is among them. A capture that
+    // writes as it reads holds no more than a slice; `take` then gives what was not taken.
+    virtual SyncLocalSnapshot takeRead() = 0;
     // The rest in one go.
     SyncLocalSnapshot readAll();
 

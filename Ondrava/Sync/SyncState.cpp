@@ -1,5 +1,6 @@
 #include "SyncState.h"
 
+#include "OwnerOnly.h"
 #include "SealedBox.h"
 #include "SecretStore.h"
 
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
+
+#include <QMap>
+
+#include <nlohmann/json.hpp>
 
 #include <sqlite3.h>
 
@@ -81,8 +86,11 @@ const char *SyncState::createScript()
 {
     return "CREATE TABLE IF NOT EXISTS meta(k TEXT PRIMARY KEY, v TEXT NOT NULL);\n"
            "CREATE TABLE IF NOT EXISTS shadow(e TEXT NOT NULL, u TEXT NOT NULL, f TEXT NOT NULL, PRIMARY KEY(e, u));\n"
-           "CREATE TABLE IF NOT EXISTS clock(e TEXT NOT NULL, u TEXT NOT NULL, field TEXT NOT NULL, h TEXT NOT NULL, "
-           "PRIMARY KEY(e, u, field));\n"
+           // A record's field clocks in one row, the fields grouped by stamp: a capture stamps
+           // every field of a record alike, and a row per field made the clocks alone several
+           // times the records they describe.
+           "CREATE TABLE IF NOT EXISTS clocks(e TEXT NOT NULL, u TEXT NOT NULL, c TEXT NOT NULL, PRIMARY KEY(e, u)) "
+           "WITHOUT ROWID;\n"
            "CREATE TABLE IF NOT EXISTS tomb(e TEXT NOT NULL, u TEXT NOT NULL, h TEXT NOT NULL, PRIMARY KEY(e, u));\n"
            "CREATE TABLE IF NOT EXISTS outbox(seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL, op TEXT "
            "NOT NULL, e TEXT);\n"
@@ -107,6 +115,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     QString file = QStringLiteral(":memory:");
     if (!path.isEmpty()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
+        OwnerOnly::database(path);
         file = path;
     }
     sqlite3 *db = nullptr;
@@ -124,7 +133,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
     // per table.
     if (!state->exec("BEGIN IMMEDIATE") || !state->exec(createScript()) || !state->exec("COMMIT")
-        || !state->prepareOutboxCount()) {
+        || !state->prepareOutboxCount() || !state->moveFieldClocks()) {
         const QString why = state->m_error;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
@@ -442,22 +451,136 @@ const SyncSnapshot *SyncState::shadowMap()
 
 SyncRead<std::optional<SyncFields>> SyncState::shadow(const QString &entity, const QString &uid)
 {
-    const SyncSnapshot *all = shadowMap();
-    if (!all)
+    if (m_shadowCache) {
+        const auto records = m_shadowCache->constFind(entity);
+        if (records == m_shadowCache->cend())
+            return {true, std::nullopt};
+        const auto record = records->constFind(uid);
+        if (record == records->cend())
+            return {true, std::nullopt};
+        return {true, *record};
+    }
+    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT f FROM shadow WHERE e = ? AND u = ?"), {entity, uid});
+    if (!stmt)
         return {};
-    const auto records = all->constFind(entity);
-    if (records == all->cend())
+    Statement guard{this, stmt};
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE)
         return {true, std::nullopt};
-    const auto record = records->constFind(uid);
-    if (record == records->cend())
-        return {true, std::nullopt};
-    return {true, *record};
+    if (rc != SQLITE_ROW) {
+        fail(tr("同步记录读取失败"));
+        return {};
+    }
+    const auto text = openText(columnBytes(stmt, 0));
+    if (!text)
+        return {};
+    return {true, fieldsFromJSON(*text)};
+}
+
+bool SyncState::visitShadow(const QString &sql, const QStringList &params,
+                            const std::function<void(const QString &, SyncFields)> &row)
+{
+    sqlite3_stmt *stmt = prepare(sql, params);
+    if (!stmt)
+        return false;
+    Statement guard{this, stmt};
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto text = openText(columnBytes(stmt, 1));
+        if (!text)
+            return false;
+        row(columnText(stmt, 0), fieldsFromJSON(*text));
+    }
+    if (rc != SQLITE_DONE)
+        return fail(tr("同步记录读取失败"));
+    return true;
+}
+
+std::optional<SyncSnapshot> SyncState::readShadow()
+{
+    if (m_shadowCache)
+        return *m_shadowCache;
+    SyncSnapshot out;
+    if (!eachShadow([&](const QString &entity, const QString &uid, const SyncFields &fields) { out[entity].insert(uid, fields); }))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<SyncRecords> SyncState::shadowRecords(const QString &entity)
+{
+    if (m_shadowCache)
+        return m_shadowCache->value(entity);
+    SyncRecords out;
+    if (!visitShadow(QStringLiteral("SELECT u, f FROM shadow WHERE e = ?"), {entity},
+                     [&](const QString &uid, SyncFields fields) { out.insert(uid, std::move(fields)); }))
+        return std::nullopt;
+    return out;
+}
+
+std::optional<SyncRecords> SyncState::shadows(const QString &entity, const QStringList &uids)
+{
+    SyncRecords out;
+    if (m_shadowCache) {
+        const SyncRecords records = m_shadowCache->value(entity);
+        for (const QString &uid : uids)
+            if (const auto it = records.constFind(uid); it != records.cend())
+                out.insert(uid, *it);
+        return out;
+    }
+    // One statement for any number: the uids go in as one JSON array.
+    constexpr qsizetype kPerRead = 500;
+    for (qsizetype start = 0; start < uids.size(); start += kPerRead) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const QString &uid : uids.mid(start, kPerRead))
+            list.push_back(uid.toStdString());
+        if (!visitShadow(QStringLiteral("SELECT u, f FROM shadow WHERE e = ? AND u IN (SELECT value FROM json_each(?))"),
+                         {entity, QString::fromStdString(list.dump())},
+                         [&](const QString &uid, SyncFields fields) { out.insert(uid, std::move(fields)); }))
+            return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QStringList> SyncState::shadowUids(const QString &entity)
+{
+    if (m_shadowCache)
+        return m_shadowCache->value(entity).keys();
+    const auto rows = query(QStringLiteral("SELECT u FROM shadow WHERE e = ?"), {entity});
+    if (!rows)
+        return std::nullopt;
+    QStringList out;
+    out.reserve(rows->size());
+    for (const auto &row : *rows)
+        out << row.value(0);
+    return out;
+}
+
+bool SyncState::eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row)
+{
+    if (m_shadowCache) {
+        for (auto e = m_shadowCache->cbegin(); e != m_shadowCache->cend(); ++e)
+            for (auto r = e->cbegin(); r != e->cend(); ++r)
+                row(e.key(), r.key(), *r);
+        return true;
+    }
+    sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT e, u, f FROM shadow"), {});
+    if (!stmt)
+        return false;
+    Statement guard{this, stmt};
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto text = openText(columnBytes(stmt, 2));
+        if (!text)
+            return false;
+        row(columnText(stmt, 0), columnText(stmt, 1), fieldsFromJSON(*text));
+    }
+    if (rc != SQLITE_DONE)
+        return fail(tr("同步记录读取失败"));
+    return true;
 }
 
 bool SyncState::setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields)
 {
-    if (!shadowMap())
-        return false;
     ++m_shadowWrites;
     if (fields) {
         const auto text = fieldsToJSON(*fields);
@@ -471,32 +594,123 @@ bool SyncState::setShadow(const QString &entity, const QString &uid, const std::
         if (!run(QStringLiteral("INSERT OR REPLACE INTO shadow(e, u, f) VALUES(?, ?, ?)"),
                  {entity, uid, QString::fromUtf8(*stored)}))
             return false;
-        (*m_shadowCache)[entity].insert(uid, *fields);
+        if (m_shadowCache)
+            (*m_shadowCache)[entity].insert(uid, *fields);
         return true;
     }
     if (!run(QStringLiteral("DELETE FROM shadow WHERE e = ? AND u = ?"), {entity, uid}))
         return false;
-    const auto records = m_shadowCache->find(entity);
-    if (records != m_shadowCache->end())
-        records->remove(uid);
+    if (m_shadowCache) {
+        const auto records = m_shadowCache->find(entity);
+        if (records != m_shadowCache->end())
+            records->remove(uid);
+    }
     return true;
 }
 
+namespace {
+
+// {"stamp": ["field", …], …}: each field under the stamp it last took.
+QByteArray clocksText(const QHash<QString, QString> &clocks)
+{
+    QMap<QString, QStringList> byStamp;
+    for (auto it = clocks.cbegin(); it != clocks.cend(); ++it)
+        byStamp[it.value()] << it.key();
+    nlohmann::json out = nlohmann::json::object();
+    for (auto it = byStamp.begin(); it != byStamp.end(); ++it) {
+        it->sort();
+        nlohmann::json fields = nlohmann::json::array();
+        for (const QString &field : std::as_const(*it))
+            fields.push_back(field.toStdString());
+        out[it.key().toStdString()] = std::move(fields);
+    }
+    return QByteArray::fromStdString(out.dump());
+}
+
+// A damaged row reads as no clocks: every incoming value then wins, as for a new record.
+QHash<QString, QString> clocksFrom(const QByteArray &text)
+{
+    QHash<QString, QString> out;
+    const auto json = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+    if (!json.is_object())
+        return out;
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (!it.value().is_array())
+            continue;
+        const QString stamp = QString::fromStdString(it.key());
+        for (const auto &field : it.value())
+            if (field.is_string())
+                out.insert(QString::fromStdString(field.get<std::string>()), stamp);
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<QHash<QString, QString>> SyncState::clocks(const QString &entity, const QString &uid)
 {
-    const auto rows = query(QStringLiteral("SELECT field, h FROM clock WHERE e = ? AND u = ?"), {entity, uid});
-    if (!rows)
+    const auto row = single(QStringLiteral("SELECT c FROM clocks WHERE e = ? AND u = ?"), {entity, uid});
+    if (!row.ok)
         return std::nullopt;
-    QHash<QString, QString> out;
-    for (const auto &row : *rows)
-        out.insert(row.value(0), row.value(1));
-    return out;
+    return row.value ? clocksFrom(row.value->toUtf8()) : QHash<QString, QString>();
 }
 
 bool SyncState::setClock(const QString &entity, const QString &uid, const QString &field, const QString &hlc)
 {
-    return run(QStringLiteral("INSERT OR REPLACE INTO clock(e, u, field, h) VALUES(?, ?, ?, ?)"),
-               {entity, uid, field, hlc});
+    return setClocks(entity, uid, {field}, hlc);
+}
+
+bool SyncState::setClocks(const QString &entity, const QString &uid, const QStringList &fields, const QString &hlc)
+{
+    auto held = clocks(entity, uid);
+    if (!held)
+        return false;
+    for (const QString &field : fields)
+        held->insert(field, hlc);
+    return run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
+               {entity, uid, QString::fromUtf8(clocksText(*held))});
+}
+
+bool SyncState::moveFieldClocks()
+{
+    const auto old = query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'clock'"));
+    if (!old)
+        return false;
+    if (old->isEmpty())
+        return true;
+    // A database of an earlier version kept a row per field: its clocks move into one row per
+    // record, in one transaction, and the old table goes.
+    return transaction([&] {
+        sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT e, u, field, h FROM clock ORDER BY e, u"), {});
+        if (!stmt)
+            return false;
+        QString entity, uid;
+        QHash<QString, QString> record;
+        const auto flush = [&] {
+            return record.isEmpty()
+                || run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
+                       {entity, uid, QString::fromUtf8(clocksText(record))});
+        };
+        bool ok = true;
+        int rc;
+        {
+            Statement guard{this, stmt};
+            while (ok && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                const QString e = columnText(stmt, 0);
+                const QString u = columnText(stmt, 1);
+                if (e != entity || u != uid) {
+                    ok = flush();
+                    record.clear();
+                    entity = e;
+                    uid = u;
+                }
+                record.insert(columnText(stmt, 2), columnText(stmt, 3));
+            }
+            if (ok && rc != SQLITE_DONE)
+                ok = fail(tr("同步记录读取失败"));
+        }
+        return ok && flush() && exec("DROP TABLE clock");
+    });
 }
 
 SyncRead<std::optional<QString>> SyncState::tomb(const QString &entity, const QString &uid)
@@ -844,7 +1058,7 @@ std::optional<QList<QPair<QString, QString>>> SyncState::unuploadedBlobs()
 bool SyncState::wipe(bool keepRoster)
 {
     const bool ok = transaction([&] {
-        return exec("DELETE FROM meta; DELETE FROM shadow; DELETE FROM clock; DELETE FROM tomb; DELETE FROM outbox; DELETE FROM outbox_count; "
+        return exec("DELETE FROM meta; DELETE FROM shadow; DELETE FROM clocks; DELETE FROM tomb; DELETE FROM outbox; DELETE FROM outbox_count; "
                     "DELETE FROM seen_op; DELETE FROM seen_batch; DELETE FROM pending_ref; DELETE FROM device; "
                     "DELETE FROM device_info; UPDATE blob SET uploaded = 0;")
             && (keepRoster || exec("DELETE FROM roster"));

@@ -79,10 +79,20 @@ public:
     bool setLocal(const QString &key, const std::optional<QString> &value);
     bool deleteLocalPrefix(const QString &prefix);
 
-    // The whole shadow, read once and cached; null when it could not be read.
+    // The whole shadow, read once and cached until dropped; null when it could not be read.
+    // A large store's shadow is as large as its records: the readers below read only what
+    // they are asked for (through the cache while one is held).
     const SyncSnapshot *shadowMap();
     SyncRead<std::optional<SyncFields>> shadow(const QString &entity, const QString &uid);
-    // The cache follows only a successful write.
+    // The whole shadow read now, not kept (a copy of the cache while one is held).
+    std::optional<SyncSnapshot> readShadow();
+    // One entity's shadow, the shadow of some of its records, and the uids it holds.
+    std::optional<SyncRecords> shadowRecords(const QString &entity);
+    std::optional<SyncRecords> shadows(const QString &entity, const QStringList &uids);
+    std::optional<QStringList> shadowUids(const QString &entity);
+    // Hands `row` every shadow record in turn, keeping none; false when the read failed.
+    bool eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row);
+    // A held cache follows only a successful write.
     bool setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields);
     void dropShadowCache()
     {
@@ -94,6 +104,8 @@ public:
     quint64 shadowWrites() const { return m_shadowWrites; }
     std::optional<QHash<QString, QString>> clocks(const QString &entity, const QString &uid);
     bool setClock(const QString &entity, const QString &uid, const QString &field, const QString &hlc);
+    // The same stamp on several fields of one record, in one write.
+    bool setClocks(const QString &entity, const QString &uid, const QStringList &fields, const QString &hlc);
     SyncRead<std::optional<QString>> tomb(const QString &entity, const QString &uid);
     bool setTomb(const QString &entity, const QString &uid, const QString &hlc);
     std::optional<QHash<QString, qint64>> recordCounts();
@@ -162,6 +174,10 @@ private:
     bool exec(const char *sql);
     // The outbox's entity column and its kept counts, added to a database of an earlier version.
     bool prepareOutboxCount();
+    // The field clocks of an earlier version, a row per field, moved into a row per record.
+    bool moveFieldClocks();
+    // Rows of (uid, sealed or plain fields) from `sql`.
+    bool visitShadow(const QString &sql, const QStringList &params, const std::function<void(const QString &, SyncFields)> &row);
     bool fail(const QString &what);
     SyncRead<std::optional<QString>> single(const QString &sql, const QStringList &params);
     std::optional<qint64> count(const QString &sql);

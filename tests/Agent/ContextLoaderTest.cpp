@@ -3,7 +3,10 @@
 #include "TestSettings.h"
 #include "DataStore.h"
 #include "Eventually.h"
+#include "HeavyStore.h"
 #include "TestEnvironment.h"
+
+#include <QThread>
 
 namespace {
 
@@ -450,4 +453,108 @@ TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeM
     EXPECT_EQ(memoriesRead(), every);
     EXPECT_TRUE(prompt->contains(QStringLiteral("[#5000] 用户对花生过敏")));
     EXPECT_TRUE(loader.systemPrompt(QStringLiteral("你好")).contains(QStringLiteral("[#5000] 用户对花生过敏")));
+}
+
+// Lists that grow for years: the prompt takes a line of each section in turn, most urgent or
+// relevant first, while its budget lasts, and says how many were left out of each.
+TEST_F(ContextLoaderTest, ThePromptKeepsTheMostUrgentLinesOfEverySectionAndCountsTheRest)
+{
+    for (int i = 1; i <= 30; ++i)
+        document(QStringLiteral("旧证件%1").arg(i), QStringLiteral("other"), kToday.adding(-i * 10));
+    document(QStringLiteral("护照"), QStringLiteral("passport"), kToday.adding(100));
+    reminder(QStringLiteral("交物业费"), kToday.adding(1), QStringLiteral("NONE"));
+    for (int i = 1; i <= 8; ++i) {
+        auto goal = blank<Goal>();
+        goal->setId(100 + i);
+        goal->setTitle(QStringLiteral("目标%1").arg(i));
+        goal->setStatus(QStringLiteral("active"));
+        goal->setCreatedAt(QDateTime::currentDateTime().addDays(i));
+        store().context().insert(goal);
+        auto step = blank<GoalStep>();
+        step->setGoalId(100 + i);
+        step->setTitle(QStringLiteral("第一步"));
+        // Goals 1 to 3 have steps due, soonest last; the others none.
+        if (i <= 3)
+            step->setDueDate(kToday.adding(10 - i).dayNumber());
+        store().context().insert(step);
+    }
+
+    Snapshot s = loader.snapshot(kToday);
+    ASSERT_EQ(s.upcoming.size(), 32) << "the snapshot reads every line; the prompt chooses";
+    // The goals whose next step is due soonest, then the newest.
+    ASSERT_EQ(s.goals.size(), 8);
+    for (const auto &[at, title] : {std::pair{0, "目标3（"}, std::pair{1, "目标2（"}, std::pair{2, "目标1（"}, std::pair{3, "目标8（"}})
+        EXPECT_TRUE(s.goals.at(at).startsWith(QString::fromUtf8(title))) << at;
+
+    QList<RecalledMemory> memories{{5, QStringLiteral("对花生过敏")}};
+    ContextLoader::fitToBudget(s, memories, 500);
+    // The reminder and the passport, which come soonest, then the documents expired most
+    // recently, in the order of the passes; a line for the rest.
+    ASSERT_GE(s.upcoming.size(), 4);
+    EXPECT_TRUE(s.upcoming.first().startsWith(QStringLiteral("旧证件1（其他）已过期 10 天")));
+    EXPECT_FALSE(s.upcoming.join(u'\n').contains(QStringLiteral("旧证件30（")));
+    EXPECT_TRUE(s.upcoming.contains(QStringLiteral("提醒：2026-12-16 交物业费")));
+    EXPECT_TRUE(std::any_of(s.upcoming.begin(), s.upcoming.end(),
+                            [](const QString &line) { return line.startsWith(QStringLiteral("护照（护照）还有 100 天")); }));
+    EXPECT_TRUE(s.upcoming.last().startsWith(QStringLiteral("另有 ")));
+    EXPECT_TRUE(s.upcoming.last().contains(QStringLiteral("list_documents")));
+    // The goals get lines of their own beside them, the soonest due first.
+    ASSERT_GE(s.goals.size(), 2);
+    EXPECT_TRUE(s.goals.first().startsWith(QStringLiteral("目标3（")));
+    EXPECT_TRUE(s.goals.last().endsWith(QStringLiteral("个进行中的目标，用 list_goals 查看")));
+    EXPECT_EQ(memories.size(), 1) << "the memory the query recalled comes first";
+
+    // With room for everything, nothing is cut.
+    Snapshot all = loader.snapshot(kToday);
+    QList<RecalledMemory> none;
+    ContextLoader::fitToBudget(all, none, 100'000);
+    EXPECT_EQ(all.upcoming.size(), 32);
+    EXPECT_EQ(all.goals.size(), 8);
+}
+
+// The system prompt of a store of years of use, as the model gets it each round: read on a
+// worker over a connection of its own, and not much longer than a new user's.
+class HeavyContextTest : public OndravaTest
+{
+protected:
+    QString promptOver(DataStore &store)
+    {
+        ContextLoader loader(store, made.preferences, made.configs, [] { return std::optional<qint64>(); },
+                             [](Day) -> QCoro::Task<QStringList> { co_return QStringList(); });
+        // Reading the records must not need the GUI thread: a worker reads them while it is held here.
+        QThread *reader = nullptr;
+        loader.planItems = [&reader](DataStore &, const Day &) {
+            reader = QThread::currentThread();
+            return QList<PlanDigestItem>();
+        };
+        const QString prompt = QCoro::waitFor(loader.roundPrompt(QStringLiteral("今天有什么要注意的")));
+        EXPECT_NE(reader, nullptr);
+        EXPECT_NE(reader, QThread::currentThread()) << "the records were read on the GUI thread";
+        return prompt;
+    }
+    std::unique_ptr<DataStore> fileStore(const QString &name)
+    {
+        QString error;
+        auto store = DataStore::open(env.path(name), &error);
+        EXPECT_TRUE(store) << error.toStdString();
+        return store;
+    }
+
+    TestSettings made;
+};
+
+TEST_F(HeavyContextTest, AHeavyStoresPromptIsAtMostTwiceAFreshOnes)
+{
+    made.preferences.setMonthlyBudget(5000);
+    auto fresh = fileStore(QStringLiteral("fresh.store"));
+    auto heavy = fileStore(QStringLiteral("heavy.store"));
+    ASSERT_TRUE(fresh && heavy);
+    fillFreshStore(*fresh);
+    fillHeavyStore(*heavy, HeavyStoreScale::scaled(0.1), QDateTime::currentDateTime());
+    const QString small = promptOver(*fresh);
+    const QString large = promptOver(*heavy);
+    EXPECT_LE(large.size(), 2 * small.size()) << large.toStdString();
+    // What was left out is named, with the tool that lists it.
+    EXPECT_TRUE(large.contains(QStringLiteral("list_documents")));
+    EXPECT_TRUE(large.contains(QStringLiteral("list_people")));
 }

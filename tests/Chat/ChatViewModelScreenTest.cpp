@@ -7,6 +7,8 @@
 #include "RecordCardActions.h"
 #include "TestEnvironment.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,18 +69,12 @@ TEST_F(ChatViewModelScreenTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
     settings.setActiveProvider(second);
     EXPECT_FALSE(made.preferences.aiConsent());
     EXPECT_EQ(model->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("localhost"));
-    // Without a key too: the message is parked for the question, not sent.
-    ASSERT_FALSE(settings.hasApiKey());
-    model->send(QStringLiteral("你好"));
-    EXPECT_TRUE(model->pendingConsentValue().isValid());
-    EXPECT_TRUE(store->all<MessageRecord>().isEmpty());
-    model->resolveConsent(false);
-    EXPECT_FALSE(made.preferences.aiConsent());
 }
 
 TEST_F(ChatViewModelScreenTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)
 {
     ConversationHistory &history = *model->history();
+    history.setActive(true);
     EXPECT_EQ(history.count(), 0);
     const qint64 old = conversation(QStringLiteral("新对话"), 90);
     const qint64 recent = conversation(QStringLiteral("**报销**"), 1); // previews show plain text
@@ -151,4 +147,37 @@ TEST_F(ChatViewModelScreenTest, DocumentSecretsComeFromTheStoredDocumentThroughT
     bare.cardActions.reset();
     ChatViewModel without(bare);
     EXPECT_FALSE(without.docSecrets()->load(41));
+}
+
+// Thousands of conversations: the sheet reads a page at a time as it scrolls, a save changes
+// the rows it holds in place, and closing it lets go of them.
+TEST_F(ChatViewModelScreenTest, HistoryReadsAPageAtATimeWhileShown)
+{
+    for (int i = 0; i < 120; ++i)
+        conversation(QStringLiteral("对话 %1").arg(i), 200 - i);
+    ConversationHistory &history = *model->history();
+    EXPECT_EQ(history.count(), 0) << "nothing is read before the sheet shows";
+    history.setActive(true);
+    ASSERT_EQ(history.count(), ConversationHistory::pageSize);
+    EXPECT_EQ(history.data(history.index(0), ConversationHistory::TitleRole).toString(), QStringLiteral("对话 119"));
+    ASSERT_TRUE(history.canFetchMore({}));
+    history.fetchMore({});
+    history.fetchMore({});
+    EXPECT_EQ(history.count(), 120);
+    EXPECT_FALSE(history.canFetchMore({}));
+    QSet<qint64> ids;
+    for (const auto &entry : history.entries())
+        ids.insert(entry.id);
+    EXPECT_EQ(ids.size(), 120) << "no row twice, none skipped";
+
+    QSignalSpy reset(&history, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&history, &QAbstractItemModel::dataChanged);
+    const qint64 id = history.entries().at(70).id;
+    ASSERT_TRUE(store->conversations().setTitle(id, QStringLiteral("改过的")));
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(history.data(history.index(70), ConversationHistory::TitleRole).toString(), QStringLiteral("改过的"));
+
+    history.setActive(false);
+    EXPECT_EQ(history.count(), 0);
 }

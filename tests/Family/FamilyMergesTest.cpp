@@ -476,8 +476,8 @@ TEST_F(FamilyMergesTest, TheInboxAnswersTheQuestion)
     environment.familyChanged = changed;
     environment.toast = toast;
     InboxScreenModel inbox(store.get(), nullptr, environment);
-    inbox.refresh();
-    ASSERT_EQ(inbox.items().size(), 2);
+    inbox.setActive(true);
+    ASSERT_EQ(inbox.items()->count(), 2);
 
     inbox.acceptMerge(item("family_merge:p|f")->id());
     inbox.declineMerge(item("family_merge:p2|f2")->id());
@@ -486,5 +486,5 @@ TEST_F(FamilyMergesTest, TheInboxAnswersTheQuestion)
     EXPECT_FALSE(store->first<Person>(Person::q(Person::f_uid) == QStringLiteral("p")));
     EXPECT_EQ(store->profileValues().value("family_merge_no"), R"(["p2|f2"])");
     inbox.refresh();
-    EXPECT_TRUE(inbox.items().isEmpty()) << "both questions dismissed";
+    EXPECT_EQ(inbox.items()->count(), 0) << "both questions dismissed";
 }

@@ -63,6 +63,30 @@ TEST_F(MemoriesTest, ListFollowsTheStoreNewestFirstAndFilters)
     EXPECT_TRUE(screen.rows().isEmpty());
 }
 
+// Thousands of memories: a page at a time, the category filtered in the query.
+TEST_F(MemoriesTest, AManyYearsListIsReadAPageAtATime)
+{
+    SettingsRig rig;
+    for (int i = 1; i <= 250; ++i) {
+        const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-i);
+        rig.store->context().insert(std::make_shared<Memory>(i, QStringLiteral("记忆 %1").arg(i),
+                                                             i % 5 == 0 ? "health" : "preference", 3, "chat", at, at));
+    }
+    rig.store->save();
+    MemoriesScreenModel screen(rig.environment());
+    ASSERT_EQ(screen.rows().size(), MemoriesScreenModel::rowsPerPage);
+    EXPECT_EQ(titles(screen.rows()).first(), QStringLiteral("记忆 1"));
+    EXPECT_TRUE(screen.hasMore());
+    screen.showMore();
+    screen.showMore();
+    EXPECT_EQ(screen.rows().size(), 250);
+    EXPECT_FALSE(screen.hasMore());
+    screen.setFilter(QStringLiteral("health"));
+    EXPECT_EQ(screen.rows().size(), 50);
+    EXPECT_EQ(titles(screen.rows()).first(), QStringLiteral("记忆 5"));
+    EXPECT_FALSE(screen.hasMore());
+}
+
 TEST_F(MemoriesTest, EditorAddsEditsAndForgets)
 {
     LanguageOverride chinese(QStringLiteral("zh"));

@@ -265,6 +265,7 @@ TEST_F(TabScreensTest, InboxListsPendingApprovalsAndOpensTheirConversation)
 {
     Recorder r;
     InboxScreenModel model(r.store.get(), r.nav.get(), {});
+    model.setActive(true);
     const auto tool = [](qint64 conversation, const char *title, std::optional<QString> status) {
         StoredMessage m;
         m.conversationId = conversation;
@@ -296,14 +297,15 @@ TEST_F(TabScreensTest, InboxReadAndRemoveFlags)
 {
     Recorder r;
     InboxScreenModel model(r.store.get(), r.nav.get(), {});
+    model.setActive(true);
     EXPECT_FALSE(model.hasUnread());
-    EXPECT_TRUE(model.items().isEmpty());
+    EXPECT_EQ(model.items()->count(), 0);
     r.insert(std::make_shared<InboxItem>(1, "k1", "care", "旧的", "", 0, "", true, false, at(3)));
     r.insert(std::make_shared<InboxItem>(2, "k2", "suggestion", "新的", "正文", 0, "", false, false, at(0, 9)));
     r.insert(std::make_shared<InboxItem>(3, "k3", "goal", "移除的", "", 0, "", false, true, at(0, 10)));
     r.s().save();
 
-    EXPECT_EQ(column(model.items(), "title"), (QStringList{"新的", "旧的"})) << "newest first, removed ones left out";
+    EXPECT_EQ(column(model.items()->rows(), "title"), (QStringList{"新的", "旧的"})) << "newest first, removed ones left out";
     EXPECT_TRUE(model.hasUnread());
     QSignalSpy changed(&model, &InboxScreenModel::changed);
     r.insert(std::make_shared<Memory>(1, "喜欢爬山", "preference", 3, "chat", at(0), at(0)));
@@ -334,6 +336,7 @@ TEST_F(TabScreensTest, InboxOpensItemsAsChatsOrTheFamilyScreen)
 {
     Recorder r;
     InboxScreenModel model(r.store.get(), r.nav.get(), {});
+    model.setActive(true);
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
     r.insert(std::make_shared<Reminder>(5, "交房租", "", today.adding(1).dayNumber(), "NONE", false, 540, at(1)));
     r.insert(std::make_shared<InboxItem>(1, "r5", "reminder", "交房租", "明天", 5, "", false, false, at(0)));
@@ -368,12 +371,13 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     env.familyChanged = [&] { ++familyChanged; };
     env.toast = [&](const QString &text) { toasts << text; };
     InboxScreenModel model(r.store.get(), r.nav.get(), env);
+    model.setActive(true);
     r.insert(std::make_shared<InboxItem>(1, "family_merge:p|f", "family_merge", "是同一个人吗？", "", 0, "", false,
                                          false, at(0)));
     r.insert(std::make_shared<InboxItem>(2, "family_merge:p|f|g", "family_merge", "坏的", "", 0, "", false, false,
                                          at(1)));
     r.s().save();
-    EXPECT_EQ(column(model.items(), "mergeable"), (QStringList{"true", "false"}));
+    EXPECT_EQ(column(model.items()->rows(), "mergeable"), (QStringList{"true", "false"}));
 
     model.acceptMerge(1);
     model.declineMerge(1);
@@ -384,6 +388,43 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     EXPECT_EQ(toasts, (QStringList{"好的，不再问"}));
     EXPECT_EQ(familyChanged, 1);
     EXPECT_FALSE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 1)->read()) << "answering leaves the flags";
+}
+
+// A long inbox is read a page at a time while the screen is shown; a save updates the rows it
+// holds in place, and leaving the screen lets go of them.
+TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
+{
+    Recorder r;
+    for (int i = 1; i <= 120; ++i)
+        r.insert(std::make_shared<InboxItem>(i, QStringLiteral("k%1").arg(i), "care", QStringLiteral("第 %1 条").arg(i), "",
+                                             0, "", true, false, at(0).addSecs(i)));
+    r.s().save();
+    InboxScreenModel model(r.store.get(), r.nav.get(), {});
+    EXPECT_EQ(model.items()->count(), 0) << "nothing is read before the screen shows";
+    model.setActive(true);
+    ASSERT_EQ(model.items()->count(), InboxScreenModel::pageSize);
+    EXPECT_EQ(row(model.items()->rows(), 0).value("title").toString(), QStringLiteral("第 120 条"));
+    EXPECT_TRUE(model.hasMore());
+    model.showMore();
+    model.showMore();
+    EXPECT_EQ(model.items()->count(), 120);
+    EXPECT_FALSE(model.hasMore());
+
+    QSignalSpy reset(model.items(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model.items(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changedRows(model.items(), &QAbstractItemModel::dataChanged);
+    r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 60)->setTitle(QStringLiteral("改过的"));
+    r.s().save();
+    EXPECT_EQ(reset.count() + inserted.count(), 0);
+    ASSERT_EQ(changedRows.count(), 1) << "only the changed row";
+    EXPECT_EQ(changedRows.at(0).at(0).value<QModelIndex>().row(), 60);
+    EXPECT_EQ(row(model.items()->rows(), 60).value("title").toString(), QStringLiteral("改过的"));
+
+    model.setActive(false);
+    EXPECT_EQ(model.items()->count(), 0);
+    EXPECT_TRUE(model.pending().isEmpty());
+    model.setActive(true);
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize) << "back to the first page";
 }
 
 // ---- me

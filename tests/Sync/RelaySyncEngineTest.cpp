@@ -1381,8 +1381,12 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
 
     // The capture in slices, with `during` done at the `tick`th turn of the event loop (3: a
     // few slices into the reading, past the first page of people), and at every turn after
-    // it when `always`.
+    // it when `always`; the ops it queued.
+    const auto queuedOps = [](SyncEngine &on) { return on.state().outboxOps(1'000'000).value_or(QList<SyncOp>()); };
     const auto captureWith = [&](SyncEngine &on, int tick, const std::function<void()> &during, bool always = false) {
+        QSet<QString> before;
+        for (const auto &op : queuedOps(on))
+            before.insert(op.id);
         int ticks = 0;
         QTimer timer;
         timer.setInterval(0);
@@ -1394,12 +1398,16 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
                 timer.stop();
         });
         timer.start();
-        QList<SyncOp> ops;
-        QCoro::waitFor([](SyncEngine *e, QList<SyncOp> *out) -> QCoro::Task<void> {
-            *out = co_await e->captureLocalChangesInSteps();
-        }(&on, &ops));
+        QCoro::waitFor([](SyncEngine *e) -> QCoro::Task<void> {
+            auto capturing = e->captureLocalChangesInSteps();
+            co_await capturing;
+        }(&on));
         timer.stop();
         EXPECT_TRUE(always ? ticks >= tick : ticks == tick);
+        QList<SyncOp> ops;
+        for (const auto &op : queuedOps(on))
+            if (!before.contains(op.id))
+                ops << op;
         return ops;
     };
     const auto opsOf = [](const QList<SyncOp> &ops, const QString &uid) {

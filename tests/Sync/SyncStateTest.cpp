@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +153,41 @@ TEST_F(SyncStateTest, OutboxOfAnEarlierVersionCountsTheSame)
     EXPECT_EQ(read->unreadable, 1);
 }
 
+// A record's field clocks take one row, whatever its number of fields; the rows an earlier
+// version kept per field move into it when the database opens.
+TEST_F(SyncStateTest, FieldClocksTakeARowPerRecordAndOldRowsMoveIntoIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sync.sqlite"));
+    const QString first = QStringLiteral("000000000000001-0000-d");
+    const QString later = QStringLiteral("000000000000002-0000-d");
+    {
+        auto old = SyncState::open(path, keyring);
+        // What an earlier version left: a row per field.
+        ASSERT_TRUE(old->run(QStringLiteral("CREATE TABLE clock(e TEXT NOT NULL, u TEXT NOT NULL, field TEXT NOT NULL, "
+                                            "h TEXT NOT NULL, PRIMARY KEY(e, u, field))")));
+        for (const auto &[u, field, h] : {std::tuple{"a", "title", first}, std::tuple{"a", "text", later},
+                                          std::tuple{"b", "title", first}})
+            ASSERT_TRUE(old->run(QStringLiteral("INSERT INTO clock(e, u, field, h) VALUES('notes', ?, ?, ?)"),
+                                 {QString::fromLatin1(u), QString::fromLatin1(field), h}));
+    }
+    auto state = SyncState::open(path, keyring);
+    ASSERT_TRUE(state->isOpen()) << state->errorString().toStdString();
+    const QHash<QString, QString> a{{QStringLiteral("title"), first}, {QStringLiteral("text"), later}};
+    EXPECT_EQ(state->clocks(QStringLiteral("notes"), QStringLiteral("a")), a);
+    EXPECT_EQ(state->clocks(QStringLiteral("notes"), QStringLiteral("b")),
+              (QHash<QString, QString>{{QStringLiteral("title"), first}}));
+    EXPECT_TRUE(state->query(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'clock'"))->isEmpty());
+
+    ASSERT_TRUE(state->setClocks(QStringLiteral("notes"), QStringLiteral("c"),
+                                 {QStringLiteral("title"), QStringLiteral("text"), QStringLiteral("tags")}, first));
+    ASSERT_TRUE(state->setClock(QStringLiteral("notes"), QStringLiteral("c"), QStringLiteral("text"), later));
+    EXPECT_EQ(state->clocks(QStringLiteral("notes"), QStringLiteral("c"))->value(QStringLiteral("text")), later);
+    EXPECT_EQ(state->clocks(QStringLiteral("notes"), QStringLiteral("c"))->value(QStringLiteral("tags")), first);
+    EXPECT_EQ(state->query(QStringLiteral("SELECT COUNT(*) FROM clocks WHERE u = 'c'"))->first().first(), QStringLiteral("1"));
+    EXPECT_TRUE(state->clocks(QStringLiteral("notes"), QStringLiteral("none"))->isEmpty());
+}
+
 TEST_F(SyncStateTest, ShadowCacheFollowsOnlySuccessfulWrites)
 {
     const SyncFields fields{{QStringLiteral("a"), SyncValue::integer(1)}};
@@ -265,4 +302,26 @@ TEST_F(SyncStateTest, UnopenableFileIsReportedNotReplaced)
     onDisk.reset();
     EXPECT_EQ(SyncState::open(dir.filePath(QStringLiteral("sub/sync.sqlite")), keyring)->meta(QStringLiteral("k")).value,
               QStringLiteral("v"));
+}
+
+TEST_F(SyncStateTest, TheDatabaseAndItsLogAreTheOwnersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.sqlite"));
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    auto onDisk = SyncState::open(path, keyring);
+    ASSERT_TRUE(onDisk->isOpen());
+    ASSERT_TRUE(onDisk->setMeta(QStringLiteral("k"), QStringLiteral("v")));
+    for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        SCOPED_TRACE(file.toStdString());
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
+    }
+    ::umask(umaskBefore);
 }

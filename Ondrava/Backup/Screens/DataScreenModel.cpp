@@ -2,6 +2,7 @@
 
 #include "BackupServices.h"
 #include "DataStore.h"
+#include "DialogFolder.h"
 #include "OwnerAuthenticator.h"
 #include "Person.h"
 #include "RecordReplacement.h"
@@ -15,7 +16,6 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,22 +28,27 @@ struct Outcome
     QString error;
 };
 
+// Runs `work` here; a failure comes back as its message.
+template<typename F>
+auto outcomeOf(F &work) -> Outcome<decltype(work())>
+{
+    try {
+        return {work(), {}};
+    } catch (const EncryptedBackup::Failure &failure) {
+        return {std::nullopt, failure.message()};
+    } catch (const BackupError &error) {
+        return {std::nullopt, error.message()};
+    } catch (const std::exception &error) {
+        return {std::nullopt, QString::fromUtf8(error.what())};
+    }
+}
+
 // Runs `work` on a worker thread; a failure comes back as its message.
 template<typename F>
 auto onWorker(F work) -> QFuture<Outcome<decltype(work())>>
 {
     using T = decltype(work());
-    return QtConcurrent::run([work = std::move(work)]() mutable -> Outcome<T> {
-        try {
-            return {work(), {}};
-        } catch (const EncryptedBackup::Failure &failure) {
-            return {std::nullopt, failure.message()};
-        } catch (const BackupError &error) {
-            return {std::nullopt, error.message()};
-        } catch (const std::exception &error) {
-            return {std::nullopt, QString::fromUtf8(error.what())};
-        }
-    });
+    return QtConcurrent::run([work = std::move(work)]() mutable -> Outcome<T> { return outcomeOf(work); });
 }
 
 // What the restore's message counts, taken from the document on the worker, where the
@@ -100,6 +105,11 @@ QCoro::Task<QString> replaceRecords(std::shared_ptr<RecordReplacement> replaceme
 }
 
 } // namespace
+
+struct DataScreenModel::PendingRestore
+{
+    Replacement replacement;
+};
 
 // Carries progress from workers to the model. The model cuts it off as it goes, so a worker
 // that outlives it (quit during a large export) reports into nothing.
@@ -168,8 +178,7 @@ QString DataScreenModel::exportName(const QDate &day)
 
 QUrl DataScreenModel::exportTarget() const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(QDir(folder).filePath(exportName(QDate::currentDate())));
+    return QUrl::fromLocalFile(QDir(DialogFolder::start()).filePath(exportName(QDate::currentDate())));
 }
 
 void DataScreenModel::setWorking(const QString &text)
@@ -249,14 +258,6 @@ void DataScreenModel::startExport(bool includeFiles, const QString &password)
 QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password)
 {
     discardExport();
-    EncryptedBackup::Snapshot snapshot;
-    try {
-        snapshot = EncryptedBackup::snapshot(m_services->store(), includeFiles, m_services->hooks().imagesFolder);
-    } catch (const BackupError &error) {
-        endFlow();
-        toast(tr("导出失败：%1").arg(error.message()));
-        co_return;
-    }
     auto dir = privateFolder();
     if (!dir) {
         endFlow();
@@ -269,8 +270,31 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
     const QString app = hooks.appVersion;
     const qint64 ops = hooks.ops;
     const qint64 mem = hooks.mem;
+    const QString imagesFolder = hooks.imagesFolder;
     QPointer<DataScreenModel> self(this);
-    auto future = onWorker([=, progress = progressReport(), snapshot = std::move(snapshot)]() mutable {
+    // Every record is read on a worker, over a connection of its own that sees the store as it
+    // was saved when the export began; the window goes on meanwhile.
+    auto reading = m_services->store().readOffThread([=, progress = progressReport()](DataStore &reader) {
+        auto read = [&] {
+            return EncryptedBackup::snapshot(reader, includeFiles, imagesFolder, [&progress](qint64 done, qint64 total) {
+                progress(tr("正在读取记录… %1%").arg(total > 0 ? int(done * 100 / total) : 100));
+            });
+        };
+        return outcomeOf(read);
+    });
+    co_await reading;
+    if (!self)
+        co_return;
+    auto snapshot = reading.result();
+    if (!snapshot.value) {
+        endFlow();
+        // No reader could be opened: the records could not be read.
+        toast(tr("导出失败：%1").arg(snapshot.error.isEmpty()
+                                          ? QCoreApplication::translate("Backup", "记录暂时无法读取，请稍后再试")
+                                          : snapshot.error));
+        co_return;
+    }
+    auto future = onWorker([=, progress = progressReport(), snapshot = std::move(*snapshot.value)]() mutable {
         return EncryptedBackup::exportPackage(
             std::move(snapshot), file, password, device, QStringLiteral("linux"), app, ops, mem,
             [progress](qint64 done, qint64 total) {
@@ -299,17 +323,19 @@ void DataScreenModel::saveExport(const QUrl &target)
     runSaveExport(path);
 }
 
-// The package (tens or hundreds of MiB) is copied on a worker, which removes the private
-// copy after.
+// The package (tens or hundreds of MiB) is copied on a worker. It is kept until a copy has
+// succeeded: after a failure it waits for the save dialog again, so that the user picks
+// another folder without typing the passwords again.
 QCoro::Task<void> DataScreenModel::runSaveExport(QString path)
 {
     QPointer<DataScreenModel> self(this);
     std::shared_ptr<QTemporaryDir> dir = std::move(m_exportDir);
-    const QString file = m_exportFile;
-    const QStringList skipped = m_exportSkipped;
-    discardExport();
-    auto future = onWorker([=, progress = progressReport(), dir = std::move(dir)]() mutable {
-        const auto removePackage = qScopeGuard([&dir] { dir.reset(); });
+    const QString file = std::exchange(m_exportFile, QString());
+    const QStringList skipped = std::exchange(m_exportSkipped, QStringList());
+    emit exportReadyChanged();
+    // The worker holds the folder too, so the package outlives the copy even when the model goes.
+    auto future = onWorker([=, progress = progressReport()]() mutable {
+        Q_UNUSED(dir)
         QFile in(file);
         QSaveFile out(path);
         if (!in.open(QIODevice::ReadOnly))
@@ -341,12 +367,22 @@ QCoro::Task<void> DataScreenModel::runSaveExport(QString path)
         co_return;
     endFlow();
     const QString error = outcome.value ? *outcome.value : outcome.error;
-    if (!error.isEmpty())
-        toast(tr("导出失败：%1").arg(error));
-    else if (!skipped.isEmpty())
-        toast(tr("已导出；这些图片读取失败，没有放进备份：%1").arg(skipped.join(QStringLiteral("、"))));
+    if (!error.isEmpty()) {
+        toast(tr("导出失败：%1。请换一个文件夹再试。").arg(error));
+        if (m_exportFile.isEmpty()) {
+            m_exportDir = std::move(dir);
+            m_exportFile = file;
+            m_exportSkipped = skipped;
+            emit exportReadyChanged(); // the save dialog again, over the same package
+        }
+        co_return;
+    }
+    dir.reset(); // removes the package
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (!skipped.isEmpty())
+        toast(tr("已导出到 %1；这些图片读取失败，没有放进备份：%2").arg(shownPath, skipped.join(QStringLiteral("、"))));
     else
-        toast(tr("已导出"));
+        toast(tr("已导出到 %1").arg(shownPath));
 }
 
 void DataScreenModel::discardExport()
@@ -418,24 +454,29 @@ QCoro::Task<void> DataScreenModel::runPick(QString path, int pick)
         toast(tr("这不是岚朵的备份文件"));
         co_return;
     }
+    // Read and decoded before anything is asked: a file that is no backup never offers to
+    // replace the user's data.
     auto future = onWorker([path] {
         QFile in(path);
-        std::optional<QByteArray> bytes;
-        if (in.open(QIODevice::ReadOnly)) {
-            bytes = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                bytes.reset();
-        }
-        return bytes;
+        if (!in.open(QIODevice::ReadOnly))
+            return std::optional<Replacement>();
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            return std::optional<Replacement>();
+        return std::optional<Replacement>(replacementOf(bytes));
     });
     const auto outcome = co_await future;
     if (!self || pick != m_pick || m_busy)
         co_return;
-    if (!outcome.value || !*outcome.value) {
+    if (!outcome.value) {
+        toast(tr("这不是岚朵的备份文件"));
+        co_return;
+    }
+    if (!*outcome.value) {
         toast(tr("读取文件失败"));
         co_return;
     }
-    m_pending = std::move(**outcome.value);
+    m_pending = std::make_shared<PendingRestore>(PendingRestore{std::move(**outcome.value)});
     emit restoreChoiceOpenChanged();
 }
 
@@ -472,6 +513,14 @@ QCoro::Task<void> DataScreenModel::runUnlock(QString password)
     m_password = password;
     m_manifest = *outcome.value;
     emit previewChanged();
+}
+
+void DataScreenModel::clearUnlockError()
+{
+    if (m_unlockError.isEmpty() || m_unlocking)
+        return;
+    m_unlockError.clear();
+    emit passwordSheetChanged();
 }
 
 void DataScreenModel::closePasswordSheet()
@@ -627,31 +676,21 @@ void DataScreenModel::restorePending(bool onlyThisDevice)
 {
     if (!m_pending)
         return;
-    QByteArray bytes = std::move(*m_pending);
-    m_pending.reset();
+    std::shared_ptr<PendingRestore> pending = std::move(m_pending);
     emit restoreChoiceOpenChanged();
     if (beginFlow(QString()))
-        runPlainRestore(std::move(bytes), onlyThisDevice);
+        runPlainRestore(std::move(pending), onlyThisDevice);
 }
 
-QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyThisDevice)
+QCoro::Task<void> DataScreenModel::runPlainRestore(std::shared_ptr<PendingRestore> pending, bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
-    // A file that is no backup changes nothing, not even the circle.
-    auto future = onWorker([bytes] { return replacementOf(bytes); });
-    const auto decoded = co_await future;
-    if (!self)
-        co_return;
-    if (!decoded.value) {
-        endFlow();
-        toast(tr("恢复失败：%1").arg(BackupText::formatError()));
-        co_return;
-    }
     auto beginning = beginRestore(onlyThisDevice);
     if (!co_await beginning)
         co_return;
-    const std::shared_ptr<RecordReplacement> replacement = decoded.value->records;
-    const Counts counts = decoded.value->counts;
+    const std::shared_ptr<RecordReplacement> replacement = pending->replacement.records;
+    const Counts counts = pending->replacement.counts;
+    pending.reset();
     QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
     const QString failure = co_await replacing;
     if (!self)

@@ -1,9 +1,15 @@
 #include "ExportBackupSheetModel.h"
 
 #include "BackupServices.h"
+#include "DataStore.h"
 #include "EncryptedBackup.h"
 #include "TextCut.h"
 
+#include <QFuture>
+#include <QPointer>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 #include <QLocale>
 
 ExportBackupSheetModel::ExportBackupSheetModel(QObject *parent) : QObject(parent) {}
@@ -60,17 +66,33 @@ void ExportBackupSheetModel::estimateSize()
 {
     if (!m_services)
         return;
-    qint64 bytes = 0;
-    qint64 count = 0;
-    try {
-        const auto snapshot =
-            EncryptedBackup::snapshot(m_services->store(), true, m_services->hooks().imagesFolder);
-        for (const auto &file : snapshot.files)
-            bytes += file.size;
-        count = snapshot.files.size();
-    } catch (const BackupError &) {
-        return; // no estimate while the records cannot be read
-    }
-    m_sizeText = tr("约 %1，%n 个文件", nullptr, int(count)).arg(QLocale().formattedDataSize(bytes));
-    emit sizeTextChanged();
+    struct Estimate
+    {
+        bool read = false;
+        qint64 bytes = 0;
+        qint64 count = 0;
+    };
+    // The images every record names: read on a worker, over a connection of its own.
+    const QString folder = m_services->hooks().imagesFolder;
+    QFuture<Estimate> estimating = m_services->store().readOffThread([folder](DataStore &reader) {
+        Estimate out;
+        try {
+            const auto snapshot = EncryptedBackup::snapshot(reader, true, folder);
+            for (const auto &file : snapshot.files)
+                out.bytes += file.size;
+            out.count = snapshot.files.size();
+            out.read = true;
+        } catch (const BackupError &) {
+        }
+        return out;
+    });
+    [](QPointer<ExportBackupSheetModel> self, QFuture<Estimate> estimating) -> QCoro::Task<void> {
+        co_await estimating;
+        const Estimate estimate = estimating.result();
+        if (!self || !estimate.read)
+            co_return; // no estimate while the records cannot be read
+        self->m_sizeText =
+            tr("约 %1，%n 个文件", nullptr, int(estimate.count)).arg(QLocale().formattedDataSize(estimate.bytes));
+        emit self->sizeTextChanged();
+    }(this, estimating);
 }

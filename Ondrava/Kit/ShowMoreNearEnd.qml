@@ -5,7 +5,7 @@ import QtQuick
 Item {
     id: root
 
-    // A record screen model with `hasMore` and `showMore()`.
+    // A model with `hasMore` and `showMore()`.
     property var model: null
     property Flickable flick: null
     // How close to the end (in points) the next page is asked for.

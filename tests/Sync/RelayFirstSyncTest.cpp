@@ -1,0 +1,153 @@
+// The first pass of a large store over the project's relay on 127.0.0.1: written and sent a
+// slice at a time, and taken up again where it stopped.
+#include "RelayBehindProxyTest.h"
+
+#include "AppDefaults.h"
+#include "DataStore.h"
+#include "DeviceKeys.h"
+#include "FamilyVault.h"
+#include "InMemorySecretStore.h"
+#include "Note.h"
+#include "Person.h"
+#include "RecordSyncSource.h"
+#include "SyncEngine.h"
+#include "SyncState.h"
+
+#include <QCoro/QCoroTask>
+#include <QTimer>
+
+#include <climits>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Fault = FaultProxy::Fault;
+
+// One device as the application has it: its record store on disk, its bookkeeping database
+// and the personal engine over the record source.
+struct StoreDevice
+{
+    StoreDevice(const QString &name, quint16 port, QNetworkAccessManager *session)
+        : defaults(dir.filePath(QStringLiteral("defaults.ini")))
+    {
+        QString error;
+        store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
+        state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
+        source = std::make_unique<RecordSyncSource>(*store, state.get(), dir.filePath(QStringLiteral("images")));
+        SyncEngine::Config config;
+        config.source = source.get();
+        config.state = state.get();
+        config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
+        config.device = SyncEngine::deviceId(defaults, state.get());
+        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        config.session = session;
+        config.defaults = &defaults;
+        config.sleep = [](std::chrono::milliseconds, CancelToken cancel) -> QCoro::Task<void> {
+            cancel.throwIfCancelled();
+            co_return;
+        };
+        config.deviceInfo = [name] {
+            return SyncDeviceInfo{name, QStringLiteral("Test PC"), QStringLiteral("linux"), QStringLiteral("1.0")};
+        };
+        config.vault = std::make_shared<KeyringFamilyVault>(keyring);
+        config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
+        engine = std::make_unique<SyncEngine>(config);
+        // A page a slice: many slices, as a large store has.
+        engine->captureSlice = std::chrono::milliseconds(0);
+    }
+    ~StoreDevice()
+    {
+        engine.reset();
+        source->setState(nullptr);
+    }
+    void fill(int notes)
+    {
+        for (int i = 1; i <= notes; ++i) {
+            const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-i);
+            store->context().insert(std::make_shared<Note>(i, QStringLiteral("笔记 %1").arg(i),
+                                                           QStringLiteral("第 %1 条笔记的内容").arg(i), QString(), false, at, at));
+        }
+        ASSERT_TRUE(store->save());
+    }
+    qint64 notes() { return store->context().count<Note>(); }
+
+    QTemporaryDir dir;
+    AppDefaults defaults;
+    std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<SyncState> state;
+    std::unique_ptr<RecordSyncSource> source;
+    std::unique_ptr<SyncEngine> engine;
+};
+
+class FirstSyncTest : public RelayBehindProxyTest
+{
+protected:
+    std::unique_ptr<StoreDevice> device(const QString &name)
+    {
+        return std::make_unique<StoreDevice>(name, proxy->port(), &session);
+    }
+};
+
+bool finished(QCoro::Task<bool> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+} // namespace
+
+// Batches the devices sent to the relay in requests `from` to `to`.
+int uploadsSince(const FaultProxy &proxy, int from, int to = INT_MAX)
+{
+    int n = 0;
+    for (int i = from; i < std::min(to, proxy.requestCount()); ++i) {
+        const QByteArray line = proxy.requests().at(i).left(proxy.requests().at(i).indexOf('\r'));
+        if (line.startsWith("PUT ") && line.contains("/batches"))
+            ++n;
+    }
+    return n;
+}
+
+// The first pass never queues the whole store: what a slice captures goes to the relay a batch
+// at a time as it comes. When the relay goes away midway, what was sent stays sent and what
+// was captured stays queued; the next pass takes up from there, and the relay ends up with
+// every record once.
+TEST_F(FirstSyncTest, AFirstPassSendsAsItCapturesAndResumesWhereItStopped)
+{
+    constexpr int kNotes = 3'000;
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(kNotes);
+    a->engine->batchSize = 100;
+
+    int most = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] { most = std::max(most, a->engine->pendingCount()); });
+    // The relay answers a dozen requests, then is gone.
+    QList<Fault> failing(12, Fault::pass());
+    failing << QList<Fault>(400, Fault::drop());
+    proxy->script(failing);
+    watch.start();
+    ASSERT_TRUE(finished(a->engine->enable()));
+    watch.stop();
+    EXPECT_FALSE(a->engine->lastError().isEmpty()) << "the pass ran into the missing relay";
+    // Only the dozen the relay answered reached it.
+    const int first = uploadsSince(*proxy, 0, 12);
+    EXPECT_GE(first, 5) << "batches went out while the capture ran";
+    EXPECT_LT(first, kNotes / 100);
+    EXPECT_LE(most, 3 * a->engine->batchSize) << "the outbox held only what was not sent yet";
+
+    // Taken up again: the rest goes, nothing twice.
+    proxy->script({});
+    const int from = proxy->requestCount();
+    QCoro::waitFor(a->engine->syncNow());
+    EXPECT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    EXPECT_LE(first + uploadsSince(*proxy, from), kNotes / 100 + 5) << "every record went once";
+
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false)));
+    EXPECT_TRUE(fresh->engine->lastError().isEmpty()) << fresh->engine->lastError().toStdString();
+    EXPECT_EQ(fresh->notes(), kNotes);
+}
