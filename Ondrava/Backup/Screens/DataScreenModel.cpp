@@ -281,7 +281,8 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
     co_await reading;
     if (!self)
         co_return;
-    auto snapshot = reading.result();
+    // Taken, not copied: the document of a large store is large, and is let go of on the worker.
+    auto snapshot = reading.takeResult();
     if (!snapshot.value) {
         endFlow();
         // No reader could be opened: the records could not be read.
