@@ -173,8 +173,10 @@ double settle(const std::function<void()> &action, const std::function<bool()> &
         } else if (now - busyUntil >= std::chrono::milliseconds(300)) {
             break;
         }
-        if (msSince(start) > limitMs)
+        if (msSince(start) > limitMs) {
+            std::fprintf(stderr, "no quiet window within %d ms%s\n", limitMs, ready && !ready() ? " (not ready)" : "");
             break;
+        }
         QThread::usleep(300);
     }
     return std::chrono::duration<double, std::milli>(busyUntil - start).count();
@@ -550,7 +552,9 @@ int orchestrate(const QStringList &args)
         if (name.endsWith(u"_block_ms"))
             goal = b <= 100 ? QStringLiteral("≤ 100 ms: met") : QStringLiteral("≤ 100 ms: NOT met");
         else if (name.endsWith(u"_ms"))
-            goal = ratio <= 2 || b <= 50 ? QStringLiteral("≤ 2×: met") : QStringLiteral("≤ 2×: NOT met");
+            goal = ratio <= 2 ? QStringLiteral("≤ 2×: met")
+                 : b <= 100   ? QStringLiteral("≤ 2×: NOT met, within 100 ms")
+                              : QStringLiteral("≤ 2×: NOT met");
         else if (name == u"system_prompt_chars")
             goal = ratio <= 2 ? QStringLiteral("≤ 2×: met") : QStringLiteral("≤ 2×: NOT met");
         else if (name == u"resident_after_screens_mb")
