@@ -37,3 +37,9 @@ pkg_check_modules(PULSE_SIMPLE REQUIRED IMPORTED_TARGET libpulse-simple)
 find_library(XDO_LIBRARY xdo REQUIRED)
 find_library(CMARK_GFM_LIBRARY cmark-gfm REQUIRED)
 find_library(CMARK_GFM_EXT_LIBRARY cmark-gfm-extensions REQUIRED)
+# Qt's test library puts each test target's source and build folders into its definitions, for
+# QFINDTESTDATA, which no test here uses. Those absolute paths are in every test object's compile
+# line and keep ccache from reusing the objects in another checkout.
+get_target_property(ondrava_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER ondrava_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${ondrava_qt_test_definitions}")

@@ -13,6 +13,7 @@ set(ONDRAVA_LAYERS
   OndravaAgent
   OndravaFiling
   OndravaKit
+  OndravaKitStyle           # the kit's Qt Quick Controls style (Ondrava/Kit/Style)
   OndravaChat
   OndravaShell
   OndravaModelScreens

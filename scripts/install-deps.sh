@@ -23,6 +23,8 @@ packages=(
   qml6-module-qt-labs-folderlistmodel
   # the desktop's file chooser, through xdg-desktop-portal
   qt6-xdgdesktopportal-platformtheme
+  # Qt's own texts (its file dialogs) in the Chinese interface
+  qt6-translations-l10n
   qcoro-qt6-dev
   # libraries
   libsqlite3-dev nlohmann-json3-dev libssl-dev libsodium-dev libsecret-1-dev
@@ -40,6 +42,8 @@ packages=(
   libpocketsphinx-dev pocketsphinx-en-us libpulse-dev
   # the relay server's storage drivers: SQLite, and PostgreSQL for several server processes
   libqt6sql6-sqlite libqt6sql6-psql postgresql
+  # the relay reaches PostgreSQL through libpq itself
+  libpq-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
   # a window manager for the tests of the floating panels' focus hand-back

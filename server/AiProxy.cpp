@@ -89,7 +89,7 @@ void AiProxy::forward(const QByteArray &method, const QString &path, const QByte
     QNetworkReply *reply = method == "POST" ? m_network.post(request, sent) : m_network.get(request);
 
     // A client that goes away ends the upstream request too.
-    exchange->client->onClosed([reply = QPointer<QNetworkReply>(reply)] {
+    exchange->client->onClosed(this, [reply = QPointer<QNetworkReply>(reply)] {
         if (reply)
             reply->abort();
     });
@@ -178,6 +178,6 @@ void AiProxy::forward(const QByteArray &method, const QString &path, const QByte
                        : 0;
         if (exchange->counted)
             exchange->counted(tokens);
-        exchange->client->onClosed({});
+        exchange->client->onClosed(nullptr, {});
     });
 }

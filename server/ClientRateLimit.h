@@ -3,8 +3,10 @@
 #include <QHash>
 #include <QString>
 
+#include <mutex>
+
 // Requests per client address within a window, kept in memory: a bound on what one client
-// may cost, not an account of it (each server process counts its own).
+// may cost, not an account of it (each server process counts its own). Safe from any thread.
 class ClientRateLimit
 {
 public:
@@ -17,6 +19,7 @@ public:
     // Whether the client may make one more request now; counts it when it may.
     bool take(const QString &client, qint64 nowMs)
     {
+        std::lock_guard lock(m_mutex);
         if (m_windows.size() > 100'000)
             forgetOld(nowMs);
         Window &window = m_windows[client];
@@ -31,8 +34,10 @@ public:
     // Whether the client is already past its bound, without counting.
     bool exhausted(const QString &client, qint64 nowMs) const
     {
+        std::lock_guard lock(m_mutex);
         const auto it = m_windows.constFind(client);
-        return it != m_windows.cend() && nowMs - it->startMs < m_windowMs && it->used >= m_count;
+        return it != m_windows.cend() && nowMs - it->startMs < m_windowMs && nowMs >= it->startMs
+            && it->used >= m_count;
     }
 
 private:
@@ -50,5 +55,6 @@ private:
 
     int m_count;
     qint64 m_windowMs;
+    mutable std::mutex m_mutex;
     QHash<QString, Window> m_windows;
 };

@@ -196,7 +196,7 @@ qint64 CloudServer::now() const
     return m_options.clock();
 }
 
-bool CloudServer::owns(const QByteArray &path)
+bool CloudServer::owns(QByteArrayView path)
 {
     return path == "/v1/account" || path.startsWith("/v1/account/") || path.startsWith("/v1/account?")
         || path.startsWith("/v1/oauth/") || path.startsWith("/v1/ai/");
@@ -209,9 +209,9 @@ qint64 CloudServer::bodyLimit(const QByteArray &method, const QByteArray &path) 
     return maxRequestBytes;
 }
 
-HttpServer::Admission CloudServer::admit(const HttpRequest &head)
+HttpAdmission CloudServer::admit(const HttpRequest &head)
 {
-    HttpServer::Admission admission;
+    HttpAdmission admission;
     admission.maxBody = bodyLimit(head.method, head.path);
     const auto refuse = [&](int status, const char *code) {
         admission.refusal = HttpAnswer{status, QByteArray::fromStdString(json{{"error", code}}.dump()),
@@ -432,11 +432,13 @@ void CloudServer::sendCode(Call &call)
         return call.fail(404, "bad_email");
 
     const QString code = freshCode();
+    // Every bound is checked before any is counted, so a refused request uses up no other's.
+    constexpr qint64 hour = 60 * 60 * 1000;
     const QList<CloudStore::Limit> limits = {
         {CloudStore::eventKey("send", address), codeGapMs, 1},
-        {CloudStore::eventKey("sends", address), 60 * 60 * 1000, codesPerHour},
-        {CloudStore::eventKey("from", call.request->client), 60 * 60 * 1000,
-         codesPerHourFromOneAddress},
+        {CloudStore::eventKey("sends", address), hour, m_options.codesPerRecipient},
+        {CloudStore::eventKey("from", call.request->client), hour, m_options.codesPerClient},
+        {CloudStore::eventKey("codes", QStringLiteral("all")), hour, m_options.codesPerHour},
     };
     if (!succeeded(call, m_store->storeCode(address, *purpose, code, codeLifetimeMs, limits), R::limited, 429,
                    "rate_limited"))

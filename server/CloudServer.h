@@ -39,6 +39,10 @@ public:
         QString codeKeyFile;
         // Apple callbacks accepted per client address in ten minutes.
         int callbacksPerClient = 30;
+        // E-mail codes an hour: to one address (whoever asks), from one client address, and in all.
+        int codesPerRecipient = 10;
+        int codesPerClient = 50;
+        int codesPerHour = 1000;
         // Wall clock (ms since 1970) of codes, sessions, links, limits and usage days.
         std::function<qint64()> clock;
     };
@@ -47,8 +51,6 @@ public:
     static constexpr qint64 codeLifetimeMs = 10 * 60 * 1000;
     static constexpr int codeTries = 5;
     static constexpr qint64 codeGapMs = 60 * 1000;
-    static constexpr int codesPerHour = 10;
-    static constexpr int codesPerHourFromOneAddress = 50;
     static constexpr int loginTries = 20;
     static constexpr int loginTriesFromOneAddress = 60;
     static constexpr qint64 loginWindowMs = 15 * 60 * 1000;
@@ -65,10 +67,10 @@ public:
     CloudStore &store() { return *m_store; }
 
     // Whether a request path belongs to this service.
-    static bool owns(const QByteArray &path);
+    static bool owns(QByteArrayView path);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
     // Before a body is read: the route and, for the model service, the session decide.
-    HttpServer::Admission admit(const HttpRequest &head);
+    HttpAdmission admit(const HttpRequest &head);
     void handle(const HttpRequest &request, std::shared_ptr<HttpReply> responder);
 
     // The domain of the addresses made for accounts whose provider gave no usable address.

@@ -6,10 +6,10 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <deque>
 #include <limits>
 #include <thread>
 #include <unordered_map>
@@ -23,7 +23,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-QByteArray reasonPhrase(int status)
+const char *reasonPhrase(int status)
 {
     switch (status) {
     case 100: return "Continue";
@@ -50,27 +50,62 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-QByteArray headBytes(int status, const HttpHeaders &headers, bool close)
+void appendNumber(std::string &out, std::uint64_t value)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
-    for (const auto &[name, value] : headers)
-        out += name + ": " + value + "\r\n";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, std::size_t(end - digits));
+}
+
+void appendStatusLine(std::string &out, int status)
+{
+    out += "HTTP/1.1 ";
+    appendNumber(out, std::uint64_t(status));
+    out += ' ';
+    out += reasonPhrase(status);
+    out += "\r\n";
+}
+
+bool bodyless(int status)
+{
+    return status == 204 || status == 304;
+}
+
+// The head of an answer whose body is `length` bytes.
+void appendHead(std::string &out, int status, std::string_view type, std::size_t length, const HttpHeaders &extra,
+                bool close)
+{
+    appendStatusLine(out, status);
+    if (!bodyless(status)) {
+        if (!type.empty()) {
+            out += "Content-Type: ";
+            out += type;
+            out += "\r\n";
+        }
+        out += "Content-Length: ";
+        appendNumber(out, length);
+        out += "\r\n";
+    }
+    for (const auto &[name, value] : extra) {
+        out.append(name.constData(), std::size_t(name.size()));
+        out += ": ";
+        out.append(value.constData(), std::size_t(value.size()));
+        out += "\r\n";
+    }
     if (close)
         out += "Connection: close\r\n";
-    return out + "\r\n";
+    out += "\r\n";
 }
 
 QByteArray answerBytes(const HttpAnswer &answer, bool close)
 {
-    HttpHeaders headers;
-    const bool bodyless = answer.status == 204 || answer.status == 304;
-    if (!bodyless) {
-        if (!answer.type.isEmpty())
-            headers.append(qMakePair(QByteArray("Content-Type"), answer.type));
-        headers.append(qMakePair(QByteArray("Content-Length"), QByteArray::number(answer.body.size())));
-    }
-    headers += answer.headers;
-    return headBytes(answer.status, headers, close) + (bodyless ? QByteArray() : answer.body);
+    std::string head;
+    appendHead(head, answer.status, std::string_view(answer.type.constData(), std::size_t(answer.type.size())),
+               std::size_t(answer.body.size()), answer.headers, close);
+    QByteArray out = QByteArray::fromStdString(head);
+    if (!bodyless(answer.status))
+        out += answer.body;
+    return out;
 }
 
 HttpAnswer plain(int status, const char *text)
@@ -81,16 +116,7 @@ HttpAnswer plain(int status, const char *text)
 bool isParseError(const beast::error_code &ec)
 {
     return &ec.category() == &http::make_error_code(http::error::bad_line_ending).category()
-        && ec != http::error::end_of_stream && ec != http::error::partial_message;
-}
-
-using HeadParser = http::request_parser<http::empty_body>;
-using BodyParser = http::request_parser<http::string_body>;
-
-void limitHead(HeadParser &parser, const HttpLimits &limits)
-{
-    parser.header_limit(std::uint32_t(limits.maxHeaderBytes));
-    parser.body_limit(std::numeric_limits<std::uint64_t>::max());
+        && ec != http::error::end_of_stream && ec != http::error::partial_message && ec != http::error::need_more;
 }
 
 // What a failed head read answers; nothing when the client just went.
@@ -112,128 +138,220 @@ std::optional<HttpAnswer> bodyRefusal(const beast::error_code &ec)
     return std::nullopt;
 }
 
-struct CheckedHead
-{
-    HttpRequest request;
-    std::optional<HttpAnswer> refusal;
-    bool keepAlive = false;
-    bool expectsContinue = false;
-};
-
-// The request a complete head stands for, or why it is refused.
-CheckedHead checkedHead(const HeadParser &parser, const HttpLimits &limits, const QHostAddress &peer)
-{
-    CheckedHead out;
-    const auto &head = parser.get();
-    HttpRequest &request = out.request;
-    request.method = QByteArray::fromStdString(std::string(head.method_string()));
-    const QByteArray target = QByteArray::fromStdString(std::string(head.target()));
-    if (!target.startsWith('/')) {
-        out.refusal = plain(400, "bad request");
-        return out;
-    }
-    const qsizetype question = target.indexOf('?');
-    request.path = question < 0 ? target : target.left(question);
-    request.query = question < 0 ? QByteArray() : target.mid(question + 1);
-    for (const auto &field : head)
-        request.headers.append({QByteArray::fromStdString(std::string(field.name_string())),
-                                QByteArray::fromStdString(std::string(field.value()))});
-    // Bodies come with a length only; a transfer coding would be framing of a second kind.
-    if (head.find(http::field::transfer_encoding) != head.end()) {
-        out.refusal = plain(411, "length required");
-        return out;
-    }
-    request.peer = peer;
-    request.client = peer.toString();
-    if (limits.trustedProxies.contains(peer)) {
-        const QByteArray forwarded = request.value("X-Forwarded-For");
-        const QHostAddress client(QString::fromLatin1(forwarded.split(',').last().trimmed()));
-        if (!forwarded.isEmpty() && !client.isNull())
-            request.client = client.toString();
-    }
-    request.contentLength = qint64(qMin<std::uint64_t>(parser.content_length().value_or(0),
-                                                       std::uint64_t(std::numeric_limits<qint64>::max())));
-    out.keepAlive = head.keep_alive();
-    out.expectsContinue = beast::iequals(std::string(head[http::field::expect]), "100-continue");
-    return out;
-}
-
 // Whether the admission lets the body come at all.
-std::optional<HttpAnswer> admissionRefusal(const HttpRequest &request, const HttpServer::Admission &admission)
+std::optional<HttpAnswer> admissionRefusal(qint64 contentLength, const HttpAdmission &admission)
 {
     if (admission.refusal)
         return admission.refusal;
-    if (request.contentLength > admission.maxBody)
+    if (contentLength > admission.maxBody)
         return plain(413, "payload too large");
     return std::nullopt;
 }
 
 QHostAddress toQt(const asio::ip::address &address)
 {
-    QHostAddress out(QString::fromStdString(address.to_string()));
-    bool mapped = false;
-    const quint32 v4 = out.toIPv4Address(&mapped);
-    return mapped && out.protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress(v4) : out;
+    if (address.is_v4())
+        return QHostAddress(address.to_v4().to_uint());
+    const auto v6 = address.to_v6();
+    if (v6.is_v4_mapped())
+        return QHostAddress(asio::ip::make_address_v4(asio::ip::v4_mapped, v6).to_uint());
+    const auto bytes = v6.to_bytes();
+    return QHostAddress(bytes.data());
 }
 
-class SessionBase : public std::enable_shared_from_this<SessionBase>
+std::string_view standard(beast::string_view text)
 {
-public:
-    virtual ~SessionBase() = default;
-    virtual void start() = 0;
-    virtual void closeNow() = 0;
-    virtual void write(QByteArray bytes, bool ends, bool close) = 0;
+    return std::string_view(text.data(), text.size());
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && beast::iequals(beast::string_view(a.data(), a.size()), beast::string_view(b.data(), b.size()));
+}
+
+thread_local int listenerThread = -1;
+
+// A connection's address as a key of the per-address count.
+struct AddressKey
+{
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    bool operator==(const AddressKey &) const = default;
 };
+
+struct AddressKeyHash
+{
+    std::size_t operator()(const AddressKey &key) const { return std::hash<std::uint64_t>()(key.high * 0x9e3779b97f4a7c15ull ^ key.low); }
+};
+
+AddressKey keyOf(const asio::ip::address &address)
+{
+    const auto bytes = address.is_v4() ? asio::ip::make_address_v6(asio::ip::v4_mapped, address.to_v4()).to_bytes()
+                                       : address.to_v6().to_bytes();
+    AddressKey key;
+    for (int i = 0; i < 8; ++i) {
+        key.high = key.high << 8 | bytes[std::size_t(i)];
+        key.low = key.low << 8 | bytes[std::size_t(i + 8)];
+    }
+    return key;
+}
+
+constexpr std::size_t readChunk = 8192;
 
 } // namespace
 
-struct HttpServer::Shared
+// The head and body of one request from bytes as they come, into a head and body owned by
+// the connection: Beast's strict framing without a container of its own.
+class HttpHeadReader final : public http::basic_parser<true>
 {
-    asio::io_context ioc{1};
-    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(ioc);
-    tcp::acceptor acceptor{ioc};
-    asio::steady_timer acceptPause{ioc};
-    std::optional<asio::ssl::context> tls;
-    std::thread thread;
-    HttpLimits limits;
-    Admit admit;
-    Handle handle;
-    HttpServer *owner = nullptr;
-    std::atomic<bool> stopping{false};
-    // Only on the listener's thread:
-    int connections = 0;
-    std::unordered_map<std::string, int> perClient;
-    std::unordered_map<SessionBase *, std::weak_ptr<SessionBase>> sessions;
-
-    // Runs `call` on the handlers' thread.
-    void toHandlers(std::function<void()> call)
+public:
+    HttpHeadReader(HttpHead &head, QByteArray &body, const HttpLimits &limits)
+        : m_head(head)
+        , m_body(body)
     {
-        if (!stopping)
-            QMetaObject::invokeMethod(owner, std::move(call), Qt::QueuedConnection);
+        header_limit(std::uint32_t(limits.maxHeaderBytes));
+        // Bounded once the admission decides (Boost 1.74 compares a limit of none as exceeded).
+        body_limit(std::numeric_limits<std::uint64_t>::max());
     }
 
-    void accept(const std::shared_ptr<Shared> &self);
-    void admitConnection(const std::shared_ptr<Shared> &self, tcp::socket socket);
+    bool transferCoding = false;
+    bool expectsContinue = false;
+    bool absoluteTarget = false;
+
+    // After the head: the client named by a trusted proxy, the length, and why it is refused.
+    std::optional<HttpAnswer> finishHead(const HttpLimits &limits, const QHostAddress &peer)
+    {
+        if (absoluteTarget)
+            return plain(400, "bad request");
+        // Bodies come with a length only; a transfer coding would be framing of a second kind.
+        if (transferCoding)
+            return plain(411, "length required");
+        if (limits.trustedProxies.contains(peer)) {
+            const std::string_view forwarded = m_head.value("X-Forwarded-For");
+            const std::size_t comma = forwarded.rfind(',');
+            std::string_view last = comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
+            while (!last.empty() && (last.front() == ' ' || last.front() == '\t'))
+                last.remove_prefix(1);
+            while (!last.empty() && (last.back() == ' ' || last.back() == '\t'))
+                last.remove_suffix(1);
+            const QHostAddress client(QString::fromLatin1(last.data(), qsizetype(last.size())));
+            if (!forwarded.empty() && !client.isNull()) {
+                m_head.m_forwarded = client.toString();
+                m_head.m_client = &m_head.m_forwarded;
+            }
+        }
+        m_head.m_contentLength = qint64(std::min<std::uint64_t>(content_length().value_or(0),
+                                                                std::uint64_t(std::numeric_limits<qint64>::max())));
+        return std::nullopt;
+    }
+
+private:
+    void on_request_impl(http::verb, beast::string_view method, beast::string_view target, int,
+                         beast::error_code &) override
+    {
+        m_head.m_method = m_head.keep(standard(method));
+        if (target.empty() || target.front() != '/') {
+            absoluteTarget = true;
+            return;
+        }
+        const std::size_t question = target.find('?');
+        m_head.m_path = m_head.keep(standard(target.substr(0, question)));
+        if (question != beast::string_view::npos)
+            m_head.m_query = m_head.keep(standard(target.substr(question + 1)));
+    }
+
+    void on_response_impl(int, beast::string_view, int, beast::error_code &ec) override
+    {
+        ec = http::error::bad_method;
+    }
+
+    void on_field_impl(http::field name, beast::string_view nameText, beast::string_view value,
+                       beast::error_code &) override
+    {
+        m_head.m_fields.push_back({m_head.keep(standard(nameText)), m_head.keep(standard(value))});
+        if (name == http::field::transfer_encoding)
+            transferCoding = true;
+        else if (name == http::field::expect && !expectsContinue)
+            expectsContinue = beast::iequals(value, "100-continue");
+    }
+
+    void on_header_impl(beast::error_code &) override {}
+
+    void on_body_init_impl(const boost::optional<std::uint64_t> &length, beast::error_code &) override
+    {
+        // Grown as bytes come, so an announced length alone holds no memory.
+        if (length)
+            m_body.reserve(qsizetype(std::min<std::uint64_t>(*length, 64 * 1024)));
+    }
+
+    std::size_t on_body_impl(beast::string_view data, beast::error_code &) override
+    {
+        m_body.append(data.data(), qsizetype(data.size()));
+        return data.size();
+    }
+
+    // Transfer codings are refused at the head, before any of their body is read.
+    void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code &ec) override
+    {
+        ec = http::error::bad_transfer_encoding;
+    }
+
+    std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view, beast::error_code &ec) override
+    {
+        ec = http::error::bad_transfer_encoding;
+        return 0;
+    }
+
+    void on_finish_impl(beast::error_code &) override {}
+
+    HttpHead &m_head;
+    QByteArray &m_body;
 };
 
-void HttpReply::onClosed(std::function<void()> closed)
+HttpHead::Span HttpHead::keep(std::string_view text)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_open) {
-        if (closed && m_toHandlerThread)
-            m_toHandlerThread(std::move(closed));
-        return;
-    }
-    m_closed = std::move(closed);
+    const Span span{std::uint32_t(m_storage.size()), std::uint32_t(text.size())};
+    m_storage.append(text);
+    return span;
 }
 
-void HttpReply::closed()
+void HttpHead::startOver(const QHostAddress *peer, const QString *client)
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_open.exchange(false))
-        return;
-    if (m_closed && m_toHandlerThread)
-        m_toHandlerThread(std::exchange(m_closed, {}));
+    m_peer = peer;
+    m_client = client;
+    // A connection that once sent a large head keeps no large buffer while it idles.
+    if (m_storage.capacity() > 16 * 1024)
+        std::string().swap(m_storage);
+    m_storage.clear();
+    m_method = m_path = m_query = {};
+    m_fields.clear();
+    m_contentLength = 0;
+    m_forwarded.clear();
+}
+
+std::string_view HttpHead::value(std::string_view name) const
+{
+    for (const auto &[key, value] : m_fields) {
+        if (equalsIgnoringCase(view(key), name))
+            return view(value);
+    }
+    return {};
+}
+
+HttpRequest HttpHead::request() const
+{
+    const auto bytes = [](std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); };
+    HttpRequest out;
+    out.method = bytes(method());
+    out.path = bytes(path());
+    out.query = bytes(query());
+    out.headers.reserve(qsizetype(m_fields.size()));
+    for (const auto &[key, value] : m_fields)
+        out.headers.append({bytes(view(key)), bytes(view(value))});
+    out.peer = *m_peer;
+    out.client = *m_client;
+    out.contentLength = m_contentLength;
+    return out;
 }
 
 QByteArray HttpRequest::value(const QByteArray &name) const
@@ -243,6 +361,173 @@ QByteArray HttpRequest::value(const QByteArray &name) const
             return value;
     }
     return {};
+}
+
+void HttpExchange::answer(int status, std::string_view type, std::string_view body)
+{
+    out().assign(body);
+    answer(status, type);
+}
+
+void HttpReply::onClosed(QObject *context, std::function<void()> closed)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open) {
+        if (closed && context)
+            QMetaObject::invokeMethod(context, std::move(closed), Qt::QueuedConnection);
+        return;
+    }
+    m_closedContext = context;
+    m_closed = std::move(closed);
+}
+
+void HttpReply::closed()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_open.exchange(false))
+        return;
+    if (m_closed && m_closedContext)
+        QMetaObject::invokeMethod(m_closedContext.data(), std::exchange(m_closed, {}), Qt::QueuedConnection);
+}
+
+namespace {
+
+struct IoThread;
+
+// What the listener knows of every connection, from any thread: when it last waited on its
+// client, whether the server is working on it, and its place in the registry.
+class SessionBase : public std::enable_shared_from_this<SessionBase>
+{
+public:
+    virtual ~SessionBase() = default;
+    virtual void start() = 0;
+    virtual void closeNow() = 0;
+    // An answer's bytes from a reply on another thread, on this connection's thread.
+    virtual void write(QByteArray bytes, bool ends, bool close) = 0;
+
+    IoThread *thread = nullptr;
+    AddressKey key;
+    bool counted = false; // in the per-address count (not for trusted proxies)
+    std::size_t registryIndex = std::numeric_limits<std::size_t>::max();
+    // Milliseconds (steady clock) since the connection last made progress: opened, sent a
+    // head or body bytes, or had an answer written.
+    std::atomic<qint64> waitingSince{0};
+    // False while the server works on its request: such a connection is never made room from.
+    std::atomic<bool> evictable{true};
+    // Set once, by whoever takes it out of the counts first: its own close or an eviction.
+    std::atomic<bool> released{false};
+};
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+struct IoThread
+{
+    explicit IoThread(int index)
+        : index(index)
+    {
+    }
+    asio::io_context ioc{1};
+    asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(ioc);
+    std::thread thread;
+    int index;
+};
+
+} // namespace
+
+struct HttpServer::Shared
+{
+    HttpLimits limits;
+    HttpHandler *handler = nullptr;
+    std::vector<std::unique_ptr<IoThread>> threads;
+    // Connections are accepted on a thread of their own, so a busy request thread never
+    // keeps new clients waiting in the backlog.
+    std::unique_ptr<IoThread> accepting = std::make_unique<IoThread>(-1);
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptPause;
+    std::optional<asio::ssl::context> tls;
+    std::size_t nextThread = 0;
+
+    // Posts from other threads stop once the listener goes.
+    std::mutex postMutex;
+    bool stopped = false;
+
+    // The registry: every open connection, the total and the count per address.
+    mutable std::mutex registryMutex;
+    std::vector<SessionBase *> registry;
+    std::unordered_map<AddressKey, int, AddressKeyHash> perClient;
+
+    int reserve() const { return std::max(1, limits.maxConnections / 64); }
+
+    // Runs `call` on `thread` unless the listener is stopping.
+    template <class Call>
+    void post(IoThread *thread, Call &&call)
+    {
+        std::lock_guard lock(postMutex);
+        if (!stopped)
+            asio::post(thread->ioc, std::forward<Call>(call));
+    }
+
+    void accept(const std::shared_ptr<Shared> &self);
+    void admitConnection(const std::shared_ptr<Shared> &self, tcp::socket socket, IoThread *thread);
+    // Under the registry lock: takes the `count` connections that have waited longest on their
+    // client out of the counts and closes them on their threads. How many it found.
+    int evictLongestWaiting(int count);
+    void unregister(SessionBase *session);
+};
+
+void HttpServer::Shared::unregister(SessionBase *session)
+{
+    std::lock_guard lock(registryMutex);
+    if (session->registryIndex < registry.size() && registry[session->registryIndex] == session) {
+        SessionBase *moved = registry.back();
+        registry[session->registryIndex] = moved;
+        moved->registryIndex = session->registryIndex;
+        registry.pop_back();
+    }
+    session->registryIndex = std::numeric_limits<std::size_t>::max();
+    if (session->released.exchange(true))
+        return;
+    if (session->counted) {
+        auto it = perClient.find(session->key);
+        if (it != perClient.end() && --it->second <= 0)
+            perClient.erase(it);
+    }
+}
+
+int HttpServer::Shared::evictLongestWaiting(int count)
+{
+    std::vector<std::pair<qint64, SessionBase *>> candidates;
+    candidates.reserve(registry.size());
+    for (SessionBase *session : registry) {
+        if (session->evictable.load(std::memory_order_relaxed) && !session->released.load(std::memory_order_relaxed))
+            candidates.emplace_back(session->waitingSince.load(std::memory_order_relaxed), session);
+    }
+    const std::size_t take = std::min(candidates.size(), std::size_t(count));
+    std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(take), candidates.end());
+    int evicted = 0;
+    for (std::size_t i = 0; i < take; ++i) {
+        SessionBase *session = candidates[i].second;
+        std::shared_ptr<SessionBase> alive = session->weak_from_this().lock();
+        if (!alive || session->released.exchange(true))
+            continue;
+        // Out of the counts now, so the connection that asked for room gets it at once.
+        if (session->counted) {
+            auto it = perClient.find(session->key);
+            if (it != perClient.end() && --it->second <= 0)
+                perClient.erase(it);
+        }
+        SessionBase *moved = registry.back();
+        registry[session->registryIndex] = moved;
+        moved->registryIndex = session->registryIndex;
+        registry.pop_back();
+        session->registryIndex = std::numeric_limits<std::size_t>::max();
+        ++evicted;
+        post(session->thread, [alive] { alive->closeNow(); });
+    }
+    return evicted;
 }
 
 namespace {
@@ -255,11 +540,6 @@ public:
         , m_shared(std::move(shared))
         , m_keepAlive(keepAlive)
     {
-        std::weak_ptr<HttpServer::Shared> weak = m_shared;
-        m_toHandlerThread = [weak](std::function<void()> call) {
-            if (auto shared = weak.lock())
-                shared->toHandlers(std::move(call));
-        };
     }
 
     ~Reply() override
@@ -282,9 +562,15 @@ public:
     {
         if (m_done || m_streaming.exchange(true))
             return;
-        HttpHeaders all = headers;
-        all.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
-        post(headBytes(status, all, !m_keepAlive), false, false);
+        std::string head;
+        appendStatusLine(head, status);
+        for (const auto &[name, value] : headers)
+            head += name.toStdString() + ": " + value.toStdString() + "\r\n";
+        head += "Transfer-Encoding: chunked\r\n";
+        if (!m_keepAlive)
+            head += "Connection: close\r\n";
+        head += "\r\n";
+        post(QByteArray::fromStdString(head), false, false);
     }
 
     void streamData(const QByteArray &data) override
@@ -305,7 +591,7 @@ public:
     {
         if (m_done.exchange(true) && !m_streaming)
             return;
-        asio::post(m_shared->ioc, [session = m_session] { session->closeNow(); });
+        m_shared->post(m_session->thread, [session = m_session] { session->closeNow(); });
     }
 
     void peerGone() { closed(); }
@@ -314,7 +600,7 @@ public:
 private:
     void post(QByteArray bytes, bool ends, bool close)
     {
-        asio::post(m_shared->ioc, [session = m_session, bytes = std::move(bytes), ends, close]() mutable {
+        m_shared->post(m_session->thread, [session = m_session, bytes = std::move(bytes), ends, close]() mutable {
             session->write(std::move(bytes), ends, close);
         });
     }
@@ -327,49 +613,50 @@ private:
 };
 
 template <class Stream>
-class Session final : public SessionBase
+class Session final : public SessionBase, public HttpExchange
 {
-    static constexpr bool tls = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool tls = !std::is_same_v<Stream, tcp::socket>;
 
 public:
     template <class... Args>
-    Session(std::shared_ptr<HttpServer::Shared> shared, QHostAddress peer, std::string clientKey, Args &&...args)
+    Session(std::shared_ptr<HttpServer::Shared> shared, QHostAddress peer, Args &&...args)
         : m_stream(std::forward<Args>(args)...)
+        , m_timer(socket().get_executor())
         , m_shared(std::move(shared))
         , m_peer(std::move(peer))
-        , m_clientKey(std::move(clientKey))
+        , m_client(m_peer.toString())
     {
     }
+
+    // Out of the registry (under its lock, where the place is kept) if it never closed.
+    ~Session() override { m_shared->unregister(this); }
 
     void start() override
     {
         if constexpr (tls) {
-            lowest().expires_after(milliseconds(limits().headerTimeoutMs));
+            setDeadline(Clock::now() + milliseconds(limits().headerTimeoutMs));
             m_stream.async_handshake(asio::ssl::stream_base::server, [self = self()](beast::error_code ec) {
                 if (ec)
                     return self->closeNow();
-                self->readHead();
+                self->beginRequest();
             });
         } else {
-            readHead();
+            beast::error_code ec;
+            socket().non_blocking(true, ec);
+            beginRequest();
         }
     }
 
     void closeNow() override
     {
-        if (m_closed)
+        if (m_phase == Phase::closed)
             return;
-        m_closed = true;
+        m_phase = Phase::closed;
         beast::error_code ec;
-        lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
-        lowest().close();
-        --m_shared->connections;
-        if (!m_clientKey.empty()) {
-            auto it = m_shared->perClient.find(m_clientKey);
-            if (it != m_shared->perClient.end() && --it->second <= 0)
-                m_shared->perClient.erase(it);
-        }
-        m_shared->sessions.erase(this);
+        m_timer.cancel();
+        socket().shutdown(tcp::socket::shutdown_both, ec);
+        socket().close(ec);
+        m_shared->unregister(this);
         m_out.clear();
         if (auto reply = std::exchange(m_reply, {}).lock())
             reply->peerGone();
@@ -377,129 +664,306 @@ public:
 
     void write(QByteArray bytes, bool ends, bool close) override
     {
-        if (m_closed || m_lingering)
+        if (m_phase == Phase::closed || m_phase == Phase::lingering)
             return;
+        if (m_phase == Phase::handling) {
+            // The server's work is done: the connection waits on its client again.
+            m_phase = Phase::writing;
+            evictable = true;
+            waitingSince = steadyMs();
+        }
         m_out.push_back({std::move(bytes), ends, close});
         if (!m_writing)
             writeNext();
     }
 
+    // HttpExchange
+    const HttpHead &head() const override { return m_head; }
+    QByteArray &body() override { return m_body; }
+    std::string &out() override { return m_answerBody; }
+
+    void answer(int status, std::string_view type) override
+    {
+        if (m_phase != Phase::handling || m_answered || m_reply.lock())
+            return;
+        m_answered = true;
+        m_phase = Phase::writing;
+        m_answerHead.clear();
+        appendHead(m_answerHead, status, type, bodyless(status) ? 0 : m_answerBody.size(), {}, !m_keepAlive);
+        if (bodyless(status))
+            m_answerBody.clear();
+        setDeadline(Clock::now() + milliseconds(limits().idleTimeoutMs));
+        const std::array<asio::const_buffer, 2> buffers{asio::buffer(m_answerHead), asio::buffer(m_answerBody)};
+        asio::async_write(m_stream, buffers, [self = self()](beast::error_code ec, std::size_t) {
+            if (ec || self->m_phase == Phase::closed)
+                return self->closeNow();
+            self->answered(false);
+        });
+    }
+
+    std::shared_ptr<HttpReply> answerLater() override
+    {
+        if (auto reply = m_reply.lock())
+            return reply;
+        if (m_phase != Phase::handling || m_answered)
+            return nullptr;
+        auto reply = std::make_shared<Reply>(shared_from_this(), m_shared, m_keepAlive);
+        m_reply = reply;
+        m_deferred = true;
+        evictable = false;
+        return reply;
+    }
+
+    void admit(HttpAdmission admission) override
+    {
+        if (m_phase != Phase::admitting || m_admission)
+            return;
+        m_admission = std::move(admission);
+    }
+
+    std::function<void(HttpAdmission)> admitLater() override
+    {
+        if (m_phase != Phase::admitting || m_admission)
+            return {};
+        m_admittingLater = true;
+        evictable = false;
+        return [self = self(), shared = m_shared, request = m_requestNumber](HttpAdmission admission) {
+            shared->post(self->thread, [self, request, admission = std::move(admission)]() mutable {
+                if (self->m_requestNumber != request || self->m_phase != Phase::admitting)
+                    return;
+                self->evictable = true;
+                self->waitingSince = steadyMs();
+                self->admitted(std::move(admission));
+            });
+        };
+    }
+
 private:
+    enum class Phase { head, admitting, body, handling, writing, lingering, closed };
     enum class AfterWatch { nothing, resume, linger };
 
     std::shared_ptr<Session> self() { return std::static_pointer_cast<Session>(shared_from_this()); }
     const HttpLimits &limits() const { return m_shared->limits; }
-    beast::tcp_stream &lowest() { return beast::get_lowest_layer(m_stream); }
-
-    void readHead()
+    tcp::socket &socket()
     {
-        if (m_closed)
+        if constexpr (tls)
+            return m_stream.next_layer();
+        else
+            return m_stream;
+    }
+
+    // The connection closes when the time is up; a later deadline only moves the mark.
+    void setDeadline(Clock::time_point at)
+    {
+        m_deadline = at;
+        if (m_timerArmed && m_timerAt <= at)
             return;
-        if (m_buffer.size() > 0)
-            return parseHead();
-        // A new connection gets the head's time for its first byte; a kept-alive one the idle time.
-        lowest().expires_after(milliseconds(m_first ? limits().headerTimeoutMs : limits().idleTimeoutMs));
-        m_stream.async_read_some(m_buffer.prepare(8192), [self = self()](beast::error_code ec, std::size_t n) {
-            if (ec || self->m_closed)
+        armTimer(at);
+    }
+
+    void clearDeadline() { m_deadline = Clock::time_point::max(); }
+
+    void armTimer(Clock::time_point at)
+    {
+        m_timerArmed = true;
+        m_timerAt = at;
+        const unsigned generation = ++m_timerGeneration;
+        m_timer.expires_at(at);
+        m_timer.async_wait([self = self(), generation](beast::error_code ec) {
+            if (ec || generation != self->m_timerGeneration || self->m_phase == Phase::closed)
+                return;
+            self->m_timerArmed = false;
+            if (self->m_deadline == Clock::time_point::max())
+                return;
+            if (Clock::now() >= self->m_deadline)
                 return self->closeNow();
-            self->m_buffer.commit(n);
-            self->parseHead();
+            self->armTimer(self->m_deadline);
         });
+    }
+
+    void beginRequest()
+    {
+        if (m_phase == Phase::closed)
+            return;
+        m_phase = Phase::head;
+        m_head.startOver(&m_peer, &m_client);
+        m_body = QByteArray();
+        m_admission.reset();
+        m_admittingLater = false;
+        m_answered = false;
+        m_deferred = false;
+        m_headStarted = false;
+        ++m_requestNumber;
+        m_parser.emplace(m_head, m_body, limits());
+        if (m_buffer.size() > 0)
+            return parse();
+        // A new connection gets the head's time for its first byte; a kept-alive one the idle time.
+        setDeadline(Clock::now() + milliseconds(m_first ? limits().headerTimeoutMs : limits().idleTimeoutMs));
+        receive();
+    }
+
+    // Reads what the client sent; while a new connection sends nothing, it holds no buffer.
+    void receive()
+    {
+        if constexpr (tls) {
+            m_stream.async_read_some(m_buffer.prepare(readChunk), [self = self()](beast::error_code ec, std::size_t n) {
+                if (ec || self->m_phase == Phase::closed)
+                    return self->closeNow();
+                self->m_buffer.commit(n);
+                self->parse();
+            });
+        } else {
+            // The next request comes after the answer was read: the wait costs no failed read.
+            waitReadable();
+        }
+    }
+
+    void readNow()
+    {
+        beast::error_code ec;
+        const std::size_t n = socket().read_some(m_buffer.prepare(readChunk), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again)
+            return waitReadable();
+        if (ec || n == 0)
+            return closeNow();
+        m_buffer.commit(n);
+        parse();
+    }
+
+    void waitReadable()
+    {
+        socket().async_wait(tcp::socket::wait_read, [self = self()](beast::error_code ec) {
+            if (ec || self->m_phase == Phase::closed)
+                return self->closeNow();
+            self->readNow();
+        });
+    }
+
+    void parse()
+    {
+        if (m_phase == Phase::head)
+            return parseHead();
+        if (m_phase == Phase::body)
+            return parseBody();
     }
 
     void parseHead()
     {
-        m_head.emplace();
-        limitHead(*m_head, limits());
-        lowest().expires_after(milliseconds(limits().headerTimeoutMs));
-        http::async_read_header(m_stream, m_buffer, *m_head, [self = self()](beast::error_code ec, std::size_t) {
-            self->onHead(ec);
-        });
-    }
-
-    void onHead(beast::error_code ec)
-    {
-        if (m_closed)
-            return;
+        if (!m_headStarted) {
+            // The head's time runs from its first byte.
+            m_headStarted = true;
+            setDeadline(Clock::now() + milliseconds(limits().headerTimeoutMs));
+        }
+        beast::error_code ec;
+        const std::size_t used = m_parser->put(m_buffer.data(), ec);
+        m_buffer.consume(used);
+        if (ec == http::error::need_more) {
+            if (m_buffer.size() >= std::size_t(limits().maxHeaderBytes) + 4)
+                return refuse(plain(431, "request header fields too large"));
+            return receive();
+        }
         if (auto refusal = headRefusal(ec))
             return refuse(*refusal);
         if (ec)
             return closeNow();
-        CheckedHead checked = checkedHead(*m_head, limits(), m_peer);
-        if (checked.refusal)
-            return refuse(*checked.refusal);
-        m_keepAlive = checked.keepAlive;
-        m_expectsContinue = checked.expectsContinue;
-        m_request = std::move(checked.request);
-        if (m_request.contentLength == 0)
-            return dispatch();
-        // The route and the token decide before a byte of the body is held.
-        m_shared->toHandlers([self = self(), shared = m_shared, head = m_request] {
-            HttpServer::Admission admission = shared->admit(head);
-            asio::post(shared->ioc, [self, admission = std::move(admission)] { self->admitted(admission); });
-        });
+        if (!m_parser->is_header_done())
+            return receive();
+        onHead();
     }
 
-    void admitted(const HttpServer::Admission &admission)
+    void onHead()
     {
-        if (m_closed)
-            return;
-        if (auto refusal = admissionRefusal(m_request, admission))
+        if (auto refusal = m_parser->finishHead(limits(), m_peer))
             return refuse(*refusal);
-        m_body.emplace(std::move(*m_head));
-        m_head.reset();
-        m_body->body_limit(std::uint64_t(admission.maxBody));
+        m_keepAlive = m_parser->keep_alive();
+        waitingSince = steadyMs();
+        if (m_head.contentLength() == 0)
+            return dispatch();
+        // The route and the token decide before a byte of the body is held.
+        m_phase = Phase::admitting;
+        m_shared->handler->admit(*this);
+        if (m_phase != Phase::admitting)
+            return;
+        if (m_admission) {
+            HttpAdmission admission = std::move(*m_admission);
+            m_admission.reset();
+            return admitted(std::move(admission));
+        }
+        if (!m_admittingLater)
+            refuse(plain(500, "no answer"));
+    }
+
+    void admitted(HttpAdmission admission)
+    {
+        if (m_phase != Phase::admitting)
+            return;
+        if (auto refusal = admissionRefusal(m_head.contentLength(), admission))
+            return refuse(*refusal);
+        m_parser->body_limit(std::uint64_t(admission.maxBody));
+        m_phase = Phase::body;
         m_bodyStart = Clock::now();
-        if (!m_expectsContinue)
-            return readBody();
-        lowest().expires_after(milliseconds(limits().idleTimeoutMs));
+        if (!m_parser->expectsContinue)
+            return parseBody();
+        setDeadline(Clock::now() + milliseconds(limits().idleTimeoutMs));
         static const char interim[] = "HTTP/1.1 100 Continue\r\n\r\n";
         asio::async_write(m_stream, asio::buffer(interim, sizeof interim - 1),
                           [self = self()](beast::error_code ec, std::size_t) {
                               if (ec)
                                   return self->closeNow();
-                              self->readBody();
+                              self->m_bodyStart = Clock::now();
+                              self->parseBody();
                           });
     }
 
-    void readBody()
+    void parseBody()
     {
-        if (m_closed)
+        if (m_phase != Phase::body)
             return;
-        if (m_body->is_done()) {
-            std::string &body = m_body->get().body();
-            m_request.body = QByteArray(body.data(), qsizetype(body.size()));
-            m_body.reset();
-            return dispatch();
-        }
-        // The grace, then at least the minimum rate on average.
-        const auto received = qint64(m_body->get().body().size());
-        const auto deadline = m_bodyStart + milliseconds(limits().bodyTimeoutMs)
-            + milliseconds(received * 1000 / qMax<qint64>(1, limits().minBodyBytesPerSecond));
-        lowest().expires_at(deadline);
-        http::async_read_some(m_stream, m_buffer, *m_body, [self = self()](beast::error_code ec, std::size_t) {
+        const auto before = m_body.size();
+        while (m_buffer.size() > 0 && !m_parser->is_done()) {
+            beast::error_code ec;
+            const std::size_t used = m_parser->put(m_buffer.data(), ec);
+            m_buffer.consume(used);
             if (auto refusal = bodyRefusal(ec))
-                return self->refuse(*refusal);
-            if (ec)
-                return self->closeNow();
-            self->readBody();
-        });
+                return refuse(*refusal);
+            if (ec && ec != http::error::need_more)
+                return closeNow();
+            if (used == 0)
+                break;
+        }
+        if (m_body.size() > before)
+            waitingSince = steadyMs();
+        if (m_parser->is_done())
+            return dispatch();
+        // The grace, then at least the minimum rate on average.
+        const auto received = qint64(m_body.size());
+        setDeadline(m_bodyStart + milliseconds(limits().bodyTimeoutMs)
+                    + milliseconds(received * 1000 / std::max<qint64>(1, limits().minBodyBytesPerSecond)));
+        receive();
     }
 
     void dispatch()
     {
-        auto reply = std::make_shared<Reply>(shared_from_this(), m_shared, m_keepAlive);
-        m_reply = reply;
-        m_answering = true;
-        watch();
-        m_shared->toHandlers([shared = m_shared, request = std::move(m_request), reply]() mutable {
-            shared->handle(std::move(request), std::move(reply));
-        });
-        m_request = {};
+        m_phase = Phase::handling;
+        m_first = false;
+        clearDeadline();
+        m_answerBody.clear();
+        m_shared->handler->handle(*this);
+        if (m_phase == Phase::closed)
+            return;
+        if (m_deferred) {
+            if (m_phase == Phase::handling)
+                watch();
+            return;
+        }
+        if (!m_answered) {
+            m_answerBody = "no answer\n";
+            answer(500, "text/plain");
+        }
     }
 
-    // While the handler works, a read notices the client going away (and keeps what a
-    // pipelining client sends next).
+    // While the handler works on another thread, a wait notices the client going away (and
+    // keeps what a pipelining client sends next).
     void watch()
     {
         if constexpr (tls) {
@@ -508,19 +972,29 @@ private:
             if (m_peerDone || m_buffer.size() >= std::size_t(limits().maxHeaderBytes))
                 return;
             m_watching = true;
-            lowest().expires_never();
-            m_stream.async_read_some(m_buffer.prepare(4096), [self = self()](beast::error_code ec, std::size_t n) {
+            socket().async_wait(tcp::socket::wait_read, [self = self()](beast::error_code ec) {
                 self->m_watching = false;
-                self->m_buffer.commit(n);
+                std::size_t n = 0;
+                if (!ec && self->m_phase != Phase::closed) {
+                    n = self->socket().read_some(self->m_buffer.prepare(4096), ec);
+                    if (ec == asio::error::would_block || ec == asio::error::try_again) {
+                        ec = {};
+                        n = 1; // not a close: nothing yet
+                    } else if (!ec) {
+                        self->m_buffer.commit(n);
+                    }
+                }
                 switch (std::exchange(self->m_afterWatch, AfterWatch::nothing)) {
                 case AfterWatch::resume:
-                    return ec && ec != asio::error::operation_aborted ? self->closeNow() : self->readHead();
+                    return ec && ec != asio::error::operation_aborted ? self->closeNow() : self->beginRequest();
                 case AfterWatch::linger:
                     return self->linger();
                 case AfterWatch::nothing:
                     break;
                 }
-                if (ec == asio::error::eof || ec == beast::error::timeout) {
+                if (self->m_phase == Phase::closed)
+                    return;
+                if (ec == asio::error::eof || (!ec && n == 0)) {
                     // Half closed: the answer may still be written, then the connection ends.
                     self->m_peerDone = true;
                     if (auto reply = self->m_reply.lock())
@@ -529,7 +1003,7 @@ private:
                 }
                 if (ec)
                     return self->closeNow();
-                if (self->m_answering)
+                if (self->m_phase == Phase::handling || (self->m_phase == Phase::writing && self->m_writing))
                     self->watch();
             });
         }
@@ -544,125 +1018,156 @@ private:
 
     void writeNext()
     {
-        if (m_closed || m_out.empty()) {
+        if (m_phase == Phase::closed || m_out.empty()) {
             m_writing = false;
             return;
         }
         m_writing = true;
         // A client that does not read its answer is not waited for.
-        lowest().expires_after(milliseconds(limits().idleTimeoutMs));
+        setDeadline(Clock::now() + milliseconds(limits().idleTimeoutMs));
         const Out &out = m_out.front();
         asio::async_write(m_stream, asio::buffer(out.bytes.constData(), std::size_t(out.bytes.size())),
                           [self = self()](beast::error_code ec, std::size_t) {
                               // Closed meanwhile: the queue is gone with the connection.
-                              if (ec || self->m_closed || self->m_out.empty())
+                              if (ec || self->m_phase == Phase::closed || self->m_out.empty())
                                   return self->closeNow();
                               const Out done = std::move(self->m_out.front());
-                              self->m_out.pop_front();
-                              if (done.ends)
-                                  self->answered(done.close);
+                              self->m_out.erase(self->m_out.begin());
+                              if (done.ends) {
+                                  self->m_writing = false;
+                                  return self->answered(done.close);
+                              }
                               self->writeNext();
                           });
     }
 
     void answered(bool close)
     {
-        m_answering = false;
         if (auto reply = std::exchange(m_reply, {}).lock())
             reply->finished();
+        waitingSince = steadyMs();
+        evictable = true;
+        if (m_answerBody.capacity() > 64 * 1024)
+            std::string().swap(m_answerBody);
+        if (m_buffer.size() == 0 && m_buffer.capacity() > 2 * readChunk)
+            m_buffer.shrink_to_fit();
         const bool ending = close || !m_keepAlive || m_peerDone;
-        m_first = false;
         if (m_watching) {
             m_afterWatch = ending ? AfterWatch::linger : AfterWatch::resume;
             beast::error_code ec;
-            lowest().socket().cancel(ec);
+            socket().cancel(ec);
             return;
         }
-        ending ? linger() : readHead();
+        ending ? linger() : beginRequest();
     }
 
     void refuse(const HttpAnswer &answer)
     {
         m_keepAlive = false;
-        m_answering = true;
-        write(answerBytes(answer, true), true, true);
+        m_phase = Phase::writing;
+        evictable = true;
+        m_out.push_back({answerBytes(answer, true), true, true});
+        if (!m_writing)
+            writeNext();
     }
 
     // Closes after the answer without resetting it: what the client still sends is read and
     // dropped for a short while, so its unread bytes never turn the close into a reset.
     void linger()
     {
-        if (m_closed || m_lingering)
+        if (m_phase == Phase::closed || m_phase == Phase::lingering)
             return;
         if constexpr (tls) {
             return closeNow();
         } else {
-            m_lingering = true;
+            m_phase = Phase::lingering;
             beast::error_code ec;
-            lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
-            lowest().expires_after(std::chrono::seconds(2));
+            socket().shutdown(tcp::socket::shutdown_send, ec);
+            setDeadline(Clock::now() + std::chrono::seconds(2));
+            m_buffer.clear();
             drain();
         }
     }
 
     void drain()
     {
-        m_buffer.clear();
-        m_stream.async_read_some(m_buffer.prepare(16384), [self = self()](beast::error_code ec, std::size_t n) {
+        socket().async_wait(tcp::socket::wait_read, [self = self()](beast::error_code ec) {
+            if (ec || self->m_phase == Phase::closed)
+                return self->closeNow();
+            char sink[16384];
+            const std::size_t n = self->socket().read_some(asio::buffer(sink), ec);
+            if (ec == asio::error::would_block || ec == asio::error::try_again)
+                return self->drain();
             self->m_drained += n;
-            if (ec || self->m_drained > 4 * 1024 * 1024)
+            if (ec || n == 0 || self->m_drained > 4 * 1024 * 1024)
                 return self->closeNow();
             self->drain();
         });
     }
 
     Stream m_stream;
+    asio::steady_timer m_timer;
     std::shared_ptr<HttpServer::Shared> m_shared;
     QHostAddress m_peer;
-    std::string m_clientKey;
+    QString m_client;
     beast::flat_buffer m_buffer;
-    std::optional<HeadParser> m_head;
-    std::optional<BodyParser> m_body;
-    HttpRequest m_request;
+    std::optional<HttpHeadReader> m_parser;
+    HttpHead m_head;
+    QByteArray m_body;
+    std::string m_answerHead;
+    std::string m_answerBody;
+    std::optional<HttpAdmission> m_admission;
     Clock::time_point m_bodyStart;
+    Clock::time_point m_deadline = Clock::time_point::max();
+    Clock::time_point m_timerAt;
     std::weak_ptr<Reply> m_reply;
-    std::deque<Out> m_out;
+    std::vector<Out> m_out;
     AfterWatch m_afterWatch = AfterWatch::nothing;
+    Phase m_phase = Phase::head;
     std::size_t m_drained = 0;
+    unsigned m_timerGeneration = 0;
+    unsigned m_requestNumber = 0;
+    bool m_timerArmed = false;
     bool m_first = true;
-    bool m_closed = false;
     bool m_keepAlive = true;
-    bool m_expectsContinue = false;
-    bool m_answering = false;
+    bool m_headStarted = false;
+    bool m_admittingLater = false;
+    bool m_answered = false;
+    bool m_deferred = false;
     bool m_watching = false;
     bool m_writing = false;
     bool m_peerDone = false;
-    bool m_lingering = false;
 };
 
 } // namespace
 
 void HttpServer::Shared::accept(const std::shared_ptr<Shared> &self)
 {
-    acceptor.async_accept([self](beast::error_code ec, tcp::socket socket) {
-        if (!self->acceptor.is_open())
+    IoThread &target = *threads[nextThread];
+    nextThread = (nextThread + 1) % threads.size();
+    acceptor->async_accept(target.ioc, [self, target = &target](beast::error_code ec, tcp::socket socket) {
+        if (!self->acceptor->is_open())
             return;
         if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory) {
-            // Out of descriptors: wait for some to close instead of spinning on the listener.
-            self->acceptPause.expires_after(milliseconds(100));
-            self->acceptPause.async_wait([self](beast::error_code waited) {
+            // Out of descriptors: make room, and wait for some to close instead of spinning on the listener.
+            {
+                std::lock_guard lock(self->registryMutex);
+                self->evictLongestWaiting(self->reserve());
+            }
+            self->acceptPause->expires_after(milliseconds(100));
+            self->acceptPause->async_wait([self](beast::error_code waited) {
                 if (!waited)
                     self->accept(self);
             });
             return;
         }
         if (!ec)
-            self->admitConnection(self, std::move(socket));
+            self->admitConnection(self, std::move(socket), target);
         self->accept(self);
     });
 }
 
-void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tcp::socket socket)
+void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tcp::socket socket, IoThread *thread)
 {
     beast::error_code ec;
     const auto endpoint = socket.remote_endpoint(ec);
@@ -671,72 +1176,108 @@ void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tc
     socket.set_option(tcp::no_delay(true), ec);
     const QHostAddress peer = toQt(endpoint.address());
     const bool proxy = limits.trustedProxies.contains(peer);
-    const std::string key = proxy ? std::string() : endpoint.address().to_string();
-    if (connections >= limits.maxConnections || (!proxy && perClient[key] >= limits.maxConnectionsPerClient)) {
-        if (!proxy && perClient[key] == 0)
-            perClient.erase(key);
-        // Told, not just dropped, so a client can tell a full server from a dead one.
-        auto refused = std::make_shared<tcp::socket>(std::move(socket));
-        static const QByteArray busy = answerBytes(plain(503, "too many connections"), true);
-        asio::async_write(*refused, asio::buffer(busy.constData(), std::size_t(busy.size())),
-                          [refused](beast::error_code, std::size_t) {
-                              beast::error_code ignored;
-                              refused->shutdown(tcp::socket::shutdown_both, ignored);
-                              refused->close(ignored);
-                          });
-        return;
-    }
-    ++connections;
-    if (!proxy)
-        ++perClient[key];
+    const AddressKey key = keyOf(endpoint.address());
     std::shared_ptr<SessionBase> session;
-    if (tls)
-        session = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(self, peer, key, std::move(socket),
-                                                                                 *tls);
-    else
-        session = std::make_shared<Session<beast::tcp_stream>>(self, peer, key, std::move(socket));
-    sessions.emplace(session.get(), session);
-    session->start();
+    {
+        std::lock_guard lock(registryMutex);
+        bool refused = !proxy && perClient.count(key) && perClient[key] >= limits.maxConnectionsPerClient;
+        if (!refused && int(registry.size()) >= limits.maxConnections - reserve())
+            evictLongestWaiting(std::max(1, reserve() / 2));
+        refused = refused || int(registry.size()) >= limits.maxConnections;
+        if (refused) {
+            // Told, not just dropped, so a client can tell a full server from a dead one.
+            auto turnedAway = std::make_shared<tcp::socket>(std::move(socket));
+            static const QByteArray busy = answerBytes(plain(503, "too many connections"), true);
+            asio::async_write(*turnedAway, asio::buffer(busy.constData(), std::size_t(busy.size())),
+                              [turnedAway](beast::error_code, std::size_t) {
+                                  beast::error_code ignored;
+                                  turnedAway->shutdown(tcp::socket::shutdown_both, ignored);
+                                  turnedAway->close(ignored);
+                              });
+            return;
+        }
+        if (tls)
+            session = std::make_shared<Session<asio::ssl::stream<tcp::socket>>>(self, peer, std::move(socket), *tls);
+        else
+            session = std::make_shared<Session<tcp::socket>>(self, peer, std::move(socket));
+        session->thread = thread;
+        session->key = key;
+        session->counted = !proxy;
+        session->waitingSince = steadyMs();
+        if (!proxy)
+            ++perClient[key];
+        session->registryIndex = registry.size();
+        registry.push_back(session.get());
+    }
+    // The socket belongs to the thread it was accepted for.
+    asio::post(thread->ioc, [session] { session->start(); });
 }
 
-HttpServer::HttpServer(HttpLimits limits, Admit admit, Handle handle, QObject *parent)
-    : QObject(parent)
-    , m_shared(std::make_shared<Shared>())
+HttpServer::HttpServer(HttpLimits limits, int threads, HttpHandler *handler)
+    : m_shared(std::make_shared<Shared>())
 {
     m_shared->limits = std::move(limits);
-    m_shared->admit = std::move(admit);
-    m_shared->handle = std::move(handle);
-    m_shared->owner = this;
+    m_shared->handler = handler;
+    const int count = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < count; ++i)
+        m_shared->threads.push_back(std::make_unique<IoThread>(i));
+    m_shared->acceptor.emplace(m_shared->accepting->ioc);
+    m_shared->acceptPause.emplace(m_shared->accepting->ioc);
 }
 
 HttpServer::~HttpServer()
 {
     auto shared = m_shared;
-    shared->stopping = true;
-    if (!shared->thread.joinable())
+    {
+        std::lock_guard lock(shared->postMutex);
+        shared->stopped = true;
+    }
+    if (!shared->accepting->thread.joinable())
         return;
-    asio::post(shared->ioc, [shared] {
+    // No connection comes after the listener closes; every open one is closed on its own thread.
+    asio::post(shared->accepting->ioc, [shared] {
         beast::error_code ec;
-        shared->acceptor.close(ec);
-        shared->acceptPause.cancel();
-        const auto sessions = shared->sessions;
-        for (const auto &[raw, weak] : sessions) {
-            if (auto session = weak.lock())
-                session->closeNow();
+        shared->acceptor->close(ec);
+        shared->acceptPause->cancel();
+        std::lock_guard lock(shared->registryMutex);
+        for (SessionBase *session : shared->registry) {
+            if (auto alive = session->weak_from_this().lock())
+                asio::post(alive->thread->ioc, [alive] { alive->closeNow(); });
         }
-        shared->work.reset();
     });
-    shared->thread.join();
+    shared->accepting->work.reset();
+    shared->accepting->thread.join();
+    for (const auto &thread : shared->threads)
+        thread->work.reset();
+    for (const auto &thread : shared->threads) {
+        if (thread->thread.joinable())
+            thread->thread.join();
+    }
+}
+
+int HttpServer::threadCount() const
+{
+    return int(m_shared->threads.size());
+}
+
+int HttpServer::currentThread()
+{
+    return listenerThread;
 }
 
 HttpServer::Reading HttpServer::read(const QByteArray &bytes, const HttpLimits &limits, const QHostAddress &peer,
                                      qint64 maxBody)
 {
     Reading out;
+    HttpHead head;
+    const QString client = peer.toString();
+    head.startOver(&peer, &client);
+    QByteArray body;
+    HttpHeadReader parser(head, body, limits);
     const char *data = bytes.constData();
     std::size_t left = std::size_t(bytes.size());
     // Fed as a connection's reads would feed it: whatever the parser takes, until it needs more.
-    const auto feed = [&](auto &parser, const auto &done) -> beast::error_code {
+    const auto feed = [&](const auto &done) -> beast::error_code {
         for (;;) {
             if (done())
                 return {};
@@ -754,41 +1295,37 @@ HttpServer::Reading HttpServer::read(const QByteArray &bytes, const HttpLimits &
                 return http::error::need_more;
         }
     };
-    HeadParser head;
-    limitHead(head, limits);
-    beast::error_code ec = feed(head, [&] { return head.is_header_done(); });
-    if (!head.is_header_done()) {
+    beast::error_code ec = feed([&] { return parser.is_header_done(); });
+    if (!parser.is_header_done()) {
         // Bytes that end inside the head: a connection would wait for more.
         if (ec != http::error::need_more)
             out.refusal = headRefusal(ec);
         return out;
     }
-    CheckedHead checked = checkedHead(head, limits, peer);
-    out.keepAlive = checked.keepAlive;
-    out.expectsContinue = checked.expectsContinue;
-    if (checked.refusal) {
-        out.refusal = checked.refusal;
-        return out;
-    }
-    if (checked.request.contentLength == 0) {
-        out.request = std::move(checked.request);
-        return out;
-    }
-    if (auto refusal = admissionRefusal(checked.request, Admission{maxBody, std::nullopt})) {
+    out.keepAlive = parser.keep_alive();
+    out.expectsContinue = parser.expectsContinue;
+    if (auto refusal = parser.finishHead(limits, peer)) {
         out.refusal = refusal;
         return out;
     }
-    BodyParser body(std::move(head));
-    body.body_limit(std::uint64_t(maxBody));
-    ec = feed(body, [&] { return body.is_done(); });
-    if (!body.is_done()) {
+    HttpRequest request = head.request();
+    if (request.contentLength == 0) {
+        out.request = std::move(request);
+        return out;
+    }
+    if (auto refusal = admissionRefusal(request.contentLength, HttpAdmission{maxBody, std::nullopt})) {
+        out.refusal = refusal;
+        return out;
+    }
+    parser.body_limit(std::uint64_t(maxBody));
+    ec = feed([&] { return parser.is_done(); });
+    if (!parser.is_done()) {
         if (ec != http::error::need_more)
             out.refusal = bodyRefusal(ec);
         return out;
     }
-    const std::string &text = body.get().body();
-    checked.request.body = QByteArray(text.data(), qsizetype(text.size()));
-    out.request = std::move(checked.request);
+    request.body = body;
+    out.request = std::move(request);
     return out;
 }
 
@@ -816,7 +1353,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, const QString
         return false;
     }
     const tcp::endpoint endpoint(ip, port);
-    auto &acceptor = m_shared->acceptor;
+    auto &acceptor = *m_shared->acceptor;
     acceptor.open(endpoint.protocol(), ec);
     if (!ec)
         acceptor.set_option(asio::socket_base::reuse_address(true), ec);
@@ -832,15 +1369,22 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, const QString
     }
     m_port = acceptor.local_endpoint().port();
     m_shared->accept(m_shared);
-    m_shared->thread = std::thread([shared = m_shared.get()] {
-        for (;;) {
-            try {
-                shared->ioc.run();
-                return;
-            } catch (const std::exception &e) {
-                qWarning("http listener: %s", e.what());
+    std::vector<IoThread *> all;
+    for (const auto &thread : m_shared->threads)
+        all.push_back(thread.get());
+    all.push_back(m_shared->accepting.get());
+    for (IoThread *thread : all) {
+        thread->thread = std::thread([io = thread] {
+            listenerThread = io->index;
+            for (;;) {
+                try {
+                    io->ioc.run();
+                    return;
+                } catch (const std::exception &e) {
+                    qWarning("http listener: %s", e.what());
+                }
             }
-        }
-    });
+        });
+    }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 
@@ -13,6 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -24,13 +28,16 @@ struct HttpLimits
     int idleTimeoutMs = 30'000;         // a kept-alive connection waiting for its next request
     int bodyTimeoutMs = 20'000;         // a body's grace before the minimum rate applies
     qint64 minBodyBytesPerSecond = 16 * 1024;
-    int maxConnections = 512;
+    // An idle connection costs a socket and a few hundred bytes, so the total is large; near it
+    // the connections that have waited longest on their client make room for new ones.
+    int maxConnections = 50'000;
     int maxConnectionsPerClient = 64;   // not for trusted proxies, which carry many clients
     int maxHeaderBytes = 64 * 1024;
     QList<QHostAddress> trustedProxies; // whose last X-Forwarded-For entry names the client
 };
 
-// One request as the handler sees it. Names and paths are as sent (percent-encoded).
+// One request as a handler on another thread sees it. Names and paths are as sent
+// (percent-encoded).
 struct HttpRequest
 {
     QByteArray method;
@@ -44,6 +51,45 @@ struct HttpRequest
 
     QByteArray value(const QByteArray &name) const;
     QUrlQuery urlQuery() const { return QUrlQuery(QString::fromLatin1(query)); }
+};
+
+// The head of the request a connection is reading: views into the connection's own storage,
+// which the next request reuses.
+class HttpHead
+{
+public:
+    std::string_view method() const { return view(m_method); }
+    std::string_view path() const { return view(m_path); }
+    std::string_view query() const { return view(m_query); }
+    // The first field of that name in any case; empty when there is none.
+    std::string_view value(std::string_view name) const;
+    qint64 contentLength() const { return m_contentLength; }
+    const QHostAddress &peer() const { return *m_peer; }
+    const QString &client() const { return *m_client; }
+    // An owned copy, for a handler on another thread.
+    HttpRequest request() const;
+
+    // Empty again, for the next request from `peer` (the named client until a trusted proxy
+    // names another).
+    void startOver(const QHostAddress *peer, const QString *client);
+
+private:
+    friend class HttpHeadReader;
+    struct Span
+    {
+        std::uint32_t at = 0;
+        std::uint32_t size = 0;
+    };
+    std::string_view view(Span span) const { return std::string_view(m_storage).substr(span.at, span.size); }
+    Span keep(std::string_view text);
+
+    std::string m_storage;
+    Span m_method, m_path, m_query;
+    std::vector<std::pair<Span, Span>> m_fields;
+    qint64 m_contentLength = 0;
+    const QHostAddress *m_peer = nullptr;
+    const QString *m_client = nullptr;
+    QString m_forwarded; // the client a trusted proxy named
 };
 
 struct HttpAnswer
@@ -69,37 +115,73 @@ public:
     virtual void abort() = 0;
 
     bool isOpen() const { return m_open; }
-    // Called on the server's thread once the client goes away before the answer ends.
-    void onClosed(std::function<void()> closed);
+    // Called on `context`'s thread once the client goes away before the answer ends.
+    void onClosed(QObject *context, std::function<void()> closed);
 
 protected:
     void closed();
     std::atomic<bool> m_open{true};
     std::mutex m_mutex;
+    QPointer<QObject> m_closedContext;
     std::function<void()> m_closed;
-    std::function<void(std::function<void()>)> m_toHandlerThread;
 };
 
-// The HTTP/1.1 listener (Boost.Beast on a thread of its own). It enforces the limits itself:
-// timeouts for heads, bodies and idle connections, caps on connections, a strict head parser
-// (CRLF only, one framing, no transfer coding), and every body refused or bounded before a
-// byte of it is held. Requests are handed to the object's own (Qt) thread.
-class HttpServer : public QObject
+// Before a body is read: the largest body the request may carry, or an answer that refuses
+// it at once.
+struct HttpAdmission
 {
-    Q_OBJECT
-public:
-    // Called before a body is read: the largest body the request may carry, or an answer
-    // that refuses it at once.
-    struct Admission
-    {
-        qint64 maxBody = 0;
-        std::optional<HttpAnswer> refusal;
-    };
-    using Admit = std::function<Admission(const HttpRequest &head)>;
-    using Handle = std::function<void(HttpRequest &&request, std::shared_ptr<HttpReply> reply)>;
+    qint64 maxBody = 0;
+    std::optional<HttpAnswer> refusal;
+};
 
-    HttpServer(HttpLimits limits, Admit admit, Handle handle, QObject *parent = nullptr);
-    ~HttpServer() override;
+// The request a connection has read, on the connection's own thread. Each call of the
+// handler answers it at once (into `out()`, then `answer`), or takes `answerLater()` and
+// answers from any thread; one that does neither gets 500.
+class HttpExchange
+{
+public:
+    virtual const HttpHead &head() const = 0;
+    // The body, once it is read.
+    virtual QByteArray &body() = 0;
+    // The answer's body is written here before `answer`.
+    virtual std::string &out() = 0;
+    virtual void answer(int status, std::string_view type) = 0;
+    void answer(int status, std::string_view type, std::string_view body);
+    virtual std::shared_ptr<HttpReply> answerLater() = 0;
+
+    // Admission (before a body): one of these, once.
+    virtual void admit(HttpAdmission admission) = 0;
+    virtual std::function<void(HttpAdmission)> admitLater() = 0;
+
+protected:
+    ~HttpExchange() = default;
+};
+
+// What answers the requests; called on the listener's threads, any number at once.
+class HttpHandler
+{
+public:
+    virtual ~HttpHandler() = default;
+    // A head that announces a body: the route, the token and the size decide before a byte of
+    // it is held.
+    virtual void admit(HttpExchange &exchange) = 0;
+    virtual void handle(HttpExchange &exchange) = 0;
+};
+
+// The HTTP/1.1 listener: Boost.Beast's strict parser over Boost.Asio on a pool of threads,
+// each with its own connections, which it hands to the handler where they are read. It
+// enforces the limits itself: timeouts for heads, bodies, idle connections and slow readers,
+// caps on connections (near the total, the connections that have waited longest on their
+// client are closed first), a strict head (CRLF only, one framing, no transfer coding), and
+// every body refused or bounded before a byte of it is held.
+class HttpServer
+{
+public:
+    // `threads`: 0 for one per core.
+    HttpServer(HttpLimits limits, int threads, HttpHandler *handler);
+    ~HttpServer();
+    HttpServer(const HttpServer &) = delete;
+    HttpServer &operator=(const HttpServer &) = delete;
 
     // One request read from bytes at hand with the steps a connection takes: the head under
     // the limits, the target split, the framing checked, the client named; then the body under
@@ -118,6 +200,9 @@ public:
     bool listen(const QHostAddress &address, quint16 port, const QString &tlsCertificate, const QString &tlsKey,
                 QString *error);
     quint16 port() const { return m_port; }
+    int threadCount() const;
+    // The listener thread the caller runs on (0 …), or -1 on any other thread.
+    static int currentThread();
 
     struct Shared;
 

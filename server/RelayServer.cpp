@@ -1,37 +1,149 @@
 #include "RelayServer.h"
 
 #include "CloudServer.h"
+#include "RelayMaintenance.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
-#include <QRegularExpression>
-#include <QScopeGuard>
-#include <QThread>
-#include <QUrl>
-#include <QUrlQuery>
+#include <QMetaObject>
 
-#include <nlohmann/json.hpp>
+#include <openssl/sha.h>
+
+#include <array>
+#include <charconv>
 
 namespace {
 
-const QRegularExpression circlePattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
-const QRegularExpression batchPattern(QStringLiteral("^[0-9]{15}-[0-9a-f]{8}$"));
-const QRegularExpression linkPattern(QStringLiteral("^[0-9a-f]{32}$"));
 constexpr qint64 maxLinkBytes = 1024;
 // A sealed join request (a short JSON text) or a 93-byte answer.
 constexpr qint64 maxPairBytes = 4096;
-const QRegularExpression blobPattern(QStringLiteral("^[A-Za-z0-9_=+~-][A-Za-z0-9_.=+~-]{0,199}$"));
+// Bodies waiting for the writer, beyond which uploads are asked to come again.
+constexpr qint64 maxQueuedBytes = 512ll * 1024 * 1024;
 
-void reply(const std::shared_ptr<HttpReply> &to, int status, const QByteArray &body = {},
-           const QByteArray &type = "text/plain")
+using R = RelayStore::Result;
+
+bool isCircleId(std::string_view text)
 {
-    to->send({status, body, type, {}});
+    if (text.empty() || text.size() > 128)
+        return false;
+    for (const char c : text) {
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
-void replyText(const std::shared_ptr<HttpReply> &to, int status, const char *text)
+bool isLowerHex(char c)
 {
-    reply(to, status, QByteArray(text) + '\n');
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool isBatchId(std::string_view text)
+{
+    if (text.size() != 24 || text[15] != '-')
+        return false;
+    for (std::size_t i = 0; i < 15; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    for (std::size_t i = 16; i < 24; ++i) {
+        if (!isLowerHex(text[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isChannel(std::string_view text)
+{
+    if (text.size() != 32)
+        return false;
+    for (const char c : text) {
+        if (!isLowerHex(c))
+            return false;
+    }
+    return true;
+}
+
+bool isBlobName(std::string_view text)
+{
+    if (text.empty() || text.size() > 200 || text.find("..") != std::string_view::npos)
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '=' || c == '+' || c == '~' || c == '-' || (c == '.' && i > 0);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoded; an escape that is none stays as it is.
+std::string_view decoded(std::string_view text, std::string &storage)
+{
+    if (text.find('%') == std::string_view::npos)
+        return text;
+    storage.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            storage += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            storage += text[i];
+        }
+    }
+    return storage;
+}
+
+// The first value of `key` in a query; none when the key is missing.
+std::optional<std::string_view> queryValue(std::string_view query, std::string_view key, std::string &storage)
+{
+    while (!query.empty()) {
+        const std::size_t end = query.find('&');
+        const std::string_view item = query.substr(0, end);
+        const std::size_t equals = item.find('=');
+        if (item.substr(0, equals) == key)
+            return decoded(equals == std::string_view::npos ? std::string_view() : item.substr(equals + 1), storage);
+        if (end == std::string_view::npos)
+            break;
+        query.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+// Hex SHA-256 of the bearer token: all the relay keeps of it.
+std::string tokenHash(std::string_view token)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(token.data()), token.size(), digest);
+    static const char hex[] = "0123456789abcdef";
+    std::string out(SHA256_DIGEST_LENGTH * 2, '0');
+    for (int i = 0; i < SHA256_DIGEST_LENGTH; ++i) {
+        out[std::size_t(2 * i)] = hex[digest[i] >> 4];
+        out[std::size_t(2 * i + 1)] = hex[digest[i] & 15];
+    }
+    return out;
+}
+
+std::optional<std::string_view> bearerToken(const HttpHead &head)
+{
+    const std::string_view authorization = head.value("Authorization");
+    if (authorization.size() <= 7 || authorization.substr(0, 7) != "Bearer ")
+        return std::nullopt;
+    return authorization.substr(7);
 }
 
 HttpAnswer textAnswer(int status, const char *text)
@@ -39,77 +151,129 @@ HttpAnswer textAnswer(int status, const char *text)
     return {status, QByteArray(text) + '\n', "text/plain", {}};
 }
 
-// The path's segments, each percent-decoded on its own, so an encoded "/" never splits one.
-QStringList segmentsOf(const QByteArray &rawPath)
+void replyText(HttpExchange &exchange, int status, const char *text)
 {
-    QStringList segments = QString::fromLatin1(rawPath).split(u'/');
-    for (auto &segment : segments)
-        segment = QUrl::fromPercentEncoding(segment.toLatin1());
-    return segments;
+    std::string &out = exchange.out();
+    out = text;
+    out += '\n';
+    exchange.answer(status, "text/plain");
+}
+
+int statusOf(R result, int okStatus)
+{
+    switch (result) {
+    case R::ok:
+        return okStatus;
+    case R::notFound:
+        return 404;
+    case R::forbidden:
+        return 403;
+    case R::conflict:
+        return 409;
+    case R::tooMany:
+        return 429;
+    case R::full:
+    case R::quota:
+        return 507;
+    case R::failed:
+        return 500;
+    }
+    return 500;
+}
+
+// The text of a refusal by storage, else `otherwise`.
+const char *refusalText(R result, const char *otherwise)
+{
+    return result == R::quota ? "quota_exceeded"
+        : result == R::full   ? "server storage is full"
+        : result == R::tooMany ? "too many new circles"
+                               : otherwise;
+}
+
+void appendNumber(std::string &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, std::size_t(end - digits));
+}
+
+QByteArray latin1(std::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
 
-RelayServer::RelayServer(Options options, QObject *parent)
-    : QObject(parent)
-    , m_options(std::move(options))
-    , m_linkWrites(m_options.linkWritesPerClient, RelayStore::linkLifetimeMs)
+// A request's path, split and decoded without a copy where it holds no escapes:
+// "", "v1", kind, key, [part, [name]].
+struct RelayServer::Route
 {
+    static constexpr int most = 7;
+    std::array<std::string_view, most> segments;
+    std::array<std::string, most> storage;
+    int count = 0; // more than `most - 1` reads as `most`
+
+    explicit Route(std::string_view path)
+    {
+        while (count < most) {
+            const std::size_t slash = path.find('/');
+            segments[std::size_t(count)] = decoded(path.substr(0, slash), storage[std::size_t(count)]);
+            ++count;
+            if (slash == std::string_view::npos)
+                return;
+            path.remove_prefix(slash + 1);
+        }
+    }
+    std::string_view at(int i) const { return i < count ? segments[std::size_t(i)] : std::string_view(); }
+    bool under(std::string_view kind) const { return count >= 3 && at(0).empty() && at(1) == "v1" && at(2) == kind; }
+};
+
+RelayServer::RelayServer(Options options)
+    : m_options(std::move(options))
+    , m_linkWrites(m_options.linkWritesPerClient, RelayStore::linkLifetimeMs)
+    , m_newCircles(m_options.newCirclesPerClient, newCircleWindowMs)
+{
+    if (!m_options.clock)
+        m_options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
 RelayServer::~RelayServer()
 {
-    // The listener first: no request reaches a store that is going.
+    QObject::disconnect(m_cloudGone);
+    // The listener first: no request reaches a store that is going. The writer then stores
+    // what was handed to it.
     m_http.reset();
-    if (m_writer) {
-        QMetaObject::invokeMethod(m_writerContext, [this] { m_writerStore.reset(); }, Qt::BlockingQueuedConnection);
-        m_writer->quit();
-        m_writer->wait();
-        delete m_writerContext;
-        delete m_writer;
-    }
-}
-
-qint64 RelayServer::bodyLimit(const QByteArray &method, const QByteArray &path) const
-{
-    if (m_cloud && CloudServer::owns(path))
-        return m_cloud->bodyLimit(method, path);
-    if (method != "PUT")
-        return 0;
-    if (path.startsWith("/v1/link/"))
-        return maxLinkBytes;
-    if (path.startsWith("/v1/pair/"))
-        return maxPairBytes;
-    if (!path.startsWith("/v1/c/"))
-        return 0;
-    return path.contains("/blobs/") ? m_options.maxBlobBytes : m_options.maxBatchBytes;
+    m_maintenance.reset();
+    m_writer.reset();
 }
 
 bool RelayServer::start(QString *error)
 {
-    m_store = std::make_unique<RelayStore>(m_options.database);
-    m_store->setQuota(m_options.quota);
-    if (!m_store->open(error))
+    const auto clock = m_options.clock;
+    std::unique_ptr<RelayStore> writes = RelayStore::open(m_options.database, clock, error);
+    if (!writes || !writes->migrate(error))
         return false;
-    m_writer = new QThread;
-    m_writer->setObjectName(QStringLiteral("relay-writer"));
-    m_writerContext = new QObject;
-    m_writerContext->moveToThread(m_writer);
-    m_writer->start();
-    bool opened = false;
-    // Opened on its thread: a connection is used only where it was made.
-    QMetaObject::invokeMethod(m_writerContext, [this, &opened, error] {
-        m_writerStore = std::make_unique<RelayStore>(m_options.database);
-        m_writerStore->setQuota(m_options.quota);
-        RelayStore *reads = m_store.get();
-        m_writerStore->now = [reads] { return reads->now ? reads->now() : QDateTime::currentMSecsSinceEpoch(); };
-        opened = m_writerStore->open(error);
-    }, Qt::BlockingQueuedConnection);
-    if (!opened)
+    writes->setQuota(m_options.quota);
+    std::unique_ptr<RelayStore> upkeep = RelayStore::open(m_options.database, clock, error);
+    if (!upkeep)
         return false;
-    m_http = std::make_unique<HttpServer>(
-        m_options.http, [this](const HttpRequest &head) { return admit(head); },
-        [this](HttpRequest &&request, std::shared_ptr<HttpReply> to) { handle(request, to); });
+    RelayWriter::Limits limits;
+    limits.maxStorageBytes = m_options.maxStorageBytes;
+    limits.maxQueuedBytes = maxQueuedBytes;
+    m_writer = std::make_unique<RelayWriter>(std::move(writes), limits, [this](const std::string &client) {
+        return m_newCircles.take(QString::fromStdString(client), now());
+    });
+    RelayMaintenance::Options upkeepOptions;
+    if (!SqlConnection::isPostgresUrl(m_options.database))
+        upkeepOptions.sqliteFile = m_options.database;
+    upkeepOptions.truncateAfterIdleMs = m_options.truncateLogAfterIdleMs;
+    m_maintenance = std::make_unique<RelayMaintenance>(std::move(upkeep), *m_writer, upkeepOptions);
+    m_http = std::make_unique<HttpServer>(m_options.http, m_options.threads, static_cast<HttpHandler *>(this));
+    m_readers.resize(std::size_t(m_http->threadCount()));
+    // One reader now, so a database that cannot be read is reported at the start.
+    m_readers.front() = RelayStore::open(m_options.database, clock, error);
+    if (!m_readers.front())
+        return false;
     return m_http->listen(m_options.address, m_options.port, m_options.tlsCertificate, m_options.tlsKey, error);
 }
 
@@ -118,51 +282,104 @@ quint16 RelayServer::port() const
     return m_http ? m_http->port() : 0;
 }
 
-void RelayServer::write(std::function<void(RelayStore &store)> work)
+RelayStore *RelayServer::reader()
 {
-    QMetaObject::invokeMethod(m_writerContext, [this, work = std::move(work)] {
-        work(*m_writerStore);
-        // Only this thread writes in this process: it restarts the log now and then.
-        if (++m_writesSinceCheckpoint >= 1000) {
-            m_writesSinceCheckpoint = 0;
-            m_writerStore->checkpoint();
-        }
-    }, Qt::QueuedConnection);
+    const int thread = HttpServer::currentThread();
+    if (thread < 0 || std::size_t(thread) >= m_readers.size())
+        return nullptr;
+    std::unique_ptr<RelayStore> &store = m_readers[std::size_t(thread)];
+    if (!store) {
+        QString error;
+        store = RelayStore::open(m_options.database, m_options.clock, &error);
+        if (!store)
+            qWarning("relay storage failed: %s", qPrintable(error));
+    }
+    return store.get();
 }
 
-// Before a body is read: the route, the token and the client's budget decide.
-HttpServer::Admission RelayServer::admit(const HttpRequest &head)
+void RelayServer::setCloud(CloudServer *cloud)
 {
-    HttpServer::Admission admission;
-    if (m_cloud && CloudServer::owns(head.path))
-        return m_cloud->admit(head);
-    admission.maxBody = bodyLimit(head.method, head.path);
-    const QStringList segments = segmentsOf(head.path);
-    if (head.method != "PUT")
-        return admission;
-    if (segments.size() == 4 && segments.at(1) == QLatin1String("v1") && segments.at(2) == QLatin1String("link")
-        && m_linkWrites.exhausted(head.client, QDateTime::currentMSecsSinceEpoch())) {
-        admission.refusal = textAnswer(429, "too many link answers");
-        return admission;
+    QObject::disconnect(m_cloudGone);
+    std::lock_guard lock(m_cloudMutex);
+    m_cloud = cloud;
+    m_routesCloud = cloud != nullptr;
+    if (cloud) {
+        m_cloudGone = QObject::connect(cloud, &QObject::destroyed, [this] {
+            std::lock_guard gone(m_cloudMutex);
+            m_cloud = nullptr;
+        });
     }
-    if (segments.size() < 5 || segments.at(1) != QLatin1String("v1") || segments.at(2) != QLatin1String("c"))
-        return admission;
-    if (!circlePattern.match(segments.at(3)).hasMatch()) {
-        admission.refusal = textAnswer(400, "bad circle id");
-        return admission;
-    }
-    const QByteArray authorization = head.value("Authorization");
-    if (!authorization.startsWith("Bearer ") || authorization.size() <= 7) {
-        admission.refusal = textAnswer(401, "missing bearer token");
-        return admission;
-    }
-    const QByteArray tokenHash = QCryptographicHash::hash(authorization.mid(7), QCryptographicHash::Sha256).toHex();
-    if (m_store->checkToken(segments.at(3), tokenHash) == RelayStore::Result::forbidden)
-        admission.refusal = textAnswer(403, "upload refused");
-    return admission;
 }
 
-void RelayServer::serveHolidays(const Reply &responder)
+void RelayServer::toCloud(HttpExchange &exchange)
+{
+    std::shared_ptr<HttpReply> reply = exchange.answerLater();
+    HttpRequest request = exchange.head().request();
+    request.body = std::move(exchange.body());
+    std::lock_guard lock(m_cloudMutex);
+    if (!m_cloud)
+        return reply->send(textAnswer(503, "account service unavailable"));
+    // Queued to its thread: the event goes with the object if it goes first.
+    QMetaObject::invokeMethod(
+        m_cloud, [cloud = m_cloud, request = std::move(request), reply] { cloud->handle(request, reply); },
+        Qt::QueuedConnection);
+}
+
+// Before a body is read: the route, the token, the client's budget and the room left decide.
+void RelayServer::admit(HttpExchange &exchange)
+{
+    const HttpHead &head = exchange.head();
+    const std::string_view path = head.path();
+    if (m_routesCloud && CloudServer::owns(QByteArrayView(path.data(), qsizetype(path.size())))) {
+        const auto decide = exchange.admitLater();
+        std::lock_guard lock(m_cloudMutex);
+        if (!m_cloud)
+            return decide(HttpAdmission{0, textAnswer(503, "account service unavailable")});
+        QMetaObject::invokeMethod(
+            m_cloud, [cloud = m_cloud, head = head.request(), decide] { decide(cloud->admit(head)); },
+            Qt::QueuedConnection);
+        return;
+    }
+    HttpAdmission admission;
+    const auto refuse = [&](int status, const char *text) {
+        admission.refusal = textAnswer(status, text);
+        exchange.admit(std::move(admission));
+    };
+    if (head.method() != "PUT")
+        return exchange.admit(admission);
+    const Route route(path);
+    if (route.under("link")) {
+        if (route.count == 4 && m_linkWrites.exhausted(head.client(), now()))
+            return refuse(429, "too many link answers");
+        admission.maxBody = maxLinkBytes;
+        return exchange.admit(admission);
+    }
+    if (route.under("pair")) {
+        admission.maxBody = maxPairBytes;
+        return exchange.admit(admission);
+    }
+    if (!route.under("c"))
+        return exchange.admit(admission);
+    admission.maxBody = route.at(4) == "blobs" ? m_options.maxBlobBytes : m_options.maxBatchBytes;
+    if (route.count < 5)
+        return exchange.admit(admission);
+    if (!isCircleId(route.at(3)))
+        return refuse(400, "bad circle id");
+    const std::optional<std::string_view> token = bearerToken(head);
+    if (!token)
+        return refuse(401, "missing bearer token");
+    RelayStore *store = reader();
+    const R known = store ? store->checkToken(route.at(3), tokenHash(*token)) : R::failed;
+    if (known == R::forbidden)
+        return refuse(403, "upload refused");
+    if (known == R::notFound && m_newCircles.exhausted(head.client(), now()))
+        return refuse(429, "too many new circles");
+    if (m_writer->storageFull())
+        return refuse(507, "server storage is full");
+    exchange.admit(admission);
+}
+
+void RelayServer::serveHolidays(HttpExchange &exchange)
 {
     QFile file(m_options.holidaysFile);
     // The application refuses a larger table anyway.
@@ -170,255 +387,288 @@ void RelayServer::serveHolidays(const Reply &responder)
     if (m_options.holidaysFile.isEmpty() || file.size() > maxBytes || !file.open(QIODevice::ReadOnly)) {
         if (m_options.log)
             qInfo("GET /holidays.json -> 404");
-        return replyText(responder, 404, "not found");
+        return replyText(exchange, 404, "not found");
     }
     if (m_options.log)
         qInfo("GET /holidays.json -> 200");
-    reply(responder, 200, file.read(maxBytes), "application/json");
+    exchange.out() = file.read(maxBytes).toStdString();
+    exchange.answer(200, "application/json");
 }
 
-void RelayServer::handle(const HttpRequest &request, const Reply &responder)
+void RelayServer::handle(HttpExchange &exchange)
 {
-    if (m_cloud && CloudServer::owns(request.path))
-        return m_cloud->handle(request, responder);
-    if (request.path == "/holidays.json" && request.method == "GET")
-        return serveHolidays(responder);
-    const QStringList segments = segmentsOf(request.path);
-    if (segments.size() == 4 && segments.at(0).isEmpty() && segments.at(1) == QLatin1String("v1")
-        && segments.at(2) == QLatin1String("link"))
-        return handleLink(request, responder, segments.at(3));
-    if (segments.size() == 5 && segments.at(0).isEmpty() && segments.at(1) == QLatin1String("v1")
-        && segments.at(2) == QLatin1String("pair"))
-        return handlePair(request, responder, segments.at(3), segments.at(4));
-    // "", "v1", "c", circle, [kind, [name]]
-    if (segments.size() < 4 || segments.size() > 6 || !segments.at(0).isEmpty() || segments.at(1) != QLatin1String("v1")
-        || segments.at(2) != QLatin1String("c"))
-        return replyText(responder, 404, "not found");
-    const QString circle = segments.at(3);
-    if (!circlePattern.match(circle).hasMatch())
-        return replyText(responder, 400, "bad circle id");
+    const HttpHead &head = exchange.head();
+    if (m_routesCloud && CloudServer::owns(QByteArrayView(head.path().data(), qsizetype(head.path().size()))))
+        return toCloud(exchange);
+    if (head.path() == "/holidays.json" && head.method() == "GET")
+        return serveHolidays(exchange);
+    const Route route(head.path());
+    if (route.under("link") && route.count == 4)
+        return handleLink(exchange, route);
+    if (route.under("pair") && route.count == 5)
+        return handlePair(exchange, route);
+    if (!route.under("c") || route.count < 4 || route.count > 6)
+        return replyText(exchange, 404, "not found");
+    handleCircle(exchange, route);
+}
 
-    const QByteArray authorization = request.value("Authorization");
-    if (!authorization.startsWith("Bearer ") || authorization.size() <= 7)
-        return replyText(responder, 401, "missing bearer token");
-    const QByteArray tokenHash =
-        QCryptographicHash::hash(authorization.mid(7), QCryptographicHash::Sha256).toHex();
+void RelayServer::submit(HttpExchange &exchange, RelayWriter::Job job, Answer answer, QByteArray logLine)
+{
+    std::shared_ptr<HttpReply> reply = exchange.answerLater();
+    job.done = [reply, answer, logLine = std::move(logLine)](const RelayWriter::Outcome &outcome) {
+        HttpAnswer answered = answer(outcome);
+        if (!logLine.isEmpty())
+            qInfo("%s -> %d", logLine.constData(), answered.status);
+        reply->send(std::move(answered));
+    };
+    if (!m_writer->submit(std::move(job)))
+        reply->send(textAnswer(503, "server busy"));
+}
 
-    const QByteArray method = request.method;
-    const QString kind = segments.value(4);
-    const QString name = segments.value(5);
-    using R = RelayStore::Result;
+void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
+{
+    const HttpHead &head = exchange.head();
+    const std::string_view circle = route.at(3);
+    if (!isCircleId(circle))
+        return replyText(exchange, 400, "bad circle id");
+    const std::optional<std::string_view> token = bearerToken(head);
+    if (!token)
+        return replyText(exchange, 401, "missing bearer token");
+    const std::string hash = tokenHash(*token);
+    const std::string_view method = head.method();
+    const std::string_view kind = route.at(4);
+    const std::string_view name = route.at(5);
     const bool log = m_options.log;
-    const auto logLine = [method, circle, kind](int status) {
-        qInfo("%s /v1/c/%s/%s -> %d", method.constData(), qPrintable(circle), qPrintable(kind), status);
+    const QByteArray logLine = log ? latin1(method) + " /v1/c/" + latin1(circle) + '/' + latin1(kind) : QByteArray();
+    int status = 0;
+    const auto logged = [&](int done) {
+        status = done;
+        if (log)
+            qInfo("%s -> %d", logLine.constData(), done);
     };
-    int status = 500;
-    // Run on the writer thread too: it touches nothing but its arguments.
-    const auto finish = [](R result, int okStatus, RelayStore &store) {
-        switch (result) {
-        case R::ok:
-            return okStatus;
-        case R::notFound:
-            return 404;
-        case R::forbidden:
-            return 403;
-        case R::conflict:
-            return 409;
-        case R::tooMany:
-            return 429;
-        case R::full:
-        case R::quota:
-            return 507;
-        case R::failed:
-            qWarning("relay storage failed: %s", qPrintable(store.errorString()));
-            return 500;
-        }
-        return 500;
+    const auto job = [&](RelayWriter::Job::Kind kindOfJob) {
+        RelayWriter::Job out;
+        out.kind = kindOfJob;
+        out.key = std::string(circle);
+        out.tokenHash = hash;
+        out.client = head.client().toStdString();
+        return out;
     };
-    // The text of a refusal by storage, else `otherwise`.
-    const auto refusal = [](R result, const char *otherwise) {
-        return result == R::quota ? "quota_exceeded" : result == R::full ? "server storage is full" : otherwise;
-    };
-    const auto logged = qScopeGuard([&] {
-        if (log && status != 0)
-            logLine(status);
-    });
 
-    if (segments.size() == 4 && method == "DELETE") {
-        status = 0;
-        return write([=](RelayStore &store) {
-            const int done = finish(store.deleteCircle(circle, tokenHash), 204, store);
-            if (log)
-                logLine(done);
-            done == 204 ? reply(responder, 204) : replyText(responder, done, "circle not deleted");
-        });
+    if (route.count == 4 && method == "DELETE") {
+        return submit(exchange, job(RelayWriter::Job::Kind::deleteCircle), [](const RelayWriter::Outcome &outcome) {
+            const int done = statusOf(outcome.result, 204);
+            return done == 204 ? HttpAnswer{204, {}, {}, {}} : textAnswer(done, "circle not deleted");
+        }, logLine);
     }
-    if (kind == QLatin1String("batches") && segments.size() == 5 && method == "GET") {
-        const QUrlQuery query = request.urlQuery();
+    if (kind == "batches" && route.count == 5 && method == "GET") {
+        std::string storage;
         int limit = 100;
-        if (query.hasQueryItem(QStringLiteral("limit"))) {
-            bool ok = false;
-            const qlonglong asked = query.queryItemValue(QStringLiteral("limit")).toLongLong(&ok);
-            if (!ok || asked < 1)
-                return (void)(status = 400), replyText(responder, 400, "bad limit");
-            limit = int(qMin<qlonglong>(asked, m_options.maxListLimit));
+        if (const auto asked = queryValue(head.query(), "limit", storage)) {
+            std::string_view digits = *asked;
+            if (!digits.empty() && digits.front() == '+')
+                digits.remove_prefix(1);
+            qint64 value = 0;
+            const auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            if (digits.empty() || problem != std::errc() || end != digits.data() + digits.size() || value < 1) {
+                logged(400);
+                return replyText(exchange, 400, "bad limit");
+            }
+            limit = int(std::min<qint64>(value, m_options.maxListLimit));
         }
-        const QString after = query.queryItemValue(QStringLiteral("after"), QUrl::FullyDecoded);
-        if (query.hasQueryItem(QStringLiteral("after")) && !batchPattern.match(after).hasMatch())
-            return (void)(status = 400), replyText(responder, 400, "bad cursor");
-        RelayStore::Listing listing;
-        status = finish(m_store->list(circle, tokenHash, after, limit, &listing), 200, *m_store);
-        if (status != 200)
-            return replyText(responder, status, status == 404 ? "unknown circle" : "listing failed");
-        nlohmann::json items = nlohmann::json::array();
-        for (const auto &[id, size] : listing.items)
-            items.push_back({{"id", id.toStdString()}, {"size", size}});
-        const std::string body = nlohmann::json{{"items", items}, {"more", listing.more}}.dump();
-        return reply(responder, 200, QByteArray::fromStdString(body), "application/json");
+        std::string afterStorage;
+        const auto after = queryValue(head.query(), "after", afterStorage);
+        if (after && !isBatchId(*after)) {
+            logged(400);
+            return replyText(exchange, 400, "bad cursor");
+        }
+        RelayStore *store = reader();
+        std::string &out = exchange.out();
+        out.assign("{\"items\":[");
+        bool more = false;
+        bool first = true;
+        const R listed = store ? store->list(circle, hash, after.value_or(std::string_view()), limit,
+                                             [&](std::string_view id, qint64 size) {
+                                                 if (!first)
+                                                     out += ',';
+                                                 first = false;
+                                                 out += "{\"id\":\"";
+                                                 out += id;
+                                                 out += "\",\"size\":";
+                                                 appendNumber(out, size);
+                                                 out += '}';
+                                             },
+                                             &more)
+                               : R::failed;
+        logged(statusOf(listed, 200));
+        if (listed != R::ok) {
+            if (listed == R::failed)
+                qWarning("relay storage failed: %s", store ? qPrintable(store->errorString()) : "no connection");
+            return replyText(exchange, status, status == 404 ? "unknown circle" : "listing failed");
+        }
+        out += more ? "],\"more\":true}" : "],\"more\":false}";
+        return exchange.answer(200, "application/json");
     }
-    if (kind == QLatin1String("batches") && segments.size() == 5 && method == "PUT") {
-        if (request.body.isEmpty())
-            return (void)(status = 400), replyText(responder, 400, "empty batch");
-        status = 0;
-        return write([=, data = request.body](RelayStore &store) {
-            QString id;
-            const R result = store.upload(circle, tokenHash, data, &id);
-            const int done = finish(result, 201, store);
-            if (log)
-                logLine(done);
+    if (kind == "batches" && route.count == 5 && method == "PUT") {
+        if (exchange.body().isEmpty()) {
+            logged(400);
+            return replyText(exchange, 400, "empty batch");
+        }
+        RelayWriter::Job upload = job(RelayWriter::Job::Kind::upload);
+        upload.data = std::move(exchange.body());
+        return submit(exchange, std::move(upload), [](const RelayWriter::Outcome &outcome) {
+            const int done = statusOf(outcome.result, 201);
             if (done != 201)
-                return replyText(responder, done, refusal(result, "upload refused"));
-            const std::string body = nlohmann::json{{"id", id.toStdString()}}.dump();
-            reply(responder, 201, QByteArray::fromStdString(body), "application/json");
-        });
+                return textAnswer(done, refusalText(outcome.result, "upload refused"));
+            return HttpAnswer{201, QByteArray::fromStdString("{\"id\":\"" + outcome.id + "\"}"), "application/json", {}};
+        }, logLine);
     }
-    if (kind == QLatin1String("batches") && segments.size() == 6 && method == "GET") {
-        if (!batchPattern.match(name).hasMatch())
-            return (void)(status = 400), replyText(responder, 400, "bad batch id");
-        QByteArray data;
-        status = finish(m_store->download(circle, tokenHash, name, &data), 200, *m_store);
-        return status == 200 ? reply(responder, 200, data, "application/octet-stream")
-                             : replyText(responder, status, "no such batch");
-    }
-    if (kind == QLatin1String("blobs") && segments.size() == 6 && (method == "GET" || method == "PUT")) {
-        if (!blobPattern.match(name).hasMatch() || name.contains(QLatin1String("..")))
-            return (void)(status = 400), replyText(responder, 400, "bad blob name");
-        if (method == "PUT") {
-            if (request.body.isEmpty())
-                return (void)(status = 400), replyText(responder, 400, "empty blob");
-            status = 0;
-            return write([=, data = request.body](RelayStore &store) {
-                const R result = store.putBlob(circle, tokenHash, name, data);
-                const int done = finish(result, 201, store);
-                if (log)
-                    logLine(done);
-                done == 201 ? reply(responder, 201, "{}", "application/json")
-                            : replyText(responder, done, refusal(result, "blob refused"));
-            });
+    if (kind == "batches" && route.count == 6 && method == "GET") {
+        if (!isBatchId(name)) {
+            logged(400);
+            return replyText(exchange, 400, "bad batch id");
         }
-        QByteArray data;
-        status = finish(m_store->getBlob(circle, tokenHash, name, &data), 200, *m_store);
-        return status == 200 ? reply(responder, 200, data, "application/octet-stream")
-                             : replyText(responder, status, "no such blob");
+        RelayStore *store = reader();
+        const R found = store ? store->download(circle, hash, name, &exchange.out()) : R::failed;
+        logged(statusOf(found, 200));
+        if (found == R::ok)
+            return exchange.answer(200, "application/octet-stream");
+        return replyText(exchange, status, "no such batch");
     }
-    status = 405;
-    replyText(responder, 405, "method not allowed");
+    if (kind == "blobs" && route.count == 6 && (method == "GET" || method == "PUT")) {
+        if (!isBlobName(name)) {
+            logged(400);
+            return replyText(exchange, 400, "bad blob name");
+        }
+        if (method == "PUT") {
+            if (exchange.body().isEmpty()) {
+                logged(400);
+                return replyText(exchange, 400, "empty blob");
+            }
+            RelayWriter::Job blob = job(RelayWriter::Job::Kind::putBlob);
+            blob.name = std::string(name);
+            blob.data = std::move(exchange.body());
+            return submit(exchange, std::move(blob), [](const RelayWriter::Outcome &outcome) {
+                const int done = statusOf(outcome.result, 201);
+                return done == 201 ? HttpAnswer{201, "{}", "application/json", {}}
+                                   : textAnswer(done, refusalText(outcome.result, "blob refused"));
+            }, logLine);
+        }
+        RelayStore *store = reader();
+        const R found = store ? store->getBlob(circle, hash, name, &exchange.out()) : R::failed;
+        logged(statusOf(found, 200));
+        if (found == R::ok)
+            return exchange.answer(200, "application/octet-stream");
+        return replyText(exchange, status, "no such blob");
+    }
+    logged(405);
+    replyText(exchange, 405, "method not allowed");
 }
 
 // No authorisation: the channel name is 16 random bytes only the two devices know, and the
 // answer is sealed for the waiting device's key.
-void RelayServer::handleLink(const HttpRequest &request, const Reply &responder, const QString &channel)
+void RelayServer::handleLink(HttpExchange &exchange, const Route &route)
 {
-    using R = RelayStore::Result;
-    if (!linkPattern.match(channel).hasMatch())
-        return replyText(responder, 400, "bad link channel");
-    if (request.method == "PUT") {
-        if (request.body.isEmpty())
-            return replyText(responder, 400, "empty link answer");
-        if (request.body.size() > maxLinkBytes)
-            return replyText(responder, 413, "link answer too large");
-        if (!m_linkWrites.take(request.client, QDateTime::currentMSecsSinceEpoch()))
-            return replyText(responder, 429, "too many link answers");
-        return write([channel, data = request.body, responder](RelayStore &store) {
-            switch (store.putLink(channel, data)) {
+    const HttpHead &head = exchange.head();
+    const std::string_view channel = route.at(3);
+    if (!isChannel(channel))
+        return replyText(exchange, 400, "bad link channel");
+    if (head.method() == "PUT") {
+        const QByteArray &body = exchange.body();
+        if (body.isEmpty())
+            return replyText(exchange, 400, "empty link answer");
+        if (body.size() > maxLinkBytes)
+            return replyText(exchange, 413, "link answer too large");
+        if (!m_linkWrites.take(head.client(), now()))
+            return replyText(exchange, 429, "too many link answers");
+        RelayWriter::Job job;
+        job.kind = RelayWriter::Job::Kind::putLink;
+        job.key = std::string(channel);
+        job.data = std::move(exchange.body());
+        return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
+            switch (outcome.result) {
             case R::ok:
-                return reply(responder, 201, "{}", "application/json");
+                return HttpAnswer{201, "{}", "application/json", {}};
             case R::conflict:
-                return replyText(responder, 409, "link already answered");
+                return textAnswer(409, "link already answered");
             case R::full:
-                return replyText(responder, 507, "server storage is full");
+                return textAnswer(507, "server storage is full");
             default:
-                qWarning("relay storage failed: %s", qPrintable(store.errorString()));
-                return replyText(responder, 500, "link not stored");
+                return textAnswer(500, "link not stored");
             }
-        });
+        }, {});
     }
-    if (request.method == "GET") {
-        QByteArray data;
-        switch (m_store->getLink(channel, &data)) {
+    if (head.method() == "GET") {
+        RelayStore *store = reader();
+        switch (store ? store->getLink(channel, &exchange.out()) : R::failed) {
         case R::ok:
-            return reply(responder, 200, data, "application/octet-stream");
+            return exchange.answer(200, "application/octet-stream");
         case R::notFound:
-            return replyText(responder, 404, "no answer yet");
+            return replyText(exchange, 404, "no answer yet");
         default:
-            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
-            return replyText(responder, 500, "link not read");
+            qWarning("relay storage failed: %s", store ? qPrintable(store->errorString()) : "no connection");
+            return replyText(exchange, 500, "link not read");
         }
     }
-    replyText(responder, 405, "method not allowed");
+    replyText(exchange, 405, "method not allowed");
 }
 
 // Like the link channel, without authorisation: the channel comes from a pair code both
-// devices know. Codes are short, so attempts per client and channel are bounded.
-void RelayServer::handlePair(const HttpRequest &request, const Reply &responder, const QString &channel,
-                             const QString &slotName)
+// devices know. Codes are short, so attempts per client and channel are bounded, and even a
+// read counts one (on the writer).
+void RelayServer::handlePair(HttpExchange &exchange, const Route &route)
 {
-    using R = RelayStore::Result;
-    if (!linkPattern.match(channel).hasMatch())
-        return replyText(responder, 400, "bad pair channel");
-    RelayStore::PairSlot slot;
-    if (slotName == QLatin1String("req"))
-        slot = RelayStore::PairSlot::request;
-    else if (slotName == QLatin1String("ans"))
-        slot = RelayStore::PairSlot::answer;
+    const HttpHead &head = exchange.head();
+    const std::string_view channel = route.at(3);
+    if (!isChannel(channel))
+        return replyText(exchange, 400, "bad pair channel");
+    RelayWriter::Job job;
+    if (route.at(4) == "req")
+        job.slot = RelayStore::PairSlot::request;
+    else if (route.at(4) == "ans")
+        job.slot = RelayStore::PairSlot::answer;
     else
-        return replyText(responder, 404, "not found");
+        return replyText(exchange, 404, "not found");
+    job.key = std::string(channel);
     // The same client the code limits count: the forwarded one only from a trusted proxy.
-    const QString client = request.client;
-    if (request.method == "PUT") {
-        if (request.body.isEmpty())
-            return replyText(responder, 400, "empty pair message");
-        if (request.body.size() > maxPairBytes)
-            return replyText(responder, 413, "pair message too large");
-        return write([channel, slot, client, data = request.body, responder](RelayStore &store) {
-            switch (store.putPair(channel, slot, client, data)) {
+    job.client = head.client().toStdString();
+    if (head.method() == "PUT") {
+        const QByteArray &body = exchange.body();
+        if (body.isEmpty())
+            return replyText(exchange, 400, "empty pair message");
+        if (body.size() > maxPairBytes)
+            return replyText(exchange, 413, "pair message too large");
+        job.kind = RelayWriter::Job::Kind::putPair;
+        job.data = std::move(exchange.body());
+        return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
+            switch (outcome.result) {
             case R::ok:
-                return reply(responder, 201, "{}", "application/json");
+                return HttpAnswer{201, "{}", "application/json", {}};
             case R::conflict:
-                return replyText(responder, 409, "pair slot already written");
+                return textAnswer(409, "pair slot already written");
             case R::tooMany:
-                return replyText(responder, 429, "too many attempts");
+                return textAnswer(429, "too many attempts");
             case R::full:
-                return replyText(responder, 507, "server storage is full");
+                return textAnswer(507, "server storage is full");
             default:
-                qWarning("relay storage failed: %s", qPrintable(store.errorString()));
-                return replyText(responder, 500, "pair message not stored");
+                return textAnswer(500, "pair message not stored");
             }
-        });
+        }, {});
     }
-    if (request.method == "GET") {
-        QByteArray data;
-        switch (m_store->getPair(channel, slot, client, &data)) {
-        case R::ok:
-            return reply(responder, 200, data, "application/octet-stream");
-        case R::notFound:
-            return replyText(responder, 404, "nothing yet");
-        case R::tooMany:
-            return replyText(responder, 429, "too many attempts");
-        default:
-            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
-            return replyText(responder, 500, "pair message not read");
-        }
+    if (head.method() == "GET") {
+        job.kind = RelayWriter::Job::Kind::getPair;
+        return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
+            switch (outcome.result) {
+            case R::ok:
+                return HttpAnswer{200, QByteArray::fromStdString(outcome.data), "application/octet-stream", {}};
+            case R::notFound:
+                return textAnswer(404, "nothing yet");
+            case R::tooMany:
+                return textAnswer(429, "too many attempts");
+            default:
+                return textAnswer(500, "pair message not read");
+            }
+        }, {});
     }
-    replyText(responder, 405, "method not allowed");
+    replyText(exchange, 405, "method not allowed");
 }

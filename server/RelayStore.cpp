@@ -1,502 +1,555 @@
 #include "RelayStore.h"
 
-#include "ServerDatabase.h"
-
-#include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUrl>
-#include <QUuid>
-#include <QVariant>
-
 #include <openssl/crypto.h>
 
-RelayStore::RelayStore(const QString &url)
-    : now([] { return QDateTime::currentMSecsSinceEpoch(); })
-    , m_url(url)
-    , m_connection(QStringLiteral("relay-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-{
-    m_postgres = url.startsWith(QLatin1String("postgresql://")) || url.startsWith(QLatin1String("postgres://"));
-}
+#include <cstdio>
 
-RelayStore::~RelayStore()
+namespace {
+
+// A statement's run, reset when it goes out of scope: an SQLite read ends its snapshot then.
+class Run
 {
+public:
+    explicit Run(SqlStatement &statement)
+        : m_statement(statement)
     {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (db.isValid())
-            db.close();
     }
-    QSqlDatabase::removeDatabase(m_connection);
+    ~Run() { m_statement.reset(); }
+    SqlStatement *operator->() { return &m_statement; }
+
+private:
+    SqlStatement &m_statement;
+};
+
+bool sameHash(std::string_view stored, std::string_view given)
+{
+    return stored.size() == given.size() && CRYPTO_memcmp(stored.data(), given.data(), stored.size()) == 0;
 }
 
-bool RelayStore::open(QString *error)
+std::string_view bytes(const QByteArray &data)
 {
-    const std::optional<QSqlDatabase> opened = openServerDatabase(m_url, m_postgres, m_connection, error);
-    if (!opened)
-        return false;
-    QSqlDatabase db = *opened;
-    QSqlQuery q(db);
-    QStringList script;
-    if (!m_postgres)
-        script << QStringLiteral("PRAGMA journal_mode=WAL");
-    const QString blobType = m_postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB");
+    return std::string_view(data.constData(), std::size_t(data.size()));
+}
+
+std::string pairKey(std::string_view channel, RelayStore::PairSlot slot)
+{
+    std::string key = "pair/";
+    key += channel;
+    key += slot == RelayStore::PairSlot::request ? "/req" : "/ans";
+    return key;
+}
+
+const std::string checkTokenSql = "SELECT token_hash FROM circles WHERE id = ?1";
+// Ids and sizes come from the listing index alone; PostgreSQL bounds the rows inside a
+// lateral join, since it would otherwise sort every batch of the circle.
+const std::string listSqlite = "SELECT c.token_hash, b.id, b.size FROM circles c LEFT JOIN batches b ON b.circle = c.id "
+                               "AND b.id > ?2 WHERE c.id = ?1 ORDER BY b.id LIMIT ?3";
+const std::string listPostgres = "SELECT c.token_hash, b.id, b.size FROM circles c LEFT JOIN LATERAL (SELECT id, size "
+                                 "FROM batches WHERE circle = c.id AND id > ?2 ORDER BY id LIMIT ?3) b ON TRUE WHERE "
+                                 "c.id = ?1 ORDER BY b.id";
+const std::string downloadSql = "SELECT c.token_hash, b.data FROM circles c LEFT JOIN batches b ON b.circle = c.id "
+                                "AND b.id = ?2 WHERE c.id = ?1";
+const std::string getBlobSql = "SELECT c.token_hash, b.data FROM circles c LEFT JOIN blobs b ON b.circle = c.id AND "
+                               "b.hash = ?2 WHERE c.id = ?1";
+const std::string getLinkSql = "SELECT data FROM links WHERE channel = ?1 AND created_ms >= ?2";
+const std::string storedBytesSql = "SELECT CAST(COALESCE(SUM(used_bytes), 0) AS BIGINT) FROM circles";
+// The row lock orders every writer of one circle, on every server process, so batch ids are
+// listed in the order they were stored.
+const std::string lockSqlite = "SELECT token_hash, used_bytes, batch_count FROM circles WHERE id = ?1";
+const std::string lockPostgres = "SELECT token_hash, used_bytes, batch_count FROM circles WHERE id = ?1 FOR UPDATE";
+// The token, the quota and the charge in one statement, which takes the row lock too.
+const std::string chargeSqlite = "UPDATE circles SET last_ms = MAX(last_ms, ?3), seq = seq + 1, used_bytes = "
+                                 "used_bytes + ?4, batch_count = batch_count + 1 WHERE id = ?1 AND token_hash = ?2 AND "
+                                 "used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, seq";
+const std::string chargePostgres = "UPDATE circles SET last_ms = GREATEST(last_ms, ?3), seq = seq + 1, used_bytes = "
+                                   "used_bytes + ?4, batch_count = batch_count + 1 WHERE id = ?1 AND token_hash = ?2 "
+                                   "AND used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, seq";
+const std::string insertBatchSql = "INSERT INTO batches(circle, id, size, data) VALUES(?1, ?2, ?3, ?4)";
+const std::string createCircleSql = "INSERT INTO circles(id, token_hash, created_ms) VALUES(?1, ?2, ?3) ON CONFLICT "
+                                    "DO NOTHING";
+const std::string blobSizeSql = "SELECT LENGTH(data) FROM blobs WHERE circle = ?1 AND hash = ?2";
+const std::string chargeBlobSqlite = "UPDATE circles SET used_bytes = MAX(0, used_bytes + ?2) WHERE id = ?1";
+const std::string chargeBlobPostgres = "UPDATE circles SET used_bytes = GREATEST(0, used_bytes + ?2) WHERE id = ?1";
+const std::string putBlobSql = "INSERT INTO blobs(circle, hash, data) VALUES(?1, ?2, ?3) ON CONFLICT (circle, hash) DO "
+                               "UPDATE SET data = excluded.data";
+const std::string dropLapsedLinkSql = "DELETE FROM links WHERE channel = ?1 AND created_ms < ?2";
+const std::string putLinkSql = "INSERT INTO links(channel, data, created_ms) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING";
+const std::string pairAttemptsSql = "SELECT COUNT(DISTINCT channel), SUM(CASE WHEN channel = ?1 AND write = 1 THEN 1 "
+                                    "ELSE 0 END), SUM(CASE WHEN channel = ?1 THEN 1 ELSE 0 END) FROM pair_attempts "
+                                    "WHERE client = ?2 AND at_ms >= ?3";
+const std::string countPairSql = "INSERT INTO pair_attempts(client, channel, write, at_ms) VALUES(?1, ?2, ?3, ?4)";
+
+} // namespace
+
+RelayStore::RelayStore(std::unique_ptr<SqlConnection> connection, std::function<qint64()> clock)
+    : m_sql(std::move(connection))
+    , m_clock(std::move(clock))
+{
+}
+
+std::unique_ptr<RelayStore> RelayStore::open(const QString &url, std::function<qint64()> clock, QString *error)
+{
+    std::unique_ptr<SqlConnection> connection = SqlConnection::open(url, error);
+    if (!connection)
+        return nullptr;
+    return std::unique_ptr<RelayStore>(new RelayStore(std::move(connection), std::move(clock)));
+}
+
+RelayStore::Result RelayStore::failure() const
+{
+    return m_sql->failure() == SqlConnection::Failure::full ? Result::full : Result::failed;
+}
+
+bool RelayStore::migrate(QString *error)
+{
+    const bool postgres = m_sql->isPostgres();
+    const std::string blobType = postgres ? "BYTEA" : "BLOB";
     // Ids are listed in byte order on every node, whatever the database's own collation.
-    const QString idType = m_postgres ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT");
-    script << QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)")
-           << QStringLiteral("CREATE TABLE IF NOT EXISTS circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, "
-                             "last_ms BIGINT NOT NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0, used_bytes BIGINT NOT NULL "
-                             "DEFAULT 0, batch_count BIGINT NOT NULL DEFAULT 0)")
-           << QStringLiteral("CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id %2 NOT NULL, size BIGINT "
-                             "NOT NULL, data %1 NOT NULL, PRIMARY KEY(circle, id))")
-                  .arg(blobType, idType)
-           // Listings read ids and sizes from this index alone, never the rows with their data.
-           << QStringLiteral("CREATE INDEX IF NOT EXISTS batches_listing ON batches(circle, id, size)")
-           << QStringLiteral("CREATE TABLE IF NOT EXISTS blobs(circle TEXT NOT NULL, hash TEXT NOT NULL, data %1 NOT "
-                             "NULL, PRIMARY KEY(circle, hash))")
-                  .arg(blobType)
-           << QStringLiteral("CREATE TABLE IF NOT EXISTS links(channel TEXT PRIMARY KEY, data %1 NOT NULL, "
-                             "created_ms BIGINT NOT NULL)")
-                  .arg(blobType)
-           << QStringLiteral("CREATE TABLE IF NOT EXISTS pair_attempts(client TEXT NOT NULL, channel TEXT NOT NULL, "
-                             "write INTEGER NOT NULL, at_ms BIGINT NOT NULL)")
-           << QStringLiteral("CREATE INDEX IF NOT EXISTS pair_attempts_client ON pair_attempts(client, at_ms)");
+    const std::string idType = postgres ? "TEXT COLLATE \"C\"" : "TEXT";
+    const std::string script[] = {
+        "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, last_ms BIGINT NOT NULL "
+        "DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0, used_bytes BIGINT NOT NULL DEFAULT 0, batch_count BIGINT NOT NULL "
+        "DEFAULT 0, created_ms BIGINT NOT NULL DEFAULT 0)",
+        "CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id " + idType + " NOT NULL, size BIGINT NOT NULL, "
+        "data " + blobType + " NOT NULL, PRIMARY KEY(circle, id))",
+        // Listings read ids and sizes from this index alone, never the rows with their data.
+        "CREATE INDEX IF NOT EXISTS batches_listing ON batches(circle, id, size)",
+        "CREATE TABLE IF NOT EXISTS blobs(circle TEXT NOT NULL, hash TEXT NOT NULL, data " + blobType + " NOT NULL, "
+        "PRIMARY KEY(circle, hash))",
+        "CREATE TABLE IF NOT EXISTS links(channel TEXT PRIMARY KEY, data " + blobType + " NOT NULL, created_ms BIGINT "
+        "NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS pair_attempts(client TEXT NOT NULL, channel TEXT NOT NULL, write INTEGER NOT NULL, "
+        "at_ms BIGINT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS pair_attempts_client ON pair_attempts(client, at_ms)",
+    };
     for (const auto &statement : script) {
-        if (!q.exec(statement)) {
-            *error = q.lastError().text();
+        if (!m_sql->execute(statement)) {
+            *error = m_sql->errorString();
             return false;
         }
     }
-    return migrate(error);
-}
-
-// Version 1 kept no usage per circle: it is counted once from what is stored.
-bool RelayStore::migrate(QString *error)
-{
-    if (!begin()) {
-        *error = m_error;
-        return false;
-    }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
     const auto fail = [&] {
-        *error = q.lastError().text();
-        rollback();
+        *error = m_sql->errorString();
+        m_sql->rollback();
         return false;
     };
-    // The row lock (PostgreSQL) or the write lock (SQLite) lets one process migrate.
-    if (!q.exec(m_postgres ? QStringLiteral("SELECT version FROM schema_version FOR UPDATE")
-                           : QStringLiteral("SELECT version FROM schema_version")))
+    if (!m_sql->begin())
         return fail();
-    if (!q.next()) {
-        // A fresh database: its tables are already the current ones.
-        if (!q.exec(QStringLiteral("INSERT INTO schema_version(version) VALUES(%1)").arg(schemaVersion)))
+    // The row lock (PostgreSQL) or the write lock (SQLite) lets one process migrate.
+    SqlStatement &read = m_sql->statement(postgres ? "SELECT version FROM schema_version FOR UPDATE"
+                                                   : "SELECT version FROM schema_version");
+    std::optional<qint64> version;
+    {
+        Run run(read);
+        if (!run->run())
             return fail();
-        return commit() || (*error = m_error, false);
+        if (run->next())
+            version = run->integer(0);
     }
-    const int version = q.value(0).toInt();
-    if (version == 1) {
-        const QStringList steps = {
-            QStringLiteral("ALTER TABLE circles ADD COLUMN used_bytes BIGINT NOT NULL DEFAULT 0"),
-            QStringLiteral("ALTER TABLE circles ADD COLUMN batch_count BIGINT NOT NULL DEFAULT 0"),
-            QStringLiteral("UPDATE circles SET used_bytes = (SELECT COALESCE(SUM(size), 0) FROM batches WHERE "
-                           "batches.circle = circles.id) + (SELECT COALESCE(SUM(LENGTH(data)), 0) FROM blobs WHERE "
-                           "blobs.circle = circles.id), batch_count = (SELECT COUNT(*) FROM batches WHERE "
-                           "batches.circle = circles.id)"),
-            QStringLiteral("UPDATE schema_version SET version = %1").arg(schemaVersion),
-        };
-        for (const auto &step : steps) {
-            if (!q.exec(step))
-                return fail();
+    const std::string setVersion = "UPDATE schema_version SET version = " + std::to_string(schemaVersion);
+    std::vector<std::string> steps;
+    if (!version) {
+        // A fresh database: its tables are already the current ones.
+        steps.push_back("INSERT INTO schema_version(version) VALUES(" + std::to_string(schemaVersion) + ")");
+    } else if (*version == 1 || *version == 2) {
+        // Version 1 kept no usage per circle: it is counted once from what is stored.
+        if (*version == 1) {
+            steps.push_back("ALTER TABLE circles ADD COLUMN used_bytes BIGINT NOT NULL DEFAULT 0");
+            steps.push_back("ALTER TABLE circles ADD COLUMN batch_count BIGINT NOT NULL DEFAULT 0");
+            steps.push_back("UPDATE circles SET used_bytes = (SELECT COALESCE(SUM(size), 0) FROM batches WHERE "
+                            "batches.circle = circles.id) + (SELECT COALESCE(SUM(LENGTH(data)), 0) FROM blobs WHERE "
+                            "blobs.circle = circles.id), batch_count = (SELECT COUNT(*) FROM batches WHERE "
+                            "batches.circle = circles.id)");
         }
-    } else if (version != schemaVersion) {
+        // Version 2 kept no age: a circle is as old as its first batch.
+        steps.push_back("ALTER TABLE circles ADD COLUMN created_ms BIGINT NOT NULL DEFAULT 0");
+        steps.push_back("UPDATE circles SET created_ms = COALESCE((SELECT CAST(SUBSTR(MIN(id), 1, 15) AS BIGINT) FROM "
+                        "batches WHERE batches.circle = circles.id), last_ms)");
+        steps.push_back(setVersion);
+    } else if (*version != schemaVersion) {
         *error = QStringLiteral("the relay database has schema version %1; this server knows %2")
-                     .arg(version)
+                     .arg(*version)
                      .arg(schemaVersion);
-        rollback();
+        m_sql->rollback();
         return false;
     }
-    return commit() || (*error = m_error, false);
-}
-
-void RelayStore::checkpoint()
-{
-    if (m_postgres)
-        return;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(RESTART)")))
-        qWarning("relay checkpoint failed: %s", qPrintable(q.lastError().text()));
-}
-
-void RelayStore::noteError(const QSqlError &error)
-{
-    m_error = error.text();
-    m_full = m_full || isDiskFull(error, m_postgres);
-}
-
-RelayStore::Result RelayStore::charge(const QString &circle, qint64 bytes, qint64 batches)
-{
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT used_bytes, batch_count FROM circles WHERE id = ?"));
-    q.addBindValue(circle);
-    if (!exec(q) || !q.next())
-        return failure();
-    const qint64 usedBytes = q.value(0).toLongLong() + bytes;
-    const qint64 usedBatches = q.value(1).toLongLong() + batches;
-    if ((bytes > 0 && usedBytes > m_quota.bytes) || (batches > 0 && usedBatches > m_quota.batches))
-        return Result::quota;
-    QSqlQuery update(QSqlDatabase::database(m_connection, false));
-    update.prepare(QStringLiteral("UPDATE circles SET used_bytes = ?, batch_count = ? WHERE id = ?"));
-    update.addBindValue(qMax<qint64>(0, usedBytes));
-    update.addBindValue(usedBatches);
-    update.addBindValue(circle);
-    return exec(update) ? Result::ok : failure();
-}
-
-bool RelayStore::exec(QSqlQuery &query)
-{
-    m_full = false;
-    if (query.exec())
-        return true;
-    noteError(query.lastError());
-    return false;
-}
-
-bool RelayStore::begin()
-{
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    QSqlQuery q(db);
-    // SQLite: take the write lock at once so two writers never deadlock on an upgrade.
-    m_full = false;
-    const bool ok = q.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-    if (!ok)
-        noteError(q.lastError());
-    return ok;
-}
-
-void RelayStore::rollback()
-{
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.exec(QStringLiteral("ROLLBACK"));
-}
-
-bool RelayStore::commit()
-{
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    if (q.exec(QStringLiteral("COMMIT")))
-        return true;
-    noteError(q.lastError());
-    rollback();
-    return false;
-}
-
-RelayStore::Result RelayStore::bindCircle(const QString &circle, const QByteArray &tokenHash, bool create)
-{
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    // The row lock orders every writer of one circle, on every server process.
-    q.prepare(m_postgres ? QStringLiteral("SELECT token_hash FROM circles WHERE id = ? FOR UPDATE")
-                         : QStringLiteral("SELECT token_hash FROM circles WHERE id = ?"));
-    q.addBindValue(circle);
-    if (!exec(q))
-        return failure();
-    if (q.next()) {
-        const QByteArray stored = q.value(0).toString().toLatin1();
-        if (stored.size() != tokenHash.size() || CRYPTO_memcmp(stored.constData(), tokenHash.constData(), size_t(stored.size())) != 0)
-            return Result::forbidden;
-        return Result::ok;
+    for (const auto &step : steps) {
+        if (!m_sql->execute(step))
+            return fail();
     }
-    if (!create)
+    if (!m_sql->commit()) {
+        *error = m_sql->errorString();
+        return false;
+    }
+    return true;
+}
+
+RelayStore::Result RelayStore::checkToken(std::string_view circle, std::string_view tokenHash)
+{
+    Run run(m_sql->statement(checkTokenSql));
+    run->bindText(1, circle);
+    if (!run->run())
+        return failure();
+    if (!run->next())
         return Result::notFound;
-    QSqlQuery insert(QSqlDatabase::database(m_connection, false));
-    insert.prepare(m_postgres ? QStringLiteral("INSERT INTO circles(id, token_hash) VALUES(?, ?) ON CONFLICT DO NOTHING")
-                              : QStringLiteral("INSERT OR IGNORE INTO circles(id, token_hash) VALUES(?, ?)"));
-    insert.addBindValue(circle);
-    insert.addBindValue(QString::fromLatin1(tokenHash));
-    if (!exec(insert))
-        return failure();
-    // Another process may have bound it in between: read back and lock what is stored.
-    return bindCircle(circle, tokenHash, false);
+    return sameHash(run->text(0), tokenHash) ? Result::ok : Result::forbidden;
 }
 
-RelayStore::Result RelayStore::checkToken(const QString &circle, const QByteArray &tokenHash)
+RelayStore::Result RelayStore::list(std::string_view circle, std::string_view tokenHash, std::string_view after,
+                                    int limit, const std::function<void(std::string_view, qint64)> &row, bool *more)
 {
-    return bindCircle(circle, tokenHash, false);
-}
-
-RelayStore::Result RelayStore::upload(const QString &circle, const QByteArray &tokenHash, const QByteArray &data,
-                                      QString *id)
-{
-    if (!begin())
+    Run run(m_sql->statement(sql(listSqlite, listPostgres)));
+    run->bindText(1, circle);
+    run->bindText(2, after);
+    run->bind(3, qint64(limit) + 1);
+    if (!run->run())
         return failure();
-    Result bound = bindCircle(circle, tokenHash, true);
-    if (bound != Result::ok) {
-        rollback();
-        return bound;
-    }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT last_ms, seq FROM circles WHERE id = ?"));
-    q.addBindValue(circle);
-    if (!exec(q) || !q.next()) {
-        rollback();
-        return failure();
-    }
-    // Ids grow per circle even when the clock steps back: never below the last one.
-    const qint64 lastMs = q.value(0).toLongLong();
-    const qint64 seq = q.value(1).toLongLong() + 1;
-    const qint64 ms = qMax(now(), lastMs);
-    *id = QString::asprintf("%015llu-%08llx", static_cast<unsigned long long>(ms),
-                            static_cast<unsigned long long>(seq & 0xffffffffll));
-    const Result charged = charge(circle, data.size(), 1);
-    if (charged != Result::ok) {
-        rollback();
-        return charged;
-    }
-    QSqlQuery update(QSqlDatabase::database(m_connection, false));
-    update.prepare(QStringLiteral("UPDATE circles SET last_ms = ?, seq = ? WHERE id = ?"));
-    update.addBindValue(ms);
-    update.addBindValue(seq);
-    update.addBindValue(circle);
-    QSqlQuery insert(QSqlDatabase::database(m_connection, false));
-    insert.prepare(QStringLiteral("INSERT INTO batches(circle, id, size, data) VALUES(?, ?, ?, ?)"));
-    insert.addBindValue(circle);
-    insert.addBindValue(*id);
-    insert.addBindValue(qint64(data.size()));
-    insert.addBindValue(data);
-    if (!exec(update) || !exec(insert)) {
-        rollback();
-        return failure();
-    }
-    return commit() ? Result::ok : failure();
-}
-
-RelayStore::Result RelayStore::list(const QString &circle, const QByteArray &tokenHash, const QString &after,
-                                    int limit, Listing *out)
-{
-    const Result bound = checkToken(circle, tokenHash);
-    if (bound != Result::ok)
-        return bound;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT id, size FROM batches WHERE circle = ? AND id > ? ORDER BY id LIMIT ?"));
-    q.addBindValue(circle);
-    // A null text would bind as NULL, and nothing is greater than NULL.
-    q.addBindValue(after.isNull() ? QStringLiteral("") : after);
-    q.addBindValue(limit + 1);
-    if (!exec(q))
-        return failure();
-    while (q.next()) {
-        if (out->items.size() == limit) {
-            out->more = true;
+    *more = false;
+    int rows = 0;
+    bool first = true;
+    while (run->next()) {
+        if (first && !sameHash(run->text(0), tokenHash))
+            return Result::forbidden;
+        first = false;
+        if (run->isNull(1))
+            break;
+        if (rows == limit) {
+            *more = true;
             break;
         }
-        out->items.append({q.value(0).toString(), q.value(1).toLongLong()});
+        row(run->text(1), run->integer(2));
+        ++rows;
+    }
+    return first ? Result::notFound : Result::ok;
+}
+
+RelayStore::Result RelayStore::readBody(const std::string &sql, std::string_view circle, std::string_view tokenHash,
+                                        std::string_view key, std::string *out)
+{
+    Run run(m_sql->statement(sql));
+    run->bindText(1, circle);
+    run->bindText(2, key);
+    if (!run->run())
+        return failure();
+    if (!run->next())
+        return Result::notFound;
+    if (!sameHash(run->text(0), tokenHash))
+        return Result::forbidden;
+    if (run->isNull(1))
+        return Result::notFound;
+    out->assign(run->blob(1));
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::download(std::string_view circle, std::string_view tokenHash, std::string_view id,
+                                        std::string *out)
+{
+    return readBody(downloadSql, circle, tokenHash, id, out);
+}
+
+RelayStore::Result RelayStore::getBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash,
+                                       std::string *out)
+{
+    return readBody(getBlobSql, circle, tokenHash, hash, out);
+}
+
+RelayStore::Result RelayStore::getLink(std::string_view channel, std::string *out)
+{
+    Run run(m_sql->statement(getLinkSql));
+    run->bindText(1, channel);
+    run->bind(2, now() - linkLifetimeMs);
+    if (!run->run())
+        return failure();
+    if (!run->next())
+        return Result::notFound;
+    out->assign(run->blob(0));
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::storedBytes(qint64 *out)
+{
+    Run run(m_sql->statement(storedBytesSql));
+    if (!run->run() || !run->next())
+        return failure();
+    *out = run->integer(0);
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::lockCircle(std::string_view circle, std::string_view tokenHash, qint64 *usedBytes,
+                                          qint64 *batches)
+{
+    Run run(m_sql->statement(sql(lockSqlite, lockPostgres)));
+    run->bindText(1, circle);
+    if (!run->run())
+        return failure();
+    if (!run->next())
+        return Result::notFound;
+    if (!sameHash(run->text(0), tokenHash))
+        return Result::forbidden;
+    *usedBytes = run->integer(1);
+    *batches = run->integer(2);
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::createCircle(std::string_view circle, std::string_view tokenHash,
+                                            const std::function<bool()> &mayCreate)
+{
+    if (mayCreate && !mayCreate())
+        return Result::tooMany;
+    Run run(m_sql->statement(createCircleSql));
+    run->bindText(1, circle);
+    run->bindText(2, tokenHash);
+    run->bind(3, now());
+    // Another process may have bound it meanwhile: what is stored then decides.
+    return run->run() ? Result::ok : failure();
+}
+
+RelayStore::Result RelayStore::chargeBatch(std::string_view circle, std::string_view tokenHash, qint64 bytes,
+                                           qint64 *lastMs, qint64 *seq)
+{
+    Run run(m_sql->statement(sql(chargeSqlite, chargePostgres)));
+    run->bindText(1, circle);
+    run->bindText(2, tokenHash);
+    run->bind(3, now());
+    run->bind(4, bytes);
+    run->bind(5, m_quota.bytes);
+    run->bind(6, m_quota.batches);
+    if (!run->run())
+        return failure();
+    if (!run->next())
+        return Result::notFound;
+    *lastMs = run->integer(0);
+    *seq = run->integer(1);
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view tokenHash, const QByteArray &data,
+                                      qint64 room, const std::function<bool()> &mayCreate, std::string *id)
+{
+    const qint64 size = data.size();
+    if (size > room)
+        return Result::full;
+    qint64 lastMs = 0;
+    qint64 seq = 0;
+    Result charged = chargeBatch(circle, tokenHash, size, &lastMs, &seq);
+    if (charged == Result::notFound) {
+        // Not charged: an unknown circle, another's, or one past its quota.
+        qint64 used = 0;
+        qint64 batches = 0;
+        const Result locked = lockCircle(circle, tokenHash, &used, &batches);
+        if (locked == Result::ok)
+            return Result::quota;
+        if (locked != Result::notFound)
+            return locked;
+        if (size > m_quota.bytes || m_quota.batches < 1)
+            return Result::quota;
+        const Result created = createCircle(circle, tokenHash, mayCreate);
+        if (created != Result::ok)
+            return created;
+        charged = chargeBatch(circle, tokenHash, size, &lastMs, &seq);
+        if (charged == Result::notFound)
+            return lockCircle(circle, tokenHash, &used, &batches) == Result::forbidden ? Result::forbidden
+                                                                                         : Result::quota;
+    }
+    if (charged != Result::ok)
+        return charged;
+    // Ids grow per circle even when the clock steps back: never below the last one.
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%015llu-%08llx", static_cast<unsigned long long>(lastMs),
+                                     static_cast<unsigned long long>(seq & 0xffffffffll));
+    id->assign(text, std::size_t(length));
+    Run insert(m_sql->statement(insertBatchSql));
+    insert->bindText(1, circle);
+    insert->bindText(2, *id);
+    insert->bind(3, size);
+    insert->bindBlob(4, bytes(data));
+    return insert->run() ? Result::ok : failure();
+}
+
+RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash,
+                                       const QByteArray &data, qint64 room, const std::function<bool()> &mayCreate,
+                                       qint64 *charged)
+{
+    qint64 used = 0;
+    qint64 batches = 0;
+    Result locked = lockCircle(circle, tokenHash, &used, &batches);
+    if (locked == Result::notFound) {
+        if (data.size() > m_quota.bytes)
+            return Result::quota;
+        if (data.size() > room)
+            return Result::full;
+        const Result created = createCircle(circle, tokenHash, mayCreate);
+        if (created != Result::ok)
+            return created;
+        locked = lockCircle(circle, tokenHash, &used, &batches);
+    }
+    if (locked != Result::ok)
+        return locked;
+    qint64 oldSize = 0;
+    {
+        Run old(m_sql->statement(blobSizeSql));
+        old->bindText(1, circle);
+        old->bindText(2, hash);
+        if (!old->run())
+            return failure();
+        if (old->next())
+            oldSize = old->integer(0);
+    }
+    const qint64 delta = data.size() - oldSize;
+    if (delta > 0 && used + delta > m_quota.bytes)
+        return Result::quota;
+    if (delta > room)
+        return Result::full;
+    {
+        Run charge(m_sql->statement(sql(chargeBlobSqlite, chargeBlobPostgres)));
+        charge->bindText(1, circle);
+        charge->bind(2, delta);
+        if (!charge->run())
+            return failure();
+    }
+    Run put(m_sql->statement(putBlobSql));
+    put->bindText(1, circle);
+    put->bindText(2, hash);
+    put->bindBlob(3, bytes(data));
+    if (!put->run())
+        return failure();
+    *charged = std::max(delta, -used);
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::removeRows(std::string_view circle)
+{
+    for (const char *statement : {"DELETE FROM batches WHERE circle = ?1", "DELETE FROM blobs WHERE circle = ?1",
+                                  "DELETE FROM circles WHERE id = ?1"}) {
+        Run run(m_sql->statement(statement));
+        run->bindText(1, circle);
+        if (!run->run())
+            return failure();
     }
     return Result::ok;
 }
 
-RelayStore::Result RelayStore::download(const QString &circle, const QByteArray &tokenHash, const QString &id,
-                                        QByteArray *out)
+RelayStore::Result RelayStore::deleteCircle(std::string_view circle, std::string_view tokenHash, qint64 *freed)
 {
-    return readData(circle, tokenHash, QStringLiteral("SELECT data FROM batches WHERE circle = ? AND id = ?"), id, out);
+    qint64 used = 0;
+    qint64 batches = 0;
+    const Result locked = lockCircle(circle, tokenHash, &used, &batches);
+    if (locked != Result::ok)
+        return locked;
+    *freed = used;
+    return removeRows(circle);
 }
 
-RelayStore::Result RelayStore::readData(const QString &circle, const QByteArray &tokenHash, const QString &sql,
-                                        const QString &key, QByteArray *out)
+RelayStore::Result RelayStore::putLink(std::string_view channel, const QByteArray &data)
 {
-    const Result bound = checkToken(circle, tokenHash);
-    if (bound != Result::ok)
-        return bound;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    q.addBindValue(circle);
-    q.addBindValue(key);
-    if (!exec(q))
+    const qint64 at = now();
+    {
+        Run lapsed(m_sql->statement(dropLapsedLinkSql));
+        lapsed->bindText(1, channel);
+        lapsed->bind(2, at - linkLifetimeMs);
+        if (!lapsed->run())
+            return failure();
+    }
+    Run put(m_sql->statement(putLinkSql));
+    put->bindText(1, channel);
+    put->bindBlob(2, bytes(data));
+    put->bind(3, at);
+    if (!put->run())
         return failure();
-    if (!q.next())
-        return Result::notFound;
-    *out = q.value(0).toByteArray();
-    return Result::ok;
+    // Written before, here or by another process.
+    return put->changes() == 1 ? Result::ok : Result::conflict;
 }
 
-RelayStore::Result RelayStore::putBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash,
+RelayStore::Result RelayStore::countPairAttempt(std::string_view channel, std::string_view client, bool write)
+{
+    const qint64 at = now();
+    {
+        Run count(m_sql->statement(pairAttemptsSql));
+        count->bindText(1, channel);
+        count->bindText(2, client);
+        count->bind(3, at - linkLifetimeMs);
+        if (!count->run() || !count->next())
+            return failure();
+        const qint64 channels = count->integer(0);
+        const qint64 writes = count->integer(1);
+        const bool known = count->integer(2) > 0;
+        if ((!known && channels >= maxPairChannelsPerClient) || (write && writes >= maxPairWritesPerChannel))
+            return Result::tooMany;
+    }
+    Run insert(m_sql->statement(countPairSql));
+    insert->bindText(1, client);
+    insert->bindText(2, channel);
+    insert->bind(3, write ? 1 : 0);
+    insert->bind(4, at);
+    return insert->run() ? Result::ok : failure();
+}
+
+RelayStore::Result RelayStore::putPair(std::string_view channel, PairSlot slot, std::string_view client,
                                        const QByteArray &data)
 {
-    if (!begin())
-        return failure();
-    const Result bound = bindCircle(circle, tokenHash, true);
-    if (bound != Result::ok) {
-        rollback();
-        return bound;
-    }
-    // A blob written again replaces the old one: only the difference is charged.
-    QSqlQuery old(QSqlDatabase::database(m_connection, false));
-    old.prepare(QStringLiteral("SELECT LENGTH(data) FROM blobs WHERE circle = ? AND hash = ?"));
-    old.addBindValue(circle);
-    old.addBindValue(hash);
-    if (!exec(old)) {
-        rollback();
-        return failure();
-    }
-    const qint64 oldSize = old.next() ? old.value(0).toLongLong() : 0;
-    const Result charged = charge(circle, data.size() - oldSize, 0);
-    if (charged != Result::ok) {
-        rollback();
-        return charged;
-    }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(m_postgres ? QStringLiteral("INSERT INTO blobs(circle, hash, data) VALUES(?, ?, ?) ON CONFLICT (circle, "
-                                          "hash) DO UPDATE SET data = EXCLUDED.data")
-                         : QStringLiteral("INSERT OR REPLACE INTO blobs(circle, hash, data) VALUES(?, ?, ?)"));
-    q.addBindValue(circle);
-    q.addBindValue(hash);
-    q.addBindValue(data);
-    if (!exec(q)) {
-        rollback();
-        return failure();
-    }
-    return commit() ? Result::ok : failure();
+    const Result counted = countPairAttempt(channel, client, true);
+    return counted == Result::ok ? putLink(pairKey(channel, slot), data) : counted;
 }
 
-RelayStore::Result RelayStore::getBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash,
-                                       QByteArray *out)
+RelayStore::Result RelayStore::getPair(std::string_view channel, PairSlot slot, std::string_view client,
+                                       std::string *out)
 {
-    return readData(circle, tokenHash, QStringLiteral("SELECT data FROM blobs WHERE circle = ? AND hash = ?"), hash,
-                    out);
+    const Result counted = countPairAttempt(channel, client, false);
+    return counted == Result::ok ? getLink(pairKey(channel, slot), out) : counted;
 }
 
-RelayStore::Result RelayStore::deleteCircle(const QString &circle, const QByteArray &tokenHash)
+RelayStore::Result RelayStore::purge()
+{
+    const qint64 before = now() - linkLifetimeMs;
+    for (const char *statement : {"DELETE FROM links WHERE created_ms < ?1", "DELETE FROM pair_attempts WHERE at_ms < ?1"}) {
+        Run run(m_sql->statement(statement));
+        run->bind(1, before);
+        if (!run->run())
+            return failure();
+    }
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::circles(CircleOrder order, QList<Circle> *out)
+{
+    Run run(m_sql->statement(order == CircleOrder::size
+                                 ? "SELECT id, used_bytes, batch_count, created_ms, last_ms FROM circles ORDER BY "
+                                   "used_bytes DESC, id"
+                                 : "SELECT id, used_bytes, batch_count, created_ms, last_ms FROM circles ORDER BY "
+                                   "created_ms, id"));
+    if (!run->run())
+        return failure();
+    while (run->next()) {
+        const std::string_view id = run->text(0);
+        out->append({QString::fromUtf8(id.data(), qsizetype(id.size())), run->integer(1), run->integer(2),
+                     run->integer(3), run->integer(4)});
+    }
+    return Result::ok;
+}
+
+RelayStore::Result RelayStore::removeCircle(std::string_view circle, qint64 *freed)
 {
     if (!begin())
         return failure();
-    const Result bound = bindCircle(circle, tokenHash, false);
-    if (bound != Result::ok) {
-        rollback();
-        return bound;
-    }
-    for (const auto &sql : {QStringLiteral("DELETE FROM batches WHERE circle = ?"),
-                            QStringLiteral("DELETE FROM blobs WHERE circle = ?"),
-                            QStringLiteral("DELETE FROM circles WHERE id = ?")}) {
-        QSqlQuery q(QSqlDatabase::database(m_connection, false));
-        q.prepare(sql);
-        q.addBindValue(circle);
-        if (!exec(q)) {
+    {
+        Run run(m_sql->statement(m_sql->isPostgres() ? "SELECT used_bytes FROM circles WHERE id = ?1 FOR UPDATE"
+                                                     : "SELECT used_bytes FROM circles WHERE id = ?1"));
+        run->bindText(1, circle);
+        if (!run->run()) {
             rollback();
             return failure();
         }
-    }
-    return commit() ? Result::ok : failure();
-}
-
-RelayStore::Result RelayStore::putLink(const QString &channel, const QByteArray &data)
-{
-    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
-    if (!begin())
-        return failure();
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("DELETE FROM links WHERE created_ms < ?"));
-    q.addBindValue(nowMs - linkLifetimeMs);
-    if (!exec(q)) {
-        rollback();
-        return failure();
-    }
-    q.prepare(QStringLiteral("SELECT 1 FROM links WHERE channel = ?"));
-    q.addBindValue(channel);
-    if (!exec(q)) {
-        rollback();
-        return failure();
-    }
-    if (q.next()) {
-        rollback();
-        return Result::conflict;
-    }
-    q.prepare(QStringLiteral("INSERT INTO links(channel, data, created_ms) VALUES(?, ?, ?)"));
-    q.addBindValue(channel);
-    q.addBindValue(data);
-    q.addBindValue(nowMs);
-    if (!exec(q)) {
-        rollback();
-        // Another node wrote the channel between the check and the insert.
-        return m_full ? Result::full : Result::conflict;
-    }
-    return commit() ? Result::ok : failure();
-}
-
-RelayStore::Result RelayStore::getLink(const QString &channel, QByteArray *out)
-{
-    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("SELECT data FROM links WHERE channel = ? AND created_ms >= ?"));
-    q.addBindValue(channel);
-    q.addBindValue(nowMs - linkLifetimeMs);
-    if (!exec(q))
-        return failure();
-    if (!q.next())
-        return Result::notFound;
-    *out = q.value(0).toByteArray();
-    return Result::ok;
-}
-
-RelayStore::Result RelayStore::countPairAttempt(const QString &channel, const QString &client, bool write, qint64 nowMs)
-{
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("DELETE FROM pair_attempts WHERE at_ms < ?"));
-    q.addBindValue(nowMs - linkLifetimeMs);
-    if (!exec(q))
-        return failure();
-    q.prepare(QStringLiteral("SELECT COUNT(DISTINCT channel), "
-                             "SUM(CASE WHEN channel = ? AND write = 1 THEN 1 ELSE 0 END), "
-                             "SUM(CASE WHEN channel = ? THEN 1 ELSE 0 END) FROM pair_attempts WHERE client = ?"));
-    q.addBindValue(channel);
-    q.addBindValue(channel);
-    q.addBindValue(client);
-    if (!exec(q) || !q.next())
-        return failure();
-    const qint64 channels = q.value(0).toLongLong();
-    const qint64 writes = q.value(1).toLongLong();
-    const bool known = q.value(2).toLongLong() > 0;
-    if ((!known && channels >= maxPairChannelsPerClient) || (write && writes >= maxPairWritesPerChannel))
-        return Result::tooMany;
-    q.prepare(QStringLiteral("INSERT INTO pair_attempts(client, channel, write, at_ms) VALUES(?, ?, ?, ?)"));
-    q.addBindValue(client);
-    q.addBindValue(channel);
-    q.addBindValue(write ? 1 : 0);
-    q.addBindValue(nowMs);
-    return exec(q) ? Result::ok : failure();
-}
-
-namespace {
-QString pairKey(const QString &channel, RelayStore::PairSlot slot)
-{
-    return QStringLiteral("pair/") + channel + (slot == RelayStore::PairSlot::request ? QStringLiteral("/req")
-                                                                                       : QStringLiteral("/ans"));
-}
-} // namespace
-
-RelayStore::Result RelayStore::admitPairAttempt(const QString &channel, const QString &client, bool write)
-{
-    const qint64 nowMs = now ? now() : QDateTime::currentMSecsSinceEpoch();
-    if (!begin())
-        return failure();
-    const Result counted = countPairAttempt(channel, client, write, nowMs);
-    if (counted != Result::ok) {
-        // The attempt itself is kept: a refused client stays refused.
-        if (counted == Result::tooMany)
-            commit();
-        else
+        if (!run->next()) {
             rollback();
-        return counted;
+            return Result::notFound;
+        }
+        *freed = run->integer(0);
+    }
+    const Result removed = removeRows(circle);
+    if (removed != Result::ok) {
+        rollback();
+        return removed;
     }
     return commit() ? Result::ok : failure();
-}
-
-RelayStore::Result RelayStore::putPair(const QString &channel, PairSlot slot, const QString &client,
-                                       const QByteArray &data)
-{
-    const Result admitted = admitPairAttempt(channel, client, true);
-    return admitted == Result::ok ? putLink(pairKey(channel, slot), data) : admitted;
-}
-
-RelayStore::Result RelayStore::getPair(const QString &channel, PairSlot slot, const QString &client, QByteArray *out)
-{
-    const Result admitted = admitPairAttempt(channel, client, false);
-    return admitted == Result::ok ? getLink(pairKey(channel, slot), out) : admitted;
 }

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "SqlConnection.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
-#include <optional>
+#include <memory>
+#include <string>
+#include <string_view>
 
-// The relay's storage through Qt SQL: SQLite (one file, WAL) on one machine, or PostgreSQL
-// shared by any number of server processes. Nothing lives between requests outside it.
+// The relay's storage over one connection (SQLite: one file in WAL mode; PostgreSQL: shared
+// by any number of server processes). Nothing lives between requests outside it. Each thread
+// of the server has a store of its own; the writes run in transactions the writer opens
+// around a group of them.
 class RelayStore
 {
 public:
-    // `full`: the disk (or the database) is full; `quota`: the circle's quota is used up.
+    // `full`: the disk, the database or the server's storage cap is full; `quota`: the
+    // circle's quota is used up; `tooMany`: a client past a bound of its own.
     enum class Result { ok, notFound, forbidden, conflict, tooMany, full, quota, failed };
 
     // What one circle may hold; a write past either bound gets `quota`.
@@ -23,31 +29,54 @@ public:
         qint64 batches = 200'000;
     };
 
-    struct Listing
+    struct Circle
     {
-        QList<QPair<QString, qint64>> items; // (id, size)
-        bool more = false;
+        QString id;
+        qint64 bytes = 0;
+        qint64 batches = 0;
+        qint64 createdMs = 0;
+        qint64 lastWriteMs = 0;
     };
 
-    // `url`: a file path (SQLite) or "postgresql://user:password@host:port/db" (QPSQL).
-    explicit RelayStore(const QString &url);
-    ~RelayStore();
-    bool open(QString *error);
+    // `url`: a file path (SQLite) or "postgresql://user:password@host:port/db".
+    static std::unique_ptr<RelayStore> open(const QString &url, std::function<qint64()> clock, QString *error);
+    // Creates the tables, or brings older ones up to this version (one process at a time).
+    bool migrate(QString *error);
     void setQuota(Quota quota) { m_quota = quota; }
+    SqlConnection &connection() { return *m_sql; }
+    bool isPostgres() const { return m_sql->isPostgres(); }
+    QString errorString() const { return m_sql->errorString(); }
+    // Whether the last failure may pass when the work is tried again (a deadlock, a lost connection).
+    bool mayRetry() const { return m_sql->failure() == SqlConnection::Failure::retry; }
 
-    // A circle is bound to the token hash it first sees; any other hash is refused.
-    Result checkToken(const QString &circle, const QByteArray &tokenHash);
-    Result upload(const QString &circle, const QByteArray &tokenHash, const QByteArray &data, QString *id);
-    Result list(const QString &circle, const QByteArray &tokenHash, const QString &after, int limit, Listing *out);
-    Result download(const QString &circle, const QByteArray &tokenHash, const QString &id, QByteArray *out);
-    Result putBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash, const QByteArray &data);
-    Result getBlob(const QString &circle, const QByteArray &tokenHash, const QString &hash, QByteArray *out);
-    Result deleteCircle(const QString &circle, const QByteArray &tokenHash);
+    // Reads. A circle is bound to the token hash (hex SHA-256) it first sees; any other hash
+    // is refused.
+    Result checkToken(std::string_view circle, std::string_view tokenHash);
+    // Each batch after `after` in id order, at most `limit`; `more` when others follow.
+    Result list(std::string_view circle, std::string_view tokenHash, std::string_view after, int limit,
+                const std::function<void(std::string_view id, qint64 size)> &row, bool *more);
+    Result download(std::string_view circle, std::string_view tokenHash, std::string_view id, std::string *out);
+    Result getBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash, std::string *out);
+    Result getLink(std::string_view channel, std::string *out);
+    // The bytes every circle holds.
+    Result storedBytes(qint64 *out);
+
+    // Writes, inside the writer's transaction. Nothing is written by one that is refused.
+    bool begin() { return m_sql->begin(); }
+    bool commit() { return m_sql->commit(); }
+    void rollback() { m_sql->rollback(); }
+    // `mayCreate` is asked before a circle is made (the first upload to an unknown one);
+    // `room` is what the server may still store.
+    Result upload(std::string_view circle, std::string_view tokenHash, const QByteArray &data, qint64 room,
+                  const std::function<bool()> &mayCreate, std::string *id);
+    // A blob written again replaces the old one: only the difference is charged (`charged`).
+    Result putBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash, const QByteArray &data,
+                   qint64 room, const std::function<bool()> &mayCreate, qint64 *charged);
+    Result deleteCircle(std::string_view circle, std::string_view tokenHash, qint64 *freed);
 
     // The link channel that hands a new device its circle: written once (`conflict` after),
     // read by the waiting device, gone after `linkLifetimeMs`.
-    Result putLink(const QString &channel, const QByteArray &data);
-    Result getLink(const QString &channel, QByteArray *out);
+    Result putLink(std::string_view channel, const QByteArray &data);
     static constexpr qint64 linkLifetimeMs = 10 * 60 * 1000;
 
     // The pair channel: a request slot and an answer slot per channel, each written once and
@@ -55,46 +84,45 @@ public:
     // client past its bounds (too many writes to one channel, or too many channels, within
     // `linkLifetimeMs`) gets `tooMany` and nothing is read or written.
     enum class PairSlot { request, answer };
-    Result putPair(const QString &channel, PairSlot slot, const QString &client, const QByteArray &data);
-    Result getPair(const QString &channel, PairSlot slot, const QString &client, QByteArray *out);
+    Result putPair(std::string_view channel, PairSlot slot, std::string_view client, const QByteArray &data);
+    Result getPair(std::string_view channel, PairSlot slot, std::string_view client, std::string *out);
     static constexpr int maxPairWritesPerChannel = 6;
     static constexpr int maxPairChannelsPerClient = 40;
 
-    // SQLite: moves the write-ahead log into the database and starts it over. Readers that
-    // never pause would otherwise keep the log from restarting, and it grows without end.
-    void checkpoint();
+    // What lapsed: links and pair attempts older than their lifetime.
+    Result purge();
 
-    QString errorString() const { return m_error; }
-    bool isPostgres() const { return m_postgres; }
-    static constexpr int schemaVersion = 2;
+    // For the operator: every circle, the largest or the oldest first, and one removed with
+    // all it holds whoever owns it.
+    enum class CircleOrder { size, age };
+    Result circles(CircleOrder order, QList<Circle> *out);
+    Result removeCircle(std::string_view circle, qint64 *freed);
 
-    // Wall clock of batch ids; tests may set it.
-    std::function<qint64()> now;
+    static constexpr int schemaVersion = 3;
 
 private:
+    RelayStore(std::unique_ptr<SqlConnection> connection, std::function<qint64()> clock);
+    qint64 now() const { return m_clock(); }
     // One stored body of the circle by its key, after the token check.
-    Result readData(const QString &circle, const QByteArray &tokenHash, const QString &sql, const QString &key,
-                    QByteArray *out);
-    Result bindCircle(const QString &circle, const QByteArray &tokenHash, bool create);
-    bool exec(QSqlQuery &query);
-    // `failed`, or `full` when the last error was a full disk.
-    Result failure() const { return m_full ? Result::full : Result::failed; }
-    void noteError(const class QSqlError &error);
-    bool migrate(QString *error);
-    // Adds to the circle's usage; `quota` when that passes a bound.
-    Result charge(const QString &circle, qint64 bytes, qint64 batches);
+    Result readBody(const std::string &sql, std::string_view circle, std::string_view tokenHash, std::string_view key,
+                    std::string *out);
+    // `failed`, or `full` when the last failure was a full disk.
+    Result failure() const;
+    // The circle's row, locked for the writer's transaction; `notFound` or `forbidden` too.
+    Result lockCircle(std::string_view circle, std::string_view tokenHash, qint64 *usedBytes, qint64 *batches);
+    Result createCircle(std::string_view circle, std::string_view tokenHash, const std::function<bool()> &mayCreate);
+    Result chargeBatch(std::string_view circle, std::string_view tokenHash, qint64 bytes, qint64 *lastMs,
+                       qint64 *seq);
+    Result removeRows(std::string_view circle);
     // Records one attempt; `tooMany` once the client is past its bounds.
-    Result countPairAttempt(const QString &channel, const QString &client, bool write, qint64 nowMs);
-    // The same in a transaction of its own: ok when the client may go on.
-    Result admitPairAttempt(const QString &channel, const QString &client, bool write);
-    bool begin();
-    void rollback();
-    bool commit();
+    Result countPairAttempt(std::string_view channel, std::string_view client, bool write);
+    // Which of two forms of a statement this database takes.
+    const std::string &sql(const std::string &sqlite, const std::string &postgres) const
+    {
+        return m_sql->isPostgres() ? postgres : sqlite;
+    }
 
-    QString m_url;
-    QString m_connection;
-    bool m_postgres = false;
-    bool m_full = false;
+    std::unique_ptr<SqlConnection> m_sql;
+    std::function<qint64()> m_clock;
     Quota m_quota;
-    QString m_error;
 };

@@ -3,13 +3,105 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTextStream>
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+// Idle connections are cheap; file descriptors are what runs out first. The soft limit is
+// raised to the hard one, and the cap kept below it.
+int connectionsWithinDescriptors(int wanted, bool asked)
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return wanted;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    // Room for the databases, the mail and the listener itself.
+    const rlim_t spare = 256;
+    const rlim_t usable = files.rlim_cur > spare * 2 ? files.rlim_cur - spare : files.rlim_cur / 2;
+    if (rlim_t(wanted) <= usable)
+        return wanted;
+    if (asked)
+        qWarning("--max-connections lowered to %llu: the process may open only %llu files",
+             static_cast<unsigned long long>(usable), static_cast<unsigned long long>(files.rlim_cur));
+    return int(usable);
+}
+
+QString when(qint64 ms)
+{
+    return ms > 0 ? QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                  : QStringLiteral("-");
+}
+
+// The operator's commands: every circle by size or age, or one removed with all it holds.
+int administer(const QString &database, const QString &order, const QString &remove)
+{
+    QString error;
+    std::unique_ptr<RelayStore> store =
+        RelayStore::open(database, [] { return QDateTime::currentMSecsSinceEpoch(); }, &error);
+    if (!store || !store->migrate(&error)) {
+        qCritical("ondrava-server: %s", qPrintable(error));
+        return 1;
+    }
+    QTextStream out(stdout);
+    if (!remove.isEmpty()) {
+        qint64 freed = 0;
+        switch (store->removeCircle(remove.toStdString(), &freed)) {
+        case RelayStore::Result::ok:
+            out << "deleted circle " << remove << " (" << freed << " bytes)\n";
+            return 0;
+        case RelayStore::Result::notFound:
+            qCritical("ondrava-server: no circle %s", qPrintable(remove));
+            return 1;
+        default:
+            qCritical("ondrava-server: %s", qPrintable(store->errorString()));
+            return 1;
+        }
+    }
+    QList<RelayStore::Circle> circles;
+    if (store->circles(order == QLatin1String("age") ? RelayStore::CircleOrder::age : RelayStore::CircleOrder::size,
+                       &circles)
+        != RelayStore::Result::ok) {
+        qCritical("ondrava-server: %s", qPrintable(store->errorString()));
+        return 1;
+    }
+    out << QStringLiteral("%1 %2 %3 %4 %5\n")
+               .arg(QStringLiteral("circle"), -40)
+               .arg(QStringLiteral("bytes"), 14)
+               .arg(QStringLiteral("batches"), 9)
+               .arg(QStringLiteral("created (UTC)"), 20)
+               .arg(QStringLiteral("last upload (UTC)"), 20);
+    for (const auto &circle : circles)
+        out << QStringLiteral("%1 %2 %3 %4 %5\n")
+                   .arg(circle.id, -40)
+                   .arg(circle.bytes, 14)
+                   .arg(circle.batches, 9)
+                   .arg(when(circle.createdMs), 20)
+                   .arg(when(circle.lastWriteMs), 20);
+    out << circles.size() << " circles\n";
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Before any connection: SQLite's allocator keeps no statistics, which would take one
+    // process-wide lock per allocation on every request thread.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("ondrava-server"));
     QCommandLineParser parser;
@@ -76,7 +168,8 @@ int main(int argc, char **argv)
                                                         "(16384)."),
                                          QStringLiteral("bytes"), number(httpDefaults.minBodyBytesPerSecond));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
-                                            QStringLiteral("Most open connections (512); more get 503."),
+                                            QStringLiteral("Most open connections (50000); near it the longest idle "
+                                                           "are closed first."),
                                             QStringLiteral("count"), number(httpDefaults.maxConnections));
     const QCommandLineOption maxClientConnections(
         QStringLiteral("max-connections-per-client"),
@@ -87,8 +180,40 @@ int main(int argc, char **argv)
         QStringLiteral("File holding the secret that e-mail codes are stored under (HMAC-SHA-256); made with a random "
                        "key when missing (default: code.key beside the SQLite file, or in the data folder)."),
         QStringLiteral("file"));
+    const RelayServer::Options relayDefaults;
+    const CloudServer::Options cloudDefaults;
+    const QCommandLineOption threads(QStringLiteral("threads"),
+                                     QStringLiteral("Threads that answer requests (0: one per core)."),
+                                     QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption maxStorage(
+        QStringLiteral("max-storage-bytes"),
+        QStringLiteral("Most bytes all circles together may hold (100 GiB); past it uploads get 507."),
+        QStringLiteral("bytes"), number(relayDefaults.maxStorageBytes));
+    const QCommandLineOption newCircles(
+        QStringLiteral("new-circles-per-client"),
+        QStringLiteral("New circles one client address may open in an hour (20); more get 429."),
+        QStringLiteral("count"), number(relayDefaults.newCirclesPerClient));
+    const QCommandLineOption codesPerRecipient(
+        QStringLiteral("codes-per-recipient"),
+        QStringLiteral("E-mail codes one address may be sent in an hour, whoever asks (10)."), QStringLiteral("count"),
+        number(cloudDefaults.codesPerRecipient));
+    const QCommandLineOption codesPerClient(QStringLiteral("codes-per-client"),
+                                            QStringLiteral("E-mail codes one client address may ask for in an hour (50)."),
+                                            QStringLiteral("count"), number(cloudDefaults.codesPerClient));
+    const QCommandLineOption codesPerHour(QStringLiteral("codes-per-hour"),
+                                          QStringLiteral("E-mail codes the server sends in an hour in all (1000)."),
+                                          QStringLiteral("count"), number(cloudDefaults.codesPerHour));
+    const QCommandLineOption listCircles(
+        QStringLiteral("list-circles"),
+        QStringLiteral("Prints every circle of the database, the largest first (size) or the oldest (age), and exits."),
+        QStringLiteral("size|age"));
+    const QCommandLineOption deleteCircle(
+        QStringLiteral("delete-circle"),
+        QStringLiteral("Deletes a circle with all its batches and blobs, whoever owns it, and exits."),
+        QStringLiteral("circle"));
     parser.addOptions({trustedProxy, quotaBytes, quotaBatches, headerTimeout, idleTimeout, bodyTimeout, minBodyRate,
-                       maxConnections, maxClientConnections, codeKeyFile});
+                       maxConnections, maxClientConnections, codeKeyFile, threads, maxStorage, newCircles,
+                       codesPerRecipient, codesPerClient, codesPerHour, listCircles, deleteCircle});
     // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
     struct ProviderOptions
     {
@@ -157,8 +282,14 @@ int main(int argc, char **argv)
     options.http.idleTimeoutMs = int(qMin<qint64>(positive(idleTimeout), 3600) * 1000);
     options.http.bodyTimeoutMs = int(qMin<qint64>(positive(bodyTimeout), 3600) * 1000);
     options.http.minBodyBytesPerSecond = positive(minBodyRate);
-    options.http.maxConnections = int(qMin<qint64>(positive(maxConnections), 1'000'000));
+    options.http.maxConnections = connectionsWithinDescriptors(int(qMin<qint64>(positive(maxConnections), 1'000'000)),
+                                                               parser.isSet(maxConnections));
     options.http.maxConnectionsPerClient = int(qMin<qint64>(positive(maxClientConnections), 1'000'000));
+    options.maxStorageBytes = positive(maxStorage);
+    options.newCirclesPerClient = int(qMin<qint64>(positive(newCircles), 1'000'000));
+    bool threadsOk = false;
+    options.threads = parser.value(threads).toInt(&threadsOk);
+    limitsOk = limitsOk && threadsOk && options.threads >= 0 && options.threads <= 1024;
     for (const QString &proxy : parser.values(trustedProxy)) {
         const QHostAddress proxyAddress(proxy);
         limitsOk = limitsOk && !proxyAddress.isNull();
@@ -169,8 +300,24 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    if (parser.isSet(listCircles) || parser.isSet(deleteCircle)) {
+        const QString order = parser.value(listCircles);
+        if (parser.isSet(listCircles) && order != QLatin1String("size") && order != QLatin1String("age")) {
+            qCritical("--list-circles takes size or age");
+            return 2;
+        }
+        return administer(options.database, order, parser.value(deleteCircle));
+    }
+
     CloudServer::Options cloudOptions;
     cloudOptions.database = options.database;
+    cloudOptions.codesPerRecipient = int(qMin<qint64>(positive(codesPerRecipient), 1'000'000));
+    cloudOptions.codesPerClient = int(qMin<qint64>(positive(codesPerClient), 1'000'000));
+    cloudOptions.codesPerHour = int(qMin<qint64>(positive(codesPerHour), 100'000'000));
+    if (!limitsOk) {
+        qCritical("invalid code limit");
+        return 2;
+    }
     cloudOptions.log = options.log;
     cloudOptions.codeKeyFile = parser.value(codeKeyFile);
     cloudOptions.mail.sendmail = parser.value(sendmail);
@@ -218,8 +365,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    RelayServer server(options);
     CloudServer cloud(cloudOptions);
+    RelayServer server(options);
     server.setCloud(&cloud);
     QString error;
     if (!cloud.start(&error) || !server.start(&error)) {

@@ -16,6 +16,10 @@ Column {
 
     readonly property bool signedIn: !!(root.account && root.account.signedIn)
     readonly property bool circleOn: !!(root.account && root.account.sync && root.account.sync.isEnabled)
+    // The sync block's section: signed in unless the account reports a key conflict or a family
+    // block; signed out only while sync still runs.
+    readonly property bool sectionShown: !root.compact && root.syncBlock !== null
+        && (root.signedIn ? !!(root.account && !root.account.conflict && !root.account.familyBlock) : root.circleOn)
     spacing: 14
     width: parent ? parent.width : implicitWidth
 
@@ -31,7 +35,9 @@ Column {
 
     Text {
         objectName: "account-expired"
-        visible: !!(!root.compact && !root.signedIn && root.account && root.account.expired)
+        // Cut off from the circle, the sync notice above says what happened instead.
+        visible: !!(!root.compact && !root.signedIn && root.account && root.account.expired
+                    && !(root.account.sync && root.account.sync.cutOff))
         width: root.width
         wrapMode: Text.Wrap
         text: qsTr("登录已失效，可能是在其他设备上修改了密码，或这台设备被移除了。请重新登录。")
@@ -56,11 +62,14 @@ Column {
         onLoaded: {
             item.width = Qt.binding(() => width)
             item.signedIn = Qt.binding(() => root.signedIn)
-            // Signed in: unless the account reports a key conflict or a family block.
-            // Signed out: only while sync still runs.
-            item.showSection = Qt.binding(() => root.signedIn
-                ? !!(root.account && !root.account.conflict && !root.account.familyBlock) : root.circleOn)
+            item.showSection = Qt.binding(() => root.sectionShown)
+            // While sync is starting, the section shows this device's link request.
+            item.linkWaitCard = sectionLinkWait
         }
+    }
+    Component {
+        id: sectionLinkWait
+        LinkWaitCard { account: root.account }
     }
     Loader {
         width: root.width
@@ -85,6 +94,8 @@ Column {
                 width: root.width
                 account: root.account
                 page: pageModel
+                // Once, not twice: the section's starting face carries it while sync is off.
+                showsLinkWait: !(root.sectionShown && !root.circleOn)
             }
             SectionTitle {
                 visible: !root.compact

@@ -243,36 +243,6 @@ void AccountPageModel::deleteAccount(const QString &password)
     }(this, m_account, password);
 }
 
-void AccountPageModel::retryLink()
-{
-    if (!m_account || m_linkBusy)
-        return;
-    m_linkBusy = true;
-    emit stateChanged();
-    [](QPointer<AccountPageModel> self, QPointer<CloudAccount> account) -> QCoro::Task<void> {
-        try {
-            co_await account->retryLink();
-        } catch (...) {
-        }
-        if (!self)
-            co_return;
-        self->m_linkBusy = false;
-        emit self->stateChanged();
-    }(this, m_account);
-}
-
-void AccountPageModel::cancelLink()
-{
-    if (m_account)
-        m_account->cancelLink();
-}
-
-void AccountPageModel::confirmLink(bool same)
-{
-    if (m_account)
-        m_account->confirmLink(same);
-}
-
 bool AccountPageModel::announceSignIn(const QString &mode)
 {
     if (m_account && (m_account->conflict() || m_account->familyBlock())) {

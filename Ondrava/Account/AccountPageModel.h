@@ -30,7 +30,6 @@ class AccountPageModel : public QObject
     Q_PROPERTY(QVariant leaveNotSent READ leaveNotSent NOTIFY stateChanged)
     Q_PROPERTY(bool sheetBusy READ sheetBusy NOTIFY stateChanged)
     Q_PROPERTY(QString sheetError READ sheetError NOTIFY stateChanged)
-    Q_PROPERTY(bool linkBusy READ linkBusy NOTIFY stateChanged)
 
 public:
     explicit AccountPageModel(QObject *parent = nullptr);
@@ -47,7 +46,6 @@ public:
     QVariant leaveNotSent() const { return m_leaveNotSent; }
     bool sheetBusy() const { return m_sheetBusy; }
     QString sheetError() const { return m_sheetError; }
-    bool linkBusy() const { return m_linkBusy; }
 
     // Stores the address when usable; else the reason, and nothing changes.
     Q_INVOKABLE QString setServerAddress(const QString &text);
@@ -60,9 +58,6 @@ public:
     Q_INVOKABLE void changePassword(const QString &oldPassword, const QString &newPassword);
     Q_INVOKABLE void deleteAccount(const QString &password);
     Q_INVOKABLE void clearSheet();
-    Q_INVOKABLE void retryLink();
-    Q_INVOKABLE void cancelLink();
-    Q_INVOKABLE void confirmLink(bool same);
     // Shows the toast of a finished sign-in; true when nothing is left to decide.
     Q_INVOKABLE bool announceSignIn(const QString &mode);
     Q_INVOKABLE static int characterCount(const QString &text);
@@ -90,5 +85,4 @@ private:
     QVariant m_leaveNotSent;
     bool m_sheetBusy = false;
     QString m_sheetError;
-    bool m_linkBusy = false;
 };

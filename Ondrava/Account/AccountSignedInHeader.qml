@@ -11,6 +11,8 @@ Column {
     property var page
     property string familyLabel: qsTr("家庭")
     property bool inFamily: false
+    // False where the page's sync section carries the link card already.
+    property bool showsLinkWait: true
 
     readonly property string familyText: qsTr("这台设备在家庭『%1』里，而这个账号已经有自己的同步数据。一个账号只能在一个家庭里：加入账号的同步前，这台设备要先退出这个家庭，家里的资料会在本机保留一份副本。").arg(familyLabel)
     spacing: 14
@@ -52,7 +54,7 @@ Column {
     }
     LinkWaitCard {
         account: root.account
-        page: root.page
+        visible: shows && root.showsLinkWait
     }
     UnlockSyncCard {
         account: root.account

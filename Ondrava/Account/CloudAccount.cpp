@@ -116,14 +116,6 @@ QString CloudAccount::keyFingerprint(const QByteArray &secret)
     return CloudCrypto::fingerprint(secret);
 }
 
-QString CloudAccount::comparisonCode(const QString &epk)
-{
-    const auto key = CloudCrypto::fromBase64Url(epk);
-    if (!key || key->size() != 32)
-        return QStringLiteral("----");
-    return CryptoLabels::pairCode(*key);
-}
-
 QString CloudAccount::cleanDeviceName(const QString &name)
 {
     QString out;
@@ -140,14 +132,6 @@ QString CloudAccount::cleanDeviceName(const QString &name)
     if (!out.isEmpty() && out.back().isHighSurrogate())
         out.chop(1);
     return out.trimmed();
-}
-
-QString CloudAccount::confirmationCode(const QByteArray &secret, const QByteArray &requesterKey)
-{
-    const QByteArray digest = AssetCrypto::sha256(QByteArray(CryptoLabels::linkConfirm) + secret + requesterKey);
-    const auto byte = [&](int i) { return quint32(quint8(digest[i])); };
-    const quint32 value = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-    return QStringLiteral("%1").arg(value % 10000, 4, 10, QLatin1Char('0'));
 }
 
 QCoro::Task<KeyringRead> CloudAccount::readSecret(QString account) const
@@ -284,20 +268,21 @@ void CloudAccount::dismissAllowedNotice()
 
 // ---------------------------------------------------------------- state
 
-void CloudAccount::adopt(const CloudSession &session, const std::optional<QByteArray> &wrapKey)
+void CloudAccount::adopt(const CloudSession &session, const std::optional<CloudCrypto::Keys> &keys)
 {
     m_defaults.setValue(kEmail, session.account.email);
     m_defaults.setValue(kRev, session.account.bundleRev);
     m_defaults.remove(kLast);
-    writeWrap(wrapKey ? CloudCrypto::base64Url(*wrapKey) : QString());
+    writeWrap(keys ? keys->lock().text() : QString());
+    m_passwordKeys = keys;
     QStringList methods;
     if (session.account.methods)
         methods = *session.account.methods;
-    else if (wrapKey)
+    else if (keys)
         methods = {QStringLiteral("password")};
     setMethods(methods);
     m_defaults.setValue(kMethods, methods);
-    setNeedsPassword(!wrapKey && methods.contains(QStringLiteral("password")));
+    setNeedsPassword(!keys && methods.contains(QStringLiteral("password")));
     writeToken(session.token);
     setEmail(session.account.email);
     setConflict(false);
@@ -323,6 +308,7 @@ void CloudAccount::clear(bool expired)
     setLinkAsks({});
     writeWrap(QString());
     writeToken(QString());
+    forgetPasswordKeys();
     setEmail(std::nullopt);
     if (m_conflict) {
         m_conflict = false;
@@ -340,11 +326,15 @@ QCoro::Task<CloudAccount::StoredWrap> CloudAccount::storedWrapKey() const
     QCoro::Task<KeyringRead> reading = readSecret(QString::fromLatin1(wrapAccount));
     const KeyringRead read = co_await reading;
     if (read.status == SecretStore::Status::unavailable)
-        co_return StoredWrap{WrapRead::unavailable, {}};
+        co_return StoredWrap{WrapRead::unavailable, {}, {}};
+    if (const auto lock = CloudCrypto::Lock::fromText(read.text))
+        co_return StoredWrap{WrapRead::found, *lock, {}};
+    // An earlier version kept the wrap key itself: it opens old bundles, and the password is
+    // asked once to put the lock in its place.
     const auto key = CloudCrypto::fromBase64Url(read.text);
-    if (!key || key->isEmpty())
-        co_return StoredWrap{WrapRead::missing, {}};
-    co_return StoredWrap{WrapRead::found, *key};
+    if (!key || key->size() != 32)
+        co_return StoredWrap{WrapRead::missing, {}, {}};
+    co_return StoredWrap{WrapRead::found, {}, *key};
 }
 
 void CloudAccount::cancelLink()
@@ -372,7 +362,7 @@ void CloudAccount::dropPendingJoin()
 {
     if (!m_pendingJoin)
         return;
-    SecureBytes::wipe(m_pendingJoin->secret);
+    SecureBytes::wipe(m_pendingJoin->admission.secret);
     m_pendingJoin.reset();
     emit linkWaitChanged();
 }

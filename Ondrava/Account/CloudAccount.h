@@ -2,12 +2,14 @@
 
 #include "BundleDecision.h"
 #include "CloudClient.h"
+#include "LinkHandshake.h"
 #include "OAuthSignIn.h"
 
 #include "AsyncLock.h"
 #include "ServiceKeys.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -135,6 +137,8 @@ public:
     bool linkWaiting() const { return m_linkWait.has_value(); }
     QString linkSas() const { return m_linkWait ? m_linkWait->sas : QString(); }
     QString linkConfirmCode() const { return m_pendingJoin ? m_pendingJoin->code : QString(); }
+    // The six digits of another device's request once both hellos are in; empty before.
+    QString linkCheck(const QString &id) const;
     bool linkFailed() const { return m_linkFailed; }
     QList<CloudLinkAsk> linkAsks() const { return m_linkAsks; }
     QString allowedNotice() const { return m_allowedNotice; }
@@ -143,23 +147,23 @@ public:
     static QString normalizedEmail(const QString &typed);
     static QString displayEmail(const QString &address);
     static QString keyFingerprint(const QByteArray &secret);
-    // The code shown for an ask's public key, "----" when it is no 32-byte key.
-    static QString comparisonCode(const QString &epk);
     // A device name fit for an alert: no control characters, at most 64 characters.
     static QString cleanDeviceName(const QString &name);
-    // The second code: proves to both people that the secret went to the device that asked.
-    static QString confirmationCode(const QByteArray &secret, const QByteArray &requesterKey);
 
     // ---- state
-    void adopt(const CloudSession &session, const std::optional<QByteArray> &wrapKey);
+    // `keys`: those of the password just typed; only their lock is kept, and the keys
+    // themselves only until the check this sign-in starts has ended.
+    void adopt(const CloudSession &session, const std::optional<CloudCrypto::Keys> &keys);
     void clear(bool expired);
     void setConflict(bool value);
     bool inFamily() const;
     enum class WrapRead { found, missing, unavailable };
+    // What this device keeps of the password: the lock, or the wrap key of an earlier version.
     struct StoredWrap
     {
         WrapRead status = WrapRead::missing;
-        QByteArray key;
+        std::optional<CloudCrypto::Lock> lock;
+        std::optional<QByteArray> legacyWrap;
     };
     QCoro::Task<StoredWrap> storedWrapKey() const;
     void cancelLink();
@@ -193,10 +197,14 @@ public:
 
     // ---- the bundle
     QCoro::Task<void> publishFingerprint(qint64 expectedRev, QByteArray key);
-    QCoro::Task<void> publishSealedKey(qint64 expectedRev, QByteArray key, QByteArray wrapKey);
+    QCoro::Task<void> publishSealedKey(qint64 expectedRev, QByteArray key, CloudCrypto::Lock lock);
     QCoro::Task<void> reconcileFingerprint(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev, bool retry);
     QCoro::Task<void> reconcileSealed(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev,
-                                      QByteArray wrapKey, bool retry);
+                                      CloudCrypto::Lock lock, bool retry);
+    // The highest epoch of the account's bundle this device has seen: an older one is refused.
+    qint64 highestEpoch() const;
+    void noteEpoch(qint64 epoch);
+    void forgetPasswordKeys();
 
     // ---- device links
     QCoro::Task<void> requestLink(QString fingerprint);
@@ -204,9 +212,21 @@ public:
     // The new device's answer to the confirmation code: joins only when both codes agreed.
     QCoro::Task<void> confirmLink(bool same);
     QCoro::Task<void> refreshLinkAsks();
+    // Throws LinkNotReady until both devices show the check digits.
     QCoro::Task<void> allowLink(CloudLinkAsk ask);
     QCoro::Task<void> denyLink(CloudLinkAsk ask);
     Q_INVOKABLE void dismissAllowedNotice();
+    // The device just allowed shows other digits: the circle's key changes at once and that
+    // device is removed.
+    QCoro::Task<void> reportLinkMismatch();
+    // The same from the alert; a failure is told as a toast (the removal goes on later passes).
+    Q_INVOKABLE void mismatchAfterAllow();
+
+    // An allow asked before both devices had shown their check digits.
+    struct LinkNotReady : std::runtime_error
+    {
+        LinkNotReady() : std::runtime_error("link not ready") {}
+    };
 
     // Constants of the link wait.
     static constexpr int pollMs = 2000;
@@ -230,16 +250,31 @@ signals:
 
 private:
     QCoro::Task<void> leaveFamilyBeforeDeletion();
+    // This device's link request: its one-time key, its hello and the commitment to it.
     struct LinkOffer
     {
         QByteArray privateKey;
-        QByteArray channel;
+        QByteArray helloText;
+        QByteArray commitment;
     };
     struct PendingJoin
     {
-        QByteArray secret;
+        LinkPairing::Admission admission;
         QString code;
     };
+    // Another device's request as this one answers it.
+    struct LinkPeer
+    {
+        CloudLinkAsk ask;
+        qint64 answeredAt = 0;
+        QByteArray privateKey;
+        QByteArray helloText;
+        QByteArray commitment;
+        std::optional<QByteArray> requesterHello;
+        std::optional<LinkHello> requester;
+        QString sas;
+    };
+    std::optional<LinkHello> ownHello(const QByteArray &publicKey) const;
 
     QCoro::Task<QString> token() const;
     QCoro::Task<KeyringRead> readSecret(QString account) const;
@@ -248,15 +283,15 @@ private:
     QString device() const;
     qint64 now() const;
     QCoro::Task<void> sleep(int ms) const;
-    QCoro::Task<void> adoptAndStart(CloudSession session, std::optional<QByteArray> wrapKey, bool fresh, bool wait);
+    QCoro::Task<void> adoptAndStart(CloudSession session, std::optional<CloudCrypto::Keys> keys, bool fresh, bool wait);
     // Registers, or resets the password, under a mailed code with keys derived from a new
     // password, and signs in with them.
     QCoro::Task<void> setNewPassword(QString email, QString password, QString code, bool reset, bool wait);
     QCoro::Task<void> pollLink(quint64 generation, QString id, LinkOffer offer, QString fingerprint, qint64 expiresAt);
-    QCoro::Task<void> finishLink(QByteArray secret, QString fingerprint);
+    QCoro::Task<void> finishLink(LinkPairing::Admission admission, QString fingerprint);
     QCoro::Task<void> syncAfterAllow();
-    QCoro::Task<void> joinSecret(QByteArray secret);
-    QCoro::Task<void> startCircle(bool sealed, qint64 bundleRev, QByteArray wrapKey);
+    QCoro::Task<void> joinSecret(QByteArray secret, std::optional<DeviceAnchor> admitter = std::nullopt);
+    QCoro::Task<void> startCircle(bool sealed, qint64 bundleRev, std::optional<CloudCrypto::Lock> lock);
     void agree(const QString &fingerprint, qint64 rev);
     void settle(BundleDecision::Action action, const BundleDecision::Inputs &in, qint64 bundleRev);
     std::optional<QString> localSecretFingerprint(QByteArray *secret) const;
@@ -301,6 +336,13 @@ private:
     std::optional<LinkWait> m_linkWait;
     std::optional<LinkOffer> m_linkOffer;
     std::optional<PendingJoin> m_pendingJoin;
+    QHash<QString, LinkPeer> m_linkPeers;
+    // The password's keys from a sign-in or an unlock, for the one check that follows it.
+    std::optional<CloudCrypto::Keys> m_passwordKeys;
+    // The conflict was to be settled by the account's circle once the password was typed.
+    bool m_useAccountOnUnlock = false;
+    // The device of the last allowed link, for a mismatch reported after.
+    QString m_allowedDevice;
     quint64 m_linkGeneration = 0;
     bool m_linkFailed = false;
     QList<CloudLinkAsk> m_linkAsks;

@@ -40,27 +40,56 @@ void CloudAccount::settle(BundleDecision::Action action, const BundleDecision::I
     }
 }
 
+qint64 CloudAccount::highestEpoch() const
+{
+    return m_email ? m_defaults.integer(epochKey(*m_email)) : 0;
+}
+
+void CloudAccount::noteEpoch(qint64 epoch)
+{
+    if (m_email && epoch > highestEpoch())
+        m_defaults.setValue(epochKey(*m_email), epoch);
+}
+
+void CloudAccount::forgetPasswordKeys()
+{
+    if (!m_passwordKeys)
+        return;
+    SecureBytes::wipe(m_passwordKeys->wrapKey);
+    SecureBytes::wipe(m_passwordKeys->sealKey);
+    SecureBytes::wipe(m_passwordKeys->signKey);
+    m_passwordKeys.reset();
+}
+
 QCoro::Task<void> CloudAccount::publishFingerprint(qint64 expectedRev, QByteArray key)
 {
+    const qint64 epoch = highestEpoch() + 1;
     const QString bearer = co_await token();
-    auto awaited50 = m_client.putBundle(bearer, CloudCrypto::fingerprintBundle(key), expectedRev);
+    auto awaited50 = m_client.putBundle(bearer, CloudCrypto::fingerprintBundle(key, epoch), expectedRev);
     const qint64 rev = co_await awaited50;
+    noteEpoch(epoch);
     agree(keyFingerprint(key), rev);
 }
 
-QCoro::Task<void> CloudAccount::publishSealedKey(qint64 expectedRev, QByteArray key, QByteArray wrapKey)
+QCoro::Task<void> CloudAccount::publishSealedKey(qint64 expectedRev, QByteArray key, CloudCrypto::Lock lock)
 {
-    QByteArray document = CloudCrypto::keyBundle(key);
-    const QString sealed = CloudCrypto::seal(document, wrapKey);
-    SecureBytes::wipe(document);
+    if (!m_email)
+        co_return;
+    // Each bundle is sealed under a key of its own, to the password's key only: a device
+    // removed since the last one cannot open it, whatever it kept.
+    const qint64 epoch = highestEpoch() + 1;
+    const auto publisher = m_sync ? m_sync->ownAnchor() : std::nullopt;
+    const QString sealed = CloudCrypto::sealBundle(*m_email, epoch, CloudCrypto::BundleContent{key, publisher}, lock);
     const QString bearer = co_await token();
     auto awaited51 = m_client.putBundle(bearer, sealed, expectedRev);
     const qint64 rev = co_await awaited51;
+    noteEpoch(epoch);
     agree(keyFingerprint(key), rev);
 }
 
-QCoro::Task<void> CloudAccount::joinSecret(QByteArray secret)
+QCoro::Task<void> CloudAccount::joinSecret(QByteArray secret, std::optional<DeviceAnchor> admitter)
 {
+    Q_UNUSED(admitter)
     const auto keys = SyncKeys::fromSecret(secret);
     if (!keys || !m_sync)
         throw CloudCrypto::BadBundle();
@@ -68,7 +97,7 @@ QCoro::Task<void> CloudAccount::joinSecret(QByteArray secret)
     { auto awaited52 = m_sync->join(*keys, true); co_await awaited52; }
 }
 
-QCoro::Task<void> CloudAccount::startCircle(bool sealed, qint64 bundleRev, QByteArray wrapKey)
+QCoro::Task<void> CloudAccount::startCircle(bool sealed, qint64 bundleRev, std::optional<CloudCrypto::Lock> lock)
 {
     if (!m_sync)
         co_return;
@@ -80,41 +109,60 @@ QCoro::Task<void> CloudAccount::startCircle(bool sealed, qint64 bundleRev, QByte
     const auto current = m_sync->keys();
     if (!current)
         co_return;
-    if (sealed)
-        { auto awaited54 = publishSealedKey(bundleRev, current->secret, wrapKey); co_await awaited54; }
+    if (sealed && lock)
+        { auto awaited54 = publishSealedKey(bundleRev, current->secret, *lock); co_await awaited54; }
     else
         { auto awaited55 = publishFingerprint(bundleRev, current->secret); co_await awaited55; }
 }
 
 QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev,
-                                                QByteArray wrapKey, bool retry)
+                                                CloudCrypto::Lock lock, bool retry)
 {
-    std::optional<QByteArray> remote;
-    if (bundle) {
+    const auto info = bundle ? CloudCrypto::bundleInfo(*bundle) : std::nullopt;
+    std::optional<CloudCrypto::BundleContent> opened;
+    std::optional<QString> remote;
+    if (bundle && m_passwordKeys && m_email) {
         try {
-            remote = CloudCrypto::keyFromBundle(CloudCrypto::open(*bundle, wrapKey));
+            opened = CloudCrypto::openBundle(*bundle, *m_email, *m_passwordKeys);
+            remote = keyFingerprint(opened->secret);
         } catch (...) {
             // Sealed under another password (a reset or change elsewhere): only signing in
-            // again brings the new wrap key. Said instead of ending silently for ever.
+            // again brings the new keys. Said instead of ending silently for ever.
             setKeyProblem(tr("账号里的同步密钥打不开，请重新登录。"));
             co_return;
         }
+    } else if (info && info->version == 2) {
+        // Without the password the fingerprint in the clear stands for the secret; the epoch
+        // and the account it is bound to are checked by whoever opens it.
+        remote = info->fingerprint;
+    } else if (bundle && !info) {
+        setKeyProblem(tr("账号里的同步密钥打不开，请重新登录。"));
+        co_return;
     }
+    // An older bundle than one already seen is a rollback: someone put back a circle key that
+    // was since replaced, so it is neither joined nor agreed with.
+    if (info && info->version == 2 && info->epoch < highestEpoch()) {
+        setKeyProblem(tr("账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。"));
+        co_return;
+    }
+    if (info && info->version == 2)
+        noteEpoch(info->epoch);
     QByteArray local;
-    const BundleDecision::Inputs in =
-        decisionInputs(remote ? std::optional<QString>(keyFingerprint(*remote)) : std::nullopt, mayCreate, &local);
+    const BundleDecision::Inputs in = decisionInputs(remote, mayCreate, &local);
     std::optional<CloudUser> current;
     try {
-        const BundleDecision::Action action = BundleDecision::sealed(in);
+        BundleDecision::Action action = BundleDecision::sealed(in);
+        if (action == BundleDecision::Action::conflict && m_useAccountOnUnlock && opened)
+            action = BundleDecision::Action::join;
         switch (action) {
         case BundleDecision::Action::nothing:
         case BundleDecision::Action::requestLink:
             break;
         case BundleDecision::Action::publish:
-            { auto awaited56 = publishSealedKey(bundleRev, local, wrapKey); co_await awaited56; }
+            { auto awaited56 = publishSealedKey(bundleRev, local, lock); co_await awaited56; }
             break;
         case BundleDecision::Action::create:
-            { auto awaited57 = startCircle(true, bundleRev, wrapKey); co_await awaited57; }
+            { auto awaited57 = startCircle(true, bundleRev, lock); co_await awaited57; }
             break;
         case BundleDecision::Action::agree:
         case BundleDecision::Action::conflict:
@@ -122,8 +170,15 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
             settle(action, in, bundleRev);
             break;
         case BundleDecision::Action::join:
-            { auto awaited58 = joinSecret(*remote); co_await awaited58; }
-            agree(*in.remote, bundleRev);
+            // Only the password opens what is to be joined.
+            if (!opened) {
+                setNeedsPassword(true);
+                break;
+            }
+            m_useAccountOnUnlock = false;
+            { auto awaited58 = joinSecret(opened->secret, opened->publisher); co_await awaited58; }
+            agree(*remote, bundleRev);
+            setConflict(false);
             break;
         }
     } catch (const CloudConflict &conflict) {
@@ -131,12 +186,20 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
     }
     // The account changed meanwhile: decide once more on what it holds now.
     if (current && retry)
-        { auto awaited59 = reconcileSealed(mayCreate, current->bundle, current->bundleRev, wrapKey, false); co_await awaited59; }
+        { auto awaited59 = reconcileSealed(mayCreate, current->bundle, current->bundleRev, lock, false); co_await awaited59; }
 }
 
 QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::optional<QString> bundle, qint64 bundleRev,
                                                      bool retry)
 {
+    if (bundle) {
+        const qint64 epoch = CloudCrypto::fingerprintEpoch(*bundle);
+        if (epoch < highestEpoch()) {
+            setKeyProblem(tr("账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。"));
+            co_return;
+        }
+        noteEpoch(epoch);
+    }
     QByteArray local;
     const BundleDecision::Inputs in =
         decisionInputs(bundle ? CloudCrypto::bundleFingerprint(*bundle) : std::nullopt, mayCreate, &local);
@@ -151,7 +214,7 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
             { auto awaited60 = publishFingerprint(bundleRev, local); co_await awaited60; }
             break;
         case BundleDecision::Action::create:
-            { auto awaited61 = startCircle(false, bundleRev, {}); co_await awaited61; }
+            { auto awaited61 = startCircle(false, bundleRev, std::nullopt); co_await awaited61; }
             break;
         case BundleDecision::Action::agree:
             settle(action, in, bundleRev);

@@ -6,6 +6,7 @@
 #include "SyncKeys.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 // Every awaited call is made into a named task first: GCC 12 destroys the temporaries of a
 // co_await expression (arguments included) a second time.
@@ -24,6 +25,11 @@ QCoro::Task<void> CloudAccount::refresh(bool fresh)
     QPointer<CloudAccount> self(this);
     if (!m_email)
         co_return;
+    // The password's keys serve the one check after they were typed, never longer.
+    const auto forget = qScopeGuard([self] {
+        if (self)
+            self->forgetPasswordKeys();
+    });
     const StoredWrap wrap = co_await storedWrapKey();
     if (!self)
         co_return;
@@ -31,7 +37,10 @@ QCoro::Task<void> CloudAccount::refresh(bool fresh)
         setKeyProblem(SyncEngine::keyringUnavailableText());
         co_return;
     }
-    if (wrap.status == WrapRead::missing && isPasswordAccount(m_methods)) {
+    // Missing, or the wrap key an earlier version kept: the password is asked once.
+    if (isPasswordAccount(m_methods) && !wrap.lock && !m_passwordKeys) {
+        if (wrap.legacyWrap)
+            setKeyProblem(tr("账号同步换了新的保护方式：请输入一次账号密码。"));
         setNeedsPassword(true);
         co_return;
     }
@@ -55,9 +64,10 @@ QCoro::Task<void> CloudAccount::refresh(bool fresh)
         co_return;
     }
     setKeyProblem(QString());
-    if (wrap.status == WrapRead::found)
-        { auto awaited42 = reconcileSealed(mayCreate, user.bundle, user.bundleRev, wrap.key, true); co_await awaited42; }
-    else
+    if (isPasswordAccount(m_methods)) {
+        const CloudCrypto::Lock lock = m_passwordKeys ? m_passwordKeys->lock() : *wrap.lock;
+        { auto awaited42 = reconcileSealed(mayCreate, user.bundle, user.bundleRev, lock, true); co_await awaited42; }
+    } else
         { auto awaited43 = reconcileFingerprint(mayCreate, user.bundle, user.bundleRev, true); co_await awaited43; }
     if (self && !m_familyBlock && !m_linkWait && !m_pendingJoin)
         m_defaults.remove(kFresh);

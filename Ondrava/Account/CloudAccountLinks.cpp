@@ -5,7 +5,9 @@
 #include "AssetCrypto.h"
 #include "CloudCrypto.h"
 #include "CryptoLabels.h"
+#include "LinkHandshake.h"
 #include "LinkPairing.h"
+#include "RelayClient.h"
 #include "SealedKeyBox.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
@@ -20,27 +22,72 @@ using namespace CloudAccountDetail;
 
 // ---------------------------------------------------------------- device links
 
+namespace {
+
+QUrl pairSlot(const QUrl &base, const QString &id, const QString &suffix)
+{
+    return LinkPairing::channelAddress(base, QStringLiteral("v1/pair/%1/%2").arg(id, suffix));
+}
+
+// The relay's pair slots carry the new device's hello and the sealed admission: write-once,
+// as the cloud service's own answer slot is.
+QCoro::Task<std::optional<QByteArray>> getSlot(QNetworkAccessManager *session, QUrl url)
+{
+    const auto reply = co_await LinkPairing::exchange(session, url, std::nullopt, 4096);
+    if (reply.status == 404)
+        co_return std::nullopt;
+    if (reply.status != 200)
+        throw RelayError::http(reply.status);
+    co_return reply.body;
+}
+
+QCoro::Task<void> putSlot(QNetworkAccessManager *session, QUrl url, QByteArray body)
+{
+    const auto reply = co_await LinkPairing::exchange(session, url, body, 4096);
+    if (reply.status < 200 || reply.status > 299)
+        throw RelayError::http(reply.status);
+}
+
+} // namespace
+
+std::optional<LinkHello> CloudAccount::ownHello(const QByteArray &publicKey) const
+{
+    const auto anchor = m_sync ? m_sync->ownAnchor() : std::nullopt;
+    if (!anchor)
+        return std::nullopt;
+    return LinkHello{publicKey, anchor->device, anchor->signingKey};
+}
+
 QCoro::Task<void> CloudAccount::requestLink(QString fingerprint)
 {
-    if ((m_linkWait && m_linkWait->expiresAt > now()) || m_pendingJoin)
+    if ((m_linkWait && m_linkWait->expiresAt > now()) || m_pendingJoin || !m_sync || !m_sync->relayBase())
         co_return;
     const AssetCrypto::X25519KeyPair pair = AssetCrypto::x25519KeyPair();
-    QString name = m_sync ? m_sync->selfInfo().name : QString();
+    const auto hello = ownHello(pair.publicKey);
+    if (!hello) {
+        setKeyProblem(SyncEngine::keyringUnavailableText());
+        co_return;
+    }
+    QString name = m_sync->selfInfo().name;
     if (name.isEmpty())
         name = SyncEngine::systemDeviceInfo().name;
+    const QByteArray helloText = LinkHandshake::encode(*hello);
+    const QByteArray commitment = LinkHandshake::commitment(helloText);
     const QString bearer = co_await token();
-    auto awaited64 = m_client.createLink(bearer, CloudCrypto::base64Url(pair.publicKey), name);
+    // Only the commitment goes to the service: the hello itself waits until an allowing
+    // device has shown its own.
+    auto awaited64 = m_client.createLink(bearer, CloudCrypto::base64Url(commitment), name);
     const CloudLinkCreated created = co_await awaited64;
     const auto channel = dataFromHex(created.id);
-    if (!channel || channel->isEmpty())
+    if (!channel || channel->size() != 16)
         co_return;
     // A request lasts at most a quarter of an hour, whatever the service says.
     const qint64 start = now();
     const qint64 expiresAt = std::clamp<qint64>(qint64(created.expiresAt), start, start + maxLinkWaitMs);
     const quint64 generation = ++m_linkGeneration;
-    m_linkOffer = LinkOffer{pair.privateKey, *channel};
+    m_linkOffer = LinkOffer{pair.privateKey, helloText, commitment};
     setLinkFailed(false);
-    setLinkWait(LinkWait{created.id, CryptoLabels::pairCode(pair.publicKey), expiresAt});
+    setLinkWait(LinkWait{created.id, QString(), expiresAt});
     pollLink(generation, created.id, *m_linkOffer, fingerprint, expiresAt);
 }
 
@@ -56,34 +103,80 @@ QCoro::Task<void> CloudAccount::pollLink(quint64 generation, QString id, LinkOff
         self->m_linkOffer.reset();
         self->setLinkFailed(true);
     };
+    const QUrl relay = *m_sync->relayBase();
+    QNetworkAccessManager *session = m_sync->session();
+    std::optional<QByteArray> allowerHello;
+    QString sas;
     while (!cancelled() && now() < expiresAt) {
-        std::optional<QString> sealed;
-        try {
-            const QString bearer = co_await token();
+        if (!allowerHello) {
+            // First the allowing device's hello, through the service's answer slot.
+            std::optional<QString> answered;
+            try {
+                const QString bearer = co_await token();
+                if (cancelled())
+                    co_return;
+                { auto awaited65 = m_client.pollLink(bearer, id); answered = co_await awaited65; }
+            } catch (const CloudError &error) {
+                if (error.status == 404) {
+                    fail();
+                    co_return;
+                }
+            } catch (...) {
+            }
             if (cancelled())
                 co_return;
-            { auto awaited65 = m_client.pollLink(bearer, id); sealed = co_await awaited65; }
-        } catch (const CloudError &error) {
-            if (error.status == 404) {
+            const auto text = answered ? CloudCrypto::fromBase64Url(*answered) : std::nullopt;
+            if (text && LinkHandshake::decode(*text)) {
+                // Now this device's hello: it was fixed by the commitment before either was seen.
+                bool revealed = false;
+                try {
+                    auto revealing = putSlot(session, pairSlot(relay, id, QStringLiteral("req")), offer.helloText);
+                    co_await revealing;
+                    revealed = true;
+                } catch (const RelayError &error) {
+                    // Kept there by an earlier try whose answer was lost.
+                    revealed = error.kind() == RelayError::Kind::http && error.status() == 409;
+                } catch (...) {
+                }
+                if (cancelled())
+                    co_return;
+                if (!revealed) {
+                    co_await self->sleep(pollMs);
+                    continue;
+                }
+                allowerHello = *text;
+                sas = LinkHandshake::check(id, offer.commitment, *allowerHello, offer.helloText);
+                setLinkWait(LinkWait{id, sas, expiresAt});
+                continue;
+            } else if (answered) {
                 fail();
                 co_return;
             }
+            co_await self->sleep(pollMs);
+            continue;
+        }
+        // Then the admission, sealed to this device's key once the other's owner compared.
+        std::optional<QByteArray> box;
+        try {
+            auto fetching = getSlot(session, pairSlot(relay, id, QStringLiteral("ans")));
+            box = co_await fetching;
         } catch (...) {
         }
         if (cancelled())
             co_return;
-        if (!sealed) {
+        if (!box) {
             co_await self->sleep(pollMs);
             continue;
         }
-        const auto answer = CloudCrypto::fromBase64Url(*sealed);
-        const auto secret =
-            answer ? LinkPairing::openAnswer(*answer, offer.privateKey, offer.channel) : std::optional<QByteArray>();
-        if (!secret) {
+        const auto peer = LinkHandshake::decode(*allowerHello);
+        const QByteArray transcript = LinkHandshake::transcript(id, offer.commitment, *allowerHello, offer.helloText);
+        const auto admission =
+            LinkHandshake::open(*box, offer.privateKey, peer->publicKey, id, transcript);
+        if (!admission || admission->admitter.device != peer->device || admission->admitter.signingKey != peer->signingKey) {
             fail();
             co_return;
         }
-        if (keyFingerprint(*secret) != fingerprint) {
+        if (keyFingerprint(admission->secret) != fingerprint) {
             setLinkWait(std::nullopt);
             m_linkOffer.reset();
             try {
@@ -92,10 +185,7 @@ QCoro::Task<void> CloudAccount::pollLink(quint64 generation, QString id, LinkOff
             }
             co_return;
         }
-        // The service could publish its own fingerprint and answer itself: only the code
-        // both people compare proves the secret came from the device that allowed.
-        QByteArray publicKey = AssetCrypto::x25519PublicKey(offer.privateKey).value_or(QByteArray());
-        m_pendingJoin = PendingJoin{*secret, confirmationCode(*secret, publicKey)};
+        m_pendingJoin = PendingJoin{*admission, sas};
         setLinkWait(std::nullopt);
         m_linkOffer.reset();
         emit linkWaitChanged();
@@ -109,20 +199,23 @@ QCoro::Task<void> CloudAccount::confirmLink(bool same)
 {
     if (!m_pendingJoin)
         co_return;
-    QByteArray secret = m_pendingJoin->secret;
+    LinkPairing::Admission admission = m_pendingJoin->admission;
     dropPendingJoin();
     if (!same) {
-        SecureBytes::wipe(secret);
+        SecureBytes::wipe(admission.secret);
         setLinkFailed(true);
+        // The secret may have gone to someone else as well: only the allowing device can
+        // change it.
+        Toaster::shared()->show(tr("两边的确认码不一致，这台设备没有加入。请在允许的那台设备上点「不一致」，同步密钥会随即更换。"));
         co_return;
     }
-    { auto awaited67 = finishLink(secret, keyFingerprint(secret)); co_await awaited67; }
+    { auto awaited67 = finishLink(admission, keyFingerprint(admission.secret)); co_await awaited67; }
 }
 
-QCoro::Task<void> CloudAccount::finishLink(QByteArray secret, QString fingerprint)
+QCoro::Task<void> CloudAccount::finishLink(LinkPairing::Admission admission, QString fingerprint)
 {
     QPointer<CloudAccount> self(this);
-    { auto awaited68 = joinSecret(secret); co_await awaited68; }
+    { auto awaited68 = joinSecret(admission.secret, admission.admitter); co_await awaited68; }
     if (!self)
         co_return;
     const qint64 keptRev = m_defaults.integer(kRev);
@@ -149,50 +242,150 @@ QCoro::Task<void> CloudAccount::retryLink()
     { auto awaited70 = serialized([this]() -> QCoro::Task<void> { co_await refresh(true); }); co_await awaited70; }
 }
 
+QString CloudAccount::linkCheck(const QString &id) const
+{
+    const auto peer = m_linkPeers.constFind(id);
+    return peer != m_linkPeers.cend() ? peer->sas : QString();
+}
+
 QCoro::Task<void> CloudAccount::refreshLinkAsks()
 {
     const bool qualifies =
         m_email && !m_methods.isEmpty() && !m_methods.contains(QStringLiteral("password")) && m_sync && m_sync->keys();
     if (!qualifies) {
         setLinkAsks({});
+        m_linkPeers.clear();
         co_return;
     }
     QPointer<CloudAccount> self(this);
+    QList<CloudLinkAsk> asks;
+    QString bearer;
     try {
-        const QString bearer = co_await token();
+        bearer = co_await token();
         auto awaited71 = m_client.listLinks(bearer);
-        const QList<CloudLinkAsk> asks = co_await awaited71;
-        if (self)
-            self->setLinkAsks(asks);
+        asks = co_await awaited71;
     } catch (...) {
         if (self && isUnauthorized(std::current_exception()))
             self->clear(true);
+        co_return;
     }
+    if (!self)
+        co_return;
+    // The service lists only unanswered requests: the ones this device answered it keeps
+    // itself, until allowed, denied or too old.
+    for (const auto &ask : std::as_const(asks)) {
+        const auto commitment = CloudCrypto::fromBase64Url(ask.epk);
+        if (m_linkPeers.contains(ask.id) || !commitment || commitment->size() != 32 || ask.id.size() != 32
+            || !dataFromHex(ask.id))
+            continue;
+        const AssetCrypto::X25519KeyPair pair = AssetCrypto::x25519KeyPair();
+        const auto hello = ownHello(pair.publicKey);
+        if (!hello)
+            continue;
+        LinkPeer peer{ask, now(), pair.privateKey, LinkHandshake::encode(*hello), *commitment, {}, {}, {}};
+        // Answered by another device of the account first: that one runs it.
+        try {
+            auto answering = m_client.answerLink(bearer, ask.id, CloudCrypto::base64Url(peer.helloText));
+            co_await answering;
+        } catch (...) {
+            continue;
+        }
+        if (!self)
+            co_return;
+        m_linkPeers.insert(ask.id, peer);
+    }
+    for (auto it = m_linkPeers.begin(); it != m_linkPeers.end();)
+        it = now() - it->answeredAt < maxLinkWaitMs ? std::next(it) : m_linkPeers.erase(it);
+    const QStringList waiting = m_linkPeers.keys();
+    for (const QString &id : waiting) {
+        if (!m_linkPeers.value(id).sas.isEmpty() || !m_sync || !m_sync->relayBase())
+            continue;
+        std::optional<QByteArray> revealed;
+        try {
+            auto fetching = getSlot(m_sync->session(), pairSlot(*m_sync->relayBase(), id, QStringLiteral("req")));
+            revealed = co_await fetching;
+        } catch (...) {
+        }
+        if (!self)
+            co_return;
+        if (!revealed || !m_linkPeers.contains(id))
+            continue;
+        LinkPeer &peer = m_linkPeers[id];
+        const auto hello = LinkHandshake::decode(*revealed);
+        // A hello the commitment does not name is someone else's: the request is dropped.
+        if (!hello || LinkHandshake::commitment(*revealed) != peer.commitment) {
+            m_linkPeers.remove(id);
+            continue;
+        }
+        peer.requesterHello = *revealed;
+        peer.requester = *hello;
+        peer.sas = LinkHandshake::check(id, peer.commitment, peer.helloText, *revealed);
+    }
+    QList<LinkPeer> peers = m_linkPeers.values();
+    std::sort(peers.begin(), peers.end(), [](const LinkPeer &a, const LinkPeer &b) {
+        return a.answeredAt != b.answeredAt ? a.answeredAt < b.answeredAt : a.ask.id < b.ask.id;
+    });
+    QList<CloudLinkAsk> shown;
+    for (const auto &peer : std::as_const(peers))
+        shown << peer.ask;
+    setLinkAsks(shown);
+    emit linkAsksChanged();
 }
 
 QCoro::Task<void> CloudAccount::allowLink(CloudLinkAsk ask)
 {
     const auto keys = m_sync ? m_sync->keys() : std::nullopt;
-    if (!keys)
+    const auto anchor = m_sync ? m_sync->ownAnchor() : std::nullopt;
+    if (!keys || !anchor)
         co_return;
-    const auto channel = dataFromHex(ask.id);
-    const auto epk = CloudCrypto::fromBase64Url(ask.epk);
-    if (!channel || channel->isEmpty() || !epk)
-        co_return;
-    if (epk->size() != 32)
+    const auto found = m_linkPeers.constFind(ask.id);
+    // Nothing goes before both devices showed the digits the owner compared.
+    if (found == m_linkPeers.cend() || found->sas.isEmpty() || !found->requester || !m_sync->relayBase())
+        throw LinkNotReady();
+    const LinkPeer peer = *found;
+    const QByteArray transcript =
+        LinkHandshake::transcript(ask.id, peer.commitment, peer.helloText, *peer.requesterHello);
+    const auto box = LinkHandshake::seal(LinkPairing::Admission{keys->secret, *anchor}, peer.privateKey,
+                                         peer.requester->publicKey, ask.id, transcript);
+    if (!box)
         throw SealedKeyBox::Failure(SealedKeyBox::Failure::Kind::badKey);
-    const QByteArray answer = LinkPairing::sealAnswer(keys->secret, LinkRequest{*channel, *epk, ask.name, {}});
     QPointer<CloudAccount> self(this);
-    const QString bearer = co_await token();
-    { auto awaited72 = m_client.answerLink(bearer, ask.id, CloudCrypto::base64Url(answer)); co_await awaited72; }
+    { auto sending = putSlot(m_sync->session(), pairSlot(*m_sync->relayBase(), ask.id, QStringLiteral("ans")), *box); co_await sending; }
     if (!self)
         co_return;
+    m_linkPeers.remove(ask.id);
     QList<CloudLinkAsk> rest = m_linkAsks;
     rest.removeIf([&](const CloudLinkAsk &a) { return a.id == ask.id; });
     setLinkAsks(rest);
-    setAllowedNotice(tr("已允许『%1』加入。请在那台设备上核对确认码 %2。")
-                         .arg(cleanDeviceName(ask.name), confirmationCode(keys->secret, *epk)));
+    m_allowedDevice = peer.requester->device;
+    setAllowedNotice(tr("已允许『%1』加入。请在那台设备上核对确认码 %2。").arg(cleanDeviceName(ask.name), peer.sas));
     syncAfterAllow();
+}
+
+QCoro::Task<void> CloudAccount::reportLinkMismatch()
+{
+    const QString device = m_allowedDevice;
+    dismissAllowedNotice();
+    if (device.isEmpty() || !m_sync)
+        co_return;
+    // The secret may have reached someone in the middle: the circle gets a new key that only
+    // the devices already in it receive, and the device it went to is out.
+    { auto removing = m_sync->removeDevice(device, false); co_await removing; }
+}
+
+void CloudAccount::mismatchAfterAllow()
+{
+    [](QPointer<CloudAccount> self) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        try {
+            auto reporting = self->reportLinkMismatch();
+            co_await reporting;
+            Toaster::shared()->show(tr("同步密钥已经更换，那台设备已被移出同步"));
+        } catch (...) {
+            Toaster::shared()->show(SyncEngine::errorMessage(std::current_exception()));
+        }
+    }(this);
 }
 
 QCoro::Task<void> CloudAccount::syncAfterAllow()
@@ -214,6 +407,7 @@ QCoro::Task<void> CloudAccount::denyLink(CloudLinkAsk ask)
     QList<CloudLinkAsk> rest = m_linkAsks;
     rest.removeIf([&](const CloudLinkAsk &a) { return a.id == ask.id; });
     setLinkAsks(rest);
+    m_linkPeers.remove(ask.id);
     try {
         const QString bearer = co_await token();
         { auto awaited73 = m_client.deleteLink(bearer, ask.id); co_await awaited73; }

@@ -65,7 +65,7 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
         auto awaited21 = CloudCrypto::deriveKeys(*password, kdf);
         const CloudCrypto::Keys keys = co_await awaited21;
         const StoredWrap stored = co_await storedWrapKey();
-        if (stored.status == WrapRead::found && stored.key != keys.wrapKey)
+        if ((stored.lock && *stored.lock != keys.lock()) || (stored.legacyWrap && *stored.legacyWrap != keys.wrapKey))
             throw CloudError(401, QStringLiteral("bad_credentials"));
         co_await leaveFamilyBeforeDeletion();
         { auto awaited22 = m_client.deleteAccount(bearer, keys.authKey); co_await awaited22; }
@@ -101,10 +101,10 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
     const CloudCrypto::Keys oldKeys = co_await awaited24;
     auto awaited25 = m_client.account(bearer);
     const CloudUser user = co_await awaited25;
-    std::optional<QByteArray> plain;
-    if (user.bundle) {
+    std::optional<CloudCrypto::BundleContent> content;
+    if (user.bundle && CloudCrypto::bundleInfo(*user.bundle)) {
         try {
-            plain = CloudCrypto::open(*user.bundle, oldKeys.wrapKey);
+            content = CloudCrypto::openBundle(*user.bundle, email, oldKeys);
         } catch (...) {
             throw CloudError(401, QStringLiteral("bad_credentials"));
         }
@@ -118,13 +118,17 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
                            {"mem", CloudCrypto::newMem},
                            {"authKey", newKeys.authKey.toStdString()},
                            {"bundle", nullptr}};
-    if (plain) {
-        body["bundle"] = CloudCrypto::seal(*plain, newKeys.wrapKey).toStdString();
-        SecureBytes::wipe(*plain);
+    // The same content, sealed to the new password's key at the next epoch.
+    const qint64 epoch = highestEpoch() + 1;
+    if (content) {
+        body["bundle"] = CloudCrypto::sealBundle(email, epoch, *content, newKeys.lock()).toStdString();
+        SecureBytes::wipe(content->secret);
     }
     auto awaited27 = m_client.changePassword(bearer, body);
     const QString newToken = co_await awaited27;
-    writeWrap(CloudCrypto::base64Url(newKeys.wrapKey));
+    if (content)
+        noteEpoch(epoch);
+    writeWrap(newKeys.lock().text());
     writeToken(newToken);
     setNeedsPassword(false);
     { auto awaited28 = serialized([this]() -> QCoro::Task<void> { co_await refresh(false); }); co_await awaited28; }
@@ -189,7 +193,8 @@ QCoro::Task<void> CloudAccount::unlockSync(QString password)
     auto awaited31 = passwordLogin(m_client, *m_email, password, device());
     const PasswordLogin login = co_await awaited31;
     writeToken(login.session.token);
-    writeWrap(CloudCrypto::base64Url(login.keys.wrapKey));
+    writeWrap(login.keys.lock().text());
+    m_passwordKeys = login.keys;
     setNeedsPassword(false);
     m_defaults.setValue(kFresh, true);
     { auto awaited34 = serialized([this]() -> QCoro::Task<void> { co_await refresh(true); }); co_await awaited34; }
@@ -201,7 +206,7 @@ QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
     StoredWrap wrap;
     if (password) {
         wrap = co_await storedWrapKey();
-        if (wrap.status != WrapRead::found)
+        if (!wrap.lock)
             co_return;
     }
     const QString bearer = co_await token();
@@ -213,12 +218,12 @@ QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
         if (useAccount) {
             if (inFamily() || !user.bundle)
                 co_return;
-            const QByteArray secret = CloudCrypto::keyFromBundle(CloudCrypto::open(*user.bundle, wrap.key));
-            { auto awaited36 = joinSecret(secret); co_await awaited36; }
-            agree(keyFingerprint(secret), user.bundleRev);
-            setConflict(false);
+            // Only the password opens the account's circle: it is asked, and the check that
+            // follows the unlock joins it.
+            m_useAccountOnUnlock = true;
+            setNeedsPassword(true);
         } else if (hasLocal) {
-            { auto awaited37 = publishSealedKey(user.bundleRev, localSecret, wrap.key); co_await awaited37; }
+            { auto awaited37 = publishSealedKey(user.bundleRev, localSecret, *wrap.lock); co_await awaited37; }
             setConflict(false);
         }
         co_return;

@@ -22,6 +22,12 @@ inline const QString kMethods = QStringLiteral("cloud.methods");
 inline const QString kExpired = QStringLiteral("cloud.expired");
 inline const QString kCutOff = QStringLiteral("roster.cutOff");
 
+// Where the highest epoch of an account's bundle this device saw is kept; it outlives a sign-out.
+inline QString epochKey(const QString &email)
+{
+    return QStringLiteral("cloud.epoch.") + CloudCrypto::fingerprint(email.toUtf8());
+}
+
 // Whether a failed call failed because the session is no longer valid.
 bool isUnauthorized(std::exception_ptr error);
 

@@ -28,10 +28,10 @@ using namespace CloudAccountDetail;
 
 // ---------------------------------------------------------------- sign-in
 
-QCoro::Task<void> CloudAccount::adoptAndStart(CloudSession session, std::optional<QByteArray> wrapKey, bool fresh,
+QCoro::Task<void> CloudAccount::adoptAndStart(CloudSession session, std::optional<CloudCrypto::Keys> keys, bool fresh,
                                               bool wait)
 {
-    adopt(session, wrapKey);
+    adopt(session, keys);
     m_defaults.setValue(kFresh, fresh);
     { auto awaited5 = startSync(fresh, wait); co_await awaited5; }
 }
@@ -40,7 +40,7 @@ QCoro::Task<void> CloudAccount::signIn(QString email, QString password, bool wai
 {
     auto awaited6 = passwordLogin(m_client, normalizedEmail(email), password, device());
     const PasswordLogin login = co_await awaited6;
-    { auto awaited9 = adoptAndStart(login.session, login.keys.wrapKey, true, wait); co_await awaited9; }
+    { auto awaited9 = adoptAndStart(login.session, login.keys, true, wait); co_await awaited9; }
 }
 
 QCoro::Task<void> CloudAccount::signInWithCode(QString email, QString code, bool wait)
@@ -73,7 +73,7 @@ QCoro::Task<void> CloudAccount::setNewPassword(QString email, QString password, 
     const CloudSession session = co_await setting;
     // After a reset a device in a circle offers it to the account; the service dropped the old bundle.
     const bool fresh = !reset || !(m_sync && m_sync->keys());
-    auto starting = adoptAndStart(session, keys.wrapKey, fresh, wait);
+    auto starting = adoptAndStart(session, keys, fresh, wait);
     co_await starting;
 }
 

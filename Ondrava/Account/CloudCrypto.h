@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LinkPairing.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,10 +24,41 @@ struct CloudKdf
 // bundle, fingerprints and the nonce pair of the social sign-ins. Stateless; any thread.
 namespace CloudCrypto {
 
+// What devices keep of an account's password: the public halves of its two key pairs. Enough to
+// seal a bundle and to check a device let in by the account, never to open a bundle: a removed
+// device that kept them reads nothing of the circle's later secrets.
+struct Lock
+{
+    QByteArray sealPublic; // X25519, 32 bytes
+    QByteArray signPublic; // Ed25519, 32 bytes
+    QString text() const;
+    // None for anything but the text of a lock (the stored wrap key of earlier versions too).
+    static std::optional<Lock> fromText(const QString &text);
+    friend bool operator==(const Lock &, const Lock &) = default;
+};
+
 struct Keys
 {
     QString authKey;    // base64url of 32 bytes, sent in place of the password
-    QByteArray wrapKey; // 32 bytes, never leaves the device
+    QByteArray wrapKey; // 32 bytes: opens bundles of version 1 only; never kept
+    QByteArray sealKey; // X25519 private key: opens bundles of version 2; never kept
+    QByteArray signKey; // Ed25519 seed: lets a device in by the account; never kept
+    Lock lock() const;
+};
+
+// A bundle of version 2 as its clear part tells it; for version 1, only the version.
+struct BundleInfo
+{
+    int version = 1;
+    qint64 epoch = 0;
+    QString fingerprint;
+};
+
+// What a sealed bundle carries: the circle's secret and the device that put it there.
+struct BundleContent
+{
+    QByteArray secret;
+    std::optional<DeviceAnchor> publisher;
 };
 
 // An input the account cannot use: a salt or limits refused, a bundle of another form, a
@@ -56,11 +89,17 @@ QCoro::Task<Keys> deriveKeys(QString password, CloudKdf kdf);
 // 16 fresh random bytes in base64url (22 characters).
 QString newSalt();
 
-// {"c","n","v":1}: AES-256-GCM under `key` with a fresh nonce.
-QString seal(const QByteArray &plain, const QByteArray &key);
-// Throws nlohmann's parse error for text that is not JSON, BadBundle for another form, and
-// AssetCrypto::CryptoError when the key or the text is wrong.
+// Version 1, {"c","n","v":1}: AES-256-GCM under the wrap key. Still read, never written.
 QByteArray open(const QString &sealed, const QByteArray &key);
+// Version 2, {"v":2,"e","fp","epk","n","c"}: the content sealed to the lock's X25519 key with a
+// fresh one-time key (so every bundle has a key of its own), AES-256-GCM whose associated data
+// binds the account, the epoch and the fingerprint in the clear part.
+QString sealBundle(const QString &account, qint64 epoch, const BundleContent &content, const Lock &lock);
+// Either version with the keys of the password. Throws BadBundle for another form or account,
+// AssetCrypto::CryptoError when the keys or the text are wrong.
+BundleContent openBundle(const QString &bundle, const QString &account, const Keys &keys);
+// None for a text that is no sealed bundle.
+std::optional<BundleInfo> bundleInfo(const QString &bundle);
 // {"k": base64url of the secret}
 QByteArray keyBundle(const QByteArray &secret);
 // Throws the parse error or BadBundle.
@@ -68,9 +107,11 @@ QByteArray keyFromBundle(const QByteArray &document);
 
 // 16 lower-case hex digits of SHA-256's first 8 bytes.
 QString fingerprint(const QByteArray &bytes);
-// {"fp","v":0}
-QString fingerprintBundle(const QByteArray &secret);
+// {"fp","v":0,"e"}: an account without a password publishes only whose circle it is.
+QString fingerprintBundle(const QByteArray &secret, qint64 epoch);
 std::optional<QString> bundleFingerprint(const QString &bundle);
+// The epoch of a fingerprint bundle; 0 for one of an earlier version.
+qint64 fingerprintEpoch(const QString &bundle);
 
 // (raw, hashed): 32 random bytes in base64url and the hex SHA-256 of that text.
 std::pair<QString, QString> oauthNonce();

@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-// After allowing another device: the second code to compare on it, until dismissed.
+// After allowing another device: the code to compare on it, until dismissed; when it differs
+// there, the circle's key changes at once.
 Dialog {
     id: alert
     required property QtObject account   // CloudAccount
@@ -23,6 +24,12 @@ Dialog {
             text: qsTr("好")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             onClicked: alert.account.dismissAllowedNotice()
+        }
+        Button {
+            objectName: "link-allowed-mismatch"
+            text: qsTr("不一致")
+            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            onClicked: alert.account.mismatchAfterAllow()
         }
     }
 }

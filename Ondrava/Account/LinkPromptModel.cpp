@@ -20,6 +20,7 @@ void LinkPromptModel::setAccount(CloudAccount *account)
         return;
     if (m_account) {
         connect(m_account, &CloudAccount::linkAsksChanged, this, &LinkPromptModel::askChanged);
+        connect(m_account, &CloudAccount::linkAsksChanged, this, &LinkPromptModel::pace);
         connect(m_account, &CloudAccount::methodsChanged, this, &LinkPromptModel::restart);
     }
     emit accountChanged();
@@ -42,6 +43,17 @@ bool LinkPromptModel::polls() const
         return false;
     const QStringList methods = m_account->methods();
     return !methods.isEmpty() && !methods.contains(QStringLiteral("password"));
+}
+
+void LinkPromptModel::pace()
+{
+    const bool exchanging = showing() && m_account->linkCheck(m_account->linkAsks().first().id).isEmpty();
+    const int interval = exchanging ? exchangeMs : pollMs;
+    if (m_timer.interval() != interval) {
+        m_timer.setInterval(interval);
+        if (m_timer.isActive())
+            m_timer.start();
+    }
 }
 
 void LinkPromptModel::restart()
@@ -74,7 +86,10 @@ QString LinkPromptModel::message() const
 {
     if (!showing())
         return QString();
-    const QString code = CloudAccount::comparisonCode(m_account->linkAsks().first().epk);
+    const QString code = m_account->linkCheck(m_account->linkAsks().first().id);
+    // The digits exist only once both devices showed their hellos: until then nothing is allowed.
+    if (code.isEmpty())
+        return tr("正在和那台设备交换核对码…");
     QString text = tr("核对码 %1。请确认和那台设备上显示的一致。如果不是你自己在登录，请拒绝。").arg(code);
     if (!canAllow())
         text += QLatin1Char('\n')
@@ -89,7 +104,8 @@ OwnerAuthenticator *LinkPromptModel::owner() const
 
 bool LinkPromptModel::canAllow() const
 {
-    return owner() && owner()->isAvailable();
+    return owner() && owner()->isAvailable() && showing()
+        && !m_account->linkCheck(m_account->linkAsks().first().id).isEmpty();
 }
 
 void LinkPromptModel::allow()

@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void deny();
 
     static constexpr int pollMs = 15000;
+    // While a request waits for the other device's hello, to show the check digits soon.
+    static constexpr int exchangeMs = 2000;
 
 signals:
     void accountChanged();
@@ -51,6 +53,8 @@ private:
     // Made in QML, where no container reaches: the owner check comes with the account.
     OwnerAuthenticator *owner() const;
     bool polls() const;
+    // The poll's pace: quick while the check digits are being exchanged.
+    void pace();
     void restart();
     void poll();
 

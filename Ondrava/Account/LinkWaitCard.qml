@@ -4,17 +4,24 @@ import Ondrava.Kit
 import Ondrava.Account
 
 // This device's link request: the code to compare while it waits, the confirmation code once
-// the secret arrived, or the failure with a retry. Nothing otherwise.
+// the secret arrived, or the failure with a retry. Nothing otherwise. The account page, the
+// sync section and the welcome place it.
 Column {
     id: root
 
     property var account
-    property var page
 
     readonly property bool confirming: !!(root.account && root.account.linkConfirmCode !== "")
     width: parent ? parent.width : implicitWidth
     spacing: 10
-    visible: !!(root.account && (root.account.linkWaiting || root.account.linkFailed || confirming))
+    // Whether there is anything to show; a host that shows the card elsewhere binds `visible`.
+    readonly property bool shows: !!(root.account && (root.account.linkWaiting || root.account.linkFailed || confirming))
+    visible: shows
+
+    LinkWaitModel {
+        id: link
+        account: root.account
+    }
 
     Item {
         objectName: "link-wait"
@@ -56,7 +63,8 @@ Column {
                 }
                 Text {
                     objectName: "link-wait-sas"
-                    text: root.account ? root.account.linkSas : ""
+                    // Known once a device of the account answered; before that nothing is to compare.
+                    text: root.account && root.account.linkSas !== "" ? root.account.linkSas : "······"
                     font.family: Theme.monospaceFamily
                     font.pixelSize: 28
                     font.weight: Font.DemiBold
@@ -70,10 +78,11 @@ Column {
                 }
             }
             PillButton {
+                objectName: "link-cancel"
                 visible: !root.confirming
                 text: qsTr("取消")
                 primary: false
-                onClicked: root.page.cancelLink()
+                onClicked: link.cancel()
             }
             Row {
                 visible: root.confirming
@@ -81,13 +90,13 @@ Column {
                 PillButton {
                     objectName: "link-confirm"
                     text: qsTr("一致，加入")
-                    onClicked: root.page.confirmLink(true)
+                    onClicked: link.confirm(true)
                 }
                 PillButton {
                     objectName: "link-mismatch"
                     text: qsTr("不一致")
                     primary: false
-                    onClicked: root.page.confirmLink(false)
+                    onClicked: link.confirm(false)
                 }
             }
         }
@@ -106,10 +115,11 @@ Column {
             color: Theme.danger
         }
         PillButton {
+            objectName: "link-retry"
             text: qsTr("再试一次")
             full: true
-            enabled: !!(root.page && !root.page.linkBusy)
-            onClicked: root.page.retryLink()
+            enabled: !link.busy
+            onClicked: link.retry()
         }
     }
 }

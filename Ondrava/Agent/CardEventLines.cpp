@@ -102,7 +102,7 @@ const std::vector<Rule> &cardEventRules()
                          return QStringLiteral("You unlocked and copied a secret field of ") + quoted(g(m, 1));
                      }});
         r.push_back({QStringLiteral("^用户打开数字资产库查看了「(.+?)」$"),
-                     [](G m) { return QStringLiteral("You opened Digital Assets to view ") + quoted(g(m, 1)); }});
+                     [](G m) { return QStringLiteral("You opened Digital assets to view ") + quoted(g(m, 1)); }});
         r.push_back({QStringLiteral("^用户验证身份后查看了「(.+?)」的完整号码(?:（(.+)）)?$"), [](G m) {
                          return QStringLiteral("You verified and viewed the full number of ") + quoted(docLabel(g(m, 1)))
                              + numberTailText(g(m, 2));

@@ -339,6 +339,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // The notifier comes early: every later service may post through it.
     if (environment.ownerAuthenticator) {
         m_ownerAuthenticator = environment.ownerAuthenticator;
+        // A polkit check handed in asks through the window's prompt too where no agent answers.
+        m_polkitOwner = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator);
     } else {
         m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
         m_ownerAuthenticator = m_polkitOwner;
@@ -616,7 +618,9 @@ void AppContainer::buildAssistant(const Environment &environment)
             settings->setVisionSupported(accepted);
     };
     config.backgroundEpoch = [] { return int(backgroundEpoch()); };
-    config.consentGiven = [preferences] { return preferences->aiConsent(); };
+    // Without a key nothing can leave: the turn then says the service is missing, not that
+    // consent is.
+    config.consentGiven = [preferences, settings] { return !settings->hasApiKey() || preferences->aiConsent(); };
     config.firstByteTimeout = 120;
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
@@ -683,8 +687,8 @@ void AppContainer::buildFiling()
         return self ? self->selfPersonId() : std::nullopt;
     };
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
-    m_downloads = std::make_unique<DownloadsWatcher>(
-        appDefaults(), m_notifier.get(), m_filing.get(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    m_downloads = std::make_unique<DownloadsWatcher>(appDefaults(), m_notifier.get(), m_filing.get(), &store(),
+                                                     QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 
 void AppContainer::buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir)
@@ -830,12 +834,15 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     m_syncEngine->setPartner(m_familyEngine.get());
     m_familyEngine->setPartner(m_syncEngine.get());
 
-    // Records another device changed may carry reminders, birthdays, expiries or plan dues.
+    // Records another device changed may carry reminders, birthdays, expiries or plan dues; the
+    // profile holds the user's own birthday, and the family's member records say which person
+    // is the user.
     const auto remoteChanges = [this](const QSet<QString> &entities) {
         static const QSet<QString> timed = {QStringLiteral("reminders"), QStringLiteral("people"),
                                             QStringLiteral("documents"), QStringLiteral("goals"),
                                             QStringLiteral("goalSteps"), QStringLiteral("plans"),
-                                            QStringLiteral("planEntries")};
+                                            QStringLiteral("planEntries"), QStringLiteral("profile"),
+                                            QStringLiteral("members")};
         if (m_scheduler && entities.intersects(timed))
             m_scheduler->reschedule(QDateTime::currentDateTime());
     };

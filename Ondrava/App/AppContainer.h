@@ -350,7 +350,7 @@ private:
     void buildComputerUse(const Environment &environment);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
     std::shared_ptr<OwnerAuthenticator> m_ownerAuthenticator;
-    std::shared_ptr<PolkitOwnerAuthenticator> m_polkitOwner; // the default one, when it is
+    std::shared_ptr<PolkitOwnerAuthenticator> m_polkitOwner; // the polkit check, when it is one
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;

@@ -21,6 +21,7 @@
 #include "ContactsConnector.h"
 #include "DataStore.h"
 #include "DesktopClipboard.h"
+#include "DownloadsWatcher.h"
 #include "ExploreScreenModel.h"
 #include "GoalsScreenModel.h"
 #include "InboxScreenModel.h"
@@ -222,7 +223,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     // Earlier records of a device that is listed anew are not devices of their own.
     env.syncDeviceCount = [sync] {
         const QList<SyncPeer> peers = sync->peers();
-        return int(peers.size() - DeviceList::oldRecords(peers, sync->formerDeviceIds()).size());
+        return int(peers.size() - DeviceList::oldRecords(peers, sync->selfInfo(), sync->formerDeviceIds()).size());
     };
     env.syncHasPeers = [sync] { return !sync->peers().isEmpty(); };
     env.syncBusy = [sync] { return sync->isSyncing(); };
@@ -421,6 +422,9 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
                     [](const QString &text) { Toaster::shared()->show(text); });
     };
     inbox.decline = [familySync](const MergePair &pair) { familySync->merges().decline(pair.privateUid, pair.familyUid); };
+    inbox.answerFiling = [downloads = &container.downloads()](const QString &path, const QString &action) {
+        downloads->respond(path, action);
+    };
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
 }
 
@@ -644,6 +648,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     sync.defaults = &appDefaults();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };
+    sync.familyName = [familySync = &container.family()] { return familySync->name(); };
     ReminderScheduler *scheduler = &container.scheduler();
     sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };

@@ -30,6 +30,7 @@
 
 #include "AppContainer.h"
 #include "CalendarServices.h"
+#include "KitStyle.h"
 #include "AppLanguage.h"
 #include "AppLinks.h"
 #include "AppRouter.h"
@@ -165,6 +166,7 @@ std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
     auto engine = std::make_unique<QQmlApplicationEngine>();
     // The chat and kit modules live in the resources.
     engine->addImportPath(QStringLiteral("qrc:/"));
+    useFusionDialogs(*engine);
     return engine;
 }
 

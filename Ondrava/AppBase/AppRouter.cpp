@@ -15,14 +15,6 @@ std::optional<AppRouter::Pending> AppRouter::takePending()
     return taken;
 }
 
-void AppRouter::setPairing(std::optional<PairRequest> value)
-{
-    const bool changed = value != m_pairing;
-    m_pairing = std::move(value);
-    if (changed)
-        emit pairingChanged();
-}
-
 void AppRouter::setLinking(std::optional<LinkRoute> value)
 {
     const bool changed = value != m_linking;

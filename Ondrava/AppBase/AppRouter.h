@@ -31,14 +31,6 @@ public:
         }
     };
 
-    // An opened pairing link's circle: the main window asks whether to join it. Only the
-    // secret is kept, never the link.
-    struct PairRequest
-    {
-        QUuid id;
-        QByteArray secret;
-        bool operator==(const PairRequest &other) const { return id == other.id; }
-    };
     // An opened device link of a new device: the main window asks whether to let it in.
     struct LinkRoute
     {
@@ -63,8 +55,6 @@ public:
     // Hands the pending request over and empties the field.
     std::optional<Pending> takePending();
 
-    const std::optional<PairRequest> &pairing() const { return m_pairing; }
-    void setPairing(std::optional<PairRequest> value);
     const std::optional<LinkRoute> &linking() const { return m_linking; }
     // A new route replaces the one shown.
     void setLinking(std::optional<LinkRoute> value);
@@ -76,13 +66,11 @@ public:
 
 signals:
     void pendingChanged();
-    void pairingChanged();
     void linkingChanged();
     void familyInviteChanged();
 
 private:
     std::optional<Pending> m_pending;
-    std::optional<PairRequest> m_pairing;
     std::optional<LinkRoute> m_linking;
     std::optional<FamilyInvite> m_familyInvite;
 };

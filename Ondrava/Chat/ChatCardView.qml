@@ -134,8 +134,10 @@ Block {
             }
         }
 
+        // A document whose number and photos the chat can reach shows them instead, with its
+        // own way to the record.
         Flow {
-            visible: presenter.actions.length > 0
+            visible: presenter.actions.length > 0 && root.documentId === null
             topPadding: 12
             spacing: 8
             width: parent.width

@@ -111,7 +111,10 @@ Item {
     }
     Connections {
         target: root.messages
-        property int lastTotal: root.messages.total
+        // Taken once, not bound: bound, it already held the new count when the page changed, and
+        // a message the user sent while reading further up never brought the view down.
+        property int lastTotal: -1
+        Component.onCompleted: lastTotal = root.messages.total
         function onPageChanged() {
             const total = root.messages.total
             if (total === lastTotal)
@@ -485,7 +488,10 @@ Item {
                 footer: Item {
                     width: list.width
                     height: dots.visible ? dots.height + 14 : 0
-                    onHeightChanged: if (root.follow) list.positionViewAtEnd()
+                    // Positioned a turn later: a column made while a reply is awaited makes its
+                    // footer with the dots showing, and positioning the list from inside that
+                    // making made the footer again before the first was done.
+                    onHeightChanged: if (root.follow) list.scrollToEnd()
                     ThinkingDots {
                         id: dots
                         y: 14

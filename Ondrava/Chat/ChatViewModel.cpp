@@ -209,8 +209,9 @@ void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> 
         emit pendingSecretChanged();
         return;
     }
-    // Consent is asked whatever service is active: a keyless service still receives the data.
-    if (m_env.aiConsent && !m_env.aiConsent()) {
+    // Consent is asked before anything can leave: without a key no request is ever sent (the
+    // turn says a service is missing), so there is nothing yet to agree to.
+    if (mayReachService() && m_env.aiConsent && !m_env.aiConsent()) {
         m_pendingConsent = Parked{text, images};
         emit pendingConsentChanged();
         return;
@@ -337,7 +338,7 @@ void ChatViewModel::retry()
     if (!m_conversationId || m_busy)
         return;
     // A service chosen since the turn failed has not been agreed to yet: ask as a send would.
-    if (m_env.aiConsent && !m_env.aiConsent()) {
+    if (mayReachService() && m_env.aiConsent && !m_env.aiConsent()) {
         m_pendingConsent = Parked{{}, {}, true};
         emit pendingConsentChanged();
         return;
@@ -831,6 +832,12 @@ QString ChatViewModel::conversationTitle() const
 bool ChatViewModel::hasApiKey() const
 {
     return m_env.settings && m_env.settings->hasApiKey();
+}
+
+bool ChatViewModel::mayReachService() const
+{
+    // Without settings the runner's service is the one there is.
+    return !m_env.settings || m_env.settings->hasApiKey();
 }
 
 QString ChatViewModel::assistantName() const

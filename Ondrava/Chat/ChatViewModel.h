@@ -147,6 +147,8 @@ public:
     // Empty while the conversation has no title of its own.
     QString conversationTitle() const;
     bool hasApiKey() const;
+    // Whether a request could leave at all: the active service has a key.
+    bool mayReachService() const;
     QString assistantName() const;
     int avatar() const;
     QVariant visionSupported() const;

@@ -3,11 +3,14 @@
 #include "TextCut.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTextToSpeech>
 #include <QVoice>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcSpeech, "ondrava.speech")
 
 QString text(const char *source)
 {
@@ -213,7 +216,7 @@ QTextToSpeech *Speaker::engine()
                 setSpeaking(false);
         });
         connect(m_engine, &QTextToSpeech::errorOccurred, this,
-                [this](QTextToSpeech::ErrorReason, const QString &reason) { reportFailure(reason); });
+                [this](QTextToSpeech::ErrorReason reason, const QString &detail) { reportFailure(reason, detail); });
     }
     return m_engine;
 }
@@ -226,8 +229,7 @@ void Speaker::speak(const QString &text)
     // Without a speech service (speech-dispatcher with a voice) nothing can be read; the chat
     // goes on and says why once per attempt.
     if (tts->state() == QTextToSpeech::Error) {
-        setSpeaking(false);
-        reportFailure(tts->errorString());
+        reportFailure(tts->errorReason(), tts->errorString());
         return;
     }
     tts->stop();
@@ -258,11 +260,18 @@ void Speaker::stop()
     setSpeaking(false);
 }
 
-void Speaker::reportFailure(const QString &reason)
+void Speaker::reportFailure(QTextToSpeech::ErrorReason reason, const QString &detail)
 {
     setSpeaking(false);
-    const QString detail = reason.isEmpty() ? QCoreApplication::translate("Speaker", "没有可用的语音合成服务") : reason;
-    emit failed(QCoreApplication::translate("Speaker", "无法朗读：%1").arg(detail));
+    // The engine's own words ("Connection to speech-dispatcher failed") go to the log: the user
+    // gets what to do about it.
+    qCInfo(lcSpeech) << "speech failed:" << int(reason) << detail;
+    const bool unavailable = reason == QTextToSpeech::ErrorReason::Initialization
+                             || reason == QTextToSpeech::ErrorReason::Configuration;
+    emit failed(unavailable ? QCoreApplication::translate(
+                                  "Speaker", "这台电脑还不能朗读：没有语音合成服务。在终端运行 sudo apt install "
+                                             "speech-dispatcher espeak-ng，装好后重新打开岚朵即可。")
+                            : QCoreApplication::translate("Speaker", "朗读中断了，请再试一次"));
 }
 
 void Speaker::setSpeaking(bool speaking)

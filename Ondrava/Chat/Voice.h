@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTextToSpeech>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
@@ -14,7 +15,6 @@
 #include <functional>
 #include <memory>
 
-class QTextToSpeech;
 
 // The recognition language: "zh-CN" for a Chinese interface, else the English of the locale.
 QString recognitionLocale(const QString &language, const QLocale &system);
@@ -105,7 +105,7 @@ signals:
 
 private:
     void setSpeaking(bool speaking);
-    void reportFailure(const QString &reason);
+    void reportFailure(QTextToSpeech::ErrorReason reason, const QString &detail);
     QTextToSpeech *engine();
 
     QPointer<QTextToSpeech> m_engine;

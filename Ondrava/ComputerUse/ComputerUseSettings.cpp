@@ -54,12 +54,12 @@ QString ComputerUseSettings::subtitle() const
 {
     if (!m_asked)
         ask();
-    QString text = localizedText(QStringLiteral(
+    const QString text = localizedText(QStringLiteral(
         "你确认计划后，岚朵按步骤替你在其他 App 里填表、写字；遇到付款、密码、验证码会停下，按 Esc 随时停止。"));
     if (!m_unavailable.isEmpty())
-        return text + localizedText(m_unavailable) + localizedText(QStringLiteral("。"));
+        return joinSentences({text, localizedText(m_unavailable) + localizedText(QStringLiteral("。"))});
     if (!m_trusted)
-        text += localizedText(QStringLiteral("需要先在「桌面权限」里开启辅助功能。"));
+        return joinSentences({text, localizedText(QStringLiteral("需要先在「桌面权限」里开启辅助功能。"))});
     return text;
 }
 

@@ -22,9 +22,7 @@ QString monthTitle(qint64 year, int month)
 
 QStringList weekdaySymbols()
 {
-    if (english())
-        return {u"Mon"_qs, u"Tue"_qs, u"Wed"_qs, u"Thu"_qs, u"Fri"_qs, u"Sat"_qs, u"Sun"_qs};
-    return {u"一"_qs, u"二"_qs, u"三"_qs, u"四"_qs, u"五"_qs, u"六"_qs, u"日"_qs};
+    return Day::weekdaySymbols(currentLanguage());
 }
 
 QString lunarDateText(int month, int day, bool leap)

@@ -1,6 +1,7 @@
 #include "HolidayStore.h"
 
 #include "AppDefaults.h"
+#include "LunarCalendar.h"
 #include "SignedDigits.h"
 
 #include <QDateTime>
@@ -252,6 +253,44 @@ QStringList usNames(qint64 year, int month, int day)
             names.append(name);
     }
     return names;
+}
+
+std::optional<QString> cnFestival(const Day &day)
+{
+    struct Festival
+    {
+        int month;
+        int day;
+        const char *name;
+    };
+    static const Festival fixed[] = {{1, 1, QT_TRANSLATE_NOOP("Ondrava", "元旦")},
+                                     {5, 1, QT_TRANSLATE_NOOP("Ondrava", "劳动节")},
+                                     {10, 1, QT_TRANSLATE_NOOP("Ondrava", "国庆节")}};
+    static const Festival lunar[] = {{1, 1, QT_TRANSLATE_NOOP("Ondrava", "春节")},
+                                     {1, 15, QT_TRANSLATE_NOOP("Ondrava", "元宵节")},
+                                     {5, 5, QT_TRANSLATE_NOOP("Ondrava", "端午节")},
+                                     {7, 7, QT_TRANSLATE_NOOP("Ondrava", "七夕")},
+                                     {8, 15, QT_TRANSLATE_NOOP("Ondrava", "中秋节")},
+                                     {9, 9, QT_TRANSLATE_NOOP("Ondrava", "重阳节")},
+                                     {12, 8, QT_TRANSLATE_NOOP("Ondrava", "腊八节")}};
+    for (const Festival &festival : fixed) {
+        if (day.month == festival.month && day.day == festival.day)
+            return QString::fromUtf8(festival.name);
+    }
+    const auto date = solarToLunar(day);
+    if (!date || date->leap)
+        return std::nullopt;
+    for (const Festival &festival : lunar) {
+        if (date->month == festival.month && date->day == festival.day)
+            return QString::fromUtf8(festival.name);
+    }
+    // The twelfth month has 29 or 30 days: the eve is the day before the new year.
+    if (date->month == 12 && date->day >= 29) {
+        const auto next = solarToLunar(day.adding(1));
+        if (next && next->month == 1 && next->day == 1 && !next->leap)
+            return QString::fromUtf8(QT_TRANSLATE_NOOP("Ondrava", "除夕"));
+    }
+    return std::nullopt;
 }
 
 } // namespace Holidays

@@ -89,6 +89,11 @@ Day lastWeekday(int weekday, int month, qint64 year);
 QList<QPair<Day, QString>> usFederal(qint64 year);
 QStringList usNames(qint64 year, int month, int day);
 
+// The festival of a day in every year: the traditional ones by the lunar calendar (春节, 元宵节,
+// 端午节, 七夕, 中秋节, 重阳节, 腊八节 and 除夕, the last day of the twelfth month), the
+// fixed-date days by the date (元旦, 劳动节, 国庆节); none on most days. Its name is a text key.
+std::optional<QString> cnFestival(const Day &day);
+
 } // namespace Holidays
 
 struct HolidayEnvironment

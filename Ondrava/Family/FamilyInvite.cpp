@@ -115,7 +115,7 @@ FamilyScan FamilyScan::recognise(const std::optional<QString> &text)
 bool FamilyScan::isDeviceLink(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    return parsePairingURL(trimmed).has_value() || LinkRequest::parse(trimmed).has_value();
+    return LinkRequest::parse(trimmed).has_value();
 }
 
 QString FamilyScan::noCodeText()

@@ -50,7 +50,7 @@ public:
     enum class Kind {
         nothing,   // no code found: a toast
         invite,    // a family invite: ask to join
-        addDevice, // a pairing or device link of the user's own circle: the note
+        addDevice, // a device link of the user's own circle: the note
         foreign,   // anything else: a toast
     };
 
@@ -58,7 +58,7 @@ public:
     std::optional<FamilyInviteRoute> route;
 
     static FamilyScan recognise(const std::optional<QString> &text);
-    // A pairing link or a device link of the program's scheme.
+    // A device link of the program's scheme.
     static bool isDeviceLink(const QString &text);
 
     static QString noCodeText();

@@ -463,9 +463,21 @@ QCoro::Task<std::optional<LinkSendResult>> FamilySync::sendFamilyKey(PairAsk ask
         co_return LinkSendResult::failure(FamilyError::keyUpdating().message());
     if (!m_relayBase)
         co_return LinkSendResult::failure(m_relayProblem);
-    auto answering = PairCode::answer(std::move(ask), QStringLiteral("family"), QByteArrayLiteral("ondrava/family-link"),
-                                      keys->secret, *m_relayBase, m_session);
+    const auto signingKey = m_deviceKeys->signingPublicKey();
+    if (!signingKey)
+        co_return LinkSendResult::failure(SyncEngine::keyringUnavailableText());
+    const LinkPairing::Admission admission{keys->secret, DeviceAnchor{m_device, *signingKey}};
+    auto answering = PairCode::answer(std::move(ask), QStringLiteral("family"), admission, *m_relayBase, m_session);
     co_return co_await std::move(answering);
+}
+
+std::optional<JoinOffer> FamilySync::joinOffer() const
+{
+    const auto signingKey = m_deviceKeys->signingPublicKey();
+    if (!signingKey)
+        return std::nullopt;
+    // "linux": every version of this application publishes its key.
+    return JoinOffer{deviceInfo().name, QStringLiteral("linux"), m_device, *signingKey};
 }
 
 // ---- construction and reload --------------------------------------------------------------
@@ -753,8 +765,9 @@ QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool inclu
     co_return;
 }
 
-QCoro::Task<void> FamilySync::join(SyncKeys keys, QString name)
+QCoro::Task<void> FamilySync::join(SyncKeys keys, QString name, std::optional<DeviceAnchor> inviter)
 {
+    Q_UNUSED(inviter)
     auto run = m_lock.run<void>([=, this] { return joinBody(keys, name); });
     co_await run;
     reload();

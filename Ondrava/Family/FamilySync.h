@@ -162,7 +162,8 @@ public:
     // ---- operations (locked unless said otherwise) ---------------------------------------
     // Draws its own keys and takes the lock itself: callers never hold the lock around it.
     QCoro::Task<void> create(QString name, bool includeSelf, QList<std::shared_ptr<Person>> people);
-    QCoro::Task<void> join(SyncKeys keys, QString name);
+    // `inviter`: the device that let this one in, whose word this device takes for the rest.
+    QCoro::Task<void> join(SyncKeys keys, QString name, std::optional<DeviceAnchor> inviter = std::nullopt);
     QCoro::Task<void> joinFromSecrets(SyncKeys keys, QString familyName, QString memberUid);
     QCoro::Task<void> claimSelf(std::optional<QString> personUid);
     // Refuses the user's own member at once, without waiting for the lock.
@@ -170,6 +171,8 @@ public:
     // Not locked: none for a request of another kind; failed(keyUpdating) while the family
     // key may still change; failed(notJoined) without family keys.
     QCoro::Task<std::optional<LinkSendResult>> sendFamilyKey(PairAsk ask);
+    // This device as its join requests describe it; none while its signing key cannot be read.
+    std::optional<JoinOffer> joinOffer() const;
     // The family sync run; the empty set without family keys.
     QCoro::Task<QSet<QString>> sync();
     // Never throws; the personal engine runs it while it is enabled.

@@ -1,7 +1,10 @@
 #include "DownloadsWatcher.h"
 
 #include "AppDefaults.h"
+#include "DataStore.h"
+#include "InboxItem.h"
 #include "Notifier.h"
+#include "RecordNumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -46,8 +49,9 @@ QString kindText(FileKind kind)
 } // namespace
 
 DownloadsWatcher::DownloadsWatcher(AppDefaults &defaults, Notifier *notifier, FilingCoordinator *filing,
-                                   QString directory, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_notifier(notifier), m_filing(filing), m_directory(std::move(directory))
+                                   DataStore *store, QString directory, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_notifier(notifier), m_filing(filing), m_store(store),
+      m_directory(std::move(directory))
 {
     notify = [this](const QUrl &url, FileKind kind) { post(url, kind); };
     m_debounce.setSingleShot(true);
@@ -165,19 +169,41 @@ QStringList DownloadsWatcher::scan()
 
 void DownloadsWatcher::post(const QUrl &url, FileKind kind)
 {
-    if (!m_notifier)
-        return;
     const QString path = url.toLocalFile();
     const QString name = QFileInfo(path).fileName();
+    const QString title = tr("要帮你存起来吗？");
+    if (!m_notifier || !m_notifier->isAuthorized()) {
+        // Without a notification service the offer would be dropped unseen.
+        offerInInbox(path, title, tr("「%1」看起来是%2。点一下存起来。").arg(name, kindText(kind)));
+        return;
+    }
     NotificationRequest request;
     request.identifier = QStringLiteral("filing-") + name;
-    request.title = tr("要帮你存起来吗？");
+    request.title = title;
     // Each placeholder filled once, so a file name holding "%2" shows as it is.
     request.body = tr("「%1」看起来是%2。").arg(name, kindText(kind));
     request.filingPath = path;
     request.thread = QStringLiteral("ondrava.filing");
     request.actions = {{QStringLiteral("filing.file"), tr("存起来")}};
     m_notifier->center().add(request);
+}
+
+void DownloadsWatcher::offerInInbox(const QString &path, const QString &title, const QString &body)
+{
+    if (!m_store)
+        return;
+    const QString key = InboxItem::filingKey(path);
+    if (m_store->first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == key))
+        return;
+    const qint64 id = nextRecordNumber<InboxItem>();
+    if (id == 0)
+        return;
+    auto item = std::make_shared<InboxItem>(id, key, QLatin1String(InboxItem::filingKind), title, body, 0,
+                                            QString(), false, false, QDateTime::currentDateTime());
+    m_store->context().insert(item);
+    // An item that could not be saved is taken back rather than left for a later save.
+    if (!m_store->save())
+        m_store->context().remove(item);
 }
 
 void DownloadsWatcher::respond(const QString &path, const QString &action)

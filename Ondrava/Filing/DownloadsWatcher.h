@@ -13,11 +13,13 @@
 #include <memory>
 
 class AppDefaults;
+class DataStore;
 class Notifier;
 
 // Watches the Downloads folder, once the user switched it on, and offers new files whose
-// names look like a statement, an itinerary or a document through a notification. Names only:
-// nothing is opened before the user accepts, and then the file goes to filing like a drop.
+// names look like a statement, an itinerary or a document through a notification, or in the
+// inbox where no notification service runs. Names only: nothing is opened before the user
+// accepts, and then the file goes to filing like a drop.
 class DownloadsWatcher : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,8 @@ public:
     static constexpr int kNamesKept = 2000;
     static constexpr int kDebounceMs = 2000;
 
-    DownloadsWatcher(AppDefaults &defaults, Notifier *notifier, FilingCoordinator *filing, QString directory,
-                     QObject *parent = nullptr);
+    DownloadsWatcher(AppDefaults &defaults, Notifier *notifier, FilingCoordinator *filing, DataStore *store,
+                     QString directory, QObject *parent = nullptr);
 
     // Called once for each file offered; posts the suggestion by default.
     std::function<void(const QUrl &, FileKind)> notify;
@@ -62,10 +64,12 @@ private:
     void scheduleScan();
     QSet<QString> stored(const QString &key) const;
     void store(const QString &key, const QSet<QString> &names, const QSet<QString> &keep);
+    void offerInInbox(const QString &path, const QString &title, const QString &body);
 
     AppDefaults &m_defaults;
     Notifier *m_notifier;
     FilingCoordinator *m_filing;
+    DataStore *m_store;
     QString m_directory;
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     QTimer m_debounce;

@@ -12,6 +12,11 @@ Item {
     property bool clearable: true
     property bool open: false
     property date temp: new Date()
+    // What the user typed in the sheet: a day replaces the picked one; a text that names none
+    // keeps the sheet open with a hint.
+    property string typed: ""
+    readonly property var typedDay: typed.trim() === "" ? null : KitText.parseDay(typed)
+    readonly property bool typedUnreadable: typed.trim() !== "" && !typedDay
 
     implicitHeight: box.implicitHeight
     width: parent ? parent.width : implicitWidth
@@ -21,12 +26,18 @@ Item {
         if (!value)
             d.setHours(12, 0, 0, 0)
         temp = d
+        typed = ""
         open = true
     }
     function accept() {
+        if (typedUnreadable)
+            return
+        if (typedDay)
+            temp = new Date(typedDay.year, typedDay.month - 1, typedDay.day, 12, 0)
         value = { year: temp.getFullYear(), month: temp.getMonth() + 1, day: temp.getDate() }
         open = false
     }
+    onTypedDayChanged: if (typedDay) temp = new Date(typedDay.year, typedDay.month - 1, typedDay.day, 12, 0)
 
     FieldBox {
         id: box
@@ -43,25 +54,48 @@ Item {
         isPresented: root.open
         onDismissRequested: root.open = false
         content: Component {
-            Item {
+            SheetBody {
                 implicitWidth: 360
-                implicitHeight: column.implicitHeight + 40
-                Column {
-                    id: column
-                    x: 20; y: 20
-                    width: parent.width - 40
-                    spacing: 12
-                    MonthCalendar {
-                        width: parent.width
-                        selectedDate: root.temp
-                        onPicked: date => root.temp = date
+                title: root.label !== "" ? root.label : qsTr("选择日期")
+                Field {
+                    id: typedField
+                    objectName: "date-typed"
+                    placeholder: qsTr("也可以直接输入，如 1962-08-15")
+                    text: root.typed
+                    onTextChanged: root.typed = text
+                    Connections {
+                        target: root
+                        // A new opening starts with an empty box.
+                        function onTypedChanged() { if (root.typed !== typedField.text) typedField.text = root.typed }
                     }
-                    PillButton {
-                        objectName: "date-accept"
-                        full: true
-                        text: qsTr("确定")
-                        onClicked: root.accept()
+                    Connections {
+                        target: typedField.input
+                        function onAccepted() { root.accept() }
                     }
+                }
+                Text {
+                    objectName: "date-typed-hint"
+                    visible: root.typedUnreadable
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: qsTr("看不出是哪天，请按 1962-08-15 这样写")
+                    font: Theme.caption
+                    color: Theme.danger
+                }
+                MonthCalendar {
+                    width: parent.width
+                    selectedDate: root.temp
+                    onPicked: date => {
+                        root.typed = ""
+                        root.temp = date
+                    }
+                }
+                PillButton {
+                    objectName: "date-accept"
+                    full: true
+                    enabled: !root.typedUnreadable
+                    text: qsTr("确定")
+                    onClicked: root.accept()
                 }
             }
         }

@@ -14,6 +14,8 @@ Column {
     property font font: Theme.body
     property bool secure: false
     readonly property Item input: multiline && !secure ? area : line
+    // Enter in a one-line field.
+    signal accepted()
 
     spacing: 6
     width: parent ? parent.width : implicitWidth
@@ -48,6 +50,7 @@ Column {
             selectionColor: Theme.accent
             selectedTextColor: Theme.onAccent
             onTextEdited: root.text = text
+            onAccepted: root.accepted()
         }
         ScrollView {
             id: scroller
@@ -71,6 +74,22 @@ Column {
                 onTextChanged: if (text !== root.text) root.text = text
             }
             FontMetrics { id: fontInfo; font: root.font }
+        }
+        // A press anywhere in the box, also in its padding or below the last line, gives the
+        // text the keyboard and puts the cursor at the nearest place; the text then handles
+        // the press itself (selection, dragging).
+        MouseArea {
+            anchors.fill: parent
+            z: 1
+            cursorShape: Qt.IBeamCursor
+            onPressed: (mouse) => {
+                const input = root.input
+                if (!input.activeFocus)
+                    input.forceActiveFocus(Qt.MouseFocusReason)
+                const at = mapToItem(input, mouse.x, mouse.y)
+                input.cursorPosition = input.positionAt(at.x, at.y)
+                mouse.accepted = false
+            }
         }
     }
 }

@@ -3,15 +3,21 @@ import QtQuick.Dialogs
 import Ondrava.Kit
 
 // A file dialog: the desktop's own chooser (through its portal, where one runs) or Qt's, when
-// the desktop has none. `choose()` opens it; when no chooser can open at all it tells the user
-// so and ends as a cancel, so that nothing waits for a file that never comes.
+// the desktop has none. `choose()` opens it in the folder last used (never the working
+// directory nor the application's data folder); when no chooser can open at all it tells the
+// user so and ends as a cancel, so that nothing waits for a file that never comes.
 FileDialog {
     id: root
 
     // Whether the last `choose()` could not open any chooser.
     property bool unavailable: false
 
+    acceptLabel: fileMode === FileDialog.SaveFile ? qsTr("保存") : qsTr("打开")
+    rejectLabel: qsTr("取消")
+
     function choose() {
+        // A save dialog proposes its file in the folder it opens in.
+        currentFolder = ChooserFolder.start(fileMode === FileDialog.SaveFile ? selectedFile : "")
         open()
         unavailable = !visible
         if (!unavailable)
@@ -20,4 +26,6 @@ FileDialog {
         // A dialog that never opened cannot be rejected: the callers hear the cancel all the same.
         rejected()
     }
+
+    onAccepted: ChooserFolder.remember(fileMode === FileDialog.OpenFiles ? selectedFiles[0] : selectedFile)
 }

@@ -103,6 +103,19 @@ Item {
                 LunarDateField { label: "农历生日" }
             }
 
+            SectionTitle { text: "CONTROLS" }
+            Flow {
+                objectName: "gallery-controls"
+                x: 20; width: parent.width - 40; spacing: 12
+                Switch { checked: true }
+                Switch {}
+                CheckBox { text: "大写"; checked: true }
+                CheckBox { text: "符号" }
+                ComboBox { model: ["缩进 2", "缩进 4"] }
+                SpinBox { from: 0; to: 23; value: 9; editable: true }
+                Slider { from: 8; to: 64; value: 20; width: 200 }
+            }
+
             SectionTitle { text: "FIGURES" }
             Column {
                 x: 20; width: parent.width - 40; spacing: 12

@@ -89,6 +89,7 @@ const QHash<QString, QString> &symbolTable()
         {u"doc.on.clipboard.fill"_qs, u"edit-paste"_qs},
         {u"delete.left"_qs, u"edit-clear"_qs},
         {u"trash"_qs, u"edit-delete"_qs},
+        {u"pin"_qs, u"pin"_qs},
         {u"pin.fill"_qs, u"pin"_qs},
         {u"star.fill"_qs, u"rating"_qs},
         {u"lock.fill"_qs, u"object-locked"_qs},
@@ -146,10 +147,18 @@ const QHash<QString, QString> &symbolTable()
         {u"photo.on.rectangle"_qs, u"insert-image"_qs},
         {u"doc.viewfinder"_qs, u"document-scan"_qs},
         // record kinds, documents and people
-        {u"doc.text"_qs, u"document-new"_qs},
-        {u"text.document"_qs, u"document-new"_qs},
-        {u"person.text.rectangle"_qs, u"user-identity"_qs},
-        {u"person.text.rectangle.fill"_qs, u"user-identity"_qs},
+        {u"doc.text"_qs, u"document-multiple"_qs},
+        {u"text.document"_qs, u"text-x-markdown"_qs},
+        // sidebar entries that drew the fallback page
+        {u"tray"_qs, u"mail-folder-inbox"_qs},
+        {u"safari"_qs, u"compass"_qs},
+        {u"gearshape"_qs, u"configure"_qs},
+        // the steppers of the kit's style
+        {u"minus"_qs, u"list-remove"_qs},
+        // An identity card (a person beside lines of text); "person" is the person alone.
+        {u"person.text.rectangle"_qs, u"user-properties"_qs},
+        {u"person.text.rectangle.fill"_qs, u"user-properties"_qs},
+        {u"person"_qs, u"user"_qs},
         {u"globe.asia.australia"_qs, u"globe"_qs},
         {u"airplane"_qs, u"network-flightmode-on"_qs},
         {u"ticket"_qs, u"bookmarks"_qs},
@@ -195,7 +204,7 @@ const QHash<QString, QString> &symbolTable()
         {u"iphone"_qs, u"tablet"_qs},
         {u"smartphone"_qs, u"tablet"_qs},
         {u"lock"_qs, u"object-locked"_qs},
-        {u"creditcard"_qs, u"wallet-open"_qs},
+        {u"creditcard"_qs, u"view-financial-account-credit-card"_qs},
         {u"heart"_qs, u"emblem-favorite"_qs},
     };
     return table;

@@ -1,5 +1,7 @@
 #include "KitGallery.h"
 
+#include "KitStyle.h"
+
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -8,6 +10,7 @@ int runKitGallery()
 {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/")); // static modules live under the resource root
+    useFusionDialogs(engine);
     engine.load(QUrl(QStringLiteral("qrc:/Ondrava/Kit/GalleryWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

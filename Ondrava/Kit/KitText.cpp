@@ -2,6 +2,9 @@
 
 #include "KitLanguage.h"
 
+#include <QDateTime>
+#include <QVariantMap>
+
 QString dayLongText(int year, int month, int day, const QString &language)
 {
     static const char *const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -67,4 +70,34 @@ QString KitText::timeText(int minutes) const
 QString KitText::text(const QString &key) const
 {
     return kitText(key);
+}
+
+namespace {
+
+QVariantMap dayMap(const Day &day)
+{
+    return {{u"year"_qs, qint64(day.year)}, {u"month"_qs, day.month}, {u"day"_qs, day.day}};
+}
+
+} // namespace
+
+QVariantList KitText::monthSheet(int year, int month) const
+{
+    QVariantList days;
+    for (const Day &day : Day::monthSheet(year, month, 6))
+        days.append(dayMap(day));
+    return days;
+}
+
+QStringList KitText::weekdaySymbols() const
+{
+    return Day::weekdaySymbols(kitLanguage());
+}
+
+QVariant KitText::parseDay(const QString &text) const
+{
+    const auto day = Day::parse(text, Day::fromLocal(QDateTime::currentDateTime()));
+    if (!day || day->year < 1 || day->year > 9999)
+        return QVariant::fromValue(nullptr);
+    return dayMap(*day);
 }

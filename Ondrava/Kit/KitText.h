@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 // Texts the kit's fields build from numbers: lunar month and day names, birthdays, days.
@@ -34,4 +35,10 @@ public:
     Q_INVOKABLE QString timeText(int minutes) const;
     // Key lookup of a kit text in the current language (for texts built outside qsTr).
     Q_INVOKABLE QString text(const QString &key) const;
+    // The six weeks of a month sheet as {year, month, day} maps, weeks starting as in the calendar.
+    Q_INVOKABLE QVariantList monthSheet(int year, int month) const;
+    Q_INVOKABLE QStringList weekdaySymbols() const;
+    // A typed day ("1962-08-15", "1962年8月15日", "明天") as {year, month, day}; null when the
+    // text names none.
+    Q_INVOKABLE QVariant parseDay(const QString &text) const;
 };

@@ -41,7 +41,9 @@ Canvas {
         ctx.reset()
         ctx.fillStyle = Theme.line
         ctx.fillRect(0, height - 1, width, 1)
-        const pts = points(width, height)
+        // Points at the ends keep their whole dot and line cap inside the canvas.
+        const inset = 3.5
+        const pts = points(width - 2 * inset, height).map(p => ({ x: p.x + inset, y: p.y }))
         if (pts.length === 0)
             return
         ctx.strokeStyle = Theme.accent

@@ -45,51 +45,44 @@ Item {
         isPresented: root.open
         onDismissRequested: root.open = false
         content: Component {
-            Item {
+            SheetBody {
                 implicitWidth: 360
-                implicitHeight: column.implicitHeight + 40
-                Column {
-                    id: column
-                    x: 20; y: 20
-                    width: parent.width - 40
-                    spacing: 12
-                    Text { anchors.horizontalCenter: parent.horizontalCenter; text: qsTr("农历生日"); font: Theme.headline; color: Theme.ink }
-                    Row {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        spacing: 0
-                        ComboBox {
-                            objectName: "lunar-month"
-                            Accessible.name: qsTr("月")
-                            model: 12
-                            displayText: KitText.lunarMonthTitle(currentIndex + 1)
-                            currentIndex: root.m - 1
-                            delegate: ItemDelegate { required property int index; text: KitText.lunarMonthTitle(index + 1); width: parent ? parent.width : 120 }
-                            onActivated: index => root.m = index + 1
-                        }
-                        ComboBox {
-                            objectName: "lunar-day"
-                            Accessible.name: qsTr("日")
-                            model: 30
-                            displayText: KitText.lunarDayTitle(currentIndex + 1)
-                            currentIndex: root.d - 1
-                            delegate: ItemDelegate { required property int index; text: KitText.lunarDayTitle(index + 1); width: parent ? parent.width : 120 }
-                            onActivated: index => root.d = index + 1
-                        }
+                title: qsTr("农历生日")
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 0
+                    ComboBox {
+                        objectName: "lunar-month"
+                        Accessible.name: qsTr("月")
+                        model: 12
+                        displayText: KitText.lunarMonthTitle(currentIndex + 1)
+                        currentIndex: root.m - 1
+                        delegate: ItemDelegate { required property int index; text: KitText.lunarMonthTitle(index + 1); width: parent ? parent.width : 120 }
+                        onActivated: index => root.m = index + 1
                     }
-                    Text {
-                        width: parent.width
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignHCenter
-                        text: qsTr("生在闰月的按同名月过；当月只有 29 天时，三十的生日落到廿九。")
-                        font: Theme.caption
-                        color: Theme.inkTertiary
+                    ComboBox {
+                        objectName: "lunar-day"
+                        Accessible.name: qsTr("日")
+                        model: 30
+                        displayText: KitText.lunarDayTitle(currentIndex + 1)
+                        currentIndex: root.d - 1
+                        delegate: ItemDelegate { required property int index; text: KitText.lunarDayTitle(index + 1); width: parent ? parent.width : 120 }
+                        onActivated: index => root.d = index + 1
                     }
-                    PillButton {
-                        objectName: "lunar-accept"
-                        full: true
-                        text: qsTr("确定")
-                        onClicked: root.accept()
-                    }
+                }
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                    text: qsTr("生在闰月的按同名月过；当月只有 29 天时，三十的生日落到廿九。")
+                    font: Theme.caption
+                    color: Theme.inkTertiary
+                }
+                PillButton {
+                    objectName: "lunar-accept"
+                    full: true
+                    text: qsTr("确定")
+                    onClicked: root.accept()
                 }
             }
         }

@@ -22,6 +22,7 @@ public:
     QQuickWindow *window() const { return m_window; }
 
 private slots:
+    void centre();
     void submitted(const QString &password);
     void cancelled();
 

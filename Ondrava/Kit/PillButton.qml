@@ -50,6 +50,7 @@ Item {
         }
         Text {
             id: title
+            objectName: "pill-title"
             text: root.text
             font: Theme.bodyMedium
             color: root.primary ? Theme.onAccent : (root.danger ? Theme.danger : Theme.ink)

@@ -15,6 +15,9 @@ Item {
     default property alias content: body.data
     readonly property bool hasHeader: title !== "" || typeof subtitle === "string" || actions !== null
     readonly property real columnWidth: readableWidth >= 0 ? Math.min(width, readableWidth) : width
+    // While the window lays its toolbar over the top, the content scrolls below that band and
+    // never under the toolbar's buttons.
+    readonly property real toolbarBand: trailingInset > 0 ? 48 : 0
     // The screen's scrolling, for what follows it (a long list's next page).
     readonly property Flickable scrollProxy: flick
 
@@ -22,7 +25,10 @@ Item {
 
     Flickable {
         id: flick
+        objectName: "tab-scroll"
         anchors.fill: parent
+        anchors.topMargin: root.toolbarBand
+        clip: root.toolbarBand > 0
         contentWidth: width
         contentHeight: stack.height + 32
         boundsBehavior: Flickable.StopAtBounds
@@ -37,12 +43,13 @@ Item {
             Item {
                 // header, or a 12-point gap in its place
                 width: parent.width
-                height: root.hasHeader ? header.implicitHeight + 28 : 12
+                height: root.hasHeader ? header.implicitHeight + header.y + 8 : 12
                 Row {
                     id: header
                     visible: root.hasHeader
-                    x: 20; y: 20
-                    width: Math.min(parent.width - 40, root.width - root.trailingInset - stack.x - x)
+                    x: 20; y: root.toolbarBand > 0 ? 4 : 20
+                    width: root.toolbarBand > 0 ? parent.width - 40
+                                                : Math.min(parent.width - 40, root.width - root.trailingInset - stack.x - x)
                     spacing: 8
                     Column {
                         spacing: 2

@@ -20,7 +20,10 @@ QtObject {
     readonly property color inkSecondary: pick("#6B6C68", "#9C9D98")
     readonly property color inkTertiary: pick("#A3A39E", "#6B6C68")
     readonly property color accent: pick("#2E5E4E", "#7FB8A4")
-    readonly property color onAccent: pick("#FFFFFF", "#0E1A16")
+    // Bound when made: Qt 6.4 reads "onAccent: …" here as a handler of `accent`'s changes
+    // and drops the value, which left the text of every primary button black.
+    property color onAccent
+    Component.onCompleted: onAccent = Qt.binding(() => pick("#FFFFFF", "#0E1A16"))
     readonly property color danger: pick("#B4483C", "#D97A6C")
     readonly property color raised: pick("#FFFFFF", "#373836")
     // Names other screens use for the same tones.

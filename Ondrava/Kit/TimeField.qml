@@ -26,6 +26,11 @@ Item {
         minutes = tempHour * 60 + tempMinute
         open = false
     }
+    // What a stepper shows, also a number typed without Enter or Tab; out of range is clamped.
+    function shownValue(box) {
+        const typed = parseInt(box.contentItem.text, 10)
+        return isNaN(typed) ? box.value : Math.max(box.from, Math.min(box.to, typed))
+    }
 
     FieldBox {
         id: box
@@ -43,39 +48,40 @@ Item {
         isPresented: root.open
         onDismissRequested: root.open = false
         content: Component {
-            Item {
+            SheetBody {
                 implicitWidth: 320
-                implicitHeight: 320 - 40
-                Column {
-                    x: 20; y: 20
-                    width: parent.width - 40
-                    spacing: 12
-                    Row {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        spacing: 8
-                        SpinBox {
-                            objectName: "time-hour"
-                            from: 0; to: 23
-                            value: root.tempHour
-                            editable: true
-                            textFromValue: (v) => (v < 10 ? "0" : "") + v
-                            onValueModified: root.tempHour = value
-                        }
-                        Text { text: ":"; font: Theme.title; color: Theme.ink; anchors.verticalCenter: parent.verticalCenter }
-                        SpinBox {
-                            objectName: "time-minute"
-                            from: 0; to: 59
-                            value: root.tempMinute
-                            editable: true
-                            textFromValue: (v) => (v < 10 ? "0" : "") + v
-                            onValueModified: root.tempMinute = value
-                        }
+                title: root.label !== "" ? root.label : qsTr("选择时间")
+                Row {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 8
+                    SpinBox {
+                        id: hourBox
+                        objectName: "time-hour"
+                        from: 0; to: 23
+                        value: root.tempHour
+                        editable: true
+                        textFromValue: (v) => (v < 10 ? "0" : "") + v
+                        onValueModified: root.tempHour = value
                     }
-                    PillButton {
-                        objectName: "time-accept"
-                        full: true
-                        text: qsTr("确定")
-                        onClicked: root.accept()
+                    Text { text: ":"; font: Theme.title; color: Theme.ink; anchors.verticalCenter: parent.verticalCenter }
+                    SpinBox {
+                        id: minuteBox
+                        objectName: "time-minute"
+                        from: 0; to: 59
+                        value: root.tempMinute
+                        editable: true
+                        textFromValue: (v) => (v < 10 ? "0" : "") + v
+                        onValueModified: root.tempMinute = value
+                    }
+                }
+                PillButton {
+                    objectName: "time-accept"
+                    full: true
+                    text: qsTr("确定")
+                    onClicked: {
+                        root.tempHour = root.shownValue(hourBox)
+                        root.tempMinute = root.shownValue(minuteBox)
+                        root.accept()
                     }
                 }
             }

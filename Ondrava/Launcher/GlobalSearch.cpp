@@ -28,12 +28,13 @@ QList<SearchHit> gatherHits(const QString &query, DataStore &store, int limit, s
     return index.gather(query, limit, selfPersonId);
 }
 
-QList<SearchHit> hits(const QString &query, GlobalSearchIndex &index, std::optional<qint64> selfPersonId)
+QList<SearchHit> hits(const QString &query, GlobalSearchIndex &index, std::optional<qint64> selfPersonId,
+                      const QList<MessageSearch::Match> &messages)
 {
     const QString q = query.trimmed();
     if (q.isEmpty())
         return {};
-    QList<SearchHit> list = index.gather(q, 8, selfPersonId);
+    QList<SearchHit> list = index.gather(q, 8, selfPersonId, messages);
     list.append({u"ask"_qs, {}, u"sparkles"_qs, text("问岚朵：") + q, text("在对话里问"), SearchHit::Ask{q}, 0});
     return list;
 }

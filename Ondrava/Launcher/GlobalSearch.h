@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessageSearch.h"
 #include "Route.h"
 
 #include <QList>
@@ -38,8 +39,10 @@ namespace GlobalSearch {
 QList<SearchHit> gatherHits(const QString &query, DataStore &store, int limit, std::optional<qint64> selfPersonId);
 // gatherHits with eight a section, then the row that asks the assistant; empty for a blank query.
 QList<SearchHit> hits(const QString &query, DataStore &store, std::optional<qint64> selfPersonId);
-// The same over an index kept between keystrokes.
-QList<SearchHit> hits(const QString &query, GlobalSearchIndex &index, std::optional<qint64> selfPersonId);
+// The same over an index kept between keystrokes, with the conversations whose messages hold
+// the query (the matches of a message search for it).
+QList<SearchHit> hits(const QString &query, GlobalSearchIndex &index, std::optional<qint64> selfPersonId,
+                      const QList<MessageSearch::Match> &messages = {});
 // A name match scores 10 + its level (11 to 18); a match only inside an extra scores 1.
 std::optional<int> hitScore(const QStringList &names, const QString &query, const QStringList &extras,
                             const QString &loweredQuery);

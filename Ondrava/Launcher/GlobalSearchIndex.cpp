@@ -11,6 +11,7 @@
 #include "ReminderTriggers.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMutex>
 #include <QtConcurrent>
 
@@ -74,6 +75,8 @@ struct GlobalSearchIndex::Section
     bool firstMatches = false;
     // The row of one entry; read only for the rows shown.
     std::function<SearchHit(qsizetype at, int rank)> hit;
+    // Conversations: the entry of each record number.
+    QHash<qint64, qsizetype> positions;
 };
 
 GlobalSearchIndex::GlobalSearchIndex(DataStore &store) : m_store(store)
@@ -150,7 +153,8 @@ void GlobalSearchIndex::invalidateAll()
         section->stale = true;
 }
 
-QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std::optional<qint64> selfPersonId)
+QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std::optional<qint64> selfPersonId,
+                                           const QList<MessageSearch::Match> &messages)
 {
     const QString q = query.trimmed();
     const QString lowered = q.toLower();
@@ -162,13 +166,28 @@ QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std:
 
     const LauncherSearch::PreparedQuery prepared = LauncherSearch::prepare(q);
     QList<SearchHit> list;
-    for (const auto &section : std::as_const(m_sections)) {
+    for (int which = 0; which < sectionCount; ++which) {
+        const auto &section = m_sections.at(which);
         QList<Scored> found;
+        QSet<qsizetype> named;
         for (qsizetype at = 0; at < section->entries.size(); ++at) {
             if (section->firstMatches && found.size() >= limit)
                 break;
-            if (const auto rank = score(section->entries.at(at), prepared, lowered))
+            if (const auto rank = score(section->entries.at(at), prepared, lowered)) {
                 found.append({*rank + section->entries.at(at).bonus, at});
+                named.insert(at);
+            }
+        }
+        // A conversation found by what was said in it ranks as a match of an extra field.
+        QHash<qsizetype, QString> said;
+        if (which == conversations) {
+            for (const MessageSearch::Match &match : messages) {
+                const auto position = section->positions.constFind(match.conversationId);
+                if (position == section->positions.constEnd() || named.contains(*position) || said.contains(*position))
+                    continue;
+                said.insert(*position, matchedSnippet(match.text, q));
+                found.append({1, *position});
+            }
         }
         // Best first, earlier first among equals: only the rows shown are ordered.
         const auto before = [](const Scored &a, const Scored &b) {
@@ -176,8 +195,12 @@ QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std:
         };
         const qsizetype kept = std::min<qsizetype>(found.size(), std::max(0, limit));
         std::partial_sort(found.begin(), found.begin() + kept, found.end(), before);
-        for (qsizetype i = 0; i < kept; ++i)
-            list << section->hit(found.at(i).at, found.at(i).rank);
+        for (qsizetype i = 0; i < kept; ++i) {
+            SearchHit hit = section->hit(found.at(i).at, found.at(i).rank);
+            if (const auto line = said.constFind(found.at(i).at); line != said.constEnd())
+                hit.subtitle = *line + separator + hit.subtitle;
+            list << hit;
+        }
     }
     return list;
 }
@@ -390,8 +413,10 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
     case conversations: {
         auto all = std::make_shared<QList<std::shared_ptr<Conversation>>>(
             m_store.all<Conversation>({}, {Conversation::q(Conversation::f_updatedAt).descending()}));
-        for (const auto &conversation : std::as_const(*all))
+        for (const auto &conversation : std::as_const(*all)) {
+            section.positions.insert(conversation->id(), section.entries.size());
             section.entries << pendingEntry({conversation->title()}, {});
+        }
         section.hit = [all, language](qsizetype at, int rank) {
             const Conversation &conversation = *all->at(at);
             QString title = conversation.title();

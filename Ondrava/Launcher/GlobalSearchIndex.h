@@ -2,6 +2,7 @@
 
 #include "GlobalSearch.h"
 #include "LauncherSearch.h"
+#include "MessageSearch.h"
 #include "SearchKeys.h"
 
 #include <QFuture>
@@ -25,8 +26,11 @@ public:
     explicit GlobalSearchIndex(DataStore &store);
     ~GlobalSearchIndex();
 
-    // The five sections in list order, each cut to `limit`; empty for a blank query.
-    QList<SearchHit> gather(const QString &query, int limit, std::optional<qint64> selfPersonId);
+    // The five sections in list order, each cut to `limit`; empty for a blank query. A
+    // conversation whose title does not match is found by `messages` (matches of its messages
+    // for the same query), below every title match, with the matched text shown.
+    QList<SearchHit> gather(const QString &query, int limit, std::optional<qint64> selfPersonId,
+                            const QList<MessageSearch::Match> &messages = {});
     // Reads the outdated sections now and makes their keys on a worker, so that the next
     // keystroke finds them ready.
     void warm(std::optional<qint64> selfPersonId);

@@ -2,6 +2,8 @@
 
 #include "DataStore.h"
 #include "GlobalSearchIndex.h"
+#include "MessageRecord.h"
+#include "MessageSearch.h"
 
 GlobalSearchModel::GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent)
     : IncrementalListModel(parent), m_env(std::move(environment))
@@ -9,12 +11,16 @@ GlobalSearchModel::GlobalSearchModel(GlobalSearchEnvironment environment, QObjec
     if (!m_env.store)
         return;
     m_index = std::make_unique<GlobalSearchIndex>(*m_env.store);
+    m_messages = new MessageSearch(*m_env.store, this);
+    connect(m_messages, &MessageSearch::found, this, &GlobalSearchModel::recompute);
     // The first keystroke would otherwise read every record and make every key.
     m_warm.setSingleShot(true);
     connect(&m_warm, &QTimer::timeout, this,
             [this] { m_index->warm(m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt); });
     m_warm.start(WarmAfterStartMs);
     connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+        if (models.contains(MessageRecord::staticSchema().typeName) && !m_query.trimmed().isEmpty())
+            m_messages->search(m_query);
         if (!m_index->invalidate(models))
             return;
         recompute();
@@ -30,6 +36,8 @@ void GlobalSearchModel::setQuery(const QString &query)
         return;
     m_query = query;
     emit queryChanged();
+    if (m_messages)
+        m_messages->search(query);
     recompute();
     setSelected(0);
 }
@@ -37,8 +45,12 @@ void GlobalSearchModel::setQuery(const QString &query)
 void GlobalSearchModel::recompute()
 {
     QList<SearchHit> next;
-    if (m_index)
-        next = GlobalSearch::hits(m_query, *m_index, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt);
+    if (m_index) {
+        // Matches of another text wait for the search of this one.
+        const bool current = m_messages->matchedQuery() == m_query.trimmed();
+        next = GlobalSearch::hits(m_query, *m_index, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
+                                  current ? m_messages->matches() : QList<MessageSearch::Match>());
+    }
     if (next == m_hits)
         return;
     const bool counted = next.size() != m_hits.size();

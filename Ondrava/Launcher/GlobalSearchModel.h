@@ -10,6 +10,7 @@
 
 class DataStore;
 class GlobalSearchIndex;
+class MessageSearch;
 
 struct GlobalSearchEnvironment
 {
@@ -67,6 +68,8 @@ private:
 
     GlobalSearchEnvironment m_env;
     std::unique_ptr<GlobalSearchIndex> m_index;
+    // What was said in the conversations, searched off the GUI thread; its answer redraws.
+    MessageSearch *m_messages = nullptr;
     QTimer m_warm;
     QString m_query;
     int m_selected = 0;

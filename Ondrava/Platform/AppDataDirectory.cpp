@@ -1,5 +1,7 @@
 #include "AppDataDirectory.h"
 
+#include "OwnerOnly.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -16,7 +18,8 @@ QString appDataDirectory()
     QString path = overridePath();
     if (path.isEmpty())
         path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(path);
+    // Records, keys' companions and pictures: no other user of the machine looks in.
+    OwnerOnly::folder(path);
     return path;
 }
 

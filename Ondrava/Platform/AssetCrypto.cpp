@@ -463,4 +463,51 @@ std::optional<QByteArray> x25519(const QByteArray &privateKey, const QByteArray 
     return shared;
 }
 
+namespace {
+
+// The expanded secret key libsodium signs with, in locked memory, from a seed.
+std::optional<SecureBytes> signingKey(const QByteArray &seed, unsigned char *publicKey)
+{
+    if (seed.size() != crypto_sign_ed25519_SEEDBYTES || sodium_init() < 0)
+        return std::nullopt;
+    SecureBytes secret{std::size_t(crypto_sign_ed25519_SECRETKEYBYTES)};
+    if (crypto_sign_ed25519_seed_keypair(publicKey, secret.data(), bytes(seed)) != 0)
+        return std::nullopt;
+    return secret;
+}
+
+} // namespace
+
+std::optional<QByteArray> ed25519PublicKey(const QByteArray &seed)
+{
+    QByteArray publicKey(crypto_sign_ed25519_PUBLICKEYBYTES, Qt::Uninitialized);
+    if (!signingKey(seed, reinterpret_cast<unsigned char *>(publicKey.data())))
+        return std::nullopt;
+    return publicKey;
+}
+
+std::optional<QByteArray> ed25519Sign(const QByteArray &seed, const QByteArray &message)
+{
+    unsigned char publicKey[crypto_sign_ed25519_PUBLICKEYBYTES];
+    const auto secret = signingKey(seed, publicKey);
+    if (!secret)
+        return std::nullopt;
+    QByteArray signature(crypto_sign_ed25519_BYTES, Qt::Uninitialized);
+    if (crypto_sign_ed25519_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr, bytes(message),
+                                     std::size_t(message.size()), secret->data())
+        != 0)
+        return std::nullopt;
+    return signature;
+}
+
+bool ed25519Verify(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature)
+{
+    if (publicKey.size() != crypto_sign_ed25519_PUBLICKEYBYTES || signature.size() != crypto_sign_ed25519_BYTES
+        || sodium_init() < 0)
+        return false;
+    return crypto_sign_ed25519_verify_detached(bytes(signature), bytes(message), std::size_t(message.size()),
+                                               bytes(publicKey))
+        == 0;
+}
+
 } // namespace AssetCrypto

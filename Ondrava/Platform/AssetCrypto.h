@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 // The program's cryptographic operations: OpenSSL 3 (AES-256-GCM, HMAC, HKDF, SHA-256,
-// the random source) and libsodium (Argon2id). Stateless; any thread.
+// the random source) and libsodium (Argon2id, Ed25519). Stateless; any thread.
 namespace AssetCrypto {
 
 // Associated-data labels. Envelopes and sealed values travel between devices, so these
@@ -118,5 +118,14 @@ std::optional<QByteArray> x25519PublicKey(const QByteArray &privateKey);
 // The shared secret; none for keys of the wrong size and for an all-zero result (a public
 // key of small order), which must never become a key.
 std::optional<QByteArray> x25519(const QByteArray &privateKey, const QByteArray &peerPublicKey);
+
+// Ed25519 (RFC 8032) through libsodium: a device's signing key, kept as its 32-byte seed.
+inline constexpr int signatureSize = 64;
+// The 32-byte public key of a seed; none when the seed is not 32 bytes.
+std::optional<QByteArray> ed25519PublicKey(const QByteArray &seed);
+// The 64-byte signature; none for a seed of the wrong size.
+std::optional<QByteArray> ed25519Sign(const QByteArray &seed, const QByteArray &message);
+// False for keys or signatures of the wrong size, too.
+bool ed25519Verify(const QByteArray &publicKey, const QByteArray &message, const QByteArray &signature);
 
 } // namespace AssetCrypto

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 // Fixed texts that every device of a circle or a pairing feeds into its key derivations and
 // digests. Keys and codes made with them travel between devices and versions: changing one
 // cuts this device off from every other.
@@ -16,24 +13,31 @@ inline constexpr char familyLink[] = "ondrava/family-link";
 inline constexpr char circleRekey[] = "ondrava/circle-rekey";
 inline constexpr char familyRekey[] = "ondrava/family-rekey";
 
-// Pair codes: HKDF salt, the labels of the channel and the request key, and the prefix of
-// the digest behind the four-digit comparison code both devices show.
+// Pair codes: the HKDF salt; the labels of the channel a code names, of the two keys and the
+// six check digits drawn from a run's session key; and the CPace channel identity of a run.
 inline constexpr char pairSalt[] = "ondrava/pair-salt/1";
-inline constexpr char pairChannel[] = "channel";
+inline constexpr char pairChannel[] = "channel/2";
 inline constexpr char pairRequest[] = "req";
-inline constexpr char pairSas[] = "ondrava/pair-sas/1";
+inline constexpr char pairAnswer[] = "ans";
+inline constexpr char pairCheck[] = "check";
+inline constexpr char pairRun[] = "ondrava/family-pair/2";
 
-// HKDF infos of the two keys an account password yields, and the associated data of the
-// sealed account bundle.
+// HKDF infos of the keys an account password yields (the service's credential, the wrap key of
+// bundles of version 1, the X25519 key bundles of version 2 are sealed to, the Ed25519 key that
+// lets a device in by the account), and the associated data of either version of the bundle.
 inline constexpr char accountAuth[] = "ondrava/account-auth/1";
 inline constexpr char accountWrap[] = "ondrava/account-wrap/1";
+inline constexpr char accountSeal[] = "ondrava/account-seal/2";
+inline constexpr char accountSign[] = "ondrava/account-sign/2";
 inline constexpr char accountBundle[] = "ondrava/account-bundle/1";
-// Digest label of the second code an allowing device shows, made from the sent secret
-// and the requester's public key.
-inline constexpr char linkConfirm[] = "ondrava/link-confirm/1";
+inline constexpr char accountBundleSeal[] = "ondrava/account-bundle/2";
+// An account device link: the label of the new device's commitment to its hello, of the six
+// check digits, and of the key that seals the admission.
+inline constexpr char linkCommit[] = "ondrava/link-commit/2";
+inline constexpr char linkCheck[] = "ondrava/link-check/2";
+inline constexpr char linkSeal[] = "ondrava/link-seal/2";
 
-// Four decimal digits: the first 4 bytes of SHA-256(pairSas followed by the requester's raw
-// public key), big-endian, modulo 10000, with leading zeros.
-QString pairCode(const QByteArray &publicKey);
+// What a device signs over its own X25519 key.
+inline constexpr char deviceKey[] = "ondrava/device-key/1";
 
 } // namespace CryptoLabels

@@ -1,9 +1,37 @@
 #include "FolderAccess.h"
 
+#include "DialogFolder.h"
+
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
+
+namespace {
+
+// Icons and types from names alone. Qt's own provider reads a file's first bytes when its name
+// does not tell the type, which opens and closes every such file the dialog lists; for a
+// SQLite file of this process (the store) that close drops the store's locks.
+class NameOnlyIconProvider : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return QFileIconProvider::icon(info.isDir() ? QFileIconProvider::Folder : QFileIconProvider::File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+};
+
+} // namespace
 
 int FolderAccess::status(const QString &path, bool writable)
 {
@@ -24,7 +52,10 @@ QCoro::Task<std::optional<QString>> NullFolderChooser::chooseFolder(QString, QSt
 
 QCoro::Task<std::optional<QString>> DialogFolderChooser::chooseFolder(QString title, QString preset)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, preset);
+    // Kept for the process: a dialog's listing thread may still ask it while the dialog goes.
+    static auto *const icons = new NameOnlyIconProvider;
+    QPointer<QFileDialog> dialog = new QFileDialog(nullptr, title, DialogFolder::start(preset));
+    dialog->setIconProvider(icons);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->open();
@@ -35,5 +66,6 @@ QCoro::Task<std::optional<QString>> DialogFolderChooser::chooseFolder(QString ti
     dialog->deleteLater();
     if (result != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
+    DialogFolder::remember(chosen.constFirst());
     co_return chosen.constFirst();
 }

@@ -1,5 +1,6 @@
 #include "PersistentStore.h"
 
+#include "OwnerOnly.h"
 #include "WorkerThread.h"
 
 #include <QSet>
@@ -145,6 +146,8 @@ PersistentStore::Prepared PersistentStore::prepare(const QString &path, const QL
     std::unique_ptr<PersistentStore> store(new PersistentStore);
     store->m_path = path;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (!path.isEmpty() && path != QLatin1String(inMemory))
+        OwnerOnly::database(path);
     if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, flags, nullptr) != SQLITE_OK) {
         why = failureOf(store->m_db);
         if (error)

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr QChar escapedComma(0xFDD0);
+
 QString text(const char *value)
 {
     return value ? QString::fromUtf8(value).trimmed() : QString();
@@ -147,10 +149,11 @@ AddressCard cardOf(EVCard *vcard)
             card.familyName = parts ? text(static_cast<const char *>(parts->data)) : QString();
             card.givenName = parts && parts->next ? text(static_cast<const char *>(parts->next->data)) : QString();
         } else if (g_ascii_strcasecmp(name, "NICKNAME") == 0) {
-            // NICKNAME is a comma-separated list; the parser splits only on semicolons.
+            // NICKNAME is a comma-separated list; the parser splits only on semicolons, and
+            // escaped commas were marked before it unescaped them.
             for (GList *part = e_vcard_attribute_get_values(attribute); part; part = part->next)
-                for (const QString &nick : text(static_cast<const char *>(part->data)).split(u','))
-                    if (!nick.trimmed().isEmpty())
+                for (QString nick : text(static_cast<const char *>(part->data)).split(u','))
+                    if (!nick.replace(escapedComma, u',').trimmed().isEmpty())
                         card.nicknames << nick.trimmed();
         } else if (g_ascii_strcasecmp(name, "ORG") == 0) {
             GList *parts = e_vcard_attribute_get_values(attribute);
@@ -169,6 +172,41 @@ AddressCard cardOf(EVCard *vcard)
         }
     }
     return card;
+}
+
+// The escaped commas of NICKNAME lines ("老周\\,周哥" is one name) as a noncharacter, which the
+// parser keeps as it is; other lines and folding are left as written.
+QString markEscapedCommas(const QString &card)
+{
+    static const QRegularExpression nickname(QStringLiteral("^(?:[A-Za-z0-9-]+\\.)?NICKNAME[;:]"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    QStringList lines = card.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!nickname.match(lines[i]).hasMatch())
+            continue;
+        // The property's continuation lines join it, so an escape folded across lines is seen.
+        QString line = lines[i];
+        while (i + 1 < lines.size() && (lines[i + 1].startsWith(u' ') || lines[i + 1].startsWith(u'\t'))) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            line += lines[i + 1].mid(1);
+            lines.removeAt(i + 1);
+        }
+        qsizetype at = 0;
+        for (bool quoted = false; at < line.size() && (quoted || line[at] != u':'); ++at)
+            quoted ^= line[at] == u'"';
+        QString value;
+        for (qsizetype k = at; k < line.size(); ++k) {
+            if (line[k] == u'\\' && k + 1 < line.size()) {
+                value += line[k + 1] == u',' ? QString(escapedComma) : line.mid(k, 2);
+                ++k;
+            } else {
+                value += line[k];
+            }
+        }
+        lines[i] = line.left(at) + value;
+    }
+    return lines.join(u'\n');
 }
 
 bool isUtf8(const QByteArray &bytes)
@@ -217,7 +255,7 @@ QList<AddressCard> VcardAddressBook::parse(const QByteArray &bytes)
         const QString one = all.mid(starts[i], (i + 1 < starts.size() ? starts[i + 1] : all.size()) - starts[i]);
         if (!one.contains(QLatin1String("END:VCARD"), Qt::CaseInsensitive))
             continue;
-        EVCard *vcard = e_vcard_new_from_string(one.toUtf8().constData());
+        EVCard *vcard = e_vcard_new_from_string(markEscapedCommas(one).toUtf8().constData());
         if (!vcard)
             continue;
         AddressCard card = cardOf(vcard);

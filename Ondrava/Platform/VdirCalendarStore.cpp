@@ -14,6 +14,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -131,6 +132,17 @@ struct TimeFrame
     }
 };
 
+// The properties of one kind, gathered before any is read: reading a property such as the
+// summary moves the component's one property cursor, which a loop over get_next would follow.
+QList<icalproperty *> propertiesOf(icalcomponent *component, icalproperty_kind kind)
+{
+    QList<icalproperty *> out;
+    for (icalproperty *property = icalcomponent_get_first_property(component, kind); property;
+         property = icalcomponent_get_next_property(component, kind))
+        out << property;
+    return out;
+}
+
 // The key of an occurrence that a RECURRENCE-ID may name.
 QString occurrenceKey(const QString &uid, const QDateTime &start, bool allDay)
 {
@@ -191,26 +203,29 @@ void expand(icalcomponent *event, icalcomponent *calendar, const QDateTime &from
     const QDateTime windowStart = from.addSecs(-3600 - (shape.allDay ? shape.lengthDays * 86400 : shape.lengthSeconds));
     int count = 0;
     QSet<QString> excluded;
-    for (icalproperty *exdate = icalcomponent_get_first_property(event, ICAL_EXDATE_PROPERTY); exdate;
-         exdate = icalcomponent_get_next_property(event, ICAL_EXDATE_PROPERTY)) {
+    for (icalproperty *exdate : propertiesOf(event, ICAL_EXDATE_PROPERTY)) {
         const icaltimetype time = icalproperty_get_exdate(exdate);
         excluded.insert(occurrenceKey(uid, TimeFrame::of(time, exdate, calendar).instant(time), shape.allDay));
     }
     QSet<QString> seen;
     // False once no later occurrence can matter.
-    const auto offer = [&](const QDateTime &start) {
+    // A period of RDATE brings its own length.
+    const auto offer = [&](const QDateTime &start, std::optional<qint64> lengthSeconds = std::nullopt) {
         if (start > to)
             return false;
+        EventShape own = shape;
+        if (lengthSeconds && !shape.allDay)
+            own.lengthSeconds = *lengthSeconds;
         if (start < windowStart)
             return true;
-        const QDateTime end = shape.allDay ? start.addDays(shape.lengthDays) : start.addSecs(shape.lengthSeconds);
+        const QDateTime end = own.allDay ? start.addDays(own.lengthDays) : start.addSecs(own.lengthSeconds);
         if (end <= from && start < from)
             return true;
-        const QString key = occurrenceKey(uid, start, shape.allDay);
+        const QString key = occurrenceKey(uid, start, own.allDay);
         if (excluded.contains(key) || (master && overridden.contains(key)) || seen.contains(key))
             return true;
         seen.insert(key);
-        out.append(entryAt(event, shape, start, declined));
+        out.append(entryAt(event, own, start, declined));
         return ++count < VdirCalendarStore::maxInstances;
     };
 
@@ -237,12 +252,23 @@ void expand(icalcomponent *event, icalcomponent *calendar, const QDateTime &from
         }
     }
     if (master) {
-        for (icalproperty *rdate = icalcomponent_get_first_property(event, ICAL_RDATE_PROPERTY); rdate;
-             rdate = icalcomponent_get_next_property(event, ICAL_RDATE_PROPERTY)) {
+        for (icalproperty *rdate : propertiesOf(event, ICAL_RDATE_PROPERTY)) {
             const icaldatetimeperiodtype value = icalproperty_get_rdate(rdate);
-            const icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-            if (!icaltime_is_null_time(time))
-                offer(TimeFrame::of(time, rdate, calendar).instant(time));
+            if (!icaltime_is_null_time(value.time)) {
+                offer(TimeFrame::of(value.time, rdate, calendar).instant(value.time));
+                continue;
+            }
+            const icalperiodtype &period = value.period;
+            if (icaltime_is_null_time(period.start))
+                continue;
+            const TimeFrame frame = TimeFrame::of(period.start, rdate, calendar);
+            const QDateTime start = frame.instant(period.start);
+            std::optional<qint64> length;
+            if (!icaltime_is_null_time(period.end))
+                length = std::max<qint64>(0, start.secsTo(frame.instant(period.end)));
+            else if (!icaldurationtype_is_null_duration(period.duration))
+                length = std::max(0, icaldurationtype_as_int(period.duration));
+            offer(start, length);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "FloatingPanel.h"
 
+#include "KitStyle.h"
+
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -63,6 +65,7 @@ QQmlEngine *panelEngine()
     if (!engine) {
         engine = new QQmlEngine(qApp);
         engine->addImportPath(QStringLiteral("qrc:/"));
+        useFusionDialogs(*engine);
     }
     return engine;
 }

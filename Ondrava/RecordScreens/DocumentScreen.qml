@@ -154,10 +154,43 @@ VaultGate {
                     onTextChanged: root.model.name = text
                 }
                 Field {
-                    visible: root.model.showNumber
+                    visible: root.model.showNumber && !root.model.numberConcealed
                     label: qsTr("号码")
                     text: root.model.number
                     onTextChanged: root.model.number = text
+                }
+                Column {
+                    objectName: "doc-number-concealed"
+                    visible: root.model.showNumber && root.model.numberConcealed
+                    width: parent.width
+                    spacing: 6
+                    Text { text: qsTr("号码"); font: Theme.caption; color: Theme.inkSecondary }
+                    Row {
+                        width: parent.width
+                        spacing: 10
+                        Text {
+                            objectName: "doc-number-masked"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: root.model.concealedNumber
+                            font: Theme.body
+                            color: Theme.ink
+                        }
+                        Chip {
+                            objectName: "doc-number-reveal"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("验证查看号码")
+                            selected: true
+                            onClicked: root.model.revealNumber()
+                        }
+                    }
+                    Text {
+                        visible: root.model.revealProblem !== ""
+                        width: parent.width
+                        wrapMode: Text.Wrap
+                        text: root.model.revealProblem
+                        font: Theme.caption
+                        color: Theme.inkSecondary
+                    }
                 }
                 Field {
                     label: qsTr("持有人")

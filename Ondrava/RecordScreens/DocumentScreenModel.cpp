@@ -12,6 +12,7 @@
 #include "LocalImage.h"
 #include "Navigator.h"
 #include "Person.h"
+#include "PersonLabel.h"
 #include "PersonRef.h"
 #include "RecordNumbers.h"
 #include "Region.h"
@@ -80,6 +81,9 @@ DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 i
 {
     const auto types = DocTypes::forRegion(Region::current());
     m_type = types.isEmpty() ? QStringLiteral("other") : types.first().key;
+    // The gate's owner check shows the number as well; its problem says why it cannot.
+    connect(&m_gate, &VaultGateModel::lockedChanged, this, &DocumentScreenModel::edited);
+    connect(&m_gate, &VaultGateModel::problemChanged, this, &DocumentScreenModel::edited);
     watch({Person::staticSchema().typeName});
     reload();
 }
@@ -349,6 +353,27 @@ bool DocumentScreenModel::showNumber() const
 {
     const auto *entry = catalogued(m_type);
     return !(entry && !entry->hasNumber && blankTrimmed(m_storedNumber).isEmpty());
+}
+
+bool DocumentScreenModel::numberConcealed() const
+{
+    const bool verified = m_numberShown || (m_env.ownerVerification && m_env.ownerVerification->verified);
+    return !verified && !m_storedNumber.isEmpty();
+}
+
+QString DocumentScreenModel::concealedNumber() const
+{
+    return numberTail(m_storedNumber, currentLanguage());
+}
+
+void DocumentScreenModel::revealNumber()
+{
+    if (!numberConcealed())
+        return;
+    m_gate.confirmOwner(recordText("查看%1").arg(title()), recordText("这台电脑没有可用的身份验证服务，号码保持隐藏"), [this] {
+        m_numberShown = true;
+        emit edited();
+    });
 }
 
 bool DocumentScreenModel::showExpiry() const

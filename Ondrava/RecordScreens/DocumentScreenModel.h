@@ -47,6 +47,12 @@ class DocumentScreenModel : public RecordScreenModel
     Q_PROPERTY(QVariantList typeOptions READ typeOptions NOTIFY edited)
     Q_PROPERTY(bool showName READ showName NOTIFY edited)
     Q_PROPERTY(bool showNumber READ showNumber NOTIFY edited)
+    // A stored number stays masked (its tail only) until the owner proves who they are, as on
+    // the chat's document card.
+    Q_PROPERTY(bool numberConcealed READ numberConcealed NOTIFY edited)
+    Q_PROPERTY(QString concealedNumber READ concealedNumber NOTIFY edited)
+    // Why the owner cannot be asked on this desktop; empty while nothing is known to be wrong.
+    Q_PROPERTY(QString revealProblem READ revealProblem NOTIFY edited)
     Q_PROPERTY(bool showExpiry READ showExpiry NOTIFY edited)
     Q_PROPERTY(QString holderPlaceholder READ holderPlaceholder NOTIFY edited)
     Q_PROPERTY(QString countdown READ countdown NOTIFY edited)
@@ -98,6 +104,11 @@ public:
     QVariantList typeOptions() const;
     bool showName() const { return m_type == QLatin1String("other"); }
     bool showNumber() const;
+    bool numberConcealed() const;
+    QString concealedNumber() const;
+    QString revealProblem() const { return m_gate.problem(); }
+    // Asks the owner; success shows the number here and opens the vault's gates.
+    Q_INVOKABLE void revealNumber();
     bool showExpiry() const;
     QString holderPlaceholder() const;
     QString countdown() const;
@@ -160,4 +171,5 @@ private:
     bool m_loaded = false;
     std::optional<Day> m_storedExpiry;
     QString m_storedNumber;
+    bool m_numberShown = false;
 };

@@ -130,10 +130,12 @@ DetailScreen {
             }
         }
         SectionTitle { width: parent.width; text: qsTr("流水") }
+        // Statements are imported under the me tab's data sources; a user looking here is told so.
         EmptyState {
+            objectName: "finance-empty"
             width: parent.width
             visible: screen.model.ledgerModel.count === 0
-            text: qsTr("还没有记录。也可以直接在对话里说：午饭 32 元。")
+            text: qsTr("还没有记录。也可以直接在对话里说：午饭 32 元。支付宝、微信账单可以在「我的 → 数据来源 → 账单」里导入。")
         }
         Column {
             width: parent.width

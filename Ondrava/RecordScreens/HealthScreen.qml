@@ -188,12 +188,14 @@ DetailScreen {
             id: addSheet
             SheetBody {
                 title: qsTr("记录指标")
-                ChipRow {
+                // Wrapping, so that every kind is in sight in the sheet's width.
+                OptionChips {
                     objectName: "health-kinds"
                     width: parent.width
+                    label: qsTr("指标")
                     options: screen.model.kinds
-                    selected: screen.model.kind
-                    onSelect: value => screen.model.kind = value
+                    selection: screen.model.kind
+                    onSelectionChanged: screen.model.kind = selection
                 }
                 Row {
                     width: parent.width

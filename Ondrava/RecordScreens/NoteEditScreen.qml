@@ -33,6 +33,7 @@ DetailScreen {
     Component.onDestruction: model.save()
 
     Column {
+        id: fields
         x: 20
         width: parent.width - 40
         spacing: 8
@@ -44,11 +45,23 @@ DetailScreen {
             onTextChanged: screen.model.title = text
         }
         Field {
+            id: body
             objectName: "note-content"
             placeholder: qsTr("写点什么…")
             multiline: true
             text: screen.model.content
             onTextChanged: screen.model.content = text
+        }
+    }
+    // The page below the body is the body's too: a click there writes on at its end.
+    MouseArea {
+        objectName: "note-page"
+        width: parent.width
+        height: Math.max(80, screen.height - 48 - fields.height - 40)
+        cursorShape: Qt.IBeamCursor
+        onClicked: {
+            body.input.forceActiveFocus(Qt.MouseFocusReason)
+            body.input.cursorPosition = body.input.length
         }
     }
 }

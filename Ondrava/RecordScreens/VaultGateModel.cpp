@@ -21,24 +21,30 @@ bool VaultGateModel::locked() const
 
 void VaultGateModel::authenticate()
 {
+    confirmOwner(localizedText(QStringLiteral("打开档案库")),
+                 localizedText(QStringLiteral("这台电脑没有可用的身份验证服务，档案库保持上锁")), [this] {
+                     m_unlocked = true;
+                     emit lockedChanged();
+                 });
+}
+
+void VaultGateModel::confirmOwner(const QString &reason, const QString &unavailable, std::function<void()> verified)
+{
     if (!m_owner || !m_owner->isAvailable()) {
-        // Stays locked; the user reads why instead of waiting for a prompt that never comes.
-        const QString reason = m_owner ? m_owner->errorString() : QString();
-        m_problem = reason.isEmpty() ? localizedText(QStringLiteral("这台电脑没有可用的身份验证服务，档案库保持上锁"))
-                                     : reason;
+        // Nothing opens; the user reads why instead of waiting for a prompt that never comes.
+        const QString said = m_owner ? m_owner->errorString() : QString();
+        m_problem = said.isEmpty() ? unavailable : said;
         emit problemChanged();
         return;
     }
     QPointer<VaultGateModel> self(this);
     std::shared_ptr<OwnerVerification> verification = m_verification;
-    m_owner->authenticateOwner(localizedText(QStringLiteral("打开档案库")), this, [self, verification](bool authenticated) {
+    m_owner->authenticateOwner(reason, this, [self, verification, verified = std::move(verified)](bool authenticated) {
         if (!authenticated)
             return;
         if (verification)
             verification->verified = true;
-        if (self) {
-            self->m_unlocked = true;
-            emit self->lockedChanged();
-        }
+        if (self && verified)
+            verified();
     });
 }

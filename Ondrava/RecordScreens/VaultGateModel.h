@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 class OwnerAuthenticator;
@@ -32,6 +33,10 @@ public:
 
     // Asks the owner; success opens this gate and every later one.
     Q_INVOKABLE void authenticate();
+    // Asks the owner for `reason`: where nobody can be asked, `problem` says so (the desktop's own
+    // reason, else `unavailable`); success opens every gate made later and runs `verified` while
+    // this gate lives.
+    void confirmOwner(const QString &reason, const QString &unavailable, std::function<void()> verified);
 
 signals:
     void lockedChanged();

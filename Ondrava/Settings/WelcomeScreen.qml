@@ -17,11 +17,24 @@ Item {
     property Component signInForm: null
     // Whether an account service address is set; without one the step says so and goes on.
     property bool accountConfigured: true
+    // The account's card of this device's link request, in each step while it waits for
+    // another device or has failed; its `shows` says whether it has anything to show.
+    property Component linkWaitCard: null
 
     implicitWidth: 520
     implicitHeight: 680
 
     Component.onCompleted: screen.model.prefill(false)
+
+    // The field that takes the keyboard is scrolled into the view above the step's buttons.
+    function reveal(item) {
+        const top = item.mapToItem(stepColumn, 0, 0).y
+        const bottom = top + item.height
+        if (top < scroller.contentY)
+            scroller.contentY = Math.max(0, top - 12)
+        else if (bottom > scroller.contentY + scroller.height)
+            scroller.contentY = Math.min(Math.max(0, stepColumn.implicitHeight - scroller.height), bottom + 12 - scroller.height)
+    }
 
     AmbientBackground { anchors.fill: parent }
 
@@ -133,7 +146,7 @@ Item {
                 visible: !screen.accountConfigured
                 width: parent.width
                 wrapMode: Text.Wrap
-                text: qsTr("还没有设置账号服务，登录和多设备同步暂时用不了，数据只保存在这台%1上。以后可以在「设置 → 账号」里填写服务器地址。").arg(screen.model.deviceWord)
+                text: qsTr("不用注册，现在就能用：你的档案、记录和对话都只保存在这台%1上。以后想在几台设备之间同步，可以在「设置 → 账号」里开启。").arg(screen.model.deviceWord)
                 font: Theme.body
                 color: Theme.inkSecondary
             }
@@ -176,6 +189,11 @@ Item {
                         text: screen.model.signedInLine
                         font: Theme.body
                         color: Theme.inkSecondary
+                    }
+                    Loader {
+                        width: parent.width
+                        sourceComponent: screen.linkWaitCard
+                        visible: !!(item && item.shows)
                     }
                     PillButton {
                         objectName: "welcome-next"
@@ -236,8 +254,10 @@ Item {
 
     Component {
         id: introStep
+        // Tighter than the other steps, so that the fields stand above the step's buttons in
+        // the sheet's height instead of under them.
         Column {
-            spacing: 18
+            spacing: 12
             Avatar {
                 name: screen.model.greetingName
                 index: 0
@@ -261,6 +281,11 @@ Item {
                     font: Theme.body
                     color: Theme.inkSecondary
                 }
+            }
+            Loader {
+                width: parent.width
+                sourceComponent: screen.linkWaitCard
+                visible: !!(item && item.shows)
             }
             Block {
                 width: parent.width
@@ -295,24 +320,48 @@ Item {
                 color: Theme.ink
             }
             Field {
+                id: userField
                 objectName: "welcome-user"
                 label: qsTr("你的昵称")
                 placeholder: qsTr("如：阿明")
                 text: screen.model.user
                 onTextChanged: screen.model.user = text
+                Connections {
+                    target: userField.input
+                    function onActiveFocusChanged() { if (userField.input.activeFocus) screen.reveal(userField) }
+                }
+                // The step asks for this first: typing goes there at once, with the introduction
+                // below it in view too (a longer text above, as in English, moves them up a little).
+                Component.onCompleted: userField.input.forceActiveFocus()
+            }
+            // Once the step is laid out (its texts wrap first).
+            Timer {
+                interval: 50
+                running: true
+                onTriggered: screen.reveal(aboutField)
             }
             Field {
+                id: aboutField
                 objectName: "welcome-about"
                 label: qsTr("一句话介绍自己（可不填）")
                 placeholder: qsTr("如：在上海做设计，有两个孩子")
                 text: screen.model.intro
                 onTextChanged: screen.model.intro = text
+                Connections {
+                    target: aboutField.input
+                    function onActiveFocusChanged() { if (aboutField.input.activeFocus) screen.reveal(aboutField) }
+                }
             }
             Field {
+                id: nameField
                 objectName: "welcome-name"
                 label: qsTr("你想叫我什么")
                 text: screen.model.name
                 onTextChanged: screen.model.name = text
+                Connections {
+                    target: nameField.input
+                    function onActiveFocusChanged() { if (nameField.input.activeFocus) screen.reveal(nameField) }
+                }
             }
         }
     }
@@ -356,6 +405,11 @@ Item {
                     font: Theme.body
                     color: Theme.inkSecondary
                 }
+            }
+            Loader {
+                width: parent.width
+                sourceComponent: screen.linkWaitCard
+                visible: !!(item && item.shows)
             }
             Column {
                 width: parent.width

@@ -87,7 +87,8 @@ QString InboxScreenModel::icon(const QString &kind)
 {
     static const QHash<QString, QString> icons = {
         {"document", "checkmark.shield"}, {"birthday", "gift"}, {"goal", "flag"}, {"plan", "creditcard"},
-        {"suggestion", "lightbulb"}, {"care", "heart"}, {"briefing", "sun.max"}, {"family_merge", "person.2"}};
+        {"suggestion", "lightbulb"}, {"care", "heart"}, {"briefing", "sun.max"}, {"family_merge", "person.2"},
+        {"filing", "tray.and.arrow.down.fill"}};
     return icons.value(kind, QStringLiteral("bell"));
 }
 
@@ -175,6 +176,14 @@ void InboxScreenModel::openItem(qint64 id)
     if (!found)
         return;
     found->setRead(true);
+    // A file offered from Downloads is filed, as "存起来" of its notice does; the offer is done.
+    if (const auto file = found->offeredFile()) {
+        found->setDismissed(true);
+        save();
+        if (m_env.answerFiling)
+            m_env.answerFiling(*file, QStringLiteral("filing.file"));
+        return;
+    }
     save();
     if (!m_nav)
         return;
@@ -191,6 +200,9 @@ void InboxScreenModel::dismissItem(qint64 id)
     if (const auto found = item(id)) {
         found->setDismissed(true);
         save();
+        // A dismissed offer is not made again.
+        if (const auto file = found->offeredFile(); file && m_env.answerFiling)
+            m_env.answerFiling(*file, QStringLiteral("dismiss"));
     }
 }
 

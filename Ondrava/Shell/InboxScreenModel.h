@@ -25,6 +25,8 @@ struct InboxEnvironment
     // Remembers the pair as declined, so that it is not asked again.
     std::function<void(const MergePair &)> decline;
     std::function<void()> familyChanged;
+    // The user answered an offer of a file in Downloads ("filing.file" or "dismiss").
+    std::function<void(const QString &path, const QString &action)> answerFiling;
     std::function<void(const QString &)> toast;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };

@@ -126,15 +126,8 @@ void Navigator::openInChat(const QString &kind, qint64 id, const QString &title,
 
 void Navigator::goTo(const QString &name, qint64 number, const QString &text)
 {
-    const auto kind = Route::caseNamed(name);
-    if (!kind)
-        return;
-    Route route = Route::make(*kind);
-    if (Route::hasNumber(*kind))
-        route.number = number;
-    if (Route::hasText(*kind))
-        route.text = text;
-    go(route);
+    if (const auto route = Route::named(name, number, text))
+        go(*route);
 }
 
 void Navigator::showChat(const QString &prompt, bool voice)

@@ -68,3 +68,16 @@ size_t qHash(const Route &route, size_t seed) noexcept
         h = qHashMulti(h, route.text);
     return h;
 }
+
+std::optional<Route> Route::named(const QString &name, qint64 number, const QString &text)
+{
+    const auto kind = caseNamed(name);
+    if (!kind)
+        return std::nullopt;
+    Route route = make(*kind);
+    if (hasNumber(*kind))
+        route.number = number;
+    if (hasText(*kind))
+        route.text = text;
+    return route;
+}

@@ -36,6 +36,8 @@ struct Route
     // "doc", "modelProvider", … and back; none for an unknown name.
     static QString caseName(Case kind);
     static std::optional<Case> caseNamed(const QString &name);
+    // The route of that name with the number or text its case carries; none for an unknown name.
+    static std::optional<Route> named(const QString &name, qint64 number, const QString &text);
 
     // The list route that a home card opens.
     static Route forCardKey(const QString &key);

@@ -267,6 +267,18 @@ void SidebarNavigation::attach(Navigator *navigator)
     };
 }
 
+void SidebarNavigation::openRoute(const QString &name, qint64 number, const QString &text)
+{
+    const auto route = Route::named(name, number, text);
+    if (!route)
+        return;
+    if (route->kind == Route::Case::familyInvite) {
+        go(*route);
+        return;
+    }
+    open(Sidebar::owner(*route), *route);
+}
+
 void SidebarNavigation::openItem(const QString &raw)
 {
     if (const auto item = Sidebar::fromRaw(raw))

@@ -66,6 +66,9 @@ public:
     void attach(Navigator *navigator);
 
     Q_INVOKABLE void openItem(const QString &raw);
+    // Shows the route under the entry it belongs to (a document under 档案库), whatever entry
+    // is selected: what the chat opens is not a step of the screen beside it.
+    Q_INVOKABLE void openRoute(const QString &name, qint64 number = 0, const QString &text = QString());
     Q_INVOKABLE void goBack() { back(); }
     // The search button's help, naming the global search hotkey or "未设置".
     Q_INVOKABLE QString searchHelp() const;

@@ -170,6 +170,13 @@ QString localizedText(const QString &key, const char *context)
     return localizedText(key, currentLanguage(), context);
 }
 
+QString joinSentences(const QStringList &sentences)
+{
+    QStringList present = sentences;
+    present.removeAll(QString());
+    return present.join(currentLanguage() == u"en" ? QStringLiteral(" ") : QString());
+}
+
 QString localizedCount(const QString &key, qint64 count, const QString &language, const char *context)
 {
     if (const auto bundle = bundleForLanguage(language))

@@ -79,6 +79,10 @@ QString localizedText(const QString &key, const char *context = kTextContext);
 QString localizedCount(const QString &key, qint64 count, const QString &language, const char *context = kTextContext);
 QString localizedCount(const QString &key, qint64 count, const char *context = kTextContext);
 
+// Sentences one after another in the current interface language: Chinese ones run on,
+// English ones are set apart by a space.
+QString joinSentences(const QStringList &sentences);
+
 // Mar 7 / 3月7日
 QString monthDayText(int month, int day, const QString &language);
 // March / 3 月

@@ -154,6 +154,27 @@ int Day::weekdayIndex() const
     return int(floorMod(dayNumber() + 3, 7));
 }
 
+QList<Day> Day::monthSheet(qint64 year, int month, int weeks)
+{
+    const Day start = Day{year, month, 1}.weekStart();
+    QList<Day> days;
+    days.reserve(qMax(weeks, 0) * 7);
+    for (int i = 0; i < weeks * 7; ++i)
+        days.append(start.adding(i));
+    return days;
+}
+
+QStringList Day::weekdaySymbols(const QString &language)
+{
+    static const char *const zh[] = {"一", "二", "三", "四", "五", "六", "日"};
+    static const char *const en[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    // weekStart gives Monday, weekday index 0.
+    QStringList symbols;
+    for (int index = 0; index < 7; ++index)
+        symbols << QString::fromUtf8(isEnglish(language) ? en[index] : zh[index]);
+    return symbols;
+}
+
 QString Day::weekdayName(const QString &language) const
 {
     const int index = weekdayIndex();

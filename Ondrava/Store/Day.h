@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <compare>
@@ -49,6 +51,12 @@ struct Day
     QDateTime localDate(int minuteOfDay) const;
     // Monday 0 … Sunday 6.
     int weekdayIndex() const;
+    // Weeks start on Monday in every calendar the program shows: the Monday on or before this day.
+    Day weekStart() const { return adding(-weekdayIndex()); }
+    // The days of a month sheet: `weeks` whole weeks from the week holding the 1st.
+    static QList<Day> monthSheet(qint64 year, int month, int weeks);
+    // The column headings of a month sheet, in the order weekStart gives: 一 … 日 / Mon … Sun.
+    static QStringList weekdaySymbols(const QString &language);
 
     // "周二" / "Tue"
     QString weekdayName(const QString &language) const;

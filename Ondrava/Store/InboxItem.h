@@ -2,6 +2,8 @@
 
 #include "PersistentRecord.h"
 
+#include <optional>
+
 #define INBOX_ITEM_FIELDS(F) \
     F(qint64, id, setId, Integer, 0, Unique) \
     F(QString, dedupeKey, setDedupeKey, Text, QString(), Unique) \
@@ -33,5 +35,18 @@ public:
         initField(f_read, read);
         initField(f_dismissed, dismissed);
         initField(f_createdAt, createdAt);
+    }
+
+    // An offer to file a new file of the Downloads folder, shown here where no notification
+    // service runs: its kind, and the key that carries the file's path.
+    static constexpr char filingKind[] = "filing";
+    static QString filingKey(const QString &path) { return QStringLiteral("filing:") + path; }
+    // The offered file's path; none for every other item.
+    std::optional<QString> offeredFile() const
+    {
+        const QLatin1String prefix("filing:");
+        if (kind() != QLatin1String(filingKind) || !dedupeKey().startsWith(prefix))
+            return std::nullopt;
+        return dedupeKey().mid(prefix.size());
     }
 };

@@ -2,6 +2,9 @@
 
 #include <QUrl>
 
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -48,15 +51,107 @@ bool isAsciiPunct(QChar c)
     return (u >= 0x21 && u <= 0x2f) || (u >= 0x3a && u <= 0x40) || (u >= 0x5b && u <= 0x60) || (u >= 0x7b && u <= 0x7e);
 }
 
-// Punctuation and symbols (£, €, +), as emphasis flanking counts them.
-bool isPunct(QChar c)
-{
-    return isAsciiPunct(c) || c.isPunct() || c.isSymbol();
-}
-
 bool isSpace(QChar c)
 {
     return c == u'\n' || c == u'\t' || c == u'\r' || c.category() == QChar::Separator_Space;
+}
+
+// Chinese, Japanese and Korean characters (wide, fullwidth or halfwidth forms that are not
+// emoji, and Hangul): beside a delimiter they count as spaces and punctuation do, since these
+// languages put no space around emphasis.
+bool isCjk(char32_t c)
+{
+    const auto width = UEastAsianWidth(u_getIntPropertyValue(UChar32(c), UCHAR_EAST_ASIAN_WIDTH));
+    if ((width == U_EA_WIDE || width == U_EA_FULLWIDTH || width == U_EA_HALFWIDTH)
+        && !u_hasBinaryProperty(UChar32(c), UCHAR_EMOJI_PRESENTATION))
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(UChar32(c), &status) == USCRIPT_HANGUL;
+}
+
+// Punctuation and symbols (£, €, +), as emphasis flanking counts them.
+bool isPunct(char32_t c)
+{
+    if (c < 0x80)
+        return isAsciiPunct(QChar(char16_t(c)));
+    const auto category = QChar::category(c);
+    return (category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other)
+           || (category >= QChar::Symbol_Math && category <= QChar::Symbol_Other);
+}
+
+// What lies on one side of a delimiter run, as the flanking rules ask it.
+struct Side
+{
+    bool space = false;
+    bool punct = false;       // any punctuation or symbol
+    bool latinPunct = false;  // punctuation that is not a CJK character
+    bool cjk = false;
+    bool ideographicVariation = false;
+};
+
+Side sideOf(char32_t c)
+{
+    Side side;
+    side.space = c == u'\n' || c == u'\t' || c == u'\r' || QChar::category(c) == QChar::Separator_Space;
+    side.punct = isPunct(c);
+    side.cjk = isCjk(c);
+    side.latinPunct = side.punct && !side.cjk;
+    return side;
+}
+
+// The character before `i`; a variation selector after it counts as that character, and an
+// ideographic one as a CJK mark of its own. The start of the text is a space.
+Side sideBefore(const QString &s, qsizetype i)
+{
+    const auto before = [&](qsizetype at, qsizetype &start) -> char32_t {
+        if (at >= 2 && s[at - 1].isLowSurrogate() && s[at - 2].isHighSurrogate()) {
+            start = at - 2;
+            return QChar::surrogateToUcs4(s[at - 2], s[at - 1]);
+        }
+        start = at - 1;
+        return s[at - 1].unicode();
+    };
+    if (i <= 0) {
+        Side side;
+        side.space = true;
+        return side;
+    }
+    qsizetype start = i;
+    const char32_t c = before(i, start);
+    if (c >= 0xE0100 && c <= 0xE01EF) {
+        Side side;
+        side.ideographicVariation = true;
+        return side;
+    }
+    if (c >= 0xFE00 && c <= 0xFE0E && start > 0) {
+        Side side = sideOf(before(start, start));
+        side.space = false;
+        return side;
+    }
+    return sideOf(c);
+}
+
+Side sideAfter(const QString &s, qsizetype j)
+{
+    if (j >= s.size()) {
+        Side side;
+        side.space = true;
+        return side;
+    }
+    if (s[j].isHighSurrogate() && j + 1 < s.size() && s[j + 1].isLowSurrogate())
+        return sideOf(QChar::surrogateToUcs4(s[j], s[j + 1]));
+    return sideOf(s[j].unicode());
+}
+
+// Characters of an e-mail address's local part.
+bool isAtext(QChar c)
+{
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == u'+' || c == u'-' || c == u'.' || c == u'_';
+}
+
+bool isAsciiAlnum(QChar c)
+{
+    return c.unicode() < 0x80 && c.isLetterOrNumber();
 }
 
 bool allowedLink(const QString &href)
@@ -129,6 +224,12 @@ private:
     int delimHead = -1;
     int delimTail = -1;
     std::vector<Opener> brackets;
+    struct NameRun
+    {
+        qsizetype end = -1;
+        bool lastLabelsUnderscored = false;
+    };
+    NameRun wwwRun; // the run of name characters the last "www." began
     std::unordered_map<qsizetype, std::vector<qsizetype>> runsByLength;
     std::unordered_map<qsizetype, size_t> runCursor;
 
@@ -142,6 +243,7 @@ private:
     std::optional<Destination> destination(qsizetype p) const;
     qsizetype angleAutolink(qsizetype i);
     qsizetype bareUrl(qsizetype i);
+    qsizetype bareEmail(qsizetype i);
     void processEmphasis(int bottom);
     void removeDelimiter(int index);
     void truncateDelimiters(int bottom);
@@ -170,6 +272,13 @@ void Parser::run()
     qsizetype i = 0;
     while (i < n) {
         const QChar c = s[i];
+        if (isAtext(c) && (i == 0 || (!isAtext(s[i - 1]) && s[i - 1] != u'/'))) {
+            const qsizetype end = bareEmail(i);
+            if (end > i) {
+                i = end;
+                continue;
+            }
+        }
         switch (c.unicode()) {
         case u'\\':
             if (i + 1 < n && isAsciiPunct(s[i + 1])) {
@@ -232,7 +341,9 @@ void Parser::run()
             continue;
         }
         case u'h':
-        case u'H': {
+        case u'H':
+        case u'w':
+        case u'W': {
             const qsizetype end = bareUrl(i);
             if (end > i) {
                 i = end;
@@ -305,18 +416,18 @@ qsizetype Parser::delimiterRun(qsizetype i)
     while (j < s.size() && s[j] == c)
         ++j;
     const qsizetype length = j - i;
-    const QChar before = i > 0 ? s[i - 1] : QChar(u'\n');
-    const QChar after = j < s.size() ? s[j] : QChar(u'\n');
-    const bool spaceBefore = isSpace(before), spaceAfter = isSpace(after);
-    const bool punctBefore = isPunct(before), punctAfter = isPunct(after);
-    const bool left = !spaceAfter && (!punctAfter || spaceBefore || punctBefore);
-    const bool right = !spaceBefore && (!punctBefore || spaceAfter || punctAfter);
+    // CommonMark's flanking rules, where a CJK character outside the run counts as a space or
+    // punctuation would, and CJK punctuation inside it as a letter: "价格**¥100**" and
+    // "**加粗，**后面" are bold. Text without CJK reads as CommonMark has it.
+    const Side b = sideBefore(s, i), a = sideAfter(s, j);
+    const bool left = !a.space && (!a.latinPunct || b.space || b.latinPunct || b.cjk || b.ideographicVariation);
+    const bool right = !b.space && (!b.latinPunct || a.space || a.latinPunct || a.cjk);
     bool canOpen = left, canClose = right;
     if (c == u'_') {
-        canOpen = left && (!right || punctBefore);
-        canClose = right && (!left || punctAfter);
+        canOpen = left && (!right || b.punct);
+        canClose = right && (!left || a.punct);
     }
-    if ((c == u'~' && length != 2) || (!canOpen && !canClose)) {
+    if ((c == u'~' && length > 2) || (!canOpen && !canClose)) {
         pending += QStringView(s).mid(i, length);
         return j;
     }
@@ -477,12 +588,45 @@ qsizetype Parser::bareUrl(qsizetype i)
         return i;
     const QStringView rest = QStringView(s).mid(i);
     qsizetype scheme = 0;
-    if (rest.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+    bool www = false;
+    if (rest.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         scheme = 8;
-    else if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+    } else if (rest.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)) {
         scheme = 7;
-    else
+    } else if (rest.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) {
+        // "www." begins an address after a space, an opening mark or Chinese, never inside a word.
+        const QChar before = i > 0 ? s[i - 1] : QChar(u' ');
+        if (before.unicode() < 0x80 && !isSpace(before) && !QStringView(u"(*_[]~").contains(before))
+            return i;
+        scheme = 4;
+        www = true;
+    } else {
         return i;
+    }
+    if (www) {
+        // A name of labels, none of the last two with an underscore. Every "www." inside one run
+        // of name characters ends where that run ends, so the run is judged once.
+        if (i + scheme >= wwwRun.end) {
+            qsizetype end = i + scheme;
+            while (end < s.size() && (isAsciiAlnum(s[end]) || s[end] == u'-' || s[end] == u'_' || s[end] == u'.'))
+                ++end;
+            // A dot or underscore at its end is the sentence's.
+            qsizetype k = end;
+            while (k > i + scheme && (s[k - 1] == u'.' || s[k - 1] == u'_'))
+                --k;
+            qsizetype dots = 0;
+            bool underscore = false;
+            while (k > i + scheme && dots < 2) {
+                --k;
+                dots += s[k] == u'.';
+                underscore = underscore || (s[k] == u'_' && dots < 2);
+            }
+            wwwRun = {end, underscore};
+        }
+        if (i + scheme >= s.size() || s[i + scheme] == u'.' || wwwRun.end == i + scheme
+            || wwwRun.lastLabelsUnderscored)
+            return i;
+    }
     qsizetype e = i + scheme;
     while (e < s.size() && s[e].unicode() > 0x20 && s[e].unicode() < 0x7f && s[e] != u'<' && s[e] != u'>'
            && s[e] != u'"' && s[e] != u'`')
@@ -509,7 +653,39 @@ qsizetype Parser::bareUrl(qsizetype i)
     Node link;
     link.kind = Node::Kind::autolink;
     link.text = s.mid(i, e - i);
-    link.openTags.push_back({Tag::link, link.text});
+    link.openTags.push_back({Tag::link, www ? QStringLiteral("http://") + link.text : link.text});
+    add(std::move(link));
+    return e;
+}
+
+// name@example.com where the name starts (after a character that is no part of an address;
+// Chinese may run into it) and the domain has a dot and ends on a letter.
+qsizetype Parser::bareEmail(qsizetype i)
+{
+    const qsizetype n = s.size();
+    qsizetype at = i;
+    while (at < n && isAtext(s[at]))
+        ++at;
+    if (at == i || at >= n || s[at] != u'@')
+        return i;
+    qsizetype e = at + 1;
+    bool dot = false;
+    while (e < n) {
+        if (s[e] == u'.' && e + 1 < n && isAsciiAlnum(s[e + 1]) && e > at + 1) {
+            dot = true;
+            ++e;
+        } else if (isAsciiAlnum(s[e]) || s[e] == u'-' || s[e] == u'_') {
+            ++e;
+        } else {
+            break;
+        }
+    }
+    if (!dot || s[e - 1].unicode() >= 0x80 || !s[e - 1].isLetter())
+        return i;
+    Node link;
+    link.kind = Node::Kind::autolink;
+    link.text = s.mid(i, e - i);
+    link.openTags.push_back({Tag::link, QStringLiteral("mailto:") + link.text});
     add(std::move(link));
     return e;
 }
@@ -557,7 +733,7 @@ void Parser::processEmphasis(int bottom)
         bool found = false;
         while (opener >= 0 && opener > floor && steps++ < kLongestLookBack) {
             const Node &o = nodes[size_t(opener)];
-            if (o.ch == closer.ch && o.canOpen) {
+            if (o.ch == closer.ch && o.canOpen && (closer.ch != u'~' || o.original == closer.original)) {
                 const bool ruleOfThree = (o.canClose || closer.canOpen) && (o.original + closer.original) % 3 == 0
                     && !(o.original % 3 == 0 && closer.original % 3 == 0);
                 if (!ruleOfThree || closer.ch == u'~') {
@@ -576,7 +752,7 @@ void Parser::processEmphasis(int bottom)
             continue;
         }
         Node &o = nodes[size_t(opener)];
-        const int used = closer.ch == u'~' ? 2 : (o.count >= 2 && closer.count >= 2 ? 2 : 1);
+        const int used = closer.ch == u'~' ? closer.original : (o.count >= 2 && closer.count >= 2 ? 2 : 1);
         const Tag tag = closer.ch == u'~' ? Tag::strike : used == 2 ? Tag::bold : Tag::italic;
         o.count -= used;
         closer.count -= used;

@@ -277,7 +277,8 @@ std::vector<MDBlock> Scanner::scanBlocks()
             blocks.push_back(readQuote());
             continue;
         }
-        if (listMarker(line)) {
+        // An empty item cannot break into a paragraph: "文字" then "*" is one paragraph.
+        if (const auto marker = listMarker(line); marker && !(!pending.isEmpty() && marker->text.trimmed().isEmpty())) {
             flush();
             readTopList(-1);
             continue;

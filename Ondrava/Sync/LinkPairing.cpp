@@ -83,14 +83,14 @@ std::optional<LinkRequest> LinkRequest::parse(const QString &text)
         if (ch.category() != QChar::Other_Control && ch.category() != QChar::Other_Format)
             name += ch;
     out.deviceName = leadingCharacters(name, 40);
-    if (const auto t = first(QStringLiteral("t"))) {
-        if (const auto seconds = readSeconds(*t)) {
-            const double ms = *seconds * 1000.0;
-            // Beyond what a date holds is no time at all.
-            if (std::abs(ms) < 8.64e15)
-                out.issuedAt = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)), Qt::UTC);
-        }
-    }
+    // A link without its time would never grow old: whoever saw it once could use it for ever.
+    const auto t = first(QStringLiteral("t"));
+    const auto seconds = t ? readSeconds(*t) : std::nullopt;
+    const double ms = seconds ? *seconds * 1000.0 : 0.0;
+    // Beyond what a date holds is no time at all.
+    if (!seconds || !(std::abs(ms) < 8.64e15))
+        return std::nullopt;
+    out.issuedAt = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)), Qt::UTC);
     return out;
 }
 
@@ -110,7 +110,7 @@ QByteArray deriveKey(const QByteArray &shared, const QByteArray &salt, const QBy
 bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now)
 {
     if (!issuedAt)
-        return false;
+        return true;
     const qint64 age = issuedAt->secsTo(now);
     return age > maxAgeSeconds || age < -maxFutureSeconds;
 }
@@ -127,6 +127,21 @@ std::optional<QByteArray> openAnswer(const QByteArray &answer, const QByteArray 
     } catch (const SealedKeyBox::Failure &) {
         return std::nullopt;
     }
+}
+
+QByteArray encodeAdmission(const Admission &admission)
+{
+    return admission.secret + admission.admitter.signingKey + admission.admitter.device.toUtf8();
+}
+
+std::optional<Admission> decodeAdmission(const QByteArray &bytes)
+{
+    if (bytes.size() <= 64 || bytes.size() > 128)
+        return std::nullopt;
+    const QString device = QString::fromUtf8(bytes.mid(64));
+    if (device.isEmpty() || device.toUtf8() != bytes.mid(64))
+        return std::nullopt;
+    return Admission{bytes.left(32), DeviceAnchor{device, bytes.mid(32, 32)}};
 }
 
 QString channelName(const QByteArray &channel)

@@ -11,6 +11,14 @@
 
 class QNetworkAccessManager;
 
+// Who let a device into a circle: a device of it, by its id and signing key.
+struct DeviceAnchor
+{
+    QString device;
+    QByteArray signingKey; // 32 bytes
+    friend bool operator==(const DeviceAnchor &, const DeviceAnchor &) = default;
+};
+
 // What a new device shows as its QR code ("ondrava://link?v=1&c=…&p=…&n=…&t=…"): the link
 // channel (also the HKDF salt), its one-time X25519 public key, its name and when it made it.
 struct LinkRequest
@@ -50,6 +58,18 @@ struct LinkSendResult
 // Handing a circle secret to a new device through the relay's link channel, sealed in a key
 // box only the holder of the link's private key opens.
 namespace LinkPairing {
+
+// What the device that lets another in hands it: the circle's secret and who it is, so the
+// newcomer knows whose word to take for the rest.
+struct Admission
+{
+    QByteArray secret; // 32 bytes
+    DeviceAnchor admitter;
+    friend bool operator==(const Admission &, const Admission &) = default;
+};
+// The secret, the signing key, then the device id (1 to 64 bytes of UTF-8).
+QByteArray encodeAdmission(const Admission &admission);
+std::optional<Admission> decodeAdmission(const QByteArray &bytes);
 
 inline constexpr qint64 maxAgeSeconds = 420;
 // A link from further ahead than this is taken for a wrong clock, not a fresh link.

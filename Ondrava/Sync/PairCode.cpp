@@ -1,9 +1,10 @@
 #include "PairCode.h"
 
 #include "AssetCrypto.h"
+#include "Base64Url.h"
 #include "CryptoLabels.h"
 #include "RelayClient.h"
-#include "SealedKeyBox.h"
+#include "SealedBox.h"
 #include "SyncEngine.h"
 #include "TextCut.h"
 
@@ -14,34 +15,7 @@
 namespace {
 
 constexpr qint64 kMaxPairBody = 4096;
-
-// A JSON string literal with "/" left as it is.
-QByteArray jsonString(const QString &text)
-{
-    QByteArray out = "\"";
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        const char16_t u = ch.unicode();
-        if (u == '"')
-            out += "\\\"";
-        else if (u == '\\')
-            out += "\\\\";
-        else if (u == '\n')
-            out += "\\n";
-        else if (u == '\r')
-            out += "\\r";
-        else if (u == '\t')
-            out += "\\t";
-        else if (u < 0x20)
-            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
-        else if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            out += text.mid(i, 2).toUtf8();
-            ++i;
-        } else
-            out += QString(ch).toUtf8();
-    }
-    return out + "\"";
-}
+constexpr int kTypedLength = 8;
 
 LinkSendResult sendResult(std::exception_ptr error)
 {
@@ -57,13 +31,118 @@ LinkSendResult sendResult(std::exception_ptr error)
     return LinkSendResult::failure(SyncEngine::errorMessage(error));
 }
 
-QCoro::Task<void> put(QNetworkAccessManager *session, QUrl base, QString channelHex, QString suffix, QByteArray body)
+QUrl slot(const QUrl &base, const QString &code, const QString &suffix)
 {
-    const auto reply = co_await LinkPairing::exchange(
-        session, LinkPairing::channelAddress(base, QStringLiteral("v1/pair/%1/%2").arg(channelHex, suffix)), body,
-        kMaxPairBody);
+    return LinkPairing::channelAddress(base, QStringLiteral("v1/pair/%1/%2").arg(PairCode::channelHex(code), suffix));
+}
+
+QCoro::Task<void> put(QNetworkAccessManager *session, QUrl url, QByteArray body)
+{
+    const auto reply = co_await LinkPairing::exchange(session, url, body, kMaxPairBody);
     if (reply.status < 200 || reply.status > 299)
         throw RelayError::http(reply.status);
+}
+
+QCoro::Task<std::optional<QByteArray>> get(QNetworkAccessManager *session, QUrl url)
+{
+    const auto reply = co_await LinkPairing::exchange(session, url, std::nullopt, kMaxPairBody);
+    if (reply.status == 404)
+        co_return std::nullopt;
+    if (reply.status != 200)
+        throw RelayError::http(reply.status);
+    co_return reply.body;
+}
+
+// Both sides tie the run to its channel and to this use, so a share from one run or one kind of
+// pairing means nothing in another.
+QByteArray channelIdentity()
+{
+    return QByteArray(CryptoLabels::pairRun);
+}
+
+// {"v":2,"Y":<share>} from the inviter; {"v":2,"Y":<share>,"r":<sealed request>} from the joiner.
+QByteArray shareText(const QByteArray &share, const std::optional<QByteArray> &sealedRequest)
+{
+    QJsonObject object{{QStringLiteral("v"), 2}, {QStringLiteral("Y"), Base64Url::encode(share)}};
+    if (sealedRequest)
+        object.insert(QStringLiteral("r"), Base64Url::encode(*sealedRequest));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+struct ShareMessage
+{
+    QByteArray share;
+    std::optional<QByteArray> sealedRequest;
+};
+
+std::optional<ShareMessage> readShare(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("v")).toDouble() != 2.0 || !object.value(QStringLiteral("Y")).isString())
+        return std::nullopt;
+    const auto share = Base64Url::decode(object.value(QStringLiteral("Y")).toString());
+    if (!share || share->size() != Cpace::shareSize)
+        return std::nullopt;
+    ShareMessage out{*share, std::nullopt};
+    if (object.value(QStringLiteral("r")).isString())
+        out.sealedRequest = Base64Url::decode(object.value(QStringLiteral("r")).toString());
+    return out;
+}
+
+QByteArray requestText(const JoinOffer &offer, const QString &kind, const QByteArray &answerChannel)
+{
+    QJsonObject object{{QStringLiteral("v"), 2},
+                       {QStringLiteral("n"), offer.name},
+                       {QStringLiteral("pl"), offer.platform},
+                       {QStringLiteral("d"), offer.device},
+                       {QStringLiteral("s"), Base64Url::encode(offer.signingKey)},
+                       {QStringLiteral("c"), QString::fromLatin1(answerChannel.toHex())}};
+    if (!kind.isEmpty())
+        object.insert(QStringLiteral("k"), kind);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+PairAsk readRequest(const QString &code, const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        throw PairCode::Failure(PairCode::Failure::Kind::badRequest);
+    const QJsonObject object = document.object();
+    const auto signingKey = Base64Url::decode(object.value(QStringLiteral("s")).toString());
+    const QString channel = object.value(QStringLiteral("c")).toString();
+    const QString device = object.value(QStringLiteral("d")).toString();
+    if (object.value(QStringLiteral("v")).toDouble() != 2.0 || !signingKey || signingKey->size() != 32
+        || channel.size() != 32 || !dataFromHex(channel) || channel != channel.toLower() || device.isEmpty()
+        || device.size() > 64)
+        throw PairCode::Failure(PairCode::Failure::Kind::badRequest);
+    PairAsk ask;
+    ask.code = code;
+    ask.name = object.value(QStringLiteral("n")).toString();
+    ask.platform = object.value(QStringLiteral("pl")).toString();
+    ask.device = device;
+    ask.signingKey = *signingKey;
+    ask.answerChannel = *dataFromHex(channel);
+    const QJsonValue kind = object.value(QStringLiteral("k"));
+    if (kind.isString())
+        ask.kind = kind.toString();
+    return ask;
+}
+
+// The shared session key of a run; none when the peer's share is no group element.
+std::optional<QByteArray> sessionKey(const QString &code, const Cpace::Party &own, const QByteArray &peerShare,
+                                     bool ownSpokeFirst)
+{
+    const auto k = Cpace::secret(own.scalar, peerShare);
+    if (!k)
+        return std::nullopt;
+    const QByteArray sid = PairCode::channel(code);
+    return ownSpokeFirst ? Cpace::sessionKey(sid, *k, own.share, {}, peerShare, {})
+                         : Cpace::sessionKey(sid, *k, peerShare, {}, own.share, {});
 }
 
 } // namespace
@@ -91,7 +170,7 @@ QString make()
 {
     const QString letters = alphabet();
     QString code;
-    for (const char byte : randomBytes(8))
+    for (const char byte : randomBytes(kTypedLength))
         code += letters.at(uchar(byte) & 0x1f);
     return code;
 }
@@ -108,7 +187,7 @@ std::optional<QString> normalize(const QString &typed)
             ch = u'1';
         out += ch;
     }
-    if (out.size() != 8)
+    if (out.size() != kTypedLength)
         return std::nullopt;
     const QString letters = alphabet();
     for (const QChar ch : std::as_const(out))
@@ -122,14 +201,12 @@ QString display(const QString &code)
     return code.left(4) + u'-' + code.mid(4);
 }
 
-QByteArray derive(const QString &code, const QByteArray &label, int length)
-{
-    return AssetCrypto::hkdfSha256(code.toUtf8(), QByteArray(CryptoLabels::pairSalt), label, length);
-}
-
 QByteArray channel(const QString &code)
 {
-    return derive(code, CryptoLabels::pairChannel, 16);
+    // A typed code's first half is public: it only says where to meet. A QR secret is strong
+    // enough to name its channel too.
+    const QByteArray named = code.size() == kTypedLength ? code.left(kTypedLength / 2).toUtf8() : code.toUtf8();
+    return AssetCrypto::hkdfSha256(named, QByteArray(CryptoLabels::pairSalt), QByteArray(CryptoLabels::pairChannel), 16);
 }
 
 QString channelHex(const QString &code)
@@ -137,103 +214,121 @@ QString channelHex(const QString &code)
     return AssetCrypto::hexString(channel(code));
 }
 
-QString sas(const QByteArray &publicKey)
+QByteArray password(const QString &code)
 {
-    return CryptoLabels::pairCode(publicKey);
+    return code.size() == kTypedLength ? code.mid(kTypedLength / 2).toUtf8() : code.toUtf8();
 }
 
-QByteArray requestText(const JoinOffer &offer, const QString &kind)
+RunKeys runKeys(const QByteArray &key)
 {
-    QByteArray out = "{\"v\":1,\"p\":" + jsonString(SealedKeyBox::toText(offer.link.publicKey));
-    out += ",\"n\":" + jsonString(offer.link.deviceName);
-    out += ",\"pl\":" + jsonString(offer.platform);
-    if (!kind.isEmpty())
-        out += ",\"k\":" + jsonString(kind);
-    return out + "}";
+    const QByteArray salt(CryptoLabels::pairSalt);
+    const QByteArray digits = AssetCrypto::hkdfSha256(key, salt, QByteArray(CryptoLabels::pairCheck), 4);
+    const auto byte = [&](int i) { return quint32(quint8(digits[i])); };
+    const quint32 value = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
+    return {AssetCrypto::hkdfSha256(key, salt, QByteArray(CryptoLabels::pairRequest), 32),
+            AssetCrypto::hkdfSha256(key, salt, QByteArray(CryptoLabels::pairAnswer), 32),
+            QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'))};
 }
 
-PairAsk readRequest(const QString &code, const QByteArray &text)
+std::optional<Host> host(const QString &code)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        throw Failure();
-    const QJsonObject object = document.object();
-    const QJsonValue v = object.value(QStringLiteral("v"));
-    if (!v.isDouble() || v.toDouble() != 1.0)
-        throw Failure();
-    const QJsonValue p = object.value(QStringLiteral("p"));
-    if (!p.isString())
-        throw Failure();
-    const auto key = SealedKeyBox::fromText(p.toString());
-    if (!key || key->size() != 32)
-        throw Failure();
-    PairAsk ask;
-    ask.code = code;
-    ask.epk = *key;
-    ask.name = object.value(QStringLiteral("n")).toString();
-    ask.platform = object.value(QStringLiteral("pl")).toString();
-    const QJsonValue k = object.value(QStringLiteral("k"));
-    if (k.isString())
-        ask.kind = k.toString();
-    return ask;
+    auto party = Cpace::start(password(code), channelIdentity(), channel(code));
+    if (!party)
+        return std::nullopt;
+    return Host{code, std::make_shared<Cpace::Party>(std::move(*party))};
 }
 
-QCoro::Task<LinkSendResult> ask(JoinOffer offer, QString code, QString kind, QUrl base, QNetworkAccessManager *session)
+QCoro::Task<LinkSendResult> offer(Host host, QUrl base, QNetworkAccessManager *session)
 {
     try {
-        const QByteArray sealed = sealEnvelope(requestText(offer, kind), derive(code, CryptoLabels::pairRequest, 32));
-        co_await put(session, base, channelHex(code), QStringLiteral("req"), sealed);
+        co_await put(session, slot(base, host.code, QStringLiteral("req")), shareText(host.party->share, std::nullopt));
     } catch (...) {
         co_return sendResult(std::current_exception());
     }
     co_return LinkSendResult{LinkSendResult::sent, {}};
 }
 
-QCoro::Task<std::optional<QByteArray>> fetch(QString channelHex, QString suffix, QUrl base,
-                                             QNetworkAccessManager *session)
+QCoro::Task<std::optional<PairAsk>> fetchAsk(Host host, QUrl base, QNetworkAccessManager *session)
 {
-    const auto reply = co_await LinkPairing::exchange(
-        session, LinkPairing::channelAddress(base, QStringLiteral("v1/pair/%1/%2").arg(channelHex, suffix)),
-        std::nullopt, kMaxPairBody);
-    if (reply.status == 404)
+    const auto body = co_await get(session, slot(base, host.code, QStringLiteral("ans")));
+    if (!body)
         co_return std::nullopt;
-    if (reply.status != 200)
-        throw RelayError::http(reply.status);
-    co_return reply.body;
+    const auto message = readShare(*body);
+    if (!message || !message->sealedRequest)
+        throw Failure(Failure::Kind::badRequest);
+    const auto key = sessionKey(host.code, *host.party, message->share, true);
+    if (!key)
+        throw Failure(Failure::Kind::wrongCode);
+    const RunKeys keys = runKeys(*key);
+    // Only a joiner that knew the code seals a request that opens here.
+    const auto plain = SealedBox::open(keys.request, *message->sealedRequest);
+    if (!plain)
+        throw Failure(Failure::Kind::wrongCode);
+    PairAsk ask = readRequest(host.code, *plain);
+    ask.check = keys.check;
+    ask.answerKey = keys.answer;
+    co_return ask;
 }
 
-PairAsk openOffer(const QString &code, const QByteArray &sealed)
+QCoro::Task<Asked> ask(JoinOffer offer, QString code, QString kind, QUrl base, QNetworkAccessManager *session)
 {
-    return readRequest(code, openEnvelope(sealed, derive(code, CryptoLabels::pairRequest, 32)));
+    Asked out;
+    try {
+        const auto body = co_await get(session, slot(base, code, QStringLiteral("req")));
+        const auto message = body ? readShare(*body) : std::nullopt;
+        if (!message) {
+            out.notShown = true;
+            out.result = LinkSendResult::failure(
+                QCoreApplication::translate("PairCode", "找不到这个配对码：请核对家人手机上显示的码（它每 5 分钟换一次），或者先把家人那台设备更新到最新版本。"));
+            co_return out;
+        }
+        auto own = Cpace::start(password(code), channelIdentity(), channel(code));
+        const auto key = own ? sessionKey(code, *own, message->share, false) : std::nullopt;
+        if (!key) {
+            out.result = LinkSendResult::failure(
+                QCoreApplication::translate("PairCode", "家人那台设备发来的配对数据不对，请让他换一个配对码。"));
+            co_return out;
+        }
+        const RunKeys keys = runKeys(*key);
+        const QByteArray answerChannel = randomBytes(16);
+        const auto sealed = SealedBox::seal(keys.request, requestText(offer, kind, answerChannel));
+        if (!sealed)
+            throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
+        co_await put(session, slot(base, code, QStringLiteral("ans")), shareText(own->share, *sealed));
+        out.result = {LinkSendResult::sent, {}};
+        out.join = PairJoin{keys.check, answerChannel, keys.answer};
+    } catch (...) {
+        out.result = sendResult(std::current_exception());
+    }
+    co_return out;
 }
 
-QCoro::Task<std::optional<LinkSendResult>> answer(PairAsk request, QString acceptedKind, QByteArray label,
-                                                  QByteArray secret, QUrl base, QNetworkAccessManager *session)
+QCoro::Task<std::optional<LinkSendResult>> answer(PairAsk request, QString acceptedKind, LinkPairing::Admission admission,
+                                                  QUrl base, QNetworkAccessManager *session)
 {
     if (request.kind != acceptedKind)
         co_return std::nullopt;
     try {
-        const QByteArray box = SealedKeyBox::seal(secret, request.epk, channel(request.code), label);
-        co_await put(session, base, channelHex(request.code), QStringLiteral("ans"), box);
-    } catch (const SealedKeyBox::Failure &) {
-        co_return LinkSendResult::failure(QCoreApplication::translate("PairCode", "对方设备的公钥无效"));
+        const auto sealed = SealedBox::seal(request.answerKey, LinkPairing::encodeAdmission(admission));
+        if (!sealed)
+            throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
+        co_await LinkPairing::send(LinkPairing::channelName(request.answerChannel), *sealed, base, session);
     } catch (...) {
         co_return sendResult(std::current_exception());
     }
     co_return LinkSendResult{LinkSendResult::sent, {}};
 }
 
-QCoro::Task<std::optional<SyncKeys>> fetchAnswer(QStringList codes, QByteArray privateKey, QByteArray label, QUrl base,
-                                                 QNetworkAccessManager *session)
+QCoro::Task<std::optional<LinkPairing::Admission>> fetchAnswer(PairJoin join, QUrl base, QNetworkAccessManager *session)
 {
-    for (const auto &code : std::as_const(codes)) {
-        const auto body = co_await fetch(channelHex(code), QStringLiteral("ans"), base, session);
-        if (!body)
-            continue;
-        co_return SyncKeys::fromSecret(SealedKeyBox::open(*body, privateKey, channel(code), label));
-    }
-    co_return std::nullopt;
+    const auto body = co_await LinkPairing::fetchAnswer(LinkPairing::channelName(join.answerChannel), base, session);
+    if (!body)
+        co_return std::nullopt;
+    const auto plain = SealedBox::open(join.answerKey, *body);
+    const auto admission = plain ? LinkPairing::decodeAdmission(*plain) : std::nullopt;
+    if (!admission)
+        throw Failure(Failure::Kind::wrongCode);
+    co_return admission;
 }
 
 } // namespace PairCode

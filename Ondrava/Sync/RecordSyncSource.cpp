@@ -325,12 +325,14 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
              r.setField(QStringLiteral("role"), QStringLiteral("user"));
              stamp(r, {"createdAt"});
          }},
-        {QStringLiteral("family"), &FamilyMeta::staticSchema(), {f("name", K::text)}},
+        {QStringLiteral("family"), &FamilyMeta::staticSchema(), {f("name", K::text)}, {}, false,
+         [](const PersistentRecord &) { return QStringLiteral("meta"); }},
         {QStringLiteral("members"), &FamilyMember::staticSchema(),
          {f("personUid", K::optionalText), f("name", K::text), f("joinedAt", K::time)},
          [](PersistentRecord &r) { stamp(r, {"joinedAt"}); }},
         {QStringLiteral("familyDevices"), &FamilyDevice::staticSchema(),
-         {f("memberUid", K::text), f("device", K::text), f("name", K::text), f("platform", K::text), f("pk", K::text)}},
+         {f("memberUid", K::text), f("device", K::text), f("name", K::text), f("platform", K::text), f("pk", K::text)},
+         {}, false, [](const PersistentRecord &r) { return r.field(QStringLiteral("device")).toString(); }},
     };
     return tables;
 }
@@ -626,10 +628,17 @@ bool RecordSyncSource::finishApplying(bool keep)
 
 void RecordSyncSource::assignUids()
 {
+    // The uid of a keyed record follows from its key, the same on every device; so does that of
+    // a family header or family device. Those share a uid on purpose and are never told apart.
+    const auto stableKey = [](const SyncEntityDescriptor &table) -> std::function<QString(const PersistentRecord &)> {
+        if (table.keyed)
+            return [](const PersistentRecord &r) { return r.field(QStringLiteral("key")).toString(); };
+        return table.uidKey;
+    };
     // Uids that records of one kind share, read before anything here is written.
     QHash<const SyncEntityDescriptor *, QStringList> repeated;
     for (const auto &table : descriptors())
-        if (!table.keyed)
+        if (!stableKey(table))
             if (const QStringList uids = repeatedUids(table); !uids.isEmpty())
                 repeated.insert(&table, uids);
     bool changed = false;
@@ -643,12 +652,10 @@ void RecordSyncSource::assignUids()
         const auto records = m_store.context().fetchRecords(*table.schema, query, &ok);
         if (!ok)
             continue; // the snapshot sees the failure and leaves the entity unread
+        const auto key = stableKey(table);
         for (const auto &record : records)
             if (record->field(QStringLiteral("uid")).toString().isEmpty()) {
-                // A keyed record's uid follows from its key, the same on every device.
-                record->setField(QStringLiteral("uid"),
-                                 table.keyed ? stableUid(table.entity, record->field(QStringLiteral("key")).toString())
-                                             : newUid());
+                record->setField(QStringLiteral("uid"), key ? stableUid(table.entity, key(*record)) : newUid());
                 changed = true;
             }
         if (repeated.contains(&table))

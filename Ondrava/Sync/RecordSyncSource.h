@@ -53,6 +53,9 @@ struct SyncEntityDescriptor
     std::function<void(PersistentRecord &)> initialise = {};
     // Keyed models (one record per "key"): found by uid, then by key.
     bool keyed = false;
+    // Models without a "key" whose records every device names alike (the family's header, its
+    // devices): the key a record's uid follows from.
+    std::function<QString(const PersistentRecord &)> uidKey = {};
 };
 
 // The application's records as the sync engines see them: per entity one descriptor table

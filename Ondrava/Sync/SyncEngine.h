@@ -57,6 +57,8 @@ class SyncEngine : public QObject
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
     Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
+    // A key change left this device out of the circle.
+    Q_PROPERTY(bool cutOff READ cutOff NOTIFY rosterStateChanged)
 
 public:
     struct Config
@@ -156,6 +158,12 @@ public:
     bool keyringUnavailable() const { return m_keyringUnavailable; }
     std::optional<SyncKeys> keys() const { return m_keys; }
     QString device() const { return m_device; }
+    // This device as a pairing shows it to the other side; none while its signing key cannot
+    // be read.
+    std::optional<DeviceAnchor> ownAnchor() const;
+    // Where this circle's relay is, and the session its requests go through.
+    std::optional<QUrl> relayBase() const { return m_config.relayBase; }
+    QNetworkAccessManager *session() const { return m_config.session; }
     CircleKind kind() const { return m_config.kind; }
     SyncState &state() const { return *m_config.state; }
     bool isApplying() const { return m_applying; }
@@ -205,8 +213,10 @@ public:
     bool wantsSync() const;
     void scheduleSync(int delayMs);
     // Syncs a second after the network comes back; nothing where the system reports no
-    // network state. The network is watched from the moment sync is on.
+    // network state. The network is watched from the moment this circle or the partner's (the
+    // family's, which follows this engine's passes) is on.
     void startPathMonitor();
+    bool watchesNetwork() const { return m_pathMonitor; }
     void pathChanged(bool online);
 
     // Throws SyncFailure when the store or the bookkeeping could not be read or written.

@@ -7,6 +7,14 @@
 
 #include <QCoro/QCoroTimer>
 
+std::optional<DeviceAnchor> SyncEngine::ownAnchor() const
+{
+    const auto key = m_config.deviceKeys ? m_config.deviceKeys->signingPublicKey() : std::nullopt;
+    if (!key)
+        return std::nullopt;
+    return DeviceAnchor{m_device, *key};
+}
+
 QCoro::Task<LinkSendResult> SyncEngine::admitDevice(LinkRequest request)
 {
     if (!m_keys)

@@ -277,12 +277,15 @@ void SyncEngine::startPathMonitor()
     if (m_pathMonitor)
         return;
     // Only a sync that is on needs the network's state, and watching it loads GIO with its
-    // threads: a device that never paired does not pay for it.
-    if (!m_isEnabled) {
+    // threads: a device in no circle does not pay for it. A device only in the family circle
+    // syncs through this engine's passes too.
+    if (!m_isEnabled && !(m_partner && m_partner->isEnabled())) {
         if (!m_pathMonitorWaits) {
             m_pathMonitorWaits = true;
             // Kept, not single-shot: a change that leaves sync off must not end the wait.
             connect(this, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
+            if (m_partner)
+                connect(m_partner, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
         }
         return;
     }

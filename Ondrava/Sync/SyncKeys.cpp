@@ -6,8 +6,6 @@
 #include "SealedBox.h"
 #include "SecretStore.h"
 
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <zlib.h>
 
@@ -93,34 +91,6 @@ std::optional<QByteArray> fromBase64Url(const QString &text)
         if (c == u'+' || c == u'/' || c == u'=')
             return std::nullopt;
     return Base64Url::decode(text);
-}
-
-std::optional<SyncKeys> parsePairingURL(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    // Scheme and host compare case-sensitively; the URL parser lowers a host's case.
-    const QLatin1String prefix("ondrava://pair");
-    if (!trimmed.startsWith(prefix)
-        || (trimmed.size() > prefix.size() && !QStringLiteral("/?#").contains(trimmed.at(prefix.size()))))
-        return std::nullopt;
-    const QUrl url(trimmed, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("ondrava") || url.host() != QLatin1String("pair"))
-        return std::nullopt;
-    const QUrlQuery query(url);
-    const auto first = [&](const QString &name) -> std::optional<QString> {
-        for (const auto &item : query.queryItems(QUrl::FullyDecoded))
-            if (item.first == name)
-                return item.second;
-        return std::nullopt;
-    };
-    const auto version = first(QStringLiteral("v"));
-    const auto key = first(QStringLiteral("k"));
-    if (!version || *version != QLatin1String("1") || !key || key->isEmpty())
-        return std::nullopt;
-    const auto secret = fromBase64Url(*key);
-    if (!secret)
-        return std::nullopt;
-    return SyncKeys::fromSecret(*secret);
 }
 
 KeyringSyncSecret::KeyringSyncSecret(std::shared_ptr<SecretStore> keyring, QString account)

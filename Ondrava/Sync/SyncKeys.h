@@ -38,9 +38,6 @@ QString sha256Hex(const QByteArray &data);
 QString base64Url(const QByteArray &data);
 std::optional<QByteArray> fromBase64Url(const QString &text);
 
-// "ondrava://pair?v=1&k=<base64url of 32 bytes>": the keys of the circle, or none.
-std::optional<SyncKeys> parsePairingURL(const QString &text);
-
 // Where an engine keeps its circle secret between launches. A refusing keyring is
 // `unavailable`, never `missing`: nothing may enable, join or regenerate over a secret that
 // is only locked away.

@@ -1,5 +1,6 @@
 #include "SyncState.h"
 
+#include "OwnerOnly.h"
 #include "SealedBox.h"
 #include "SecretStore.h"
 
@@ -114,6 +115,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     QString file = QStringLiteral(":memory:");
     if (!path.isEmpty()) {
         QDir().mkpath(QFileInfo(path).absolutePath());
+        OwnerOnly::database(path);
         file = path;
     }
     sqlite3 *db = nullptr;

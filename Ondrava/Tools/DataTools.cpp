@@ -95,7 +95,8 @@ QString personCardNote(const Person &person)
     if (!person.relation().isEmpty())
         parts << person.relation();
     if (const auto month = person.birthMonth())
-        parts << QStringLiteral("生日 ") + monthDayText(*month, person.birthDay().value_or(1), QStringLiteral("zh"));
+        parts << QStringLiteral("生日 ")
+                     + birthdayText(*month, person.birthDay().value_or(1), person.lunarBirthday(), QStringLiteral("zh"));
     return parts.join(QStringLiteral(" · "));
 }
 
@@ -333,8 +334,8 @@ ToolList dataTools(DataToolServices services)
 
     tools.push_back(makeTool(
         "add_person", "保存亲友", Risk::Write,
-        "新增或更新亲友 / 家人信息（按昵称或真实姓名匹配）。name 是昵称（平时怎么叫 TA，如 小满、妈妈），real_name 是证件上的真实姓名。生日格式 yyyy-MM-dd 或 MM-dd。",
-        objectSchema(stringParam("note", "喜好、礼物记录等", false, stringParam("eyesight", "视力 / 眼镜度数", false,
+        "新增或更新亲友 / 家人信息（按昵称或真实姓名匹配）。name 是昵称（平时怎么叫 TA，如 小满、妈妈），real_name 是证件上的真实姓名。生日格式 yyyy-MM-dd 或 MM-dd；用户说的是农历生日时填农历的月日并设 lunar=true。",
+        objectSchema(booleanParam("lunar", "生日是否按农历过（只用于 birthday）", false, stringParam("note", "喜好、礼物记录等", false, stringParam("eyesight", "视力 / 眼镜度数", false,
             stringParam("conditions", "慢性病 / 既往史", false, stringParam("medications", "长期用药", false,
             numberParam("height_cm", "身高（厘米）", false, stringParam("occupation", "职业", false,
             stringParam("city", "常住城市", false, stringParam("address", "住址", false,
@@ -342,7 +343,7 @@ ToolList dataTools(DataToolServices services)
             enumParam("gender", "性别", {"男", "女"}, false, stringParam("phone", "电话", false,
             stringParam("birthday", "生日", false, stringParam("relation", "关系，如 妈妈、女儿、妻子、同事", false,
             stringParam("real_name", "真实姓名（证件上的姓名）", false,
-            stringParam("name", "昵称，如 小满、妈妈", true))))))))))))))))),
+            stringParam("name", "昵称，如 小满、妈妈", true)))))))))))))))))),
         [](const JSONObject &args) { return textCallLine(args, QStringLiteral("保存亲友："), QStringLiteral("name")); },
         [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
             const QString name = requireArg(args, QStringLiteral("name"));
@@ -353,8 +354,9 @@ ToolList dataTools(DataToolServices services)
             }
             // Every argument is checked before anything is written, so a refused call changes nothing.
             std::optional<MonthDay> birthday;
+            const bool lunar = argBool(args, QStringLiteral("lunar")).value_or(false);
             if (const auto birthdayText = text("birthday")) {
-                birthday = parseMonthDay(*birthdayText);
+                birthday = readBirthday(*birthdayText, lunar);
                 if (!birthday)
                     throw ToolError(QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"));
             }
@@ -389,6 +391,7 @@ ToolList dataTools(DataToolServices services)
                 person->setBirthDay(birthday->day);
                 if (birthday->year)
                     person->setBirthYear(int(*birthday->year));
+                person->setLunarBirthday(lunar);
             }
             if (const auto v = text("phone")) person->setPhone(*v);
             if (const auto v = text("gender")) person->setGender(*v);
@@ -419,7 +422,9 @@ ToolList dataTools(DataToolServices services)
             context.sink->card = card;
             QString answer = QStringLiteral("已保存 ") + name;
             if (const auto month = person->birthMonth())
-                answer += QStringLiteral("，生日 ") + monthDayText(*month, person->birthDay().value_or(1), QStringLiteral("zh")) + QStringLiteral("，会提前 7 天和 1 天提醒");
+                answer += QStringLiteral("，生日 ")
+                          + birthdayText(*month, person->birthDay().value_or(1), person->lunarBirthday(), QStringLiteral("zh"))
+                          + QStringLiteral("，会提前 7 天和 1 天提醒");
             co_return answer;
         }));
 

@@ -272,8 +272,16 @@ void CalculatorModel::clearHistory()
 
 void CalculatorModel::useResult(const QString &id)
 {
-    if (const auto e = entry(id))
-        setInput(m_input + QString(e->result).remove(QLatin1Char(',')));
+    const auto e = entry(id);
+    if (!e)
+        return;
+    const QString result = QString(e->result).remove(QLatin1Char(','));
+    // The result goes on where the input waits for a number (nothing yet, an operator, an
+    // opening bracket); after a number it would run into it ("56.5" and "16.8" made
+    // "56.516.8"), so the calculation starts over from the result.
+    const QString before = CalcEngine::normalize(m_input).trimmed();
+    const bool waiting = before.isEmpty() || QStringLiteral("+-*/^(").contains(before.back());
+    setInput(waiting ? m_input + result : result);
 }
 
 bool CalculatorModel::copyResult()

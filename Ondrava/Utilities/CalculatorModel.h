@@ -109,7 +109,8 @@ public:
     Q_INVOKABLE void reuseExpression(const QString &id);
     Q_INVOKABLE void deleteEntry(const QString &id);
     Q_INVOKABLE void clearHistory();
-    // The tape's single click: the entry's result, without commas, appended to the input.
+    // The tape's single click: the entry's result, without commas, after the operator the input
+    // ends in, or in place of an input that ends in a number.
     Q_INVOKABLE void useResult(const QString &id);
     // Copies the live result without commas; false when there is none.
     Q_INVOKABLE bool copyResult();

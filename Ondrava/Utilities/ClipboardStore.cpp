@@ -631,6 +631,12 @@ QCoro::Task<void> ClipboardStore::paste(ClipItem item, bool handBack)
     write(item);
     auto sendPaste = m_env.sendPaste;
     auto showHint = m_env.showHint;
+    // Without a panel that handed the keyboard back, this program's own window is in front:
+    // the keystroke would paste into it (its search field), so the entry waits on the clipboard.
+    if (!handBack) {
+        showHint(localText("已复制，切到要粘贴的地方按 Ctrl+V"));
+        co_return;
+    }
     const bool sent = co_await sendPaste(handBack);
     if (!sent && self)
         showHint(localText("已复制，按 Ctrl+V 粘贴"));

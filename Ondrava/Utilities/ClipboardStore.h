@@ -114,7 +114,8 @@ public:
     void clear();
     void write(const ClipItem &item);
     // Writes the entry back, then sends the paste keystroke (or shows the hint). `handBack`:
-    // the panel gave the keyboard back to the window in front, whose focus is awaited first.
+    // the keyboard went back to another application's window, whose focus is awaited first;
+    // without it the entry is only put on the clipboard, with the hint.
     QCoro::Task<void> paste(ClipItem item, bool handBack);
 
     static QString bundleName(const FrontApplication &app);

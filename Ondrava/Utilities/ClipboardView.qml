@@ -90,6 +90,9 @@ Item {
                 text: qsTr("清空")
                 font.pixelSize: 13
                 color: Theme.muted
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: listModel.clear()
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
@@ -319,19 +322,36 @@ Item {
                         width: parent.width
                         spacing: 8
                         Repeater {
+                            // In the main window this program is in front: the entry is copied
+                            // for the user to paste elsewhere.
                             model: previewPane.visible ? [
-                                { name: "clipboard-paste", title: qsTr("粘贴"), shown: true },
+                                { name: "clipboard-paste", title: root.floating ? qsTr("粘贴") : qsTr("复制"), shown: true },
                                 { name: "clipboard-pin", title: previewPane.entry.pinned ? qsTr("取消置顶") : qsTr("置顶"), shown: true },
                                 { name: "clipboard-ask", title: qsTr("发给岚朵"), shown: previewPane.entry.canAsk },
                                 { name: "clipboard-exclude", title: qsTr("不记录此 App"), shown: previewPane.entry.canExclude }
                             ].filter(a => a.shown) : []
                             delegate: Rectangle {
+                                id: action
                                 required property var modelData
                                 objectName: modelData.name
                                 width: label.implicitWidth + 16
                                 height: label.implicitHeight + 8
                                 radius: height / 2
                                 color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+                                Accessible.role: Accessible.Button
+                                Accessible.name: modelData.title
+                                Accessible.onPressAction: run()
+                                function run() {
+                                    const id = previewPane.entry.id
+                                    if (modelData.name === "clipboard-paste")
+                                        root.pasteShown()
+                                    else if (modelData.name === "clipboard-pin")
+                                        listModel.togglePin(id)
+                                    else if (modelData.name === "clipboard-ask")
+                                        root.askShown()
+                                    else
+                                        listModel.excludeSource(id)
+                                }
                                 Text {
                                     id: label
                                     anchors.centerIn: parent
@@ -342,17 +362,7 @@ Item {
                                 MouseArea {
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
-                                    onClicked: {
-                                        const id = previewPane.entry.id
-                                        if (modelData.name === "clipboard-paste")
-                                            root.pasteShown()
-                                        else if (modelData.name === "clipboard-pin")
-                                            listModel.togglePin(id)
-                                        else if (modelData.name === "clipboard-ask")
-                                            root.askShown()
-                                        else
-                                            listModel.excludeSource(id)
-                                    }
+                                    onClicked: action.run()
                                 }
                             }
                         }
@@ -378,7 +388,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 14
                 Repeater {
-                    model: [{ title: qsTr("粘贴"), symbol: "return" }, { title: qsTr("置顶"), symbol: "command" },
+                    model: [{ title: root.floating ? qsTr("粘贴") : qsTr("复制"), symbol: "return" }, { title: qsTr("置顶"), symbol: "command" },
                             { title: qsTr("删除"), symbol: "delete.left" }]
                     delegate: Row {
                         required property var modelData

@@ -174,7 +174,7 @@ bool ClipboardViewModel::togglePinSelected()
 {
     if (!hasPreview() || !m_store)
         return false;
-    m_store->togglePin(m_shown.at(m_selected));
+    togglePin(m_shown.at(m_selected).id);
     return true;
 }
 
@@ -188,24 +188,39 @@ bool ClipboardViewModel::deleteSelected()
 
 void ClipboardViewModel::pasteSelected(bool handBack)
 {
-    if (hasPreview() && m_store)
-        m_store->paste(m_shown.at(m_selected), handBack);
+    if (hasPreview())
+        paste(m_shown.at(m_selected).id, handBack);
 }
 
 void ClipboardViewModel::paste(const QString &id, bool handBack)
 {
     if (!m_store)
         return;
-    if (const auto item = m_store->item(id))
+    if (const auto item = m_store->item(id)) {
         m_store->paste(*item, handBack);
+        // The entry went to the top of its group: the preview stays with it.
+        follow(id);
+    }
 }
 
 void ClipboardViewModel::togglePin(const QString &id)
 {
     if (!m_store)
         return;
-    if (const auto item = m_store->item(id))
+    if (const auto item = m_store->item(id)) {
         m_store->togglePin(*item);
+        follow(id);
+    }
+}
+
+void ClipboardViewModel::follow(const QString &id)
+{
+    for (int row = 0; row < count(); ++row) {
+        if (m_shown.at(row).id == id) {
+            setSelected(row);
+            return;
+        }
+    }
 }
 
 void ClipboardViewModel::clear()

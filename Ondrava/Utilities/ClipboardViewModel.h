@@ -76,6 +76,8 @@ signals:
     void previewChanged();
 
 private:
+    // Selects the entry wherever the list now shows it.
+    void follow(const QString &id);
     void rebuild();
     const SearchKeys &keysFor(const ClipItem &item);
 

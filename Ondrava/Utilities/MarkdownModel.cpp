@@ -25,6 +25,8 @@ const QStringList kDroppedElements = {
     QStringLiteral("applet"), QStringLiteral("noscript"), QStringLiteral("template"), QStringLiteral("svg"),
     QStringLiteral("math"),   QStringLiteral("audio"),    QStringLiteral("video"),   QStringLiteral("textarea"),
     QStringLiteral("select"), QStringLiteral("title")};
+// Quotes drawn with their bar, outermost first.
+constexpr int kBarredQuoteDepth = 8;
 // Void or head elements that load or redirect.
 const QStringList kDroppedTags = {QStringLiteral("link"),  QStringLiteral("meta"),   QStringLiteral("base"),
                                   QStringLiteral("embed"), QStringLiteral("frame"),
@@ -127,11 +129,46 @@ QString MarkdownModel::PreviewRewriter::rewrite(const QString &fragment)
         if (kDroppedTags.contains(name))
             continue;
         if (name == QLatin1String("img")) {
-            // Only images carried in the text itself: nothing remote, no local files.
-            if (!attribute(tag, QStringLiteral("src")).trimmed().startsWith(QStringLiteral("data:image/"), Qt::CaseInsensitive))
+            // Only images carried in the text itself: nothing remote, no local files. Another
+            // image is named by its alt text (else its file name) where it would have stood.
+            const QString source = attribute(tag, QStringLiteral("src")).trimmed();
+            if (!source.startsWith(QStringLiteral("data:image/"), Qt::CaseInsensitive)) {
+                QString named = attribute(tag, QStringLiteral("alt")).trimmed();
+                if (named.isEmpty())
+                    named = QUrl(source).fileName();
+                if (!named.isEmpty())
+                    out += QStringLiteral("<span class=\"alt\">[")
+                           + named.replace(u'<', QStringLiteral("&lt;")).replace(u'>', QStringLiteral("&gt;"))
+                           + QStringLiteral("]</span>");
                 continue;
+            }
         }
-        out += withoutLoadingAttributes(tag);
+        // Rich text knows <s> but not <del>, draws a table's lines only from its attributes, and
+        // has no border beside a block: a quote becomes a row of a bar cell and its text.
+        if (name == QLatin1String("del")) {
+            out += closing ? QStringLiteral("</s>") : QStringLiteral("<s>");
+            continue;
+        }
+        if (name == QLatin1String("blockquote")) {
+            // Quotes deeper than a few levels keep the plain indent: tables nested thousands
+            // deep would cost the layout more than the text is worth.
+            if (closing && m_quoteDepth > 0)
+                --m_quoteDepth;
+            const bool barred = m_quoteDepth < kBarredQuoteDepth;
+            if (!closing)
+                ++m_quoteDepth;
+            if (!barred)
+                out += tag;
+            else
+                out += closing ? QStringLiteral("</td></tr></table>")
+                               : QStringLiteral("<table class=\"quote\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">"
+                                                "<tr><td class=\"bar\" width=\"3\"></td><td class=\"quoted\">");
+            continue;
+        }
+        QString kept = withoutLoadingAttributes(tag);
+        if (name == QLatin1String("table") && !closing)
+            kept.insert(6, QStringLiteral(" border=\"1\" cellspacing=\"0\" cellpadding=\"6\""));
+        out += kept;
     }
     if (dropping.isEmpty())
         out += fragment.mid(position);
@@ -264,9 +301,12 @@ QString MarkdownModel::styleSheet(bool dark)
                           "a { color: %3; }\n"
                           "code { font-family: monospace; background-color: %4; }\n"
                           "pre { font-family: monospace; background-color: %4; }\n"
-                          "blockquote { color: %2; margin-left: 12px; }\n"
+                          "td.quoted { color: %2; padding-left: 12px; }\n"
+                          "td.bar { background-color: %3; }\n"
+                          "table.quote { border-width: 0; margin-top: 4px; margin-bottom: 12px; }\n"
+                          "span.alt { color: %2; }\n"
                           "th { background-color: %4; }\n"
-                          "table { border-color: %5; }\n")
+                          "table { border-color: %5; border-style: solid; }\n")
         .arg(text, muted, accent, code, line);
 }
 

@@ -61,6 +61,8 @@ public:
         // The element being dropped with its content, and how deep it nests in itself.
         QString m_dropping;
         int m_dropDepth = 0;
+        // How many quotes are open.
+        int m_quoteDepth = 0;
     };
 
     // The sample of the interface language ("en" or any other).

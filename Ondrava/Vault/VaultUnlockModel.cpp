@@ -63,6 +63,26 @@ void VaultUnlockModel::setError(const QString &error)
     }
 }
 
+void VaultUnlockModel::setPassword(const QString &password)
+{
+    if (password == m_password)
+        return;
+    m_password = password;
+    emit passwordChanged();
+    if (!m_busy && !m_unreadable)
+        setError(QString());
+}
+
+void VaultUnlockModel::setConfirm(const QString &confirm)
+{
+    if (confirm == m_confirm)
+        return;
+    m_confirm = confirm;
+    emit confirmChanged();
+    if (!m_busy && !m_unreadable)
+        setError(QString());
+}
+
 void VaultUnlockModel::setBusy(bool busy)
 {
     if (busy != m_busy) {

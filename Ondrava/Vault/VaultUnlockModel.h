@@ -17,8 +17,9 @@ class VaultUnlockModel : public QObject
     QML_UNCREATABLE("made by the vault screens")
     Q_PROPERTY(bool setupMode READ setupMode NOTIFY modeChanged)
     Q_PROPERTY(QString title READ title NOTIFY modeChanged)
-    Q_PROPERTY(QString password MEMBER m_password NOTIFY passwordChanged)
-    Q_PROPERTY(QString confirm MEMBER m_confirm NOTIFY confirmChanged)
+    // Typing again clears the last try's error.
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(QString confirm READ confirm WRITE setConfirm NOTIFY confirmChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString buttonText READ buttonText NOTIFY busyChanged)
@@ -30,6 +31,10 @@ public:
 
     bool setupMode() const { return m_setup; }
     QString title() const;
+    QString password() const { return m_password; }
+    void setPassword(const QString &password);
+    QString confirm() const { return m_confirm; }
+    void setConfirm(const QString &confirm);
     QString error() const { return m_error; }
     bool busy() const { return m_busy; }
     QString buttonText() const;

@@ -40,6 +40,7 @@ Column {
         placeholder: qsTr("主密码")
         text: root.model.password
         onTextChanged: if (text !== root.model.password) root.model.password = text
+        onAccepted: if (!root.model.busy) root.model.submit()
     }
     StrengthLine {
         visible: root.model.setupMode
@@ -55,6 +56,7 @@ Column {
         placeholder: qsTr("再次输入")
         text: root.model.confirm
         onTextChanged: if (text !== root.model.confirm) root.model.confirm = text
+        onAccepted: if (!root.model.busy) root.model.submit()
     }
     Text {
         visible: root.model.setupMode

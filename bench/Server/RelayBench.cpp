@@ -1,57 +1,102 @@
-// The relay under load on 127.0.0.1: listings and uploads per second from 100 concurrent
-// keep-alive clients against an ondrava-server process over SQLite, beside the same
-// statements run through Qt SQL directly; then the listings again while hostile clients
-// hold 1,000 idle connections, send 10 slow bodies and try to slip bodies past the limits.
-// Prints rates, p50/p99 latencies, the p99 under attack against the one without, and the
-// server's memory growth. Every loop is bounded in time and count.
+// The relay under load on 127.0.0.1, every figure beside a ceiling measured in the same run on
+// the same threads: listings at 10, 100 and 1,000 keep-alive clients against ondrava-server,
+// a bare Beast server answering the same bytes, and a bare Beast server running the same
+// statements through SQLite with the same JSON (over PostgreSQL: pgbench with the same
+// statement on as many connections); uploads against the same transaction through the sqlite3
+// C API on one writer (pgbench's over PostgreSQL); one PostgreSQL node against four; then the
+// honest listings' p99 beside 5,000 idle connections from many addresses, 2,000 slow heads, a
+// code flood from 250 addresses, random-token circle creation, and idle connections past the
+// connection cap. PostgreSQL is the database ONDRAVA_BENCH_RELAY_DATABASE names, or a private
+// cluster the bench starts when the server binaries are installed. Every loop is bounded.
 //
-//   bench_relay [seconds per phase (4)] [clients (100)]
+//   bench_relay [--seconds S (3)] [--threads T (a third of the cores)] [--no-postgres]
+//               [--only sqlite|postgres|attacks]
 #include <QCoreApplication>
-#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTcpSocket>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
-#include <QVariant>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <openssl/sha.h>
+#include <sqlite3.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
-#include <functional>
-#include <list>
-#include <memory>
 #include <vector>
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int circles = 20;
 constexpr int batchesPerCircle = 100;
-constexpr qint64 maxRequestsPerPhase = 2'000'000;
+constexpr quint64 maxRequestsPerPhase = 5'000'000;
 
-QByteArray tokenOf(int circle)
+std::string circleName(int circle)
 {
-    return "bench-token-" + QByteArray::number(circle);
+    return "bench-circle-" + std::to_string(circle);
 }
 
-QByteArray circleName(int circle)
+std::string tokenOf(int circle)
 {
-    return "bench-circle-" + QByteArray::number(circle);
+    return "bench-token-" + std::to_string(circle);
+}
+
+std::string hexSha256(std::string_view text)
+{
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(text.data()), text.size(), digest);
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char byte : digest) {
+        out += hex[byte >> 4];
+        out += hex[byte & 15];
+    }
+    return out;
+}
+
+// Honest clients come from 127.0.<n>.<m>, twenty to an address, so no per-address cap is met;
+// strangers from addresses of their own under 127.<block>.
+std::string honestAddress(int client)
+{
+    const int n = client / 20;
+    return "127.0." + std::to_string(1 + n / 250) + '.' + std::to_string(1 + n % 250);
+}
+
+std::string strangerAddress(int block, int index)
+{
+    return "127." + std::to_string(block) + '.' + std::to_string(index / 250) + '.' + std::to_string(1 + index % 250);
 }
 
 struct Figures
@@ -59,122 +104,113 @@ struct Figures
     double perSecond = 0;
     double p50 = 0;
     double p99 = 0;
-    qint64 failures = 0;
+    qint64 failed = 0;
+    std::map<int, qint64> statuses;
 };
 
-double percentile(std::vector<double> values, double p)
+double percentile(std::vector<double> &values, double p)
 {
     if (values.empty())
         return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+    const auto at = std::min(values.size() - 1, std::size_t(p * double(values.size())));
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(at), values.end());
+    return values[at];
 }
 
-// Runs the event loop for `ms`, or until `each` says to stop.
-void spin(int ms, const std::function<bool()> &each = {})
+int connectFrom(const std::string &from, quint16 port)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (each && each())
-            return;
-        // Not a busy loop: the core is the server's.
-        QThread::msleep(2);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
+        ::close(fd);
+        return -1;
     }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-// Keep-alive clients on threads of their own, each on a blocking socket: the load
-// generator must not be what is measured.
+// Keep-alive clients on a few threads of asio, each sending its next request as soon as the
+// answer to the last one is in: the load generator must not be what is measured.
 class Load
 {
 public:
-    Load(quint16 port, int clients)
-        : m_wanted(clients)
+    using Request = std::function<std::string(int client, quint64 n)>;
+
+    Load(quint16 port, int clients, const std::function<std::string(int)> &from, int threads)
     {
+        const int count = std::max(1, std::min(threads, clients));
+        for (int i = 0; i < count; ++i)
+            m_threads.push_back(std::make_unique<Worker>());
         for (int i = 0; i < clients; ++i) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_port = htons(port);
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-            // No answer in 10 s counts as a failure, so every thread ends.
-            timeval limit{10, 0};
-            setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-                ::close(fd);
+            Worker &worker = *m_threads[std::size_t(i % count)];
+            const int fd = connectFrom(from(i), port);
+            if (fd < 0) {
+                ++m_unconnected;
                 continue;
             }
-            m_fds.push_back(fd);
+            auto connection = std::make_unique<Connection>(worker.ioc);
+            connection->client = i;
+            connection->socket.assign(tcp::v4(), fd);
+            worker.connections.push_back(std::move(connection));
         }
-    }
-    ~Load()
-    {
-        for (int fd : m_fds)
-            ::close(fd);
     }
 
-    // Every client sends what `request(i)` makes, again and again, for `seconds`; `beside`
-    // runs meanwhile on this thread (true: stop early).
-    Figures run(int seconds, const std::function<QByteArray(int)> &request, const std::function<bool()> &beside = {})
+    Figures run(double seconds, const Request &request, const std::function<void()> &beside = {})
     {
-        std::atomic<bool> running{true};
-        std::vector<std::vector<double>> latencies(m_fds.size());
-        std::vector<qint64> failures(m_fds.size(), 0);
+        m_running = true;
+        m_request = &request;
+        const auto started = Clock::now();
         std::vector<std::thread> threads;
-        QElapsedTimer timer;
-        timer.start();
-        for (size_t i = 0; i < m_fds.size(); ++i) {
-            const QByteArray sent = request(int(i));
-            threads.emplace_back([&, i, sent] {
-                latencies[i].reserve(1 << 16);
-                std::string buffer;
-                char chunk[65536];
-                while (running && qint64(latencies[i].size()) < maxRequestsPerPhase / qint64(m_fds.size())) {
-                    QElapsedTimer one;
-                    one.start();
-                    if (::send(m_fds[i], sent.constData(), size_t(sent.size()), MSG_NOSIGNAL) != sent.size()) {
-                        ++failures[i];
-                        return;
-                    }
-                    size_t total = 0;
-                    for (;;) {
-                        const size_t end = buffer.find("\r\n\r\n");
-                        if (end != std::string::npos && !total) {
-                            const size_t at = buffer.find("Content-Length: ");
-                            total = end + 4 + (at < end ? std::stoul(buffer.substr(at + 16)) : 0);
-                        }
-                        if (total && buffer.size() >= total)
-                            break;
-                        const ssize_t got = ::recv(m_fds[i], chunk, sizeof chunk, 0);
-                        if (got <= 0) {
-                            ++failures[i];
-                            return;
-                        }
-                        buffer.append(chunk, size_t(got));
-                    }
-                    if (buffer.compare(0, 10, "HTTP/1.1 2") == 0)
-                        latencies[i].push_back(double(one.nsecsElapsed()) / 1e6);
-                    else
-                        ++failures[i];
-                    buffer.erase(0, total);
-                }
-            });
+        for (auto &worker : m_threads) {
+            worker->latencies.clear();
+            worker->failed = 0;
+            worker->statuses.clear();
+            worker->ioc.restart();
+            for (auto &connection : worker->connections)
+                send(*worker, *connection);
+            threads.emplace_back([w = worker.get()] { w->ioc.run(); });
         }
-        spin(seconds * 1000, beside);
-        running = false;
-        const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+        const auto until = started + std::chrono::milliseconds(qint64(seconds * 1000));
+        while (Clock::now() < until) {
+            if (beside)
+                beside();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_running = false;
+        const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+        // Answers still on their way get a moment, then the loop stops.
+        for (int i = 0; i < 100; ++i) {
+            bool busy = false;
+            for (auto &worker : m_threads)
+                busy = busy || worker->inFlight > 0;
+            if (!busy)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        for (auto &worker : m_threads)
+            worker->ioc.stop();
         for (auto &thread : threads)
             thread.join();
-        std::vector<double> all;
         Figures out;
-        for (size_t i = 0; i < m_fds.size(); ++i) {
-            all.insert(all.end(), latencies[i].begin(), latencies[i].end());
-            out.failures += failures[i];
+        std::vector<double> all;
+        for (auto &worker : m_threads) {
+            all.insert(all.end(), worker->latencies.begin(), worker->latencies.end());
+            out.failed += worker->failed;
+            for (const auto &[status, count] : worker->statuses)
+                out.statuses[status] += count;
         }
-        out.failures += m_wanted - qint64(m_fds.size()); // connections that never opened
+        out.failed += m_unconnected;
         out.perSecond = double(all.size()) / elapsed;
         out.p50 = percentile(all, 0.50);
         out.p99 = percentile(all, 0.99);
@@ -182,23 +218,376 @@ public:
     }
 
 private:
-    qint64 m_wanted;
-    std::vector<int> m_fds;
+    struct Connection
+    {
+        explicit Connection(asio::io_context &ioc)
+            : socket(ioc)
+        {
+        }
+        tcp::socket socket;
+        int client = 0;
+        quint64 sentCount = 0;
+        std::string out;
+        std::string in;
+        std::size_t need = 0;
+        Clock::time_point sent;
+        bool broken = false;
+        std::array<char, 16384> chunk;
+    };
+    struct Worker
+    {
+        asio::io_context ioc{1};
+        std::vector<std::unique_ptr<Connection>> connections;
+        std::vector<double> latencies;
+        std::map<int, qint64> statuses;
+        qint64 failed = 0;
+        std::atomic<int> inFlight{0};
+    };
+
+    void send(Worker &worker, Connection &connection)
+    {
+        if (!m_running || connection.broken || connection.sentCount >= maxRequestsPerPhase)
+            return;
+        connection.out = (*m_request)(connection.client, connection.sentCount++);
+        connection.in.clear();
+        connection.need = 0;
+        connection.sent = Clock::now();
+        ++worker.inFlight;
+        asio::async_write(connection.socket, asio::buffer(connection.out),
+                          [this, &worker, &connection](beast::error_code ec, std::size_t) {
+                              if (ec)
+                                  return broken(worker, connection);
+                              receive(worker, connection);
+                          });
+    }
+
+    void receive(Worker &worker, Connection &connection)
+    {
+        connection.socket.async_read_some(
+            asio::buffer(connection.chunk), [this, &worker, &connection](beast::error_code ec, std::size_t n) {
+                if (ec)
+                    return broken(worker, connection);
+                connection.in.append(connection.chunk.data(), n);
+                if (!connection.need) {
+                    const std::size_t end = connection.in.find("\r\n\r\n");
+                    if (end == std::string::npos)
+                        return receive(worker, connection);
+                    std::size_t length = 0;
+                    const std::size_t at = connection.in.find("Content-Length: ");
+                    if (at != std::string::npos && at < end)
+                        length = std::stoul(connection.in.substr(at + 16, 20));
+                    connection.need = end + 4 + length;
+                }
+                if (connection.in.size() < connection.need)
+                    return receive(worker, connection);
+                const int status = connection.in.size() > 12 ? std::atoi(connection.in.c_str() + 9) : 0;
+                ++worker.statuses[status];
+                if (status >= 200 && status < 300)
+                    worker.latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - connection.sent).count());
+                else
+                    ++worker.failed;
+                --worker.inFlight;
+                // A server that closes after its answer gets a new connection from the same address.
+                if (connection.in.find("Connection: close") < connection.need)
+                    return broken(worker, connection, false);
+                connection.in.erase(0, connection.need);
+                send(worker, connection);
+            });
+    }
+
+    void broken(Worker &worker, Connection &connection, bool failed = true)
+    {
+        connection.broken = true;
+        if (failed) {
+            ++worker.failed;
+            --worker.inFlight;
+        }
+    }
+
+    std::vector<std::unique_ptr<Worker>> m_threads;
+    const Request *m_request = nullptr;
+    std::atomic<bool> m_running{false};
+    qint64 m_unconnected = 0;
 };
 
-QByteArray listing(int client)
+// ---- the ceilings -----------------------------------------------------------------------
+
+// What the listing statement (the server's own) answers for a circle, as the server writes it.
+class SqliteListing
 {
-    const int circle = client % circles;
-    return "GET /v1/c/" + circleName(circle) + "/batches?limit=100 HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer "
-        + tokenOf(circle) + "\r\n\r\n";
+public:
+    SqliteListing(const std::string &file, bool postgresShape)
+    {
+        (void)postgresShape;
+        sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_exec(m_db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+        sqlite3_prepare_v3(m_db,
+                           "SELECT c.token_hash, b.id, b.size FROM circles c LEFT JOIN batches b ON b.circle = c.id "
+                           "AND b.id > ?2 WHERE c.id = ?1 ORDER BY b.id LIMIT ?3",
+                           -1, SQLITE_PREPARE_PERSISTENT, &m_list, nullptr);
+    }
+    ~SqliteListing()
+    {
+        sqlite3_finalize(m_list);
+        sqlite3_close_v2(m_db);
+    }
+
+    // The body of a listing, or empty when the token is not the circle's.
+    std::string answer(const std::string &circle, const std::string &token, int limit)
+    {
+        const std::string hash = hexSha256(token);
+        sqlite3_bind_text(m_list, 1, circle.data(), int(circle.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_list, 2, "", 0, SQLITE_STATIC);
+        sqlite3_bind_int64(m_list, 3, limit + 1);
+        std::string out = "{\"items\":[";
+        bool more = false;
+        int rows = 0;
+        bool first = true;
+        while (sqlite3_step(m_list) == SQLITE_ROW) {
+            if (first && hash != reinterpret_cast<const char *>(sqlite3_column_text(m_list, 0))) {
+                sqlite3_reset(m_list);
+                return {};
+            }
+            if (sqlite3_column_type(m_list, 1) == SQLITE_NULL)
+                break;
+            if (rows == limit) {
+                more = true;
+                break;
+            }
+            if (!first)
+                out += ',';
+            first = false;
+            out += "{\"id\":\"";
+            out += reinterpret_cast<const char *>(sqlite3_column_text(m_list, 1));
+            out += "\",\"size\":";
+            out += std::to_string(sqlite3_column_int64(m_list, 2));
+            out += '}';
+            ++rows;
+        }
+        sqlite3_reset(m_list);
+        out += more ? "],\"more\":true}" : "],\"more\":false}";
+        return out;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_list = nullptr;
+};
+
+// A bare Beast server as its examples write one: a parser and a message per request, threads
+// with an io_context each. It answers every request with `fixed`, or with the listing the
+// request asks for through SQLite.
+class CeilingServer
+{
+public:
+    CeilingServer(int threads, std::string fixed, std::string database)
+        : m_fixed(std::move(fixed))
+        , m_database(std::move(database))
+    {
+        for (int i = 0; i < threads; ++i)
+            m_contexts.push_back(std::make_unique<asio::io_context>(1));
+        m_acceptor.emplace(*m_contexts.front(), tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+        accept();
+    }
+
+    quint16 port() const { return m_acceptor->local_endpoint().port(); }
+
+    void run()
+    {
+        std::vector<std::thread> threads;
+        for (auto &context : m_contexts) {
+            threads.emplace_back([this, context = context.get()] {
+                std::unique_ptr<SqliteListing> listing;
+                if (!m_database.empty())
+                    listing = std::make_unique<SqliteListing>(m_database, false);
+                t_listing = listing.get();
+                auto guard = asio::make_work_guard(*context);
+                context->run();
+            });
+        }
+        for (auto &thread : threads)
+            thread.join();
+    }
+
+private:
+    struct Session : std::enable_shared_from_this<Session>
+    {
+        Session(CeilingServer *server, tcp::socket socket)
+            : server(server)
+            , stream(std::move(socket))
+        {
+        }
+        void read()
+        {
+            request = {};
+            http::async_read(stream, buffer, request, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (ec)
+                    return;
+                self->answer();
+            });
+        }
+        void answer()
+        {
+            response = {};
+            response.version(11);
+            response.keep_alive(request.keep_alive());
+            response.set(http::field::content_type, "application/json");
+            if (t_listing) {
+                // "/v1/c/<circle>/batches?limit=100"
+                const std::string target(request.target());
+                const std::size_t from = 6;
+                const std::string circle = target.substr(from, target.find('/', from) - from);
+                std::string token(request[http::field::authorization]);
+                token = token.size() > 7 ? token.substr(7) : std::string();
+                response.body() = t_listing->answer(circle, token, 100);
+                response.result(response.body().empty() ? http::status::forbidden : http::status::ok);
+            } else {
+                response.result(http::status::ok);
+                response.body() = server->m_fixed;
+            }
+            response.prepare_payload();
+            http::async_write(stream, response, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                if (!ec)
+                    self->read();
+            });
+        }
+        CeilingServer *server;
+        beast::tcp_stream stream;
+        beast::flat_buffer buffer;
+        http::request<http::string_body> request;
+        http::response<http::string_body> response;
+    };
+
+    void accept()
+    {
+        asio::io_context &target = *m_contexts[m_next++ % m_contexts.size()];
+        m_acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
+            if (!ec) {
+                socket.set_option(tcp::no_delay(true));
+                auto session = std::make_shared<Session>(this, std::move(socket));
+                asio::post(session->stream.get_executor(), [session] { session->read(); });
+            }
+            accept();
+        });
+    }
+
+    static thread_local SqliteListing *t_listing;
+    std::string m_fixed;
+    std::string m_database;
+    std::vector<std::unique_ptr<asio::io_context>> m_contexts;
+    std::optional<tcp::acceptor> m_acceptor;
+    std::size_t m_next = 0;
+};
+
+thread_local SqliteListing *CeilingServer::t_listing = nullptr;
+
+// The upload's transaction as the server runs it, through the sqlite3 C API on one writer:
+// one transaction per upload. Uploads a second.
+double rawUploads(const std::string &file, double seconds)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_wal_autocheckpoint(db, 0);
+    sqlite3_stmt *charge = nullptr;
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v3(db,
+                       "UPDATE circles SET last_ms = MAX(last_ms, ?3), seq = seq + 1, used_bytes = used_bytes + ?4, "
+                       "batch_count = batch_count + 1 WHERE id = ?1 AND token_hash = ?2 AND used_bytes + ?4 <= ?5 AND "
+                       "batch_count < ?6 RETURNING last_ms, seq",
+                       -1, SQLITE_PREPARE_PERSISTENT, &charge, nullptr);
+    sqlite3_prepare_v3(db, "INSERT INTO batches(circle, id, size, data) VALUES(?1, ?2, ?3, ?4)", -1,
+                       SQLITE_PREPARE_PERSISTENT, &insert, nullptr);
+    std::vector<std::string> names, hashes;
+    for (int i = 0; i < circles; ++i) {
+        names.push_back(circleName(i));
+        hashes.push_back(hexSha256(tokenOf(i)));
+    }
+    const std::string data(1024, 'd');
+    const auto started = Clock::now();
+    quint64 count = 0;
+    while (std::chrono::duration<double>(Clock::now() - started).count() < seconds && count < maxRequestsPerPhase) {
+        const std::size_t c = count % circles;
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(charge, 1, names[c].data(), int(names[c].size()), SQLITE_STATIC);
+        sqlite3_bind_text(charge, 2, hashes[c].data(), int(hashes[c].size()), SQLITE_STATIC);
+        sqlite3_bind_int64(charge, 3, 1);
+        sqlite3_bind_int64(charge, 4, qint64(data.size()));
+        sqlite3_bind_int64(charge, 5, 1ll << 50);
+        sqlite3_bind_int64(charge, 6, 1ll << 40);
+        qint64 lastMs = 0, seq = 0;
+        if (sqlite3_step(charge) == SQLITE_ROW) {
+            lastMs = sqlite3_column_int64(charge, 0);
+            seq = sqlite3_column_int64(charge, 1);
+        }
+        sqlite3_reset(charge);
+        char id[32];
+        const int length = std::snprintf(id, sizeof id, "%015llu-%08llx", static_cast<unsigned long long>(lastMs),
+                                         static_cast<unsigned long long>(seq & 0xffffffffll));
+        sqlite3_bind_text(insert, 1, names[c].data(), int(names[c].size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, id, length, SQLITE_STATIC);
+        sqlite3_bind_int64(insert, 3, qint64(data.size()));
+        sqlite3_bind_blob(insert, 4, data.data(), int(data.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        ++count;
+    }
+    const double rate = double(count) / std::chrono::duration<double>(Clock::now() - started).count();
+    sqlite3_finalize(charge);
+    sqlite3_finalize(insert);
+    sqlite3_close_v2(db);
+    return rate;
 }
 
-QByteArray upload(int client)
+// ---- processes ----------------------------------------------------------------------------
+
+// A server process (ondrava-server, or this bench serving a ceiling) at the port it reports.
+class Process
 {
-    static const QByteArray body(1024, 'u');
-    const int circle = client % circles;
-    return "PUT /v1/c/" + circleName(circle) + "/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer "
-        + tokenOf(circle) + "\r\nContent-Length: 1024\r\n\r\n" + body;
+public:
+    ~Process() { stop(); }
+    bool start(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        m_process.start();
+        QElapsedTimer waited;
+        waited.start();
+        static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
+        while (!m_port && waited.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(100);
+            m_said += m_process.readAllStandardError();
+            const auto match = listening.match(QString::fromUtf8(m_said));
+            if (match.hasMatch())
+                m_port = quint16(match.captured(1).toUInt());
+        }
+        if (!m_port)
+            std::fprintf(stderr, "%s did not start: %s\n", qPrintable(program), m_said.constData());
+        return m_port != 0;
+    }
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    quint16 port() const { return m_port; }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+    QByteArray m_said;
+    quint16 m_port = 0;
+};
+
+QString serverProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server");
 }
 
 qint64 residentKb(qint64 pid)
@@ -210,260 +599,603 @@ qint64 residentKb(qint64 pid)
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// The statements the relay runs for a listing and an upload, through Qt SQL on one
-// connection of this process.
-struct Direct
+// A PostgreSQL cluster of the bench's own in a temporary folder (socket only), or none when
+// the server binaries are missing. initdb refuses root, so a root bench runs it as postgres.
+class PrivatePostgres
 {
-    double listings = 0;
-    double uploads = 0;
+public:
+    bool start()
+    {
+        const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (versions.isEmpty())
+            return false;
+        m_bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(versions.last());
+        if (!QFile::exists(m_bin + QStringLiteral("initdb")))
+            return false;
+        m_dir = QDir::tempPath() + QStringLiteral("/relay-bench-pg-%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(m_dir);
+        QFile::setPermissions(m_dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        if (getuid() == 0) {
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres:"), m_dir});
+            m_asOwner = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")};
+        }
+        m_port = 20000 + int(QRandomGenerator::global()->bounded(20000));
+        if (!run(m_bin + QStringLiteral("initdb"), {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-A"),
+                                                    QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("ondrava"),
+                                                    QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-locale")}))
+            return false;
+        if (!run(m_bin + QStringLiteral("pg_ctl"),
+                 {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-l"), m_dir + QStringLiteral("/server.log"),
+                  QStringLiteral("-w"), QStringLiteral("-o"),
+                  QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c max_connections=400").arg(m_dir).arg(m_port),
+                  QStringLiteral("start")}))
+            return false;
+        m_started = true;
+        return run(m_bin + QStringLiteral("createdb"), {QStringLiteral("-h"), m_dir, QStringLiteral("-p"), QString::number(m_port),
+                                                        QStringLiteral("-U"), QStringLiteral("ondrava"), QStringLiteral("relaybench")});
+    }
+    ~PrivatePostgres()
+    {
+        if (m_started)
+            run(m_bin + QStringLiteral("pg_ctl"), {QStringLiteral("-D"), m_dir + QStringLiteral("/data"), QStringLiteral("-m"),
+                                                   QStringLiteral("immediate"), QStringLiteral("stop")});
+        if (!m_dir.isEmpty())
+            QDir(m_dir).removeRecursively();
+    }
+    QString url() const
+    {
+        return QStringLiteral("postgresql://ondrava@localhost:%1/relaybench?host=%2").arg(m_port).arg(m_dir);
+    }
+    QString pgbench() const { return m_bin + QStringLiteral("pgbench"); }
+
+private:
+    bool run(const QString &program, const QStringList &arguments) const
+    {
+        QProcess process;
+        QStringList all = m_asOwner;
+        all << program << arguments;
+        const QString first = all.takeFirst();
+        process.start(first, all);
+        process.waitForFinished(120000);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
+            return false;
+        }
+        return true;
+    }
+
+    QString m_bin;
+    QString m_dir;
+    QStringList m_asOwner;
+    int m_port = 0;
+    bool m_started = false;
 };
 
-Direct direct(const QString &file, int seconds)
+// pgbench's rate (transactions a second) for `script` on `connections` connections, prepared.
+double pgbenchRate(const QString &pgbench, const QString &url, const QString &script, int connections, double seconds)
 {
-    Direct out;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            return out;
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        QSqlQuery token(db), list(db), begin(db), commit(db), circle(db), usage(db), charge(db), step(db), insert(db);
-        token.prepare(QStringLiteral("SELECT token_hash FROM circles WHERE id = ?"));
-        list.setForwardOnly(true);
-        list.prepare(QStringLiteral("SELECT id, size FROM batches WHERE circle = ? AND id > ? ORDER BY id LIMIT ?"));
-        circle.prepare(QStringLiteral("SELECT last_ms, seq FROM circles WHERE id = ?"));
-        usage.prepare(QStringLiteral("SELECT used_bytes, batch_count FROM circles WHERE id = ?"));
-        charge.prepare(QStringLiteral("UPDATE circles SET used_bytes = ?, batch_count = ? WHERE id = ?"));
-        step.prepare(QStringLiteral("UPDATE circles SET last_ms = ?, seq = ? WHERE id = ?"));
-        insert.prepare(QStringLiteral("INSERT INTO batches(circle, id, size, data) VALUES(?, ?, ?, ?)"));
-        QElapsedTimer timer;
-        timer.start();
-        qint64 count = 0;
-        while (timer.elapsed() < seconds * 1000 && count < maxRequestsPerPhase) {
-            const QString name = QString::fromLatin1(circleName(int(count % circles)));
-            token.addBindValue(name);
-            token.exec();
-            token.next();
-            list.addBindValue(name);
-            list.addBindValue(QString());
-            list.addBindValue(101);
-            list.exec();
-            while (list.next()) {
-                list.value(0).toString();
-                list.value(1).toLongLong();
-            }
-            // Finished like the server's, so no read snapshot outlives the listing.
-            token.finish();
-            list.finish();
-            ++count;
-        }
-        out.listings = double(count) / (double(timer.nsecsElapsed()) / 1e9);
-        const QByteArray data(1024, 'd');
-        timer.restart();
-        count = 0;
-        while (timer.elapsed() < seconds * 1000 && count < maxRequestsPerPhase) {
-            const QString name = QString::fromLatin1(circleName(int(count % circles)));
-            begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            token.addBindValue(name);
-            token.exec();
-            token.next();
-            circle.addBindValue(name);
-            circle.exec();
-            circle.next();
-            const qint64 seq = circle.value(1).toLongLong() + 1;
-            usage.addBindValue(name);
-            usage.exec();
-            usage.next();
-            charge.addBindValue(usage.value(0).toLongLong() + data.size());
-            charge.addBindValue(usage.value(1).toLongLong() + 1);
-            charge.addBindValue(name);
-            const qint64 lastMs = circle.value(0).toLongLong();
-            token.finish();
-            circle.finish();
-            usage.finish();
-            charge.exec();
-            step.addBindValue(lastMs + 1);
-            step.addBindValue(seq);
-            step.addBindValue(name);
-            step.exec();
-            insert.addBindValue(name);
-            insert.addBindValue(QString::asprintf("%015lld-%08llx", 900000000000000LL + static_cast<long long>(count),
-                                                  static_cast<unsigned long long>(seq)));
-            insert.addBindValue(qint64(data.size()));
-            insert.addBindValue(data);
-            if (!insert.exec())
-                std::fprintf(stderr, "direct insert: %s\n", qPrintable(insert.lastError().text()));
-            commit.exec(QStringLiteral("COMMIT"));
-            ++count;
-        }
-        out.uploads = double(count) / (double(timer.nsecsElapsed()) / 1e9);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("script.sql"));
+    QFile out(file);
+    out.open(QIODevice::WriteOnly);
+    out.write(script.toUtf8());
+    out.close();
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QProcess process;
+    process.start(pgbench, {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("prepared"), QStringLiteral("-f"), file,
+                            QStringLiteral("-c"), QString::number(connections), QStringLiteral("-j"),
+                            QString::number(std::min(connections, 8)), QStringLiteral("-T"),
+                            QString::number(std::max(1, int(seconds))), url});
+    process.waitForFinished(int(seconds * 1000) + 60000);
+    static const QRegularExpression tps(QStringLiteral("tps = ([0-9.]+) \\(without initial connection time\\)"));
+    const QString said = QString::fromUtf8(process.readAllStandardOutput());
+    const auto match = tps.match(said);
+    if (!match.hasMatch()) {
+        std::fprintf(stderr, "pgbench: %s %s\n", qPrintable(said), process.readAllStandardError().constData());
+        return 0;
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
+    return match.captured(1).toDouble();
+}
+
+// ---- requests -----------------------------------------------------------------------------
+
+std::string listing(int client, quint64)
+{
+    const int circle = client % circles;
+    return "GET /v1/c/" + circleName(circle) + "/batches?limit=100 HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer "
+        + tokenOf(circle) + "\r\n\r\n";
+}
+
+std::string upload(int client, quint64)
+{
+    static const std::string body(1024, 'u');
+    const int circle = client % circles;
+    return "PUT /v1/c/" + circleName(circle) + "/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer "
+        + tokenOf(circle) + "\r\nContent-Length: 1024\r\n\r\n" + body;
+}
+
+std::string randomHex(int bytes)
+{
+    std::string out;
+    static const char hex[] = "0123456789abcdef";
+    for (int i = 0; i < bytes; ++i) {
+        const quint32 value = QRandomGenerator::global()->generate();
+        out += hex[value & 15];
+        out += hex[(value >> 4) & 15];
+    }
     return out;
 }
 
-void print(const char *name, const Figures &f)
+std::string codeRequest(int, quint64)
 {
-    std::printf("%-34s %9.0f /s   p50 %6.2f ms   p99 %6.2f ms   failed %lld\n", name, f.perSecond, f.p50, f.p99,
-                static_cast<long long>(f.failures));
+    const std::string body = "{\"email\":\"flood-" + randomHex(8) + "@example.org\",\"purpose\":\"register\"}";
+    return "POST /v1/account/code HTTP/1.1\r\nHost: b\r\nContent-Type: application/json\r\nContent-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string randomCircle(int, quint64)
+{
+    return "PUT /v1/c/r" + randomHex(12) + "/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer " + randomHex(16)
+        + "\r\nContent-Length: 64\r\n\r\n" + std::string(64, 'r');
+}
+
+// ---- the runs ------------------------------------------------------------------------------
+
+struct Settings
+{
+    double seconds = 3;
+    int threads = 2;
+    int loadThreads = 4;
+};
+
+void line(const char *what, const Figures &f, const char *extra = "")
+{
+    std::printf("  %-44s %9.0f /s  p50 %6.2f ms  p99 %7.2f ms  failed %lld%s\n", what, f.perSecond, f.p50, f.p99,
+                static_cast<long long>(f.failed), extra);
+}
+
+std::string ratio(double value, double ceiling)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", ceiling > 0 ? value / ceiling : 0.0);
+    return text;
+}
+
+// Two runs of the same phase taken together: rates and latencies averaged, failures summed.
+Figures mean(const Figures &a, const Figures &b)
+{
+    Figures out;
+    out.perSecond = (a.perSecond + b.perSecond) / 2;
+    out.p50 = (a.p50 + b.p50) / 2;
+    out.p99 = (a.p99 + b.p99) / 2;
+    out.failed = a.failed + b.failed;
+    return out;
+}
+
+Figures measure(quint16 port, int clients, const Settings &settings, const Load::Request &request,
+                const std::function<void()> &beside = {})
+{
+    Load load(port, clients, honestAddress, settings.loadThreads);
+    return load.run(settings.seconds, request, beside);
+}
+
+std::string firstAnswerBody(quint16 port, const std::string &request)
+{
+    const int fd = connectFrom("127.0.0.1", port);
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string in;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            break;
+        in.append(chunk, std::size_t(got));
+        const std::size_t end = in.find("\r\n\r\n");
+        const std::size_t at = in.find("Content-Length: ");
+        if (end != std::string::npos && at < end && in.size() >= end + 4 + std::stoul(in.substr(at + 16, 20)))
+            break;
+    }
+    ::close(fd);
+    const std::size_t end = in.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : in.substr(end + 4);
+}
+
+void fill(quint16 port, const Settings &settings)
+{
+    Load load(port, circles, honestAddress, settings.loadThreads);
+    // A hundred batches a circle, then listings until the time is up.
+    load.run(3, [](int client, quint64 n) { return n < quint64(batchesPerCircle) ? upload(client, n) : listing(client, n); });
+}
+
+QStringList serverArguments(const QString &database, int threads, const QStringList &more = {})
+{
+    return QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database,
+                       QStringLiteral("--quiet"), QStringLiteral("--threads"), QString::number(threads)}
+        + more;
+}
+
+const QString listingSqlPostgres = QStringLiteral(
+    "\\set c random(0, 19)\n"
+    "SELECT c.token_hash, b.id, b.size FROM circles c LEFT JOIN LATERAL (SELECT id, size FROM batches WHERE circle = "
+    "c.id AND id > '' ORDER BY id LIMIT 101) b ON TRUE WHERE c.id = 'bench-circle-' || :c ORDER BY b.id;\n");
+
+const QString uploadSqlPostgres = QStringLiteral(
+    "\\set c random(0, 19)\n"
+    "\\set r random(1, 999999999999)\n"
+    "BEGIN;\n"
+    "UPDATE circles SET last_ms = GREATEST(last_ms, 1), seq = seq + 1, used_bytes = used_bytes + 1024, batch_count = "
+    "batch_count + 1 WHERE id = 'bench-circle-' || :c RETURNING last_ms, seq;\n"
+    "INSERT INTO batches(circle, id, size, data) VALUES('bench-circle-' || :c, 'pgbench-' || :client_id || '-' || :r, "
+    "1024, decode(repeat('75', 1024), 'hex'));\n"
+    "END;\n");
+
+// Listings and uploads at 10, 100 and 1,000 clients beside their ceilings.
+void throughput(const QString &database, const Settings &settings, const QString &pgbench)
+{
+    const bool postgres = database.startsWith(QLatin1String("postgres"));
+    Process server;
+    if (!server.start(serverProgram(), serverArguments(database, settings.threads)))
+        return;
+    fill(server.port(), settings);
+    const std::string sample = firstAnswerBody(server.port(), listing(0, 0));
+    std::printf("%s: %d server threads, %d load threads, %.0f s a phase; a listing is %zu bytes\n",
+                postgres ? "PostgreSQL (one node)" : "SQLite (WAL, synchronous=NORMAL)", settings.threads,
+                settings.loadThreads, settings.seconds, sample.size());
+    QTemporaryDir dir;
+    const QString answerFile = dir.filePath(QStringLiteral("answer.json"));
+    {
+        QFile file(answerFile);
+        file.open(QIODevice::WriteOnly);
+        file.write(sample.data(), qint64(sample.size()));
+    }
+    for (const int clients : {10, 100, 1000}) {
+        std::printf(" listings, %d clients\n", clients);
+        // Before and after the ceilings, so a machine whose load drifts weighs on both alike.
+        const Figures before = measure(server.port(), clients, settings, listing);
+        Process bare;
+        double bareRate = 0;
+        if (bare.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--serve"), QStringLiteral("fixed"), answerFile, QString::number(settings.threads)})) {
+            const Figures f = measure(bare.port(), clients, settings, listing);
+            bareRate = f.perSecond;
+            line("bare Beast, the same bytes", f);
+        }
+        bare.stop();
+        double sqlRate = 0;
+        if (!postgres) {
+            Process sql;
+            if (sql.start(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--serve"), QStringLiteral("sqlite"), database, QString::number(settings.threads)})) {
+                const Figures f = measure(sql.port(), clients, settings, listing);
+                sqlRate = f.perSecond;
+                line("Beast + the same statement through SQLite", f);
+            }
+        } else if (!pgbench.isEmpty()) {
+            // As many connections as the server has readers.
+            sqlRate = pgbenchRate(pgbench, database, listingSqlPostgres, settings.threads, settings.seconds);
+            std::printf("  %-44s %9.0f /s\n", "pgbench, the same statement, prepared", sqlRate);
+        }
+        const Figures relay = mean(before, measure(server.port(), clients, settings, listing));
+        const std::string extra = "   ceiling " + ratio(relay.perSecond, sqlRate) + (postgres ? "" : " (bound 0.50)")
+            + ", bare " + ratio(relay.perSecond, bareRate);
+        line("ondrava-server", relay, extra.c_str());
+    }
+    for (const int clients : {10, 100, 1000}) {
+        std::printf(" uploads (1 KiB), %d clients\n", clients);
+        const Figures before = measure(server.port(), clients, settings, upload);
+        double raw = 0;
+        if (!postgres) {
+            raw = rawUploads(database.toStdString(), settings.seconds);
+            std::printf("  %-44s %9.0f /s\n", "the same transaction, sqlite3 C API, one writer", raw);
+        } else if (!pgbench.isEmpty()) {
+            // One connection, as the server has one writer.
+            raw = pgbenchRate(pgbench, database, uploadSqlPostgres, 1, settings.seconds);
+            std::printf("  %-44s %9.0f /s\n", "pgbench, the same transaction, one connection", raw);
+        }
+        const Figures relay = mean(before, measure(server.port(), clients, settings, upload));
+        const std::string extra = "   ceiling " + ratio(relay.perSecond, raw) + (postgres ? "" : " (bound 0.40)");
+        line("ondrava-server", relay, extra.c_str());
+    }
+}
+
+// One PostgreSQL node against four, each with the same few threads, under the same clients.
+void nodes(const QString &database, const Settings &settings)
+{
+    constexpr int nodeThreads = 2;
+    constexpr int clients = 200;
+    std::printf("PostgreSQL nodes (%d threads each), %d clients\n", nodeThreads, clients);
+    std::vector<std::unique_ptr<Process>> running;
+    double one = 0;
+    for (const int count : {1, 4}) {
+        while (int(running.size()) < count) {
+            running.push_back(std::make_unique<Process>());
+            if (!running.back()->start(serverProgram(), serverArguments(database, nodeThreads)))
+                return;
+        }
+        std::vector<quint16> ports;
+        for (const auto &node : running)
+            ports.push_back(node->port());
+        // Each client keeps to one node, the clients spread evenly.
+        std::vector<std::unique_ptr<Load>> loads;
+        for (int n = 0; n < count; ++n)
+            loads.push_back(std::make_unique<Load>(ports[std::size_t(n)], clients / count, honestAddress,
+                                                   std::max(1, settings.loadThreads / count)));
+        std::vector<Figures> figures(static_cast<std::size_t>(count));
+        std::vector<std::thread> threads;
+        for (int n = 0; n < count; ++n)
+            threads.emplace_back([&, n] { figures[std::size_t(n)] = loads[std::size_t(n)]->run(settings.seconds, listing); });
+        for (auto &thread : threads)
+            thread.join();
+        Figures all;
+        for (const auto &f : figures) {
+            all.perSecond += f.perSecond;
+            all.failed += f.failed;
+            all.p50 = std::max(all.p50, f.p50);
+            all.p99 = std::max(all.p99, f.p99);
+        }
+        if (count == 1)
+            one = all.perSecond;
+        char label[64];
+        std::snprintf(label, sizeof label, "listings on %d node%s", count, count > 1 ? "s" : "");
+        const std::string extra = count > 1 ? "   " + ratio(all.perSecond, one) + "x one node" : std::string();
+        line(label, all, extra.c_str());
+    }
+}
+
+// Connections that hold on without asking: from many addresses, each reconnected when closed.
+class Crowd
+{
+public:
+    Crowd(quint16 port, int count, int block, std::string partialHead)
+        : m_port(port)
+        , m_head(std::move(partialHead))
+    {
+        for (int i = 0; i < count; ++i)
+            m_members.push_back({strangerAddress(block, i / 5), -1, Clock::now()});
+        m_ticked = Clock::now() - std::chrono::seconds(1);
+        tick();
+    }
+    ~Crowd()
+    {
+        for (auto &member : m_members) {
+            if (member.fd >= 0)
+                ::close(member.fd);
+        }
+    }
+    // Reconnects what was closed, and keeps slow heads trickling a byte a second; at most ten
+    // times a second, so the bench's own work stays small.
+    void tick()
+    {
+        if (Clock::now() - m_ticked < std::chrono::milliseconds(100))
+            return;
+        m_ticked = Clock::now();
+        std::vector<pollfd> polled;
+        for (auto &member : m_members) {
+            if (member.fd >= 0)
+                polled.push_back({member.fd, POLLIN, 0});
+        }
+        ::poll(polled.data(), polled.size(), 0);
+        std::size_t p = 0;
+        for (auto &member : m_members) {
+            if (member.fd >= 0) {
+                const pollfd &state = polled[p++];
+                if (state.revents & (POLLIN | POLLHUP | POLLERR)) {
+                    char sink[4096];
+                    if (::recv(member.fd, sink, sizeof sink, MSG_DONTWAIT) <= 0 || (state.revents & (POLLHUP | POLLERR))) {
+                        ::close(member.fd);
+                        member.fd = -1;
+                        ++m_closed;
+                    }
+                }
+            }
+            if (member.fd < 0) {
+                member.fd = connectFrom(member.from, m_port);
+                if (member.fd >= 0 && !m_head.empty())
+                    ::send(member.fd, m_head.data(), m_head.size(), MSG_NOSIGNAL);
+                member.last = Clock::now();
+            } else if (!m_head.empty() && Clock::now() - member.last > std::chrono::seconds(1)) {
+                ::send(member.fd, "X", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                member.last = Clock::now();
+            }
+        }
+    }
+    int open() const
+    {
+        return int(std::count_if(m_members.begin(), m_members.end(), [](const Member &m) { return m.fd >= 0; }));
+    }
+    qint64 closed() const { return m_closed; }
+
+private:
+    struct Member
+    {
+        std::string from;
+        int fd;
+        Clock::time_point last;
+    };
+    quint16 m_port;
+    std::string m_head;
+    std::vector<Member> m_members;
+    qint64 m_closed = 0;
+    Clock::time_point m_ticked;
+};
+
+void attacks(const Settings &settings)
+{
+    QTemporaryDir dir;
+    const QString database = dir.filePath(QStringLiteral("relay.sqlite"));
+    Process server;
+    if (!server.start(serverProgram(), serverArguments(database, settings.threads)))
+        return;
+    fill(server.port(), settings);
+    constexpr int honest = 100;
+    std::printf("honest listings (%d clients) beside attacks, SQLite; each beside the quiet run just before it\n", honest);
+    Figures quiet;
+    const auto calm = [&] {
+        quiet = measure(server.port(), honest, settings, listing);
+        char extra[64];
+        std::snprintf(extra, sizeof extra, "   p99 %s (bound 10 ms)", quiet.p99 <= 10 ? "ok" : "OVER");
+        line("quiet", quiet, extra);
+    };
+    const auto judged = [&](const char *name, const Figures &f, const std::string &more) {
+        const double r = quiet.p99 > 0 ? f.p99 / quiet.p99 : 0;
+        char extra[256];
+        std::snprintf(extra, sizeof extra, "   p99 %.2fx quiet (bound 2) %s%s", r, r <= 2.0 ? "ok" : "OVER", more.c_str());
+        line(name, f, extra);
+    };
+
+    calm();
+    {
+        const qint64 before = residentKb(server.pid());
+        qint64 peak = before;
+        Crowd idle(server.port(), 5000, 10, {});
+        const Figures f = measure(server.port(), honest, settings, listing, [&] {
+            idle.tick();
+            static int ticks = 0;
+            if (++ticks % 10 == 0)
+                peak = std::max(peak, residentKb(server.pid()));
+        });
+        char more[128];
+        std::snprintf(more, sizeof more, "; %d idle held, server +%.1f MB", idle.open(), double(peak - before) / 1024);
+        judged("beside 5,000 idle connections", f, more);
+    }
+    calm();
+    {
+        Crowd slow(server.port(), 2000, 11, "GET /v1/c/slow/batches HTTP/1.1\r\nHost: b\r\n");
+        const Figures f = measure(server.port(), honest, settings, listing, [&] { slow.tick(); });
+        judged("beside 2,000 slow heads", f, "");
+    }
+    calm();
+    {
+        Load flood(server.port(), 250, [](int i) { return strangerAddress(12, i); }, 2);
+        Figures flooded;
+        std::thread flooder([&] { flooded = flood.run(settings.seconds, codeRequest); });
+        const Figures f = measure(server.port(), honest, settings, listing);
+        flooder.join();
+        const std::string more = "; codes sent " + std::to_string(flooded.statuses[200]) + ", refused "
+            + std::to_string(flooded.statuses[429]);
+        judged("beside a code flood from 250 addresses", f, more);
+    }
+    calm();
+    {
+        Load flood(server.port(), 250, [](int i) { return strangerAddress(13, i); }, 2);
+        Figures flooded;
+        std::thread flooder([&] { flooded = flood.run(settings.seconds, randomCircle); });
+        const Figures f = measure(server.port(), honest, settings, listing);
+        flooder.join();
+        const std::string more = "; circles opened " + std::to_string(flooded.statuses[201]) + ", refused "
+            + std::to_string(flooded.statuses[429] + flooded.statuses[507]);
+        judged("beside random-token circles from 250 addresses", f, more);
+    }
+    server.stop();
+
+    // Past the cap: strangers hold more idle connections than the server allows; new honest
+    // connections still get in, one request each.
+    Process capped;
+    if (!capped.start(serverProgram(), serverArguments(database, settings.threads,
+                                                       {QStringLiteral("--max-connections"), QStringLiteral("3000")})))
+        return;
+    quiet = measure(capped.port(), honest, settings, listing);
+    line("quiet, capped at 3,000", quiet);
+    Crowd crowd(capped.port(), 5000, 14, {});
+    std::atomic<bool> running{true};
+    std::atomic<qint64> served{0}, refused{0};
+    std::thread fresh([&] {
+        int n = 0;
+        while (running) {
+            const int fd = connectFrom(honestAddress(n++ % 1000), capped.port());
+            std::string request = listing(n, 0);
+            request.insert(request.size() - 2, "Connection: close\r\n");
+            std::string in;
+            if (fd >= 0) {
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                char chunk[16384];
+                ssize_t got;
+                while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
+                    in.append(chunk, std::size_t(got));
+                ::close(fd);
+            }
+            (in.compare(0, 12, "HTTP/1.1 200") == 0 ? served : refused)++;
+        }
+    });
+    const Figures f = measure(capped.port(), honest, settings, listing, [&] { crowd.tick(); });
+    running = false;
+    fresh.join();
+    char more[160];
+    std::snprintf(more, sizeof more, "; new connections served %lld, refused %lld; strangers closed %lld",
+                  static_cast<long long>(served), static_cast<long long>(refused), static_cast<long long>(crowd.closed()));
+    judged("5,000 idle past a cap of 3,000", f, more);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The ceilings run as processes of this program.
+    if (argc >= 5 && std::string(argv[1]) == "--serve") {
+        const std::string kind = argv[2];
+        std::string fixed;
+        if (kind == "fixed") {
+            QFile file(QString::fromLocal8Bit(argv[3]));
+            file.open(QIODevice::ReadOnly);
+            fixed = file.readAll().toStdString();
+        }
+        CeilingServer server(std::max(1, std::atoi(argv[4])), fixed, kind == "sqlite" ? argv[3] : "");
+        std::fprintf(stderr, "listening on 127.0.0.1:%u\n", unsigned(server.port()));
+        std::fflush(stderr);
+        server.run();
+        return 0;
+    }
     QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::clamp(atoi(argv[1]), 1, 60) : 4;
-    const int clients = argc > 2 ? std::clamp(atoi(argv[2]), 1, 500) : 100;
+    // Each figure shows as it is measured, through a pipe too.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    Settings settings;
+    settings.threads = std::max(2, int(std::thread::hardware_concurrency()) / 3);
+    bool postgres = true;
+    QString only; // "sqlite", "postgres" or "attacks": one part alone
+    const QStringList arguments = app.arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--seconds") && i + 1 < arguments.size())
+            settings.seconds = std::clamp(arguments[++i].toDouble(), 1.0, 60.0);
+        else if (arguments[i] == QLatin1String("--threads") && i + 1 < arguments.size())
+            settings.threads = std::clamp(arguments[++i].toInt(), 1, 64);
+        else if (arguments[i] == QLatin1String("--no-postgres"))
+            postgres = false;
+        else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size())
+            only = arguments[++i];
+    }
+    settings.loadThreads = std::max(2, settings.threads);
 
-    // A thousand idle connections need more descriptors than the usual soft limit.
+    // Thousands of connections need more descriptors than the usual soft limit.
     rlimit files{};
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 8192);
+        files.rlim_cur = files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
     }
-    const int idleWanted = 1000;
-    const int idleCount = int(std::min<rlim_t>(idleWanted, files.rlim_cur > 400 ? files.rlim_cur - 300 : 0));
+    std::printf("bench_relay on 127.0.0.1; load now: ");
+    std::fflush(stdout);
+    QProcess::execute(QStringLiteral("uptime"), {});
 
-    QTemporaryDir dir;
-    const QString database = dir.filePath(QStringLiteral("relay.sqlite"));
-    QProcess server;
-    server.setProcessChannelMode(QProcess::SeparateChannels);
-    // The clients of the load share one address: the cap per address is raised for them,
-    // the total stays the default.
-    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"),
-                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"), database,
-                  QStringLiteral("--quiet"), QStringLiteral("--max-connections-per-client"),
-                  QString::number(clients + 100)});
-    QByteArray said;
-    quint16 port = 0;
-    QElapsedTimer waited;
-    waited.start();
-    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
-    while (!port && waited.elapsed() < 15000) {
-        server.waitForReadyRead(100);
-        said += server.readAllStandardError();
-        const auto match = listening.match(QString::fromUtf8(said));
-        if (match.hasMatch())
-            port = quint16(match.captured(1).toUInt());
+    if (only.isEmpty() || only == QLatin1String("sqlite")) {
+        QTemporaryDir dir;
+        throughput(dir.filePath(QStringLiteral("relay.sqlite")), settings, {});
     }
-    if (!port) {
-        std::fprintf(stderr, "ondrava-server did not start: %s\n", said.constData());
-        return 1;
-    }
-    const qint64 pid = server.processId();
-
-    // Circles with batches to list.
-    {
-        Load fill(port, circles);
-        QElapsedTimer filling;
-        filling.start();
-        fill.run(60, upload, [&filling] {
-            // About a hundred batches a circle at the usual rates; bounded by the minute anyway.
-            return filling.elapsed() > 3000;
-        });
-    }
-    std::printf("relay on 127.0.0.1, SQLite (WAL, synchronous=NORMAL), %d clients, %d s a phase\n", clients, seconds);
-
-    Load honest(port, clients);
-    const Figures lists = honest.run(seconds, listing);
-    print("listings (up to 100 batches each)", lists);
-    const Figures uploads = honest.run(seconds, upload);
-    print("uploads (1 KiB)", uploads);
-
-    // The same file the server has open: its WAL holds what a copy of the file alone would miss.
-    const Direct sql = direct(database, seconds);
-    std::printf("%-34s %9.0f /s   server/direct %.2f\n", "listings through Qt SQL directly", sql.listings,
-                sql.listings > 0 ? lists.perSecond / sql.listings : 0.0);
-    std::printf("%-34s %9.0f /s   server/direct %.2f\n", "uploads through Qt SQL directly", sql.uploads,
-                sql.uploads > 0 ? uploads.perSecond / sql.uploads : 0.0);
-
-    // The attacks, beside the same listings.
-    const qint64 rssBefore = residentKb(pid);
-    qint64 rssPeak = rssBefore;
-    std::list<QTcpSocket> idle, slow;
-    for (int i = 0; i < idleCount; ++i) {
-        idle.emplace_back();
-        idle.back().connectToHost(QHostAddress::LocalHost, port);
-    }
-    for (int i = 0; i < 10; ++i) {
-        slow.emplace_back();
-        slow.back().connectToHost(QHostAddress::LocalHost, port);
-        slow.back().write("PUT /v1/c/slow-" + QByteArray::number(i) + "/batches HTTP/1.1\r\nHost: b\r\n"
-                          "Authorization: Bearer slow\r\nContent-Length: 16777215\r\n\r\n");
-    }
-    QByteArray smuggled;
-    for (int i = 0; i < 1000; ++i)
-        smuggled += "0123456789abcdef\r\n\r\n";
-    const QByteArray bypasses[] = {
-        "PUT /v1/c/bypass/batches HTTP/1.1\nHost: b\nAuthorization: Bearer x\nContent-Length: 0\n\n" + smuggled,
-        "PUT /v1/c/bypass/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer x\r\nContent-Length: 0\r\n\r\n"
-            + smuggled,
-        "PUT /v1/c/bypass/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer x\r\nContent-Length: 5\r\n"
-        "Content-Length: 99999999\r\n\r\n" + smuggled,
-        // A bound circle's body under another token: refused on the head.
-        "PUT /v1/c/" + circleName(0) + "/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer wrong\r\n"
-            "Content-Length: 16000000\r\n\r\n" + QByteArray(64 * 1024, 'w'),
-    };
-    std::list<QTcpSocket> attempts;
-    qint64 bypassCount = 0;
-    QElapsedTimer slowTick;
-    slowTick.start();
-    spin(200); // the idle connections are accepted (or turned away) before the load starts
-    const Figures attacked = honest.run(seconds, listing, [&] {
-        rssPeak = std::max(rssPeak, residentKb(pid));
-        // A kilobyte a tenth of a second on each slow body.
-        if (slowTick.elapsed() >= 100) {
-            slowTick.restart();
-            for (auto &socket : slow)
-                socket.write(QByteArray(1024, 's'));
+    if (postgres && (only.isEmpty() || only == QLatin1String("postgres"))) {
+        QString url = qEnvironmentVariable("ONDRAVA_BENCH_RELAY_DATABASE");
+        PrivatePostgres cluster;
+        if (url.isEmpty() && cluster.start())
+            url = cluster.url();
+        if (url.startsWith(QLatin1String("postgres"))) {
+            const QString pgbench = QStandardPaths::findExecutable(QStringLiteral("pgbench"),
+                                                                   {QStringLiteral("/usr/lib/postgresql/15/bin")});
+            throughput(url, settings, pgbench.isEmpty() ? cluster.pgbench() : pgbench);
+            nodes(url, settings);
+        } else {
+            std::printf("PostgreSQL: not installed and ONDRAVA_BENCH_RELAY_DATABASE not set; skipped\n");
         }
-        // A bypass attempt each round, at most 2,000, on at most 50 connections at a time.
-        if (bypassCount < 2000) {
-            if (attempts.size() >= 50)
-                attempts.pop_front();
-            attempts.emplace_back();
-            attempts.back().connectToHost(QHostAddress::LocalHost, port);
-            attempts.back().write(bypasses[bypassCount % std::size(bypasses)]);
-            ++bypassCount;
-        }
-        return false;
-    });
-    int idleOpen = 0, idleRefused = 0;
-    for (auto &socket : idle) {
-        if (socket.readAll().startsWith("HTTP/1.1 503"))
-            ++idleRefused;
-        else if (socket.state() == QAbstractSocket::ConnectedState)
-            ++idleOpen;
     }
-    print("listings beside the attacks", attacked);
-    std::printf("attacks: %d idle connections (%d still held open, %d turned away with 503), 10 slow bodies, %lld "
-                "bypass attempts\n",
-                idleCount, idleOpen, idleRefused, static_cast<long long>(bypassCount));
-    const double ratio = lists.p99 > 0 ? attacked.p99 / lists.p99 : 0;
-    const double grownMb = double(rssPeak - rssBefore) / 1024.0;
-    std::printf("p99 under attack / without: %.2f (bound 2.00) %s\n", ratio, ratio <= 2.0 ? "ok" : "OVER");
-    std::printf("server memory: %.1f MB before, +%.1f MB at the peak (bound +50 MB) %s\n", double(rssBefore) / 1024.0,
-                grownMb, grownMb <= 50 ? "ok" : "OVER");
-
-    // Nothing slipped past: the bypass circle holds no batch.
-    idle.clear();
-    slow.clear();
-    attempts.clear();
-    spin(500);
-    QTcpSocket check;
-    check.connectToHost(QHostAddress::LocalHost, port);
-    check.waitForConnected(5000);
-    check.write("GET /v1/c/bypass/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer x\r\nConnection: close\r\n\r\n");
-    QByteArray answer;
-    while (check.waitForReadyRead(3000))
-        answer += check.readAll();
-    std::printf("bypass circle after the attacks: %s\n", answer.left(answer.indexOf("\r\n")).constData());
-
-    server.terminate();
-    server.waitForFinished(5000);
+    if (only.isEmpty() || only == QLatin1String("attacks"))
+        attacks(settings);
     return 0;
 }

@@ -44,6 +44,19 @@ def main():
     for key, value in sorted(data["workdays"].items()):
         day = datetime.date.fromisoformat(key)
         year_entry(year_of(day, value["name"]))["workdays"].append(day.isoformat())
+    # The program names a make-up working day after the holiday of its year that starts nearest
+    # to it; where the arrangement names another one, the table says so.
+    for entry in years.values():
+        named = {}
+        for text in entry["workdays"]:
+            day = datetime.date.fromisoformat(text)
+            nearest = min(entry["holidays"],
+                          key=lambda h: abs((datetime.date.fromisoformat(h["start"]) - day).days), default=None)
+            announced = data["workdays"][text]["name"]
+            if nearest is None or nearest["name"] != announced:
+                named[text] = announced
+        if named:
+            entry["workdayNames"] = named
 
     table = {
         "version": version,

@@ -3,6 +3,8 @@
 #include "CloudAccount.h"
 
 #include "AppDefaults.h"
+#include "DeviceKeys.h"
+#include "FamilyVault.h"
 #include "SyncDataSource.h"
 #include "SyncEngine.h"
 #include "SyncState.h"
@@ -78,6 +80,7 @@ struct AccountDevice
     MemoryRecords records;
     std::unique_ptr<SyncState> state;
     std::shared_ptr<MemorySyncSecret> secret = std::make_shared<MemorySyncSecret>();
+    std::shared_ptr<MemoryFamilyVault> vault = std::make_shared<MemoryFamilyVault>();
     std::unique_ptr<SyncEngine> engine;
     QMap<QString, QString> keyring;
     bool keyringLocked = false;
@@ -100,6 +103,8 @@ struct AccountDevice
             config.relayProblem = QStringLiteral("no relay");
         config.session = session;
         config.defaults = &defaults;
+        config.vault = vault;
+        config.deviceKeys = std::make_shared<DeviceKeys>(vault);
         config.sleep = [](std::chrono::milliseconds, CancelToken cancel) -> QCoro::Task<void> {
             cancel.throwIfCancelled();
             co_return;

@@ -3,9 +3,11 @@
 // tokens signed by a key the test serves as the provider's.
 #include "AccountFixture.h"
 
+#include "AssetCrypto.h"
 #include "CloudCrypto.h"
 #include "CloudServer.h"
 #include "Eventually.h"
+#include "LinkHandshake.h"
 #include "LinkPromptModel.h"
 #include "MailedCode.h"
 #include "QmlTestHelpers.h"
@@ -16,6 +18,9 @@
 #include "TestSigningKey.h"
 
 #include <QCryptographicHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QHttpServer>
@@ -79,6 +84,37 @@ protected:
         auto d = std::make_unique<AccountDevice>(base(), &network, base() + QLatin1Char('/'));
         d->clock = clock;
         return d;
+    }
+
+    // What a service that has turned against its users writes into its own database.
+    void serverWrites(const QString &file, const QString &sql, const QVariant &value)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("server"));
+            db.setDatabaseName(dir.filePath(file));
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            query.prepare(sql);
+            query.addBindValue(value);
+            ASSERT_TRUE(query.exec());
+            ASSERT_GE(query.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("server"));
+    }
+
+    // The allowing device answers the request with its hello, the new device reveals its own,
+    // and both come to show the same digits: the ask, once they do.
+    CloudLinkAsk exchangeHellos(AccountDevice &allower, AccountDevice &requester)
+    {
+        QCoro::waitFor(allower.account->refreshLinkAsks());
+        EXPECT_EQ(allower.account->linkAsks().size(), 1);
+        const CloudLinkAsk ask = allower.account->linkAsks().value(0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !requester.account->linkSas().isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QCoro::waitFor(allower.account->refreshLinkAsks());
+            return !allower.account->linkCheck(ask.id).isEmpty();
+        }, 10000));
+        return ask;
     }
 
     static QString freshEmail()
@@ -197,20 +233,22 @@ TEST_F(AccountServerTest, APasswordlessAccountBringsInItsSecondDeviceWithBothCod
     const CloudSession two = QCoro::waitFor(second->account->client().oauth(googleExchange("sub-1", "aaaa0002")));
     second->account->adoptSocial(two);
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
-    const QString sas = second->account->linkSas();
+    // Nothing to compare before a device of the account has answered.
+    EXPECT_TRUE(second->account->linkSas().isEmpty());
 
-    QCoro::waitFor(first->account->refreshLinkAsks());
-    ASSERT_EQ(first->account->linkAsks().size(), 1);
-    const CloudLinkAsk ask = first->account->linkAsks().first();
-    EXPECT_EQ(CloudAccount::comparisonCode(ask.epk), sas);
+    const CloudLinkAsk ask = exchangeHellos(*first, *second);
+    const QString sas = second->account->linkSas();
+    ASSERT_EQ(sas.size(), 6);
+    EXPECT_EQ(first->account->linkCheck(ask.id), sas);
     ASSERT_FALSE(failureOf(first->account->allowLink(ask)));
     EXPECT_TRUE(first->account->linkAsks().isEmpty());
     const QString notice = first->account->allowedNotice();
     ASSERT_FALSE(notice.isEmpty());
 
-    // The new device shows the same second code and joins only once the person says so.
+    // The new device shows the same code and joins only once the person says so.
     ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
-    EXPECT_TRUE(notice.contains(second->account->linkConfirmCode()));
+    EXPECT_EQ(second->account->linkConfirmCode(), sas);
+    EXPECT_TRUE(notice.contains(sas));
     EXPECT_FALSE(second->engine->keys());
     QCoro::waitFor(second->account->confirmLink(true));
     ASSERT_TRUE(second->engine->keys());
@@ -219,7 +257,7 @@ TEST_F(AccountServerTest, APasswordlessAccountBringsInItsSecondDeviceWithBothCod
     EXPECT_EQ(second->defaults.string("cloud.last"), CloudCrypto::fingerprint(first->engine->keys()->secret));
 }
 
-TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndARequestWithABadKeyIsNotAnswered)
+TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndNothingGoesBeforeTheCodesAreShown)
 {
     auto first = device();
     auto second = device();
@@ -229,18 +267,82 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndARequestWithABadKeyIsNo
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
     QCoro::waitFor(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
+    // Before the new device has shown its hello, no allow goes out.
+    EXPECT_TRUE(failureOf(first->account->allowLink(first->account->linkAsks().first())));
 
-    CloudLinkAsk forged = first->account->linkAsks().first();
-    forged.epk = CloudCrypto::base64Url(QByteArray(31, 'x'));
-    EXPECT_EQ(CloudAccount::comparisonCode(forged.epk), "----");
-    EXPECT_TRUE(failureOf(first->account->allowLink(forged)));
-
-    ASSERT_FALSE(failureOf(first->account->allowLink(first->account->linkAsks().first())));
+    const CloudLinkAsk ask = exchangeHellos(*first, *second);
+    ASSERT_FALSE(failureOf(first->account->allowLink(ask)));
     ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
     QCoro::waitFor(second->account->confirmLink(false));
     EXPECT_FALSE(second->engine->keys());
     EXPECT_TRUE(second->account->linkFailed());
     EXPECT_TRUE(second->account->linkConfirmCode().isEmpty());
+
+    // The allowing device is told of the mismatch: the circle's key changes at once, and the
+    // device the key went to is out.
+    const QString before = first->engine->keys()->circleId;
+    ASSERT_FALSE(failureOf(first->account->reportLinkMismatch()));
+    ASSERT_TRUE(first->engine->keys());
+    EXPECT_NE(first->engine->keys()->circleId, before);
+    EXPECT_TRUE(first->account->allowedNotice().isEmpty());
+}
+
+// The cloud service sits between the two. The old link showed four digits of the new device's
+// key alone, so the service swapped that key for one of its own with the same digits (ten
+// thousand tries) and the allowing device sealed the circle's secret to it. Now the new device
+// commits to its hello before it sees the other's: a service that swaps the commitment for its
+// own must reveal the matching hello, and the digits then differ; a hello that does not match
+// the commitment is dropped. Either way nothing is sealed before the digits are compared.
+TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
+{
+    if (!qEnvironmentVariableIsEmpty("ONDRAVA_RELAY_TEST_DATABASE"))
+        GTEST_SKIP() << "the service's rows are changed in its SQLite files";
+    auto first = device();
+    auto second = device();
+    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-6", "ffff0001"))));
+    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-6", "ffff0002"))));
+    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+
+    // The service replaces the new device's commitment with one to a hello of its own.
+    const auto own = AssetCrypto::x25519KeyPair();
+    const QByteArray forgedHello = LinkHandshake::encode(LinkHello{own.publicKey, "c0ffee00", QByteArray(32, 'm')});
+    const QByteArray forgedCommitment = LinkHandshake::commitment(forgedHello);
+    serverWrites(QStringLiteral("cloud.sqlite"), QStringLiteral("UPDATE cloud_links SET epk = ?"),
+                 CloudCrypto::base64Url(forgedCommitment));
+    QCoro::waitFor(first->account->refreshLinkAsks());
+    ASSERT_EQ(first->account->linkAsks().size(), 1);
+    const CloudLinkAsk ask = first->account->linkAsks().first();
+    ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty(), 10000);
+
+    // The new device's own hello does not match what the allowing device was given: dropped,
+    // and nothing can be allowed.
+    QCoro::waitFor(first->account->refreshLinkAsks());
+    EXPECT_TRUE(first->account->linkCheck(ask.id).isEmpty());
+    EXPECT_TRUE(first->account->linkAsks().isEmpty());
+    EXPECT_TRUE(failureOf(first->account->allowLink(ask)));
+
+    // A second request, where the service puts its matching hello in the new device's place:
+    // both sides show their digits, and they differ, so the owner sees it before allowing.
+    second->account->cancelLink();
+    QCoro::waitFor(second->account->retryLink());
+    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    serverWrites(QStringLiteral("cloud.sqlite"), QStringLiteral("UPDATE cloud_links SET epk = ? WHERE sealed IS NULL"),
+                 CloudCrypto::base64Url(forgedCommitment));
+    QCoro::waitFor(first->account->refreshLinkAsks());
+    ASSERT_EQ(first->account->linkAsks().size(), 1);
+    const CloudLinkAsk again = first->account->linkAsks().first();
+    ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty(), 10000);
+    serverWrites(QStringLiteral("relay.sqlite"), QStringLiteral("UPDATE links SET data = ? WHERE channel = 'pair/")
+                                                     + again.id + QStringLiteral("/req'"),
+                 forgedHello);
+    const auto shown = [&] {
+        QCoro::waitFor(first->account->refreshLinkAsks());
+        return !first->account->linkCheck(again.id).isEmpty();
+    };
+    ASSERT_EVENTUALLY(shown(), 10000);
+    EXPECT_NE(first->account->linkCheck(again.id), second->account->linkSas());
+    EXPECT_FALSE(second->engine->keys());
 }
 
 TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclineWithoutAnOwnerCheck)
@@ -258,8 +360,8 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
     prompt.setAccount(first->account.get());
     prompt.setActive(true);
     ASSERT_EVENTUALLY(prompt.showing(), 10000);
+    ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty() && prompt.canAllow(), 10000);
     EXPECT_TRUE(prompt.message().contains(second->account->linkSas()));
-    EXPECT_TRUE(prompt.canAllow());
 
     // A refused owner check sends nothing and keeps the request.
     owner->answer = false;

@@ -143,6 +143,29 @@ TEST_F(AccountViewsTest, ThePageShowsEachStateAndIsCapturedInBothAppearances)
     EXPECT_NE(shots[0][0], shots[1][0]);
 }
 
+// Signed out because the sign-in lapsed: the page says so, unless the device was cut off from
+// its circle, which the sync notice tells instead.
+TEST_F(AccountViewsTest, TheExpiredBannerGivesWayToTheCutOffNotice)
+{
+    device->account->clear(true);
+    ASSERT_TRUE(device->account->expired());
+    WarningCollector warnings;
+    WindowScene s(scene("AccountScreen { anchors.fill: parent; account: win.account }", false), device->account.get());
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QObject *banner = s.find(QStringLiteral("account-expired"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->property("visible").toBool());
+
+    device->state->setLocal(QStringLiteral("roster.cutOff"), QStringLiteral("1"));
+    device->engine->refreshState();
+    ASSERT_TRUE(device->engine->cutOff());
+    EXPECT_FALSE(banner->property("visible").toBool());
+    device->state->setLocal(QStringLiteral("roster.cutOff"), std::nullopt);
+    device->engine->refreshState();
+    EXPECT_TRUE(banner->property("visible").toBool());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(AccountViewsTest, SignInFlowFollowsTheLookUpAndKeepsCodesToSixDigits)
 {
     SignInFlow flow;

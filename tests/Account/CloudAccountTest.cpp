@@ -33,6 +33,13 @@ json session(const char *token, json account)
     return {{"token", token}, {"account", std::move(account)}};
 }
 
+// A password's keys without its Argon2id: any 32 bytes are keys of both curves.
+CloudCrypto::Keys testKeys(char fill)
+{
+    return CloudCrypto::Keys{QStringLiteral("auth"), QByteArray(32, fill), QByteArray(32, char(fill + 1)),
+                             QByteArray(32, char(fill + 2))};
+}
+
 class CloudAccountTest : public OndravaTest
 {
 protected:
@@ -65,12 +72,14 @@ TEST_F(CloudAccountTest, AdoptingAndClearingKeepExactlyTheirKeys)
     device->defaults.setValue("cloud.expired", true);
     device->defaults.setValue("cloud.conflict", true);
     CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 7, std::nullopt}, std::nullopt};
-    account().adopt(s, QByteArray(32, 'w'));
+    account().adopt(s, testKeys('w'));
     EXPECT_EQ(account().email(), "a@b.c");
     EXPECT_EQ(account().methods(), QStringList{"password"});
     EXPECT_FALSE(account().needsPassword());
     EXPECT_EQ(device->token(), "T1");
-    EXPECT_EQ(CloudCrypto::fromBase64Url(device->wrap()), QByteArray(32, 'w'));
+    // Only the lock is kept: the password's keys themselves never reach the keyring.
+    EXPECT_EQ(CloudCrypto::Lock::fromText(device->wrap()), testKeys('w').lock());
+    EXPECT_FALSE(device->wrap().contains(CloudCrypto::base64Url(QByteArray(32, 'w'))));
     EXPECT_EQ(device->defaults.integer("cloud.rev"), 7);
     EXPECT_FALSE(device->defaults.contains("cloud.last"));
     EXPECT_FALSE(device->defaults.contains("cloud.expired"));
@@ -106,8 +115,6 @@ TEST_F(CloudAccountTest, DisplayAddressesAndCleanedNames)
     EXPECT_EQ(CloudAccount::normalizedEmail(" \n Me@Example.ORG\t"), "me@example.org");
     EXPECT_EQ(CloudAccount::cleanDeviceName(QStringLiteral("Desk\u0007top\n\u202e")), "Desktop");
     EXPECT_EQ(CloudAccount::cleanDeviceName(QString(10000, QLatin1Char('a'))).size(), 64);
-    EXPECT_EQ(CloudAccount::comparisonCode("AAAA"), "----");
-    EXPECT_EQ(CloudAccount::comparisonCode(CloudCrypto::base64Url(QByteArray(32, '\0'))), "9719");
 }
 
 TEST_F(CloudAccountTest, PasswordSignInStartsACircleAndPublishesItSealed)
@@ -132,11 +139,16 @@ TEST_F(CloudAccountTest, PasswordSignInStartsACircleAndPublishesItSealed)
     const QByteArray secret = device->engine->keys()->secret;
     const json put = requests[3].json();
     EXPECT_EQ(put["expectedRev"], 0);
-    EXPECT_EQ(CloudCrypto::keyFromBundle(CloudCrypto::open(QString::fromStdString(put["bundle"]), keys.wrapKey)), secret);
+    const QString bundle = QString::fromStdString(put["bundle"]);
+    EXPECT_EQ(CloudCrypto::openBundle(bundle, "a@b.c", keys).secret, secret);
+    EXPECT_EQ(CloudCrypto::openBundle(bundle, "a@b.c", keys).publisher, device->engine->ownAnchor());
+    EXPECT_EQ(CloudCrypto::bundleInfo(bundle)->epoch, 1);
+    // Bound to its account: under another it does not open.
+    EXPECT_ANY_THROW(CloudCrypto::openBundle(bundle, "x@b.c", keys));
     EXPECT_EQ(device->defaults.string("cloud.last"), CloudCrypto::fingerprint(secret));
     EXPECT_EQ(device->defaults.integer("cloud.rev"), 1);
     EXPECT_FALSE(device->defaults.contains("cloud.fresh"));
-    EXPECT_EQ(CloudCrypto::fromBase64Url(device->wrap()), keys.wrapKey);
+    EXPECT_EQ(CloudCrypto::Lock::fromText(device->wrap()), keys.lock());
 }
 
 TEST_F(CloudAccountTest, AWrongPasswordStoresNothingAndCostsOutsideTheBoundsAreRefused)
@@ -159,8 +171,8 @@ TEST_F(CloudAccountTest, AWrongPasswordStoresNothingAndCostsOutsideTheBoundsAreR
 TEST_F(CloudAccountTest, ASealedBundleThatDoesNotOpenIsSaidNotSwallowed)
 {
     CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"password"}}, std::nullopt};
-    account().adopt(s, QByteArray(32, 'w'));
-    const QString foreign = CloudCrypto::seal(CloudCrypto::keyBundle(QByteArray(32, 's')), QByteArray(32, 'o'));
+    account().adopt(s, testKeys('w'));
+    const QString foreign = CloudCrypto::sealBundle("a@b.c", 1, {QByteArray(32, 's'), std::nullopt}, testKeys('o').lock());
     reply(200, user("a@b.c", 3, {"password"}, foreign.toStdString()));
     ASSERT_FALSE(failureOf(account().refresh(true)));
     EXPECT_EQ(account().keyProblem(), "账号里的同步密钥打不开，请重新登录。");
@@ -171,7 +183,7 @@ TEST_F(CloudAccountTest, ASealedBundleThatDoesNotOpenIsSaidNotSwallowed)
 TEST_F(CloudAccountTest, AnUnreadableKeyringChangesNothing)
 {
     CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"password"}}, std::nullopt};
-    account().adopt(s, QByteArray(32, 'w'));
+    account().adopt(s, testKeys('w'));
     device->keyringLocked = true;
     ASSERT_FALSE(failureOf(account().refresh(true)));
     EXPECT_EQ(account().keyProblem(), "系统钥匙串不可用，解锁后才能同步。");
@@ -213,9 +225,9 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
     ServiceSettings &settings = made.settings;
     settings.setActiveProvider(QStringLiteral("deepseek"));
     CloudAccount account(&settings, settings.keys(), device->engine.get(), device->account->client(), appDefaults());
-    account.adopt(CloudSession{"T9", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'w'));
+    account.adopt(CloudSession{"T9", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, testKeys('w'));
     ASSERT_EVENTUALLY_EQ(ServiceKeys::shared().read(QStringLiteral("provider.ondrava_cloud.key")).text, "T9");
-    EXPECT_EQ(CloudCrypto::fromBase64Url(ServiceKeys::shared().read(QStringLiteral("cloud.wrap")).text), QByteArray(32, 'w'));
+    EXPECT_EQ(ServiceKeys::shared().read(QStringLiteral("cloud.wrap")).text, testKeys('w').lock().text());
     EXPECT_EQ(testConfigs().llmConfig(QStringLiteral("ondrava_cloud")).baseURL, server.baseURL(QStringLiteral("/v1/ai")));
     EXPECT_EQ(settings.activeProvider(), "ondrava_cloud");
 
@@ -261,16 +273,65 @@ TEST_F(CloudAccountTest, KeyringWritesLeaveTheInterfaceThreadAndLandInTheOrderAs
     QElapsedTimer clock;
     clock.start();
     // Sign-in, sign-out and sign-in again at once: four of the writes hold the keyring.
-    account.adopt(CloudSession{"T1", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'a'));
+    account.adopt(CloudSession{"T1", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, testKeys('a'));
     account.clear(false);
-    account.adopt(CloudSession{"T2", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, QByteArray(32, 'b'));
+    account.adopt(CloudSession{"T2", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, testKeys('b'));
     EXPECT_LT(clock.elapsed(), 150);
     // A read asked now comes after all of them.
     const CloudAccount::StoredWrap wrap = QCoro::waitFor(account.storedWrapKey());
     EXPECT_EQ(wrap.status, CloudAccount::WrapRead::found);
-    EXPECT_EQ(wrap.key, QByteArray(32, 'b'));
+    EXPECT_EQ(wrap.lock, testKeys('b').lock());
     ASSERT_EVENTUALLY_EQ(ServiceKeys::shared().read(QStringLiteral("provider.ondrava_cloud.key")).text, "T2");
-    EXPECT_EQ(keys->read(ServiceKeys::shared().service(), QStringLiteral("cloud.wrap")).text,
-              CloudCrypto::base64Url(QByteArray(32, 'b')));
+    EXPECT_EQ(keys->read(ServiceKeys::shared().service(), QStringLiteral("cloud.wrap")).text, testKeys('b').lock().text());
     setSecretStore(std::make_shared<InMemorySecretStore>());
+}
+
+// A device that kept only the lock agrees with the bundle by its fingerprint and seals what it
+// publishes to the password's key at the next epoch; a bundle older than one it saw (put back by
+// whoever can write the account) is refused, neither joined nor agreed with.
+TEST_F(CloudAccountTest, AnOlderBundleIsRefusedAndANewOneGoesSealedToTheLock)
+{
+    const CloudCrypto::Keys keys = testKeys('k');
+    CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"password"}}, std::nullopt};
+    account().adopt(s, keys);
+    // What the check after the sign-in did not use is gone: from now on only the lock is there.
+    account().forgetPasswordKeys();
+    ASSERT_TRUE(QCoro::waitFor([](SyncEngine *e) -> QCoro::Task<bool> { co_return co_await e->enable(); }(device->engine.get())));
+    const QByteArray secret = device->engine->keys()->secret;
+    const QString current = CloudCrypto::sealBundle("a@b.c", 5, {secret, std::nullopt}, keys.lock());
+    reply(200, user("a@b.c", 3, {"password"}, current.toStdString()));
+    ASSERT_FALSE(failureOf(account().refresh(false)));
+    EXPECT_EQ(account().keyProblem(), QString());
+    EXPECT_EQ(device->defaults.string("cloud.last"), CloudCrypto::fingerprint(secret));
+
+    // Back to an epoch before: an old circle key, which removed devices could still open.
+    const QString old = CloudCrypto::sealBundle("a@b.c", 4, {QByteArray(32, 'o'), std::nullopt}, keys.lock());
+    reply(200, user("a@b.c", 4, {"password"}, old.toStdString()));
+    ASSERT_FALSE(failureOf(account().refresh(false)));
+    EXPECT_EQ(account().keyProblem(), "账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。");
+    EXPECT_EQ(device->engine->keys()->secret, secret);
+    EXPECT_EQ(device->defaults.string("cloud.last"), CloudCrypto::fingerprint(secret));
+
+    // The account lost its bundle: this device publishes its own, after the highest it saw.
+    reply(200, user("a@b.c", 6, {"password"}));
+    reply(200, {{"bundleRev", 7}});
+    ASSERT_FALSE(failureOf(account().refresh(false)));
+    const QString published = QString::fromStdString(server.requests().last().json()["bundle"]);
+    EXPECT_EQ(CloudCrypto::bundleInfo(published)->epoch, 6);
+    EXPECT_EQ(CloudCrypto::openBundle(published, "a@b.c", keys).secret, secret);
+    // Sealed afresh each time, to a key only the password opens.
+    EXPECT_ANY_THROW(CloudCrypto::openBundle(published, "a@b.c", testKeys('z')));
+}
+
+// The wrap key an earlier version kept opens old bundles but lets nothing new be sealed: the
+// password is asked once, and the lock takes its place.
+TEST_F(CloudAccountTest, AKeptWrapKeyAsksForThePasswordOnce)
+{
+    CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"password"}}, std::nullopt};
+    account().adopt(s, std::nullopt);
+    device->keyring.insert(QString::fromLatin1(CloudAccount::wrapAccount), CloudCrypto::base64Url(QByteArray(32, 'w')));
+    ASSERT_FALSE(failureOf(account().refresh(false)));
+    EXPECT_TRUE(account().needsPassword());
+    EXPECT_EQ(account().keyProblem(), "账号同步换了新的保护方式：请输入一次账号密码。");
+    EXPECT_TRUE(server.requests().isEmpty());
 }

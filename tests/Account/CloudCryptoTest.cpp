@@ -27,14 +27,8 @@ TEST(CloudCryptoTest, LabelsAndCodesKeepTheirFixedValues)
 {
     // Every device of an account derives the same keys: these values may never change.
     EXPECT_EQ(CloudCrypto::fingerprint(QByteArray(32, '\0')), QStringLiteral("66687aadf862bd77"));
-    EXPECT_EQ(CryptoLabels::pairCode(QByteArray(32, '\0')), QStringLiteral("9719"));
-    QByteArray ascending;
-    for (int i = 0; i < 32; ++i)
-        ascending.append(char(i));
-    EXPECT_EQ(CryptoLabels::pairCode(ascending), QStringLiteral("6387"));
     // The engine's device links and the account's link answers share one link label.
     EXPECT_STREQ(CryptoLabels::link, "ondrava/link");
-    EXPECT_STREQ(CryptoLabels::pairSas, "ondrava/pair-sas/1");
     const QStringList labels = {CryptoLabels::accountAuth, CryptoLabels::accountWrap, CryptoLabels::accountBundle};
     EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), 3);
 
@@ -84,34 +78,69 @@ TEST(CloudCryptoTest, RefusesSaltsAndCostsOutsideTheBounds)
         EXPECT_THROW(CloudCrypto::keys(QStringLiteral("p"), row.kdf), CloudCrypto::BadBundle) << row.why;
 }
 
-TEST(CloudCryptoTest, SealedBundlesOpenOnlyUnderTheirKey)
+namespace {
+
+CloudCrypto::Keys keysOf(char fill)
 {
-    const QByteArray document = CloudCrypto::keyBundle(key('\x05'));
-    EXPECT_EQ(document.size(), 51);
-    const QString first = CloudCrypto::seal(document, key('k'));
-    const QString second = CloudCrypto::seal(document, key('k'));
-    EXPECT_NE(first, second);
-    const auto parsed = nlohmann::json::parse(first.toStdString());
-    EXPECT_EQ(parsed["c"].get<std::string>().size(), 90u);
-    EXPECT_EQ(parsed["n"].get<std::string>().size(), 16u);
-    EXPECT_TRUE(first.startsWith(QStringLiteral("{\"c\":")) && first.endsWith(QStringLiteral(",\"v\":1}")));
-    EXPECT_EQ(CloudCrypto::open(first, key('k')), document);
-    EXPECT_EQ(CloudCrypto::keyFromBundle(CloudCrypto::open(second, key('k'))), key('\x05'));
-    EXPECT_THROW(CloudCrypto::open(first, key('x')), AssetCrypto::CryptoError);
+    return CloudCrypto::Keys{QStringLiteral("auth"), key(fill), key(char(fill + 1)), key(char(fill + 2))};
+}
 
-    // An empty plaintext seals to the bare 16-byte tag and opens again.
-    EXPECT_TRUE(CloudCrypto::open(CloudCrypto::seal({}, key('k')), key('k')).isEmpty());
+// A bundle as devices of an earlier version sealed it under the wrap key.
+QString versionOne(const QByteArray &document, const QByteArray &wrapKey)
+{
+    const QByteArray nonce = AssetCrypto::randomBytes(AssetCrypto::nonceSize);
+    const QByteArray box = AssetCrypto::sealBytes(SecureBytes::copyOf(wrapKey), nonce, document,
+                                                  QByteArray(CryptoLabels::accountBundle));
+    return QString::fromStdString(nlohmann::json{{"c", CloudCrypto::base64Url(box).toStdString()},
+                                                 {"n", CloudCrypto::base64Url(nonce).toStdString()},
+                                                 {"v", 1}}
+                                      .dump());
+}
 
+} // namespace
+
+TEST(CloudCryptoTest, SealedBundlesOpenOnlyWithThePasswordForTheirAccountAndEpoch)
+{
+    const CloudCrypto::Keys keys = keysOf('k');
+    const CloudCrypto::BundleContent content{key('\x05'), DeviceAnchor{QStringLiteral("d1d2d3d4"), key('s')}};
+    const QString first = CloudCrypto::sealBundle(QStringLiteral("a@b.c"), 3, content, keys.lock());
+    const QString second = CloudCrypto::sealBundle(QStringLiteral("a@b.c"), 3, content, keys.lock());
+    // A fresh one-time key each time: every bundle has a key of its own.
+    EXPECT_NE(nlohmann::json::parse(first.toStdString())["epk"], nlohmann::json::parse(second.toStdString())["epk"]);
+    const auto info = CloudCrypto::bundleInfo(first);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->version, 2);
+    EXPECT_EQ(info->epoch, 3);
+    EXPECT_EQ(info->fingerprint, CloudCrypto::fingerprint(key('\x05')));
+    const auto opened = CloudCrypto::openBundle(first, QStringLiteral("a@b.c"), keys);
+    EXPECT_EQ(opened.secret, content.secret);
+    EXPECT_EQ(opened.publisher, content.publisher);
+    // The lock seals but never opens; neither do another password's keys or another account.
+    EXPECT_THROW(CloudCrypto::openBundle(first, QStringLiteral("a@b.c"), keysOf('x')), AssetCrypto::CryptoError);
+    EXPECT_THROW(CloudCrypto::openBundle(first, QStringLiteral("x@b.c"), keys), AssetCrypto::CryptoError);
+
+    // The clear part is bound: an epoch or fingerprint changed there does not open.
     const auto with = [&](const char *name, nlohmann::json value) {
-        nlohmann::json changed = parsed;
+        nlohmann::json changed = nlohmann::json::parse(first.toStdString());
         changed[name] = std::move(value);
         return QString::fromStdString(changed.dump());
     };
-    const QString shortBox = CloudCrypto::base64Url(QByteArray(15, 'c'));
-    for (const QString &bad : {with("v", 2), with("v", "1"), with("n", "!!"), with("c", shortBox.toStdString()),
-                               QStringLiteral("[1]"), CloudCrypto::fingerprintBundle(key('\x05'))})
-        EXPECT_THROW(CloudCrypto::open(bad, key('k')), CloudCrypto::BadBundle) << qPrintable(bad);
-    EXPECT_THROW(CloudCrypto::open(QStringLiteral("<html>"), key('k')), nlohmann::json::parse_error);
+    EXPECT_THROW(CloudCrypto::openBundle(with("e", 4), QStringLiteral("a@b.c"), keys), AssetCrypto::CryptoError);
+    EXPECT_THROW(CloudCrypto::openBundle(with("fp", "0000000000000000"), QStringLiteral("a@b.c"), keys),
+                 AssetCrypto::CryptoError);
+    for (const QString &bad : {with("v", 3), with("e", -1), with("fp", "ABC"), QStringLiteral("[1]")})
+        EXPECT_FALSE(CloudCrypto::bundleInfo(bad)) << qPrintable(bad);
+    EXPECT_THROW(CloudCrypto::openBundle(with("epk", "AAAA"), QStringLiteral("a@b.c"), keys), CloudCrypto::BadBundle);
+
+    // Bundles of the earlier version still open with the wrap key, and only with it.
+    const QString old = versionOne(CloudCrypto::keyBundle(key('\x05')), keys.wrapKey);
+    EXPECT_EQ(CloudCrypto::bundleInfo(old)->version, 1);
+    EXPECT_EQ(CloudCrypto::openBundle(old, QStringLiteral("a@b.c"), keys).secret, key('\x05'));
+    EXPECT_THROW(CloudCrypto::openBundle(old, QStringLiteral("a@b.c"), keysOf('x')), AssetCrypto::CryptoError);
+
+    // The lock reads back from its text; the wrap key's text is no lock.
+    EXPECT_EQ(CloudCrypto::Lock::fromText(keys.lock().text()), keys.lock());
+    EXPECT_FALSE(CloudCrypto::Lock::fromText(CloudCrypto::base64Url(keys.wrapKey)));
 
     EXPECT_THROW(CloudCrypto::keyFromBundle(CloudCrypto::keyBundle(QByteArray(31, 'a'))), CloudCrypto::BadBundle);
     EXPECT_THROW(CloudCrypto::keyFromBundle("{\"k\":5}"), CloudCrypto::BadBundle);
@@ -120,14 +149,17 @@ TEST(CloudCryptoTest, SealedBundlesOpenOnlyUnderTheirKey)
 TEST(CloudCryptoTest, FingerprintBundlesReadOnlyTheirExactForm)
 {
     const QByteArray secret = QByteArray(32, '\0');
-    EXPECT_EQ(CloudCrypto::fingerprintBundle(secret), QStringLiteral("{\"fp\":\"66687aadf862bd77\",\"v\":0}"));
-    EXPECT_EQ(CloudCrypto::bundleFingerprint(CloudCrypto::fingerprintBundle(secret)),
+    EXPECT_EQ(CloudCrypto::fingerprintBundle(secret, 4), QStringLiteral("{\"e\":4,\"fp\":\"66687aadf862bd77\",\"v\":0}"));
+    EXPECT_EQ(CloudCrypto::bundleFingerprint(CloudCrypto::fingerprintBundle(secret, 4)),
               QStringLiteral("66687aadf862bd77"));
+    EXPECT_EQ(CloudCrypto::fingerprintEpoch(CloudCrypto::fingerprintBundle(secret, 4)), 4);
+    // One of an earlier version carries no epoch.
+    EXPECT_EQ(CloudCrypto::fingerprintEpoch(QStringLiteral("{\"fp\":\"66687aadf862bd77\",\"v\":0}")), 0);
     for (const QString &bad :
          {QStringLiteral("{\"fp\":\"66687AADF862BD77\",\"v\":0}"), QStringLiteral("{\"fp\":\"66687aadf862bd7\",\"v\":0}"),
           QStringLiteral("{\"fp\":\"66687aadf862bd777\",\"v\":0}"), QStringLiteral("{\"fp\":\"66687aadf862bd77\",\"v\":1}"),
           QStringLiteral("{\"fp\":\"66687aadf862bd77\"}"), QStringLiteral("not json"),
-          CloudCrypto::seal(CloudCrypto::keyBundle(secret), key('k'))})
+          CloudCrypto::sealBundle(QStringLiteral("a@b.c"), 1, {secret, std::nullopt}, keysOf('k').lock())})
         EXPECT_EQ(CloudCrypto::bundleFingerprint(bad), std::nullopt) << qPrintable(bad);
 }
 

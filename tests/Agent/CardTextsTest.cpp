@@ -58,7 +58,7 @@ TEST(CardEventText, EnglishRendersEveryShapeOfTheGrammar)
         {"用户删除了档案「妈妈的护照」", "You deleted document “妈妈's Passport”"},
         {"用户解锁后查看了「邮箱」的机密字段", "You unlocked and viewed the secret fields of “邮箱”"},
         {"用户解锁后复制了「邮箱」的机密字段", "You unlocked and copied a secret field of “邮箱”"},
-        {"用户打开数字资产库查看了「邮箱」", "You opened Digital Assets to view “邮箱”"},
+        {"用户打开数字资产库查看了「邮箱」", "You opened Digital assets to view “邮箱”"},
         {"用户验证身份后查看了「护照」的完整号码（尾号 1234）", "You verified and viewed the full number of “Passport” (ending in 1234)"},
         {"用户验证身份后查看了「护照」的完整号码", "You verified and viewed the full number of “Passport”"},
         {"用户验证身份后复制了「护照」的号码（E12）", "You verified and copied the number of “Passport” (E12)"},

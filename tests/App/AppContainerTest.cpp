@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "Eventually.h"
 #include "AppDefaults.h"
 #include "TestSettings.h"
 #include "ComputerUseTools.h"
@@ -17,6 +18,7 @@
 #include "InMemoryAppTest.h"
 #include "Tool.h"
 
+#include "SyncEngine.h"
 #include "SyncState.h"
 
 #include <QCoro/QCoroTask>
@@ -279,6 +281,38 @@ TEST_F(AppContainerTest, PlanDueNoticesJoinTheSchedulerPass)
             planned << request.identifier;
     }
     EXPECT_FALSE(planned.isEmpty());
+}
+
+// What a pull from another device brings into the profile (the user's own birthday) or the
+// family's members (who the user is) plans the notices again, as people and reminders do.
+TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
+{
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
+    DataStore &store = container->store();
+    const QString params = QStringLiteral(R"({"principal":120000,"months":12,"rate":"0","firstDate":"%1","v":1})")
+                               .arg(QDate::currentDate().addDays(10).toString(Qt::ISODate));
+    store.context().insert(std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("loan"),
+                                                        QStringLiteral("房贷"), params, std::nullopt, false));
+    ASSERT_TRUE(store.save());
+    const auto planned = [&] {
+        QSet<QString> ids;
+        for (const auto &request : container->notifications().pending())
+            if (request.identifier.startsWith(QStringLiteral("plan:")))
+                ids.insert(request.identifier);
+        return ids;
+    };
+    QCoro::waitFor(container->scheduler().reschedule(QDateTime::currentDateTime()));
+    ASSERT_FALSE(planned().isEmpty());
+    for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()})
+        for (const char *entity : {"profile", "members"}) {
+            SCOPED_TRACE(entity);
+            container->notifications().removePending(planned());
+            ASSERT_TRUE(planned().isEmpty());
+            ASSERT_TRUE(engine->onRemoteChanges);
+            engine->onRemoteChanges({QString::fromLatin1(entity)});
+            ASSERT_EVENTUALLY(!planned().isEmpty());
+        }
 }
 
 // A card period due 10 June, snoozed on 12 June until 13 June: on the 13th one real pass plans

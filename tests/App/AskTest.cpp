@@ -42,12 +42,12 @@ TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
     nav.go(Route::make(Route::Case::people));
     InstanceBus caller(service);
     EXPECT_EQ(caller.sendAsk(QStringLiteral("今天有什么安排"), 5000), QString());
-    // Handled at once: the router is empty again and the chat shows at its conversation,
-    // where the prompt waits for the user's consent to send data to a model service.
+    // Handled at once: the router is empty again and the chat shows at its conversation. No
+    // model service is set up, so no consent is asked for one: the turn says what is missing.
     EXPECT_FALSE(app->container().router().pending().has_value());
     EXPECT_TRUE(nav.chatPresented());
     EXPECT_TRUE(app->chatViewModel().conversationId().has_value());
-    EXPECT_TRUE(app->chatViewModel().hasPendingConsent());
+    EXPECT_FALSE(app->chatViewModel().hasPendingConsent());
 
     // A voice request with the chat already open keeps it open.
     EXPECT_EQ(caller.sendAsk(QString(), 5000), QString());

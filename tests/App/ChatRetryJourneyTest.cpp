@@ -16,6 +16,8 @@
 
 using namespace Journey;
 
+#include <algorithm>
+
 namespace {
 
 class ChatRetryJourneyTest : public InMemoryAppTest
@@ -59,25 +61,23 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
-        // No service yet: the message is agreed to and its turn fails.
+        // No service yet: nothing can leave, so nothing is asked, and the turn fails.
         app.commands().toggleChat();
         QQuickItem *field = nullptr;
         ASSERT_EVENTUALLY((field = shown(window, QStringLiteral("问点什么，或让我帮你做点什么"))) != nullptr);
         ASSERT_TRUE(click(window, field));
         type(window, QStringLiteral("在吗"));
         QTest::keyClick(window, Qt::Key_Return);
-        QQuickItem *agree = nullptr;
-        ASSERT_EVENTUALLY((agree = shown(window, QStringLiteral("consent-agree"))) != nullptr);
-        ASSERT_TRUE(click(window, agree));
         ASSERT_EVENTUALLY(shown(window, QStringLiteral("chat-retry")) != nullptr, 10000);
-        ASSERT_TRUE(preferences.aiConsent());
+        EXPECT_EQ(shown(window, QStringLiteral("consent-agree")), nullptr);
+        ASSERT_FALSE(preferences.aiConsent());
 
         // The user chooses a service, as the model screen stores it.
         const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
         settings.saveProvider(id, QStringLiteral("sk-test"));
         settings.saveModel(id, QStringLiteral("m"));
         settings.setActiveProvider(id);
-        ASSERT_FALSE(preferences.aiConsent()) << "another service is agreed to anew";
+        QQuickItem *agree = nullptr;
 
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("我在。")}));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-retry"))));
@@ -89,7 +89,8 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
         EXPECT_TRUE(preferences.aiConsent());
         EXPECT_EQ(shown(window, QStringLiteral("chat-retry")), nullptr);
         ASSERT_GE(server.requests().size(), 1);
-        EXPECT_TRUE(server.requests().first().body.contains("在吗"));
+        EXPECT_TRUE(std::any_of(server.requests().begin(), server.requests().end(),
+                                [](const auto &request) { return request.body.contains("在吗"); }));
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

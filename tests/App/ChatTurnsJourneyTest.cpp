@@ -1,12 +1,15 @@
 #include "ChatLayoutLog.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
+#include "ConversationCore.h"
+#include "DataStore.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "InMemoryAppTest.h"
 #include "AppCommands.h"
 #include "OndravaApplication.h"
+#include "UserPreferences.h"
 
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -14,6 +17,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <optional>
 
@@ -261,3 +265,85 @@ TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewB
 }
 
 } // namespace
+
+// Reading far up a long conversation, the user types a question and sends it: the view goes to
+// the question, and then follows the reply.
+TEST_F(ChatTurnsJourneyTest, AQuestionSentWhileReadingFarUpBringsTheNewestRowIntoView)
+{
+    WarningCollector warnings;
+    {
+        auto container = containerOver(server);
+        container->preferences().setOnboarded(true);
+        ConversationCore &core = container->store().conversations();
+        const auto conversation = core.createConversation(QStringLiteral("很长的对话"));
+        ASSERT_TRUE(conversation);
+        for (int turn = 0; turn < 30; ++turn) {
+            StoredMessage question;
+            question.conversationId = *conversation;
+            question.role = QStringLiteral("user");
+            question.content = QStringLiteral("第 %1 个问题").arg(turn);
+            ASSERT_TRUE(core.append(question));
+            StoredMessage answer = question;
+            answer.role = QStringLiteral("assistant");
+            answer.content = replyOf(turn);
+            ASSERT_TRUE(core.append(answer));
+        }
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        ChatViewModel &chat = app.chatViewModel();
+        chat.open(*conversation);
+        app.commands().toggleChat();
+        ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
+        QQuickItem *field = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+        QQuickItem *list = nullptr;
+        ASSERT_EVENTUALLY((list = shown(window->contentItem(), QStringLiteral("chat-list"))) != nullptr);
+        QObject *screen = shown(window->contentItem(), QStringLiteral("chat-screen"));
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EVENTUALLY(newestShown(list).isEmpty());
+
+        // The wheel, many screens up, until the view rests there.
+        const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
+        const double bottom = list->property("contentY").toDouble();
+        for (int notch = 0; notch < 40; ++notch) {
+            QWheelEvent wheel(middle, window->mapToGlobal(middle), QPoint(), QPoint(0, 480), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+            waitFor([] { return false; }, 30);
+        }
+        ASSERT_LT(list->property("contentY").toDouble(), bottom - list->height());
+        ASSERT_TRUE(waitFor([&] { return !list->property("moving").toBool(); }, 3000));
+        ASSERT_FALSE(newestShown(list).isEmpty()) << "the wheel left the newest row in view";
+
+        // The reply waits, so that the question itself has to come into view.
+        FakeLLMServer::Reply later = FakeLLMServer::textStream({QStringLiteral("好的，"), QStringLiteral("收到。")}, {}, 120);
+        later.pauseMs = 800;
+        server.enqueue(later);
+        server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
+        field->forceActiveFocus();
+        for (const QChar c : QStringLiteral("new question"))
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] {
+            const QList<ChatMessageRow> rows = chat.messageModel()->messages();
+            return !rows.isEmpty() && rows.back().content == QStringLiteral("new question");
+        }, 5000));
+        // The question's row lies in the view while the reply is still to come.
+        const auto questionInView = [&] {
+            QQuickItem *newest = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest),
+                                      Q_ARG(int, list->property("count").toInt() - 1));
+            if (!newest || !newest->property("content").toString().startsWith(QStringLiteral("new question")))
+                return false;
+            const qreal top = newest->mapToItem(list, QPointF()).y();
+            return top >= 0 && top + newest->height() <= list->height() + 1;
+        };
+        EXPECT_TRUE(waitFor(questionInView, 600)) << "contentY " << list->property("contentY").toDouble()
+                                                   << " contentHeight " << list->property("contentHeight").toDouble();
+        EXPECT_TRUE(chat.busy());
+        QString fault;
+        ASSERT_TRUE(waitFor([&] { return !chat.busy(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return (fault = newestShown(list)).isEmpty(); }, 2000)) << fault.toStdString();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}

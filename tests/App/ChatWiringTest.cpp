@@ -55,8 +55,7 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
         // this machine, says why once, and the chat goes on either way.
         ASSERT_EVENTUALLY(!chat.busy() && (speaking.count() > 0 || failed.count() > 0), 10000);
         if (failed.count() > 0) {
-            const QString prefix = QCoreApplication::translate("Speaker", "无法朗读：%1").section(u'%', 0, 0);
-            EXPECT_TRUE(failed.first().first().toString().startsWith(prefix));
+            EXPECT_TRUE(failed.first().first().toString().contains(QStringLiteral("speech-dispatcher espeak-ng")));
         }
 
         ASSERT_TRUE(chat.conversationId());

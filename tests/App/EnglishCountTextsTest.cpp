@@ -3,6 +3,7 @@
 #include "CUSafety.h"
 #include "DocTypes.h"
 #include "DocLevel.h"
+#include "EnglishInterface.h"
 #include "FamilyTexts.h"
 #include "MemoryCategories.h"
 #include "PlanRules.h"
@@ -25,32 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The English interface as the program installs it, taken out again afterwards.
-class EnglishInterface
-{
-public:
-    EnglishInterface()
-    {
-        const QDir dir(QStringLiteral(":/i18n"));
-        for (const QString &file : dir.entryList({QStringLiteral("*_en.qm")}, QDir::Files)) {
-            auto translator = std::make_unique<QTranslator>();
-            if (translator->load(dir.filePath(file)) && QCoreApplication::installTranslator(translator.get()))
-                m_translators.push_back(std::move(translator));
-        }
-    }
-    ~EnglishInterface()
-    {
-        for (const auto &translator : m_translators)
-            QCoreApplication::removeTranslator(translator.get());
-    }
-    EnglishInterface(const EnglishInterface &) = delete;
-    EnglishInterface &operator=(const EnglishInterface &) = delete;
-
-private:
-    LanguageOverride m_language{QStringLiteral("en")};
-    std::vector<std::unique_ptr<QTranslator>> m_translators;
-};
 
 QString translated(const char *context, const char *source, int count = -1)
 {

@@ -8,6 +8,7 @@
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "OndravaApplication.h"
+#include "Journey.h"
 #include "Records.h"
 
 #include <QQuickWindow>
@@ -22,9 +23,10 @@ std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContai
     return container;
 }
 
-std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server)
+std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server,
+                                                             const AppContainer::Environment &environment)
 {
-    auto container = inMemoryContainer();
+    auto container = inMemoryContainer(environment);
     if (!container)
         return container;
     ServiceSettings &settings = container->settings();
@@ -71,6 +73,32 @@ QStringList InMemoryAppTest::sidebarEntries(OndravaApplication &app)
     for (int row = 0; row < sidebar.rowCount(); ++row)
         entries << sidebar.data(sidebar.index(row), SidebarModel::RawRole).toString();
     return entries;
+}
+
+void MainWindowJourney::open(std::unique_ptr<AppContainer> container)
+{
+    ASSERT_TRUE(container);
+    app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
+    window = shownMainWindow(*app);
+    ASSERT_NE(window, nullptr);
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+void MainWindowJourney::TearDown()
+{
+    if (window)
+        window->close();
+    app.reset();
+    EXPECT_TRUE(noWarnings(warnings));
+    InMemoryAppTest::TearDown();
+}
+
+QQuickItem *MainWindowJourney::waitShown(const QString &name, int ms) const
+{
+    QQuickItem *item = nullptr;
+    (void)QTest::qWaitFor([&] { return window && (item = Journey::shown(window, name)) != nullptr; }, ms);
+    return item;
 }
 
 ::testing::AssertionResult noWarnings(const WarningCollector &warnings)

@@ -10,6 +10,7 @@
 
 class FakeLLMServer;
 class OndravaApplication;
+class QQuickItem;
 class QQuickWindow;
 
 // Base fixture of the tests that run the application as the program makes it, over a store in
@@ -22,7 +23,8 @@ public:
     static std::unique_ptr<AppContainer> inMemoryContainer(const AppContainer::Environment &environment = {});
     // The same, whose active model service is `server`, with a key and consent given and today's
     // brief in place, so the home screen asks the service for nothing of its own.
-    static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server);
+    static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server,
+                                                       const AppContainer::Environment &environment = {});
     // The application as one more device of a circle: a fresh device id, not the one of the
     // last.
     static std::unique_ptr<OndravaApplication> device();
@@ -31,6 +33,22 @@ public:
     static QQuickWindow *shownMainWindow(const OndravaApplication &app);
     // The raw names of the entries the sidebar offers, in its order.
     static QStringList sidebarEntries(OndravaApplication &app);
+};
+
+// A journey in the main window: the application made from a container, its window shown and
+// active; at the end the window closes and any warning fails the test.
+class MainWindowJourney : public InMemoryAppTest
+{
+protected:
+    // Fails the test when the window does not come up.
+    void open(std::unique_ptr<AppContainer> container);
+    void TearDown() override;
+    // The first drawn item of that name, sheets included, once it shows; null when it does not.
+    QQuickItem *waitShown(const QString &name, int ms = 5000) const;
+
+    WarningCollector warnings;
+    std::unique_ptr<OndravaApplication> app;
+    QQuickWindow *window = nullptr;
 };
 
 // Passes when `warnings` holds nothing but the offscreen platform's notice that it cannot raise

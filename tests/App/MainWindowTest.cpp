@@ -90,13 +90,16 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(nav.chatPresented());
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("收起对话"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-column")); }));
-        // A route asked for in the chat opens in the detail column, the chat stays.
+        // A route asked for in the chat opens in the detail column under its own entry, which the
+        // sidebar then shows selected; the chat stays.
         QObject *column = window->findChild<QObject *>(QStringLiteral("chat-column"));
         ASSERT_NE(column, nullptr);
         QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("model")), Q_ARG(QVariant, QVariant()));
         EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
         QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("goal")), Q_ARG(QVariant, 4));
-        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::settings).last(), Route::numbered(Route::Case::goal, 4));
+        EXPECT_EQ(app.shell().sidebarNavigation().selection(), SidebarItem::goals);
+        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::goals), QList<Route>{Route::numbered(Route::Case::goal, 4)});
+        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
         EXPECT_TRUE(nav.chatPresented());
         app.shell().sidebarNavigation().openItem(QStringLiteral("home"));
         // The toolbar's toggle reaches the menu title too.

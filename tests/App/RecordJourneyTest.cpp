@@ -20,6 +20,7 @@
 #include "ProfileEntry.h"
 #include "Region.h"
 #include "Reminder.h"
+#include "StandInAuthenticator.h"
 
 #include <QQuickWindow>
 
@@ -27,37 +28,22 @@ using namespace Journey;
 
 namespace {
 
-class RecordJourneyTest : public InMemoryAppTest
+class RecordJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        auto container = inMemoryContainer();
+        AppContainer::Environment environment;
+        environment.ownerAuthenticator = owner;
+        auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         store = &container->store();
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
+        open(std::move(container));
     }
 
     SidebarNavigation &navigation() { return app->shell().sidebarNavigation(); }
     Navigator &nav() { return app->shell().navigator(); }
-    QQuickItem *waitShown(const QString &name)
-    {
-        QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, 3000);
-        return item;
-    }
     QQuickItem *waitText(const QString &text)
     {
         QQuickItem *item = nullptr;
@@ -66,10 +52,8 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
+    std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
     DataStore *store = nullptr;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 bool chipSelected(QQuickWindow *window, const QString &name)
@@ -112,8 +96,14 @@ TEST_F(RecordJourneyTest, ADocumentWithAnExpiryOpensAgainWithItsFieldsAndSavesIn
             && !shown(window, QStringLiteral("doc-expiry"))->property("value").isNull()
             && shown(window, QStringLiteral("doc-delete"));
     };
+    // Its number shows masked until the owner proves who they are, once for the run.
     ASSERT_TRUE(click(window, waitShown(row)));
+    QQuickItem *masked = waitShown(QStringLiteral("doc-number-masked"));
+    ASSERT_NE(masked, nullptr);
+    EXPECT_EQ(masked->property("text").toString(), QStringLiteral("尾号 5678"));
+    ASSERT_TRUE(click(window, shown(window, QStringLiteral("doc-number-reveal"))));
     ASSERT_EVENTUALLY(showsSaved(QStringLiteral("E12345678")), 3000);
+    EXPECT_EQ(owner->asked, 1);
 
     // Edited and saved there, it is the same record.
     ASSERT_TRUE(fill(window, shown(window, QStringLiteral("field-号码")), QStringLiteral("E87654321")));
@@ -230,6 +220,27 @@ TEST_F(RecordJourneyTest, ANoteIsWrittenReopenedEditedAndKeptOnce)
     ASSERT_EVENTUALLY(navigation().currentPath().isEmpty());
     ASSERT_EQ(store->all<Note>().size(), 1);
     EXPECT_EQ(store->all<Note>().constFirst()->content(), QStringLiteral("鸡蛋 牛奶 面包"));
+}
+
+// A click anywhere in the body's box, also below its first line, puts the cursor there: what is
+// typed next goes into the body, not into the title that held the keyboard before.
+TEST_F(RecordJourneyTest, AClickAnywhereInANotesBodyWritesThere)
+{
+    ASSERT_TRUE(click(window, shown(window, QStringLiteral("sidebar-notes"))));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("notes-add"))));
+    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("note-title")), QStringLiteral("买菜")));
+    QQuickItem *body = shown(window, QStringLiteral("note-content"));
+    ASSERT_TRUE(body);
+    // In the box below its first line, in its padding, and on the page below it.
+    for (const QPointF at : {QPointF(body->width() / 2, body->height() - 4), QPointF(30, body->height() - 20),
+                             QPointF(body->width() / 2, body->height() + 60)}) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, body->mapToScene(at).toPoint());
+        type(window, QStringLiteral("牛奶"));
+    }
+    ASSERT_TRUE(clickBack(window));
+    ASSERT_EVENTUALLY(store->all<Note>().size() == 1);
+    EXPECT_EQ(store->all<Note>().constFirst()->title(), QStringLiteral("买菜"));
+    EXPECT_EQ(store->all<Note>().constFirst()->content(), QStringLiteral("牛奶牛奶牛奶"));
 }
 
 TEST_F(RecordJourneyTest, AGoalIsSetWithAStepAndOpensAgain)

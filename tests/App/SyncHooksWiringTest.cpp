@@ -35,6 +35,8 @@
 #include "DataScreenModel.h"
 #include "MessageRecord.h"
 #include "SyncDetailModel.h"
+#include "DeviceRemovalModel.h"
+#include "SyncSectionModel.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -224,6 +226,30 @@ TEST_F(SyncHooksWiringTest, TheAccountRowLeavesOldRecordsOutOfTheDeviceCount)
     EXPECT_EQ(home->property("accountSubtitle").toString(), QStringLiteral("xiong@example.com · 3 台设备同步中"));
 }
 
+// After a reinstall the circle still lists this computer's entry from before, under an id this
+// install never had: the device list and the account row leave it out.
+TEST_F(SyncHooksWiringTest, ThisDevicesEntryFromBeforeAReinstallIsNotListed)
+{
+    auto *sync = qobject_cast<SyncScreens *>(window("syncScreens"));
+    auto *settings = qobject_cast<SettingsScreens *>(window("settingsScreens"));
+    ASSERT_NE(sync, nullptr);
+    ASSERT_NE(settings, nullptr);
+    const SyncDeviceInfo self = container().syncEngine().selfInfo();
+    SyncDevice before = device(QStringLiteral("eeee0001"), self.name.toUpper() + QStringLiteral(" "), QStringLiteral("1.0"),
+                               self.platform);
+    before.model = self.model.toLower();
+    personalCircleWith({before, device(QStringLiteral("eeee0002"), QStringLiteral("平板"), QStringLiteral("9.0"))});
+
+    SyncSectionModel section;
+    section.setServices(sync);
+    QStringList listed;
+    for (const QVariant &row : section.deviceRows())
+        listed << row.toMap().value(QStringLiteral("key")).toString();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("self"), QStringLiteral("eeee0002")}));
+    settings->notifyChanged();
+    EXPECT_EQ(settings->home()->property("accountSubtitle").toString(), QStringLiteral("xiong@example.com · 2 台设备同步中"));
+}
+
 // A key change that left this device out shows the cut-off notice; a removal by another
 // device does not (it has its own notice).
 TEST_F(SyncHooksWiringTest, TheCutOffNoticeFollowsTheEnginesMark)
@@ -242,6 +268,23 @@ TEST_F(SyncHooksWiringTest, TheCutOffNoticeFollowsTheEnginesMark)
     container().syncEngine().refreshState();
     EXPECT_TRUE(engine->cutOff());
     EXPECT_GT(changes, before);
+}
+
+// Removing a device while the family circle is on names the family it leaves too.
+TEST_F(SyncHooksWiringTest, TheRemovalSheetNamesTheFamily)
+{
+    auto *sync = qobject_cast<SyncScreens *>(window("syncScreens"));
+    ASSERT_NE(sync, nullptr);
+    personalCircleWith({device(QStringLiteral("cccc0001"), QStringLiteral("旧笔记本"), QStringLiteral("9.0"))});
+    DeviceRemovalModel removal;
+    removal.setServices(sync);
+    removal.setDeviceId(QStringLiteral("cccc0001"));
+    EXPECT_EQ(removal.familyLine(), QString());
+
+    container().familyEngine().installKeys(SyncKeys::fromSecret(QByteArray(32, '\x09')));
+    container().family().local().set(QStringLiteral("familyName"), QStringLiteral("熊家"));
+    container().family().reload();
+    EXPECT_EQ(removal.familyLine(), QStringLiteral("它也会被移出家庭『熊家』。"));
 }
 
 // A message that another device sent into the conversation open here shows at once; one it
@@ -317,6 +360,17 @@ TEST_F(SyncHooksWiringTest, ChangesWhileOnlyTheFamilyCircleIsOnSyncOnceAfterTheP
     // A coarse timer may fire up to 5 % early.
     EXPECT_GE(passes.first() - last, 2800);
     EXPECT_LE(passes.first() - last, 4500);
+}
+
+// A device only in the family circle watches the network as well, so the family syncs when
+// the network comes back.
+TEST_F(SyncHooksWiringTest, ADeviceOnlyInTheFamilyWatchesTheNetwork)
+{
+    SyncEngine &personal = container().syncEngine();
+    ASSERT_FALSE(personal.isEnabled());
+    EXPECT_FALSE(personal.watchesNetwork());
+    container().familyEngine().installKeys(SyncKeys::fromSecret(QByteArray(32, '\x09')));
+    EXPECT_TRUE(personal.watchesNetwork());
 }
 
 // Pictures the relay refused as too large are counted on the sync detail sheet, so the pass

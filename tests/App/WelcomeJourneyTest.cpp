@@ -66,6 +66,10 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
                               && shown(window, QStringLiteral("welcome-no-account-service")),
                           3000);
         EXPECT_EQ(shown(window, QStringLiteral("welcome-sign-in")), nullptr);
+        // Said as a new user reads it, without servers and their addresses.
+        const QString noAccount = shown(window, QStringLiteral("welcome-no-account-service"))->property("text").toString();
+        EXPECT_FALSE(noAccount.contains(QStringLiteral("服务")) || noAccount.contains(QStringLiteral("地址")))
+            << noAccount.toStdString();
         ASSERT_TRUE(settled(go));
         ASSERT_TRUE(click(window, go));
 
@@ -77,7 +81,19 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         ASSERT_TRUE(settled(next));
         EXPECT_TRUE(inView(next)) << "下一步 without scrolling";
         ASSERT_TRUE(settled(name));
-        ASSERT_TRUE(fill(window, name, QStringLiteral("阿明")));
+        // The introduction shows above 下一步 too, before anything is scrolled.
+        QQuickItem *about = shown(window, QStringLiteral("field-一句话介绍自己（可不填）"));
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(settled(about));
+        EXPECT_TRUE(inView(about)) << "the introduction is hidden under 下一步";
+        // The nickname has the keyboard; Tab goes on to the introduction, kept in view.
+        type(window, QStringLiteral("阿明"));
+        ASSERT_EVENTUALLY(fieldText(window, QStringLiteral("你的昵称")) == QStringLiteral("阿明"), 2000);
+        QTest::keyClick(window, Qt::Key_Tab);
+        ASSERT_TRUE(settled(about));
+        EXPECT_TRUE(inView(about));
+        type(window, QStringLiteral("在上海做设计"));
+        ASSERT_EVENTUALLY(fieldText(window, QStringLiteral("一句话介绍自己（可不填）")) == QStringLiteral("在上海做设计"), 2000);
         ASSERT_EVENTUALLY(next->isEnabled(), 2000);
         ASSERT_TRUE(settled(next));
         ASSERT_TRUE(click(window, next));

@@ -137,7 +137,7 @@ TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
     ASSERT_TRUE(store->save());
     const QString target = work.filePath(QStringLiteral("saved.velmor"));
     exportTo(target, QStringLiteral("12345678"));
-    EXPECT_EQ(toasts.last(), QStringLiteral("已导出"));
+    EXPECT_EQ(toasts.last(), QStringLiteral("已导出到 %1").arg(target));
     EXPECT_FALSE(model->exportReady());
     ASSERT_TRUE(EncryptedBackup::isBackup(target));
 
@@ -156,6 +156,9 @@ TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
     EXPECT_EQ(unlocking.value(0), true);
     EXPECT_EQ(model->unlockError(), QStringLiteral("密码不对"));
     EXPECT_TRUE(model->passwordSheetOpen());
+    // Typing again takes the old error away.
+    model->clearUnlockError();
+    EXPECT_TRUE(model->unlockError().isEmpty());
 
     model->unlock(QStringLiteral("12345678"));
     ASSERT_EVENTUALLY(model->previewOpen());
@@ -214,18 +217,28 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     EXPECT_FALSE(model->exportReady());
     EXPECT_TRUE(toasts.isEmpty());
 
-    // A save that cannot be written says so.
+    // A save that cannot be written says so and keeps the package for the save dialog again,
+    // so that another folder takes it without the passwords typed again.
     model->requestExport();
     ASSERT_EVENTUALLY(model->exportSheetOpen());
     model->startExport(false, QStringLiteral("12345678"));
     ASSERT_EVENTUALLY(model->exportReady());
+    int offered = 0;
+    QObject::connect(model.get(), &DataScreenModel::exportReadyChanged, [&] { offered += model->exportReady(); });
     model->saveExport(QUrl::fromLocalFile(work.filePath(QStringLiteral("no/such/folder/x.velmor"))));
     ASSERT_EVENTUALLY(!model->busy());
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("导出失败：")));
+    EXPECT_TRUE(toasts.last().endsWith(QStringLiteral("请换一个文件夹再试。")));
+    EXPECT_TRUE(model->exportReady());
+    EXPECT_EQ(offered, 1);
+    const QString elsewhere = work.filePath(QStringLiteral("x.velmor"));
+    model->saveExport(QUrl::fromLocalFile(elsewhere));
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(toasts.last(), QStringLiteral("已导出到 %1").arg(elsewhere));
     EXPECT_FALSE(model->exportReady());
-    EXPECT_TRUE(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).isEmpty())
-        << "the private package goes with a failed save too";
+    EXPECT_GT(QFileInfo(elsewhere).size(), 0);
+    ASSERT_EVENTUALLY(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).isEmpty());
 }
 
 TEST_F(DataScreenTest, ALargeSaveShowsItsProgressAndOutlivesTheModel)
@@ -240,7 +253,7 @@ TEST_F(DataScreenTest, ALargeSaveShowsItsProgressAndOutlivesTheModel)
     QObject::connect(model.get(), &DataScreenModel::workingChanged, [&] { shown << model->working(); });
     const QString first = work.filePath(QStringLiteral("first.velmor"));
     exportTo(first, QStringLiteral("12345678"));
-    EXPECT_EQ(toasts.last(), QStringLiteral("已导出"));
+    EXPECT_EQ(toasts.last(), QStringLiteral("已导出到 %1").arg(first));
     const QRegularExpression percent(QStringLiteral("^正在导出… (\\d+)%$"));
     const bool midway = std::any_of(shown.cbegin(), shown.cend(), [&](const QString &text) {
         const auto match = percent.match(text);
@@ -274,10 +287,10 @@ TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)
         bool restored;
     };
     const Case cases[] = {
-        {"empty", {}, QStringLiteral("恢复失败：文件格式不正确"), false},
-        {"eight bytes", "VELMORB!", QStringLiteral("恢复失败：文件格式不正确"), false},
-        {"a package manifest", R"({"name":"x","version":"1.0.0"})", QStringLiteral("恢复失败：文件格式不正确"), false},
-        {"an empty object", "{}", QStringLiteral("恢复失败：文件格式不正确"), false},
+        {"empty", {}, QStringLiteral("这不是岚朵的备份文件"), false},
+        {"eight bytes", "VELMORB!", QStringLiteral("这不是岚朵的备份文件"), false},
+        {"a package manifest", R"({"name":"x","version":"1.0.0"})", QStringLiteral("这不是岚朵的备份文件"), false},
+        {"an empty object", "{}", QStringLiteral("这不是岚朵的备份文件"), false},
         {"a backup document",
          R"({"version":1,"documents":[],"memories":[{"id":3,"content":"m","category":"c","importance":1,"source":"s","createdAt":0,"updatedAt":0}]})",
          QStringLiteral("已恢复 0 份档案、1 条记忆"), true},
@@ -286,11 +299,14 @@ TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)
         SCOPED_TRACE(c.what);
         const QString path = work.filePath(QStringLiteral("plain.json"));
         writeFile(path, c.bytes);
+        toasts.clear();
         model->pickFile(QUrl::fromLocalFile(path));
-        ASSERT_EVENTUALLY(model->restoreChoiceOpen());
+        // A file that is no backup is told apart before anything offers to replace the data.
+        ASSERT_EVENTUALLY(model->restoreChoiceOpen() || !toasts.isEmpty());
+        EXPECT_EQ(model->restoreChoiceOpen(), c.restored);
         model->restorePending(false);
         EXPECT_FALSE(model->restoreChoiceOpen());
-        ASSERT_EVENTUALLY(!model->busy());
+        ASSERT_EVENTUALLY(!model->busy() && !toasts.isEmpty());
         EXPECT_EQ(toasts.last(), c.toast);
         EXPECT_EQ(bool(store->document(1)), !c.restored);
         EXPECT_EQ(bool(store->memory(3)), c.restored);
@@ -354,13 +370,13 @@ TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnly
             expected.prepend(QStringLiteral("leave"));
         EXPECT_EQ(familySteps, expected);
     }
-    // A backup that does not open leaves the family where it was.
+    // A file that is no backup leaves the family where it was.
     familySteps.clear();
+    toasts.clear();
     writeFile(path, "{}");
     model->pickFile(QUrl::fromLocalFile(path));
-    ASSERT_EVENTUALLY(model->restoreChoiceOpen());
-    model->restorePending(false);
-    ASSERT_EVENTUALLY(!model->busy());
+    ASSERT_EVENTUALLY(!toasts.isEmpty());
+    EXPECT_FALSE(model->restoreChoiceOpen());
     EXPECT_TRUE(familySteps.isEmpty());
 }
 
@@ -572,7 +588,7 @@ TEST_F(DataScreenTest, TheScreenAndItsSheetsLoadCleanly)
                 model->setConfirmWipeEverywhere(true);
                 s.settle(40);
                 model->setConfirmWipeEverywhere(false);
-                writeFile(work.filePath(QStringLiteral("x.json")), "{}");
+                writeFile(work.filePath(QStringLiteral("x.json")), R"({"version":1,"memories":[]})");
                 model->pickFile(QUrl::fromLocalFile(work.filePath(QStringLiteral("x.json"))));
                 ASSERT_EVENTUALLY(model->restoreChoiceOpen());
                 s.settle(40);

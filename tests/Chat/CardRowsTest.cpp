@@ -1,9 +1,11 @@
 #include "ChatCardFormat.h"
 #include "ChatCardPresenter.h"
 #include "FindItem.h"
+#include "IconSystem.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -88,6 +90,48 @@ TEST_F(CardRowsTest, ChipsReportTheirIndexUntilTheCardIsSpent)
     remind = findItem(view, QStringLiteral("suggestion-设个续办提醒"));
     ASSERT_TRUE(remind);
     EXPECT_FALSE(remind->parentItem()->isEnabled());
+}
+
+// A document card whose number the chat guards shows 查看档案 once, beside the reveal chip; the
+// document and the person card each draw their own picture, neither the placeholder.
+TEST_F(CardRowsTest, ADocumentCardOffersItsRecordOnceAndRecordCardsDrawTheirOwnIcons)
+{
+    QQuickItem *card = load(
+        "ChatCardView { width: 400; docSecrets: QtObject {}\n"
+        "  cardJSON: '{\"type\":\"document\",\"id\":3,\"title\":\"护照\",\"masked\":\"尾号 1234\"}' }");
+    ASSERT_TRUE(card);
+    int opening = 0;
+    const auto count = [&](auto &self, QQuickItem *at) -> void {
+        if (!at->isVisible())
+            return;
+        // A chip and its label count once.
+        if (at->property("text").toString() == QStringLiteral("查看档案")) {
+            ++opening;
+            return;
+        }
+        for (QQuickItem *child : at->childItems())
+            self(self, child);
+    };
+    count(count, card);
+    EXPECT_EQ(opening, 1);
+    EXPECT_TRUE(findItem(card, QStringLiteral("doc-reveal"))->isVisible());
+
+    const auto drawing = [](const QString &type) {
+        ChatCardPresenter presenter;
+        presenter.setJson(QStringLiteral("{\"type\":\"%1\",\"id\":1,\"title\":\"t\"}").arg(type));
+        QFile file(iconSource(presenter.icon()).mid(3));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QFile placeholder(QStringLiteral(":/Ondrava/Kit/icons/fallback.svg"));
+    ASSERT_TRUE(placeholder.open(QIODevice::ReadOnly));
+    const QByteArray fallback = placeholder.readAll();
+    const QByteArray document = drawing(QStringLiteral("document"));
+    const QByteArray person = drawing(QStringLiteral("person"));
+    EXPECT_FALSE(document.isEmpty());
+    EXPECT_FALSE(person.isEmpty());
+    EXPECT_NE(document, person);
+    EXPECT_NE(document, fallback);
+    EXPECT_NE(person, fallback);
 }
 
 TEST(ChatCardPresenterTexts, StoredChineseShownInTheInterfaceLanguage)

@@ -69,13 +69,6 @@ TEST_F(ChatViewModelScreenTest, ConsentIsAskedAgainWhenTheActiveServiceChanges)
     settings.setActiveProvider(second);
     EXPECT_FALSE(made.preferences.aiConsent());
     EXPECT_EQ(model->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("localhost"));
-    // Without a key too: the message is parked for the question, not sent.
-    ASSERT_FALSE(settings.hasApiKey());
-    model->send(QStringLiteral("你好"));
-    EXPECT_TRUE(model->pendingConsentValue().isValid());
-    EXPECT_TRUE(store->all<MessageRecord>().isEmpty());
-    model->resolveConsent(false);
-    EXPECT_FALSE(made.preferences.aiConsent());
 }
 
 TEST_F(ChatViewModelScreenTest, HistoryFollowsTheStoreAndActsThroughTheViewModel)

@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "ReplyTexts.h"
 #include "Records.h"
+#include "TestSettings.h"
 
 #include <QSignalSpy>
 
@@ -73,6 +74,28 @@ TEST_F(ChatViewModelTest, ConsentIsAskedBeforeAnythingIsSent)
     waitForTurn();
     EXPECT_TRUE(consent);
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+// Without a key no request can leave, so there is nothing to agree to yet: a consent sheet then
+// named a service the user never set up.
+TEST_F(ChatViewModelTest, WithoutAKeyNoConsentIsAsked)
+{
+    TestSettings made;
+    ASSERT_FALSE(made.settings.hasApiKey());
+    ChatEnvironment env;
+    env.runner = runner.get();
+    env.store = &store;
+    env.settings = &made.settings;
+    env.aiConsent = [this] { return consent; };
+    env.setAiConsent = [this](bool v) { consent = v; };
+    ChatViewModel keyless(env);
+    consent = false;
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("在")}));
+    keyless.send(QStringLiteral("你好"), {});
+    EXPECT_FALSE(keyless.hasPendingConsent());
+    ASSERT_EVENTUALLY(!keyless.busy());
+    EXPECT_FALSE(consent);
+    EXPECT_EQ(messageCount(), 2);
 }
 
 TEST_F(ChatViewModelTest, SecretIsParkedAndCanBeSentMasked)

@@ -129,12 +129,38 @@ TEST(MarkdownCommonMark, ExamplesOfTheChatsSections)
         }
     }
     std::cout << "CommonMark examples rendered as CommonMark has them: " << agreeing << " of " << all.size() << "\n";
+
     for (const auto &[section, counts] : sections)
         std::cout << "  " << section.toStdString() << ": " << counts.first << " of " << counts.second << "\n";
 
     // A fence's text with a backtick is a code span; "### ###" is an empty heading; £ is
     // punctuation beside "*"; another bullet or delimiter begins a new list.
     for (int number : {79, 138, 145, 301, 302, 354}) {
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Example &e) { return e.number == number; });
+        ASSERT_NE(found, all.end());
+        QString html;
+        render(MarkdownParser::parse(found->markdown), html);
+        EXPECT_TRUE(agrees(*found)) << number << ": " << found->markdown.toStdString() << " → " << html.toStdString();
+    }
+}
+
+// The examples that agree stay agreeing: a change to the grammar may win examples, never lose one.
+TEST(MarkdownCommonMark, NoAgreeingExampleIsLost)
+{
+    const QList<Example> all = examples();
+    const std::vector<int> agreeing = {
+        12, 13, 14, 15, 16, 17, 19, 20, 43, 44, 45, 46, 47, 50, 51, 52, 53, 54, 55, 56, 57, 58, 62, 63, 64, 65, 66,
+        67, 68, 71, 72, 73, 74, 75, 76, 77, 78, 79, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+        132, 133, 135, 136, 138, 139, 140, 142, 143, 144, 145, 146, 147, 219, 220, 221, 222, 223, 224, 226, 227, 228,
+        229, 230, 234, 235, 237, 239, 240, 241, 242, 243, 244, 245, 246, 248, 249, 260, 261, 265, 266, 267, 268, 269,
+        275, 279, 281, 282, 283, 284, 285, 291, 294, 296, 301, 302, 303, 305, 322, 323, 328, 329, 330, 331, 332, 333,
+        334, 338, 339, 340, 341, 342, 343, 345, 347, 348, 349, 350, 351, 352, 353, 354, 355, 356, 357, 358, 359, 360,
+        361, 362, 363, 364, 365, 366, 367, 368, 370, 371, 372, 374, 375, 376, 377, 378, 379, 380, 381, 382, 383, 384,
+        385, 386, 387, 388, 390, 391, 392, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 405, 406, 410, 411,
+        412, 413, 414, 415, 416, 420, 421, 423, 424, 428, 429, 430, 431, 434, 435, 436, 437, 438, 439, 440, 441, 442,
+        443, 444, 445, 446, 447, 448, 449, 450, 451, 452, 453, 454, 455, 456, 457, 458, 459, 460, 462, 467, 469, 470,
+        471, 472, 478, 479, 480, 481};
+    for (int number : agreeing) {
         const auto found = std::find_if(all.begin(), all.end(), [&](const Example &e) { return e.number == number; });
         ASSERT_NE(found, all.end());
         QString html;

@@ -1,3 +1,4 @@
+#include "AppLanguage.h"
 #include "CUHUDPanel.h"
 #include "ComputerUseSettings.h"
 #include "ComputerUseTools.h"
@@ -196,4 +197,10 @@ Item { required property var model; width: 420; height: 100; ComputerUseSettings
 
     ComputerUseSettings wayland({[] { return false; }, [] { return QStringLiteral("代办需要 X11 桌面会话，Wayland 下无法操作其他 App"); }, {}});
     EXPECT_TRUE(wayland.subtitle().endsWith("代办需要 X11 桌面会话，Wayland 下无法操作其他 App。"));
+
+    // In English the sentences are set apart.
+    LanguageOverride english(QStringLiteral("en"));
+    ComputerUseSettings untrusted({[] { return false; }, {}, {}});
+    EXPECT_TRUE(untrusted.subtitle().contains(u"at any time. Turn on accessibility"_qs)) << untrusted.subtitle().toStdString();
+    EXPECT_TRUE(wayland.subtitle().contains(u"at any time. Tasks need an X11"_qs)) << wayland.subtitle().toStdString();
 }

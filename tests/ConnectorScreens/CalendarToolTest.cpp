@@ -6,11 +6,13 @@
 #include "DataStore.h"
 #include "Document.h"
 #include "Eventually.h"
+#include "FindItem.h"
 #include "HolidayStore.h"
 #include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "Person.h"
 #include "QmlTestHelpers.h"
+#include "Region.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
 #include "TestEnvironment.h"
@@ -43,6 +45,7 @@ protected:
     void SetUp() override
     {
         OndravaTest::SetUp();
+        setRegion(u"other"_qs);
         store = DataStore::inMemory();
         defaults = std::make_unique<AppDefaults>(env.defaultsFile());
         const QString tablePath = env.path(QStringLiteral("holidays-shipped.json"));
@@ -86,6 +89,19 @@ protected:
             co_return co_await result;
         };
         services = std::make_unique<CalendarServices>(std::move(hooks));
+    }
+
+    void TearDown() override
+    {
+        Region::setStoredRegionProvider({});
+        Region::resetCache();
+        OndravaTest::TearDown();
+    }
+
+    static void setRegion(const QString &region)
+    {
+        Region::setStoredRegionProvider([region] { return std::optional<QString>(region); });
+        Region::resetCache();
     }
 
     std::unique_ptr<CalendarToolModel> makeModel() { return std::make_unique<CalendarToolModel>(services.get()); }
@@ -213,16 +229,18 @@ TEST_F(CalendarToolTest, MonthStepsTodayArrowsAndTapsKeepTheSelectionInTheShownM
 TEST_F(CalendarToolTest, CellsShowHolidaysMakeUpDaysAndLunarLabels)
 {
     const auto model = makeModel();
+    // The holiday's first day is the eve, its second the new year: their festivals name them.
     const CalendarCell &first = cell(*model, {2025, 1, 28});
-    EXPECT_EQ(first.label, u"春节"_qs);
+    EXPECT_EQ(first.label, u"除夕"_qs);
     EXPECT_EQ(first.labelTone, u"accent"_qs);
     EXPECT_EQ(first.badge, u"off"_qs);
     EXPECT_TRUE(first.isOff && first.isRestDay);
-    // Later days of the holiday show the lunar text, still marked.
     const CalendarCell &second = cell(*model, {2025, 1, 29});
-    EXPECT_EQ(second.label, u"正月"_qs); // 2025-01-29 is the lunar new year
+    EXPECT_EQ(second.label, u"春节"_qs);
     EXPECT_EQ(second.labelTone, u"accent"_qs);
+    // Later days of the holiday show the lunar text, still marked.
     EXPECT_EQ(cell(*model, {2025, 1, 30}).label, u"初二"_qs);
+    EXPECT_EQ(cell(*model, {2025, 1, 30}).labelTone, u"accent"_qs);
     // A make-up Sunday is a working day; an ordinary Saturday a rest day.
     const CalendarCell &workday = cell(*model, {2025, 1, 26});
     EXPECT_EQ(workday.badge, u"work"_qs);
@@ -242,11 +260,14 @@ TEST_F(CalendarToolTest, CellsShowHolidaysMakeUpDaysAndLunarLabels)
     EXPECT_EQ(cell(*model, {2025, 4, 6}).label, u"乙节"_qs);
     model->stepMonth(6);
     EXPECT_EQ(cell(*model, {2025, 10, 1}).label, u"国庆节"_qs);
+    EXPECT_EQ(cell(*model, {2025, 10, 2}).label, u"十一"_qs); // named on its first day only
+    EXPECT_EQ(cell(*model, {2025, 10, 6}).label, u"中秋节"_qs);
 
     // Lunar labels off: a US holiday names its cell; China off: no marks, weekends stay rest days.
     model->stepMonth(1); // November 2025: 27th is Thanksgiving
     model->setShowLunar(false);
     EXPECT_EQ(cell(*model, {2025, 11, 27}).label, u"感恩节"_qs);
+    EXPECT_EQ(cell(*model, {2025, 10, 29}).label, u"重阳节"_qs); // a festival is named without lunar labels
     EXPECT_TRUE(cell(*model, {2025, 11, 26}).label.isEmpty());
     model->setShowUS(false);
     model->setShowCN(false);
@@ -274,9 +295,68 @@ TEST_F(CalendarToolTest, LunarNewYearsNearMidnightFallOnTheirDays)
         today = date;
         model->goToToday();
         EXPECT_EQ(model->selectedLunar(), u"农历正月初一"_qs);
+        EXPECT_EQ(cell(*model, date).label, u"春节"_qs);
+        EXPECT_EQ(cell(*model, eve).label, u"除夕"_qs);
+        model->setShowCN(false);
         EXPECT_EQ(cell(*model, date).label, u"正月"_qs);
         EXPECT_EQ(cell(*model, eve).label, evening);
+        model->setShowCN(true);
     }
+}
+
+// Festivals come from the lunar calendar and the date, also in years the holiday table leaves out.
+TEST_F(CalendarToolTest, FestivalsAreNamedInEveryYear)
+{
+    const struct
+    {
+        Day day;
+        const char *label;
+    } cases[] = {
+        {{2027, 1, 1}, "元旦"},    {{2027, 1, 15}, "腊八节"}, {{2027, 2, 5}, "除夕"},   {{2027, 2, 6}, "春节"},
+        {{2027, 2, 20}, "元宵节"}, {{2027, 5, 1}, "劳动节"},  {{2027, 6, 9}, "端午节"}, {{2027, 8, 8}, "七夕"},
+        {{2027, 9, 15}, "中秋节"}, {{2027, 10, 1}, "国庆节"}, {{2027, 10, 8}, "重阳节"},
+        // A twelfth month of 30 days: its 29th is an ordinary day, the 30th the eve.
+        {{2030, 2, 1}, "廿九"},    {{2030, 2, 2}, "除夕"},    {{1962, 9, 13}, "中秋节"},
+    };
+    const auto model = makeModel();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day.description().toStdString());
+        today = c.day;
+        model->goToToday();
+        EXPECT_EQ(cell(*model, c.day).label, QString::fromUtf8(c.label));
+        EXPECT_TRUE(cell(*model, c.day).badge.isEmpty()); // no arrangement is made up for these years
+    }
+
+    today = {2027, 9, 15};
+    model->goToToday();
+    EXPECT_EQ(model->festival(), u"中秋节"_qs);
+    EXPECT_EQ(model->chinaKind(), u"unpublished"_qs);
+    EXPECT_EQ(cell(*model, today).labelTone, u"term"_qs);
+    model->moveSelection(1);
+    EXPECT_TRUE(model->festival().isEmpty());
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        model->moveSelection(-1);
+        EXPECT_EQ(model->festival(), u"Mid-Autumn Festival"_qs);
+        EXPECT_EQ(cell(*model, today).label, u"Mid-Autumn Festival"_qs);
+    }
+    model->setShowCN(false);
+    EXPECT_TRUE(model->festival().isEmpty());
+    EXPECT_EQ(cell(*model, today).label, u"十五"_qs);
+}
+
+// With the region set to China the US federal holidays start switched off; a stored choice stays.
+TEST_F(CalendarToolTest, USHolidaysAreOffByDefaultInChina)
+{
+    setRegion(u"cn"_qs);
+    today = {2026, 1, 1};
+    EXPECT_FALSE(makeModel()->showUS());
+    EXPECT_TRUE(makeModel()->usTags().isEmpty());
+    setRegion(u"us"_qs);
+    EXPECT_TRUE(makeModel()->showUS());
+    setRegion(u"cn"_qs);
+    makeModel()->setShowUS(true);
+    EXPECT_TRUE(makeModel()->showUS());
 }
 
 TEST_F(CalendarToolTest, DayPanelAndDots)
@@ -321,9 +401,12 @@ TEST_F(CalendarToolTest, DayPanelAndDots)
         const QList<CalendarEvent> two = {{u"a"_qs, CalendarEvent::Kind::reminder, u"A"_qs, {}, 1},
                                           {u"b"_qs, CalendarEvent::Kind::reminder, u"B"_qs, {}, 2}};
         EXPECT_EQ(model->askPrompt({2025, 1, 15}, two, solarToLunar(Day{2025, 1, 15})),
-                  u"Jan 15, 2025 (Lunar 12/16)I have these things: A, B. Help me plan the day."_qs);
-        EXPECT_EQ(CalendarToolModel::cellLabel({2025, 1, 29}, std::nullopt, {}, {}, true), u"Lunar month 1"_qs);
-        EXPECT_EQ(CalendarToolModel::cellLabel({2025, 1, 30}, std::nullopt, {}, {}, true), u"2"_qs);
+                  u"Jan 15, 2025 (Lunar 12/16) I have these things: A, B. Help me plan the day."_qs);
+        EXPECT_EQ(CalendarToolModel::cellLabel({2025, 1, 29}, std::nullopt, std::nullopt, {}, {}, true),
+                  u"Lunar month 1"_qs);
+        EXPECT_EQ(CalendarToolModel::cellLabel({2025, 1, 30}, std::nullopt, std::nullopt, {}, {}, true), u"2"_qs);
+        EXPECT_EQ(CalendarToolModel::cellLabel({2025, 1, 29}, std::nullopt, u"春节"_qs, {}, {}, true),
+                  u"Spring Festival"_qs);
     }
     Q_UNUSED(friendId);
 }
@@ -463,6 +546,42 @@ TEST_F(CalendarToolTest, ViewLoadsInBothPlacesAndBothSchemesWithoutWarnings)
             EXPECT_TRUE(scene.find("cal-badge"));
             EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
         }
+    }
+}
+
+// In cells as narrow as the main window's calendar gives them, the 休/班 badge leaves both
+// digits of the day in sight.
+TEST_F(CalendarToolTest, BadgeLeavesTheDayNumberInSight)
+{
+    for (const int width : {680, 1000}) {
+        SCOPED_TRACE(width);
+        WarningCollector warnings;
+        OffscreenScene scene(calendarScene(false), QUrl("qrc:/calendar-test.qml"),
+                             {{"services", QVariant::fromValue<QObject *>(services.get())}, {"dark", false}},
+                             QSize(width, 700));
+        ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+        scene.settle();
+        int checked = 0;
+        for (const Day &day : {Day{2025, 1, 26}, Day{2025, 1, 27}, Day{2025, 1, 28}, Day{2025, 1, 29}}) {
+            SCOPED_TRACE(day.description().toStdString());
+            QQuickItem *cellItem = scene.find("cal-day-" + day.description());
+            ASSERT_TRUE(cellItem);
+            QQuickItem *badge = findItem(cellItem, u"cal-badge"_qs);
+            QQuickItem *number = findItem(cellItem, u"cal-number"_qs);
+            ASSERT_TRUE(badge && number);
+            if (!badge->isVisible())
+                continue;
+            const QRectF badgeRect = badge->mapRectToScene(QRectF(0, 0, badge->width(), badge->height()));
+            const QRectF digits = number->mapRectToScene(QRectF(0, 0, number->width(), number->height()));
+            const QRectF cellRect = cellItem->mapRectToScene(QRectF(0, 0, cellItem->width(), cellItem->height()));
+            EXPECT_FALSE(badgeRect.intersects(digits)) << "badge " << badgeRect.x() << " digits end "
+                                                       << digits.right() << " cell " << cellRect.width();
+            EXPECT_TRUE(cellRect.contains(digits));
+            EXPECT_TRUE(cellRect.contains(badgeRect));
+            ++checked;
+        }
+        EXPECT_EQ(checked, 3); // the 27th is an ordinary Monday
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
     }
 }
 

@@ -171,3 +171,76 @@ TEST_F(CalendarReaderTest, VdirFolderExpandsRepeatsAndSkipsBadFiles)
 
     EXPECT_EQ(FolderAccess::status(env.path("none")), FolderAccess::notDetermined);
 }
+
+// Every RDATE value is an occurrence, however the dates are written, beside the rule and
+// minus EXDATE; each case lists the occurrences in the first three weeks of March 2025 (UTC).
+TEST_F(CalendarReaderTest, EveryRecurrenceDateIsAnOccurrence)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray lines;
+        QStringList expected;
+    };
+    const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Asia/Shanghai\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+                            "TZOFFSETFROM:+0800\r\nTZOFFSETTO:+0800\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+    const QList<Case> cases = {
+        {"one zoned line with several dates",
+         zone + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Asia/Shanghai:20250301T150000\r\nDURATION:PT1H\r\nSUMMARY:复诊\r\n"
+                "RDATE;TZID=Asia/Shanghai:20250308T150000,20250315T150000\r\nEND:VEVENT\r\n",
+         {"03-01 07:00-08:00", "03-08 07:00-08:00", "03-15 07:00-08:00"}},
+        {"separate lines",
+         zone + "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;TZID=Asia/Shanghai:20250301T150000\r\nDURATION:PT1H\r\n"
+                "RDATE;TZID=Asia/Shanghai:20250304T150000\r\nSUMMARY:复诊\r\nRDATE;TZID=Asia/Shanghai:20250305T150000\r\n"
+                "LOCATION:医院\r\nRDATE;TZID=Asia/Shanghai:20250306T150000\r\nEND:VEVENT\r\n",
+         {"03-01 07:00-08:00", "03-04 07:00-08:00", "03-05 07:00-08:00", "03-06 07:00-08:00"}},
+        {"UTC lines",
+         "BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20250302T010000Z\r\nDTEND:20250302T013000Z\r\nSUMMARY:复诊\r\n"
+         "RDATE:20250309T010000Z\r\nRDATE:20250316T020000Z\r\nEND:VEVENT\r\n",
+         {"03-02 01:00-01:30", "03-09 01:00-01:30", "03-16 02:00-02:30"}},
+        {"periods keep their own length",
+         "BEGIN:VEVENT\r\nUID:d\r\nDTSTART:20250303T010000Z\r\nDTEND:20250303T020000Z\r\nSUMMARY:复诊\r\n"
+         "RDATE;VALUE=PERIOD:20250310T010000Z/20250310T040000Z,20250311T050000Z/PT30M\r\nEND:VEVENT\r\n",
+         {"03-03 01:00-02:00", "03-10 01:00-04:00", "03-11 05:00-05:30"}},
+        {"beside a rule and minus EXDATE",
+         "BEGIN:VEVENT\r\nUID:e\r\nDTSTART:20250303T010000Z\r\nDTEND:20250303T020000Z\r\nSUMMARY:复诊\r\n"
+         "RRULE:FREQ=WEEKLY;COUNT=2\r\nRDATE:20250305T010000Z,20250306T010000Z\r\nEXDATE:20250306T010000Z\r\n"
+         "EXDATE:20250310T010000Z\r\nRDATE:20250320T010000Z\r\nEND:VEVENT\r\n",
+         {"03-03 01:00-02:00", "03-05 01:00-02:00", "03-20 01:00-02:00"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A folder of its own for each case: a store keeps what it read until its watcher hears of a change.
+        const QString folder = env.path(QStringLiteral("rdates/%1").arg(++n));
+        QDir().mkpath(folder);
+        QFile file(folder + QStringLiteral("/event.ics"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\n" + c.lines + "END:VCALENDAR\r\n");
+        file.close();
+        auto vdir = std::make_shared<VdirCalendarStore>([folder] { return folder; }, [] { return QStringList(); });
+        auto events = vdir->events(at(3, 1, 0).addDays(-1), at(3, 22, 0));
+        std::sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+        QStringList found;
+        for (const auto &event : events)
+            found << event.start.toUTC().toString(QStringLiteral("MM-dd hh:mm")) + u'-'
+                         + event.end.toUTC().toString(QStringLiteral("hh:mm"));
+        EXPECT_EQ(found.join(u", ").toStdString(), c.expected.join(u", ").toStdString());
+    }
+}
+
+TEST_F(CalendarReaderTest, AllDayRecurrenceDatesAreWholeDays)
+{
+    writeCalendar("days.ics", "BEGIN:VEVENT\r\nUID:f\r\nDTSTART;VALUE=DATE:20250301\r\nSUMMARY:值班\r\n"
+                              "RDATE;VALUE=DATE:20250308,20250315\r\nEND:VEVENT\r\n");
+    appDefaults().setValue(QString::fromLatin1(kCalendarReadFolderKey), env.path("calendars"));
+    VdirCalendarStore vdir([] { return CalendarReader::folderIn(appDefaults()); }, [] { return QStringList(); });
+    auto events = vdir.events(at(3, 1, 0), at(3, 22, 0));
+    std::sort(events.begin(), events.end(), [](const auto &a, const auto &b) { return a.start < b.start; });
+    QStringList days;
+    for (const auto &event : events) {
+        EXPECT_TRUE(event.allDay);
+        days << event.start.date().toString(QStringLiteral("MM-dd"));
+    }
+    EXPECT_EQ(days.join(u' ').toStdString(), "03-01 03-08 03-15");
+}

@@ -335,6 +335,12 @@ TEST(ShippedHolidayTableTest, CoversThePublishedYears)
     // Nearer to the Mid-Autumn days off, but announced as the National Day's make-up day.
     EXPECT_EQ(index.entry({2026, 9, 20}), (CNDay{CNDay::Kind::work, u"国庆节"_qs}));
     EXPECT_EQ(index.entry({2026, 10, 10}), (CNDay{CNDay::Kind::work, u"国庆节"_qs}));
+    // Earlier years where the Mid-Autumn days off start nearer too: each day as announced.
+    EXPECT_EQ(index.entry({2010, 9, 19}), (CNDay{CNDay::Kind::work, u"中秋"_qs}));
+    EXPECT_EQ(index.entry({2010, 9, 25}), (CNDay{CNDay::Kind::work, u"中秋"_qs}));
+    EXPECT_EQ(index.entry({2010, 9, 26}), (CNDay{CNDay::Kind::work, u"国庆节"_qs}));
+    EXPECT_EQ(index.entry({2012, 9, 29}), (CNDay{CNDay::Kind::work, u"国庆节"_qs}));
+    EXPECT_EQ(index.entry({2008, 9, 28}), (CNDay{CNDay::Kind::work, u"国庆节"_qs}));
     EXPECT_EQ(index.entry({2024, 10, 7}), (CNDay{CNDay::Kind::off, u"国庆节"_qs}));
     EXPECT_FALSE(index.entry({2024, 10, 8}));
 }

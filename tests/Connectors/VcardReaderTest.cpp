@@ -5,19 +5,36 @@
 
 namespace {
 
-AddressCard only(const char *text)
+AddressCard only(const QByteArray &text)
 {
-    const QList<AddressCard> cards = VcardAddressBook::parse(QByteArray(text));
+    const QList<AddressCard> cards = VcardAddressBook::parse(text);
     EXPECT_EQ(cards.size(), 1);
     return cards.value(0);
 }
 
 } // namespace
 
+// NICKNAME is a list split at commas; an escaped comma is part of a name.
 TEST(VcardReader, NicknamesAreACommaSeparatedList)
 {
-    const AddressCard card = only("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王芳\r\nNICKNAME:妈妈,芳姐\r\nEND:VCARD\r\n");
-    EXPECT_EQ(card.nicknames, (QStringList{QStringLiteral("妈妈"), QStringLiteral("芳姐")}));
+    struct Case
+    {
+        const char *line;
+        const char *nicknames;
+    };
+    const Case cases[] = {
+        {"NICKNAME:妈妈,芳姐", "妈妈|芳姐"},
+        {"NICKNAME:老周\\,周哥", "老周,周哥"},
+        {"NICKNAME:老周\\,周哥,小周", "老周,周哥|小周"},
+        {"item1.NICKNAME;LANGUAGE=zh:老周\\,\r\n 周哥", "老周,周哥"},
+        {"NICKNAME:C:\\\\,小王", "C:\\|小王"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const AddressCard card =
+            only(QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王芳\r\n") + c.line + "\r\nEND:VCARD\r\n");
+        EXPECT_EQ(card.nicknames.join(u'|').toStdString(), c.nicknames);
+    }
 }
 
 TEST(VcardReader, QuotedTypeListsKeepEveryType)

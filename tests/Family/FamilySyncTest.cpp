@@ -444,7 +444,10 @@ TEST_F(FamilySyncTest, SendingTheKeyAnswersOnlyFamilyRequestsOfAMember)
     FamilySync &family = a->family();
     PairAsk ask;
     ask.code = QStringLiteral("ABCD2345");
-    ask.epk = QByteArray(32, 9);
+    ask.device = QStringLiteral("9a9a9a9a");
+    ask.signingKey = QByteArray(32, 9);
+    ask.answerChannel = QByteArray(16, 3);
+    ask.answerKey = QByteArray(32, 4);
     ask.kind = QStringLiteral("sync");
     EXPECT_EQ(valueOf(family.sendFamilyKey(ask)), std::nullopt);
     ask.kind = QStringLiteral("family");

@@ -75,7 +75,10 @@ public:
     bool holdJoin = false;
     bool holdClaim = false;
     std::optional<SyncKeys> joinedKeys;
+    std::optional<DeviceAnchor> joinedAnchor;
     QString joinedName;
+    QString deviceId = QStringLiteral("0f0f0f0f");
+    QByteArray signingKey = QByteArray(32, '\x5a');
 
     bool isEnabled() const override { return enabled; }
     bool signedIn() const override { return signedInFlag; }
@@ -115,6 +118,10 @@ public:
     QNetworkAccessManager *session() const override { return const_cast<QNetworkAccessManager *>(&network); }
     bool personalSuspended() const override { return suspended; }
     QString deviceName() const override { return device; }
+    std::optional<JoinOffer> joinOffer() const override
+    {
+        return JoinOffer{device, QStringLiteral("linux"), deviceId, signingKey};
+    }
     QList<FamilyClaimPerson> unclaimedPeople() const override { return people; }
     int ownDocumentsToShare() const override { return ownDocuments; }
 
@@ -163,14 +170,16 @@ public:
             co_return std::nullopt;
         if (!circle)
             co_return LinkSendResult::failure(QStringLiteral("这台设备还没有加入家庭"));
-        auto answering = PairCode::answer(ask, QStringLiteral("family"), QByteArrayLiteral("ondrava/family-link"),
-                                          circle->secret, relay, &network);
+        const LinkPairing::Admission admission{circle->secret, DeviceAnchor{deviceId, signingKey}};
+        auto answering = PairCode::answer(ask, QStringLiteral("family"), admission, relay, &network);
         co_return co_await std::move(answering);
     }
-    QCoro::Task<FamilyOutcome> join(SyncKeys keys, QString name) override
+    QCoro::Task<FamilyOutcome> join(LinkPairing::Admission admission, QString name) override
     {
+        const SyncKeys keys = *SyncKeys::fromSecret(admission.secret);
         calls << QStringLiteral("join ") + keys.circleId.left(8) + u' ' + name;
         joinedKeys = keys;
+        joinedAnchor = admission.admitter;
         joinedName = name;
         while (holdJoin)
             co_await QCoro::sleepFor(std::chrono::milliseconds(2));

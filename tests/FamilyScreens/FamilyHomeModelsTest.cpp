@@ -322,6 +322,48 @@ TEST_F(FamilyHomeModelsTest, LeavingPopsOnlyAShownScreen)
     EXPECT_EQ(f.engine.calls, QStringList{"leave 1"});
 }
 
+// A remove or a leave that ends after its screen closed still refreshes the family state
+// (reminders, the follow-up sync) and says how it went.
+TEST_F(FamilyHomeModelsTest, ARemoveOrLeaveOutlivesItsScreen)
+{
+    f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我")),
+                           f.member(QStringLiteral("m-v"), QStringLiteral("小V"))};
+    const struct
+    {
+        const char *name;
+        std::function<void(JoinedFamilyModel &)> start;
+        QStringList calls;
+        QString toast;
+    } cases[] = {
+        {"remove",
+         [](JoinedFamilyModel &model) {
+             model.requestRemove(QStringLiteral("m-v"));
+             model.confirmRemove();
+         },
+         {"remove m-v", "familyChanged"}, QStringLiteral("已移出小V")},
+        {"leave", [](JoinedFamilyModel &model) { model.leave(true); }, {"leave 1", "familyChanged"},
+         QStringLiteral("已退出家庭")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.engine.calls.clear();
+        f.toasts.clear();
+        f.routes.clear();
+        bool held = false;
+        auto hold = holdLock(&f.engine.lock, &held);
+        ASSERT_TRUE(held);
+        auto model = std::make_unique<JoinedFamilyModel>(&f.services);
+        model->setShown(true);
+        c.start(*model);
+        ASSERT_TRUE(model->busy());
+        model.reset();
+        f.engine.lock.release();
+        ASSERT_EVENTUALLY_EQ(f.engine.calls, c.calls);
+        EXPECT_EQ(f.toasts, QStringList{c.toast});
+        EXPECT_TRUE(f.routes.isEmpty());
+    }
+}
+
 TEST_F(FamilyHomeModelsTest, CreatingAFamily)
 {
     f.store->setProfile(QStringLiteral("self_real_name"), QStringLiteral("熊小明"));

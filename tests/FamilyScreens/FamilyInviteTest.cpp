@@ -108,13 +108,16 @@ TEST(FamilyInviteTest, ScannedTextsAreSortedOut)
 {
     LanguageOverride chinese(QStringLiteral("zh"));
     const QString pairing = QStringLiteral("ondrava://pair?v=1&k=") + key;
-    ASSERT_TRUE(parsePairingURL(pairing));
+    const QString device = QStringLiteral("ondrava://link?v=1&c=00112233445566778899aabbccddeeff&p=") + key
+        + QStringLiteral("&t=1700000000");
     EXPECT_EQ(FamilyScan::recognise(std::nullopt).kind, FamilyScan::Kind::nothing);
     const FamilyScan invite = FamilyScan::recognise(FamilyInviteRoute::link(secret, QString()));
     EXPECT_EQ(invite.kind, FamilyScan::Kind::invite);
     ASSERT_TRUE(invite.route);
     EXPECT_EQ(invite.route->name, QString());
-    EXPECT_EQ(FamilyScan::recognise(pairing).kind, FamilyScan::Kind::addDevice);
+    EXPECT_EQ(FamilyScan::recognise(device).kind, FamilyScan::Kind::addDevice);
+    // A link with a circle's own secret is no link of this program's any more.
+    EXPECT_EQ(FamilyScan::recognise(pairing).kind, FamilyScan::Kind::foreign);
     EXPECT_EQ(FamilyScan::recognise(QStringLiteral("ondrava://family?v=2&k=") + key).kind, FamilyScan::Kind::foreign);
     EXPECT_EQ(FamilyScan::recognise(QStringLiteral("https://example.com")).kind, FamilyScan::Kind::foreign);
     EXPECT_EQ(FamilyScan::recognise(QString()).kind, FamilyScan::Kind::foreign);

@@ -43,15 +43,30 @@ protected:
         fake.engine.memberList = {member(QStringLiteral("m-self"), QStringLiteral("我")), member(QStringLiteral("m-old"))};
     }
 
-    // A joining device's request under `code`, posted once the listener's fetch under way has
-    // ended and it sleeps.
-    JoinOffer ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
+    // A joining device's request under `code`, posted once the inviter's share is there and the
+    // listener's fetch under way has ended and it sleeps.
+    PairJoin ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
     {
         QTest::qWait(50);
-        JoinOffer offer{LinkOffer::make(name, fake.now), PairCode::make(), QStringLiteral("linux")};
-        const LinkSendResult sent = await(PairCode::ask(offer, code, kind, fake.engine.relay, &network));
-        EXPECT_EQ(sent.kind, LinkSendResult::sent);
-        return offer;
+        const JoinOffer offer{name, QStringLiteral("linux"), QStringLiteral("3a3a3a3a"), randomBytes(32)};
+        PairCode::Asked asked;
+        for (int attempt = 0; attempt < 100 && asked.result.kind != LinkSendResult::sent; ++attempt) {
+            if (attempt)
+                QTest::qWait(20);
+            asked = await(PairCode::ask(offer, code, kind, fake.engine.relay, &network));
+        }
+        EXPECT_EQ(asked.result.kind, LinkSendResult::sent);
+        return asked.join.value_or(PairJoin{});
+    }
+
+    // The family key as the joiner receives it, once the inviter sent it.
+    std::optional<QByteArray> answerOf(const PairJoin &join)
+    {
+        const auto admission = await(PairCode::fetchAnswer(join, fake.engine.relay, &network));
+        if (!admission)
+            return std::nullopt;
+        EXPECT_EQ(admission->admitter.device, fake.engine.deviceId);
+        return admission->secret;
     }
 
     // Half a second on, for conditions that wait for a poll: a fetch still under way when the
@@ -152,10 +167,11 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
     model.appeared();
     ASSERT_EQ(model.state(), u"inviting"_qs);
     const QString code = model.code();
-    const JoinOffer offer = ask(code, QStringLiteral("family"));
+    const PairJoin join = ask(code, QStringLiteral("family"));
     ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_EQ(model.askName(), u"妈妈的手机"_qs);
-    EXPECT_EQ(model.askSas(), PairCode::sas(offer.link.publicKey));
+    EXPECT_EQ(model.askSas(), join.check);
+    EXPECT_EQ(model.askSas().size(), 6);
     EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
 
     fake.confirmOwner = false;
@@ -171,10 +187,9 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
     EXPECT_FALSE(model.asking());
     EXPECT_NE(model.code(), code) << "the code that carried a request is replaced";
     EXPECT_EQ(model.waitingTitle(), u"正在等待『妈妈的手机』加入"_qs);
-    const auto keys = await(PairCode::fetchAnswer({code}, offer.link.privateKey, QByteArrayLiteral("ondrava/family-link"),
-                                                  fake.engine.relay, &network));
-    ASSERT_TRUE(keys);
-    EXPECT_EQ(*keys, *fake.engine.circle);
+    const auto secret = answerOf(join);
+    ASSERT_TRUE(secret);
+    EXPECT_EQ(*secret, fake.engine.circle->secret);
 
     fake.time.advance(300'000, 20'000);
     ASSERT_EVENTUALLY(model.state() == u"waitFailed"_qs);
@@ -212,14 +227,11 @@ TEST_F(InviteFamilyModelTest, ALinkRequestWaitsForTheOwner)
     const QString link = model.qrLink();
     const auto route = FamilyInviteRoute::fromLink(link);
     ASSERT_TRUE(route);
-    const JoinOffer offer = ask(route->code(), QStringLiteral("family"));
+    const PairJoin join = ask(route->code(), QStringLiteral("family"));
     ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
 
-    const auto answer = [&] {
-        return await(PairCode::fetchAnswer({route->code()}, offer.link.privateKey,
-                                           QByteArrayLiteral("ondrava/family-link"), fake.engine.relay, &network));
-    };
+    const auto answer = [&] { return answerOf(join); };
     fake.confirmOwner = false;
     model.approve();
     EXPECT_TRUE(model.asking());
@@ -230,9 +242,9 @@ TEST_F(InviteFamilyModelTest, ALinkRequestWaitsForTheOwner)
     ASSERT_EVENTUALLY(model.state() == u"waiting"_qs);
     EXPECT_EQ(fake.engine.calls, QStringList{u"send "_qs + route->code()});
     EXPECT_NE(model.linkCode(), route->code()) << "the link that carried a request is replaced";
-    const auto keys = answer();
-    ASSERT_TRUE(keys);
-    EXPECT_EQ(*keys, *fake.engine.circle);
+    const auto secret = answer();
+    ASSERT_TRUE(secret);
+    EXPECT_EQ(*secret, fake.engine.circle->secret);
 }
 
 // Requests that are not approved: another kind replaces the code with the add-device note;
@@ -249,15 +261,14 @@ TEST_F(InviteFamilyModelTest, CodesAreReplacedWhenSpentOrOld)
     EXPECT_EQ(model.note().toString(), u"这是添加自己设备的请求，不是加入家庭。新设备登录同一个岚朵账号就会加入同步：『设置 → 岚朵账号 → 多设备同步』"_qs);
 
     code = model.code();
-    const JoinOffer offer = ask(code, QStringLiteral("family"));
+    const PairJoin join = ask(code, QStringLiteral("family"));
     ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_FALSE(model.note().isValid());
     model.cancelAsk();
     EXPECT_FALSE(model.asking());
     EXPECT_NE(model.code(), code);
     EXPECT_TRUE(fake.engine.calls.isEmpty());
-    EXPECT_FALSE(await(PairCode::fetchAnswer({code}, offer.link.privateKey, QByteArrayLiteral("ondrava/family-link"),
-                                             fake.engine.relay, &network)));
+    EXPECT_FALSE(answerOf(join));
 
     // 299 s old: still fetched. (Each request is posted while the listener sleeps.)
     code = model.code();
@@ -294,4 +305,19 @@ TEST_F(InviteFamilyModelTest, FailedSendsAreToasted)
     ASSERT_EVENTUALLY(!model.asking());
     EXPECT_EQ(fake.toasts, QStringList{u"发送失败：这台设备还没有加入家庭"_qs});
     EXPECT_EQ(model.state(), u"inviting"_qs);
+}
+
+// An answer under a code with the wrong second half (a typo, or someone guessing) spends the
+// code: nothing is asked of the owner, and a new code is drawn with a note.
+TEST_F(InviteFamilyModelTest, AWrongCodeSpendsTheCode)
+{
+    InviteFamilyModel model(fake.services.get());
+    model.appeared();
+    const QString code = model.code();
+    const QString typo = code.left(4) + (code.mid(4) == u"0000"_qs ? u"1111"_qs : u"0000"_qs);
+    ask(typo, QStringLiteral("family"));
+    ASSERT_EVENTUALLY(tick() && model.code() != code);
+    EXPECT_FALSE(model.asking());
+    EXPECT_EQ(model.note().toString(), u"有设备输入的配对码不对，已经换了一个新码。请让家人输入新的配对码。"_qs);
+    EXPECT_TRUE(fake.engine.calls.isEmpty());
 }

@@ -51,7 +51,8 @@ TEST_F(JoinFamilyModelTest, TheRoutersInvitationIsOfferedOnce)
     EXPECT_FALSE(router.familyInvite()) << "taken";
     ASSERT_TRUE(model.offer());
     EXPECT_EQ(model.offer()->platform, u"linux"_qs);
-    EXPECT_EQ(model.offer()->link.deviceName, u"书房的电脑"_qs);
+    EXPECT_EQ(model.offer()->name, u"书房的电脑"_qs);
+    EXPECT_EQ(model.offer()->device, fake.engine.deviceId);
     EXPECT_TRUE(model.confirming());
     EXPECT_EQ(model.confirmTitle(), u"加入家庭『熊家』？"_qs);
     model.cancelConfirm();
@@ -78,9 +79,13 @@ TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOut)
     model.handleText(u"https://example.com"_qs);
     EXPECT_EQ(fake.toasts, (QStringList{u"没有识别到二维码，请对准后重试"_qs, u"这不是岚朵的二维码"_qs}));
     EXPECT_FALSE(model.note().isValid());
-    model.handleText(u"ondrava://pair?v=1&k="_qs + base64Url(secret));
+    model.handleText(u"ondrava://link?v=1&c=00112233445566778899aabbccddeeff&p="_qs + base64Url(QByteArray(32, '\x05'))
+                     + u"&t=1700000000"_qs);
     EXPECT_EQ(model.note().toString(), u"这是添加设备的二维码，不是家庭邀请。在这台电脑上打开二维码里的链接，岚朵会转到添加设备"_qs);
     EXPECT_FALSE(model.confirming());
+    // A link with a circle's secret itself is taken from nowhere.
+    model.handleText(u"ondrava://pair?v=1&k="_qs + base64Url(secret));
+    EXPECT_EQ(fake.toasts.last(), u"这不是岚朵的二维码"_qs);
 
     model.handleText(FamilyInviteRoute::link(secret, QString()));
     ASSERT_TRUE(model.confirming());
@@ -104,12 +109,33 @@ protected:
         fake.engine.enabled = false;
     }
 
-    // What the inviting device reads under the code.
-    PairAsk request(const QString &code)
+    // The inviting device under a code: it speaks first.
+    PairCode::Host invite(const QString &code)
     {
-        const auto sealed = await(PairCode::fetch(PairCode::channelHex(code), u"req"_qs, fake.engine.relay, &network));
-        EXPECT_TRUE(sealed);
-        return PairCode::openOffer(code, sealed.value_or(QByteArray()));
+        const auto host = PairCode::host(code);
+        EXPECT_TRUE(host);
+        EXPECT_EQ(await(PairCode::offer(*host, fake.engine.relay, &network)).kind, LinkSendResult::sent);
+        return *host;
+    }
+
+    // What the inviting device reads back.
+    PairAsk request(const PairCode::Host &host)
+    {
+        const auto ask = await(PairCode::fetchAsk(host, fake.engine.relay, &network));
+        EXPECT_TRUE(ask);
+        return ask.value_or(PairAsk{});
+    }
+
+    // Its answer: the family key and who it is.
+    bool answer(const PairAsk &asked, const QByteArray &familySecret)
+    {
+        const auto sent = await(PairCode::answer(asked, u"family"_qs, admission(familySecret), fake.engine.relay, &network));
+        return sent && sent->kind == LinkSendResult::sent;
+    }
+
+    static LinkPairing::Admission admission(const QByteArray &familySecret)
+    {
+        return {familySecret, DeviceAnchor{u"1a2b3c4d"_qs, QByteArray(32, '\x66')}};
     }
 
     // Half a second on, for conditions that wait for a poll: a fetch still under way when the
@@ -125,13 +151,13 @@ protected:
     void joinThroughLink(JoinFamilyModel &model, const QString &family, const QByteArray &familySecret)
     {
         const QByteArray invitation = randomBytes(32);
+        const QString code = FamilyInviteRoute::codeOf(invitation);
+        const PairCode::Host host = invite(code);
         model.handleText(FamilyInviteRoute::link(invitation, family));
         model.confirmJoin();
-        const QString code = FamilyInviteRoute::codeOf(invitation);
         ASSERT_EVENTUALLY(model.entered() == code);
-        const PairAsk asked = request(code);
-        ASSERT_TRUE(await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), familySecret,
-                                           fake.engine.relay, &network)));
+        const PairAsk asked = request(host);
+        ASSERT_TRUE(answer(asked, familySecret));
     }
 
     TestRelay relay;
@@ -146,23 +172,23 @@ TEST_F(JoinFamilyRelayTest, AnInviteLinkWaitsForTheInviter)
     JoinFamilyModel model(fake.services.get());
     model.appeared();
     const QByteArray invitation(32, '\x21');
+    const QString code = FamilyInviteRoute::codeOf(invitation);
+    const PairCode::Host host = invite(code);
     model.handleText(FamilyInviteRoute::link(invitation, u"熊家"_qs));
     model.confirmJoin();
-    const QString code = FamilyInviteRoute::codeOf(invitation);
     ASSERT_EVENTUALLY(model.entered() == code);
     EXPECT_EQ(model.enteredLine(), u"正在等家庭『熊家』的家人允许…"_qs);
-    const PairAsk asked = request(code);
+    const PairAsk asked = request(host);
     EXPECT_EQ(asked.kind, std::optional<QString>(u"family"_qs));
-    EXPECT_EQ(model.note().toString(),
-              u"已发送，请在家人的手机上确认。核对码是 "_qs + PairCode::sas(asked.epk) + u"，两边一致才继续。"_qs);
+    EXPECT_EQ(model.note().toString(), u"已发送，请在家人的手机上确认。核对码是 "_qs + asked.check + u"，两边一致才继续。"_qs);
     fake.time.advance(10'000);
     EXPECT_TRUE(fake.engine.calls.filter(u"join"_qs).isEmpty()) << "nothing joined before the inviter answers";
 
     const QByteArray family(32, '\x44');
-    ASSERT_TRUE(await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), family,
-                                       fake.engine.relay, &network)));
+    ASSERT_TRUE(answer(asked, family));
     ASSERT_EVENTUALLY(tick() && fake.engine.joinedKeys.has_value());
     EXPECT_EQ(fake.engine.joinedKeys->secret, family);
+    EXPECT_EQ(fake.engine.joinedAnchor, admission(family).admitter);
     EXPECT_EQ(fake.engine.joinedName, u"熊家"_qs);
     ASSERT_EVENTUALLY(fake.claims == 1);
 
@@ -177,6 +203,7 @@ TEST_F(JoinFamilyRelayTest, AnInviteLinkWaitsForTheInviter)
     // A link nobody answers.
     JoinFamilyModel unanswered(fake.services.get());
     unanswered.appeared();
+    invite(FamilyInviteRoute::codeOf(QByteArray(32, '\x22')));
     unanswered.handleText(FamilyInviteRoute::link(QByteArray(32, '\x22'), u"熊家"_qs));
     unanswered.confirmJoin();
     ASSERT_EVENTUALLY(!unanswered.entered().isEmpty());
@@ -234,13 +261,14 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     JoinFamilyModel model(fake.services.get());
     model.appeared();
     const QString code = PairCode::make();
+    const PairCode::Host host = invite(code);
     model.sendCode(PairCode::display(code).toLower());
     ASSERT_EVENTUALLY(model.entered() == code);
-    const PairAsk asked = request(code);
+    const PairAsk asked = request(host);
     EXPECT_EQ(asked.kind, std::optional<QString>(u"family"_qs));
     EXPECT_EQ(asked.name, u"书房的电脑"_qs);
-    EXPECT_EQ(model.note().toString(),
-              u"已发送，请在家人的手机上确认。核对码是 "_qs + PairCode::sas(asked.epk) + u"，两边一致才继续。"_qs);
+    EXPECT_EQ(asked.device, fake.engine.deviceId);
+    EXPECT_EQ(model.note().toString(), u"已发送，请在家人的手机上确认。核对码是 "_qs + asked.check + u"，两边一致才继续。"_qs);
     EXPECT_EQ(model.enteredLine(), u"正在等 "_qs + PairCode::display(code) + u" 那台手机确认…"_qs);
     model.sendCode(PairCode::make());
     EXPECT_EQ(model.entered(), code) << "no second code while one is awaited";
@@ -249,9 +277,7 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     fake.time.advance(297'000, 297'000);
     QTest::qWait(50);
     const QByteArray family(32, '\x33');
-    const auto sent = await(PairCode::answer(asked, u"family"_qs, QByteArrayLiteral("ondrava/family-link"), family,
-                                             fake.engine.relay, &network));
-    ASSERT_TRUE(sent);
+    ASSERT_TRUE(answer(asked, family));
     fake.time.advance(2000);
     ASSERT_EVENTUALLY(fake.engine.joinedKeys.has_value());
     EXPECT_EQ(fake.engine.joinedKeys->secret, family);
@@ -266,8 +292,16 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     EXPECT_EQ(second.note().toString(), u"这个配对码已经被用过了。请让家人在「邀请家人」页上等它换一个新码再试。"_qs);
     EXPECT_EQ(second.entered(), QString());
 
+    // A code no inviter shows is told so.
+    JoinFamilyModel third(fake.services.get());
+    third.appeared();
+    third.sendCode(PairCode::make());
+    ASSERT_EVENTUALLY(tick() && third.note().isValid());
+    EXPECT_TRUE(third.note().toString().startsWith(u"发送失败：找不到这个配对码"_qs)) << third.note().toString().toStdString();
+
     // No answer within 300 s.
     const QString other = PairCode::make();
+    invite(other);
     second.sendCode(other);
     ASSERT_EVENTUALLY(second.entered() == other);
     QTest::qWait(50);
@@ -277,14 +311,14 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     EXPECT_EQ(fake.engine.calls.filter(u"join "_qs).size(), 1) << "no second join";
 }
 
-// The link field takes invites, pairing links and device links, trimmed; nothing else.
+// The link field takes invites and device links, trimmed; nothing else.
 TEST(FamilyLinkCheckTest, TheLinkFieldAcceptsProgramLinksOnly)
 {
     LanguageOverride chinese(u"zh"_qs);
     const QString invite = FamilyInviteRoute::link(secret, u"熊家"_qs);
     EXPECT_EQ(FamilyLinkCheck::error(u"  \n"_qs + invite + u"\n "_qs), QString());
     EXPECT_EQ(FamilyLinkCheck::trimmed(u"  \n"_qs + invite + u"\n "_qs), invite);
-    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://pair?v=1&k="_qs + base64Url(secret)), QString());
+    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://pair?v=1&k="_qs + base64Url(secret)), u"这不是家庭邀请链接"_qs);
     EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://family?v=2&k="_qs + base64Url(secret)), u"这不是家庭邀请链接"_qs);
     EXPECT_EQ(FamilyLinkCheck::error(u"熊家"_qs), u"这不是家庭邀请链接"_qs);
 }

@@ -2,6 +2,7 @@
 #include "DataStore.h"
 #include "DownloadsWatcher.h"
 #include "Eventually.h"
+#include "InboxItem.h"
 #include "NotificationCenter.h"
 #include "Notifier.h"
 #include "TestEnvironment.h"
@@ -26,11 +27,12 @@ public:
             done(std::nullopt);
         return true;
     }
-    bool isRunning() override { return true; }
+    bool isRunning() override { return running; }
     void setEvents(Events e) override { events = std::move(e); }
 
     std::vector<Notice> shown;
     Events events;
+    bool running = true;
 };
 
 class DownloadsWatcherTest : public OndravaTest
@@ -51,7 +53,7 @@ protected:
         hooks.showMainWindow = [] {};
         hooks.showNewDocument = [this] { ++documents; };
         filing = std::make_unique<FilingCoordinator>(std::move(hooks));
-        watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), downloads);
+        watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), store.get(), downloads);
         notifier->onFiling = [this](const QString &path, const QString &action) { watcher->respond(path, action); };
     }
 
@@ -187,6 +189,25 @@ TEST_F(DownloadsWatcherTest, AnAnsweredSuggestionIsFiledOnlyWhenAcceptedAndNever
     EXPECT_TRUE(watcher->scan().isEmpty());
 }
 
+// Without a notification service the offer waits in the inbox, once per file, instead of being
+// dropped unseen.
+TEST_F(DownloadsWatcherTest, WithoutANotificationServiceTheOfferGoesToTheInbox)
+{
+    desktop->running = false;
+    watcher->setEnabled(true);
+    touch(QStringLiteral("微信支付账单.csv"));
+    ASSERT_EQ(watcher->scan().size(), 1);
+    EXPECT_TRUE(desktop->shown.empty());
+    const auto items = store->all<InboxItem>();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first()->kind(), QLatin1String(InboxItem::filingKind));
+    EXPECT_EQ(items.first()->title(), QStringLiteral("要帮你存起来吗？"));
+    EXPECT_TRUE(items.first()->body().contains(QStringLiteral("「微信支付账单.csv」看起来是账单")));
+    EXPECT_EQ(items.first()->offeredFile(), QDir(downloads).filePath(QStringLiteral("微信支付账单.csv")));
+    watcher->post(QUrl::fromLocalFile(QDir(downloads).filePath(QStringLiteral("微信支付账单.csv"))), FileKind::statement);
+    EXPECT_EQ(store->all<InboxItem>().size(), 1);
+}
+
 TEST_F(DownloadsWatcherTest, TheNameListsStayBoundedAndKeepWhatIsInTheFolder)
 {
     QStringList old;
@@ -211,7 +232,7 @@ TEST_F(DownloadsWatcherTest, TheFirstSwitchOnWaitsForTheUsersAgreement)
     EXPECT_TRUE(watcher->enabled());
     EXPECT_TRUE(watcher->isWatching());
     // A folder that cannot be watched leaves it silent, not broken.
-    DownloadsWatcher missing(*defaults, notifier.get(), filing.get(), env.path(QStringLiteral("nowhere")));
+    DownloadsWatcher missing(*defaults, notifier.get(), filing.get(), store.get(), env.path(QStringLiteral("nowhere")));
     missing.start();
     EXPECT_FALSE(missing.isWatching());
     EXPECT_TRUE(missing.scan().isEmpty());

@@ -1,3 +1,4 @@
+#include "EnglishInterface.h"
 #include "Eventually.h"
 #include "ExpenseRecord.h"
 #include "FilingScreensTest.h"
@@ -261,6 +262,44 @@ TEST_F(StatementImportTest, ViewsLoadWithoutWarnings)
         QQuickItem *message = s.find("statement-message");
         ASSERT_TRUE(message);
         EXPECT_TRUE(message->isVisible());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// In English the preview keeps its rows, amounts, scroll bar and buttons inside the sheet, and
+// its dates read as English.
+TEST_F(StatementImportTest, TheEnglishPreviewFitsItsSheet)
+{
+    const EnglishInterface english;
+    QList<StatementRow> rows;
+    for (int i = 0; i < 30; ++i)
+        rows << row(i % 10, i % 3 ? 1234.56 : -88, QStringLiteral("Lunch at the canteen"), i % 4 ? std::nullopt
+                                                                                               : std::optional<QString>(QStringLiteral("退款")));
+    StatementPreviewModel preview(services.get(), "statement.csv", {StatementImport::Source::alipay, rows});
+    EXPECT_EQ(preview.data(preview.index(0), StatementPreviewModel::DayTextRole).toString(), QStringLiteral("Jan 15"));
+    WarningCollector warnings;
+    {
+        OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject preview\n"
+                         " StatementPreview { objectName: \"view\"; width: 640; height: 560; model: scene.preview }\n}\n",
+                         QUrl("qrc:/filing-test/English.qml"), {{"preview", QVariant::fromValue<QObject *>(&preview)}},
+                         QSize(640, 560));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        QQuickItem *view = s.find("view");
+        ASSERT_TRUE(view);
+        ASSERT_EVENTUALLY(s.find("statement-amount-0"));
+        s.settle(100);
+        const auto inside = [&](const QString &name) {
+            QQuickItem *item = s.find(name);
+            if (!item)
+                return ::testing::AssertionFailure() << name.toStdString() << " is not there";
+            const QRectF at = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
+            if (at.left() < 0 || at.right() > view->width() + 0.5)
+                return ::testing::AssertionFailure() << name.toStdString() << " spans " << at.left() << " to " << at.right();
+            return ::testing::AssertionSuccess();
+        };
+        for (const char *name : {"statement-import", "statement-cancel", "statement-rows", "statement-scrollbar",
+                                 "statement-amount-0", "statement-category-0", "statement-footnote"})
+            EXPECT_TRUE(inside(QString::fromLatin1(name)));
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }

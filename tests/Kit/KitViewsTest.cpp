@@ -91,7 +91,7 @@ TEST_F(KitViewsTest, GalleryRendersNoEmptyComponent)
         s.settle(120);
         const QImage shot = s.window->grabWindow();
         ASSERT_FALSE(shot.isNull());
-        for (const char *name : {"gallery-buttons", "gallery-rows", "gallery-chart"}) {
+        for (const char *name : {"gallery-buttons", "gallery-rows", "gallery-controls", "gallery-chart"}) {
             QQuickItem *item = s.find(QString::fromLatin1(name));
             ASSERT_TRUE(item) << name;
             const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));

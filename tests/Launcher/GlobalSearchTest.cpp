@@ -1,5 +1,7 @@
 #include "AccessiblePress.h"
 #include "AppLanguage.h"
+#include "ConversationCore.h"
+#include "Eventually.h"
 #include "DataStore.h"
 #include "GlobalSearch.h"
 #include "GlobalSearchIndex.h"
@@ -8,10 +10,13 @@
 #include "Records.h"
 #include "TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -238,4 +243,99 @@ TEST_F(GlobalSearchTest, KeysMadeAheadGiveTheSameHitsEvenWhenASaveOutdatesThem)
     EXPECT_TRUE(index.gather(u"fz"_qs, 8, std::nullopt).isEmpty());
     EXPECT_EQ(ids(index.gather(u"sdf"_qs, 8, std::nullopt)).join(u','), "d1:16");
     EXPECT_EQ(ids(index.gather(u"wf"_qs, 8, std::nullopt)).join(u','), "p2:15");
+}
+
+// What was said in a conversation finds it: the user's words and the assistant's replies (not
+// card events), below the conversations whose title matches, with the words shown.
+TEST_F(GlobalSearchTest, ConversationsAreFoundByTheirMessagesWithTheMatchedWordsShown)
+{
+    ConversationCore &core = store->conversations();
+    const auto say = [&](qint64 conversation, const QString &role, const QString &content) {
+        StoredMessage message;
+        message.conversationId = conversation;
+        message.role = role;
+        message.content = content;
+        ASSERT_TRUE(core.append(message));
+    };
+    const qint64 trip = *core.createConversation(u"上海行程"_qs);
+    const qint64 weekend = *core.createConversation(u"周末"_qs);
+    const qint64 work = *core.createConversation(u"工作"_qs);
+    const qint64 card = *core.createConversation(u"卡片"_qs);
+    say(trip, u"user"_qs, u"订票"_qs);
+    say(weekend, u"user"_qs, u"下个月想去上海看设计展，帮我记一下"_qs);
+    say(work, u"assistant"_qs, u"**上海**的客户周三到。"_qs);
+    say(card, u"event"_qs, u"[卡片操作] 用户把提醒「上海」标记为已完成"_qs);
+    // Updated one after another, the last one latest.
+    int minute = 0;
+    for (const qint64 id : {trip, weekend, work, card})
+        store->conversation(id)->setUpdatedAt(created.addSecs(60 * ++minute));
+    ASSERT_TRUE(store->save());
+
+    GlobalSearchModel model({store.get(), [] { return std::nullopt; }, {}});
+    model.setQuery(u"上海"_qs);
+    QStringList shown;
+    for (const SearchHit &hit : model.hits())
+        shown << hit.id + u'|' + hit.subtitle.section(u" · "_qs, 0, 0);
+    EXPECT_EQ(shown.size(), 4) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(shown.value(0).section(u'|', 0, 0), QStringLiteral("c%1").arg(trip));
+    // The newest conversation first among those found by their messages.
+    EXPECT_EQ(shown.value(1), QStringLiteral("c%1|上海的客户周三到。").arg(work));
+    EXPECT_EQ(shown.value(2), QStringLiteral("c%1|下个月想去上海看设计展，帮我记一下").arg(weekend));
+    EXPECT_EQ(shown.value(3).section(u'|', 0, 0), u"ask"_qs);
+
+    // A message sent while the search is open is found too.
+    say(card, u"user"_qs, u"上海的酒店订好了吗"_qs);
+    ASSERT_EQ(model.hits().size(), 5);
+    EXPECT_EQ(model.hits().at(1).id, QStringLiteral("c%1").arg(card));
+}
+
+// A heavy user's messages in a store on disk: the words are searched by SQLite on a worker,
+// so typing never waits for them, and the newest matches come back within moments.
+TEST_F(GlobalSearchTest, ThreeHundredThousandMessagesAreSearchedOffTheGuiThread)
+{
+    QString error;
+    const QString path = env.path(u"Ondrava.store"_qs);
+    auto disk = DataStore::open(path, &error);
+    ASSERT_TRUE(disk) << error.toStdString();
+    QList<qint64> conversations;
+    for (int i = 0; i < 100; ++i)
+        conversations << *disk->conversations().createConversation(QStringLiteral("对话 %1").arg(i));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_stmt *insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "INSERT INTO \"MessageRecord\" (uid, id, conversationId, role, content, createdAt) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)",
+                                     -1, &insert, nullptr),
+                  SQLITE_OK);
+        const QByteArray filler = u"今天的天气不错，我们聊聊工作和生活里的各种小事，顺便记一下明天要做的事情。"_qs.toUtf8();
+        for (int i = 1; i <= 300000; ++i) {
+            const QByteArray uid = QByteArray::number(i);
+            const QByteArray content = i == 4242 ? u"我的护照放在书房的抽屉里"_qs.toUtf8() : filler;
+            sqlite3_bind_text(insert, 1, uid.constData(), int(uid.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 2, 1000 + i);
+            sqlite3_bind_int64(insert, 3, conversations.at(i % conversations.size()));
+            sqlite3_bind_text(insert, 4, i % 2 ? "user" : "assistant", -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 5, content.constData(), int(content.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(insert, 6, 1700000000000LL + i);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    GlobalSearchModel model({disk.get(), [] { return std::nullopt; }, {}});
+    QElapsedTimer typing;
+    typing.start();
+    model.setQuery(u"抽屉"_qs);
+    // The keystroke has its records at once; the messages' answer comes on its own.
+    EXPECT_EQ(model.hits().size(), 1) << "the keystroke waited for the messages";
+    ASSERT_EVENTUALLY(model.hits().size() == 2, 5000);
+    EXPECT_LT(typing.elapsed(), 3000);
+    EXPECT_EQ(model.hits().first().id, QStringLiteral("c%1").arg(conversations.at(4242 % conversations.size())));
+    EXPECT_TRUE(model.hits().first().subtitle.startsWith(u"我的护照放在书房的抽屉里"_qs));
 }

@@ -101,7 +101,9 @@ TEST_F(ProviderScreenTest, AddingStoresTheKeyInTheKeyringOnlyAndOpensTheNewServi
     EXPECT_TRUE(vm->key().isEmpty());
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(opened, QStringList{u"custom_1"_qs});
-    EXPECT_EQ(toast(), u"已保存");
+    // Nothing could answer before: the first service set up is the one the assistant uses.
+    EXPECT_EQ(settings->activeProvider(), u"custom_1"_qs);
+    EXPECT_EQ(toast(), u"已保存，本地 已设为当前服务");
 
     appDefaults().sync();
     QFile file(env.defaultsFile());
@@ -226,6 +228,8 @@ TEST_F(ProviderScreenTest, StoredModelListKeyDeletionAndRemoval)
     EXPECT_FALSE(vm->hasKey());
     EXPECT_FALSE(vm->showDeleteKey());
     EXPECT_FALSE(vm->canActivate());
+    // Greyed out, 设为当前 says what it waits for.
+    EXPECT_EQ(vm->activateHint(), u"填上 API Key 并保存后，才能设为当前");
     EXPECT_TRUE(vm->storedFetched().isEmpty());
     EXPECT_EQ(toast(), u"已删除 Key");
     EXPECT_TRUE(storedKey(id).isEmpty());

@@ -46,6 +46,8 @@ TEST_F(ServicesScreenTest, RowsCardAndSearch)
     EXPECT_TRUE(vm.showSearch());
     EXPECT_TRUE(vm.hasCurrent());
     EXPECT_EQ(vm.currentName(), providerDisplayName(*Provider::find(u"deepseek"_qs)));
+    // Without its key nothing answers: the screen says so instead of naming it as in use.
+    EXPECT_TRUE(vm.noService());
 
     // The active service without a key keeps its regional group, marked current.
     const QVariantMap active = rowOf(vm.sections(), u"deepseek"_qs);
@@ -67,6 +69,7 @@ TEST_F(ServicesScreenTest, RowsCardAndSearch)
     // A new key redraws the rows.
     putKey(u"deepseek"_qs, u"sk-deep-0000"_qs);
     vm.setQuery(QString());
+    EXPECT_FALSE(vm.noService());
     EXPECT_EQ(vm.sections().first().toMap().value(u"title"_qs).toString(), u"已配置");
     EXPECT_EQ(rowOf(vm.sections(), u"deepseek"_qs).value(u"subtitle"_qs).toString(),
               Provider::find(u"deepseek"_qs)->defaultModel);

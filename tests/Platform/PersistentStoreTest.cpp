@@ -1,3 +1,4 @@
+#include "OwnerOnly.h"
 #include "PersistentStore.h"
 #include "TestEnvironment.h"
 
@@ -8,6 +9,7 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <atomic>
@@ -440,4 +442,49 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
     EXPECT_EQ(sqlite3_column_int(count, 1), rows);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+// Other users of the machine read neither the folder nor the store, its log or its shared memory,
+// also where the umask would let them and where an earlier version left them readable.
+TEST_F(PersistentStoreTest, TheDataFolderAndTheStoreAreTheOwnersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const auto modeOf = [](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : mode_t(01000);
+    };
+    const QString folder = env.path(QStringLiteral("data/Ondrava"));
+    ASSERT_TRUE(OwnerOnly::folder(folder));
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_TRUE(OwnerOnly::folder(folder));
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+
+    const QString fresh = folder + QStringLiteral("/Ondrava.store");
+    {
+        auto store = openStore(fresh);
+        store->mainContext().insert(std::make_shared<TestNote>(1, QStringLiteral("买牛奶")));
+        ASSERT_TRUE(store->mainContext().save());
+        for (const QString &file : {fresh, fresh + QStringLiteral("-wal"), fresh + QStringLiteral("-shm")}) {
+            SCOPED_TRACE(file.toStdString());
+            EXPECT_EQ(modeOf(file), mode_t(0600));
+        }
+    }
+    // A store an earlier version made readable to all is narrowed before it is opened.
+    const QString old = folder + QStringLiteral("/old.store");
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(old).constData(), 0644), 0);
+    {
+        auto store = openStore(old);
+        store->mainContext().insert(std::make_shared<TestNote>(2, QStringLiteral("旧文件")));
+        ASSERT_TRUE(store->mainContext().save());
+        for (const QString &file : {old, old + QStringLiteral("-wal"), old + QStringLiteral("-shm")}) {
+            SCOPED_TRACE(file.toStdString());
+            EXPECT_EQ(modeOf(file), mode_t(0600));
+        }
+    }
+    ::umask(umaskBefore);
 }

@@ -9,12 +9,14 @@
 #include "LocalImage.h"
 #include "OpenAIClient.h"
 #include "Person.h"
+#include "StandInAuthenticator.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,41 @@ TEST_F(DocumentTest, SaveNewDocument)
     EXPECT_EQ(toasts.last(), QStringLiteral("已保存"));
     EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
+}
+
+// A stored number shows by its tail only until the owner proves who they are, once for the run:
+// where nobody can be asked the screen says why and the number stays hidden.
+TEST_F(DocumentTest, AStoredNumberStaysMaskedUntilTheOwnerCheck)
+{
+    document(1, QStringLiteral("passport"));
+    ASSERT_TRUE(store->save());
+    RecordEnvironment env = environment();
+    auto owner = std::make_shared<StandInAuthenticator>();
+    owner->available = false;
+    env.owner = owner;
+    DocumentScreenModel model(env, 1, 0);
+    model.load();
+    EXPECT_TRUE(model.numberConcealed());
+    EXPECT_EQ(model.concealedNumber(), QStringLiteral("尾号 5678"));
+    model.revealNumber();
+    EXPECT_TRUE(model.numberConcealed());
+    EXPECT_EQ(model.revealProblem(), QStringLiteral("没有身份验证服务"));
+
+    owner->available = true;
+    owner->answer = false;
+    model.revealNumber();
+    ASSERT_EVENTUALLY(owner->asked == 1);
+    QTest::qWait(20);
+    EXPECT_TRUE(model.numberConcealed());
+    owner->answer = true;
+    model.revealNumber();
+    ASSERT_EVENTUALLY(!model.numberConcealed());
+    EXPECT_EQ(owner->reason, QStringLiteral("查看护照"));
+    EXPECT_EQ(model.number(), QStringLiteral("E12345678"));
+    // A screen made later in the same run shows it at once.
+    DocumentScreenModel later(env, 1, 0);
+    later.load();
+    EXPECT_FALSE(later.numberConcealed());
 }
 
 TEST_F(DocumentTest, FieldsOfTypesWithoutExpiryOrNumber)

@@ -194,6 +194,23 @@ TEST_F(FinanceTest, AdviceAndRepaymentsGoThroughTheNavigator)
     EXPECT_TRUE(without.repaymentsLine().isEmpty());
 }
 
+// An empty ledger says where statements are imported: the finance screen has no import of its own.
+TEST_F(FinanceTest, TheEmptyLedgerSaysWhereStatementsAreImported)
+{
+    const LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    FinanceScreenModel model(environment());
+    {
+        auto scene = load(QStringLiteral("FinanceScreen"), &model);
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        QQuickItem *empty = scene->find(QStringLiteral("finance-empty"));
+        ASSERT_TRUE(empty);
+        EXPECT_TRUE(empty->isVisible());
+        EXPECT_TRUE(empty->property("text").toString().contains(QStringLiteral("数据来源 → 账单")));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(FinanceTest, ScreenAndSheetsLoadWithoutWarnings)
 {
     expense(1, 32, QStringLiteral("餐饮"), 0, QStringLiteral("午饭"));

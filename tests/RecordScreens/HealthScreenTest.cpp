@@ -4,9 +4,12 @@
 #include "HealthScreenModel.h"
 #include "HealthTexts.h"
 
+#include <QQuickItem>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -160,6 +163,36 @@ TEST_F(HealthTest, ScreenAndSheetLoadWithoutWarnings)
         scene->settle();
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// The sheet's kinds wrap over lines inside its width: none is cut at the edge ("其他").
+TEST_F(HealthTest, EveryKindOfTheSheetIsInSight)
+{
+    HealthScreenModel model(environment());
+    auto scene = load(QStringLiteral("HealthScreen"), &model);
+    ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+    model.setAdding(true);
+    scene->settle();
+    QQuickItem *kinds = scene->find(QStringLiteral("health-kinds"));
+    ASSERT_TRUE(kinds);
+    const QRectF area = kinds->mapRectToScene(QRectF(0, 0, kinds->width(), kinds->height()));
+    QList<QQuickItem *> chips;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->metaObject()->indexOfProperty("selected") >= 0 && child->property("text").isValid())
+                chips << child;
+            else
+                collect(child);
+        }
+    };
+    collect(kinds);
+    ASSERT_EQ(chips.size(), model.kinds().size());
+    for (QQuickItem *chip : std::as_const(chips)) {
+        SCOPED_TRACE(chip->property("text").toString().toStdString());
+        const QRectF rect = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+        EXPECT_GE(rect.left(), area.left() - 0.5);
+        EXPECT_LE(rect.right(), area.right() + 0.5);
+    }
 }
 
 } // namespace

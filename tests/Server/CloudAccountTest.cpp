@@ -117,12 +117,12 @@ TEST_F(CloudAccountTest, CodeRequestsAreSpacedAndBounded)
 
     // Spaced sends pass until the hourly bound.
     int sent = 1;
-    for (int i = 0; i < CloudServer::codesPerHour + 2; ++i) {
+    for (int i = 0; i < cloudOptions.codesPerRecipient + 2; ++i) {
         clock += CloudServer::codeGapMs;
         sent += call("POST", "/v1/account/code", json{{"email", email.toStdString()}, {"purpose", "register"}}).status == 200;
     }
-    EXPECT_EQ(sent, CloudServer::codesPerHour);
-    EXPECT_EQ(mailCount(), CloudServer::codesPerHour);
+    EXPECT_EQ(sent, cloudOptions.codesPerRecipient);
+    EXPECT_EQ(mailCount(), cloudOptions.codesPerRecipient);
 
     // A new code replaces the one before.
     clock += 60 * 60 * 1000;

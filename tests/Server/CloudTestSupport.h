@@ -61,9 +61,12 @@ protected:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(relay->port()); }
 
     Answer call(const QByteArray &method, const QString &path, const std::optional<json> &body = std::nullopt,
-                const QString &token = QString(), const QByteArray &rawBody = QByteArray())
+                const QString &token = QString(), const QByteArray &rawBody = QByteArray(),
+                const QList<QPair<QByteArray, QByteArray>> &headers = {})
     {
         QNetworkRequest request(QUrl(base() + path));
+        for (const auto &[name, value] : headers)
+            request.setRawHeader(name, value);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QByteArray data = rawBody;
         if (body) {
@@ -146,8 +149,9 @@ protected:
     QTemporaryDir dir;
     RelayServer::Options relayOptions;
     CloudServer::Options cloudOptions;
-    std::unique_ptr<RelayServer> relay;
+    // The listener goes first, so no request reaches a cloud service that is gone.
     std::unique_ptr<CloudServer> cloud;
+    std::unique_ptr<RelayServer> relay;
     QNetworkAccessManager session;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> lastReply{nullptr, [](QNetworkReply *r) { r->deleteLater(); }};
 };

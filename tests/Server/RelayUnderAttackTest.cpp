@@ -1,4 +1,5 @@
 #include "CloudTestSupport.h"
+#include "ServerProcess.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -20,8 +21,11 @@ namespace {
 class RawClient
 {
 public:
-    explicit RawClient(quint16 port)
+    // From `from` (any address of this machine's 127/8), or the default one.
+    explicit RawClient(quint16 port, const QHostAddress &from = QHostAddress())
     {
+        if (!from.isNull())
+            m_socket.bind(from);
         m_socket.connectToHost(QHostAddress::LocalHost, port);
         spin(5000, [this] { return m_socket.state() == QAbstractSocket::ConnectedState; });
     }
@@ -311,7 +315,7 @@ TEST_F(RelayUnderAttackTest, AForwardedAddressFromAnUntrustedPeerIsIgnored)
 {
     // Each request claims another client; the limit of 50 codes an hour per client still holds.
     int lastStatus = 0;
-    for (int i = 0; i <= CloudServer::codesPerHourFromOneAddress && lastStatus != 429; ++i) {
+    for (int i = 0; i <= cloudOptions.codesPerClient && lastStatus != 429; ++i) {
         QNetworkRequest request(QUrl(base() + QStringLiteral("/v1/account/code")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("X-Forwarded-For", "10.9.0." + QByteArray::number(i));
@@ -322,7 +326,7 @@ TEST_F(RelayUnderAttackTest, AForwardedAddressFromAnUntrustedPeerIsIgnored)
         loop.exec();
         lastStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         reply->deleteLater();
-        if (i < CloudServer::codesPerHourFromOneAddress) {
+        if (i < cloudOptions.codesPerClient) {
             ASSERT_EQ(lastStatus, 200) << i;
         }
     }
@@ -447,16 +451,58 @@ TEST_F(RelayBehindTrustedProxyTest, PairLimitsCountTheForwardedClient)
     EXPECT_EQ(pairStatus(freshChannel(), prefix + "2.1"), 429);
 }
 
-TEST_F(RelayBehindTrustedProxyTest, ConnectionsPastTheTotalCapAreTurnedAway)
+TEST_F(RelayBehindTrustedProxyTest, AtTheTotalCapTheLongestWaitingMakeRoom)
 {
-    // The proxy carries many clients: only the total bounds it.
+    // The proxy carries many clients: only the total bounds it, and near it the connection that
+    // has waited longest on its client is closed for the new one.
     std::list<RawClient> open;
     for (int i = 0; i < relayOptions.http.maxConnections; ++i) {
         open.emplace_back(port());
         ASSERT_TRUE(open.back().connected());
     }
-    RawClient refused(port());
-    EXPECT_TRUE(statusLine(refused.answer()).startsWith("HTTP/1.1 503")) << refused.read().toStdString();
+    EXPECT_TRUE(open.front().closedWithin(1000));
+    EXPECT_EQ(upload(freshCircle(), "x").status, 201);
+}
+
+namespace {
+
+// A full server: strangers from many addresses hold every connection it allows.
+class RelayCrowdedTest : public CloudServerFixture
+{
+protected:
+    void configure() override
+    {
+        relayOptions.http.maxConnections = 12;
+        relayOptions.http.maxConnectionsPerClient = 4;
+    }
+};
+
+} // namespace
+
+TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
+{
+    // Idle connections and heads that never end, each from an address of its own.
+    std::list<RawClient> strangers;
+    for (int i = 0; i < 2 * relayOptions.http.maxConnections; ++i) {
+        strangers.emplace_back(relay->port(), QHostAddress(QStringLiteral("127.0.1.%1").arg(i + 1)));
+        ASSERT_TRUE(strangers.back().connected());
+        if (i % 2)
+            strangers.back().send("GET /v1/c/x/batches HTTP/1.1\r\nHost: x\r\n");
+        // Each one waits longer than the next.
+        QThread::msleep(5);
+    }
+    // An honest client is served; the strangers that waited longest were closed for it.
+    const QString circle = freshCircle();
+    EXPECT_EQ(call("PUT", QStringLiteral("/v1/c/%1/batches").arg(circle), std::nullopt, QStringLiteral("t"), "x").status,
+              201);
+    EXPECT_EQ(call("GET", QStringLiteral("/v1/c/%1/batches").arg(circle), std::nullopt, QStringLiteral("t")).status,
+              200);
+    int closed = 0;
+    for (auto &stranger : strangers)
+        closed += stranger.closedWithin(10);
+    EXPECT_GE(closed, relayOptions.http.maxConnections);
+    EXPECT_TRUE(strangers.front().closedWithin(10));
+    EXPECT_FALSE(strangers.back().closedWithin(10));
 }
 
 TEST_F(RelayBehindTrustedProxyTest, AppleCallbacksAreBoundedPerClient)
@@ -481,30 +527,14 @@ TEST(RelayOnAFullDisk, UploadsAndCodesAnswer507)
     if (unshare.isEmpty())
         GTEST_SKIP() << "no unshare";
     QTemporaryDir dir;
-    QProcess server;
-    server.setProgram(unshare);
-    server.setArguments({QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
-                         QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" || exit 77; exec \"$2\" --port 0 "
-                                        "--database \"$1/relay.sqlite\" --quiet"),
-                         QStringLiteral("sh"), dir.path(),
-                         QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server")});
-    server.start();
-    QByteArray said;
-    quint16 port = 0;
-    QElapsedTimer waited;
-    waited.start();
-    static const QRegularExpression listening(QStringLiteral("listening on [^:]+:(\\d+)"));
-    while (!port && waited.elapsed() < 15000 && server.state() != QProcess::NotRunning) {
-        server.waitForReadyRead(100);
-        said += server.readAllStandardError();
-        const auto match = listening.match(QString::fromUtf8(said));
-        if (match.hasMatch())
-            port = quint16(match.captured(1).toUInt());
-    }
-    if (!port) {
-        server.waitForFinished(2000);
-        GTEST_SKIP() << "no mount namespace here: " << said.toStdString();
-    }
+    ServerProcess server;
+    const quint16 port = server.start(
+        unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                  QStringLiteral("mount -t tmpfs -o size=512k tmpfs \"$1\" || exit 77; exec \"$2\" --port 0 "
+                                 "--database \"$1/relay.sqlite\" --quiet"),
+                  QStringLiteral("sh"), dir.path(), ServerProcess::program()});
+    if (!port)
+        GTEST_SKIP() << "no mount namespace here: " << server.said().toStdString();
     const auto send = [port](const QByteArray &method, const QByteArray &path, const QByteArray &body,
                              const QByteArray &extra = {}) {
         QTcpSocket socket;
@@ -530,6 +560,4 @@ TEST(RelayOnAFullDisk, UploadsAndCodesAnswer507)
                                  "Content-Type: application/json\r\n");
     EXPECT_TRUE(code.startsWith("HTTP/1.1 507")) << code.toStdString();
     EXPECT_TRUE(code.contains("storage_full"));
-    server.terminate();
-    server.waitForFinished(5000);
 }

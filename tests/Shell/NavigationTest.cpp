@@ -1,5 +1,6 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
+#include "IconSystem.h"
 #include "SidebarNavigation.h"
 #include "Navigator.h"
 #include "RootLayout.h"
@@ -210,6 +211,22 @@ TEST(SidebarTest, RawValuesAndOwners)
     EXPECT_EQ(Sidebar::owner(Route::make(Route::Case::familyMember)), SidebarItem::me);
     EXPECT_EQ(Sidebar::owner(Route::make(Route::Case::sync)), SidebarItem::settings);
     EXPECT_EQ(Sidebar::title(SidebarItem::repayments), QStringLiteral("还款"));
+}
+
+// Every sidebar entry shows a bundled picture of its own, none the fallback page.
+TEST(SidebarTest, EveryEntryHasAnIconOfItsOwn)
+{
+    QHash<QString, QString> entryOf;
+    for (int i = 0; i < Sidebar::itemCount; ++i) {
+        const SidebarItem item = SidebarItem(i);
+        SCOPED_TRACE(Sidebar::rawValue(item).toStdString());
+        const QString symbol = Sidebar::symbol(item);
+        EXPECT_TRUE(hasIcon(symbol)) << symbol.toStdString();
+        const QString source = iconSource(symbol);
+        EXPECT_FALSE(entryOf.contains(source)) << "shares " << source.toStdString() << " with "
+                                               << entryOf.value(source).toStdString();
+        entryOf.insert(source, Sidebar::rawValue(item));
+    }
 }
 
 // Offering screens changes rows one by one in sidebar order, never by a reset, so the

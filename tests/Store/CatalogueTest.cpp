@@ -169,7 +169,7 @@ TEST(CatalogueTest, CardTitles)
     {
         LanguageOverride en("en");
         EXPECT_EQ(Cards::title(*Cards::card("mood")), "Mood");
-        EXPECT_EQ(Cards::title(*Cards::card("assets")), "Digital Assets");
+        EXPECT_EQ(Cards::title(*Cards::card("assets")), "Digital assets");
         EXPECT_EQ(Cards::title(*Cards::card("repayments")), "Repayments");
         EXPECT_EQ(Cards::title(Cards::Card{"custom", "", ""}), "");
     }

@@ -1,10 +1,14 @@
 #include "InlineMarkdown.h"
 
-
-#include <limits>
 #include "ThreadCpuTimer.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <map>
+#include <nlohmann/json.hpp>
 
 TEST(InlineMarkdown, RichTextCases)
 {
@@ -21,7 +25,7 @@ TEST(InlineMarkdown, RichTextCases)
         {"intraword underscore", QStringLiteral("snake_case_name"), QStringLiteral("snake_case_name")},
         {"unmatched stays literal", QStringLiteral("**a *b"), QStringLiteral("**a *b")},
         {"left over opener", QStringLiteral("***a*"), QStringLiteral("**<i>a</i>")},
-        {"strikethrough", QStringLiteral("~~old~~ ~one~"), QStringLiteral("<s>old</s> ~one~")},
+        {"strikethrough", QStringLiteral("~~old~~ ~one~ ~~~three~~~ ~a~~"), QStringLiteral("<s>old</s> <s>one</s> ~~~three~~~ ~a~~")},
         {"code span hides marks", QStringLiteral("`a*b*` ``x`y``"), QStringLiteral("<code>a*b*</code> <code>x`y</code>")},
         {"unclosed backticks", QStringLiteral("``a`"), QStringLiteral("``a`")},
         {"link with emphasis", QStringLiteral("[**x**](https://a.org/p?q=1&r=2 \"t\")"),
@@ -37,6 +41,12 @@ TEST(InlineMarkdown, RichTextCases)
         {"escapes", QStringLiteral("\\*a\\* \\[b\\]"), QStringLiteral("*a* [b]")},
         {"line breaks", QStringLiteral("a\nb"), QStringLiteral("a<br/>b")},
         {"nested same tag written once", QStringLiteral("**a **b** c**"), QStringLiteral("<b>a b c</b>")},
+        {"extended autolinks", QStringLiteral("见 www.example.com/a?b=1. 或 (www.x.org) 或 写信给 zhang.san@mail.example.org。"),
+         QStringLiteral("见 <a href=\"http://www.example.com/a?b=1\">www.example.com/a?b=1</a>. 或 "
+                        "(<a href=\"http://www.x.org\">www.x.org</a>) 或 写信给 "
+                        "<a href=\"mailto:zhang.san@mail.example.org\">zhang.san@mail.example.org</a>。")},
+        {"not addresses", QStringLiteral("awww.b.com www.a_b.c_d a@b a@b.c1 x/y@z.com a@b.c-"),
+         QStringLiteral("awww.b.com www.a_b.c_d a@b a@b.c1 x/y@z.com a@b.c-")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +74,11 @@ TEST(InlineMarkdown, HostileInputIsLinear)
         {"long word", QStringLiteral("长")},
         {"urls", QStringLiteral("https://a.org/(")},
         {"strike", QStringLiteral("~~a")},
+        {"single tildes", QStringLiteral("~a")},
+        {"addresses", QStringLiteral("w a.b@c.d ")},
+        {"address runs", QStringLiteral("a.b-c_")},
+        {"www", QStringLiteral("www.a_")},
+        {"cjk beside marks", QStringLiteral("中**，")},
     };
     const auto bestOf = [](const QString &text) {
         qint64 best = std::numeric_limits<qint64>::max();
@@ -87,4 +102,43 @@ TEST(InlineMarkdown, HostileInputIsLinear)
     // A run of thousands of marks on each side nests no tag inside itself.
     const QString deep = QString(3000, u'*') + u'a' + QString(3000, u'*');
     EXPECT_EQ(InlineMarkdown::html(deep).count(QStringLiteral("<b>")), 1);
+}
+
+// Sentences as a model writes them in Chinese and English, against a reference renderer with
+// the CJK-friendly emphasis rule and GitHub's extensions (fixtures/cjk-emphasis.json, written
+// by scripts/markdown-cjk/reference.sh): a CJK character outside a delimiter counts as a space
+// or punctuation would, and text without CJK reads as CommonMark has it.
+TEST(InlineMarkdown, CjkSentencesAsTheReferenceRendersThem)
+{
+    QFile file(QStringLiteral(ONDRAVA_STORE_FIXTURES "/cjk-emphasis.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto cases = nlohmann::json::parse(file.readAll().toStdString());
+    ASSERT_GT(cases.size(), 250u);
+    // Where the chat differs on purpose: an address written into Chinese text ends where the
+    // Chinese begins and a closing 。 stays outside it (the reference takes the rest of the
+    // sentence into the address), and "www." may follow Chinese as "https://" may.
+    const std::map<std::string, std::string> deliberate = {
+        {"访问https://example.com即可。", "访问<a href=\"https://example.com\">https://example.com</a>即可。"},
+        {"下载地址：https://example.com/download。",
+         "下载地址：<a href=\"https://example.com/download\">https://example.com/download</a>。"},
+        {"官网是www.example.com，欢迎访问。", "官网是<a href=\"http://www.example.com\">www.example.com</a>，欢迎访问。"},
+    };
+    const auto ours = [](const std::string &markdown) {
+        QString html = InlineMarkdown::html(QString::fromStdString(markdown));
+        html.replace(u"<b>"_qs, u"<strong>"_qs).replace(u"</b>"_qs, u"</strong>"_qs);
+        html.replace(u"<i>"_qs, u"<em>"_qs).replace(u"</i>"_qs, u"</em>"_qs);
+        html.replace(u"<s>"_qs, u"<del>"_qs).replace(u"</s>"_qs, u"</del>"_qs);
+        return html.toStdString();
+    };
+    int differing = 0;
+    for (const auto &c : cases) {
+        const std::string markdown = c.at("markdown"), html = c.at("html");
+        SCOPED_TRACE(markdown);
+        const auto own = deliberate.find(markdown);
+        const std::string expected = own != deliberate.end() ? own->second : html;
+        if (ours(markdown) != expected)
+            ++differing;
+        EXPECT_EQ(ours(markdown), expected);
+    }
+    EXPECT_EQ(differing, 0);
 }

@@ -24,6 +24,8 @@ TEST(MarkdownBlocks, PlainTextFollowsTheChatsBlocks)
          QStringLiteral("• a\n  • b\n\n后")},
         {"a quote keeps its paragraphs apart", QStringLiteral("> 一\n>\n> 二\n\n后"), {K::quote, K::paragraph},
          QStringLiteral("一\n\n二\n\n后")},
+        {"an empty item does not break into a paragraph", QStringLiteral("文字\n*\n\n文字\n1.\n\n文字\n* 一项"),
+         {K::paragraph, K::paragraph, K::paragraph, K::list}, QStringLiteral("文字\n*\n\n文字\n1.\n\n文字\n• 一项")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

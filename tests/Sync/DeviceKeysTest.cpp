@@ -132,49 +132,48 @@ TEST(LinkRequestTest, ParsesOnlyWellFormedDeviceLinks)
     const QByteArray key = AssetCrypto::x25519KeyPair().publicKey;
     const QString p = SealedKeyBox::toText(key);
     const QString c = QStringLiteral("00112233445566778899aabbccddeeff");
-    const QString good = QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p);
+    const QString good = QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=1700000000").arg(c, p);
 
     const auto plain = LinkRequest::parse(QStringLiteral("  \n") + good + QStringLiteral("\t\n"));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->channel.toHex(), c.toLatin1());
     EXPECT_EQ(plain->peerKey, key);
     EXPECT_TRUE(plain->deviceName.isEmpty());
-    EXPECT_FALSE(plain->issuedAt);
+    EXPECT_EQ(plain->issuedAt->toMSecsSinceEpoch(), 1700000000000);
+    // Without its time a link would never grow old.
+    EXPECT_FALSE(LinkRequest::parse(QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p)));
 
-    const auto full = LinkRequest::parse(good + QStringLiteral("=&n=%E4%B9%A6%E6%88%BF&t=1700000000.5&v=2"));
+    const auto full = LinkRequest::parse(QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p)
+                                         + QStringLiteral("=&n=%E4%B9%A6%E6%88%BF&t=1700000000.5&v=2"));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->deviceName, QStringLiteral("书房"));
     EXPECT_EQ(full->issuedAt->toMSecsSinceEpoch(), 1700000000500);
 
+    const QString t = QStringLiteral("&t=1700000000");
     const struct
     {
         QString text;
         bool parses;
-        bool hasTime;
     } cases[] = {
-        {good + QStringLiteral("&t=abc"), true, false},
-        {good + QStringLiteral("&t=nan"), true, false},
-        {good + QStringLiteral("&t=inf"), true, false},
-        {good + QStringLiteral("&t=1e400"), true, false},
-        {good + QStringLiteral("&t=%201700000000"), true, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.toUpper(), p), false, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.left(30), p), false, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c + QStringLiteral("00"), p), false, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, SealedKeyBox::toText(key.left(31))), false, false},
-        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c, p), false, false},
-        {QStringLiteral("ondrava://link?c=%1&p=%2").arg(c, p), false, false},
-        {QStringLiteral("Ondrava://link?v=1&c=%1&p=%2").arg(c, p), false, false},
-        {QStringLiteral("ondrava://LINK?v=1&c=%1&p=%2").arg(c, p), false, false},
-        {QStringLiteral("ondrava://pair?v=1&c=%1&p=%2").arg(c, p), false, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1").arg(c), false, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=abc").arg(c, p), false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=nan").arg(c, p), false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=inf").arg(c, p), false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=1e400").arg(c, p), false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=%201700000000").arg(c, p), false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.toUpper(), p) + t, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.left(30), p) + t, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c + QStringLiteral("00"), p) + t, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, SealedKeyBox::toText(key.left(31))) + t, false},
+        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c, p) + t, false},
+        {QStringLiteral("ondrava://link?c=%1&p=%2").arg(c, p) + t, false},
+        {QStringLiteral("Ondrava://link?v=1&c=%1&p=%2").arg(c, p) + t, false},
+        {QStringLiteral("ondrava://LINK?v=1&c=%1&p=%2").arg(c, p) + t, false},
+        {QStringLiteral("ondrava://pair?v=1&c=%1&p=%2").arg(c, p) + t, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1").arg(c) + t, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p) + t, true},
     };
-    for (const auto &item : cases) {
-        const auto parsed = LinkRequest::parse(item.text);
-        EXPECT_EQ(parsed.has_value(), item.parses) << item.text.toStdString();
-        if (parsed) {
-            EXPECT_EQ(parsed->issuedAt.has_value(), item.hasTime) << item.text.toStdString();
-        }
-    }
+    for (const auto &item : cases)
+        EXPECT_EQ(LinkRequest::parse(item.text).has_value(), item.parses) << item.text.toStdString();
 
     // A name is shown as given, without control characters and at most 40 characters long.
     const auto named = LinkRequest::parse(good + QStringLiteral("&n=a%0Ab%1B") + QString(60, u'x'));

@@ -3,6 +3,7 @@
 #include "DataStore.h"
 #include "InMemorySecretStore.h"
 #include "Document.h"
+#include "FamilyRecords.h"
 #include "GoalStep.h"
 #include "Meal.h"
 #include "MessageRecord.h"
@@ -403,6 +404,44 @@ TEST_F(RecordSyncSourceTest, CardsNameTheirRecordByUidAndKeyedRecordsMatchByKey)
     storeB->save();
     b.assignUids();
     EXPECT_EQ(entries.first()->uid(), stableUid(QStringLiteral("profile"), QStringLiteral("nickname")));
+}
+
+// Records left without a uid (an older store, a restore) take one: the family's header and its
+// devices the one every device derives from their key, also when two share it; other records
+// fresh ones, the later of two sharing a uid too.
+TEST_F(RecordSyncSourceTest, RecordsWithoutAUidTakeTheOneTheirKindGives)
+{
+    auto meta = std::make_shared<FamilyMeta>(QStringLiteral("熊家"));
+    auto phone = std::make_shared<FamilyDevice>(QStringLiteral("m1"), QStringLiteral("dev-1"), QStringLiteral("手机"),
+                                                QStringLiteral("ios"), QStringLiteral("pk"));
+    auto again = std::make_shared<FamilyDevice>(QStringLiteral("m1"), QStringLiteral("dev-1"), QStringLiteral("手机"),
+                                                QStringLiteral("ios"), QStringLiteral("pk"));
+    auto first = std::make_shared<Memory>(Memory::RebuildTag{});
+    auto second = std::make_shared<Memory>(Memory::RebuildTag{});
+    meta->setUid(QString());
+    phone->setUid(QString());
+    again->setUid(QString());
+    first->setId(1);
+    first->setUid(QStringLiteral("shared"));
+    second->setId(2);
+    second->setUid(QStringLiteral("shared"));
+    storeB->context().insert(meta);
+    storeB->context().insert(phone);
+    storeB->context().insert(again);
+    storeB->context().insert(first);
+    storeB->context().insert(second);
+    ASSERT_TRUE(storeB->save());
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        b.assignUids();
+        EXPECT_EQ(meta->uid(), stableUid(QStringLiteral("family"), QStringLiteral("meta")));
+        EXPECT_EQ(phone->uid(), stableUid(QStringLiteral("familyDevices"), QStringLiteral("dev-1")));
+        EXPECT_EQ(again->uid(), phone->uid());
+        EXPECT_EQ(first->uid(), QStringLiteral("shared"));
+        EXPECT_EQ(second->uid().size(), 36);
+        EXPECT_NE(second->uid(), first->uid());
+    }
 }
 
 namespace {

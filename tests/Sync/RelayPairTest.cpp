@@ -22,6 +22,8 @@ protected:
         options.address = QHostAddress::LocalHost;
         options.port = 0;
         options.database = relayTestDatabase(dir);
+        // The relay's clock, which a test moves on.
+        options.clock = [this] { return QDateTime::currentMSecsSinceEpoch() + clockShift.load(); };
         server = std::make_unique<RelayServer>(options);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
@@ -36,6 +38,7 @@ protected:
 
     QTemporaryDir dir;
     RelayServer::Options options;
+    std::atomic<qint64> clockShift{0};
     std::unique_ptr<RelayServer> server;
     QNetworkAccessManager session;
     QUrl base;
@@ -43,16 +46,21 @@ protected:
 
 JoinOffer offer(const QString &name)
 {
-    return JoinOffer{LinkOffer::make(name, QDateTime::currentDateTimeUtc()), PairCode::make(), QStringLiteral("linux")};
+    return JoinOffer{name, QStringLiteral("linux"), QStringLiteral("d00d0001"), AssetCrypto::randomBytes(32)};
 }
 
-QCoro::Task<void> refusedToOpen(QCoro::Task<std::optional<SyncKeys>> task, bool *refused)
+LinkPairing::Admission admission(const QByteArray &secret)
+{
+    return {secret, DeviceAnchor{QStringLiteral("a11ce000"), AssetCrypto::randomBytes(32)}};
+}
+
+template<typename T>
+QCoro::Task<void> failureOf(QCoro::Task<T> task, std::optional<PairCode::Failure::Kind> *kind)
 {
     try {
-        const auto keys = co_await std::move(task);
-        Q_UNUSED(keys);
-    } catch (const SealedKeyBox::Failure &) {
-        *refused = true;
+        co_await std::move(task);
+    } catch (const PairCode::Failure &failure) {
+        *kind = failure.kind();
     }
 }
 
@@ -77,49 +85,26 @@ TEST(PairCodeTest, CodesNormaliseDeriveAndCompareAlike)
         EXPECT_EQ(PairCode::normalize(PairCode::make()).value_or(QString()).size(), 8);
     EXPECT_EQ(PairCode::display(QStringLiteral("AB3D7FGH")), QStringLiteral("AB3D-7FGH"));
 
-    EXPECT_EQ(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("AB3D7FGH")));
+    // The first half names the channel, the second keys the run: the relay sees nothing of it.
     EXPECT_EQ(PairCode::channel(QStringLiteral("AB3D7FGH")).size(), 16);
-    EXPECT_NE(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("AB3D7FGJ")));
-    EXPECT_NE(PairCode::derive(QStringLiteral("AB3D7FGH"), CryptoLabels::pairRequest, 32).left(16),
-              PairCode::channel(QStringLiteral("AB3D7FGH")));
-    const QByteArray key = AssetCrypto::x25519KeyPair().publicKey;
-    EXPECT_EQ(PairCode::sas(key), PairCode::sas(key));
+    EXPECT_EQ(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("AB3DZZZZ")));
+    EXPECT_NE(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("AB3E7FGH")));
+    EXPECT_EQ(PairCode::password(QStringLiteral("AB3D7FGH")), QByteArray("7FGH"));
+    // A QR secret keys the run whole.
+    const QString qr = QString(43, u'x');
+    EXPECT_EQ(PairCode::password(qr), qr.toUtf8());
+    EXPECT_NE(PairCode::channel(qr), PairCode::channel(QString(43, u'y')));
     bool sawLeadingZero = false;
     for (int i = 0; i < 400; ++i) {
-        const QString sas = PairCode::sas(AssetCrypto::randomBytes(32));
-        ASSERT_EQ(sas.size(), 4);
-        sawLeadingZero |= sas.startsWith(u'0');
+        const QString check = PairCode::runKeys(AssetCrypto::randomBytes(64)).check;
+        ASSERT_EQ(check.size(), 6);
+        sawLeadingZero |= check.startsWith(u'0');
     }
     EXPECT_TRUE(sawLeadingZero);
 }
 
-TEST(PairCodeTest, JoinRequestsReadBackOrAreRefused)
+TEST(PairCodeTest, DisplayNamesAreTrimmedAndCut)
 {
-    JoinOffer ask = offer(QStringLiteral("书房 \"新\"/电脑"));
-    const QByteArray withKind = PairCode::requestText(ask, QStringLiteral("family"));
-    EXPECT_TRUE(withKind.startsWith("{\"v\":1,\"p\":\""));
-    EXPECT_TRUE(withKind.contains("\"/"));
-    EXPECT_TRUE(withKind.endsWith(",\"k\":\"family\"}"));
-    const PairAsk read = PairCode::readRequest(QStringLiteral("CODE"), withKind);
-    EXPECT_EQ(read.name, ask.link.deviceName);
-    EXPECT_EQ(read.platform, QStringLiteral("linux"));
-    EXPECT_EQ(read.epk, ask.link.publicKey);
-    EXPECT_EQ(read.kind, QStringLiteral("family"));
-    EXPECT_FALSE(PairCode::requestText(ask, QString()).contains("\"k\""));
-    EXPECT_FALSE(PairCode::readRequest(QStringLiteral("CODE"), PairCode::requestText(ask, QString())).kind);
-
-    const QString p = SealedKeyBox::toText(ask.link.publicKey);
-    const QByteArray bad[] = {
-        "[1]",
-        "{\"v\":2,\"p\":\"" + p.toLatin1() + "\"}",
-        "{\"v\":\"1\",\"p\":\"" + p.toLatin1() + "\"}",
-        "{\"v\":1,\"p\":\"" + SealedKeyBox::toText(QByteArray(31, 1)).toLatin1() + "\"}",
-        "{\"v\":1,\"p\":5}",
-        "not json",
-    };
-    for (const auto &text : bad)
-        EXPECT_THROW(PairCode::readRequest(QStringLiteral("CODE"), text), PairCode::Failure) << text.constData();
-
     const struct
     {
         const char *name;
@@ -136,47 +121,92 @@ TEST(PairCodeTest, JoinRequestsReadBackOrAreRefused)
     EXPECT_EQ(longName.displayName(), QString(40, u'x'));
 }
 
+// The inviter speaks first, the joiner answers with its request sealed under the run's key, and
+// the family key comes back to the channel the joiner chose; both show the same six digits.
 TEST_F(RelayPairTest, ADevicePairsByCodeThroughTheChannel)
 {
-    JoinOffer asking = offer(QStringLiteral("新电脑"));
-    const QString code = asking.code;
-    const QString hex = PairCode::channelHex(code);
-    const QByteArray familyLabel(CryptoLabels::familyLink);
-    EXPECT_FALSE(await(PairCode::fetch(hex, QStringLiteral("req"), base, &session)));
+    const QString code = PairCode::make();
+    const auto inviter = PairCode::host(code);
+    ASSERT_TRUE(inviter);
+    const JoinOffer joiner = offer(QStringLiteral("新 \"电脑\"/2"));
+    // Before the inviter's share is there, the code is not found.
+    const auto early = await(PairCode::ask(joiner, code, QStringLiteral("family"), base, &session));
+    EXPECT_EQ(early.result.kind, LinkSendResult::failed);
+    EXPECT_FALSE(early.join);
 
-    EXPECT_EQ(await(PairCode::ask(asking, code, QStringLiteral("family"), base, &session)).kind, LinkSendResult::sent);
-    // The slot is written once.
-    EXPECT_EQ(await(PairCode::ask(offer(QStringLiteral("别人")), code, QStringLiteral("family"), base, &session)).kind,
+    EXPECT_EQ(await(PairCode::offer(*inviter, base, &session)).kind, LinkSendResult::sent);
+    // The channel is taken: a second inviter under a code naming it draws another.
+    EXPECT_EQ(await(PairCode::offer(*PairCode::host(code), base, &session)).kind, LinkSendResult::expired);
+    EXPECT_FALSE(await(PairCode::fetchAsk(*inviter, base, &session)));
+
+    const auto asked = await(PairCode::ask(joiner, code, QStringLiteral("family"), base, &session));
+    ASSERT_EQ(asked.result.kind, LinkSendResult::sent);
+    ASSERT_TRUE(asked.join);
+    EXPECT_EQ(asked.join->check.size(), 6);
+    // The answer slot is written once.
+    EXPECT_EQ(await(PairCode::ask(offer(QStringLiteral("别人")), code, QStringLiteral("family"), base, &session)).result.kind,
               LinkSendResult::expired);
 
-    const auto sealed = await(PairCode::fetch(hex, QStringLiteral("req"), base, &session));
-    ASSERT_TRUE(sealed);
-    EXPECT_THROW(PairCode::openOffer(QStringLiteral("ZZZZZZZZ"), *sealed), SyncCryptoFailure);
-    const PairAsk request = PairCode::openOffer(code, *sealed);
-    EXPECT_EQ(request.displayName(), QStringLiteral("新电脑"));
-    EXPECT_EQ(PairCode::sas(request.epk), PairCode::sas(asking.link.publicKey));
+    const auto request = await(PairCode::fetchAsk(*inviter, base, &session));
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->displayName(), joiner.name);
+    EXPECT_EQ(request->platform, QStringLiteral("linux"));
+    EXPECT_EQ(request->device, joiner.device);
+    EXPECT_EQ(request->signingKey, joiner.signingKey);
+    EXPECT_EQ(request->kind, QStringLiteral("family"));
+    EXPECT_EQ(request->check, asked.join->check);
 
     // Another kind is never answered.
-    const QByteArray secret = AssetCrypto::randomBytes(32);
-    EXPECT_FALSE(await(PairCode::answer(request, QStringLiteral("personal"), familyLabel, secret, base, &session)));
-    EXPECT_FALSE(await(PairCode::fetchAnswer({code}, asking.link.privateKey, familyLabel, base, &session)));
+    const LinkPairing::Admission sent = admission(AssetCrypto::randomBytes(32));
+    EXPECT_FALSE(await(PairCode::answer(*request, QStringLiteral("personal"), sent, base, &session)));
+    EXPECT_FALSE(await(PairCode::fetchAnswer(*asked.join, base, &session)));
+    EXPECT_EQ(await(PairCode::answer(*request, QStringLiteral("family"), sent, base, &session))->kind, LinkSendResult::sent);
+    EXPECT_EQ(await(PairCode::answer(*request, QStringLiteral("family"), sent, base, &session))->kind, LinkSendResult::expired);
+    const auto received = await(PairCode::fetchAnswer(*asked.join, base, &session));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(*received, sent);
+}
 
-    const auto sent = await(PairCode::answer(request, QStringLiteral("family"), familyLabel, secret, base, &session));
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->kind, LinkSendResult::sent);
-    EXPECT_EQ(await(PairCode::answer(request, QStringLiteral("family"), familyLabel, secret, base, &session))->kind,
-              LinkSendResult::expired);
+// A relay that sits between the two knows the channel and sees every message, but not the code's
+// second half. The old check depended on the joiner's key alone, so ten thousand tries of its own
+// key gave the relay one that showed the same four digits, and the owner let it in. Now nothing
+// it can compute shows the inviter's digits: its answer under a guessed code does not open, the
+// code is spent, and no family key is sealed to anything it holds. Its own share in front of
+// the joiner fares no better: the joiner's request does not open for it.
+TEST_F(RelayPairTest, ARelayThatGrindsTheCheckGetsNoFamilyKey)
+{
+    const QString code = PairCode::make();
+    const auto inviter = PairCode::host(code);
+    ASSERT_TRUE(inviter);
+    ASSERT_EQ(await(PairCode::offer(*inviter, base, &session)).kind, LinkSendResult::sent);
 
-    // The asking device tries its older code first, then the one answered.
-    const auto keys = await(PairCode::fetchAnswer({PairCode::make(), code}, asking.link.privateKey, familyLabel, base,
-                                                  &session));
-    ASSERT_TRUE(keys);
-    EXPECT_EQ(keys->secret, secret);
-    // A key that is not the offer's cannot open the answer. (Caught inside: a throwing task never ends waitFor.)
-    bool refused = false;
-    QCoro::waitFor(refusedToOpen(
-        PairCode::fetchAnswer({code}, AssetCrypto::x25519KeyPair().privateKey, familyLabel, base, &session), &refused));
-    EXPECT_TRUE(refused);
+    // The relay's side: the channel and the first half of the code are all it can learn.
+    QString guess = code.left(4) + QStringLiteral("0000");
+    if (guess == code)
+        guess = code.left(4) + QStringLiteral("1111");
+    const auto forged = await(PairCode::ask(offer(QStringLiteral("中间人")), guess, QStringLiteral("family"), base, &session));
+    ASSERT_EQ(forged.result.kind, LinkSendResult::sent) << "the relay answers first, in the joiner's place";
+    std::optional<PairCode::Failure::Kind> refused;
+    QCoro::waitFor(failureOf(PairCode::fetchAsk(*inviter, base, &session), &refused));
+    EXPECT_EQ(refused, PairCode::Failure::Kind::wrongCode);
+
+    // The real joiner finds the slot taken and is told the code was used; nothing was sealed.
+    const auto late = await(PairCode::ask(offer(QStringLiteral("新电脑")), code, QStringLiteral("family"), base, &session));
+    EXPECT_EQ(late.result.kind, LinkSendResult::expired);
+    EXPECT_FALSE(await(PairCode::fetchAnswer(*forged.join, base, &session)));
+
+    // In front of a joiner, under a channel the relay controls: its own share with a guessed code.
+    const QString second = PairCode::make();
+    QString wrong = second.left(4) + QStringLiteral("0000");
+    if (wrong == second)
+        wrong = second.left(4) + QStringLiteral("1111");
+    const auto fakeInviter = PairCode::host(wrong);
+    ASSERT_EQ(await(PairCode::offer(*fakeInviter, base, &session)).kind, LinkSendResult::sent);
+    const auto asked = await(PairCode::ask(offer(QStringLiteral("新电脑")), second, QStringLiteral("family"), base, &session));
+    ASSERT_EQ(asked.result.kind, LinkSendResult::sent);
+    std::optional<PairCode::Failure::Kind> unread;
+    QCoro::waitFor(failureOf(PairCode::fetchAsk(*fakeInviter, base, &session), &unread));
+    EXPECT_EQ(unread, PairCode::Failure::Kind::wrongCode);
 }
 
 TEST_F(RelayPairTest, AttemptsAreBoundedAndBodiesSmall)
@@ -193,18 +223,15 @@ TEST_F(RelayPairTest, AttemptsAreBoundedAndBodiesSmall)
     int refused = 0;
     for (int i = 0; i < RelayStore::maxPairChannelsPerClient + 2; ++i) {
         const auto outcome =
-            finish(PairCode::fetch(PairCode::channelHex(PairCode::make()), QStringLiteral("req"), base, &session));
+            finish(PairCode::fetchAsk(*PairCode::host(PairCode::make()), base, &session));
         if (outcome.error) {
             EXPECT_EQ(*outcome.error, RelayError::http(429));
             ++refused;
         }
     }
     EXPECT_GE(refused, 1);
-    EXPECT_EQ(await(PairCode::ask(offer(QStringLiteral("x")), PairCode::make(), QString(), base, &session)).kind,
-              LinkSendResult::used);
+    EXPECT_EQ(await(PairCode::offer(*PairCode::host(PairCode::make()), base, &session)).kind, LinkSendResult::used);
     // Ten minutes on, the client may try again.
-    const qint64 later = QDateTime::currentMSecsSinceEpoch() + RelayStore::linkLifetimeMs + 1000;
-    server->store().now = [later] { return later; };
-    EXPECT_EQ(await(PairCode::ask(offer(QStringLiteral("x")), PairCode::make(), QString(), base, &session)).kind,
-              LinkSendResult::sent);
+    clockShift = RelayStore::linkLifetimeMs + 1000;
+    EXPECT_EQ(await(PairCode::offer(*PairCode::host(PairCode::make()), base, &session)).kind, LinkSendResult::sent);
 }

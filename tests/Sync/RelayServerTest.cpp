@@ -27,6 +27,8 @@ protected:
         options.database = relayTestDatabase(dir);
         options.maxBatchBytes = 64 * 1024;
         options.maxListLimit = 50;
+        // The relay's clock, which a test moves on.
+        options.clock = [this] { return QDateTime::currentMSecsSinceEpoch() + clockShift.load(); };
         server = std::make_unique<RelayServer>(options);
         QString error;
         ASSERT_TRUE(server->start(&error)) << error.toStdString();
@@ -54,6 +56,7 @@ protected:
 
     QTemporaryDir dir;
     RelayServer::Options options;
+    std::atomic<qint64> clockShift{0};
     std::unique_ptr<RelayServer> server;
     QNetworkAccessManager session;
 };
@@ -292,8 +295,7 @@ TEST_F(RelayServerTest, LinkChannelIsWrittenOnceAndExpires)
     EXPECT_EQ(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value, answer);
 
     // Ten minutes on, the answer is gone and the channel can be used again.
-    const qint64 later = QDateTime::currentMSecsSinceEpoch() + RelayStore::linkLifetimeMs + 1000;
-    server->store().now = [later] { return later; };
+    clockShift = RelayStore::linkLifetimeMs + 1000;
     EXPECT_FALSE(*finish(LinkPairing::fetchAnswer(channel, base, &session)).value);
     EXPECT_FALSE(failureOf(LinkPairing::send(channel, QByteArray(93, 9), base, &session)));
 }

@@ -196,7 +196,7 @@ TEST_F(SyncEngineRosterTest, DeviceNamesAreCutAtFortyCharactersAnEmojiCountingOn
 
     const QString c16 = QStringLiteral("00112233445566778899aabbccddeeff");
     const QString p = SealedKeyBox::toText(AssetCrypto::x25519KeyPair().publicKey);
-    const auto link = LinkRequest::parse(QStringLiteral("ondrava://link?v=1&c=%1&p=%2&n=%3")
+    const auto link = LinkRequest::parse(QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=1700000000&n=%3")
                                              .arg(c16, p, QString::fromLatin1(QUrl::toPercentEncoding(long_))));
     ASSERT_TRUE(link);
     EXPECT_EQ(link->deviceName, cut);

@@ -81,31 +81,6 @@ TEST(SyncKeysTest, ReadsHexStrictly)
     EXPECT_FALSE(dataFromHex(QStringLiteral("１２")));
 }
 
-TEST(SyncKeysTest, PairingLinks)
-{
-    const QString k = base64Url(secret00to1f());
-    ASSERT_EQ(k.size(), 43);
-    const auto keys = parsePairingURL(QStringLiteral("  ondrava://pair?v=1&k=%1&x=y\n").arg(k));
-    ASSERT_TRUE(keys);
-    EXPECT_EQ(keys->secret, secret00to1f());
-
-    const QStringList refused = {
-        QStringLiteral("Ondrava://pair?v=1&k=%1").arg(k),
-        QStringLiteral("ondrava://Pair?v=1&k=%1").arg(k),
-        QStringLiteral("https://pair?v=1&k=%1").arg(k),
-        QStringLiteral("ondrava://pair?k=%1").arg(k),
-        QStringLiteral("ondrava://pair?v=2&k=%1").arg(k),
-        QStringLiteral("ondrava://pair?v=1"),
-        QStringLiteral("ondrava://pair?v=1&k=%%%"),
-        QStringLiteral("ondrava://pair?v=1&k=%1").arg(base64Url(QByteArray(16, 1))),
-        QStringLiteral("ondrava://pair?v=1&k=%1").arg(base64Url(QByteArray(31, 1))),
-        QStringLiteral("ondrava://pair?v=1&k=%1").arg(base64Url(QByteArray(33, 1))),
-        QStringLiteral("ondrava://pair?v=1&k=%1=").arg(k),
-    };
-    for (const auto &link : refused)
-        EXPECT_FALSE(parsePairingURL(link)) << qPrintable(link);
-}
-
 TEST(SyncKeysTest, SecretStoresTellLockedFromMissing)
 {
     TestEnvironment env;

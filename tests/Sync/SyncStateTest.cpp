@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -300,4 +302,26 @@ TEST_F(SyncStateTest, UnopenableFileIsReportedNotReplaced)
     onDisk.reset();
     EXPECT_EQ(SyncState::open(dir.filePath(QStringLiteral("sub/sync.sqlite")), keyring)->meta(QStringLiteral("k")).value,
               QStringLiteral("v"));
+}
+
+TEST_F(SyncStateTest, TheDatabaseAndItsLogAreTheOwnersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("family.sqlite"));
+    {
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+    auto onDisk = SyncState::open(path, keyring);
+    ASSERT_TRUE(onDisk->isOpen());
+    ASSERT_TRUE(onDisk->setMeta(QStringLiteral("k"), QStringLiteral("v")));
+    for (const QString &file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+        SCOPED_TRACE(file.toStdString());
+        struct stat info;
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, mode_t(0600));
+    }
+    ::umask(umaskBefore);
 }

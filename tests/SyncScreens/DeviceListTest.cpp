@@ -98,26 +98,32 @@ TEST_F(DeviceListTest, OldRecordsAreEntriesAnotherEntryReplaced)
         peer(QStringLiteral("blank-early"), ago(900), QStringLiteral("  "), QStringLiteral("M")),
         peer(QStringLiteral("blank-late"), ago(1), QStringLiteral("  "), QStringLiteral("M")),
     };
-    EXPECT_EQ(DeviceList::oldRecords(peers, {QStringLiteral("me-before"), QStringLiteral("gone")}),
+    EXPECT_EQ(DeviceList::oldRecords(peers, {}, {QStringLiteral("me-before"), QStringLiteral("gone")}),
               (QSet<QString>{QStringLiteral("early"), QStringLiteral("me-before")}));
 }
 
-// Another device with this device's platform, model and name is a device of its own: it
-// stays listed, and so does a peer that shares no id with this device's past.
-TEST_F(DeviceListTest, APeerNamedLikeThisDeviceIsListed)
+// What an earlier install of this device left: an entry with its platform, model and name
+// (after trimming and lower-casing), however recently seen, and one under an id it had before.
+// Neither is listed unless its removal is under way; the other devices are.
+TEST_F(DeviceListTest, EntriesThisDeviceLeftBeforeAreNotListed)
 {
     const SyncDeviceInfo self{QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), {}};
     const QList<SyncPeer> peers = {
-        peer(QStringLiteral("twin"), ago(30), QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1")),
+        peer(QStringLiteral("reinstalled"), ago(30), QStringLiteral("书房的电脑 "), QStringLiteral("thinkpad x1")),
         peer(QStringLiteral("me-before"), ago(900), QStringLiteral("旧名字"), QStringLiteral("ThinkPad X1")),
+        peer(QStringLiteral("phone"), ago(60), QStringLiteral("书房的电脑"), QStringLiteral("Pixel 8"), QStringLiteral("android")),
     };
-    EXPECT_TRUE(DeviceList::oldRecords(peers, {}).isEmpty());
-    EXPECT_EQ(DeviceList::oldRecords(peers, {QStringLiteral("me-before")}), QSet<QString>{QStringLiteral("me-before")});
-    const QVariantList rows = SyncSectionModel::rowsFor({self, peers, {}, {}, {}, true}, now);
-    EXPECT_EQ(keys(rows), (QStringList{u"self"_qs, u"twin"_qs, u"me-before"_qs}));
-    const QVariantList withHistory =
-        SyncSectionModel::rowsFor({self, peers, {}, {}, {}, true, {QStringLiteral("me-before")}}, now);
-    EXPECT_EQ(keys(withHistory), (QStringList{u"self"_qs, u"twin"_qs}));
+    EXPECT_EQ(DeviceList::oldRecords(peers, self, {QStringLiteral("me-before")}),
+              (QSet<QString>{QStringLiteral("reinstalled"), QStringLiteral("me-before")}));
+    const QVariantList rows = SyncSectionModel::rowsFor({self, peers, {}, {}, {}, true, {QStringLiteral("me-before")}}, now);
+    EXPECT_EQ(keys(rows), (QStringList{u"self"_qs, u"phone"_qs}));
+    const QVariantList removing =
+        SyncSectionModel::rowsFor({self, peers, {QStringLiteral("reinstalled")}, {}, {}, true}, now);
+    EXPECT_EQ(keys(removing), (QStringList{u"self"_qs, u"reinstalled"_qs, u"phone"_qs, u"me-before"_qs}));
+
+    // This device without a fingerprint of its own makes none of them old.
+    EXPECT_TRUE(DeviceList::oldRecords(peers, {QStringLiteral("  "), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), {}}, {})
+                    .isEmpty());
 }
 
 TEST_F(DeviceListTest, RowsListThisDeviceFirstThenTheLatestSeen)

@@ -5,7 +5,6 @@
 #include "AppRouter.h"
 #include "ConnectDeviceModel.h"
 #include "Eventually.h"
-#include "JoinConfirmModel.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -14,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-SyncKeys circle(char byte)
-{
-    return *SyncKeys::fromSecret(QByteArray(32, byte));
-}
 
 LinkRequest request(const QString &name, std::optional<QDateTime> issued)
 {
@@ -34,86 +28,15 @@ protected:
     FakeScreens screens;
 };
 
-// The owner is asked, naming the circle, before anything is joined; the joined state lasts
-// 1.5 s, then the mark, the toast and the close.
-TEST_F(JoinAndConnectTest, JoinAsksTheOwnerThenJoinsAndMarksThisDevice)
-{
-    QStringList marks;
-    SyncScreens::Config config;
-    config.engine = &screens.engine;
-    config.now = [this] { return screens.now; };
-    config.toast = [this](const QString &text) { screens.toasts << text; };
-    bool confirm = false;
-    config.authenticate = [&](const QString &reason, QObject *, std::function<void(bool)> done) {
-        screens.reasons << reason;
-        done(confirm);
-    };
-    config.markJustJoined = [&](const QString &list, const QString &key) { marks << list + u':' + key; };
-    int reschedules = 0;
-    config.reschedule = [&] { ++reschedules; };
-    SyncScreens services(config);
-
-    screens.engine.enabled = false;
-    screens.engine.circle.reset();
-    screens.engine.localData = true;
-    JoinConfirmModel join(circle('\x07'));
-    join.setServices(&services);
-    EXPECT_FALSE(join.hasData().isValid());
-    EXPECT_EQ(join.title().toString(), QStringLiteral("加入同步圈"));
-    join.appeared();
-    EXPECT_TRUE(join.hasData().toBool());
-    EXPECT_EQ(join.title().toString(), QStringLiteral("这台设备上已经有数据"));
-    EXPECT_FALSE(join.inOtherCircle());
-
-    join.join(true);
-    EXPECT_EQ(screens.reasons, QStringList{QStringLiteral("加入编号为 %1 的同步圈").arg(circle('\x07').circleId.left(8))});
-    EXPECT_TRUE(screens.engine.calls.isEmpty()) << "a refused owner check joins nothing";
-
-    confirm = true;
-    int closes = 0;
-    QList<bool> dones;
-    QObject::connect(&join, &JoinConfirmModel::closeRequested, [&] { ++closes; });
-    QObject::connect(&join, &JoinConfirmModel::done, [&](bool joined) { dones << joined; });
-    join.join(true);
-    EXPECT_EQ(screens.engine.calls, (QStringList{QStringLiteral("join %1 1").arg(circle('\x07').circleId.left(8)), u"pathMonitor"_qs}));
-    EXPECT_EQ(reschedules, 1);
-    EXPECT_EQ(join.joinedNote(), QStringLiteral("已加入，两边的数据正在合并"));
-    EXPECT_FALSE(join.title().isValid());
-    EXPECT_EQ(closes, 0);
-    ASSERT_EVENTUALLY_EQ(closes, 1);
-    EXPECT_EQ(marks, QStringList{u"devices:self"_qs});
-    EXPECT_EQ(screens.toasts, QStringList{u"已加入，两边的数据正在合并"_qs});
-    EXPECT_EQ(dones, QList<bool>{true});
-}
-
-TEST_F(JoinAndConnectTest, JoinThatFailsClosesWithTheEngineError)
-{
-    screens.engine.joinError = QStringLiteral("网络错误：timeout");
-    JoinConfirmModel join(circle('\x07'));
-    join.setServices(screens.services.get());
-    EXPECT_TRUE(join.inOtherCircle());
-    int closes = 0;
-    QObject::connect(&join, &JoinConfirmModel::closeRequested, [&] { ++closes; });
-    join.join(false);
-    EXPECT_EQ(closes, 1);
-    EXPECT_TRUE(join.joinedNote().isEmpty());
-    EXPECT_EQ(screens.toasts, QStringList{u"网络错误：timeout"_qs});
-
-    JoinConfirmModel same(*screens.engine.circle);
-    same.setServices(screens.services.get());
-    EXPECT_TRUE(same.alreadyIn());
-    EXPECT_FALSE(same.inOtherCircle());
-}
-
 // Start check: 420 s old opens the question, 421 s is expired without a send; so is a link
-// more than a minute ahead of this clock. No time at all opens the question.
+// more than a minute ahead of this clock, and one without a time.
 TEST_F(JoinAndConnectTest, ConnectStartsByTheLinkAge)
 {
     const struct
     {
         std::optional<qint64> age;
         const char *phase;
-    } cases[] = {{420, "confirm"}, {421, "done"}, {std::nullopt, "confirm"}, {-60, "confirm"}, {-61, "done"}};
+    } cases[] = {{420, "confirm"}, {421, "done"}, {std::nullopt, "done"}, {-60, "confirm"}, {-61, "done"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.age.value_or(-9999));
         std::optional<QDateTime> issued;
@@ -158,8 +81,8 @@ TEST_F(JoinAndConnectTest, ConnectSendsAfterTheOwnerAndRetriesWithoutAsking)
     EXPECT_FALSE(connect.syncOn());
 }
 
-// Pairing links go to the router's pairing field, device links to its linking field; the
-// sheets in the main window's host open for them and close the field.
+// Device links go to the router's linking field and the sheet in the main window's host opens
+// for them. A link with a circle's secret itself is taken by nothing: any page could make one.
 TEST_F(JoinAndConnectTest, LinksReachTheirSheets)
 {
     AppRouter router;
@@ -174,7 +97,9 @@ TEST_F(JoinAndConnectTest, LinksReachTheirSheets)
     config.router = &router;
     config.now = [this] { return screens.now; };
     config.toast = [this](const QString &text) { screens.toasts << text; };
-    config.parseLink = [](const QString &) { return std::optional<LinkRequest>(request(QStringLiteral("新电脑"), std::nullopt)); };
+    config.parseLink = [this](const QString &) {
+        return std::optional<LinkRequest>(request(QStringLiteral("新电脑"), screens.now));
+    };
     SyncScreens services(config);
 
     const QString pairLink = QStringLiteral("ondrava://pair?v=1&k=") + QString::fromLatin1(QByteArray(32, '\x07').toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -186,18 +111,8 @@ TEST_F(JoinAndConnectTest, LinksReachTheirSheets)
                          {{QStringLiteral("services"), QVariant::fromValue(&services)}}, QSize(800, 900));
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         EXPECT_FALSE(links.routeURL(QStringLiteral("ondrava://elsewhere?x=1")));
-        ASSERT_TRUE(links.routeURL(pairLink));
-        ASSERT_TRUE(router.pairing());
-        EXPECT_EQ(router.pairing()->secret, QByteArray(32, '\x07'));
-        s.settle(60);
-        ASSERT_TRUE(s.find(u"join-choices"_qs));
-        EXPECT_TRUE(s.find(u"join-circle-number"_qs)->isVisible());
-        ASSERT_TRUE(s.find(u"join-plain"_qs));
-        EXPECT_TRUE(s.find(u"join-plain"_qs)->isVisible());
-        EXPECT_TRUE(s.find(u"join-plain"_qs)->isEnabled()) << "enabled once the records were checked";
-        services.closePairing();
-        s.settle(60);
-        EXPECT_FALSE(s.find(u"join-plain"_qs) && s.find(u"join-plain"_qs)->isVisible());
+        EXPECT_FALSE(links.routeURL(pairLink));
+        EXPECT_FALSE(router.linking());
 
         EXPECT_TRUE(links.routeURL(QStringLiteral("ondrava://link?v=1")));
         ASSERT_TRUE(router.linking());

@@ -88,15 +88,6 @@ public:
         emit changed();
         co_return;
     }
-    QCoro::Task<void> join(SyncKeys keys, bool merge) override
-    {
-        calls << QStringLiteral("join %1 %2").arg(keys.circleId.left(8)).arg(merge);
-        error = joinError;
-        circle = keys;
-        enabled = true;
-        emit changed();
-        co_return;
-    }
     QCoro::Task<LinkSendResult> sendLink(LinkRequest request) override
     {
         calls << QStringLiteral("sendLink %1").arg(request.deviceName);

@@ -260,6 +260,34 @@ TEST_F(DataToolsTest, AddPersonMatchesAndRefusesBadInput)
     EXPECT_FALSE(store->personNamed(QStringLiteral("长")));
 }
 
+TEST_F(DataToolsTest, AddPersonKeepsALunarBirthdayLunar)
+{
+    addPerson(1, QStringLiteral("我"));
+    ASSERT_TRUE(store->save());
+    store->raiseSequences();
+    // "妈妈 1962年农历八月十五" as the model hands it on; the tool told it how.
+    EXPECT_TRUE(findTool(tools, "add_person").description.contains(QStringLiteral("lunar=true")));
+    const auto added = run("add_person", {{"name", "妈妈"}, {"birthday", "1962-08-15"}, {"lunar", JSON::boolean(true)}});
+    EXPECT_EQ(added.text, QStringLiteral("已保存 妈妈，生日 农历八月十五，会提前 7 天和 1 天提醒"));
+    ASSERT_TRUE(added.card);
+    EXPECT_EQ(added.card->note, QStringLiteral("生日 农历八月十五"));
+    auto mother = store->personNamed(QStringLiteral("妈妈"));
+    ASSERT_TRUE(mother);
+    EXPECT_TRUE(mother->lunarBirthday());
+    EXPECT_EQ(mother->birthYear(), 1962);
+    EXPECT_EQ(mother->birthMonth(), 8);
+    EXPECT_EQ(mother->birthDay(), 15);
+
+    // A lunar month has 30 days at most; a solar date given again makes the birthday solar.
+    EXPECT_EQ(run("add_person", {{"name", "妈妈"}, {"birthday", "08-31"}, {"lunar", JSON::boolean(true)}}).text,
+              QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"));
+    EXPECT_TRUE(mother->lunarBirthday());
+    EXPECT_EQ(run("add_person", {{"name", "妈妈"}, {"birthday", "09-21"}}).text,
+              QStringLiteral("已保存 妈妈，生日 9月21日，会提前 7 天和 1 天提醒"));
+    EXPECT_FALSE(mother->lunarBirthday());
+    EXPECT_EQ(mother->birthYear(), 1962);
+}
+
 TEST_F(DataToolsTest, AFailedSaveIsReportedAndLeavesNothingBehind)
 {
     // A record already holds the number the counter gives next, so the save fails.

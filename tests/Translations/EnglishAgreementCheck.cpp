@@ -1,6 +1,9 @@
 // Lists every text (context and source) that two English translation files, or two entries of
 // one, translate differently. The program loads every role's English file into one translator,
-// so which of two such translations shows depends on the order the files load in.
+// so which of two such translations shows depends on the order the files load in. Lists too
+// every text that reads the same in two places but for the capitals of its later words
+// ("Clipboard History" and "Clipboard history"): one thing has one name. A first letter may
+// differ, as a word does at the start of a sentence and inside one.
 // Usage: EnglishAgreementCheck <sources folder>
 
 #include "TranslationFile.h"
@@ -9,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -50,6 +54,8 @@ int main(int argc, char **argv)
 
     // (context, source) → what each translation shows → the files that show it.
     QMap<QPair<QString, QString>, QMap<QString, QStringList>> english;
+    // source → a translation in lower case → how it is written → the files that write it so.
+    QMap<QString, QMap<QString, QMap<QString, QStringList>>> writings;
     for (const QString &path : std::as_const(paths)) {
         bool ok = true;
         QString error;
@@ -62,6 +68,8 @@ int main(int argc, char **argv)
             if (!m.translated)
                 continue; // an unfinished translation is not loaded
             english[{m.context, m.source}][shown(m)] << sources.relativeFilePath(path);
+            if (!m.numerus)
+                writings[m.source][m.translation.toLower()][m.translation] << sources.relativeFilePath(path);
         }
     }
 
@@ -76,10 +84,30 @@ int main(int argc, char **argv)
         out() << "Two English texts: " << it.key().first << " \"" << it.key().second << "\": "
               << variants.join(QStringLiteral(" / ")) << Qt::endl;
     }
-    if (disagreeing > 0) {
-        out() << "Texts with more than one English translation: " << disagreeing << Qt::endl;
-        return 1;
+    int recased = 0;
+    for (auto source = writings.cbegin(); source != writings.cend(); ++source) {
+        for (const auto &written : *source) {
+            QSet<QString> tails;
+            for (auto v = written.cbegin(); v != written.cend(); ++v)
+                tails.insert(v.key().mid(1));
+            if (tails.size() < 2)
+                continue;
+            ++recased;
+            QStringList variants;
+            for (auto v = written.cbegin(); v != written.cend(); ++v) {
+                QStringList files = v.value();
+                files.removeDuplicates();
+                variants << u'"' + v.key() + QStringLiteral("\" (") + files.join(QStringLiteral(", ")) + u')';
+            }
+            out() << "Two capitalisations: \"" << source.key() << "\": " << variants.join(QStringLiteral(" / ")) << Qt::endl;
+        }
     }
+    if (disagreeing > 0)
+        out() << "Texts with more than one English translation: " << disagreeing << Qt::endl;
+    if (recased > 0)
+        out() << "Texts written in more than one capitalisation: " << recased << Qt::endl;
+    if (disagreeing > 0 || recased > 0)
+        return 1;
     out() << "Every text has one English translation (" << english.size() << " texts, " << paths.size()
           << " English files)" << Qt::endl;
     return 0;

@@ -1,4 +1,5 @@
 #include "CalculatorModel.h"
+#include "Eventually.h"
 
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
@@ -64,7 +65,7 @@ TEST_F(CalculatorAfterResultTest, ANewNumberStartsOverAndAnOperatorGoesOn)
     }
 }
 
-TEST_F(CalculatorAfterResultTest, KeypadAfterEqualsAndTheTapeStillAppends)
+TEST_F(CalculatorAfterResultTest, KeypadAfterEqualsAndTheTapeGoesOnFromItsResult)
 {
     CalculatorModel model;
     WarningCollector warnings;
@@ -88,10 +89,33 @@ TEST_F(CalculatorAfterResultTest, KeypadAfterEqualsAndTheTapeStillAppends)
     press("2");
     EXPECT_EQ(model.input(), QStringLiteral("7×2")) << "an operator after = goes on from the result";
 
-    // Continuing with an old result from the tape appends, as before.
+    // A click on the tape's newest row ("= 14"): after a number typed anew the calculation
+    // starts from that result instead of running the two numbers together; after an operator
+    // the result goes on the end.
     press("=");
     EXPECT_EQ(model.input(), QStringLiteral("14"));
-    model.useResult(model.history().last().id.toString(QUuid::WithoutBraces));
-    EXPECT_EQ(model.input(), QStringLiteral("145"));
+    // The tape's top row, the newest entry.
+    const auto clickNewestRow = [&] {
+        QQuickItem *row = nullptr;
+        const auto walk = [&](auto &self, QQuickItem *at) -> void {
+            if (at->objectName() == QStringLiteral("calc-history-row") && at->isVisible()
+                && (!row || at->mapToScene(QPointF()).y() < row->mapToScene(QPointF()).y()))
+                row = at;
+            for (QQuickItem *child : at->childItems())
+                self(self, child);
+        };
+        walk(walk, scene.window->contentItem());
+        ASSERT_TRUE(row);
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+    };
+    for (const char *key : {"5", "6", ".", "5"})
+        press(key);
+    ASSERT_EQ(model.input(), QStringLiteral("56.5"));
+    clickNewestRow();
+    ASSERT_EVENTUALLY_EQ(model.input(), QStringLiteral("14"));
+    press("+");
+    clickNewestRow();
+    ASSERT_EVENTUALLY_EQ(model.input(), QStringLiteral("14+14"));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }

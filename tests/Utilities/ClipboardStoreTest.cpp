@@ -1,3 +1,4 @@
+#include "AccessiblePress.h"
 #include "ClipboardStore.h"
 #include "ClipboardViewModel.h"
 
@@ -363,10 +364,18 @@ TEST_F(ClipboardStoreTest, WritesBackWithoutRecordingItsOwnCopyAndPastes)
 
     // Without a way to send keys: the entry is on the clipboard and the hint says so.
     canPaste = false;
-    store->paste(store->items().at(1), false);
+    store->paste(store->items().at(1), true);
     ASSERT_EVENTUALLY(hints.size() == 1);
     EXPECT_EQ(hints.first(), QStringLiteral("已复制，按 Ctrl+V 粘贴"));
     EXPECT_EQ(clipboard.content()->text(), "two");
+
+    // From the main window, which is itself in front, no keystroke is sent at all.
+    canPaste = true;
+    store->paste(store->items().at(1), false);
+    ASSERT_EVENTUALLY(hints.size() == 2);
+    EXPECT_EQ(hints.last(), QStringLiteral("已复制，切到要粘贴的地方按 Ctrl+V"));
+    EXPECT_EQ(clipboard.content()->text(), "one");
+    EXPECT_EQ(handBacks.size(), 2);
 
     // A files entry goes back as file URLs.
     ClipItem files = entry("/tmp/a\n/tmp/b", clock, false, ClipItem::Kind::files);
@@ -553,15 +562,72 @@ TEST_F(ClipboardViewModelTest, ViewLoadsInBothPlacesAndBothSchemesWithoutWarning
             EXPECT_EQ(store->items().size(), 4);
 
             pastes = 0;
+            hints.clear();
             QTest::keyClick(scene.window.get(), Qt::Key_Return);
-            ASSERT_EVENTUALLY(pastes == 1);
-            EXPECT_EQ(handBacks.last(), panel);
+            if (panel) {
+                ASSERT_EVENTUALLY(pastes == 1);
+                EXPECT_TRUE(handBacks.last());
+            } else {
+                ASSERT_EVENTUALLY(hints.size() == 1);
+                EXPECT_EQ(pastes, 0);
+            }
             EXPECT_EQ(scene.root->property("closed").toInt(), panel ? 1 : 0);
             QTest::keyClick(scene.window.get(), Qt::Key_Escape);
             EXPECT_EQ(scene.root->property("closed").toInt(), panel ? 2 : 0);
             EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
         }
     }
+}
+
+// In the main window the preview's buttons act on the entry shown and keep showing it: its
+// copy goes to the clipboard without a keystroke into this window's own search field, and
+// pinning moves the selection with it. The buttons and 清空 are buttons to a screen reader too.
+TEST_F(ClipboardViewModelTest, PreviewButtonsKeepTheirEntryAndReachAssistiveTechnology)
+{
+    WarningCollector warnings;
+    OffscreenScene scene(utilityScene("ClipboardView", "store", false), QUrl("qrc:/clipboard-buttons.qml"),
+                         {{"store", QVariant::fromValue<QObject *>(store.get())}, {"dark", false}}, QSize(900, 600));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    scene.settle();
+    const auto click = [&](const char *name) {
+        QQuickItem *item = scene.find(name);
+        ASSERT_TRUE(item && item->isVisible()) << name;
+        QTest::mouseClick(scene.window.get(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        scene.settle();
+    };
+    const auto shownText = [&] { return scene.find("clipboard-preview-text")->property("text").toString(); };
+    QQuickItem *search = scene.find("clipboard-search");
+    ASSERT_TRUE(search);
+    ASSERT_EQ(shownText(), "second line\nhere");
+    const QString shownId = store->items().at(1).id;
+
+    // 置顶 off: the entry leaves the pinned group and the preview goes along.
+    click("clipboard-pin");
+    EXPECT_FALSE(store->item(shownId)->pinned);
+    EXPECT_EQ(shownText(), "second line\nhere");
+
+    // 复制: on the clipboard, no keystroke, the search field and the list as they were.
+    QAccessible::setActive(true);
+    QAccessibleInterface *copy = QAccessible::queryAccessibleInterface(scene.find("clipboard-paste"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->role(), QAccessible::Button);
+    EXPECT_EQ(copy->text(QAccessible::Name), QStringLiteral("复制"));
+    QAccessible::setActive(false);
+    click("clipboard-paste");
+    ASSERT_EVENTUALLY(hints.size() == 1);
+    EXPECT_EQ(pastes, 0);
+    EXPECT_EQ(clipboard.content()->text(), "second line\nhere");
+    EXPECT_TRUE(search->property("text").toString().isEmpty());
+    EXPECT_EQ(scene.find("clipboard-list")->property("count").toInt(), 4);
+    EXPECT_EQ(shownText(), "second line\nhere");
+
+    EXPECT_TRUE(pressAccessibly(scene.find("clipboard-pin")));
+    EXPECT_TRUE(store->item(shownId)->pinned);
+    EXPECT_EQ(shownText(), "second line\nhere");
+    EXPECT_TRUE(pressAccessibly(scene.find("clipboard-clear")));
+    EXPECT_EQ(store->items().size(), 1);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
 } // namespace

@@ -11,7 +11,13 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QQuickTextDocument>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -55,10 +61,12 @@ TEST(MarkdownModel, PreviewRewriting)
         const char *fragment;
         const char *preview;
     } cases[] = {
-        {"<p><img src=\"https://example.com/a.png\" alt=\"x\" /></p>", "<p></p>"},
-        {"<p><img src=\"file:///etc/passwd\" /></p>", "<p></p>"},
+        {"<p><img src=\"https://example.com/a.png\" alt=\"x\" /></p>", "<p><span class=\"alt\">[x]</span></p>"},
+        {"<p><img src=\"file:///etc/passwd\" /></p>", "<p><span class=\"alt\">[passwd]</span></p>"},
         {"<p><img src=\"data:image/png;base64,AAAA\" alt=\"d\" /></p>", "<p><img src=\"data:image/png;base64,AAAA\" alt=\"d\" /></p>"},
-        {"<p><IMG SRC='//evil/x.png'></p>", "<p></p>"},
+        {"<p><IMG SRC='//evil/x.png'></p>", "<p><span class=\"alt\">[x.png]</span></p>"},
+        {"<p><img src=\"x\" alt=\"a&lt;b\"></p>", "<p><span class=\"alt\">[a&lt;b]</span></p>"},
+        {"<p><del>gone</del></p>", "<p><s>gone</s></p>"},
         {"<p><a href=\"javascript:alert(1)\">x</a></p>", "<p><a href=\"javascript:alert(1)\">x</a></p>"},
         {"<script>alert(1)</script><p>after</p>", "<p>after</p>"},
         {"<SCRIPT type=x>a<script>b</script>c</SCRIPT>d", "d"},
@@ -68,7 +76,7 @@ TEST(MarkdownModel, PreviewRewriting)
         {"<li><input type=\"checkbox\" checked=\"\" disabled=\"\" /> done</li>", "<li>☑  done</li>"},
         {"<li><input type=\"checkbox\" disabled=\"\" /> open</li>", "<li>☐  open</li>"},
         {"<table background=\"https://e/bg.png\"><tr><td style=\"background-image:url(https://e)\">c</td></tr></table>",
-         "<table><tr><td>c</td></tr></table>"},
+         "<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\"><tr><td>c</td></tr></table>"},
         {"<p style=\"color: red\">r</p><!-- note -->", "<p style=\"color: red\">r</p>"},
         {"<p>unclosed <script>", "<p>unclosed "},
     };
@@ -192,6 +200,47 @@ TEST_F(MarkdownModelTest, ALargeTextRendersOffTheGuiThreadAndOnlyTheLatestEditCo
     EXPECT_EQ(rendered.count(), 1);
     EXPECT_EQ(model.html(), MarkdownModel::render(latest).html);
     EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::PreviewRewriter().rewrite(model.html()));
+}
+
+// What the preview draws is what the Markdown says: struck text, a table with its lines and room
+// in its cells, a quote with its bar, and an image from outside by its alt text.
+TEST_F(MarkdownModelTest, PreviewDrawsStrikethroughTablesQuotesAndImageNames)
+{
+    MarkdownModel model(nullptr);
+    model.setText("~~gone~~ kept\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\n> quoted\n\n![a cat](https://example.com/cat.png)");
+    WarningCollector warnings;
+    OffscreenScene scene(utilityScene("MarkdownToolView", "model", false, {}), QUrl("qrc:/markdown-drawn.qml"),
+                         {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", false}}, QSize(1000, 700));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    scene.settle();
+    QQuickItem *preview = scene.find("markdown-preview");
+    ASSERT_TRUE(preview);
+    auto *document = preview->property("textDocument").value<QQuickTextDocument *>();
+    ASSERT_TRUE(document && document->textDocument());
+    QTextDocument *drawn = document->textDocument();
+
+    const QTextCursor gone = drawn->find(QStringLiteral("gone"));
+    ASSERT_FALSE(gone.isNull());
+    EXPECT_TRUE(gone.charFormat().fontStrikeOut());
+    EXPECT_FALSE(drawn->find(QStringLiteral("kept")).charFormat().fontStrikeOut());
+
+    QList<QTextTable *> tables;
+    for (QTextFrame *frame : drawn->rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            tables << table;
+    ASSERT_EQ(tables.size(), 2);
+    QTextTable *data = tables.at(0);
+    EXPECT_EQ(data->rows(), 2);
+    EXPECT_GT(data->format().border(), 0);
+    EXPECT_GT(data->format().cellPadding(), 0);
+    QTextTable *quote = tables.at(1);
+    ASSERT_EQ(quote->columns(), 2);
+    EXPECT_EQ(quote->cellAt(0, 0).format().background().color(), QColor(QStringLiteral("#2E5E4E")));
+    EXPECT_TRUE(quote->cellAt(0, 1).firstCursorPosition().block().text().contains(QStringLiteral("quoted")));
+
+    EXPECT_TRUE(drawn->toPlainText().contains(QStringLiteral("[a cat]"))) << drawn->toPlainText().toStdString();
+    EXPECT_FALSE(preview->property("text").toString().contains(QStringLiteral("example.com")));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
 TEST_F(MarkdownModelTest, ViewLoadsInBothPlacesAndSchemes)

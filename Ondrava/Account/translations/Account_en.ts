@@ -186,7 +186,7 @@
     <message>
         <location filename="../AccountScreen.qml" line="12"/>
         <source>岚朵账号</source>
-        <translation>Velmor Account</translation>
+        <translation>Velmor account</translation>
     </message>
 </context>
 <context>
@@ -400,6 +400,22 @@
         <source>已允许『%1』加入。请在那台设备上核对确认码 %2。</source>
         <translation>“%1” was allowed to join. Check the confirmation code %2 on that device.</translation>
     </message>
+    <message>
+        <source>两边的确认码不一致，这台设备没有加入。请在允许的那台设备上点「不一致」，同步密钥会随即更换。</source>
+        <translation>The confirmation codes differ, so this device did not join. On the device that allowed it, tap “Don’t match”: the sync key changes at once.</translation>
+    </message>
+    <message>
+        <source>同步密钥已经更换，那台设备已被移出同步</source>
+        <translation>The sync key has been changed and that device is out of sync</translation>
+    </message>
+    <message>
+        <source>账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。</source>
+        <translation>The sync key in the account is an old one (someone put back an earlier version), so it was not used.</translation>
+    </message>
+    <message>
+        <source>账号同步换了新的保护方式：请输入一次账号密码。</source>
+        <translation>Account sync is protected in a new way: enter the account password once.</translation>
+    </message>
 </context>
 <context>
     <name>CloudClient</name>
@@ -457,7 +473,7 @@
     <message>
         <location filename="../CloudProviderScreen.qml" line="54"/>
         <source>岚朵账号</source>
-        <translation>Velmor Account</translation>
+        <translation>Velmor account</translation>
     </message>
 </context>
 <context>
@@ -516,6 +532,10 @@
         <source>已允许『%1』加入</source>
         <translation>“%1” was allowed to join</translation>
     </message>
+    <message>
+        <source>正在和那台设备交换核对码…</source>
+        <translation>Exchanging the check code with that device…</translation>
+    </message>
 </context>
 <context>
     <name>LinkAllowedAlert</name>
@@ -523,6 +543,10 @@
         <location filename="../LinkAllowedAlert.qml" line="24"/>
         <source>好</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>不一致</source>
+        <translation>Don’t match</translation>
     </message>
 </context>
 <context>

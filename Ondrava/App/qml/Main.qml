@@ -381,12 +381,12 @@ ApplicationWindow {
         initialProperties: ({"familyScreens": main.familyScreens, "sidebarNavigation": main.sidebarNavigation})
     }
 
-    // Opened pairing and device links ask here, 480 wide over the window; made for the first
-    // link opened, once the window has drawn, then kept.
+    // Opened device links ask here, 480 wide over the window; made for the first link opened,
+    // once the window has drawn, then kept.
     OnDemandLoader {
         anchors.fill: parent
         wanted: main.firstFrameDrawn && main.syncScreens !== null
-                && (main.syncScreens.pairingId !== "" || main.syncScreens.linkingId !== "")
+                && main.syncScreens.linkingId !== ""
         address: "qrc:/Ondrava/Sync/SyncSheets.qml"
         initialProperties: ({"services": main.syncScreens})
     }

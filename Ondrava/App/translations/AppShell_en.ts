@@ -16,7 +16,7 @@
         <translation>Quit Velmor</translation>
     </message>    <message>
         <source>新对话</source>
-        <translation>New Conversation</translation>
+        <translation>New conversation</translation>
     </message>
     <message>
         <source>设置…</source>
@@ -40,7 +40,7 @@
     </message>
     <message>
         <source>导出对话诊断日志…</source>
-        <translation>Export Chat Diagnostics Log…</translation>
+        <translation>Export chat diagnostics log…</translation>
     </message>
 </context>
 <context>
@@ -58,11 +58,11 @@
     <name>AppCommands</name>
     <message>
         <source>收起对话</source>
-        <translation>Hide Chat</translation>
+        <translation>Hide chat</translation>
     </message>
     <message>
         <source>显示对话</source>
-        <translation>Show Chat</translation>
+        <translation>Show chat</translation>
     </message>
     <message>
         <source>%1（%2）</source>

@@ -13,7 +13,7 @@
 </context>
 <context>
     <name>AutoFillController</name>
-    <message><source>表单速填</source><translation>Form Autofill</translation></message>
+    <message><source>表单速填</source><translation>Form autofill</translation></message>
     <message><source>这是密码框，岚朵不会往里填</source><translation>This is a password field; Velmor won't fill it</translation></message>
     <message><source>填入%1</source><translation>fill in %1</translation></message>
     <message><source>已复制%1，按 Ctrl+V 粘贴（60 秒后自动清除）</source><translation>Copied %1. Press Ctrl+V to paste (cleared after 60 s)</translation></message>
@@ -21,7 +21,7 @@
 </context>
 <context>
     <name>AutoFillView</name>
-    <message><source>表单速填</source><translation>Form Autofill</translation></message>
+    <message><source>表单速填</source><translation>Form autofill</translation></message>
     <message><source>填入「%1」</source><translation>into “%1”</translation></message>
     <message><source>显示全部</source><translation>Show all</translation></message>
     <message><source>搜索：女儿 护照、sfz、妈妈 手机</source><translation>Search: daughter passport, mom phone</translation></message>

@@ -25,7 +25,11 @@ SheetBody {
         label: qsTr("备份密码")
         secure: true
         text: root.password
-        onTextChanged: root.password = text
+        onTextChanged: {
+            root.password = text
+            root.model.clearUnlockError()
+        }
+        onAccepted: if (unlockButton.enabled) unlockButton.clicked()
     }
     Text {
         objectName: "backup-unlock-error"
@@ -37,6 +41,7 @@ SheetBody {
         color: Theme.danger
     }
     PillButton {
+        id: unlockButton
         objectName: "backup-unlock"
         full: true
         width: parent.width

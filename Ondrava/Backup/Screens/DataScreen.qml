@@ -108,7 +108,10 @@ DetailScreen {
         objectName: "export-sheet"
         isPresented: screen.model.exportSheetOpen
         onDismissRequested: screen.model.closeExportSheet()
-        content: Component {
+        // Made anew at every opening: the passwords of the last one are gone with it.
+        content: screen.model.exportSheetOpen ? exportSheet : null
+        Component {
+            id: exportSheet
             ExportBackupSheet {
                 services: screen.model.services
                 onExportRequested: (includeFiles, password) => screen.model.startExport(includeFiles, password)
@@ -119,7 +122,9 @@ DetailScreen {
         objectName: "password-sheet"
         isPresented: screen.model.passwordSheetOpen
         onDismissRequested: screen.model.closePasswordSheet()
-        content: Component {
+        content: screen.model.passwordSheetOpen ? passwordSheet : null
+        Component {
+            id: passwordSheet
             BackupPasswordSheet { model: screen.model }
         }
     }

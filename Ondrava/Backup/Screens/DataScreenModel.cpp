@@ -2,6 +2,7 @@
 
 #include "BackupServices.h"
 #include "DataStore.h"
+#include "DialogFolder.h"
 #include "OwnerAuthenticator.h"
 #include "Person.h"
 #include "RecordReplacement.h"
@@ -15,7 +16,6 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QStandardPaths>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -106,6 +106,11 @@ QCoro::Task<QString> replaceRecords(std::shared_ptr<RecordReplacement> replaceme
 
 } // namespace
 
+struct DataScreenModel::PendingRestore
+{
+    Replacement replacement;
+};
+
 // Carries progress from workers to the model. The model cuts it off as it goes, so a worker
 // that outlives it (quit during a large export) reports into nothing.
 class DataScreenModel::ProgressRelay
@@ -173,8 +178,7 @@ QString DataScreenModel::exportName(const QDate &day)
 
 QUrl DataScreenModel::exportTarget() const
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QUrl::fromLocalFile(QDir(folder).filePath(exportName(QDate::currentDate())));
+    return QUrl::fromLocalFile(QDir(DialogFolder::start()).filePath(exportName(QDate::currentDate())));
 }
 
 void DataScreenModel::setWorking(const QString &text)
@@ -320,17 +324,19 @@ void DataScreenModel::saveExport(const QUrl &target)
     runSaveExport(path);
 }
 
-// The package (tens or hundreds of MiB) is copied on a worker, which removes the private
-// copy after.
+// The package (tens or hundreds of MiB) is copied on a worker. It is kept until a copy has
+// succeeded: after a failure it waits for the save dialog again, so that the user picks
+// another folder without typing the passwords again.
 QCoro::Task<void> DataScreenModel::runSaveExport(QString path)
 {
     QPointer<DataScreenModel> self(this);
     std::shared_ptr<QTemporaryDir> dir = std::move(m_exportDir);
-    const QString file = m_exportFile;
-    const QStringList skipped = m_exportSkipped;
-    discardExport();
-    auto future = onWorker([=, progress = progressReport(), dir = std::move(dir)]() mutable {
-        const auto removePackage = qScopeGuard([&dir] { dir.reset(); });
+    const QString file = std::exchange(m_exportFile, QString());
+    const QStringList skipped = std::exchange(m_exportSkipped, QStringList());
+    emit exportReadyChanged();
+    // The worker holds the folder too, so the package outlives the copy even when the model goes.
+    auto future = onWorker([=, progress = progressReport()]() mutable {
+        Q_UNUSED(dir)
         QFile in(file);
         QSaveFile out(path);
         if (!in.open(QIODevice::ReadOnly))
@@ -362,12 +368,22 @@ QCoro::Task<void> DataScreenModel::runSaveExport(QString path)
         co_return;
     endFlow();
     const QString error = outcome.value ? *outcome.value : outcome.error;
-    if (!error.isEmpty())
-        toast(tr("导出失败：%1").arg(error));
-    else if (!skipped.isEmpty())
-        toast(tr("已导出；这些图片读取失败，没有放进备份：%1").arg(skipped.join(QStringLiteral("、"))));
+    if (!error.isEmpty()) {
+        toast(tr("导出失败：%1。请换一个文件夹再试。").arg(error));
+        if (m_exportFile.isEmpty()) {
+            m_exportDir = std::move(dir);
+            m_exportFile = file;
+            m_exportSkipped = skipped;
+            emit exportReadyChanged(); // the save dialog again, over the same package
+        }
+        co_return;
+    }
+    dir.reset(); // removes the package
+    const QString shownPath = QDir::toNativeSeparators(path);
+    if (!skipped.isEmpty())
+        toast(tr("已导出到 %1；这些图片读取失败，没有放进备份：%2").arg(shownPath, skipped.join(QStringLiteral("、"))));
     else
-        toast(tr("已导出"));
+        toast(tr("已导出到 %1").arg(shownPath));
 }
 
 void DataScreenModel::discardExport()
@@ -439,24 +455,29 @@ QCoro::Task<void> DataScreenModel::runPick(QString path, int pick)
         toast(tr("这不是岚朵的备份文件"));
         co_return;
     }
+    // Read and decoded before anything is asked: a file that is no backup never offers to
+    // replace the user's data.
     auto future = onWorker([path] {
         QFile in(path);
-        std::optional<QByteArray> bytes;
-        if (in.open(QIODevice::ReadOnly)) {
-            bytes = in.readAll();
-            if (in.error() != QFileDevice::NoError)
-                bytes.reset();
-        }
-        return bytes;
+        if (!in.open(QIODevice::ReadOnly))
+            return std::optional<Replacement>();
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError)
+            return std::optional<Replacement>();
+        return std::optional<Replacement>(replacementOf(bytes));
     });
     const auto outcome = co_await future;
     if (!self || pick != m_pick || m_busy)
         co_return;
-    if (!outcome.value || !*outcome.value) {
+    if (!outcome.value) {
+        toast(tr("这不是岚朵的备份文件"));
+        co_return;
+    }
+    if (!*outcome.value) {
         toast(tr("读取文件失败"));
         co_return;
     }
-    m_pending = std::move(**outcome.value);
+    m_pending = std::make_shared<PendingRestore>(PendingRestore{std::move(**outcome.value)});
     emit restoreChoiceOpenChanged();
 }
 
@@ -493,6 +514,14 @@ QCoro::Task<void> DataScreenModel::runUnlock(QString password)
     m_password = password;
     m_manifest = *outcome.value;
     emit previewChanged();
+}
+
+void DataScreenModel::clearUnlockError()
+{
+    if (m_unlockError.isEmpty() || m_unlocking)
+        return;
+    m_unlockError.clear();
+    emit passwordSheetChanged();
 }
 
 void DataScreenModel::closePasswordSheet()
@@ -648,31 +677,21 @@ void DataScreenModel::restorePending(bool onlyThisDevice)
 {
     if (!m_pending)
         return;
-    QByteArray bytes = std::move(*m_pending);
-    m_pending.reset();
+    std::shared_ptr<PendingRestore> pending = std::move(m_pending);
     emit restoreChoiceOpenChanged();
     if (beginFlow(QString()))
-        runPlainRestore(std::move(bytes), onlyThisDevice);
+        runPlainRestore(std::move(pending), onlyThisDevice);
 }
 
-QCoro::Task<void> DataScreenModel::runPlainRestore(QByteArray bytes, bool onlyThisDevice)
+QCoro::Task<void> DataScreenModel::runPlainRestore(std::shared_ptr<PendingRestore> pending, bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
-    // A file that is no backup changes nothing, not even the circle.
-    auto future = onWorker([bytes] { return replacementOf(bytes); });
-    const auto decoded = co_await future;
-    if (!self)
-        co_return;
-    if (!decoded.value) {
-        endFlow();
-        toast(tr("恢复失败：%1").arg(BackupText::formatError()));
-        co_return;
-    }
     auto beginning = beginRestore(onlyThisDevice);
     if (!co_await beginning)
         co_return;
-    const std::shared_ptr<RecordReplacement> replacement = decoded.value->records;
-    const Counts counts = decoded.value->counts;
+    const std::shared_ptr<RecordReplacement> replacement = pending->replacement.records;
+    const Counts counts = pending->replacement.counts;
+    pending.reset();
     QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
     const QString failure = co_await replacing;
     if (!self)

@@ -77,7 +77,7 @@ public:
     bool previewOpen() const { return m_manifest.has_value(); }
     QString previewLine() const;
     QVariantList previewRows() const;
-    bool restoreChoiceOpen() const { return m_pending.has_value(); }
+    bool restoreChoiceOpen() const { return m_pending != nullptr; }
     bool confirmWipe() const { return m_confirmWipe; }
     void setConfirmWipe(bool on);
     bool confirmWipeEverywhere() const { return m_confirmWipeEverywhere; }
@@ -100,6 +100,8 @@ public:
     // Import: the picked file, the password sheet, the preview and the restore choice.
     Q_INVOKABLE void pickFile(const QUrl &file);
     Q_INVOKABLE void unlock(const QString &password);
+    // The user types again: the last try's error goes.
+    Q_INVOKABLE void clearUnlockError();
     Q_INVOKABLE void closePasswordSheet();
     Q_INVOKABLE void restoreEncrypted(bool onlyThisDevice);
     Q_INVOKABLE void closePreview();
@@ -125,7 +127,9 @@ private:
     QCoro::Task<void> runPick(QString path, int pick);
     QCoro::Task<void> runUnlock(QString password);
     QCoro::Task<void> runEncryptedRestore(bool onlyThisDevice);
-    QCoro::Task<void> runPlainRestore(QByteArray bytes, bool onlyThisDevice);
+    // A plain backup document, read and decoded before the user is asked to replace anything.
+    struct PendingRestore;
+    QCoro::Task<void> runPlainRestore(std::shared_ptr<PendingRestore> pending, bool onlyThisDevice);
     // A restore's first steps: the device leaves its sync circle when the restore keeps to it,
     // then the family clear is scheduled; false when the screen went away meanwhile.
     QCoro::Task<bool> beginRestore(bool onlyThisDevice);
@@ -170,7 +174,7 @@ private:
     QString m_password;
     std::optional<EncryptedBackup::Manifest> m_manifest;
 
-    std::optional<QByteArray> m_pending;
+    std::shared_ptr<PendingRestore> m_pending;
     bool m_confirmWipe = false;
     bool m_confirmWipeEverywhere = false;
 };

@@ -15,6 +15,10 @@ SheetBody {
     implicitWidth: 480
 
     ExportBackupSheetModel { id: sheet }
+    function submit() {
+        if (sheet.canExport)
+            root.exportRequested(sheet.includeFiles, sheet.password)
+    }
     Component.onCompleted: sheet.estimateSize()
 
     GlassGroup {
@@ -33,6 +37,7 @@ SheetBody {
         secure: true
         text: sheet.password
         onTextChanged: sheet.password = text
+        onAccepted: root.submit()
     }
     Field {
         objectName: "backup-confirm"
@@ -40,6 +45,7 @@ SheetBody {
         secure: true
         text: sheet.confirm
         onTextChanged: sheet.confirm = text
+        onAccepted: root.submit()
     }
     Text {
         width: parent.width
@@ -64,6 +70,6 @@ SheetBody {
         text: qsTr("导出")
         primary: true
         enabled: sheet.canExport
-        onClicked: root.exportRequested(sheet.includeFiles, sheet.password)
+        onClicked: root.submit()
     }
 }

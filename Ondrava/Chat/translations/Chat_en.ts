@@ -85,8 +85,14 @@
 </context>
 <context>
     <name>Speaker</name>
-    <message><source>没有可用的语音合成服务</source><translation>no speech service is installed (speech-dispatcher with a voice such as espeak-ng)</translation></message>
-    <message><source>无法朗读：%1</source><translation>Can't read aloud: %1</translation></message>
+    <message>
+        <source>朗读中断了，请再试一次</source>
+        <translation>Reading aloud stopped. Please try again</translation>
+    </message>
+    <message>
+        <source>这台电脑还不能朗读：没有语音合成服务。在终端运行 sudo apt install speech-dispatcher espeak-ng，装好后重新打开岚朵即可。</source>
+        <translation>Reading aloud is not available on this computer: there is no speech service. Run sudo apt install speech-dispatcher espeak-ng in a terminal, then open Velmor again.</translation>
+    </message>
 </context>
 <context>
     <name>ChatCardPresenter</name>
@@ -109,7 +115,7 @@
     <message><source>删除</source><translation>Delete</translation></message>
     <message><source>完成</source><translation>Done</translation></message>
     <message><source>推迟一天</source><translation>Postpone a day</translation></message>
-    <message><source>打开日历</source><translation>Open Calendar</translation></message>
+    <message><source>打开日历</source><translation>Open calendar</translation></message>
     <message><source>撤销这笔</source><translation>Undo this entry</translation></message>
     <message><source>查看档案</source><translation>View document</translation></message>
     <message><source>查看亲友</source><translation>View person</translation></message>

@@ -47,11 +47,17 @@ HoverCellStyle {
 
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
+            // In a narrow cell the number moves left of the badge rather than under it.
+            anchors.horizontalCenterOffset: badge.visible
+                ? -Math.max(0, Math.min(cell.width / 2 + numberText.contentWidth / 2 - (badge.x - 1),
+                                        cell.width / 2 - numberText.contentWidth / 2 - 2))
+                : 0
             width: 30
             height: 30
             radius: 15
             color: cell.isToday ? Theme.accent : "transparent"
             Text {
+                id: numberText
                 objectName: "cal-number"
                 anchors.centerIn: parent
                 text: cell.number
@@ -92,11 +98,12 @@ HoverCellStyle {
     }
 
     Rectangle {
+        id: badge
         objectName: "cal-badge"
         visible: cell.badge !== ""
         anchors.top: parent.top
         anchors.right: parent.right
-        anchors.margins: 4
+        anchors.margins: cell.width < 64 ? 2 : 4
         width: badgeText.implicitWidth + 6
         height: badgeText.implicitHeight + 2
         radius: 4

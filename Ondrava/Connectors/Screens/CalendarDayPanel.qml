@@ -40,6 +40,12 @@ Rectangle {
         }
 
         CalendarTag {
+            objectName: "cal-festival"
+            visible: panel.model.festival !== ""
+            text: panel.model.festival
+            tagColor: Theme.accent
+        }
+        CalendarTag {
             objectName: "cal-china"
             visible: panel.model.chinaKind === "off" || panel.model.chinaKind === "work"
             text: panel.model.chinaText

@@ -10,6 +10,7 @@
 #include "Navigator.h"
 #include "Person.h"
 #include "PlaceholderText.h"
+#include "Region.h"
 #include "Reminder.h"
 
 #include <algorithm>
@@ -120,7 +121,8 @@ void CalendarToolModel::setServices(CalendarServices *services)
         if (AppDefaults *defaults = services->defaults()) {
             m_showLunar = defaults->boolean(QString::fromLatin1(ShowLunarKey), true);
             m_showCN = defaults->boolean(QString::fromLatin1(ShowCNKey), true);
-            m_showUS = defaults->boolean(QString::fromLatin1(ShowUSKey), true);
+            // Users in China rarely need the US federal holidays until they switch them on.
+            m_showUS = defaults->boolean(QString::fromLatin1(ShowUSKey), Region::current() != Region::cn);
         }
         const Day today = services->today();
         m_year = today.year;
@@ -165,14 +167,7 @@ QStringList CalendarToolModel::weekdays() const
 
 QList<Day> CalendarToolModel::gridDays(qint64 year, int month, int rows)
 {
-    const Day first{year, month, 1};
-    const Day start = first.adding(-(isoWeekday(first) - 1));
-    const int count = (rows < 7 ? 6 : rows) * 7;
-    QList<Day> days;
-    days.reserve(count);
-    for (int i = 0; i < count; ++i)
-        days.append(start.adding(i));
-    return days;
+    return Day::monthSheet(year, month, rows < 7 ? 6 : rows);
 }
 
 int CalendarToolModel::weekRows(double height)
@@ -186,8 +181,13 @@ int CalendarToolModel::weekRows(double height)
 }
 
 QString CalendarToolModel::cellLabel(const Day &day, const std::optional<Holidays::CNDay> &entry,
-                                     const QStringList &usNames, const Holidays::CNIndex &index, bool showLunar)
+                                     const std::optional<QString> &festival, const QStringList &usNames,
+                                     const Holidays::CNIndex &index, bool showLunar)
 {
+    // Before the table's name: 除夕 and 春节 stay apart inside one holiday, and years the table
+    // does not cover still name their festivals.
+    if (festival)
+        return holidayDisplayName(*festival);
     if (entry && entry->isOff()) {
         const auto before = index.entry(day.adding(-1));
         if (!(before && before->isOff() && before->name == entry->name))
@@ -230,7 +230,7 @@ QString CalendarToolModel::askPrompt(const Day &day, const QList<CalendarEvent> 
     const QString request = joined.isEmpty()
                                 ? localizedText(u"这天我有什么需要注意的吗？"_qs)
                                 : fillPlaceholders(localizedText(u"我有这些事：%@。帮我看看这天怎么安排。"_qs), {joined});
-    return date + request;
+    return joinSentences({date, request});
 }
 
 void CalendarToolModel::storeSwitch(const char *key, bool value)
@@ -303,14 +303,15 @@ void CalendarToolModel::rebuild()
         cell.isToday = day == today;
         cell.selected = day == m_selected;
         const auto entry = m_showCN ? index.entry(day) : std::nullopt;
+        const auto festival = m_showCN ? Holidays::cnFestival(day) : std::nullopt;
         const QStringList usNames = m_showUS ? Holidays::usNames(day.year, day.month, day.day) : QStringList();
         const int weekday = isoWeekday(day);
         cell.isOff = entry && entry->isOff();
         cell.isRestDay = (weekday >= 6 || cell.isOff) && !(entry && !entry->isOff());
-        cell.label = cellLabel(day, entry, usNames, index, m_showLunar);
+        cell.label = cellLabel(day, entry, festival, usNames, index, m_showLunar);
         if (cell.isOff)
             cell.labelTone = QStringLiteral("accent");
-        else if (m_showLunar && !english() && solarTermName(day.year, day.month, day.day))
+        else if (festival || (m_showLunar && !english() && solarTermName(day.year, day.month, day.day)))
             cell.labelTone = QStringLiteral("term");
         else
             cell.labelTone = QStringLiteral("tertiary");
@@ -332,7 +333,10 @@ void CalendarToolModel::rebuild()
     m_selectedItems = m_items.value(m_selected);
     m_chinaKind.clear();
     m_chinaText.clear();
+    m_festival.clear();
     if (m_showCN) {
+        if (const auto festival = Holidays::cnFestival(m_selected))
+            m_festival = holidayDisplayName(*festival);
         if (const auto entry = index.entry(m_selected)) {
             m_chinaKind = entry->isOff() ? QStringLiteral("off") : QStringLiteral("work");
             m_chinaText = fillPlaceholders(localizedText(entry->isOff() ? u"中国 · %@放假"_qs : u"中国 · %@调休上班"_qs),

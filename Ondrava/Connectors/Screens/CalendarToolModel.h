@@ -80,6 +80,8 @@ class CalendarToolModel : public QObject
     // "off", "work", "unpublished" or empty, with its text.
     Q_PROPERTY(QString chinaKind READ chinaKind NOTIFY contentChanged)
     Q_PROPERTY(QString chinaText READ chinaText NOTIFY contentChanged)
+    // The selected day's festival (春节, 中秋节…), or empty.
+    Q_PROPERTY(QString festival READ festival NOTIFY contentChanged)
     Q_PROPERTY(QStringList usTags READ usTags NOTIFY contentChanged)
     // {kind, title, detail} per item of the selected day.
     Q_PROPERTY(QVariantList items READ itemRows NOTIFY contentChanged)
@@ -98,8 +100,9 @@ public:
     static QList<Day> gridDays(qint64 year, int month, int rows);
     // The rows that fit a grid area `height` high: 6 to 10.
     static int weekRows(double height);
-    // The small label of a day cell.
-    static QString cellLabel(const Day &day, const std::optional<Holidays::CNDay> &entry, const QStringList &usNames,
+    // The small label of a day cell; `festival` is the day's festival while China's holidays are shown.
+    static QString cellLabel(const Day &day, const std::optional<Holidays::CNDay> &entry,
+                             const std::optional<QString> &festival, const QStringList &usNames,
                              const Holidays::CNIndex &index, bool showLunar);
     // The question about a day that goes to the assistant.
     static QString askPrompt(const Day &day, const QList<CalendarEvent> &items, const std::optional<LunarDate> &lunar);
@@ -127,6 +130,7 @@ public:
     QString selectedLunar() const;
     QString chinaKind() const { return m_chinaKind; }
     QString chinaText() const { return m_chinaText; }
+    QString festival() const { return m_festival; }
     QStringList usTags() const { return m_usTags; }
     QVariantList itemRows() const;
     const QList<CalendarEvent> &selectedItems() const { return m_selectedItems; }
@@ -189,6 +193,7 @@ private:
     QList<CalendarEvent> m_selectedItems;
     QString m_chinaKind;
     QString m_chinaText;
+    QString m_festival;
     QStringList m_usTags;
     QList<QMetaObject::Connection> m_connections;
     QList<SourceContext::Event> m_events;

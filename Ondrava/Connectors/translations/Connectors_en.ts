@@ -103,6 +103,42 @@
         <translation>%@ (observed)</translation>
     </message>
     <message>
+        <source>春节</source>
+        <translation>Spring Festival</translation>
+    </message>
+    <message>
+        <source>元宵节</source>
+        <translation>Lantern Festival</translation>
+    </message>
+    <message>
+        <source>端午节</source>
+        <translation>Dragon Boat Festival</translation>
+    </message>
+    <message>
+        <source>七夕</source>
+        <translation>Qixi Festival</translation>
+    </message>
+    <message>
+        <source>中秋节</source>
+        <translation>Mid-Autumn Festival</translation>
+    </message>
+    <message>
+        <source>重阳节</source>
+        <translation>Double Ninth Festival</translation>
+    </message>
+    <message>
+        <source>腊八节</source>
+        <translation>Laba Festival</translation>
+    </message>
+    <message>
+        <source>除夕</source>
+        <translation>Chinese New Year's Eve</translation>
+    </message>
+    <message>
+        <source>国庆节</source>
+        <translation>National Day</translation>
+    </message>
+    <message>
         <source>元旦</source>
         <translation>New Year's Day</translation>
     </message>

@@ -103,6 +103,9 @@ public:
     virtual bool personalSuspended() const = 0;
     // This device's name as the personal circle announces it.
     virtual QString deviceName() const = 0;
+    // This device as a join request tells the inviter about it; none while its signing key
+    // cannot be read.
+    virtual std::optional<JoinOffer> joinOffer() const = 0;
     virtual QList<FamilyClaimPerson> unclaimedPeople() const = 0;
     virtual int ownDocumentsToShare() const = 0;
 
@@ -116,7 +119,8 @@ public:
     virtual QCoro::Task<void> sync() = 0;
     // None when the request is not a family request.
     virtual QCoro::Task<std::optional<LinkSendResult>> sendFamilyKey(PairAsk ask) = 0;
-    virtual QCoro::Task<FamilyOutcome> join(SyncKeys keys, QString name) = 0;
+    // Joins with what the inviter handed over: the family key and who let this device in.
+    virtual QCoro::Task<FamilyOutcome> join(LinkPairing::Admission admission, QString name) = 0;
     // None: the user's own person, found or made from the profile.
     virtual QCoro::Task<FamilyOutcome> claimSelf(std::optional<QString> personUid) = 0;
     // Takes the family lock itself: callers never hold it around this.

@@ -266,14 +266,20 @@ QCoro::Task<std::optional<LinkSendResult>> FamilySyncScreenEngine::sendFamilyKey
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<FamilyOutcome> FamilySyncScreenEngine::join(SyncKeys keys, QString name)
+std::optional<JoinOffer> FamilySyncScreenEngine::joinOffer() const
+{
+    return m_family ? m_family->joinOffer() : std::nullopt;
+}
+
+QCoro::Task<FamilyOutcome> FamilySyncScreenEngine::join(LinkPairing::Admission admission, QString name)
 {
     QPointer<FamilySync> family = m_family;
-    if (!family)
+    const auto keys = SyncKeys::fromSecret(admission.secret);
+    if (!family || !keys)
         co_return FamilyOutcome::failure(FamilyOutcome::failed, QString());
     std::exception_ptr failure;
     try {
-        auto joining = family->join(std::move(keys), std::move(name));
+        auto joining = family->join(*keys, std::move(name), admission.admitter);
         co_await std::move(joining);
     } catch (...) {
         failure = std::current_exception();

@@ -111,7 +111,7 @@ QString InviteFamilyModel::waitFailedTitle() const
 
 QString InviteFamilyModel::askSas() const
 {
-    return m_ask ? PairCode::sas(m_ask->epk) : QString();
+    return m_ask ? m_ask->check : QString();
 }
 
 QString InviteFamilyModel::askTitle() const
@@ -177,6 +177,11 @@ void InviteFamilyModel::drawCodes()
 {
     m_code = PairCode::make();
     m_linkSecret = randomBytes(32);
+    m_hosts.clear();
+    m_offered.clear();
+    for (const QString &code : {m_code, linkCode()})
+        if (auto run = PairCode::host(code))
+            m_hosts << *run;
     m_codeAt = m_services ? m_services->now() : QDateTime::currentDateTimeUtc();
     m_codeClock = m_services ? m_services->clock() : 0;
 }
@@ -222,33 +227,48 @@ QCoro::Task<void> InviteFamilyModel::listen(quint64 generation)
         FamilyScreenEngine *engine = m_services->engine();
         const QUrl base = engine->relayBase();
         QNetworkAccessManager *session = engine->session();
-        // The typed code's channel and the QR code's: a request on either waits for the owner.
+        // The typed code's channel and the QR code's: this device speaks first on both, and a
+        // request on either waits for the owner.
         std::optional<PairAsk> request;
-        QString code;
-        for (const QString &candidate : {m_code, linkCode()}) {
-            std::optional<QByteArray> sealed;
-            try {
-                auto fetched = PairCode::fetch(PairCode::channelHex(candidate), QStringLiteral("req"), base, session);
-                sealed = co_await std::move(fetched);
-            } catch (...) {
-                sealed.reset();
-            }
-            if (stopped())
-                co_return;
-            if (!sealed)
+        bool wrongCode = false;
+        bool taken = false;
+        const QList<PairCode::Host> hosts = m_hosts;
+        for (const PairCode::Host &run : hosts) {
+            if (!m_offered.contains(run.code)) {
+                auto offering = PairCode::offer(run, base, session);
+                const LinkSendResult offered = co_await std::move(offering);
+                if (stopped())
+                    co_return;
+                if (offered.kind == LinkSendResult::sent)
+                    m_offered.insert(run.code);
+                // Another inviter's code named the same channel: this one draws another.
+                taken |= offered.kind == LinkSendResult::expired;
                 continue;
+            }
             try {
-                request = PairCode::openOffer(candidate, *sealed);
+                auto fetched = PairCode::fetchAsk(run, base, session);
+                request = co_await std::move(fetched);
+            } catch (const PairCode::Failure &) {
+                wrongCode = true;
             } catch (...) {
                 request.reset();
             }
-            if (request) {
-                code = candidate;
+            if (stopped())
+                co_return;
+            if (request || wrongCode)
                 break;
-            }
+        }
+        if (taken) {
+            newCode(std::nullopt);
+            co_return;
+        }
+        // Whoever answered did not know the code: it is spent, and only a new one goes on.
+        if (wrongCode) {
+            m_listening = false;
+            newCode(tr("有设备输入的配对码不对，已经换了一个新码。请让家人输入新的配对码。"));
+            co_return;
         }
         if (request) {
-            request->code = code;
             if (request->kind && *request->kind == QStringLiteral("family")) {
                 m_listening = false;
                 m_note.reset();

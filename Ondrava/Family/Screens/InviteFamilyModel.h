@@ -129,6 +129,9 @@ private:
     QString m_code;
     // The QR code's invitation secret, replaced with the code.
     QByteArray m_linkSecret;
+    // The inviter's runs under both, and whether each one's share is on the relay yet.
+    QList<PairCode::Host> m_hosts;
+    QSet<QString> m_offered;
     QDateTime m_codeAt;
     qint64 m_codeClock = 0;
     std::optional<PairAsk> m_ask;

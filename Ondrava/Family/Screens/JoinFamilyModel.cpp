@@ -47,10 +47,8 @@ void JoinFamilyModel::appeared()
         return;
     }
     m_shown = true;
-    if (!m_offer) {
-        const QString device = m_services->engine() ? m_services->engine()->deviceName() : QString();
-        m_offer = JoinOffer{LinkOffer::make(device, m_services->now()), PairCode::make(), QStringLiteral("linux")};
-    }
+    if (!m_offer && m_services->engine())
+        m_offer = m_services->engine()->joinOffer();
     if (m_invite && !m_confirming)
         m_confirming = m_invite;
     // A form back on screen waits for the awaited answer again, from now.
@@ -69,7 +67,14 @@ void JoinFamilyModel::disappeared()
 
 void JoinFamilyModel::sendCode(const QString &code)
 {
-    if (!m_offer || !m_services || m_entered || m_busy)
+    if (!m_offer && m_services && m_services->engine())
+        m_offer = m_services->engine()->joinOffer();
+    if (!m_offer) {
+        m_note = tr("这台设备的签名密钥读不出来：请先解锁系统钥匙串，再输入配对码。");
+        emit changed();
+        return;
+    }
+    if (!m_services || m_entered || m_busy)
         return;
     const auto normal = PairCode::normalize(code);
     if (!normal)
@@ -84,15 +89,30 @@ QCoro::Task<void> JoinFamilyModel::runSend(QString code, std::optional<QString> 
     QPointer<JoinFamilyModel> self(this);
     FamilyScreenEngine *engine = m_services->engine();
     const JoinOffer offer = *m_offer;
-    auto asking = PairCode::ask(offer, code, QStringLiteral("family"), engine->relayBase(), engine->session());
-    const LinkSendResult result = co_await std::move(asking);
-    if (!self)
-        co_return;
+    PairCode::Asked asked;
+    // A code drawn a moment ago may not be on the relay yet: a few tries before it counts as
+    // not shown.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt) {
+            auto pause = m_services->sleep(answerPauseMs);
+            co_await std::move(pause);
+            if (!self || !m_services)
+                co_return;
+            engine = m_services->engine();
+        }
+        auto asking = PairCode::ask(offer, code, QStringLiteral("family"), engine->relayBase(), engine->session());
+        asked = co_await std::move(asking);
+        if (!self)
+            co_return;
+        if (!asked.notShown)
+            break;
+    }
+    const LinkSendResult &result = asked.result;
     switch (result.kind) {
     case LinkSendResult::sent:
-        m_note = fillPlaceholders(tr("已发送，请在家人的手机上确认。核对码是 %@，两边一致才继续。"),
-                                  {PairCode::sas(offer.link.publicKey)});
+        m_note = fillPlaceholders(tr("已发送，请在家人的手机上确认。核对码是 %@，两边一致才继续。"), {asked.join->check});
         m_enteredFamily = std::move(family);
+        m_join = asked.join;
         setEntered(code);
         break;
     case LinkSendResult::expired:
@@ -114,18 +134,17 @@ void JoinFamilyModel::setEntered(std::optional<QString> code)
     m_entered = std::move(code);
     const quint64 generation = ++m_waitGeneration;
     m_waitStopped = !m_shown;
-    if (m_entered && m_shown)
-        waitForKeys(generation, *m_entered);
+    if (m_entered && m_shown && m_join)
+        waitForKeys(generation, *m_join);
     emit changed();
 }
 
-QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, QString code)
+QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, PairJoin pairing)
 {
     QPointer<JoinFamilyModel> self(this);
     QPointer<FamilyScreens> services = m_services;
-    if (!m_offer || !services)
+    if (!services)
         co_return;
-    const JoinOffer offer = *m_offer;
     const qint64 deadline = services->clock() + answerWaitMs;
     for (;;) {
         if (!self || !services || m_waitGeneration != generation)
@@ -133,20 +152,18 @@ QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, QString code)
         if (services->clock() >= deadline)
             break;
         FamilyScreenEngine *engine = services->engine();
-        std::optional<SyncKeys> keys;
+        std::optional<LinkPairing::Admission> admission;
         try {
-            auto fetching = PairCode::fetchAnswer({code}, offer.link.privateKey,
-                                                  QByteArrayLiteral("ondrava/family-link"), engine->relayBase(),
-                                                  engine->session());
-            keys = co_await std::move(fetching);
+            auto fetching = PairCode::fetchAnswer(pairing, engine->relayBase(), engine->session());
+            admission = co_await std::move(fetching);
         } catch (...) {
             // Relay errors and unreadable answers are not shown; the wait goes on.
-            keys.reset();
+            admission.reset();
         }
         if (!self || !services || m_waitGeneration != generation)
             co_return;
-        if (keys) {
-            join(*keys, m_enteredFamily.value_or(QString()));
+        if (admission) {
+            join(*admission, m_enteredFamily.value_or(QString()));
             co_return;
         }
         auto pause = services->sleep(answerPauseMs);
@@ -205,23 +222,23 @@ void JoinFamilyModel::cancelConfirm()
     emit changed();
 }
 
-void JoinFamilyModel::join(SyncKeys keys, QString name)
+void JoinFamilyModel::join(LinkPairing::Admission admission, QString name)
 {
     if (m_busy || !m_services || !m_services->engine())
         return;
     m_busy = true;
     m_note.reset();
     emit changed();
-    runJoin(std::move(keys), std::move(name));
+    runJoin(std::move(admission), std::move(name));
 }
 
-QCoro::Task<void> JoinFamilyModel::runJoin(SyncKeys keys, QString name)
+QCoro::Task<void> JoinFamilyModel::runJoin(LinkPairing::Admission admission, QString name)
 {
     QPointer<JoinFamilyModel> self(this);
     QPointer<FamilyScreens> services = m_services;
     FamilyOutcome outcome;
     try {
-        auto joining = services->engine()->join(std::move(keys), std::move(name));
+        auto joining = services->engine()->join(std::move(admission), std::move(name));
         outcome = co_await std::move(joining);
     } catch (const std::exception &error) {
         outcome = FamilyOutcome::failure(FamilyOutcome::failed, QString::fromUtf8(error.what()));

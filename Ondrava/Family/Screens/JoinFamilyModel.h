@@ -70,11 +70,11 @@ signals:
     void changed();
 
 private:
-    void join(SyncKeys keys, QString name);
-    QCoro::Task<void> runJoin(SyncKeys keys, QString name);
+    void join(LinkPairing::Admission admission, QString name);
+    QCoro::Task<void> runJoin(LinkPairing::Admission admission, QString name);
     // `family` is the invite link's family name; none for a typed code.
     QCoro::Task<void> runSend(QString code, std::optional<QString> family);
-    QCoro::Task<void> waitForKeys(quint64 generation, QString code);
+    QCoro::Task<void> waitForKeys(quint64 generation, PairJoin join);
     void setEntered(std::optional<QString> code);
 
     QPointer<FamilyScreens> m_services;
@@ -82,6 +82,8 @@ private:
     std::optional<FamilyInviteRoute> m_invite;
     std::optional<JoinOffer> m_offer;
     std::optional<QString> m_entered;
+    // Where the awaited answer comes and how it opens.
+    std::optional<PairJoin> m_join;
     // The awaited request came from an invite link of this family.
     std::optional<QString> m_enteredFamily;
     std::optional<QString> m_note;

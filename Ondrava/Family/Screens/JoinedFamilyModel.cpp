@@ -332,6 +332,8 @@ void JoinedFamilyModel::confirmRemove()
 QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self, Removing member)
 {
     QPointer<FamilyScreenEngine> engine = self->m_engine;
+    // The screen may close meanwhile: the refresh and the toast do not depend on it.
+    const auto toast = self->m_services ? self->m_services->config().toast : nullptr;
     std::exception_ptr failure;
     try {
         auto removal = engine->removeMember(member.uid);
@@ -339,9 +341,8 @@ QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self,
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !engine)
+    if (!engine)
         co_return;
-    const auto toast = self->m_services ? self->m_services->config().toast : nullptr;
     QString message;
     if (!failure) {
         engine->familyChanged();
@@ -353,7 +354,8 @@ QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self,
     }
     if (toast)
         toast(message);
-    self->setBusy(false);
+    if (self)
+        self->setBusy(false);
 }
 
 void JoinedFamilyModel::leave(bool keepCopy)
@@ -367,6 +369,8 @@ void JoinedFamilyModel::leave(bool keepCopy)
 QCoro::Task<void> JoinedFamilyModel::runLeave(QPointer<JoinedFamilyModel> self, bool keepCopy)
 {
     QPointer<FamilyScreenEngine> engine = self->m_engine;
+    // The screen may close meanwhile: the refresh and the toast do not depend on it.
+    const QPointer<FamilyHomeScreens> services = self->m_services;
     bool failed = false;
     try {
         auto leaving = engine->leave(keepCopy);
@@ -374,9 +378,9 @@ QCoro::Task<void> JoinedFamilyModel::runLeave(QPointer<JoinedFamilyModel> self, 
     } catch (...) {
         failed = true;
     }
-    if (!self || !engine)
+    if (!engine)
         co_return;
-    const FamilyHomeScreens::Config *config = self->m_services ? &self->m_services->config() : nullptr;
+    const FamilyHomeScreens::Config *config = services ? &services->config() : nullptr;
     if (failed) {
         if (config && config->toast)
             config->toast(text("退出失败，请检查网络后重试"));
@@ -385,7 +389,7 @@ QCoro::Task<void> JoinedFamilyModel::runLeave(QPointer<JoinedFamilyModel> self, 
         if (config && config->toast)
             config->toast(text("已退出家庭"));
         // A leave that ends after the user went elsewhere pops nothing.
-        if (self->m_shown && config && config->back)
+        if (self && self->m_shown && config && config->back)
             config->back();
     }
     if (self)

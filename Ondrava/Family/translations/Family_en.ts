@@ -76,7 +76,7 @@
     </message>
     <message>
         <source>这是添加设备的二维码，不是家庭邀请。在这台电脑上打开二维码里的链接，岚朵会转到添加设备</source>
-        <translation>This QR code adds a device; it is not a family invitation. Open the link it holds on this computer and Ondrava takes you to adding the device</translation>
+        <translation>This QR code adds a device; it is not a family invitation. Open the link it holds on this computer and Velmor takes you to adding the device</translation>
     </message>
     <message>
         <source>这是添加自己设备的请求，不是加入家庭。新设备登录同一个岚朵账号就会加入同步：『设置 → 岚朵账号 → 多设备同步』</source>
@@ -124,6 +124,10 @@
     <message>
         <source>发送失败：%@</source>
         <translation>Sending failed: %@</translation>
+    </message>
+    <message>
+        <source>有设备输入的配对码不对，已经换了一个新码。请让家人输入新的配对码。</source>
+        <translation>A device entered the wrong pairing code, so a new code was made. Ask your family member to enter the new one.</translation>
     </message>
 </context>
 <context>
@@ -226,6 +230,10 @@
     <message>
         <source>加入失败：%@</source>
         <translation>Joining failed: %@</translation>
+    </message>
+    <message>
+        <source>这台设备的签名密钥读不出来：请先解锁系统钥匙串，再输入配对码。</source>
+        <translation>This device’s signing key cannot be read. Unlock the system keyring first, then enter the pairing code.</translation>
     </message>
 </context>
 <context>
@@ -342,7 +350,7 @@
     </message>
     <message>
         <source>我的家</source>
-        <translation>My Family</translation>
+        <translation>My family</translation>
     </message>
     <message numerus="yes">
         <source>把%@和他的 %n 份证件放进家庭『%@』？</source>
@@ -357,11 +365,11 @@
     </message>
     <message>
         <source>放进家庭</source>
-        <translation>Add to Family</translation>
+        <translation>Add to family</translation>
     </message>
     <message>
         <source>放进家庭（%lld）</source>
-        <translation>Add to Family (%lld)</translation>
+        <translation>Add to family (%lld)</translation>
     </message>
     <message>
         <source>没有成功：</source>
@@ -369,7 +377,7 @@
     </message>
     <message>
         <source>移回私人</source>
-        <translation>Move Back to Private</translation>
+        <translation>Move back to private</translation>
     </message>
     <message>
         <source>成员 · 还没有档案</source>
@@ -412,7 +420,7 @@
     <name>CreateFamilyScreen</name>
     <message>
         <source>创建家庭</source>
-        <translation>Create Family</translation>
+        <translation>Create family</translation>
     </message>
     <message>
         <source>创建</source>
@@ -443,7 +451,7 @@
     <name>FamilyAddSheet</name>
     <message>
         <source>添加到家庭</source>
-        <translation>Add to Family</translation>
+        <translation>Add to family</translation>
     </message>
     <message>
         <source>从我的亲友中选</source>
@@ -463,7 +471,7 @@
     </message>
     <message>
         <source>选择亲友</source>
-        <translation>Choose People</translation>
+        <translation>Choose people</translation>
     </message>
     <message>
         <source>没有可以添加的亲友，都已经在家庭里了。</source>
@@ -539,11 +547,11 @@
     </message>
     <message>
         <source>邀请家人</source>
-        <translation>Invite Family</translation>
+        <translation>Invite family</translation>
     </message>
     <message>
         <source>退出家庭</source>
-        <translation>Leave Family</translation>
+        <translation>Leave family</translation>
     </message>
     <message>
         <source>移出后他不再收到家里的更新。他的档案会留在家庭里；已经同步到他设备上的内容无法收回。</source>
@@ -600,7 +608,7 @@
     </message>
     <message>
         <source>放进家庭</source>
-        <translation>Add to Family</translation>
+        <translation>Add to family</translation>
     </message>
     <message>
         <source>取消</source>
@@ -619,11 +627,11 @@
     </message>
     <message>
         <source>创建家庭</source>
-        <translation>Create Family</translation>
+        <translation>Create family</translation>
     </message>
     <message>
         <source>加入家庭</source>
-        <translation>Join Family</translation>
+        <translation>Join family</translation>
     </message>
     <message>
         <source>家庭在几个人之间同步资料，需要先登录岚朵账号。登录后，你的其他设备也会自动加入同一个家庭。</source>
@@ -631,7 +639,7 @@
     </message>
     <message>
         <source>登录岚朵账号</source>
-        <translation>Sign In to Velmor Account</translation>
+        <translation>Sign in to Velmor account</translation>
     </message>
 </context>
 <context>
@@ -649,7 +657,7 @@
     </message>
     <message>
         <source>移回私人</source>
-        <translation>Move Back to Private</translation>
+        <translation>Move back to private</translation>
     </message>
     <message>
         <source>取消</source>
@@ -660,7 +668,7 @@
     <name>RenameFamilySheet</name>
     <message>
         <source>家庭名</source>
-        <translation>Family Name</translation>
+        <translation>Family name</translation>
     </message>
     <message>
         <source>如：熊家</source>

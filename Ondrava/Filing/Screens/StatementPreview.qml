@@ -78,7 +78,7 @@ Rectangle {
             // The menu stays with the row it was opened for: rows are reused as the list
             // moves, so it closes rather than drift onto another row.
             onContentYChanged: if (root.categoryMenu) root.categoryMenu.close()
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+            ScrollBar.vertical: ScrollBar { objectName: "statement-scrollbar"; policy: ScrollBar.AlwaysOn }
             delegate: Item {
                 id: line
                 required property int index
@@ -166,6 +166,7 @@ Rectangle {
                         }
                         Text {
                             id: amount
+                            objectName: "statement-amount-" + line.index
                             anchors.right: parent.right
                             anchors.rightMargin: 24
                             anchors.verticalCenter: parent.verticalCenter
@@ -189,12 +190,16 @@ Rectangle {
             Layout.topMargin: 14
             Layout.bottomMargin: 14
             spacing: 10
+            // Takes the room the buttons leave and wraps: a longer text (English) must not push
+            // the buttons, and the list above, past the sheet.
             Text {
+                objectName: "statement-footnote"
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
                 text: qsTr("退款、不计收支和已经记过的默认不导入")
                 font: Theme.caption
                 color: Theme.inkTertiary
             }
-            Item { Layout.fillWidth: true }
             PillButton {
                 objectName: "statement-cancel"
                 text: qsTr("取消")

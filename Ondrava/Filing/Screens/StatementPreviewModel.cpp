@@ -1,5 +1,5 @@
 #include "StatementPreviewModel.h"
-
+#include "AppLanguage.h"
 #include "DataStore.h"
 #include "ExpenseRecord.h"
 #include "FilingScreenServices.h"
@@ -68,7 +68,7 @@ QVariant StatementPreviewModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return row.note.isEmpty() ? categoryTitle(row.category) : row.note;
     case DayTextRole:
-        return monthDayText(row.day, QStringLiteral("zh"));
+        return monthDayText(row.day, currentLanguage());
     case CategoryRole:
         return row.category;
     case CategoryTitleRole:

@@ -47,6 +47,10 @@
         <translation>“%1” looks like %2.</translation>
     </message>
     <message>
+        <source>「%1」看起来是%2。点一下存起来。</source>
+        <translation>“%1” looks like %2. Tap to file it.</translation>
+    </message>
+    <message>
         <source>存起来</source>
         <translation>File it</translation>
     </message>

@@ -22,6 +22,18 @@
 <context>
     <name>DateField</name>
     <message>
+        <source>选择日期</source>
+        <translation>Choose a date</translation>
+    </message>
+    <message>
+        <source>也可以直接输入，如 1962-08-15</source>
+        <translation>Or type it, like 1962-08-15</translation>
+    </message>
+    <message>
+        <source>看不出是哪天，请按 1962-08-15 这样写</source>
+        <translation>That is not a date I can read: write it like 1962-08-15</translation>
+    </message>
+    <message>
         <source>确定</source>
         <translation>Done</translation>
     </message>
@@ -50,6 +62,18 @@
 <context>
     <name>FileChooser</name>
     <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>无法打开选择文件的窗口：这台电脑缺少文件选择组件（xdg-desktop-portal 或 qml6-module-qt-labs-folderlistmodel）。</source>
         <translation>The file chooser cannot open: this computer has no file chooser component (xdg-desktop-portal or qml6-module-qt-labs-folderlistmodel).</translation>
     </message>
@@ -58,7 +82,7 @@
     <name>ImageSourceModifier</name>
     <message>
         <source>选择图片</source>
-        <translation>Choose Images</translation>
+        <translation>Choose images</translation>
     </message>
     <message>
         <source>选择</source>
@@ -125,6 +149,14 @@
 </context>
 <context>
     <name>MonthCalendar</name>
+    <message>
+        <source>年</source>
+        <translation>Year</translation>
+    </message>
+    <message>
+        <source>月</source>
+        <translation>Month</translation>
+    </message>
     <message>
         <source>上个月</source>
         <translation>Previous month</translation>
@@ -263,6 +295,10 @@
 <context>
     <name>TimeField</name>
     <message>
+        <source>选择时间</source>
+        <translation>Choose a time</translation>
+    </message>
+    <message>
         <source>确定</source>
         <translation>Done</translation>
     </message>
@@ -282,7 +318,7 @@
     <name>OwnerPasswordDialog</name>
     <message>
         <source>验证身份</source>
-        <translation>Verify It's You</translation>
+        <translation>Verify it's you</translation>
     </message>
     <message>
         <source>输入这台电脑的登录密码</source>

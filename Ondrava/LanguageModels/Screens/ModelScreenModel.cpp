@@ -59,6 +59,7 @@ void ModelScreenModel::rebuild()
 
     const auto activeRow = settings.provider(active);
     m_hasCurrent = activeRow.has_value();
+    m_noService = !current;
     m_currentName = activeRow ? providerDisplayName(*activeRow) : QString();
     m_currentModel = settings.model().isEmpty() ? noModel : settings.model();
     m_currentCapabilities = activeRow ? capabilityLine(settings, *activeRow) : QString();

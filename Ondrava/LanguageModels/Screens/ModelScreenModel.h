@@ -17,6 +17,8 @@ class ModelScreenModel : public QObject
     Q_PROPERTY(ModelServices *services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool hasCurrent READ hasCurrent NOTIFY changed)
+    // The active service has no key: nothing answers yet, whatever service is named active.
+    Q_PROPERTY(bool noService READ noService NOTIFY changed)
     Q_PROPERTY(QString currentName READ currentName NOTIFY changed)
     Q_PROPERTY(QString currentModel READ currentModel NOTIFY changed)
     Q_PROPERTY(QString currentCapabilities READ currentCapabilities NOTIFY changed)
@@ -38,6 +40,7 @@ public:
     void setQuery(const QString &query);
 
     bool hasCurrent() const { return m_hasCurrent; }
+    bool noService() const { return m_noService; }
     QString currentName() const { return m_currentName; }
     QString currentModel() const { return m_currentModel; }
     QString currentCapabilities() const { return m_currentCapabilities; }
@@ -65,6 +68,7 @@ private:
     QList<QMetaObject::Connection> m_watch;
     QString m_query;
     bool m_hasCurrent = false;
+    bool m_noService = false;
     QString m_currentName;
     QString m_currentModel;
     QString m_currentCapabilities;

@@ -29,8 +29,45 @@ DetailScreen {
         wrapMode: Text.Wrap
     }
 
+    // With no service set up yet, no catalogue service is named as if the user had chosen it.
     Item {
-        visible: vm.hasCurrent
+        visible: vm.noService
+        width: parent.width
+        height: none.height + 12
+        Block {
+            id: none
+            objectName: "no-service"
+            x: 20; y: 12
+            width: parent.width - 40
+            filled: true
+            Column {
+                width: parent.width
+                spacing: 8
+                Text {
+                    width: parent.width
+                    text: qsTr("还没有可用的模型服务")
+                    font: Theme.title
+                    color: Theme.ink
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    width: parent.width
+                    text: qsTr("在下面选一家服务填上 API Key，或添加一个 OpenAI 兼容的服务，就能开始对话。")
+                    font.pixelSize: 13
+                    color: Theme.inkSecondary
+                    wrapMode: Text.Wrap
+                }
+                PillButton {
+                    objectName: "no-service-add"
+                    text: qsTr("添加自定义服务")
+                    onClicked: vm.open("new")
+                }
+            }
+        }
+    }
+
+    Item {
+        visible: vm.hasCurrent && !vm.noService
         width: parent.width
         height: card.height + 12
         Block {

@@ -131,6 +131,15 @@ DetailScreen {
             text: qsTr("设为当前")
             onClicked: vm.activate()
         }
+        Text {
+            objectName: "provider-activate-hint"
+            visible: vm.activateHint !== ""
+            width: parent.width
+            text: vm.activateHint
+            font.pixelSize: 13
+            color: Theme.inkSecondary
+            wrapMode: Text.Wrap
+        }
         PillButton {
             objectName: "provider-delete-key"
             visible: vm.showDeleteKey

@@ -191,6 +191,33 @@ bool ProviderScreenModel::canActivate() const
     return isReadyToUse(state.hasKey, state.model, state.baseURL);
 }
 
+QString ProviderScreenModel::activateHint() const
+{
+    if (!showActivate() || canActivate())
+        return {};
+    const ProviderState state = m_services->settings().llmConfigFor(m_id);
+    if (!state.hasKey)
+        return screenText(QT_TRANSLATE_NOOP("Ondrava", "填上 API Key 并保存后，才能设为当前"));
+    if (trimmedText(state.model).isEmpty())
+        return screenText(QT_TRANSLATE_NOOP("Ondrava", "填上模型名称并保存后，才能设为当前"));
+    return screenText(QT_TRANSLATE_NOOP("Ondrava", "填上 Base URL 并保存后，才能设为当前"));
+}
+
+bool ProviderScreenModel::takeOverIfNoneUsable(const QString &id)
+{
+    ServiceSettings &settings = m_services->settings();
+    const QString active = settings.activeProvider();
+    if (id == active)
+        return false;
+    const ProviderState current = settings.llmConfigFor(active);
+    const ProviderState saved = settings.llmConfigFor(id);
+    if (isReadyToUse(current.hasKey, current.model, current.baseURL)
+        || !isReadyToUse(saved.hasKey, saved.model, saved.baseURL))
+        return false;
+    settings.setActiveProvider(id);
+    return true;
+}
+
 bool ProviderScreenModel::showRemove() const
 {
     const auto row = foundRow();
@@ -227,6 +254,8 @@ QCoro::Task<> ProviderScreenModel::saveAndLeave()
         keyRefused();
         if (!adding)
             co_return;
+    } else if (const auto row = m_madeCurrent ? m_services->settings().provider(*id) : std::nullopt) {
+        Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已保存，%1 已设为当前服务")).arg(providerDisplayName(*row)));
     } else {
         Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已保存")));
     }
@@ -272,6 +301,7 @@ QCoro::Task<std::optional<QString>> ProviderScreenModel::save()
     }
     if (keyStored)
         setKey(QString());
+    m_madeCurrent = takeOverIfNoneUsable(id);
     co_return id;
 }
 

@@ -45,6 +45,8 @@ class ProviderScreenModel : public QObject
     Q_PROPERTY(QString capabilityLine READ capabilityText NOTIFY settingsRead)
     Q_PROPERTY(bool showActivate READ showActivate NOTIFY settingsRead)
     Q_PROPERTY(bool canActivate READ canActivate NOTIFY settingsRead)
+    // What the service lacks before it can be made current; empty when it can.
+    Q_PROPERTY(QString activateHint READ activateHint NOTIFY settingsRead)
     Q_PROPERTY(bool showDeleteKey READ showDeleteKey NOTIFY settingsRead)
     Q_PROPERTY(bool showRemove READ showRemove NOTIFY settingsRead)
     Q_PROPERTY(QString deleteKeyMessage READ deleteKeyMessage NOTIFY settingsRead)
@@ -89,6 +91,7 @@ public:
     QString capabilityText() const;
     bool showActivate() const;
     bool canActivate() const;
+    QString activateHint() const;
     bool showDeleteKey() const { return !isNew() && hasKey(); }
     bool showRemove() const;
     QString deleteKeyMessage() const;
@@ -126,6 +129,9 @@ private:
     QCoro::Task<> saveAndLeave();
     QCoro::Task<> saveAndTest();
     QCoro::Task<> removeKey();
+    // The saved service becomes current when the current one cannot answer (no key yet), so the
+    // first service set up is the one the assistant uses. True when it did.
+    bool takeOverIfNoneUsable(const QString &id);
 
     QPointer<ModelServices> m_services;
     QMetaObject::Connection m_watch;
@@ -138,6 +144,8 @@ private:
     bool m_testing = false;
     // A save or key removal is waiting for the keyring: further taps wait for it.
     bool m_writing = false;
+    // The last save made its service the current one.
+    bool m_madeCurrent = false;
     std::optional<std::pair<bool, QString>> m_result;
     QStringList m_notes;
     CancelToken m_testTask;

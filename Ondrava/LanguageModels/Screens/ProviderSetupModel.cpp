@@ -142,8 +142,10 @@ void ProviderSetupModel::restartFetch()
     const QString key = trimmedText(m_key);
     const QString base = trimmedText(row.baseURL);
     const bool known = Provider::find(row.id).has_value();
+    // The add form ("new") lists too: its models are offered before the first save.
+    const bool typed = row.id.startsWith(u"custom_") || row.id == u"new";
     const bool allowed = row.listModels && key.size() >= 8 && !base.isEmpty()
-                         && (known || (row.id.startsWith(u"custom_") && isValidBaseURL(base)));
+                         && (known || (typed && isValidBaseURL(base)));
     if (!allowed || isCloud()) {
         if (!m_fetched.isEmpty() || !m_fetchedFor.isEmpty()) {
             m_fetched.clear();

@@ -41,7 +41,7 @@
     </message>
     <message>
         <source>请到「设置 → 岚朵账号」登录。</source>
-        <translation>Sign in under Settings → Velmor Account.</translation>
+        <translation>Sign in under Settings → Velmor account.</translation>
     </message>
     <message>
         <source>今天的岚朵云端额度用完了，或者服务繁忙，明天再试。</source>

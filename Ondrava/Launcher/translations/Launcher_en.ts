@@ -13,7 +13,7 @@
     </message>
     <message>
         <source>最近使用</source>
-        <translation>Recently Used</translation>
+        <translation>Recently used</translation>
     </message>
     <message numerus="yes">
         <source>%n 个结果</source>
@@ -24,7 +24,7 @@
     </message>
     <message>
         <source>全部应用</source>
-        <translation>All Apps</translation>
+        <translation>All apps</translation>
     </message>
     <message>
         <source>没有找到「%1」</source>
@@ -75,23 +75,23 @@
     </message>
     <message>
         <source>在文件管理器中显示</source>
-        <translation>Show in File Manager</translation>
+        <translation>Show in file manager</translation>
     </message>
     <message>
         <source>从最近中移除</source>
-        <translation>Remove from Recent</translation>
+        <translation>Remove from recent</translation>
     </message>
     <message>
         <source>移到文件夹…</source>
-        <translation>Move to Folder…</translation>
+        <translation>Move to folder…</translation>
     </message>
     <message>
         <source>新建文件夹</source>
-        <translation>New Folder</translation>
+        <translation>New folder</translation>
     </message>
     <message>
         <source>移出文件夹</source>
-        <translation>Remove from Folder</translation>
+        <translation>Remove from folder</translation>
     </message>
     <message>
         <source>解散文件夹</source>
@@ -144,7 +144,7 @@
     </message>
     <message>
         <source>开发工具</source>
-        <translation>Developer Tools</translation>
+        <translation>Developer tools</translation>
     </message>
     <message>
         <source>实用工具</source>
@@ -164,7 +164,7 @@
     </message>
     <message>
         <source>图形与设计</source>
-        <translation>Graphics &amp; Design</translation>
+        <translation>Graphics &amp; design</translation>
     </message>
     <message>
         <source>商务</source>
@@ -196,7 +196,7 @@
     </message>
     <message>
         <source>健康健美</source>
-        <translation>Health &amp; Fitness</translation>
+        <translation>Health &amp; fitness</translation>
     </message>
     <message>
         <source>生日 </source>

@@ -12,11 +12,11 @@
     <name>ToolPanelController</name>
     <message>
         <source>全局搜索</source>
-        <translation>Global Search</translation>
+        <translation>Global search</translation>
     </message>
     <message>
         <source>剪贴板历史</source>
-        <translation>Clipboard History</translation>
+        <translation>Clipboard history</translation>
     </message>
     <message>
         <source>日历</source>
@@ -24,11 +24,11 @@
     </message>
     <message>
         <source>JSON / YAML 格式化</source>
-        <translation>JSON / YAML Formatter</translation>
+        <translation>JSON / YAML formatter</translation>
     </message>
     <message>
         <source>Markdown 渲染器</source>
-        <translation>Markdown Renderer</translation>
+        <translation>Markdown renderer</translation>
     </message>
     <message>
         <source>计算器</source>
@@ -50,7 +50,7 @@
     <name>QuickAskController</name>
     <message>
         <source>随手问</source>
-        <translation>Quick Ask</translation>
+        <translation>Quick ask</translation>
     </message>
 </context>
 <context>

@@ -62,7 +62,7 @@
     <name>FinanceScreen</name>
     <message>
         <source>财务</source>
-        <translation>Finances</translation>
+        <translation>Finance</translation>
     </message>
     <message>
         <source>记一笔</source>
@@ -97,8 +97,8 @@
         <translation>Ledger</translation>
     </message>
     <message>
-        <source>还没有记录。也可以直接在对话里说：午饭 32 元。</source>
-        <translation>Nothing recorded yet. You can also just say in chat: lunch 32 yuan.</translation>
+        <source>还没有记录。也可以直接在对话里说：午饭 32 元。支付宝、微信账单可以在「我的 → 数据来源 → 账单」里导入。</source>
+        <translation>Nothing recorded yet. You can also just say in chat: lunch 32 yuan. Alipay and WeChat statements are imported under Me → Data sources → Bills.</translation>
     </message>
     <message>
         <source>删除这笔</source>
@@ -145,6 +145,10 @@
     <message>
         <source>记录指标</source>
         <translation>Log a measurement</translation>
+    </message>
+    <message>
+        <source>指标</source>
+        <translation>Measurement</translation>
     </message>
     <message>
         <source>健康咨询</source>
@@ -317,6 +321,14 @@
 </context>
 <context>
     <name>Ondrava</name>
+    <message>
+        <source>查看%1</source>
+        <translation>View %1</translation>
+    </message>
+    <message>
+        <source>这台电脑没有可用的身份验证服务，号码保持隐藏</source>
+        <translation>This computer has no way to verify who you are, so the number stays hidden</translation>
+    </message>
     <message>
         <source>需要通讯录权限</source>
         <translation>Contacts access is needed</translation>
@@ -1110,6 +1122,10 @@
 </context>
 <context>
     <name>DocumentScreen</name>
+    <message>
+        <source>验证查看号码</source>
+        <translation>Verify to see the number</translation>
+    </message>
     <message>
         <source>保存</source>
         <translation>Save</translation>

@@ -368,12 +368,12 @@ Care: %2</translation></message><message><source>未配置</source><translation>
 <context>
     <name>WelcomeScreen</name>
     <message>
-        <source>欢迎来到岚朵</source>
-        <translation>Welcome to Velmor</translation>
+        <source>不用注册，现在就能用：你的档案、记录和对话都只保存在这台%1上。以后想在几台设备之间同步，可以在「设置 → 账号」里开启。</source>
+        <translation>No sign-up needed: your records and chats stay on this %1. To sync between devices later, turn it on in Settings → Account.</translation>
     </message>
     <message>
-        <source>还没有设置账号服务，登录和多设备同步暂时用不了，数据只保存在这台%1上。以后可以在「设置 → 账号」里填写服务器地址。</source>
-        <translation>No account service is set up, so signing in and syncing between devices are not available yet; your data stays on this %1. You can enter a server address later in Settings → Account.</translation>
+        <source>欢迎来到岚朵</source>
+        <translation>Welcome to Velmor</translation>
     </message>
     <message>
         <source>设置模型服务</source>
@@ -493,7 +493,7 @@ Care: %2</translation></message><message><source>未配置</source><translation>
     </message>
     <message>
         <source>进入首页</source>
-        <translation>Go to Home</translation>
+        <translation>Go to home</translation>
     </message>
 </context>
 <context>

@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>数字资产</source>
-        <translation>Digital Assets</translation>
+        <translation>Digital assets</translation>
     </message>
     <message>
         <source>亲友</source>
@@ -826,7 +826,7 @@
     </message>
     <message>
         <source>和岚朵对话（Ctrl+0）</source>
-        <translation>Chat with Landuo (Ctrl+0)</translation>
+        <translation>Chat with Velmor (Ctrl+0)</translation>
     </message>
     <message>
         <source>对话</source>

@@ -49,7 +49,7 @@
     </message>
     <message>
         <source>男 / 女</source>
-        <translation>Male / Female</translation>
+        <translation>Male / female</translation>
     </message>
     <message>
         <source>YYYY-MM-DD，不知道年份写 --MM-DD</source>
@@ -235,7 +235,7 @@
     </message>
     <message>
         <source>数字资产</source>
-        <translation>Digital Assets</translation>
+        <translation>Digital assets</translation>
     </message>
     <message><source>%@的%@</source><translation>%@'s %@</translation></message>
     <message><source>尾号 %@</source><translation>ending %@</translation></message>

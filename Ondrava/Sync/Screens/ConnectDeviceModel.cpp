@@ -39,8 +39,9 @@ void ConnectDeviceModel::start()
     m_request = m_initial;
     const std::optional<QDateTime> issued = m_request->issuedAt;
     const qint64 age = issued ? issued->secsTo(services()->now()) : 0;
-    // A link from further ahead than a clock's error is as stale as an old one.
-    if (issued && (age > maxAgeSeconds || -age > LinkPairing::maxFutureSeconds))
+    // A link from further ahead than a clock's error is as stale as an old one, and one
+    // without a time never counts as fresh.
+    if (!issued || age > maxAgeSeconds || -age > LinkPairing::maxFutureSeconds)
         setPhase(QStringLiteral("done"), QStringLiteral("expired"));
     else
         setPhase(QStringLiteral("confirm"));

@@ -60,8 +60,9 @@ std::optional<QString> fingerprint(const SyncDeviceInfo &info)
     return info.platform + u'|' + model.toLower() + u'|' + name.toLower();
 }
 
-QSet<QString> oldRecords(const QList<SyncPeer> &peers, const QSet<QString> &formerIds)
+QSet<QString> oldRecords(const QList<SyncPeer> &peers, const SyncDeviceInfo &self, const QSet<QString> &formerIds)
 {
+    const std::optional<QString> own = fingerprint(self);
     QList<std::optional<QString>> prints;
     prints.reserve(peers.size());
     for (const SyncPeer &peer : peers)
@@ -74,6 +75,10 @@ QSet<QString> oldRecords(const QList<SyncPeer> &peers, const QSet<QString> &form
         }
         if (!prints[i])
             continue;
+        if (own && *own == *prints[i]) {
+            old.insert(peers[i].id);
+            continue;
+        }
         for (qsizetype j = 0; j < peers.size(); ++j) {
             if (peers[j].id == peers[i].id || prints[j] != prints[i])
                 continue;

@@ -20,9 +20,10 @@ bool isStale(const QDateTime &seen, const QDateTime &now);
 QString displayName(const SyncPeer &peer);
 // Platform, trimmed model and name in lower case; none without all three.
 std::optional<QString> fingerprint(const SyncDeviceInfo &info);
-// Entries of this device are told by the ids it had before (formerIds), never by its name:
-// another device may well carry the same platform, model and name.
-QSet<QString> oldRecords(const QList<SyncPeer> &peers, const QSet<QString> &formerIds);
+// Entries that a later one of the same device replaced: this device's own earlier entries (an
+// id it had before, or its platform, model and name, left by an earlier install or cleared
+// data, however recently seen), and of two entries with one fingerprint the one seen earlier.
+QSet<QString> oldRecords(const QList<SyncPeer> &peers, const SyncDeviceInfo &self, const QSet<QString> &formerIds);
 QString platformIcon(const QString &platform);
 QString selfSubtitle(const SyncDeviceInfo &self);
 QString peerSubtitle(const SyncPeer &peer, const QDateTime &now);

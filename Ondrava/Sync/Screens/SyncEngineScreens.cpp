@@ -68,11 +68,6 @@ QCoro::Task<void> SyncEngineScreens::turnOff(bool sendLast)
     co_await m_engine.turnOff(sendLast);
 }
 
-QCoro::Task<void> SyncEngineScreens::join(SyncKeys keys, bool merge)
-{
-    co_await m_engine.join(std::move(keys), merge);
-}
-
 QCoro::Task<LinkSendResult> SyncEngineScreens::sendLink(LinkRequest request)
 {
     QCoro::Task<LinkSendResult> sending = m_engine.admitDevice(std::move(request));

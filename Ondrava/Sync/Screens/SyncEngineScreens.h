@@ -41,7 +41,6 @@ public:
     void scheduleSync(int delayMs) override { m_engine.scheduleSync(delayMs); }
     void startPathMonitor() override { m_engine.startPathMonitor(); }
     QCoro::Task<void> turnOff(bool sendLast) override;
-    QCoro::Task<void> join(SyncKeys keys, bool merge) override;
     QCoro::Task<LinkSendResult> sendLink(LinkRequest request) override;
     void renameDevice(const QString &name) override;
     QCoro::Task<void> removeDevice(QString id, bool wipe) override;

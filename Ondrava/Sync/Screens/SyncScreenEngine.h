@@ -56,8 +56,6 @@ public:
     virtual void scheduleSync(int delayMs) = 0;
     virtual void startPathMonitor() = 0;
     virtual QCoro::Task<void> turnOff(bool sendLast) = 0;
-    // Failures land in `lastError`.
-    virtual QCoro::Task<void> join(SyncKeys keys, bool merge) = 0;
     virtual QCoro::Task<LinkSendResult> sendLink(LinkRequest request) = 0;
     virtual void renameDevice(const QString &name) = 0;
     // Throws what the removal failed with.

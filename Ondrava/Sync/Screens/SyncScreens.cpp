@@ -3,7 +3,6 @@
 #include "AppLinks.h"
 #include "AppRouter.h"
 #include "ConnectDeviceModel.h"
-#include "JoinConfirmModel.h"
 #include "JustJoined.h"
 #include "OwnerAuthenticator.h"
 #include "SyncKeys.h"
@@ -17,20 +16,12 @@ SyncScreens::SyncScreens(Config config, QObject *parent) : QObject(parent), m_co
         m_config.router = new AppRouter(this);
     if (!m_config.justJoined)
         m_config.justJoined = new JustJoined(this);
-    connect(&router(), &AppRouter::pairingChanged, this, &SyncScreens::routesChanged);
     connect(&router(), &AppRouter::linkingChanged, this, &SyncScreens::routesChanged);
 }
 
 void SyncScreens::registerLinkParsers(AppLinks &links, AppRouter &router,
                                       std::function<std::optional<LinkRequest>(const QString &)> parseLink)
 {
-    links.addParser([&router](const QString &link) {
-        const std::optional<SyncKeys> keys = parsePairingURL(link);
-        if (!keys)
-            return false;
-        router.setPairing(AppRouter::PairRequest{QUuid::createUuid(), keys->secret});
-        return true;
-    });
     links.addParser([&router, parseLink](const QString &link) {
         if (!parseLink || !parseLink(link))
             return false;
@@ -52,28 +43,10 @@ void SyncScreens::markJustJoined(const QString &list, const QString &key) const
         m_config.justJoined->mark(list, key);
 }
 
-QString SyncScreens::pairingId() const
-{
-    const auto &pairing = router().pairing();
-    return pairing ? pairing->id.toString(QUuid::WithoutBraces) : QString();
-}
-
 QString SyncScreens::linkingId() const
 {
     const auto &linking = router().linking();
     return linking ? linking->id.toString(QUuid::WithoutBraces) : QString();
-}
-
-JoinConfirmModel *SyncScreens::makeJoinModel()
-{
-    const auto &pairing = router().pairing();
-    const std::optional<SyncKeys> keys = pairing ? SyncKeys::fromSecret(pairing->secret) : std::nullopt;
-    if (!keys)
-        return nullptr;
-    auto *model = new JoinConfirmModel(*keys);
-    model->setServices(this);
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
 }
 
 ConnectDeviceModel *SyncScreens::makeConnectModel()
@@ -86,11 +59,6 @@ ConnectDeviceModel *SyncScreens::makeConnectModel()
     model->setServices(this);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
     return model;
-}
-
-void SyncScreens::closePairing()
-{
-    router().setPairing(std::nullopt);
 }
 
 void SyncScreens::closeLinking()

@@ -14,7 +14,6 @@ class AppLinks;
 class AppRouter;
 class JustJoined;
 class ConnectDeviceModel;
-class JoinConfirmModel;
 class SyncAccount;
 class SyncScreenEngine;
 
@@ -26,8 +25,7 @@ class SyncScreens : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application")
-    // The router's pairing and device-link requests; empty while none waits.
-    Q_PROPERTY(QString pairingId READ pairingId NOTIFY routesChanged)
+    // The router's device-link request; empty while none waits.
     Q_PROPERTY(QString linkingId READ linkingId NOTIFY routesChanged)
 
 public:
@@ -61,8 +59,8 @@ public:
         std::function<std::optional<LinkRequest>(const QString &)> parseLink;
     };
 
-    // The program's link handler takes pairing links first, then device links, each into
-    // its router field.
+    // The program's link handler takes device links into the router's field. Links that carry
+    // a circle's secret itself are never taken from outside: any page could make one.
     static void registerLinkParsers(AppLinks &links, AppRouter &router,
                                     std::function<std::optional<LinkRequest>(const QString &)> parseLink);
 
@@ -84,12 +82,9 @@ public:
             m_config.reschedule();
     }
 
-    QString pairingId() const;
     QString linkingId() const;
-    // The sheets' models for the waiting requests, owned by the sheet that asks.
-    Q_INVOKABLE JoinConfirmModel *makeJoinModel();
+    // The sheet's model for the waiting request, owned by the sheet that asks.
     Q_INVOKABLE ConnectDeviceModel *makeConnectModel();
-    Q_INVOKABLE void closePairing();
     Q_INVOKABLE void closeLinking();
 
 signals:

@@ -9,7 +9,8 @@ Column {
     objectName: "sync-section"
 
     required property SyncScreens services
-    // The account's card of a device link waiting for approval; none without an account.
+    // The account's card of a device link waiting for approval; none without an account. Its
+    // `shows` says whether it has anything to show.
     property Component linkWaitCard: null
     readonly property SyncSectionModel model: section
 
@@ -47,6 +48,7 @@ Column {
         Loader {
             width: parent.width
             active: !section.enabled && root.linkWaitCard !== null
+            visible: !!(item && item.shows)
             sourceComponent: root.linkWaitCard
         }
         Item {

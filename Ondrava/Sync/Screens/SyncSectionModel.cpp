@@ -47,7 +47,7 @@ QVariantList SyncSectionModel::rowsFor(const Inputs &in, const QDateTime &now)
         {QStringLiteral("canRemove"), false},
         {QStringLiteral("highlighted"), in.highlight == u"self"},
     };
-    const QSet<QString> old = DeviceList::oldRecords(in.peers, in.formerIds);
+    const QSet<QString> old = DeviceList::oldRecords(in.peers, in.self, in.formerIds);
     QList<SyncPeer> listed;
     for (const SyncPeer &peer : in.peers)
         if (!old.contains(peer.id) || in.removing.contains(peer.id))
@@ -133,7 +133,7 @@ bool SyncSectionModel::noOtherDevices() const
 {
     if (!engine())
         return true;
-    const QSet<QString> old = DeviceList::oldRecords(engine()->peers(), engine()->formerDeviceIds());
+    const QSet<QString> old = DeviceList::oldRecords(engine()->peers(), engine()->selfInfo(), engine()->formerDeviceIds());
     const QList<SyncPeer> peers = engine()->peers();
     return std::all_of(peers.cbegin(), peers.cend(), [&old](const SyncPeer &peer) { return old.contains(peer.id); });
 }

@@ -4,6 +4,10 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>已复制，切到要粘贴的地方按 Ctrl+V</source>
+        <translation>Copied. Switch to where it goes and press Ctrl+V</translation>
+    </message>
+    <message>
         <source>内容是空的</source>
         <translation>The content is empty</translation>
     </message>
@@ -362,7 +366,7 @@ Error: %1</translation>
     <name>MarkdownToolView</name>
     <message>
         <source>Markdown 渲染器</source>
-        <translation>Markdown Renderer</translation>
+        <translation>Markdown renderer</translation>
     </message>
     <message>
         <source>返回分栏</source>
@@ -424,7 +428,7 @@ Error: %1</translation>
     <name>FormatterView</name>
     <message>
         <source>JSON / YAML 格式化</source>
-        <translation>JSON / YAML Formatter</translation>
+        <translation>JSON / YAML formatter</translation>
     </message>
     <message>
         <source>缩进 2</source>
@@ -485,8 +489,12 @@ Error: %1</translation>
 <context>
     <name>ClipboardView</name>
     <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
         <source>剪贴板历史</source>
-        <translation>Clipboard History</translation>
+        <translation>Clipboard history</translation>
     </message>
     <message>
         <source>记录</source>

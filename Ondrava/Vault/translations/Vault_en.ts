@@ -73,7 +73,7 @@
     </message>
     <message>
         <source>API Key</source>
-        <translation>API Key</translation>
+        <translation>API key</translation>
     </message>
     <message>
         <source>机密文本</source>

@@ -59,7 +59,8 @@ int main(int argc, char **argv)
             if (line.startsWith(QLatin1String("paste "))) {
                 ClipItem item;
                 item.text = line.mid(6);
-                store.paste(item, false);
+                // This program has no window: the keyboard is with the window in front.
+                store.paste(item, true);
             }
             return;
         }

@@ -13,16 +13,17 @@ ChatColumn {
     cardSections: main.vaultScreens ? {"account": accountSection} : ({})
     toolCards: main.computerUse ? {"propose_plan": planCard} : ({})
     onCloseRequested: main.navigator.chatPresented = false
-    // Routes from the chat open in the detail column; the id is a record number or a text.
-    onOpenRoute: (route, id) => page.main.navigator.goTo(route, typeof id === "number" ? id : 0,
-                                                       typeof id === "string" ? id : "")
+    // Routes from the chat open in the detail column under their own sidebar entry; the id is a
+    // record number or a text.
+    onOpenRoute: (route, id) => page.main.sidebarNavigation.openRoute(route, typeof id === "number" ? id : 0,
+                                                                    typeof id === "string" ? id : "")
 
     Component {
         id: accountSection
         AccountCardSection {
             screens: page.main.vaultScreens
-            onOpen: id => page.main.navigator.goTo("assetDetail", id, "")
-            onEdit: id => page.main.navigator.goTo("assetEdit", id, "")
+            onOpen: id => page.main.sidebarNavigation.openRoute("assetDetail", id, "")
+            onEdit: id => page.main.sidebarNavigation.openRoute("assetEdit", id, "")
         }
     }
     // The plan card of a pending computer-use plan.

@@ -10,7 +10,12 @@ WelcomeScreen {
     signInForm: main.cloudAccount ? welcomeSignIn : null
     accountConfigured: main.cloudAccount ? main.cloudAccount.configured : false
     accountSheet: main.cloudAccount ? welcomeAccount : null
+    linkWaitCard: main.cloudAccount ? welcomeLinkWait : null
 
+    Component {
+        id: welcomeLinkWait
+        LinkWaitCard { account: welcome.main.cloudAccount }
+    }
     Component {
         id: welcomeSignIn
         AccountSignedOut { account: welcome.main.cloudAccount; showIntro: false }

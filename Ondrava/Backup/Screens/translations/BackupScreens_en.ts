@@ -14,7 +14,7 @@
     <message>
         <location filename="../BackupPasswordSheet.qml" line="11" />
         <source>输入备份密码</source>
-        <translation>Enter Backup Password</translation>
+        <translation>Enter backup password</translation>
     </message>
     <message>
         <location filename="../BackupPasswordSheet.qml" line="18" />
@@ -42,12 +42,12 @@
     <message>
         <location filename="../BackupPreviewSheet.qml" line="13" />
         <source>恢复这份备份？</source>
-        <translation>Restore This Backup?</translation>
+        <translation>Restore this backup?</translation>
     </message>
     <message>
         <location filename="../BackupPreviewSheet.qml" line="46" />
         <source>当前设备上的数据会被备份内容替换。多设备同步已开启：「只恢复到这台设备」会先退出同步圈；「恢复并同步到所有设备」会让其他设备也变成备份里的样子。</source>
-        <translation>The data on this device will be replaced by the backup. Sync is on: “Restore on This Device Only” leaves the sync circle first; “Restore and Sync to All Devices” makes the other devices like the backup too.</translation>
+        <translation>The data on this device will be replaced by the backup. Sync is on: “Restore on this device only” leaves the sync circle first; “Restore and Sync to All Devices” makes the other devices like the backup too.</translation>
     </message>
     <message>
         <location filename="../BackupPreviewSheet.qml" line="47" />
@@ -57,12 +57,12 @@
     <message>
         <location filename="../BackupPreviewSheet.qml" line="56" />
         <source>只恢复到这台设备</source>
-        <translation>Restore on This Device Only</translation>
+        <translation>Restore on this device only</translation>
     </message>
     <message>
         <location filename="../BackupPreviewSheet.qml" line="65" />
         <source>恢复并同步到所有设备</source>
-        <translation>Restore and Sync to All Devices</translation>
+        <translation>Restore and sync to all devices</translation>
     </message>
     <message>
         <location filename="../BackupPreviewSheet.qml" line="74" />
@@ -81,7 +81,7 @@
         <location filename="../DataScreen.qml" line="54" />
         <location filename="../DataScreen.qml" line="90" />
         <source>导出加密备份</source>
-        <translation>Export Encrypted Backup</translation>
+        <translation>Export encrypted backup</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="55" />
@@ -92,7 +92,7 @@
         <location filename="../DataScreen.qml" line="63" />
         <location filename="../DataScreen.qml" line="83" />
         <source>从备份恢复</source>
-        <translation>Restore from Backup</translation>
+        <translation>Restore from backup</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="64" />
@@ -102,7 +102,7 @@
     <message>
         <location filename="../DataScreen.qml" line="72" />
         <source>清除所有数据</source>
-        <translation>Erase All Data</translation>
+        <translation>Erase all data</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="73" />
@@ -149,12 +149,12 @@ Restore and sync to all devices: whatever is not in the backup is deleted on the
     <message>
         <location filename="../DataScreen.qml" line="146" />
         <source>只恢复到这台设备</source>
-        <translation>Restore on This Device Only</translation>
+        <translation>Restore on this device only</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="147" />
         <source>恢复并同步到所有设备</source>
-        <translation>Restore and Sync to All Devices</translation>
+        <translation>Restore and sync to all devices</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="148" />
@@ -178,17 +178,17 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     <message>
         <location filename="../DataScreen.qml" line="164" />
         <source>只清除这台设备</source>
-        <translation>Erase This Device Only</translation>
+        <translation>Erase this device only</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="165" />
         <source>清除所有设备上的数据</source>
-        <translation>Erase Data on All Devices</translation>
+        <translation>Erase data on all devices</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="166" />
         <source>全部清除</source>
-        <translation>Erase Everything</translation>
+        <translation>Erase everything</translation>
     </message>
     <message>
         <location filename="../DataScreen.qml" line="185" />
@@ -198,7 +198,7 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     <message>
         <location filename="../DataScreen.qml" line="186" />
         <source>确定，清除所有设备上的数据</source>
-        <translation>Yes, Erase Data on All Devices</translation>
+        <translation>Yes, erase data on all devices</translation>
     </message>
 </context>
 <context>
@@ -237,6 +237,10 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <translation>Export failed: %1</translation>
     </message>
     <message>
+        <source>导出失败：%1。请换一个文件夹再试。</source>
+        <translation>Export failed: %1. Choose another folder and try again.</translation>
+    </message>
+    <message>
         <location filename="../DataScreenModel.cpp" line="190" />
         <source>无法创建临时文件夹</source>
         <translation>Could not create a temporary folder</translation>
@@ -266,13 +270,13 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="249" />
-        <source>已导出；这些图片读取失败，没有放进备份：%1</source>
-        <translation>Exported; these images could not be read and are not in the backup: %1</translation>
+        <source>已导出到 %1；这些图片读取失败，没有放进备份：%2</source>
+        <translation>Exported to %1; these images could not be read and are not in the backup: %2</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="251" />
-        <source>已导出</source>
-        <translation>Exported</translation>
+        <source>已导出到 %1</source>
+        <translation>Exported to %1</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="288" />
@@ -432,7 +436,7 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     <message>
         <location filename="../ExportBackupSheet.qml" line="12" />
         <source>导出加密备份</source>
-        <translation>Export Encrypted Backup</translation>
+        <translation>Export encrypted backup</translation>
     </message>
     <message>
         <location filename="../ExportBackupSheet.qml" line="22" />

@@ -26,12 +26,20 @@
 <context>
     <name>ModelServicesScreen</name>
     <message>
+        <source>在下面选一家服务填上 API Key，或添加一个 OpenAI 兼容的服务，就能开始对话。</source>
+        <translation>Pick a service below and enter its API key, or add an OpenAI-compatible service, and you can start chatting.</translation>
+    </message>
+    <message>
+        <source>还没有可用的模型服务</source>
+        <translation>No model service set up yet</translation>
+    </message>
+    <message>
         <source>模型</source>
         <translation>Model</translation>
     </message>
     <message>
         <source>选择岚朵使用的模型服务。每家的 Key 分开保存在系统钥匙串，只在本机。</source>
-        <translation>Choose the model service Velmor uses. Each service's Key is kept separately in the system keyring, on this device only.</translation>
+        <translation>Choose the model service Velmor uses. Each service's key is kept separately in the system keyring, on this device only.</translation>
     </message>
     <message>
         <source>当前使用</source>
@@ -80,8 +88,24 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>已保存，%1 已设为当前服务</source>
+        <translation>Saved. %1 is now the current service</translation>
+    </message>
+    <message>
+        <source>填上 Base URL 并保存后，才能设为当前</source>
+        <translation>Enter a base URL and save before making it current</translation>
+    </message>
+    <message>
+        <source>填上模型名称并保存后，才能设为当前</source>
+        <translation>Enter a model name and save before making it current</translation>
+    </message>
+    <message>
+        <source>填上 API Key 并保存后，才能设为当前</source>
+        <translation>Enter an API key and save before making it current</translation>
+    </message>
+    <message>
         <source>检测失败，请检查 Key 和模型名称</source>
-        <translation>Check failed; please check the Key and the model name</translation>
+        <translation>Check failed; please check the key and the model name</translation>
     </message>
     <message>
         <source>图片理解可用</source>
@@ -161,11 +185,11 @@
     </message>
     <message>
         <source>这一家的 Key 会从本机删除。自定义服务的 Key 不同步，其它设备不受影响。</source>
-        <translation>This service's Key will be deleted from this device. Keys of custom services are not synced; other devices keep theirs.</translation>
+        <translation>This service's key will be deleted from this device. Keys of custom services are not synced; other devices keep theirs.</translation>
     </message>
     <message>
         <source>这一家的 Key 会从本机删除。开着 Key 同步时，其它设备上的也会删除。</source>
-        <translation>This service's Key will be deleted from this device. With Key sync on, it is deleted on your other devices too.</translation>
+        <translation>This service's key will be deleted from this device. With key sync on, it is deleted on your other devices too.</translation>
     </message>
     <message>
         <source>已保存</source>
@@ -205,11 +229,11 @@
     </message>
     <message>
         <source>已配置（输入新 Key 以替换）</source>
-        <translation>Configured (enter a new Key to replace it)</translation>
+        <translation>Configured (enter a new key to replace it)</translation>
     </message>
     <message>
         <source>粘贴 API Key</source>
-        <translation>Paste the API Key</translation>
+        <translation>Paste the API key</translation>
     </message>
 </context>
 <context>
@@ -251,7 +275,7 @@
     </message>
     <message>
         <source>删除 Key</source>
-        <translation>Delete Key</translation>
+        <translation>Delete key</translation>
     </message>
     <message>
         <source>删除这个服务</source>
@@ -263,7 +287,7 @@
     </message>
     <message>
         <source>这个服务和它的 Key 会从本机删除。</source>
-        <translation>This service and its Key will be removed from this device.</translation>
+        <translation>This service and its key will be removed from this device.</translation>
     </message>
 </context>
 <context>
@@ -285,7 +309,7 @@
     </message>
     <message>
         <source>去获取 API Key →</source>
-        <translation>Get an API Key →</translation>
+        <translation>Get an API key →</translation>
     </message>
 </context>
 <context>

@@ -224,11 +224,11 @@
     </message>
     <message>
         <source>本金 %1 / 利息 %2</source>
-        <translation>Principal %1 / Interest %2</translation>
+        <translation>Principal %1 / interest %2</translation>
     </message>
     <message>
         <source>本金 %1 · 已还 %2 · 利息 %3</source>
-        <translation>Principal %1 · Repaid %2 · Interest %3</translation>
+        <translation>Principal %1 · repaid %2 · interest %3</translation>
     </message>
     <message>
         <source>标记本期已收</source>

@@ -16,11 +16,11 @@
     <name>ConnectDeviceSheet</name>
     <message>
         <source>连接新设备</source>
-        <translation>Connect New Device</translation>
+        <translation>Connect new device</translation>
     </message>
     <message>
         <source>这台设备还没有开启同步。先在「我的 → 多设备同步」里开启，再来连接新设备。</source>
-        <translation>Sync is not on for this device. Turn it on under “Me → Multi-device Sync” first, then connect a new device.</translation>
+        <translation>Sync is not on for this device. Turn it on under “Me → Multi-device sync” first, then connect a new device.</translation>
     </message>
     <message>
         <source>好</source>
@@ -28,7 +28,7 @@
     </message>
     <message>
         <source>在新设备上打开岚朵：多设备同步 → 加入已有的同步圈，然后用这台设备扫描那里显示的二维码。</source>
-        <translation>On the new device open Velmor: Multi-device Sync → Join an existing sync circle, then scan the QR code shown there with this device.</translation>
+        <translation>On the new device open Velmor: Multi-device sync → Join an existing sync circle, then scan the QR code shown there with this device.</translation>
     </message>
     <message>
         <source>取消</source>
@@ -84,7 +84,7 @@
     </message>
     <message>
         <source>重新扫描</source>
-        <translation>Scan Again</translation>
+        <translation>Scan again</translation>
     </message>
     <message>
         <source>没有发送成功</source>
@@ -179,11 +179,11 @@
     </message>
     <message>
         <source>只移除</source>
-        <translation>Remove Only</translation>
+        <translation>Remove only</translation>
     </message>
     <message>
         <source>移除并清除它上面的数据</source>
-        <translation>Remove and Erase Its Data</translation>
+        <translation>Remove and erase its data</translation>
     </message>
     <message>
         <source>取消</source>
@@ -232,7 +232,7 @@
     </message>
     <message>
         <source>加入同步圈</source>
-        <translation>Join Sync Circle</translation>
+        <translation>Join sync circle</translation>
     </message>
     <message>
         <source>加入编号为 %1 的同步圈</source>
@@ -295,7 +295,7 @@
     </message>
     <message>
         <source>替换本机数据</source>
-        <translation>Replace This Device's Data</translation>
+        <translation>Replace this device's data</translation>
     </message>
     <message>
         <source>合并两边的数据</source>
@@ -374,7 +374,7 @@
     <name>RenameDeviceSheet</name>
     <message>
         <source>这台设备的名字</source>
-        <translation>This Device's Name</translation>
+        <translation>This device's name</translation>
     </message>
     <message>
         <source>同步圈里的其他设备会看到这个名字。</source>
@@ -393,7 +393,7 @@
     <name>ScanButtons</name>
     <message>
         <source>选择二维码图片</source>
-        <translation>Choose QR Code Picture</translation>
+        <translation>Choose QR code picture</translation>
     </message>
     <message>
         <source>图片 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)</source>
@@ -419,11 +419,11 @@
     <name>SyncDetailModel</name>
     <message>
         <source>待上传的内容</source>
-        <translation>Waiting to Upload</translation>
+        <translation>Waiting to upload</translation>
     </message>
     <message>
         <source>同步详情</source>
-        <translation>Sync Details</translation>
+        <translation>Sync details</translation>
     </message>
     <message>
         <source>已重建同步圈，其他设备稍后会自动跟上</source>
@@ -497,7 +497,7 @@
     </message>
     <message>
         <source>重建同步圈</source>
-        <translation>Rebuild Sync Circle</translation>
+        <translation>Rebuild sync circle</translation>
     </message>
     <message>
         <source>这些修改已经保存在本机，联网后会自动上传到你的其他设备。</source>
@@ -551,15 +551,15 @@
     </message>
     <message>
         <source>立即检查</source>
-        <translation>Check Now</translation>
+        <translation>Check now</translation>
     </message>
     <message>
         <source>重新登录</source>
-        <translation>Sign In Again</translation>
+        <translation>Sign in again</translation>
     </message>
     <message>
         <source>还在等其他设备完成更换。等了很久的话，在另一台设备的「同步详情」里点「重建同步圈」</source>
-        <translation>Still waiting for other devices to finish. If it takes very long, tap “Rebuild Sync Circle” in “Sync Details” on another device</translation>
+        <translation>Still waiting for other devices to finish. If it takes very long, tap “Rebuild sync circle” in “Sync details” on another device</translation>
     </message>
     <message>
         <source>已恢复同步</source>
@@ -570,7 +570,7 @@
     <name>SyncSection</name>
     <message>
         <source>多设备同步</source>
-        <translation>Multi-device Sync</translation>
+        <translation>Multi-device sync</translation>
     </message>
     <message>
         <source>正在开启同步…</source>
@@ -586,7 +586,7 @@
     </message>
     <message>
         <source>同步状态</source>
-        <translation>Sync Status</translation>
+        <translation>Sync status</translation>
     </message>
     <message>
         <source>待上传</source>
@@ -594,11 +594,11 @@
     </message>
     <message>
         <source>立即同步</source>
-        <translation>Sync Now</translation>
+        <translation>Sync now</translation>
     </message>
     <message>
         <source>同步圈里的设备</source>
-        <translation>Devices in the Sync Circle</translation>
+        <translation>Devices in the sync circle</translation>
     </message>
     <message>
         <source>选项</source>
@@ -606,7 +606,7 @@
     </message>
     <message>
         <source>同步模型 API Key</source>
-        <translation>Sync Model API Keys</translation>
+        <translation>Sync model API keys</translation>
     </message>
     <message>
         <source>默认不同步。开启后，Key 也会加密同步到同样开启了此项的设备</source>
@@ -614,7 +614,7 @@
     </message>
     <message>
         <source>关闭同步</source>
-        <translation>Turn Off Sync</translation>
+        <translation>Turn off sync</translation>
     </message>
     <message>
         <source>同步在后台自动进行：打开 App、修改数据后几秒、网络恢复时都会同步一次。</source>

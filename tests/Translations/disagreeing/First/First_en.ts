@@ -44,5 +44,9 @@
         <source>我的</source>
         <translation>Mine</translation>
     </message>
+    <message>
+        <source>剪贴板历史</source>
+        <translation>Clipboard History</translation>
+    </message>
 </context>
 </TS>

@@ -33,5 +33,9 @@
         <source>我的</source>
         <translation>Me</translation>
     </message>
+    <message>
+        <source>剪贴板历史</source>
+        <translation>Clipboard history</translation>
+    </message>
 </context>
 </TS>

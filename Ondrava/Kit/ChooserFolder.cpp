@@ -1,0 +1,14 @@
+#include "ChooserFolder.h"
+
+#include "DialogFolder.h"
+
+QUrl ChooserFolder::start(const QUrl &preset)
+{
+    return QUrl::fromLocalFile(DialogFolder::start(preset.isLocalFile() ? preset.toLocalFile() : QString()));
+}
+
+void ChooserFolder::remember(const QUrl &chosen)
+{
+    if (chosen.isLocalFile())
+        DialogFolder::remember(chosen.toLocalFile());
+}

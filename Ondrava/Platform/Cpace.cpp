@@ -1,0 +1,111 @@
+#include "Cpace.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr char dsi[] = "CPaceRistretto255";
+constexpr int sha512Block = 128;
+
+const unsigned char *bytes(const QByteArray &data)
+{
+    return reinterpret_cast<const unsigned char *>(data.constData());
+}
+
+// LEB128 of the length, then the bytes.
+QByteArray prependLength(const QByteArray &data)
+{
+    QByteArray out;
+    quint64 length = quint64(data.size());
+    do {
+        unsigned char byte = length & 0x7f;
+        length >>= 7;
+        if (length)
+            byte |= 0x80;
+        out.append(char(byte));
+    } while (length);
+    return out + data;
+}
+
+QByteArray sha512(const QByteArray &data)
+{
+    QByteArray out(crypto_hash_sha512_BYTES, Qt::Uninitialized);
+    crypto_hash_sha512(reinterpret_cast<unsigned char *>(out.data()), bytes(data), quint64(data.size()));
+    return out;
+}
+
+std::optional<Cpace::Party> withScalar(const QByteArray &prs, const QByteArray &ci, const QByteArray &sid,
+                                       SecureBytes scalar)
+{
+    const QByteArray g = Cpace::generator(prs, ci, sid);
+    QByteArray share(crypto_scalarmult_ristretto255_BYTES, Qt::Uninitialized);
+    if (crypto_scalarmult_ristretto255(reinterpret_cast<unsigned char *>(share.data()), scalar.data(), bytes(g)) != 0)
+        return std::nullopt;
+    return Cpace::Party{std::move(scalar), share};
+}
+
+} // namespace
+
+namespace Cpace {
+
+QByteArray generatorString(const QByteArray &prs, const QByteArray &ci, const QByteArray &sid)
+{
+    const QByteArray encodedDsi = prependLength(QByteArray(dsi));
+    const QByteArray encodedPrs = prependLength(prs);
+    const qsizetype padding = qMax<qsizetype>(0, sha512Block - encodedPrs.size() - encodedDsi.size() - 1);
+    return encodedDsi + encodedPrs + prependLength(QByteArray(padding, '\0')) + prependLength(ci)
+        + prependLength(sid);
+}
+
+QByteArray generator(const QByteArray &prs, const QByteArray &ci, const QByteArray &sid)
+{
+    const QByteArray hash = sha512(generatorString(prs, ci, sid));
+    QByteArray point(crypto_core_ristretto255_BYTES, Qt::Uninitialized);
+    crypto_core_ristretto255_from_hash(reinterpret_cast<unsigned char *>(point.data()), bytes(hash));
+    return point;
+}
+
+std::optional<Party> start(const QByteArray &prs, const QByteArray &ci, const QByteArray &sid)
+{
+    if (sodium_init() < 0)
+        return std::nullopt;
+    SecureBytes scalar{std::size_t(crypto_core_ristretto255_SCALARBYTES)};
+    crypto_core_ristretto255_scalar_random(scalar.data());
+    return withScalar(prs, ci, sid, std::move(scalar));
+}
+
+std::optional<Party> start(const QByteArray &prs, const QByteArray &ci, const QByteArray &sid, const QByteArray &scalar)
+{
+    if (sodium_init() < 0 || scalar.size() != crypto_core_ristretto255_SCALARBYTES)
+        return std::nullopt;
+    unsigned char wide[crypto_core_ristretto255_NONREDUCEDSCALARBYTES] = {};
+    std::memcpy(wide, scalar.constData(), std::size_t(scalar.size()));
+    SecureBytes reduced{std::size_t(crypto_core_ristretto255_SCALARBYTES)};
+    crypto_core_ristretto255_scalar_reduce(reduced.data(), wide);
+    sodium_memzero(wide, sizeof wide);
+    return withScalar(prs, ci, sid, std::move(reduced));
+}
+
+std::optional<QByteArray> secret(const SecureBytes &scalar, const QByteArray &peerShare)
+{
+    if (scalar.size() != crypto_core_ristretto255_SCALARBYTES || peerShare.size() != shareSize
+        || crypto_core_ristretto255_is_valid_point(bytes(peerShare)) != 1)
+        return std::nullopt;
+    QByteArray k(crypto_scalarmult_ristretto255_BYTES, Qt::Uninitialized);
+    // Fails for the identity, so K never becomes the neutral element.
+    if (crypto_scalarmult_ristretto255(reinterpret_cast<unsigned char *>(k.data()), scalar.data(), bytes(peerShare))
+        != 0)
+        return std::nullopt;
+    return k;
+}
+
+QByteArray sessionKey(const QByteArray &sid, const QByteArray &k, const QByteArray &ya, const QByteArray &ada,
+                      const QByteArray &yb, const QByteArray &adb)
+{
+    const QByteArray prefix = prependLength(QByteArray(dsi) + "_ISK") + prependLength(sid) + prependLength(k);
+    return sha512(prefix + prependLength(ya) + prependLength(ada) + prependLength(yb) + prependLength(adb));
+}
+
+} // namespace Cpace

@@ -1,0 +1,210 @@
+#include "RelayWriter.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+RelayWriter::RelayWriter(std::unique_ptr<RelayStore> store, Limits limits,
+                         std::function<bool(const std::string &)> mayCreate)
+    : m_store(std::move(store))
+    , m_limits(limits)
+    , m_mayCreate(std::move(mayCreate))
+{
+    qint64 stored = 0;
+    if (m_store->storedBytes(&stored) == RelayStore::Result::ok)
+        m_storedBytes = stored;
+    m_thread = std::thread([this] { run(); });
+}
+
+RelayWriter::~RelayWriter()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+bool RelayWriter::submit(Job job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping || (m_queuedBytes > 0 && m_queuedBytes + job.data.size() > m_limits.maxQueuedBytes))
+            return false;
+        m_queuedBytes += job.data.size();
+        m_queue.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void RelayWriter::run()
+{
+    std::vector<Job> jobs;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty())
+                return; // stopping, and every queued write is done
+            // Whatever came meanwhile, within the bounds of one transaction.
+            std::size_t count = 0;
+            qint64 bytes = 0;
+            while (count < m_queue.size() && count < std::size_t(m_limits.maxGroup)
+                   && (count == 0 || bytes + m_queue[count].data.size() <= m_limits.maxGroupBytes)) {
+                bytes += m_queue[count].data.size();
+                ++count;
+            }
+            jobs.assign(std::make_move_iterator(m_queue.begin()),
+                        std::make_move_iterator(m_queue.begin() + std::ptrdiff_t(count)));
+            m_queue.erase(m_queue.begin(), m_queue.begin() + std::ptrdiff_t(count));
+            m_queuedBytes -= bytes;
+        }
+        runGroup(jobs);
+        jobs.clear();
+    }
+}
+
+bool RelayWriter::storageFailed(const Outcome &outcome) const
+{
+    // A write refused for the storage cap touched nothing; one the database refused did.
+    return (outcome.result == RelayStore::Result::failed || outcome.result == RelayStore::Result::full)
+        && m_store->connection().failure() != SqlConnection::Failure::none;
+}
+
+RelayWriter::Outcome RelayWriter::failed() const
+{
+    Outcome out;
+    out.result = m_store->connection().failure() == SqlConnection::Failure::full ? RelayStore::Result::full
+                                                                                 : RelayStore::Result::failed;
+    return out;
+}
+
+void RelayWriter::committed(qint64 bytes)
+{
+    m_storedBytes += bytes;
+    m_lastCommitMs = steadyMs();
+    ++m_commits;
+}
+
+RelayWriter::Outcome RelayWriter::apply(Job &job, qint64 room, qint64 *bytes)
+{
+    using K = Job::Kind;
+    Outcome out;
+    *bytes = 0;
+    const std::function<bool()> mayCreate = [this, &job] { return !m_mayCreate || m_mayCreate(job.client); };
+    switch (job.kind) {
+    case K::upload:
+        out.result = m_store->upload(job.key, job.tokenHash, job.data, room, mayCreate, &out.id);
+        if (out.result == RelayStore::Result::ok)
+            *bytes = job.data.size();
+        break;
+    case K::putBlob:
+        out.result = m_store->putBlob(job.key, job.tokenHash, job.name, job.data, room, mayCreate, bytes);
+        break;
+    case K::deleteCircle: {
+        qint64 freed = 0;
+        out.result = m_store->deleteCircle(job.key, job.tokenHash, &freed);
+        *bytes = -freed;
+        break;
+    }
+    case K::putLink:
+        out.result = m_store->putLink(job.key, job.data);
+        break;
+    case K::putPair:
+        out.result = m_store->putPair(job.key, job.slot, job.client, job.data);
+        break;
+    case K::getPair:
+        out.result = m_store->getPair(job.key, job.slot, job.client, &out.data);
+        break;
+    }
+    return out;
+}
+
+RelayWriter::Outcome RelayWriter::runAlone(Job &job)
+{
+    Outcome out;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!m_store->begin()) {
+            out = failed();
+            if (m_store->mayRetry())
+                continue;
+            return out;
+        }
+        qint64 bytes = 0;
+        out = apply(job, m_limits.maxStorageBytes - m_storedBytes, &bytes);
+        if (storageFailed(out)) {
+            m_store->rollback();
+            if (m_store->mayRetry())
+                continue;
+            return out;
+        }
+        if (!m_store->commit()) {
+            out = failed();
+            if (m_store->mayRetry())
+                continue;
+            return out;
+        }
+        committed(bytes);
+        return out;
+    }
+    return out;
+}
+
+void RelayWriter::runGroup(std::vector<Job> &jobs)
+{
+    // Every process takes the rows of a group in one order, so two groups never wait on each
+    // other; the writes of one circle keep the order they came in.
+    if (m_store->isPostgres() && jobs.size() > 1) {
+        std::stable_sort(jobs.begin(), jobs.end(), [](const Job &a, const Job &b) {
+            const bool aLink = a.kind == Job::Kind::putLink || a.kind == Job::Kind::putPair || a.kind == Job::Kind::getPair;
+            const bool bLink = b.kind == Job::Kind::putLink || b.kind == Job::Kind::putPair || b.kind == Job::Kind::getPair;
+            return aLink != bLink ? aLink < bLink : a.key < b.key;
+        });
+    }
+    std::vector<Outcome> outcomes;
+    bool grouped = jobs.size() > 1 && m_store->begin();
+    qint64 added = 0;
+    if (grouped) {
+        outcomes.reserve(jobs.size());
+        for (Job &job : jobs) {
+            qint64 bytes = 0;
+            outcomes.push_back(apply(job, m_limits.maxStorageBytes - m_storedBytes - added, &bytes));
+            if (storageFailed(outcomes.back())) {
+                grouped = false;
+                break;
+            }
+            added += bytes;
+        }
+        if (grouped && !m_store->commit())
+            grouped = false;
+        if (!grouped)
+            m_store->rollback();
+    }
+    if (grouped) {
+        committed(added);
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            if (jobs[i].done)
+                jobs[i].done(outcomes[i]);
+        }
+        return;
+    }
+    // Alone, so each write gets its own outcome.
+    for (Job &job : jobs) {
+        const Outcome outcome = runAlone(job);
+        if (outcome.result == RelayStore::Result::failed)
+            qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
+        if (job.done)
+            job.done(outcome);
+    }
+}

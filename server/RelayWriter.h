@@ -1,0 +1,91 @@
+#pragma once
+
+#include "RelayStore.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The relay's writes, on a thread of its own over a connection of its own: whatever has
+// queued up meanwhile is stored in one transaction (group commit), and every write is
+// answered only once its transaction is committed. A write that fails takes no other with it:
+// the group is rolled back and each of its writes is run again alone.
+class RelayWriter
+{
+public:
+    struct Outcome
+    {
+        RelayStore::Result result = RelayStore::Result::failed;
+        std::string id;   // a stored batch's
+        std::string data; // what a pair read found
+    };
+
+    struct Job
+    {
+        enum class Kind { upload, putBlob, deleteCircle, putLink, putPair, getPair };
+        Kind kind = Kind::upload;
+        std::string key;       // the circle, or the link or pair channel
+        std::string tokenHash; // hex SHA-256 of the bearer token
+        std::string name;      // a blob's name
+        std::string client;    // who asks, for the bounds per client
+        RelayStore::PairSlot slot = RelayStore::PairSlot::request;
+        QByteArray data;
+        // On the writer's thread, once the outcome is settled.
+        std::function<void(const Outcome &)> done;
+    };
+
+    struct Limits
+    {
+        qint64 maxStorageBytes = 0;  // all circles together
+        qint64 maxQueuedBytes = 0;   // bodies waiting for the writer
+        int maxGroup = 512;          // writes in one transaction
+        qint64 maxGroupBytes = 64ll * 1024 * 1024;
+    };
+
+    // `mayCreate(client)` is asked before a write makes a new circle.
+    RelayWriter(std::unique_ptr<RelayStore> store, Limits limits, std::function<bool(const std::string &client)> mayCreate);
+    ~RelayWriter();
+
+    // False (and nothing queued) while too many bodies wait already.
+    bool submit(Job job);
+    // What every circle holds, as far as this process knows.
+    qint64 storedBytes() const { return m_storedBytes; }
+    void setStoredBytes(qint64 bytes) { m_storedBytes = bytes; }
+    bool storageFull() const { return m_storedBytes >= m_limits.maxStorageBytes; }
+    // Milliseconds (steady clock) of the last commit.
+    qint64 lastCommitMs() const { return m_lastCommitMs; }
+    quint64 commits() const { return m_commits; }
+
+private:
+    void run();
+    void runGroup(std::vector<Job> &jobs);
+    // Runs one write alone in a transaction of its own, tried again after a deadlock or a lost
+    // connection.
+    Outcome runAlone(Job &job);
+    // The write inside the open transaction; `bytes` is what it added to the storage.
+    Outcome apply(Job &job, qint64 room, qint64 *bytes);
+    bool storageFailed(const Outcome &outcome) const;
+    // What a transaction that could not begin or commit ends with.
+    Outcome failed() const;
+    void committed(qint64 bytes);
+
+    std::unique_ptr<RelayStore> m_store;
+    Limits m_limits;
+    std::function<bool(const std::string &)> m_mayCreate;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Job> m_queue;
+    qint64 m_queuedBytes = 0;
+    bool m_stopping = false;
+    std::atomic<qint64> m_storedBytes{0};
+    std::atomic<qint64> m_lastCommitMs{0};
+    std::atomic<quint64> m_commits{0};
+    std::thread m_thread;
+};

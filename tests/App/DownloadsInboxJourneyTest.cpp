@@ -1,0 +1,61 @@
+// With no notification service, a statement offered from the Downloads folder waits in the
+// inbox of the real window; tapping it files it: the statement's import sheet opens.
+#include "AppContainer.h"
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "DownloadsWatcher.h"
+#include "InMemoryAppTest.h"
+#include "InboxItem.h"
+#include "Journey.h"
+#include "MainWindowShell.h"
+#include "OndravaApplication.h"
+#include "SidebarNavigation.h"
+#include "UserPreferences.h"
+
+#include <QFile>
+#include <QUrl>
+
+using namespace Journey;
+
+namespace {
+
+class DownloadsInboxJourneyTest : public InMemoryAppTest
+{
+};
+
+} // namespace
+
+TEST_F(DownloadsInboxJourneyTest, AStatementOfferedWithoutNoticesIsFiledFromTheInbox)
+{
+    const LanguageOverride chinese(QStringLiteral("zh"));
+    WarningCollector warnings;
+    {
+        // No notifier handed in: the container's stand-in has no notification service.
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        container->preferences().setOnboarded(true);
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+
+        const QString bill = env.path(QStringLiteral("微信支付账单.csv"));
+        QFile file(bill);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("交易时间,交易对方,商品,收/支,金额(元)\n2026-12-01 12:00:00,食堂,午饭,支出,¥23.50\n");
+        file.close();
+        app.container().downloads().post(QUrl::fromLocalFile(bill), FileKind::statement);
+        const auto offers = app.container().store().all<InboxItem>();
+        ASSERT_EQ(offers.size(), 1);
+
+        app.shell().sidebarNavigation().openItem(QStringLiteral("inbox"));
+        QQuickItem *row = nullptr;
+        const QString name = QStringLiteral("inbox-item-%1").arg(offers.first()->id());
+        ASSERT_EVENTUALLY((row = shown(window, name)) != nullptr, 5000);
+        ASSERT_TRUE(click(window, row));
+        QQuickItem *import = nullptr;
+        ASSERT_EVENTUALLY((import = shown(window, QStringLiteral("statement-import"))) != nullptr, 10000);
+        EXPECT_TRUE(app.container().store().all<InboxItem>().constFirst()->dismissed());
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}

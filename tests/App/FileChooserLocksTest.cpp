@@ -1,0 +1,161 @@
+// Every file dialog of the real window over a data folder holding the open store: each starts
+// in a folder that exists, outside the data folder and the working directory, and listing the
+// data folder when the user goes there keeps every lock SQLite holds on the store (the locks of
+// a process go with the first close of any descriptor of the file, whoever opened it).
+#include "AppContainer.h"
+#include "AppDefaults.h"
+#include "AppLanguage.h"
+#include "DataStore.h"
+#include "DialogFolder.h"
+#include "InMemoryAppTest.h"
+#include "Journey.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaApplication.h"
+#include "ProcessLocks.h"
+#include "StandInAuthenticator.h"
+#include "UserPreferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <functional>
+
+using namespace Journey;
+
+namespace {
+
+class FileChooserLocksTest : public MainWindowJourney
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowJourney::SetUp();
+        // The pairing screen with its picture dialog sits behind the sign-in gate.
+        appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
+        AppContainer::Environment environment;
+        environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
+        QString error;
+        auto container = AppContainer::make(
+            [](QString *openError) { return DataStore::open(DataStore::defaultPath(), openError); }, &error,
+            environment);
+        ASSERT_TRUE(container) << error.toStdString();
+        container->preferences().setOnboarded(true);
+        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
+    }
+
+    // Qt's own dialog on screen (the test display has no desktop chooser).
+    QObject *shownDialog() const
+    {
+        for (QObject *object : window->findChildren<QObject *>())
+            if (object->inherits("QQuickFileDialogImpl") && object->property("visible").toBool())
+                return object;
+        return nullptr;
+    }
+    static int storeLocks()
+    {
+        return heldLocks(QCoreApplication::applicationPid(), storeFiles(DataStore::defaultPath()));
+    }
+    // The texts the dialog's footer shows: its labels and buttons.
+    static QStringList footerTexts(QObject *dialog)
+    {
+        QStringList texts;
+        const auto walk = [&](auto &self, QQuickItem *at) -> void {
+            if (!at || !at->isVisible())
+                return;
+            if (const QString text = at->property("text").toString(); !text.isEmpty())
+                texts << text;
+            for (QQuickItem *child : at->childItems())
+                self(self, child);
+        };
+        walk(walk, dialog->property("footer").value<QQuickItem *>());
+        return texts;
+    }
+
+    // Opens the dialog as the user does, checks where it starts, goes into the data folder and
+    // waits for the listing, checks the locks, and cancels.
+    void checkDialog(const char *name, const std::function<void()> &open)
+    {
+        SCOPED_TRACE(name);
+        const int before = storeLocks();
+        ASSERT_GT(before, 0);
+        open();
+        QObject *dialog = nullptr;
+        ASSERT_EVENTUALLY((dialog = shownDialog()) != nullptr, 20000);
+        const QString start = dialog->property("currentFolder").toUrl().toLocalFile();
+        EXPECT_TRUE(QFileInfo(start).isDir()) << start.toStdString();
+        EXPECT_FALSE(DialogFolder::inDataFolder(start)) << start.toStdString();
+        EXPECT_NE(QDir::cleanPath(start), QDir::cleanPath(QDir::currentPath()));
+        EXPECT_FALSE(footerTexts(dialog).contains(QStringLiteral("Filter")));
+
+        const QString data = QFileInfo(DataStore::defaultPath()).absolutePath();
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(data));
+        const auto listed = [&] {
+            for (QObject *object : dialog->findChildren<QObject *>())
+                if (object->inherits("QQuickFolderListModel")
+                    && QDir(object->property("folder").toUrl().toLocalFile()) == QDir(data)
+                    && object->property("count").toInt() > 0)
+                    return true;
+            return false;
+        };
+        ASSERT_EVENTUALLY(listed(), 5000);
+        // The listing reads the folder on a thread of its own; it has had its turn once the
+        // rows are made.
+        QTest::qWait(300);
+        EXPECT_EQ(storeLocks(), before);
+        QMetaObject::invokeMethod(dialog, "reject");
+        ASSERT_EVENTUALLY(!dialog->property("visible").toBool(), 3000);
+    }
+
+    LanguageOverride chinese{QStringLiteral("zh")};
+};
+
+} // namespace
+
+TEST_F(FileChooserLocksTest, EveryDialogStartsElsewhereAndListingTheStoreKeepsItsLocks)
+{
+    Navigator &navigator = app->shell().navigator();
+    checkDialog("statement", [&] {
+        navigator.goTo(QStringLiteral("dataSources"));
+        ASSERT_TRUE(click(window, waitShown(QStringLiteral("source-import-bill"))));
+    });
+    checkDialog("restore", [&] {
+        navigator.goTo(QStringLiteral("data"));
+        ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-import"))));
+    });
+    checkDialog("picture", [&] {
+        navigator.goTo(QStringLiteral("doc"), 0);
+        ASSERT_TRUE(click(window, waitShown(QStringLiteral("photo-add"))));
+        ASSERT_TRUE(click(window, waitShown(QStringLiteral("image-source-file"))));
+    });
+    checkDialog("pairing picture", [&] {
+        navigator.goTo(QStringLiteral("familyJoin"));
+        ASSERT_TRUE(click(window, waitShown(QStringLiteral("pair-scan-picture"))));
+    });
+    checkDialog("export", [&] {
+        navigator.goTo(QStringLiteral("data"));
+        ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
+        ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-设置导入 / 导出密码")), QStringLiteral("correct horse")));
+        ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-再输一次")), QStringLiteral("correct horse")));
+        ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export-go"))));
+    });
+}
+
+// The save dialog speaks the interface's Chinese: its button saves, its labels are translated.
+TEST_F(FileChooserLocksTest, TheSaveDialogSaysSaveInChinese)
+{
+    app->shell().navigator().goTo(QStringLiteral("data"));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
+    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-设置导入 / 导出密码")), QStringLiteral("correct horse")));
+    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-再输一次")), QStringLiteral("correct horse")));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export-go"))));
+    QObject *dialog = nullptr;
+    ASSERT_EVENTUALLY((dialog = shownDialog()) != nullptr, 20000);
+    const QStringList texts = footerTexts(dialog);
+    EXPECT_TRUE(texts.contains(QStringLiteral("保存"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("文件名"))) << texts.join(u'|').toStdString();
+    for (const char *english : {"Save", "Open", "File name", "Filter", "Cancel", "All Files (*)"})
+        EXPECT_FALSE(texts.contains(QString::fromLatin1(english))) << english;
+    QMetaObject::invokeMethod(dialog, "reject");
+}

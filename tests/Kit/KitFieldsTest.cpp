@@ -1,0 +1,132 @@
+#include "KitTestSupport.h"
+
+#include "FindItem.h"
+#include "KitLanguage.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray scene(const QByteArray &body)
+{
+    return "import QtQuick\nimport Ondrava.Kit\nItem {\nreadonly property var kitTheme: Theme\n" + body + "\n}\n";
+}
+
+void click(QmlScene &s, QQuickItem *item)
+{
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isVisible());
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, centre.toPoint());
+    s.settle();
+}
+
+void typeInto(QmlScene &s, QQuickItem *input, const QString &text)
+{
+    click(s, input);
+    QTest::keyClick(s.window.get(), Qt::Key_A, Qt::ControlModifier);
+    // Key events that carry their text, as an input method hands over Chinese.
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(s.window.get(), &press);
+        QCoreApplication::sendEvent(s.window.get(), &release);
+    }
+    s.settle();
+}
+
+QVariantMap dayOf(QQuickItem *field)
+{
+    return field->property("value").toMap();
+}
+
+} // namespace
+
+class KitFieldsTest : public OndravaTest
+{
+protected:
+    void TearDown() override
+    {
+        setKitLanguage(QString());
+        OndravaTest::TearDown();
+    }
+};
+
+// A birthday decades back takes a year and a month choice and a click, or is typed; the weeks
+// start on Monday as in the calendar screen, in English too.
+TEST_F(KitFieldsTest, DateFieldReachesAnyYearAndTakesATypedDay)
+{
+    setKitLanguage(QStringLiteral("en"));
+    QmlScene s(scene("DateField { objectName: \"date\"; width: 360; label: \"d\"; placeholder: \"选择\" }"), QSize(700, 800));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *field = s.find(u"date"_qs);
+    ASSERT_TRUE(field);
+    QMetaObject::invokeMethod(field, "openPicker");
+    s.settle();
+
+    QQuickItem *year = s.find(u"date-year"_qs);
+    QQuickItem *month = s.find(u"date-month"_qs);
+    ASSERT_TRUE(year && month);
+    QMetaObject::invokeMethod(year, "activated", Q_ARG(int, 1962 - 1900));
+    QMetaObject::invokeMethod(month, "activated", Q_ARG(int, 7));
+    s.settle();
+    EXPECT_EQ(year->property("displayText").toString(), u"1962"_qs);
+    EXPECT_EQ(month->property("displayText").toString(), u"Aug"_qs);
+    QQuickItem *weekdays = s.find(u"date-weekdays"_qs);
+    ASSERT_TRUE(weekdays && !weekdays->childItems().isEmpty());
+    EXPECT_EQ(weekdays->childItems().first()->property("text").toString(), u"Mon"_qs);
+    QQuickItem *grid = s.find(u"date-grid"_qs);
+    ASSERT_TRUE(grid && !grid->childItems().isEmpty());
+    EXPECT_EQ(grid->childItems().first()->objectName(), u"date-day-1962-7-30"_qs); // the Monday before 1 August
+    click(s, s.find(u"date-day-1962-8-15"_qs));
+    click(s, s.find(u"date-accept"_qs));
+    EXPECT_FALSE(field->property("open").toBool());
+    EXPECT_EQ(dayOf(field), (QVariantMap{{u"year"_qs, 1962}, {u"month"_qs, 8}, {u"day"_qs, 15}}));
+
+    // Typed, then 确定 without Enter.
+    QMetaObject::invokeMethod(field, "openPicker");
+    s.settle();
+    ASSERT_TRUE(s.find(u"date-typed"_qs));
+    QQuickItem *input = s.find(u"date-typed"_qs)->property("input").value<QQuickItem *>();
+    ASSERT_TRUE(input);
+    typeInto(s, input, u"1990年5月3日"_qs);
+    EXPECT_EQ(s.find(u"date-year"_qs)->property("displayText").toString(), u"1990"_qs); // the sheet follows
+    click(s, s.find(u"date-accept"_qs));
+    EXPECT_EQ(dayOf(field), (QVariantMap{{u"year"_qs, 1990}, {u"month"_qs, 5}, {u"day"_qs, 3}}));
+
+    // A text that names no day keeps the sheet open and the value as it was.
+    QMetaObject::invokeMethod(field, "openPicker");
+    s.settle();
+    EXPECT_TRUE(input->property("text").toString().isEmpty()); // a new opening starts empty
+    typeInto(s, input, u"sometime"_qs);
+    EXPECT_TRUE(s.shown(u"date-typed-hint"_qs));
+    QMetaObject::invokeMethod(field, "accept");
+    EXPECT_TRUE(field->property("open").toBool());
+    EXPECT_EQ(dayOf(field).value(u"year"_qs).toInt(), 1990);
+}
+
+// 确定 takes the hour and minute the steppers show, also when typed without Enter or Tab.
+TEST_F(KitFieldsTest, TimeFieldTakesWhatItsSteppersShow)
+{
+    QmlScene s(scene("TimeField { objectName: \"time\"; width: 300; label: \"t\"; placeholder: \"p\" }"), QSize(600, 600));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *field = s.find(u"time"_qs);
+    ASSERT_TRUE(field);
+    QMetaObject::invokeMethod(field, "openPicker");
+    s.settle();
+    for (const auto &[name, text] : {std::pair{"time-hour", "7"}, std::pair{"time-minute", "45"}}) {
+        QQuickItem *box = s.find(QString::fromLatin1(name));
+        ASSERT_TRUE(box);
+        typeInto(s, box->property("contentItem").value<QQuickItem *>(), QString::fromLatin1(text));
+    }
+    click(s, s.find(u"time-accept"_qs));
+    EXPECT_FALSE(field->property("open").toBool());
+    EXPECT_EQ(field->property("minutes").toInt(), 7 * 60 + 45);
+}

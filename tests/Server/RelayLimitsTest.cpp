@@ -1,0 +1,163 @@
+#include "BlockingClient.h"
+#include "CloudTestSupport.h"
+#include "ServerProcess.h"
+
+#include <QTcpSocket>
+
+#include <thread>
+
+namespace {
+
+// Behind a reverse proxy on this machine, so each request names its client, with small bounds
+// on new circles, stored bytes and e-mail codes.
+class RelayLimitsTest : public CloudServerFixture
+{
+protected:
+    void configure() override
+    {
+        relayOptions.http.trustedProxies = {QHostAddress::LocalHost};
+        relayOptions.newCirclesPerClient = 3;
+        // Room for `room` bytes beside what a shared database holds already.
+        QString error;
+        qint64 stored = 0;
+        const auto existing = RelayStore::open(relayOptions.database, [] { return qint64(0); }, &error);
+        if (existing && existing->migrate(&error))
+            existing->storedBytes(&stored);
+        relayOptions.maxStorageBytes = stored + room;
+        relayOptions.clock = [this] { return relayClock.load(); };
+        cloudOptions.codesPerClient = 3;
+        cloudOptions.codesPerHour = 5;
+    }
+
+    // A request a trusted proxy forwards for `client`.
+    Answer from(const QByteArray &client, const QByteArray &method, const QString &path, const QByteArray &body = {},
+                const QString &token = QStringLiteral("token"), const std::optional<json> &document = std::nullopt)
+    {
+        return call(method, path, document, token, body, {{"X-Forwarded-For", client}});
+    }
+
+    static QString batches(const QString &circle) { return QStringLiteral("/v1/c/%1/batches").arg(circle); }
+
+    static constexpr qint64 room = 6000;
+    std::atomic<qint64> relayClock{QDateTime::currentMSecsSinceEpoch()};
+
+    // A client of its own in each test: tests over one PostgreSQL database never share one.
+    QByteArray prefix = "10." + QByteArray::number(QRandomGenerator::global()->bounded(250)) + '.'
+        + QByteArray::number(QRandomGenerator::global()->bounded(250)) + '.';
+};
+
+QString freshCircle()
+{
+    return QStringLiteral("c") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+} // namespace
+
+TEST_F(RelayLimitsTest, NewCirclesAreBoundedPerClientAddress)
+{
+    const QByteArray stranger = prefix + "1";
+    QStringList opened;
+    for (int i = 0; i < relayOptions.newCirclesPerClient; ++i) {
+        opened << freshCircle();
+        ASSERT_EQ(from(stranger, "PUT", batches(opened.last()), "x").status, 201) << i;
+    }
+    const Answer refused = from(stranger, "PUT", batches(freshCircle()), "x");
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.body.trimmed(), "too many new circles");
+    // Refused on the head, before a byte of the body is sent.
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, relay->port());
+    ASSERT_TRUE(raw.waitForConnected(5000));
+    raw.write("PUT " + batches(freshCircle()).toLatin1() + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + stranger
+              + "\r\nAuthorization: Bearer token\r\nContent-Length: 900\r\n\r\n");
+    ASSERT_TRUE(raw.waitForReadyRead(5000));
+    EXPECT_TRUE(raw.readAll().startsWith("HTTP/1.1 429"));
+
+    // Its circles still take uploads, and other clients still open circles of their own.
+    EXPECT_EQ(from(stranger, "PUT", batches(opened.first()), "y").status, 201);
+    EXPECT_EQ(from(prefix + "2", "PUT", batches(freshCircle()), "x").status, 201);
+}
+
+TEST_F(RelayLimitsTest, UploadsStopAtTheServersStorageCapUntilRoomIsMade)
+{
+    const QString circle = freshCircle();
+    int accepted = 0;
+    Answer last;
+    for (int i = 0; i < 10; ++i) {
+        last = from(prefix + "1", "PUT", batches(circle), QByteArray(1000, 'f'));
+        if (last.status != 201)
+            break;
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, int(room / 1000));
+    EXPECT_EQ(last.status, 507);
+    EXPECT_EQ(last.body.trimmed(), "server storage is full");
+    const Answer blob = from(prefix + "1", "PUT", QStringLiteral("/v1/c/%1/blobs/picture").arg(circle), "p");
+    EXPECT_EQ(blob.status, 507);
+    EXPECT_EQ(from(prefix + "2", "PUT", batches(freshCircle()), "x").status, 507);
+
+    // A deleted circle makes room again.
+    EXPECT_EQ(from(prefix + "1", "DELETE", QStringLiteral("/v1/c/%1").arg(circle)).status, 204);
+    EXPECT_EQ(from(prefix + "2", "PUT", batches(freshCircle()), "x").status, 201);
+}
+
+TEST_F(RelayLimitsTest, CodesAreBoundedPerClientAndInAll)
+{
+    const auto ask = [&](const QByteArray &client) {
+        const json body{{"email", freshEmail().toStdString()}, {"purpose", "register"}};
+        return from(client, "POST", QStringLiteral("/v1/account/code"), {}, QString(), body).status;
+    };
+    // Each to an address of its own, so only the bounds per client and in all apply.
+    for (int i = 0; i < cloudOptions.codesPerClient; ++i)
+        ASSERT_EQ(ask(prefix + "1"), 200) << i;
+    EXPECT_EQ(ask(prefix + "1"), 429);
+    for (int i = cloudOptions.codesPerClient; i < cloudOptions.codesPerHour; ++i)
+        ASSERT_EQ(ask(prefix + "2"), 200) << i;
+    EXPECT_EQ(ask(prefix + "3"), 429);
+    EXPECT_EQ(mailCount(), cloudOptions.codesPerHour);
+    // An hour on, codes go out again.
+    clock += 60 * 60 * 1000 + 1;
+    EXPECT_EQ(ask(prefix + "3"), 200);
+}
+
+TEST_F(RelayLimitsTest, ReadsAreAnsweredWhileTheAccountServiceIsBusy)
+{
+    const QString circle = freshCircle();
+    ASSERT_EQ(from(prefix + "1", "PUT", batches(circle), "x").status, 201);
+    // This thread is the account service's: while it waits here, it answers nothing.
+    BlockingClient::Answer listed;
+    std::thread reader([&] {
+        BlockingClient client(relay->port());
+        listed = client.request("GET", batches(circle).toLatin1(), "token");
+    });
+    reader.join();
+    EXPECT_EQ(listed.status, 200);
+    EXPECT_TRUE(listed.body.contains("\"size\":1"));
+}
+
+TEST_F(RelayLimitsTest, TheOperatorListsCirclesBySizeAndAgeAndDeletesOne)
+{
+    const QString small = freshCircle(), large = freshCircle();
+    ASSERT_EQ(from(prefix + "1", "PUT", batches(small), QByteArray(10, 's')).status, 201);
+    relayClock += 1000;
+    ASSERT_EQ(from(prefix + "1", "PUT", batches(large), QByteArray(2000, 'l')).status, 201);
+    const auto run = [&](const QStringList &arguments) {
+        QProcess admin;
+        admin.start(ServerProcess::program(), QStringList{QStringLiteral("--database"), relayOptions.database} + arguments);
+        EXPECT_TRUE(admin.waitForFinished(15000));
+        EXPECT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
+        return QString::fromUtf8(admin.readAllStandardOutput());
+    };
+    const QString bySize = run({QStringLiteral("--list-circles"), QStringLiteral("size")});
+    ASSERT_TRUE(bySize.contains(small) && bySize.contains(large)) << bySize.toStdString();
+    EXPECT_LT(bySize.indexOf(large), bySize.indexOf(small));
+    const QString byAge = run({QStringLiteral("--list-circles"), QStringLiteral("age")});
+    EXPECT_LT(byAge.indexOf(small), byAge.indexOf(large));
+    const QString line = bySize.mid(bySize.indexOf(large)).section(u'\n', 0, 0);
+    EXPECT_TRUE(line.contains(QStringLiteral(" 2000 "))) << line.toStdString();
+
+    EXPECT_TRUE(run({QStringLiteral("--delete-circle"), large}).contains(QStringLiteral("2000 bytes")));
+    EXPECT_EQ(from(prefix + "1", "GET", batches(large)).status, 404);
+    EXPECT_FALSE(run({QStringLiteral("--list-circles"), QStringLiteral("size")}).contains(large));
+    EXPECT_EQ(from(prefix + "1", "GET", batches(small)).status, 200);
+}
