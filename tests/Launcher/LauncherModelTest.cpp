@@ -446,8 +446,8 @@ TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
     scene.settle(300);
 
     model->enterFolder(folders.folders().first().id);
-    scene.settle();
-    EXPECT_TRUE(scene.find(QStringLiteral("launcher-folder"))->isVisible());
+    // It fades in: visible from its first frame on, which a loaded machine may draw late.
+    ASSERT_EVENTUALLY(scene.find(QStringLiteral("launcher-folder"))->isVisible());
     // Renaming shows the name field, focused, with the old name.
     model->setRenaming(true);
     scene.settle(100);
