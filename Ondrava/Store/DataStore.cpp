@@ -514,7 +514,7 @@ QHash<QString, QString> DataStore::profileValues()
     return values;
 }
 
-void DataStore::setProfile(const QString &key, const QString &value)
+std::shared_ptr<ProfileEntry> DataStore::setProfile(const QString &key, const QString &value)
 {
     const QString trimmed = value.trimmed();
     const auto entry = first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == key);
@@ -523,11 +523,17 @@ void DataStore::setProfile(const QString &key, const QString &value)
     if (entry && present) {
         entry->setValue(trimmed);
         entry->setUpdatedAt(QDateTime::currentDateTimeUtc());
-    } else if (entry) {
-        context().remove(entry);
-    } else if (present) {
-        context().insert(std::make_shared<ProfileEntry>(key, trimmed));
+        return entry;
     }
+    if (entry) {
+        context().remove(entry);
+        return entry;
+    }
+    if (!present)
+        return nullptr;
+    auto added = std::make_shared<ProfileEntry>(key, trimmed);
+    context().insert(added);
+    return added;
 }
 
 void DataStore::repointPlans(qint64 personId, std::optional<qint64> replacement)

@@ -62,7 +62,7 @@ Column {
             objectName: "relation-target-" + modelData.title
             width: root.width - 40
             height: 48
-            AssetTile { anchors.verticalCenter: parent.verticalCenter; text: candidate.modelData.tileText; tint: candidate.modelData.tint; size: 36 }
+            AssetTile { anchors.verticalCenter: parent.verticalCenter; text: candidate.modelData.tileText; service: candidate.modelData.serviceId; tint: candidate.modelData.tint; size: 36 }
             Column {
                 x: 48
                 width: parent.width - 48 - 30
