@@ -129,6 +129,7 @@ TEST_F(FamilyRekeyTest, ADeviceThatLostAReKeyRaceAdoptsItsOwnDevicesKeyAsProvisi
     formFamily({{u1.get()}, {v1.get(), v2.get()}});
     // U2 joins the family; V1 re-keys before U2's device row reached it, U2 re-keys later.
     u2->familyEngine->installKeys(*familyKeys);
+    ASSERT_TRUE(u2->familyEngine->beginTrust(std::nullopt, {u1->trusted(), v1->trusted(), v2->trusted()}));
     u2->local().set(QStringLiteral("memberUid"), memberUids[0]);
     u2->family->writeOwnDevice(memberUids[0], true);
     v1->clock = 1'800'000'100'000;
