@@ -66,8 +66,10 @@ std::unique_ptr<RelayClient> SyncEngine::relayFor(const SyncKeys &keys) const
     if (!m_config.relayBase)
         throw SyncFailure(m_config.relayProblem.isEmpty() ? tr("没有设置同步服务器地址，同步不可用")
                                                           : m_config.relayProblem);
-    return std::make_unique<RelayClient>(*m_config.relayBase, keys.circleId, keys.authToken, m_config.session,
-                                         QList<double>{1.0, 3.0}, m_config.sleep);
+    auto relay = std::make_unique<RelayClient>(*m_config.relayBase, keys.circleId, keys.authToken, m_config.session,
+                                               QList<double>{1.0, 3.0}, m_config.sleep);
+    relay->setBlobKey(keys.blobKey);
+    return relay;
 }
 
 // Observable fields change, and notify, only when the value differs.

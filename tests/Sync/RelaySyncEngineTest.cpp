@@ -974,6 +974,11 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
             x->sync();
     ASSERT_EQ(a->source.picture(QStringLiteral("p2")), second);
     ASSERT_EQ(c->source.picture(QStringLiteral("p1")), first);
+    // The relay never sees a picture's content hash: it could tell a file it knows by it.
+    for (const QByteArray &request : proxy->requests())
+        if (request.contains("/blobs/"))
+            EXPECT_FALSE(request.contains(sha256Hex(first).toLatin1()) || request.contains(sha256Hex(second).toLatin1()))
+                << request.left(request.indexOf('\r')).constData();
     // A has lost its copy of the second picture: the key change fetches it from the old circle.
     a->source.files.clear();
     a->source.files.insert(*a->state->blobName(sha256Hex(first)).value, first);
