@@ -224,7 +224,7 @@ QString MarkdownModel::sample(const QString &language)
 {
     const QString fence = QStringLiteral("```");
     if (language == QLatin1String("en"))
-        return QStringList{QStringLiteral("# Velmor Markdown Renderer"),
+        return QStringList{QStringLiteral("# Velmor Markdown renderer"),
                            QString(),
                            QStringLiteral("See the result as you type, **processed only on this computer**."),
                            QString(),
