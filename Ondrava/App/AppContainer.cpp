@@ -622,7 +622,10 @@ void AppContainer::buildAssistant(const Environment &environment)
     // consent is.
     config.consentGiven = [preferences, settings] { return !settings->hasApiKey() || preferences->aiConsent(); };
     config.firstByteTimeout = 120;
+    config.stallSeconds = [preferences] { return preferences->firstByteTimeout(); };
     m_runner = std::make_unique<AgentRunner>(std::move(config));
+    // Before any turn: what the program's last run left half-written is told as cut off.
+    m_runner->recoverCutOffTurns();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [preferences] { return preferences->aiConsent(); });

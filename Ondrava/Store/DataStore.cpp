@@ -122,6 +122,22 @@ QString DataStore::openFailureText(PersistentStore::OpenFailure failure)
     return tr("记录库出现了无法处理的错误。");
 }
 
+QString DataStore::writeFailureText(StoreFailure failure)
+{
+    using F = StoreFailure;
+    switch (failure) {
+    case F::diskFull: return tr("磁盘空间已满，请腾出一些空间。");
+    case F::noAccess: return tr("没有权限写入数据文件夹。");
+    case F::busy: return tr("记录库正被另一个程序占用，请稍后再试。");
+    case F::ioError: return tr("读写磁盘时出错，请检查磁盘。");
+    case F::notADatabase:
+    case F::damaged: return tr("记录库文件已损坏。");
+    case F::none:
+    case F::other: break;
+    }
+    return tr("记录库没能写入，请稍后再试。");
+}
+
 DataStore::Opening DataStore::startOpening(const QString &path, std::launch where)
 {
     Opening opening;
@@ -180,14 +196,21 @@ void DataStore::raiseSequences()
                   AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this, m_highestAtOpen);
 }
 
+namespace {
+
+// Reading the user-defaults counter writes nothing; a restore or an older build raised it.
+qint64 recordNumberFloor(DataStore &store, const QString &typeName)
+{
+    return std::max(appDefaults().integer(recordCounterKey(typeName)), store.highestNumberAtOpen(typeName));
+}
+
+} // namespace
+
 qint64 takeRecordNumber(DataStore &store, const QString &typeName)
 {
     if (!numberedInFile(typeName))
         return nextRecordNumber(typeName);
-    // Reading the user-defaults counter writes nothing; a restore or an older build raised it.
-    const qint64 floor =
-        std::max(appDefaults().integer(recordCounterKey(typeName)), store.highestNumberAtOpen(typeName));
-    return store.context().takeNumber(typeName, floor).value_or(0);
+    return store.context().takeNumber(typeName, recordNumberFloor(store, typeName)).value_or(0);
 }
 
 void DataStore::seedDefaultCards(bool onboarded)
@@ -239,6 +262,11 @@ QList<StoredMessage> DataStore::messages(qint64 conversationId)
     out.reserve(rows.size());
     for (const auto &row : rows)
         out << row->storedMessage();
+    // Rows waiting for a save that succeeds are the conversation's newest.
+    for (const auto &row : context().unsavedInserts<MessageRecord>()) {
+        if (row->conversationId() == conversationId)
+            out << row->storedMessage();
+    }
     return out;
 }
 
@@ -275,6 +303,32 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
     if (owner)
         owner->setUpdatedAt(touchedBefore);
     return std::nullopt;
+}
+
+std::optional<DataStore::KeptRow> DataStore::keepMessage(const StoredMessage &message)
+{
+    const QString &type = MessageRecord::staticSchema().typeName;
+    const std::optional<qint64> number = context().reserveNumber(type, recordNumberFloor(*this, type));
+    if (!number)
+        return std::nullopt;
+    context().insert(std::make_shared<MessageRecord>(message, *number));
+    if (const auto owner = conversation(message.conversationId))
+        owner->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    return KeptRow{*number, save()};
+}
+
+QList<StoredMessage> DataStore::draftMessages()
+{
+    QList<StoredMessage> out;
+    for (const auto &row : all<MessageRecord>(MessageRecord::q(MessageRecord::f_draft) == true,
+                                              {MessageRecord::q(MessageRecord::f_id).ascending()}))
+        out << row->storedMessage();
+    return out;
+}
+
+StoreFailure DataStore::lastWriteFailure() const
+{
+    return m_store->mainContext().lastFailure();
 }
 
 std::optional<qint64> DataStore::createConversation(const QString &title)
@@ -373,7 +427,14 @@ std::shared_ptr<Conversation> DataStore::conversation(qint64 id)
 
 std::shared_ptr<MessageRecord> DataStore::messageRecord(qint64 id)
 {
-    return first<MessageRecord>(MessageRecord::q(MessageRecord::f_id) == id);
+    if (auto found = first<MessageRecord>(MessageRecord::q(MessageRecord::f_id) == id))
+        return found;
+    // A row kept while the store could not be written.
+    for (const auto &row : context().unsavedInserts<MessageRecord>()) {
+        if (row->id() == id)
+            return row;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<InboxItem> DataStore::inboxItem(const QString &dedupeKey)

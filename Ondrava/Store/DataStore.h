@@ -67,6 +67,8 @@ public:
     static Opening startOpening(const QString &path, std::launch where = std::launch::async);
     // The reason of a failed opening as the user reads it.
     static QString openFailureText(PersistentStore::OpenFailure failure);
+    // Why a write failed, as the user reads it: one sentence with what to do.
+    static QString writeFailureText(StoreFailure failure);
     // A store that lives in memory only (tests, previews).
     static std::unique_ptr<DataStore> inMemory(ContextOptions options = {});
 
@@ -193,6 +195,9 @@ private:
 
     bool updateMessage(const StoredMessage &message) override;
     std::optional<qint64> appendMessage(const StoredMessage &message) override;
+    std::optional<KeptRow> keepMessage(const StoredMessage &message) override;
+    QList<StoredMessage> draftMessages() override;
+    StoreFailure lastWriteFailure() const override;
     std::optional<qint64> createConversation(const QString &title) override;
     bool deleteConversation(qint64 conversationId) override;
     bool deleteMessage(qint64 id) override;

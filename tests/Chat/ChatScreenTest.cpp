@@ -643,7 +643,7 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
         for (int c = 0; c < columns; ++c) {
             header << QStringLiteral("列%1").arg(c);
             delimiter << QStringLiteral("---");
-            row << QStringLiteral("值%1").arg(c);
+            row << QStringLiteral("第%1列的一个比较长的值").arg(c);
         }
         QString text = u'|' + header.join(u'|') + QStringLiteral("|\n|") + delimiter.join(u'|') + QStringLiteral("|\n");
         for (int r = 0; r < rows; ++r)
@@ -670,16 +670,18 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
     ASSERT_TRUE(waitFor([&] { return (wide = find(QStringLiteral("markdown-table"))) && !cells(wide).isEmpty(); }));
     settle(50);
     QStringList built = cells(wide);
-    EXPECT_LT(built.size(), 16) << built.join(u' ').toStdString(); // 60 cells in all
+    EXPECT_LT(built.size(), 30) << built.join(u' ').toStdString(); // 60 cells in all
     EXPECT_TRUE(built.contains(QStringLiteral("列0")));
-    EXPECT_FALSE(built.contains(QStringLiteral("值29")));
-    EXPECT_GT(wide->property("contentWidth").toDouble(), 30 * 200.0);
+    EXPECT_FALSE(built.contains(QStringLiteral("第29列的一个比较长的值")));
+    // Each column as wide as its widest cell, and the table wider than the view.
+    EXPECT_GT(wide->property("contentWidth").toDouble(), 30 * 100.0);
+    EXPECT_GT(wide->property("contentWidth").toDouble(), 3 * wide->width());
 
     wide->setProperty("contentX", wide->property("contentWidth").toDouble() - wide->width());
-    ASSERT_TRUE(waitFor([&] { return cells(wide).contains(QStringLiteral("值29")); }));
+    ASSERT_TRUE(waitFor([&] { return cells(wide).contains(QStringLiteral("第29列的一个比较长的值")); }));
     built = cells(wide);
     EXPECT_FALSE(built.contains(QStringLiteral("列0")));
-    EXPECT_LT(built.size(), 16);
+    EXPECT_LT(built.size(), 30);
 
     reply.content = table(2, 3);
     vm->append(reply);

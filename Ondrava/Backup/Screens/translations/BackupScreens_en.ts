@@ -269,6 +269,11 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <translation>Reading the records… %1%</translation>
     </message>
     <message>
+        <location filename="../DataScreenModel.cpp" line="100" />
+        <source>正在写入记录… %1%</source>
+        <translation>Writing the records… %1%</translation>
+    </message>
+    <message>
         <location filename="../DataScreenModel.cpp" line="249" />
         <source>已导出到 %1；这些图片读取失败，没有放进备份：%2</source>
         <translation>Exported to %1; these images could not be read and are not in the backup: %2</translation>
