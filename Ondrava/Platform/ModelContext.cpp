@@ -186,6 +186,36 @@ bool ModelContext::rollback()
     return ok;
 }
 
+bool ModelContext::rollback(const std::shared_ptr<PersistentRecord> &record)
+{
+    if (!record)
+        return true;
+    bool ok = true;
+    if (m_inserted.removeOne(record)) {
+        record->m_context = nullptr;
+        record->m_deleted = true;
+        emit recordDeleted(record.get());
+    } else if (m_deleted.removeOne(record)) {
+        record->m_deleted = false;
+        // Values changed before the deletion are taken back too.
+        ok = reread(*record);
+        emit recordInserted(record.get());
+    } else if (m_updatedRecords.contains(record.get())) {
+        const QSet<int> fields = m_updatedFields.value(record.get());
+        if (reread(*record)) {
+            m_updatedRecords.remove(record.get());
+            m_updatedFields.remove(record.get());
+            for (int field : fields)
+                emit recordChanged(record.get(), field);
+        } else {
+            ok = false;
+        }
+    }
+    if (!hasChanges())
+        m_autosave.stop();
+    return ok;
+}
+
 bool ModelContext::hasChanges() const
 {
     return !m_inserted.isEmpty() || !m_updatedRecords.isEmpty() || !m_deleted.isEmpty();

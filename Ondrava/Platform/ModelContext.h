@@ -98,6 +98,9 @@ public:
     // back, changed ones read their stored values again. False when a stored value could not
     // be read back (that record keeps its changed values, still pending).
     bool rollback();
+    // The same for one record: its unsaved insertion, deletion or changes are taken back and every
+    // other pending change stays. False when its stored values could not be read back.
+    bool rollback(const std::shared_ptr<PersistentRecord> &record);
     // While held, nothing saves on its own (neither the timer nor a fetch), so a unit of
     // work ends in one explicit save or a rollback. Holds nest.
     void holdSaves();

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -42,6 +43,16 @@ QList<ChatMessageRow> turns(int count, const std::function<QString(int i)> &cont
     }
     return rows;
 }
+
+// What the desktop was asked to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // The chat column in an offscreen window over a stand-in view model.
 class ChatScreenTest : public OndravaTest
@@ -239,6 +250,19 @@ TEST_F(ChatScreenTest, CardApprovalAndConsent)
     vm->send(QStringLiteral("你好"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-consent")); }));
     EXPECT_EQ(vm->sent, 0);
+    // The full privacy policy opens in the browser as a page of its own; the question stays.
+    {
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        click(find(QStringLiteral("consent-privacy")));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        ASSERT_EQ(opened.urls.size(), 1);
+        QFile page(opened.urls.first().toLocalFile());
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(page.readAll().contains("<h1>"));
+        EXPECT_TRUE(visibleItem(QStringLiteral("chat-consent")));
+        EXPECT_EQ(vm->sent, 0);
+    }
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的")}));
     click(find(QStringLiteral("consent-agree")));
     EXPECT_EQ(vm->sent, 1);
@@ -1116,3 +1140,5 @@ TEST_F(ChatScreenTest, RowsLetGoWhileBeingMadeDoNotMoveTheView)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+#include "ChatScreenTest.moc"

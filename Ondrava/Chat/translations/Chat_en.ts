@@ -103,6 +103,11 @@
     <message><source>可随时在「设置 → 模型」撤回同意</source><translation>You can withdraw consent at any time under Settings → Model</translation></message>
     <message><source>同意并继续</source><translation>Agree and continue</translation></message>
     <message><source>暂不使用</source><translation>Not now</translation></message>
+    <message><source>阅读完整隐私政策</source><translation>Read the full privacy policy</translation></message>
+</context>
+<context>
+    <name>PrivacyPolicy</name>
+    <message><source>无法打开隐私政策</source><translation>Couldn't open the privacy policy</translation></message>
 </context>
 <context>
     <name>SpeechInput</name>
