@@ -111,13 +111,12 @@ SyncBatchError::SyncBatchError(Kind kind)
 {
 }
 
-std::optional<QByteArray> encodeBatch(const QString &device, const std::optional<SyncDeviceInfo> &info,
-                                      const QList<SyncOp> &ops)
+namespace {
+
+// The batch text: its version and place (`batch`), then the ops and the device's info.
+std::optional<QByteArray> dumpBatch(json batch, const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops)
 {
     try {
-        json batch = json::object();
-        batch["v"] = 1;
-        batch["d"] = SyncJson::utf8(device);
         json list = json::array();
         for (const auto &op : ops)
             list.push_back(opDictionary(op));
@@ -130,23 +129,28 @@ std::optional<QByteArray> encodeBatch(const QString &device, const std::optional
     }
 }
 
+} // namespace
+
+std::optional<QByteArray> encodeBatch(const QString &device, const std::optional<SyncDeviceInfo> &info,
+                                      const QList<SyncOp> &ops)
+{
+    try {
+        return dumpBatch({{"v", 1}, {"d", SyncJson::utf8(device)}}, info, ops);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 std::optional<QByteArray> encodeBatch(const BatchPosition &position, const QByteArray &previous,
                                       const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops)
 {
     try {
-        json batch = json::object();
-        batch["v"] = 2;
-        batch["d"] = SyncJson::utf8(position.device);
-        batch["c"] = position.chain.toHex().toStdString();
-        batch["n"] = position.seq;
-        batch["p"] = previous.toHex().toStdString();
-        json list = json::array();
-        for (const auto &op : ops)
-            list.push_back(opDictionary(op));
-        batch["ops"] = std::move(list);
-        if (info)
-            batch["i"] = deviceInfoDictionary(*info);
-        return SyncJson::dump(batch);
+        return dumpBatch({{"v", 2},
+                          {"d", SyncJson::utf8(position.device)},
+                          {"c", position.chain.toHex().toStdString()},
+                          {"n", position.seq},
+                          {"p", previous.toHex().toStdString()}},
+                         info, ops);
     } catch (const std::exception &) {
         return std::nullopt;
     }
