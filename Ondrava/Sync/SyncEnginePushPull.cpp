@@ -4,8 +4,12 @@
 #include "SyncState.h"
 #include "Uid.h"
 
-#include <QPointer>
+#include "SyncKeys.h"
 
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -87,8 +91,19 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
             break;
         for (auto &op : ops)
             op.device = m_device;
-        const QByteArray envelope = sealBatch(keys, ops);
-        const QString id = co_await relay.upload(envelope, cancel);
+        // Encoding, packing and sealing a batch takes a while: a worker does it, so that a long
+        // first pass never holds the window for it.
+        auto sealing = QtConcurrent::run([device = m_device, info = currentDeviceInfo(), ops, key = keys.encKey]()
+                                             -> std::optional<QByteArray> {
+            const auto batch = encodeBatch(device, info, ops);
+            if (!batch)
+                return std::nullopt;
+            return sealEnvelope(compressBatch(*batch), key);
+        });
+        const std::optional<QByteArray> envelope = co_await sealing;
+        if (!envelope)
+            throw SyncFailure(tr("同步操作含有无法保存的数值"));
+        const QString id = co_await relay.upload(*envelope, cancel);
         m_config.state->markBatchSeen(id);
         QStringList ids;
         for (const auto &op : ops)
