@@ -56,8 +56,8 @@ std::optional<std::pair<BatchPosition, int>> readHeader(const QByteArray &envelo
 
 namespace BatchEnvelope {
 
-SealedBatch seal(const SyncKeys &keys, const BatchPosition &position, const QByteArray &previous,
-                 const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops, const Signer &sign)
+QByteArray pack(const BatchPosition &position, const QByteArray &previous, const std::optional<SyncDeviceInfo> &info,
+               const QList<SyncOp> &ops)
 {
     const QByteArray device = position.device.toUtf8();
     if (device.isEmpty() || device.size() > maxDeviceSize || position.chain.size() != chainSize || position.seq == 0)
@@ -65,8 +65,13 @@ SealedBatch seal(const SyncKeys &keys, const BatchPosition &position, const QByt
     const auto text = encodeBatch(position, previous, info, ops);
     if (!text)
         throw SyncFailure(SyncEngine::tr("同步操作含有无法保存的数值"));
+    return compressBatch(*text);
+}
+
+SealedBatch sealPacked(const SyncKeys &keys, const BatchPosition &position, const QByteArray &compressed,
+                       const Signer &sign)
+{
     const QByteArray head = header(position);
-    const QByteArray compressed = compressBatch(*text);
     const auto signature = sign ? sign(signedMessage(keys.circleId, head, compressed)) : std::nullopt;
     if (!signature || signature->size() != AssetCrypto::signatureSize)
         throw SyncFailure(SyncEngine::keyringUnavailableText());
@@ -80,6 +85,12 @@ SealedBatch seal(const SyncKeys &keys, const BatchPosition &position, const QByt
         throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
     }
     return {head + nonce + sealed, position, AssetCrypto::sha256(payload)};
+}
+
+SealedBatch seal(const SyncKeys &keys, const BatchPosition &position, const QByteArray &previous,
+                 const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops, const Signer &sign)
+{
+    return sealPacked(keys, position, pack(position, previous, info, ops), sign);
 }
 
 std::optional<BatchPosition> peek(const QByteArray &envelope)

@@ -60,6 +60,12 @@ using Signer = std::function<std::optional<QByteArray>(const QByteArray &message
 // cipher fails.
 SealedBatch seal(const SyncKeys &keys, const BatchPosition &position, const QByteArray &previous,
                  const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops, const Signer &sign);
+// The two halves of seal(): writing and packing the batch, which is the costly half and touches
+// nothing shared, so a worker may run it; then signing and sealing what it packed.
+QByteArray pack(const BatchPosition &position, const QByteArray &previous, const std::optional<SyncDeviceInfo> &info,
+                const QList<SyncOp> &ops);
+SealedBatch sealPacked(const SyncKeys &keys, const BatchPosition &position, const QByteArray &compressed,
+                       const Signer &sign);
 // Throws SyncCryptoFailure (damaged, of an unknown version, or sealed elsewhere) and
 // SyncBatchError (a text that is no batch, or names another place than its envelope).
 OpenedBatch open(const QByteArray &envelope, const SyncKeys &keys);

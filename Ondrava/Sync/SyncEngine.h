@@ -409,7 +409,7 @@ private:
     SyncDeviceInfo currentDeviceInfo() const;
     // This device's log in each circle: sealed and signed one batch after another; a batch
     // whose upload did not finish is sent again as it was before anything newer.
-    SealedBatch sealNext(const SyncKeys &keys, const QList<SyncOp> &ops);
+    QCoro::Task<SealedBatch> sealNext(SyncKeys keys, QList<SyncOp> ops);
     void confirmSealed(const SyncKeys &keys, const SealedBatch &batch);
     QCoro::Task<void> flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel);
     QCoro::Task<QString> uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel = {});

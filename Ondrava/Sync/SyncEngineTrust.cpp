@@ -9,6 +9,9 @@
 #include "SyncState.h"
 #include "Uid.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <nlohmann/json.hpp>
 
 using namespace SyncEngineInternals;
@@ -105,7 +108,7 @@ QString writeHead(const Head &head)
 
 // ---- this device's log ------------------------------------------------------------------------
 
-SealedBatch SyncEngine::sealNext(const SyncKeys &keys, const QList<SyncOp> &ops)
+QCoro::Task<SealedBatch> SyncEngine::sealNext(SyncKeys keys, QList<SyncOp> ops)
 {
     SyncState &state = *m_config.state;
     // A fresh chain wherever this device keeps no head for the circle (a new circle, or state
@@ -117,7 +120,22 @@ SealedBatch SyncEngine::sealNext(const SyncKeys &keys, const QList<SyncOp> &ops)
     const BatchEnvelope::Signer sign = [keysOfDevice](const QByteArray &message) -> std::optional<QByteArray> {
         return keysOfDevice ? keysOfDevice->sign(message) : std::nullopt;
     };
-    return BatchEnvelope::seal(keys, position, head.hash, currentDeviceInfo(), ops, sign);
+    // Writing and packing a batch takes a while: a worker does it, so that a long first pass never
+    // holds the window for it. Signing needs the keyring, so it stays here.
+    // A failure is handed back as its text: the future would give any other exception back as
+    // an unnamed one.
+    auto packing = QtConcurrent::run(
+        [position, previous = head.hash, info = currentDeviceInfo(), ops]() -> std::pair<QByteArray, QString> {
+            try {
+                return {BatchEnvelope::pack(position, previous, info, ops), QString()};
+            } catch (const SyncFailure &failure) {
+                return {QByteArray(), failure.message()};
+            }
+        });
+    const auto [packed, failure] = co_await packing;
+    if (!failure.isEmpty())
+        throw SyncFailure(failure);
+    co_return BatchEnvelope::sealPacked(keys, position, packed, sign);
 }
 
 void SyncEngine::confirmSealed(const SyncKeys &keys, const SealedBatch &batch)
@@ -173,7 +191,7 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     co_await flushPendingBatch(relay, keys, cancel);
     for (auto &op : ops)
         op.device = m_device;
-    const SealedBatch sealed = sealNext(keys, ops);
+    const SealedBatch sealed = co_await sealNext(keys, ops);
     nlohmann::json pending{{"e", Base64Url::encode(sealed.envelope).toStdString()},
                            {"h", sealed.hash.toHex().toStdString()}};
     nlohmann::json ids = nlohmann::json::array();
