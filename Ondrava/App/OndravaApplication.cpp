@@ -253,6 +253,18 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     modelServices->onBack = [this] { emit settingsBackRequested(); };
     m_shell = new MainWindowShell(*m_container, m_chatViewModel, this);
+    // Memory follows what is on screen: the view models of pages left behind are the script
+    // engine's to collect, and the heap keeps their rows' pages until asked for them.
+    m_leftScreen = new QTimer(this);
+    m_leftScreen->setSingleShot(true);
+    m_leftScreen->setInterval(TrimAfterLeavingMs);
+    connect(m_leftScreen, &QTimer::timeout, this, [this] {
+        if (m_engine)
+            m_engine->collectGarbage();
+        MemoryTrim::releaseFreeMemory();
+    });
+    for (auto changed : {&SidebarNavigation::selectionChanged, &SidebarNavigation::pathsChanged})
+        connect(&m_shell->sidebarNavigation(), changed, m_leftScreen, qOverload<>(&QTimer::start));
     // An opened notification brings up the assistant on its question; one with an inbox item
     // opens that item (now read), one with a bare prompt starts a chat.
     Navigator *navigator = &m_shell->navigator();
@@ -641,9 +653,10 @@ void OndravaApplication::buildAutoFill()
 void OndravaApplication::buildLauncher()
 {
     AppCatalog *catalog = &m_container->appCatalog();
-    m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog));
+    m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container->appIcons()));
     LauncherEnvironment env;
     env.catalog = catalog;
+    env.icons = &m_container->appIcons();
     env.usage = &m_container->launcherUsage();
     env.folders = &m_container->launcherFolders();
     env.launcher = &m_container->applicationLauncher();

@@ -33,6 +33,7 @@ struct ChatEnvironment;
 class WindowActivation;
 struct SearchHit;
 class QSystemTrayIcon;
+class QTimer;
 
 // The application object: builds the object graph, the main window and the tray entry,
 // and connects what arrives from outside (activation, links, files, ask requests).
@@ -152,6 +153,10 @@ private:
     static constexpr int LaunchFallbackMs = 1500;
     static constexpr int TrimAfterLaunchMs = 2000;
     static constexpr int TrimWhenIdleMs = 3000;
+    // A screen left: once the window has stayed on the next one this long, what the left
+    // screen's rows took goes back to the system.
+    static constexpr int TrimAfterLeavingMs = 2000;
+    QTimer *m_leftScreen = nullptr;
     AskResponder m_askResponder;
     bool m_didStartUpdates = false;
 };

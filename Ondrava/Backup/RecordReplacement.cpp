@@ -45,6 +45,11 @@ void RecordReplacement::begin(ModelContext &context)
     if (!context.beginBatch())
         throw BackupError(unwritable());
     context.holdSaves();
+    m_total = 0;
+    for (const ModelSchema *schema : DataStore::schemaModels())
+        m_total += std::max<qint64>(0, context.countRecords(*schema, std::nullopt));
+    for (const auto &records : m_records.kinds)
+        m_total += qint64(records.size());
 }
 
 bool RecordReplacement::step(ModelContext &context, std::optional<std::chrono::milliseconds> slice)
@@ -88,6 +93,7 @@ bool RecordReplacement::step(ModelContext &context, std::optional<std::chrono::m
     }
     if (!context.save())
         throw BackupError(unwritable());
+    m_done = std::min(m_done + done, m_total);
     if (slice && done >= 16) {
         const double perRecord = double(clock.nsecsElapsed()) / done;
         const double fits = double(std::chrono::nanoseconds(*slice).count()) / std::max(perRecord, 1.0);
@@ -145,13 +151,19 @@ void RecordReplacement::run(DataStore &store)
     commit(context);
 }
 
-QCoro::Task<void> RecordReplacement::runInSlices(DataStore &store, std::chrono::milliseconds slice)
+QCoro::Task<void> RecordReplacement::runInSlices(DataStore &store, std::chrono::milliseconds slice,
+                                                  Progress progress)
 {
     ModelContext &context = store.context();
     begin(context);
     std::exception_ptr failure;
     try {
-        while (!step(context, slice)) {
+        for (;;) {
+            const bool written = step(context, slice);
+            if (progress)
+                progress(m_done, m_total);
+            if (written)
+                break;
             // The event loop runs between slices: input, painting, timers.
             auto pause = QCoro::sleepFor(std::chrono::milliseconds(0));
             co_await pause;

@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,10 +27,14 @@ public:
     RecordReplacement(const RecordReplacement &) = delete;
     RecordReplacement &operator=(const RecordReplacement &) = delete;
 
+    // Records taken out and put in so far, of all there are to take out and put in.
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
     // Main thread. Both throw BackupError when the store could not be read or written; the
     // store is then as it was. The replacement must outlive the task; it runs once.
     void run(DataStore &store);
-    QCoro::Task<void> runInSlices(DataStore &store, std::chrono::milliseconds slice = defaultSlice);
+    QCoro::Task<void> runInSlices(DataStore &store, std::chrono::milliseconds slice = defaultSlice,
+                                  Progress progress = {});
 
     BackupData takeData() { return std::move(m_data); }
 
@@ -60,5 +65,8 @@ private:
     std::size_t m_next = 0;
     // Records per slice, adjusted to what the last slice cost.
     int m_chunk = 256;
+    // Records taken out or put in, of the store's and the document's together.
+    qint64 m_done = 0;
+    qint64 m_total = 0;
     bool m_started = false;
 };

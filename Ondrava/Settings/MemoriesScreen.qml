@@ -54,19 +54,23 @@ DetailScreen {
         }
         Repeater {
             model: screen.model.rowModel
-            delegate: Column {
+            // The rows on screen are made with the page, the others in the frames after.
+            delegate: LazyRow {
                 id: entry
                 required property var row
-                required property int index
-                width: parent ? parent.width : 0
-                Hairline { visible: entry.index > 0; width: parent.width; inset: 20 }
-                ListRow {
-                    objectName: "memory-" + entry.row.id
-                    width: parent.width
-                    title: entry.row.title
-                    subtitle: entry.row.subtitle
-                    tappable: true
-                    onTap: screen.editing = entry.row.id
+                content: Component {
+                    Column {
+                        width: entry.width
+                        Hairline { visible: entry.index > 0; width: parent.width; inset: 20 }
+                        ListRow {
+                            objectName: "memory-" + entry.row.id
+                            width: parent.width
+                            title: entry.row.title
+                            subtitle: entry.row.subtitle
+                            tappable: true
+                            onTap: screen.editing = entry.row.id
+                        }
+                    }
                 }
             }
         }

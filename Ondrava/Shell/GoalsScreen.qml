@@ -8,6 +8,8 @@ DetailScreen {
     required property var model   // GoalsScreenModel
 
     title: qsTr("目标")
+    // A long list grows as the view nears its end.
+    ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
     actions: model.canOpenGoal ? addButton : null
     Component {
         id: addButton
@@ -23,7 +25,7 @@ DetailScreen {
 
     EmptyState {
         width: parent.width
-        visible: screen.model.goals.length === 0
+        visible: screen.model.rowModel.count === 0
         text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
         action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
         onTriggered: screen.model.openGoal(0)
@@ -33,48 +35,56 @@ DetailScreen {
         width: parent.width - 40
         topPadding: 8
         spacing: 10
-        visible: screen.model.goals.length > 0
+        visible: screen.model.rowModel.count > 0
         Repeater {
-            model: screen.model.goals
-            delegate: Block {
-                id: goalRow
-                required property var modelData
-                width: parent ? parent.width : 0
-                padding: 16
-                tappable: screen.model.canOpenGoal
-                onTap: screen.model.openGoal(goalRow.modelData.id)
-                Item {
-                    width: parent.width
-                    height: goalTitle.implicitHeight
-                    Text {
-                        id: goalTitle
-                        width: parent.width - progress.width - 8
-                        elide: Text.ElideRight
-                        text: goalRow.modelData.title
-                        font: Theme.bodyMedium
-                        color: Theme.ink
+            model: screen.model.rowModel
+            // The goals on screen are made with the list, the others in the frames after.
+            delegate: LazyRow {
+                id: lazyGoal
+                required property var row
+                estimate: 92
+                content: Component {
+                    Block {
+                        id: goalRow
+                        readonly property var modelData: lazyGoal.row
+                        width: lazyGoal.width
+                        padding: 16
+                        tappable: screen.model.canOpenGoal
+                        onTap: screen.model.openGoal(goalRow.modelData.id)
+                        Item {
+                            width: parent.width
+                            height: goalTitle.implicitHeight
+                            Text {
+                                id: goalTitle
+                                width: parent.width - progress.width - 8
+                                elide: Text.ElideRight
+                                text: goalRow.modelData.title
+                                font: Theme.bodyMedium
+                                color: Theme.ink
+                            }
+                            Text {
+                                id: progress
+                                anchors.right: parent.right
+                                text: goalRow.modelData.progress
+                                font: Theme.caption
+                                color: goalRow.modelData.finished ? Theme.accent : Theme.inkSecondary
+                            }
+                        }
+                        Item { width: 1; height: 10 }
+                        ThinProgress {
+                            width: parent.width
+                            fraction: goalRow.modelData.fraction
+                        }
+                        Item { width: 1; height: 8; visible: goalRow.modelData.hasNext }
+                        Text {
+                            width: parent.width
+                            visible: goalRow.modelData.hasNext
+                            elide: Text.ElideRight
+                            text: qsTr("下一步：") + goalRow.modelData.next
+                            font: Theme.caption
+                            color: Theme.inkSecondary
+                        }
                     }
-                    Text {
-                        id: progress
-                        anchors.right: parent.right
-                        text: goalRow.modelData.progress
-                        font: Theme.caption
-                        color: goalRow.modelData.finished ? Theme.accent : Theme.inkSecondary
-                    }
-                }
-                Item { width: 1; height: 10 }
-                ThinProgress {
-                    width: parent.width
-                    fraction: goalRow.modelData.fraction
-                }
-                Item { width: 1; height: 8; visible: goalRow.modelData.hasNext }
-                Text {
-                    width: parent.width
-                    visible: goalRow.modelData.hasNext
-                    elide: Text.ElideRight
-                    text: qsTr("下一步：") + goalRow.modelData.next
-                    font: Theme.caption
-                    color: Theme.inkSecondary
                 }
             }
         }

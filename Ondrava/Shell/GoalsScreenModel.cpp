@@ -7,10 +7,15 @@
 GoalsScreenModel::GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator)
 {
-    if (m_store)
-        connect(m_store, &DataStore::didSave, this, &GoalsScreenModel::refresh);
+    if (m_store) {
+        connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            if (models.contains(Goal::staticSchema().typeName) || models.contains(GoalStep::staticSchema().typeName))
+                refresh();
+        });
+    }
     if (m_nav)
-        connect(m_nav, &Navigator::availableRoutesChanged, this, &GoalsScreenModel::refresh);
+        connect(m_nav, &Navigator::availableRoutesChanged, this, &GoalsScreenModel::changed);
+    refresh();
 }
 
 bool GoalsScreenModel::canOpenGoal() const
@@ -18,35 +23,56 @@ bool GoalsScreenModel::canOpenGoal() const
     return m_nav && m_nav->canShow(Route::Case::goal);
 }
 
-QVariantList GoalsScreenModel::goals() const
+void GoalsScreenModel::refresh()
 {
     QVariantList rows;
-    if (!m_store)
-        return rows;
-    const auto steps = m_store->all<GoalStep>({}, {SortDescriptor{QStringLiteral("position"), true}});
-    for (const auto &goal : m_store->all<Goal>({}, {SortDescriptor{QStringLiteral("createdAt"), false}})) {
-        if (goal->status() == QLatin1String("archived"))
-            continue;
-        int total = 0;
-        int done = 0;
-        std::optional<QString> next;
-        for (const auto &step : steps) {
-            if (step->goalId() != goal->id())
-                continue;
-            ++total;
-            if (step->done())
-                ++done;
-            else if (!next)
-                next = step->title(); // the first open step, even when its title is empty
+    bool more = false;
+    if (m_store) {
+        // The goals shown, one more to know of more, and only their steps.
+        const auto goals = m_store->fetch<Goal>(FetchDescriptor{
+            Goal::q(Goal::f_status) != QStringLiteral("archived"),
+            {SortDescriptor{QStringLiteral("createdAt"), false}, Goal::q(Goal::f_id).descending()}, m_shown + 1, 0});
+        more = goals.size() > m_shown;
+        QVariantList ids;
+        for (qsizetype i = 0; i < goals.size() && i < m_shown; ++i)
+            ids << goals.at(i)->id();
+        QHash<qint64, QList<std::shared_ptr<GoalStep>>> stepsOf;
+        if (!ids.isEmpty()) {
+            for (const auto &step : m_store->all<GoalStep>(GoalStep::q(GoalStep::f_goalId).in(ids),
+                                                           {SortDescriptor{QStringLiteral("position"), true}}))
+                stepsOf[step->goalId()] << step;
         }
-        const bool finished = goal->status() == QLatin1String("done");
-        rows << QVariantMap{{"id", goal->id()}, {"title", goal->title()}, {"finished", finished},
-                            {"progress", finished ? localizedText(QStringLiteral("已完成"))
-                                                  : QStringLiteral("%1/%2").arg(done).arg(total)},
-                            {"fraction", total == 0 ? 0.0 : double(done) / double(total)},
-                            {"hasNext", next.has_value()}, {"next", next.value_or(QString())}};
+        for (qsizetype i = 0; i < goals.size() && i < m_shown; ++i) {
+            const auto &goal = goals.at(i);
+            int total = 0;
+            int done = 0;
+            std::optional<QString> next;
+            for (const auto &step : stepsOf.value(goal->id())) {
+                ++total;
+                if (step->done())
+                    ++done;
+                else if (!next)
+                    next = step->title(); // the first open step, even when its title is empty
+            }
+            const bool finished = goal->status() == QLatin1String("done");
+            rows << QVariantMap{{"id", goal->id()}, {"title", goal->title()}, {"finished", finished},
+                                {"progress", finished ? localizedText(QStringLiteral("已完成"))
+                                                      : QStringLiteral("%1/%2").arg(done).arg(total)},
+                                {"fraction", total == 0 ? 0.0 : double(done) / double(total)},
+                                {"hasNext", next.has_value()}, {"next", next.value_or(QString())}};
+        }
     }
-    return rows;
+    m_rows.setRows(rows);
+    m_hasMore = more;
+    emit changed();
+}
+
+void GoalsScreenModel::showMore()
+{
+    if (!m_hasMore)
+        return;
+    m_shown += rowsPerPage;
+    refresh();
 }
 
 void GoalsScreenModel::openGoal(qint64 id)

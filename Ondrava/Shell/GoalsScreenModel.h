@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -7,19 +9,28 @@
 class DataStore;
 class Navigator;
 
-// The goals that are not archived, newest first, with progress over their steps.
+// The goals that are not archived, newest first, with progress over their steps: a page at a
+// time, read again only after saves of goals and steps.
 class GoalsScreenModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
+    // Role "row": the same rows, keyed by id, so a saved goal changes its own row.
+    Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool canOpenGoal READ canOpenGoal NOTIFY changed)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
 public:
     GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent = nullptr);
 
-    QVariantList goals() const;
+    QVariantList goals() const { return m_rows.rows(); }
+    KeyedRowsModel *rowModel() { return &m_rows; }
+    bool hasMore() const { return m_hasMore; }
+    static constexpr int rowsPerPage = 100;
     // Whether the window has the goal screen; until then goals are listed but not opened.
     bool canOpenGoal() const;
-    Q_INVOKABLE void refresh() { emit changed(); }
+    Q_INVOKABLE void refresh();
+    // Another page of goals, when there are more.
+    Q_INVOKABLE void showMore();
     // 0 opens the new-goal form.
     Q_INVOKABLE void openGoal(qint64 id);
 
@@ -29,4 +40,7 @@ signals:
 private:
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
+    KeyedRowsModel m_rows{QStringLiteral("id")};
+    int m_shown = rowsPerPage;
+    bool m_hasMore = false;
 };

@@ -71,129 +71,137 @@ TabScreen {
         }
         Repeater {
             model: screen.model.items
-            delegate: Column {
-                id: itemRow
+            // The rows on screen are made with the page, the others in the frames after.
+            delegate: LazyRow {
+                id: lazyItem
                 required property var row
-                required property int index
-                objectName: "inbox-item-" + row.id
-                width: parent ? parent.width : 0
-                // A removed row slides out to the trailing edge while it fades, then goes.
-                SequentialAnimation {
-                    id: removal
-                    ParallelAnimation {
-                        NumberAnimation { target: itemRow; property: "x"; to: itemRow.width; duration: 220; easing.type: Easing.InQuad }
-                        NumberAnimation { target: itemRow; property: "opacity"; to: 0; duration: 220 }
-                    }
-                    ScriptAction { script: screen.model.dismissItem(itemRow.row.id) }
-                }
-                Hairline {
-                    width: parent.width
-                    inset: 54
-                    visible: itemRow.index > 0
-                }
-                Item {
-                    width: parent.width
-                    height: Math.max(texts.implicitHeight, 24) + 24
-                    MouseArea {
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: screen.model.openItem(itemRow.row.id)
-                    }
-                    Item {
-                        id: iconBox
-                        x: 20; y: 14
-                        width: 22; height: 17
-                        SymbolImage {
-                            anchors.centerIn: parent
-                            width: 17; height: 17
-                            symbol: itemRow.row.icon
-                            color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
-                        }
-                        Dot {
-                            visible: !itemRow.row.read
-                            size: 7
-                            color: Theme.danger
-                            x: parent.width - width / 2 + 4
-                            y: -2 - height / 2
-                        }
-                    }
+                estimate: 72
+                content: Component {
                     Column {
-                        id: texts
-                        x: iconBox.x + iconBox.width + 14
-                        y: 12
-                        width: parent.width - x - dismiss.width - 4
-                        spacing: 2
-                        Text {
-                            width: parent.width
-                            wrapMode: Text.Wrap
-                            text: itemRow.row.title
-                            font.pixelSize: Theme.body.pixelSize
-                            font.weight: itemRow.row.read ? Font.Normal : Font.Medium
-                            color: Theme.ink
+                        id: itemRow
+                        readonly property var row: lazyItem.row
+                        readonly property int index: lazyItem.index
+                        objectName: "inbox-item-" + row.id
+                        width: lazyItem.width
+                        // A removed row slides out to the trailing edge while it fades, then goes.
+                        SequentialAnimation {
+                            id: removal
+                            ParallelAnimation {
+                                NumberAnimation { target: itemRow; property: "x"; to: itemRow.width; duration: 220; easing.type: Easing.InQuad }
+                                NumberAnimation { target: itemRow; property: "opacity"; to: 0; duration: 220 }
+                            }
+                            ScriptAction { script: screen.model.dismissItem(itemRow.row.id) }
                         }
-                        Text {
+                        Hairline {
                             width: parent.width
-                            visible: itemRow.row.body !== ""
-                            wrapMode: Text.Wrap
-                            text: itemRow.row.body
-                            font: Theme.caption
-                            color: Theme.inkSecondary
+                            inset: 54
+                            visible: itemRow.index > 0
                         }
-                        Item { width: 1; height: 4; visible: itemRow.row.mergeable }
-                        Row {
-                            visible: itemRow.row.mergeable
-                            spacing: 16
-                            Text {
-                                objectName: "inbox-merge-yes"
-                                text: qsTr("合并")
-                                font: Theme.bodyMedium
-                                color: Theme.accent
-                                Accessible.role: Accessible.Button
-                                Accessible.name: text
-                                Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: screen.model.acceptMerge(itemRow.row.id)
+                        Item {
+                            width: parent.width
+                            height: Math.max(texts.implicitHeight, 24) + 24
+                            MouseArea {
+                                anchors.fill: parent
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: screen.model.openItem(itemRow.row.id)
+                            }
+                            Item {
+                                id: iconBox
+                                x: 20; y: 14
+                                width: 22; height: 17
+                                SymbolImage {
+                                    anchors.centerIn: parent
+                                    width: 17; height: 17
+                                    symbol: itemRow.row.icon
+                                    color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
+                                }
+                                Dot {
+                                    visible: !itemRow.row.read
+                                    size: 7
+                                    color: Theme.danger
+                                    x: parent.width - width / 2 + 4
+                                    y: -2 - height / 2
                                 }
                             }
-                            Text {
-                                objectName: "inbox-merge-no"
-                                text: qsTr("不是")
-                                font: Theme.bodyMedium
-                                color: Theme.inkSecondary
-                                Accessible.role: Accessible.Button
-                                Accessible.name: text
-                                Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: screen.model.declineMerge(itemRow.row.id)
+                            Column {
+                                id: texts
+                                x: iconBox.x + iconBox.width + 14
+                                y: 12
+                                width: parent.width - x - dismiss.width - 4
+                                spacing: 2
+                                Text {
+                                    width: parent.width
+                                    wrapMode: Text.Wrap
+                                    text: itemRow.row.title
+                                    font.pixelSize: Theme.body.pixelSize
+                                    font.weight: itemRow.row.read ? Font.Normal : Font.Medium
+                                    color: Theme.ink
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: itemRow.row.body !== ""
+                                    wrapMode: Text.Wrap
+                                    text: itemRow.row.body
+                                    font: Theme.caption
+                                    color: Theme.inkSecondary
+                                }
+                                Item { width: 1; height: 4; visible: itemRow.row.mergeable }
+                                Row {
+                                    visible: itemRow.row.mergeable
+                                    spacing: 16
+                                    Text {
+                                        objectName: "inbox-merge-yes"
+                                        text: qsTr("合并")
+                                        font: Theme.bodyMedium
+                                        color: Theme.accent
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: text
+                                        Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: screen.model.acceptMerge(itemRow.row.id)
+                                        }
+                                    }
+                                    Text {
+                                        objectName: "inbox-merge-no"
+                                        text: qsTr("不是")
+                                        font: Theme.bodyMedium
+                                        color: Theme.inkSecondary
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: text
+                                        Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: screen.model.declineMerge(itemRow.row.id)
+                                        }
+                                    }
+                                }
+                                Item { width: 1; height: 2 }
+                                Text {
+                                    text: itemRow.row.time
+                                    font: Theme.small
+                                    color: Theme.inkTertiary
                                 }
                             }
-                        }
-                        Item { width: 1; height: 2 }
-                        Text {
-                            text: itemRow.row.time
-                            font: Theme.small
-                            color: Theme.inkTertiary
-                        }
-                    }
-                    IconButton {
-                        id: dismiss
-                        objectName: "inbox-dismiss-" + itemRow.row.id
-                        anchors.right: parent.right
-                        anchors.rightMargin: 4
-                        y: 4
-                        icon: "xmark"
-                        label: qsTr("移除")
-                        tint: Theme.inkTertiary
-                        size: 13
-                        onClicked: {
-                            if (Theme.reduceMotion)
-                                screen.model.dismissItem(itemRow.row.id)
-                            else if (!removal.running)
-                                removal.start()
+                            IconButton {
+                                id: dismiss
+                                objectName: "inbox-dismiss-" + itemRow.row.id
+                                anchors.right: parent.right
+                                anchors.rightMargin: 4
+                                y: 4
+                                icon: "xmark"
+                                label: qsTr("移除")
+                                tint: Theme.inkTertiary
+                                size: 13
+                                onClicked: {
+                                    if (Theme.reduceMotion)
+                                        screen.model.dismissItem(itemRow.row.id)
+                                    else if (!removal.running)
+                                        removal.start()
+                                }
+                            }
                         }
                     }
                 }

@@ -79,11 +79,20 @@ TEST_F(RecordReplacementTest, SlicesReplaceEverythingWithTheInterfaceRunningBetw
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start();
 
+    // Each slice says how far it is: 3,000 taken out and 5,001 put in.
+    QList<std::pair<qint64, qint64>> reported;
     RecordReplacement replacement(notesDocument(5000));
-    const auto failure = failureOf(replacement.runInSlices(*store, std::chrono::milliseconds(1)));
+    const auto failure = failureOf(replacement.runInSlices(
+        *store, std::chrono::milliseconds(1), [&](qint64 done, qint64 total) { reported.append({done, total}); }));
     tick.stop();
     ASSERT_FALSE(failure) << failure->toStdString();
     EXPECT_GT(ticks, 10);
+    ASSERT_GT(reported.size(), 5);
+    for (qsizetype i = 0; i < reported.size(); ++i) {
+        EXPECT_EQ(reported[i].second, 8001);
+        EXPECT_GT(reported[i].first, i > 0 ? reported[i - 1].first : 0) << "slice " << i;
+    }
+    EXPECT_EQ(reported.constLast().first, 8001);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(oldNote->isDeleted());
     EXPECT_EQ(store->context().count<Note>(), 5000);

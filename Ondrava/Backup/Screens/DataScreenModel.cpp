@@ -91,9 +91,14 @@ void ownerOnly(const QString &path)
 }
 
 // Writes a restore's records in slices; what went wrong, or nothing.
-QCoro::Task<QString> replaceRecords(std::shared_ptr<RecordReplacement> replacement, DataStore &store)
+QCoro::Task<QString> replaceRecords(std::shared_ptr<RecordReplacement> replacement, DataStore &store,
+                                    std::function<void(const QString &)> progress)
 {
-    QCoro::Task<void> replacing = replacement->runInSlices(store);
+    // Writing a large store takes a while: the share written shows it moving.
+    QCoro::Task<void> replacing = replacement->runInSlices(
+        store, RecordReplacement::defaultSlice, [progress = std::move(progress)](qint64 done, qint64 total) {
+            progress(DataScreenModel::tr("正在写入记录… %1%").arg(total > 0 ? int(done * 100 / total) : 100));
+        });
     try {
         co_await replacing;
     } catch (const BackupError &error) {
@@ -285,7 +290,8 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
     co_await reading;
     if (!self)
         co_return;
-    auto snapshot = reading.result();
+    // Taken, not copied: the document of a large store is large, and is let go of on the worker.
+    auto snapshot = reading.takeResult();
     if (!snapshot.value) {
         endFlow();
         // No reader could be opened: the records could not be read.
@@ -632,7 +638,7 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     QString failure = placed.error;
     if (placed.value) {
         std::shared_ptr<RecordReplacement> replacement = opened.value->replacement.records;
-        QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
+        QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store(), progressReport());
         failure = co_await replacing;
         if (!failure.isEmpty())
             EncryptedBackup::removeImages(*placed.value, imagesFolder);
@@ -691,7 +697,7 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(std::shared_ptr<PendingRestor
     const std::shared_ptr<RecordReplacement> replacement = pending->replacement.records;
     const Counts counts = pending->replacement.counts;
     pending.reset();
-    QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store());
+    QCoro::Task<QString> replacing = replaceRecords(replacement, m_services->store(), progressReport());
     const QString failure = co_await replacing;
     if (!self)
         co_return;

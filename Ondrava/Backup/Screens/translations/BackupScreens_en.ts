@@ -221,7 +221,7 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     <message>
         <location filename="../DataScreenModel.cpp" line="153" />
         <source>导出备份</source>
-        <translation>export a backup</translation>
+        <translation>Export a backup</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="172" />
@@ -267,6 +267,11 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
         <location filename="../DataScreenModel.cpp" line="270" />
         <source>正在读取记录… %1%</source>
         <translation>Reading the records… %1%</translation>
+    </message>
+    <message>
+        <location filename="../DataScreenModel.cpp" line="100" />
+        <source>正在写入记录… %1%</source>
+        <translation>Writing the records… %1%</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="249" />

@@ -1,0 +1,582 @@
+// A heavy user's store against a new user's, in one run: a store of a few years of use is
+// written through the store's own types (3,000 conversations with 300,000 messages, 60,000
+// expenses, 8,000 notes, 3,000 documents, …), and each figure is taken over it and over a fresh
+// store, the ratio printed beside the goal:
+//   - every screen of the main window opened in the real window (offscreen), with a probe
+//     thread outside the GUI thread pinging it every 10 ms: the time until the window is quiet
+//     again (goal ≤ 2× fresh) and the longest the probe waited (goal ≤ 100 ms);
+//   - resident memory after every screen was opened once (goal ≤ 1.5× fresh);
+//   - the system prompt of a request, and the bytes of the first request to a local model
+//     service (prompt goal ≤ 2× fresh);
+//   - the first sync pass to the project's relay (ondrava-server on 127.0.0.1): its time, the
+//     longest block of the window, the peak memory of the process (goal < 1 GB) and the sync
+//     database against the store (goal < 2×);
+//   - a backup export from the data screen.
+// Each measurement runs in a process of its own (this program again, with --child), so that
+// one store's memory never counts for the other. The medians of the runs are printed.
+// Usage: bench_scale [--runs N] [--scale F] [--keep DIR]
+#include "AppContainer.h"
+#include "AppDataDirectory.h"
+#include "AppDefaults.h"
+#include "ContextLoader.h"
+#include "DataStore.h"
+#include "FakeLLMServer.h"
+#include "FindItem.h"
+#include "HeavyStore.h"
+#include "InMemorySecretStore.h"
+#include "MainWindowShell.h"
+#include "Navigator.h"
+#include "OndravaApplication.h"
+#include "Records.h"
+#include "SecretStore.h"
+#include "ServiceSettings.h"
+#include "SidebarNavigation.h"
+#include "SyncEngine.h"
+#include "UserPreferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// VmRSS or VmHWM of this process, in MB.
+double memoryMB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double fileMB(const QString &path)
+{
+    double bytes = 0;
+    for (const char *suffix : {"", "-wal", "-shm"})
+        bytes += double(QFileInfo(path + QLatin1String(suffix)).size());
+    return bytes / (1024.0 * 1024.0);
+}
+
+// The folder of one store: its data folder and settings, and an in-memory keyring.
+void useFolder(const QString &dir)
+{
+    setAppDataDirectory(dir + QStringLiteral("/data"));
+    setAppDefaultsFile(dir + QStringLiteral("/settings.ini"));
+    setSecretStore(std::make_shared<InMemorySecretStore>());
+}
+
+std::unique_ptr<AppContainer> containerOver(const QString &dir)
+{
+    useFolder(dir);
+    QString error;
+    auto container = AppContainer::make(
+        [](QString *why) { return DataStore::open(DataStore::defaultPath(), why); }, &error, {});
+    if (!container)
+        std::fprintf(stderr, "no container: %s\n", qPrintable(error));
+    return container;
+}
+
+// Pings the GUI thread every 10 ms from a thread of its own and keeps the longest wait.
+class OutsideProbe : public QThread
+{
+public:
+    explicit OutsideProbe(QObject *target) : m_target(target) { start(); }
+    ~OutsideProbe() override
+    {
+        m_stop = true;
+        wait();
+    }
+    void reset() { m_worstUs = 0; }
+    double worstMs() const { return double(m_worstUs.load()) / 1000.0; }
+
+protected:
+    void run() override
+    {
+        while (!m_stop) {
+            const auto sent = Clock::now();
+            std::atomic_bool answered = false;
+            QMetaObject::invokeMethod(m_target, [&answered] { answered = true; }, Qt::QueuedConnection);
+            while (!answered && !m_stop)
+                QThread::usleep(200);
+            const qint64 waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+            qint64 worst = m_worstUs.load();
+            while (waited > worst && !m_worstUs.compare_exchange_weak(worst, waited)) {
+            }
+            QThread::msleep(10);
+        }
+    }
+
+private:
+    QObject *m_target;
+    std::atomic_bool m_stop = false;
+    std::atomic<qint64> m_worstUs = 0;
+};
+
+// Runs `action`, then the event loop until `ready` holds and the GUI thread has been quiet for
+// 300 ms (no turn of a 1 ms timer over 25 ms late: a frame of the software renderer takes a few
+// milliseconds): the time until its last long turn.
+double settle(const std::function<void()> &action, const std::function<bool()> &ready = {}, int limitMs = 60'000)
+{
+    const auto start = Clock::now();
+    auto last = start;
+    auto busyUntil = start;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        if (now - last > std::chrono::milliseconds(25))
+            busyUntil = now;
+        last = now;
+    });
+    tick.start();
+    action();
+    busyUntil = std::max(busyUntil, Clock::now());
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const auto now = Clock::now();
+        if (ready && !ready()) {
+            busyUntil = now;
+        } else if (now - busyUntil >= std::chrono::milliseconds(300)) {
+            break;
+        }
+        if (msSince(start) > limitMs) {
+            std::fprintf(stderr, "no quiet window within %d ms%s\n", limitMs, ready && !ready() ? " (not ready)" : "");
+            break;
+        }
+        QThread::usleep(300);
+    }
+    return std::chrono::duration<double, std::milli>(busyUntil - start).count();
+}
+
+// One line of figures a child hands to the parent.
+void report(const QString &name, double value)
+{
+    std::printf("RESULT %s %.3f\n", qPrintable(name), value);
+    std::fflush(stdout);
+}
+
+// ---- the children
+
+int generate(const QString &kind, const QString &dir, double scale)
+{
+    useFolder(dir);
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    {
+        auto store = DataStore::open(DataStore::defaultPath(), &error);
+        if (!store) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        if (kind == u"heavy")
+            fillHeavyStore(*store, HeavyStoreScale::scaled(scale), QDateTime::currentDateTime());
+        else
+            fillFreshStore(*store);
+        // Today's brief is in place, so the home asks the model service for nothing of its own.
+        store->context().insert(std::make_shared<BriefingRecord>(Day::fromLocal(QDateTime::currentDateTime()),
+                                                                 QStringLiteral(R"({"headline":"","items":[]})")));
+        store->save();
+    }
+    {
+        UserPreferences preferences(appDefaults());
+        preferences.setOnboarded(true);
+        preferences.setAiConsent(true);
+    }
+    appDefaults().sync();
+    // The first start over the store: the reminders' catch-up fills the inbox once, as it
+    // does for a store brought in from another device.
+    {
+        QObject gui;
+        OutsideProbe probe(&gui);
+        const auto start = Clock::now();
+        auto container = containerOver(dir);
+        if (!container)
+            return 1;
+        OndravaApplication app(std::move(container), nullptr);
+        if (QQuickWindow *window = app.mainWindow())
+            window->show();
+        const double made = msSince(start);
+        const double quiet = settle([] {}, {}, 120'000);
+        report(QStringLiteral("first_open_ms"), made + quiet);
+        report(QStringLiteral("first_open_block_ms"), probe.worstMs());
+    }
+    std::fprintf(stderr, "%s store: %.0f MB in %.1f s\n", qPrintable(kind), fileMB(DataStore::defaultPath()),
+                 double(clock.elapsed()) / 1000.0);
+    report(QStringLiteral("store_mb"), fileMB(DataStore::defaultPath()));
+    return 0;
+}
+
+// Every screen of the window, the history sheet, the inbox left again, a notes search, the
+// memory after, and the sizes of a request.
+int screens(const QString &dir)
+{
+    const auto started = Clock::now();
+    FakeLLMServer model;
+    if (!model.start())
+        return 1;
+    auto container = containerOver(dir);
+    if (!container)
+        return 1;
+    ServiceSettings &settings = container->settings();
+    const QString id = settings.addCustom(QStringLiteral("本地"), model.baseURL());
+    settings.saveProvider(id, QStringLiteral("sk-bench"));
+    settings.saveModel(id, QStringLiteral("m"));
+    settings.setActiveProvider(id);
+    ContextLoader &context = container->context();
+
+    OndravaApplication app(std::move(container), nullptr);
+    QQuickWindow *window = app.mainWindow();
+    if (!window)
+        return 1;
+    window->show();
+    QObject gui;
+    OutsideProbe probe(&gui);
+    const double before = msSince(started);
+    const double drawn = settle([] {}, [&] { return window->property("contentReady").toBool(); });
+    report(QStringLiteral("home_drawn_after_start_ms"), before + drawn);
+    report(QStringLiteral("home_drawn_block_ms"), probe.worstMs());
+
+    // What the start leaves running (the first index of the search, the reminders' pass) ends
+    // before the screens are timed.
+    settle([] {}, {}, 30'000);
+
+    SidebarNavigation &sidebar = app.shell().sidebarNavigation();
+    Navigator &navigator = app.shell().navigator();
+    const auto measure = [&](const QString &name, const std::function<void()> &action,
+                             const std::function<bool()> &ready = {}) {
+        probe.reset();
+        const double ms = settle(action, ready);
+        report(name + QStringLiteral("_ms"), ms);
+        report(name + QStringLiteral("_block_ms"), probe.worstMs());
+    };
+    const QStringList entries = [&] {
+        QStringList out;
+        const SidebarModel &model = app.shell().sidebar();
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.data(model.index(row), SidebarModel::RawRole).toString();
+        return out;
+    }();
+    for (const QString &entry : entries) {
+        if (entry == u"home")
+            continue;
+        measure(QStringLiteral("open_") + entry, [&] { sidebar.openItem(entry); });
+        if (entry == u"inbox")
+            measure(QStringLiteral("leave_inbox"), [&] { sidebar.openItem(QStringLiteral("home")); });
+    }
+    for (const char *route : {"memories", "audit", "profile", "data"})
+        measure(QStringLiteral("open_") + QLatin1String(route), [&] { navigator.goTo(QLatin1String(route), 0); });
+    navigator.goBack();
+
+    // A search of the notes, typed into the screen's field.
+    sidebar.openItem(QStringLiteral("notes"));
+    settle([] {});
+    if (QObject *field = findItem(window->contentItem(), QStringLiteral("notes-search"))) {
+        measure(QStringLiteral("notes_search"), [&] { field->setProperty("text", QStringLiteral("体检报告")); }, [&] {
+            const QObject *spinner = findItem(window->contentItem(), QStringLiteral("notes-searching"));
+            return !spinner || !spinner->property("visible").toBool();
+        });
+        field->setProperty("text", QString());
+    }
+    sidebar.openItem(QStringLiteral("home"));
+    settle([] {});
+
+    // The chat column and its history sheet.
+    navigator.setChatPresented(true);
+    settle([] {});
+    if (QObject *button = findItem(window->contentItem(), QStringLiteral("chat-history"))) {
+        // The sheet lies in the window's overlay, outside the visual tree of the column.
+        const auto shown = [&](const char *name) {
+            const QObject *found = findNamedObject(window->contentItem(), QLatin1String(name));
+            return found && found->property("visible").toBool();
+        };
+        measure(QStringLiteral("history_sheet"), [&] { QMetaObject::invokeMethod(button, "clicked"); },
+                [&] { return shown("history-row-0") || shown("history-empty"); });
+        if (QObject *close = findNamedObject(window->contentItem(), QStringLiteral("sheet-close")))
+            measure(QStringLiteral("close_history"), [&] { QMetaObject::invokeMethod(close, "clicked"); });
+    }
+    navigator.setChatPresented(false);
+    settle([] {});
+    QTest::qWait(1000);
+    report(QStringLiteral("resident_after_screens_mb"), memoryMB("VmRSS:"));
+
+    // The system prompt of a round, and the first request of a new conversation.
+    const QString prompt = QCoro::waitFor(context.roundPrompt(QStringLiteral("今天有什么要注意的")));
+    report(QStringLiteral("system_prompt_chars"), double(prompt.size()));
+    model.enqueue(FakeLLMServer::textStream({QStringLiteral("好的。")}));
+    auto *chat = window->property("chat").value<QObject *>();
+    navigator.setChatPresented(true);
+    QMetaObject::invokeMethod(chat, "newConversation");
+    QMetaObject::invokeMethod(chat, "send", Q_ARG(QString, QStringLiteral("今天有什么要注意的")));
+    QTest::qWaitFor([&] { return !model.requests().isEmpty() && !chat->property("busy").toBool(); }, 30'000);
+    if (!model.requests().isEmpty())
+        report(QStringLiteral("first_request_bytes"), double(model.requests().constFirst().body.size()));
+    window->close();
+    return 0;
+}
+
+// The first sync pass of the store to the relay at `port`.
+int firstSync(const QString &dir, quint16 port)
+{
+    useFolder(dir);
+    appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    auto container = containerOver(dir);
+    if (!container)
+        return 1;
+    SyncEngine &engine = container->syncEngine();
+    QObject gui;
+    OutsideProbe probe(&gui);
+    const auto start = Clock::now();
+    bool enabled = false;
+    QCoro::waitFor([](SyncEngine *e, bool *out) -> QCoro::Task<void> {
+        auto enabling = e->enable();
+        *out = co_await enabling;
+    }(&engine, &enabled));
+    // A pass asked for meanwhile runs on; the sync is done when the engine is idle.
+    QTest::qWaitFor([&] { return !engine.isSyncing(); }, 3'600'000);
+    report(QStringLiteral("first_sync_s"), msSince(start) / 1000.0);
+    report(QStringLiteral("first_sync_block_ms"), probe.worstMs());
+    report(QStringLiteral("first_sync_peak_mb"), memoryMB("VmHWM:"));
+    report(QStringLiteral("first_sync_resident_mb"), memoryMB("VmRSS:"));
+    report(QStringLiteral("first_sync_ok"), enabled && engine.lastError().isEmpty() && engine.pendingCount() == 0 ? 1 : 0);
+    if (!engine.lastError().isEmpty())
+        std::fprintf(stderr, "sync: %s\n", qPrintable(engine.lastError()));
+    const double store = fileMB(DataStore::defaultPath());
+    const double sync = fileMB(appDataDirectory() + QStringLiteral("/sync.sqlite"));
+    report(QStringLiteral("sync_database_mb"), sync);
+    report(QStringLiteral("sync_database_per_store"), store > 0 ? sync / store : 0);
+    return 0;
+}
+
+// An export from the data screen, without pictures.
+int backupExport(const QString &dir)
+{
+    auto container = containerOver(dir);
+    if (!container)
+        return 1;
+    OndravaApplication app(std::move(container), nullptr);
+    QQuickWindow *window = app.mainWindow();
+    if (!window)
+        return 1;
+    window->show();
+    settle([] {}, [&] { return window->property("contentReady").toBool(); });
+    QObject *data = window->property("dataScreen").value<QObject *>();
+    if (!data)
+        return 1;
+    QObject gui;
+    OutsideProbe probe(&gui);
+    const double ms = settle([&] { QMetaObject::invokeMethod(data, "startExport", Q_ARG(bool, false),
+                                                             Q_ARG(QString, QStringLiteral("bench-password"))); },
+                             [&] { return data->property("exportReady").toBool() || !data->property("busy").toBool(); },
+                             600'000);
+    report(QStringLiteral("backup_export_ms"), ms);
+    report(QStringLiteral("backup_export_block_ms"), probe.worstMs());
+    report(QStringLiteral("backup_export_ok"), data->property("exportReady").toBool() ? 1 : 0);
+    window->close();
+    return 0;
+}
+
+int child(const QStringList &args)
+{
+    const QString mode = args.value(0);
+    if (mode == u"generate")
+        return generate(args.value(1), args.value(2), args.value(3).toDouble());
+    if (mode == u"screens")
+        return screens(args.value(1));
+    if (mode == u"sync")
+        return firstSync(args.value(1), quint16(args.value(2).toUInt()));
+    if (mode == u"backup")
+        return backupExport(args.value(1));
+    return 2;
+}
+
+// ---- the parent
+
+using Figures = std::map<QString, QList<double>>;
+
+// Runs a child and adds its figures; false when it failed.
+bool runChild(const QStringList &args, Figures &into)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + args);
+    if (!process.waitForFinished(3'600'000) || process.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed\n", qPrintable(args.join(u' ')));
+        return false;
+    }
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 3 && parts.at(0) == "RESULT")
+            into[QString::fromUtf8(parts.at(1))] << parts.at(2).toDouble();
+    }
+    return true;
+}
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct RelayProcess
+{
+    QProcess process;
+    quint16 port = 0;
+    bool start(const QString &database)
+    {
+        {
+            QTcpServer free;
+            free.listen(QHostAddress::LocalHost, 0);
+            port = free.serverPort();
+        }
+        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"),
+                      {QStringLiteral("--port"), QString::number(port), QStringLiteral("--database"), database,
+                       QStringLiteral("--quiet")});
+        if (!process.waitForStarted())
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, port);
+            if (socket.waitForConnected(100))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    ~RelayProcess()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+int orchestrate(const QStringList &args)
+{
+    int runs = 3;
+    double scale = 1.0;
+    QString keep;
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == u"--runs")
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--scale")
+            scale = std::clamp(args[++i].toDouble(), 0.001, 10.0);
+        else if (args[i] == u"--keep")
+            keep = args[++i];
+    }
+    QTemporaryDir temporary;
+    const QString root = keep.isEmpty() ? temporary.path() : keep;
+    QDir().mkpath(root);
+    const QString fresh = root + QStringLiteral("/fresh");
+    const QString heavy = root + QStringLiteral("/heavy");
+    std::printf("bench_scale: the heavy store at %.0f%% of the issue's, %d runs each, medians\n", scale * 100, runs);
+    Figures made;
+    for (const QString &kind : {QStringLiteral("fresh"), QStringLiteral("heavy")}) {
+        const QString dir = root + u'/' + kind;
+        if (QFileInfo::exists(dir + QStringLiteral("/data/") + QLatin1String(DataStore::fileName)))
+            continue;
+        if (!runChild({QStringLiteral("generate"), kind, dir, QString::number(scale)}, made))
+            return 1;
+    }
+
+    Figures figures[2];
+    const QString dirs[2] = {fresh, heavy};
+    for (int side = 0; side < 2; ++side) {
+        for (int run = 0; run < runs; ++run) {
+            if (!runChild({QStringLiteral("screens"), dirs[side]}, figures[side])
+                || !runChild({QStringLiteral("backup"), dirs[side]}, figures[side]))
+                return 1;
+        }
+        // The first sync, once per store: the pass leaves its bookkeeping behind, so each run
+        // takes a copy of the store that never synced.
+        for (int run = 0; run < runs; ++run) {
+            QTemporaryDir copy(root + QStringLiteral("/sync-XXXXXX"));
+            QDir().mkpath(copy.path() + QStringLiteral("/data"));
+            const QString from = dirs[side] + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);
+            if (!QFile::copy(from, copy.path() + QStringLiteral("/data/") + QLatin1String(DataStore::fileName))
+                || !QFile::copy(dirs[side] + QStringLiteral("/settings.ini"), copy.path() + QStringLiteral("/settings.ini")))
+                return 1;
+            RelayProcess relay;
+            if (!relay.start(copy.path() + QStringLiteral("/relay.sqlite")))
+                return 1;
+            if (!runChild({QStringLiteral("sync"), copy.path(), QString::number(relay.port)}, figures[side]))
+                return 1;
+        }
+    }
+
+    std::printf("\n%-32s %12s %12s %8s   %s\n", "figure", "fresh", "heavy", "ratio", "goal");
+    QStringList names;
+    for (const auto &[name, values] : figures[1])
+        names << name;
+    for (const QString &name : std::as_const(names)) {
+        const double a = median(figures[0][name]);
+        const double b = median(figures[1][name]);
+        const double ratio = a > 0 ? b / a : 0;
+        QString goal;
+        if (name.endsWith(u"_block_ms"))
+            goal = b <= 100 ? QStringLiteral("≤ 100 ms: met") : QStringLiteral("≤ 100 ms: NOT met");
+        else if (name.endsWith(u"_ms"))
+            goal = ratio <= 2 ? QStringLiteral("≤ 2×: met")
+                 : b <= 100   ? QStringLiteral("≤ 2×: NOT met, within 100 ms")
+                              : QStringLiteral("≤ 2×: NOT met");
+        else if (name == u"system_prompt_chars")
+            goal = ratio <= 2 ? QStringLiteral("≤ 2×: met") : QStringLiteral("≤ 2×: NOT met");
+        else if (name == u"resident_after_screens_mb")
+            goal = ratio <= 1.5 ? QStringLiteral("≤ 1.5×: met") : QStringLiteral("≤ 1.5×: NOT met");
+        else if (name == u"first_sync_peak_mb")
+            goal = b < 1024 ? QStringLiteral("< 1 GB: met") : QStringLiteral("< 1 GB: NOT met");
+        else if (name == u"sync_database_per_store")
+            goal = b < 2 ? QStringLiteral("< 2×: met") : QStringLiteral("< 2×: NOT met");
+        std::printf("%-32s %12.1f %12.1f %8.2f   %s\n", qPrintable(name), a, b, ratio, qPrintable(goal));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == u"--child")
+        return child(args.mid(2));
+    return orchestrate(args);
+}
