@@ -4,6 +4,7 @@ function(ondrava_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE OndravaTestMain OndravaTestSupport ${T_LIBS})
+  ondrava_precompiled(Test ${T_NAME})
   # One name=value only: PROPERTIES is a list, so a second would be read as a property's name and
   # shift the ones after it (TIMEOUT was lost that way, and a software scene graph never set).
   set(properties TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
@@ -35,6 +36,7 @@ function(ondrava_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE benchmark::benchmark OndravaTestSupport OndravaBenchSupport ${B_LIBS})
+  ondrava_precompiled(Test ${B_NAME})
 endfunction()
 
 # ondrava_role_sources(VAR): the C++ sources and headers of the current role folder.

@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ make pkg-config ccache git
   # the linker of the optimised builds, which orders the code a start runs together
   lld
+  # the faster linker of the test builds
+  mold
   # Qt 6 and its QML runtime modules (each one is a separate package)
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-declarative-dev qt6-declarative-dev-tools

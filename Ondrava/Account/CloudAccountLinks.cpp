@@ -343,6 +343,13 @@ QCoro::Task<void> CloudAccount::allowLink(CloudLinkAsk ask)
     if (found == m_linkPeers.cend() || found->sas.isEmpty() || !found->requester || !m_sync->relayBase())
         throw LinkNotReady();
     const LinkPeer peer = *found;
+    // Pinned from the hello whose digits the owner compared, before the secret goes: the
+    // circle takes the new device's writes on this device's word.
+    if (const auto known = m_sync->trust().find(peer.requester->device);
+        known && known->signingKey != peer.requester->signingKey)
+        throw SyncFailure(tr("这台设备的密钥和先前记下的不一样，没有允许。"));
+    if (!m_sync->admit(peer.requester->device, peer.requester->signingKey, ask.name))
+        throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
     const QByteArray transcript =
         LinkHandshake::transcript(ask.id, peer.commitment, peer.helloText, *peer.requesterHello);
     const auto box = LinkHandshake::seal(LinkPairing::Admission{keys->secret, *anchor}, peer.privateKey,

@@ -346,7 +346,7 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
 {
     Flattener f;
     f.blocks(blocks, 0, 0, 8);
-    fitTables(f.rows, 0);
+    fitParts(f.rows, 0);
     return f.rows;
 }
 
@@ -587,20 +587,27 @@ qreal cellWidth(const QString &cell, bool header)
 
 } // namespace
 
-void MarkdownDocument::fitTables(QList<Row> &rows, qsizetype from, qsizetype base)
+void MarkdownDocument::fitParts(QList<Row> &rows, qsizetype from, qsizetype base)
 {
     // The parts of one table follow each other: a first part (1), middle ones (2), a last (3);
     // a table of one part is 0.
     for (qsizetype i = std::max<qsizetype>(0, from); i < rows.size();) {
-        if (rows.at(i).kind != u"table") {
+        const QString &kind = rows.at(i).kind;
+        if (kind != u"table" && kind != u"code") {
             ++i;
             continue;
         }
         qsizetype end = i + 1;
         if (rows.at(i).part != 0) {
-            while (end < rows.size() && rows.at(end - 1).part != 3 && rows.at(end).kind == u"table"
+            while (end < rows.size() && rows.at(end - 1).part != 3 && rows.at(end).kind == kind
                    && rows.at(end).part >= 2)
                 ++end;
+        }
+        for (qsizetype r = i; r < end; ++r)
+            rows[r].firstPart = int(base + i);
+        if (kind != u"table") {
+            i = end;
+            continue;
         }
         QList<qreal> widest;
         for (qsizetype r = i; r < end; ++r) {
@@ -627,7 +634,6 @@ void MarkdownDocument::fitTables(QList<Row> &rows, qsizetype from, qsizetype bas
         for (qsizetype r = i; r < end; ++r) {
             Row &part = rows[r];
             part.widths = widths;
-            part.tableStart = int(base + i);
             part.lines.clear();
             // The part's table rows as the view shows them: the header only in a first part.
             for (qsizetype t = part.part <= 1 ? 0 : 1; t < part.naturals.size(); ++t) {
@@ -648,17 +654,17 @@ void MarkdownDocument::applyRows(const QList<Row> &laidOut, qsizetype firstRow)
     // columns of the parts before it.
     QList<Row> next = laidOut;
     qsizetype fitFrom = firstRow;
-    if (std::any_of(next.cbegin(), next.cend(), [](const Row &r) { return r.kind == u"table"; })) {
+    if (std::any_of(next.cbegin(), next.cend(), [](const Row &r) { return r.kind == u"table" || r.kind == u"code"; })) {
         qsizetype begun = std::min(firstRow, m_rows.size());
-        while (begun > 0 && m_rows.at(begun - 1).kind == u"table" && m_rows.at(begun - 1).part >= 1
-               && !next.isEmpty() && next.first().kind == u"table" && next.first().part >= 2) {
+        while (begun > 0 && !next.isEmpty() && m_rows.at(begun - 1).kind == next.first().kind
+               && m_rows.at(begun - 1).part >= 1 && next.first().part >= 2) {
             --begun;
             if (m_rows.at(begun).part == 1)
                 break;
         }
         next = m_rows.mid(begun, firstRow - begun) + next;
         fitFrom = begun;
-        fitTables(next, 0, begun);
+        fitParts(next, 0, begun);
     }
     const qsizetype total = fitFrom + next.size();
     firstRow = fitFrom;
@@ -771,7 +777,7 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     case PartRole: return r.part;
     case WidthsRole: return r.widths;
     case LinesRole: return r.lines;
-    case TableStartRole: return r.tableStart;
+    case FirstPartRole: return r.firstPart;
     case ExtentRole: return extentOf(r);
     }
     return {};
@@ -792,5 +798,5 @@ QHash<int, QByteArray> MarkdownDocument::roleNames() const
             {QuoteRole, "quote"}, {MarkerRole, "marker"}, {MarkerKindRole, "markerKind"},
             {MarkerWidthRole, "markerWidth"}, {CheckedRole, "checked"}, {HeaderRole, "header"},
             {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}, {PartRole, "part"},
-            {WidthsRole, "widths"}, {LinesRole, "lines"}, {TableStartRole, "tableStart"}, {ExtentRole, "extent"}};
+            {WidthsRole, "widths"}, {LinesRole, "lines"}, {FirstPartRole, "firstPart"}, {ExtentRole, "extent"}};
 }

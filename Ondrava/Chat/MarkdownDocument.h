@@ -47,7 +47,9 @@ public:
         QList<QList<qreal>> naturals;
         QVariantList widths;
         QVariantList lines;
-        int tableStart = -1; // the row of the table's first part: its parts scroll sideways as one
+        // The row of the first part of the block (a table, code) that this row is a part of:
+        // the parts of a long block scroll sideways as one.
+        int firstPart = -1;
 
         bool operator==(const Row &) const = default;
     };
@@ -55,7 +57,7 @@ public:
     enum Roles {
         KindRole = Qt::UserRole + 1, HtmlRole, LevelRole, IndentRole, QuoteRole, MarkerRole,
         MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole, PartRole,
-        WidthsRole, LinesRole, TableStartRole,
+        WidthsRole, LinesRole, FirstPartRole,
         // What a row's guessed height grows with: a code block's lines, a table's rows with its
         // header, else the length of its text. A view reading the text itself for its guess
         // copied it into the script heap at every delta, and those copies brought collections.
@@ -116,10 +118,10 @@ public:
 
     // The widest a table cell's text gets before it wraps.
     static constexpr qreal tableCellCap = 220;
-    // Gives the table parts of `rows` from `from` on (which begins with no later part of a
-    // table) the column widths and row lines of their whole table; `rows` begins at the
-    // document's row `base`.
-    static void fitTables(QList<Row> &rows, qsizetype from, qsizetype base = 0);
+    // Gives the parts of blocks in `rows` from `from` on (which begins with no later part of a
+    // block) their first part, and table parts the column widths and row lines of their whole
+    // table; `rows` begins at the document's row `base`.
+    static void fitParts(QList<Row> &rows, qsizetype from, qsizetype base = 0);
 
     // A whole text longer than this is laid out off the GUI thread.
     static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;

@@ -25,10 +25,10 @@ Column {
     property bool streaming: false
     // The reply's code blocks wrap their long lines instead of scrolling them sideways.
     property bool wrapCode: false
-    // The sideways place of each table, by the row of its first part: the parts of a long table
-    // scroll as one.
-    property var tableOffsets: ({})
-    signal tableScrolled(int table, real x)
+    // The sideways place of each long block (a table, code) by the row of its first part: its
+    // parts scroll as one.
+    property var partOffsets: ({})
+    signal partsScrolled(int first, real x)
 
     // The band places rows once the reply is made: a reply let go while being made never is.
     MarkdownBand { id: band; runs: chunkRepeater; viewport: root.viewport; streaming: root.streaming }
@@ -142,7 +142,7 @@ Column {
                             required property int part
                             required property var widths
                             required property var lines
-                            required property int tableStart
+                            required property int firstPart
                             required property int extent
 
                             objectName: "markdown-row"
@@ -304,9 +304,30 @@ Column {
                 boundsBehavior: Flickable.StopAtBounds
                 interactive: scrolls
                 clip: true
-                ScrollBar.horizontal: ScrollBar {
-                    objectName: "markdown-code-scroll"
-                    policy: codeFlick.scrolls ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                // The parts of a long block scroll sideways as one.
+                property bool following: false
+                onContentXChanged: {
+                    if (following || row.part === 0)
+                        return
+                    root.partOffsets[row.firstPart] = contentX
+                    root.partsScrolled(row.firstPart, contentX)
+                }
+                Connections {
+                    target: row.part === 0 ? null : root
+                    function onPartsScrolled(block, x) {
+                        if (block !== row.firstPart || Math.abs(codeFlick.contentX - x) < 0.5)
+                            return
+                        codeFlick.following = true
+                        codeFlick.contentX = Math.min(x, Math.max(0, codeFlick.contentWidth - codeFlick.width))
+                        codeFlick.following = false
+                    }
+                }
+                Component.onCompleted: {
+                    if (row.part !== 0 && root.partOffsets[row.firstPart] !== undefined) {
+                        following = true
+                        contentX = root.partOffsets[row.firstPart]
+                        following = false
+                    }
                 }
                 TextEdit {
                     id: codeText
@@ -322,18 +343,35 @@ Column {
                     width: root.wrapCode ? codeFlick.width : implicitWidth
                 }
             }
-            // Long lines scroll sideways, or wrap: one choice for the reply's code.
-            IconButton {
-                objectName: "markdown-code-wrap"
-                visible: codeFrame.first && (codeFlick.scrolls || root.wrapCode)
+            // Made only where lines run past the frame: a block of many parts makes one per part.
+            Loader {
+                active: codeFlick.scrolls
+                x: codeFlick.x
+                y: codeFlick.y + codeFlick.height - 8
+                width: codeFlick.width
+                sourceComponent: ScrollBar {
+                    objectName: "markdown-code-scroll"
+                    orientation: Qt.Horizontal
+                    policy: ScrollBar.AlwaysOn
+                    size: codeFlick.visibleArea.widthRatio
+                    position: codeFlick.visibleArea.xPosition
+                    onPositionChanged: if (active) codeFlick.contentX = position * codeFlick.contentWidth
+                }
+            }
+            // Long lines scroll sideways, or wrap: one choice for the reply's code, at its top.
+            Loader {
+                active: codeFrame.first && (codeFlick.scrolls || root.wrapCode)
                 anchors.right: parent.right
                 anchors.top: parent.top
-                icon: root.wrapCode ? "arrow.right" : "text.alignleft"
-                label: root.wrapCode ? qsTr("不换行") : qsTr("自动换行")
-                tint: Theme.inkSecondary
-                size: 12
-                width: 24; height: 24
-                onClicked: root.wrapCode = !root.wrapCode
+                sourceComponent: IconButton {
+                    objectName: "markdown-code-wrap"
+                    icon: root.wrapCode ? "arrow.right" : "text.alignleft"
+                    label: root.wrapCode ? qsTr("不换行") : qsTr("自动换行")
+                    tint: Theme.inkSecondary
+                    size: 12
+                    width: 24; height: 24
+                    onClicked: root.wrapCode = !root.wrapCode
+                }
             }
         }
     }
@@ -392,13 +430,13 @@ Column {
             onContentXChanged: {
                 if (following || row.part === 0)
                     return
-                root.tableOffsets[row.tableStart] = contentX
-                root.tableScrolled(row.tableStart, contentX)
+                root.partOffsets[row.firstPart] = contentX
+                root.partsScrolled(row.firstPart, contentX)
             }
             Connections {
                 target: row.part === 0 ? null : root
-                function onTableScrolled(table, x) {
-                    if (table !== row.tableStart || Math.abs(tableFlick.contentX - x) < 0.5)
+                function onPartsScrolled(table, x) {
+                    if (table !== row.firstPart || Math.abs(tableFlick.contentX - x) < 0.5)
                         return
                     tableFlick.following = true
                     tableFlick.contentX = Math.min(x, Math.max(0, tableFlick.contentWidth - tableFlick.width))
@@ -407,9 +445,9 @@ Column {
             }
             Component.onCompleted: {
                 syncRows()
-                if (row.part !== 0 && root.tableOffsets[row.tableStart] !== undefined) {
+                if (row.part !== 0 && root.partOffsets[row.firstPart] !== undefined) {
                     following = true
-                    contentX = root.tableOffsets[row.tableStart]
+                    contentX = root.partOffsets[row.firstPart]
                     following = false
                 }
             }

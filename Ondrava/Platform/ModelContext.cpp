@@ -342,8 +342,12 @@ QString ModelContext::dbError() const
 bool ModelContext::save(QString *error)
 {
     if (!hasChanges()) {
-        // Nothing is left unwritten (the failed changes were taken back), so nothing to warn about.
+        // Nothing is left unwritten (the failed changes were taken back), so nothing to warn about;
+        // after a failed spell the listeners still learn that the store takes writes again.
+        const bool recovered = !m_writable;
         m_writable = true;
+        if (recovered && !m_batch)
+            emit didSave({});
         return true;
     }
     m_autosave.stop();

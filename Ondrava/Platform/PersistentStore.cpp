@@ -1,7 +1,7 @@
 #include "PersistentStore.h"
 
+#include "LogCheckpointer.h"
 #include "OwnerOnly.h"
-#include "WorkerThread.h"
 
 #include <QSet>
 
@@ -63,64 +63,7 @@ PersistentStore::OpenFailure failureOf(sqlite3 *db)
     return db ? storeFailureOf(sqlite3_errcode(db)) : StoreFailure::other;
 }
 
-// SQLite's own default: past this many pages the log is folded back into the file.
-constexpr int checkpointPages = 1000;
-
 } // namespace
-
-// Folds the write-ahead log back into the file on a connection and thread of its own: the disk
-// syncs of a checkpoint then never hold up the commit that made the log long.
-struct PersistentStore::Checkpointer
-{
-    explicit Checkpointer(const QString &path)
-        : path(path)
-    {
-    }
-
-    // On the worker.
-    void checkpoint()
-    {
-        if (!db) {
-            const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-            // A connection learns that the file keeps a log only once it has read it.
-            if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK
-                || sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
-                sqlite3_close(db);
-                db = nullptr;
-                queued = false;
-                return;
-            }
-            // The same syncs as the main connection: a checkpoint syncs the log and the file.
-            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        }
-        // Passive: a reader or writer in the way makes it stop short, never wait; the next
-        // commit of a long log asks again.
-        int logged = 0;
-        int folded = 0;
-        if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) == SQLITE_OK
-            && logged > 0 && folded == logged) {
-            // All of it folded back: the log begins again now, while no commit is under way
-            // (there is nothing left to copy or sync, and with no busy handler here it gives up
-            // at once when a reader or writer is in the way). Otherwise a commit made while the
-            // checkpoint ran keeps the log growing.
-            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-        }
-        queued = false;
-    }
-
-    // Started by the first long log, so a store that never grows one costs no thread.
-    WorkerThread &thread()
-    {
-        if (!worker)
-            worker = std::make_unique<WorkerThread>(QStringLiteral("store checkpoint"));
-        return *worker;
-    }
-
-    const QString path;
-    sqlite3 *db = nullptr; // used on the worker only
-    std::atomic_bool queued = false;
-    std::unique_ptr<WorkerThread> worker; // made and reached only under the main connection's commits
-};
 
 PersistentStore::PersistentStore() = default;
 
@@ -222,35 +165,14 @@ std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, cons
 PersistentStore::~PersistentStore()
 {
     m_context.reset();
-    if (m_checkpointer) {
-        sqlite3_wal_hook(m_db, nullptr, nullptr);
-        // Closed first, so that closing the main connection, the last one, folds the whole log
-        // back and removes it: the file alone then holds every committed row.
-        Checkpointer *checkpointer = m_checkpointer.get();
-        if (checkpointer->worker)
-            checkpointer->worker->run([checkpointer] { sqlite3_close(checkpointer->db); }).waitForFinished();
-        m_checkpointer.reset();
-    }
+    m_checkpointer.reset(); // before the main connection closes
     if (m_db)
         sqlite3_close(m_db);
 }
 
 void PersistentStore::checkpointOffThread()
 {
-    m_checkpointer = std::make_unique<Checkpointer>(m_path);
-    // Off before the hook goes in: the pragma would remove it.
-    run(m_db, QStringLiteral("PRAGMA wal_autocheckpoint=0"), nullptr);
-    sqlite3_wal_hook(
-        m_db,
-        [](void *context, sqlite3 *, const char *, int pages) {
-            auto *checkpointer = static_cast<Checkpointer *>(context);
-            // One at a time: commits while it runs leave it alone; one after it asks again if
-            // the log is still long.
-            if (pages >= checkpointPages && !checkpointer->queued.exchange(true))
-                checkpointer->thread().run([checkpointer] { checkpointer->checkpoint(); });
-            return SQLITE_OK;
-        },
-        m_checkpointer.get());
+    m_checkpointer = std::make_unique<LogCheckpointer>(m_db, m_path);
 }
 
 bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, QString *error)

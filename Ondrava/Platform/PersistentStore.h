@@ -9,6 +9,7 @@
 #include <memory>
 
 struct sqlite3;
+class LogCheckpointer;
 
 // The file that holds the records of a schema (SQLite, a table per model, a column per stored
 // field), and its main context. Opening never changes a file that is not a store of ours.
@@ -54,7 +55,6 @@ public:
     QString path() const { return m_path; }
 
 private:
-    struct Checkpointer;
 
     PersistentStore();
     bool prepareSchema(const QList<const ModelSchema *> &schemas, QString *error);
@@ -63,5 +63,5 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     std::unique_ptr<ModelContext> m_context;
-    std::unique_ptr<Checkpointer> m_checkpointer;
+    std::unique_ptr<LogCheckpointer> m_checkpointer;
 };

@@ -241,6 +241,7 @@ bool DataStore::deleteAllRecords()
 
 bool DataStore::removeAllRecords()
 {
+    m_drafts.clear();
     return deleteAllOf<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord, MoodRecord,
                 HealthRecord, Meal, Note, Goal, GoalStep, UserCard, ProfileEntry, ActionLogRecord, BriefingRecord,
                 FamilyMeta, FamilyMember, FamilyDevice, PlanRecord, PlanEntryRecord, AssetRecord, AssetFieldRecord,
@@ -249,6 +250,7 @@ bool DataStore::removeAllRecords()
 
 bool DataStore::discardChanges()
 {
+    m_drafts.clear();
     return context().rollback();
 }
 
@@ -279,8 +281,13 @@ std::optional<StoredMessage> DataStore::message(qint64 id)
 
 bool DataStore::updateMessage(const StoredMessage &message)
 {
-    if (const auto row = messageRecord(message.id))
+    if (const auto row = messageRecord(message.id)) {
         row->apply(message);
+        if (row->draft())
+            m_drafts.insert(message.id, row);
+        else
+            m_drafts.remove(message.id);
+    }
     return save();
 }
 
@@ -311,7 +318,10 @@ std::optional<DataStore::KeptRow> DataStore::keepMessage(const StoredMessage &me
     const std::optional<qint64> number = context().reserveNumber(type, recordNumberFloor(*this, type));
     if (!number)
         return std::nullopt;
-    context().insert(std::make_shared<MessageRecord>(message, *number));
+    auto row = std::make_shared<MessageRecord>(message, *number);
+    context().insert(row);
+    if (message.draft)
+        m_drafts.insert(*number, row);
     if (const auto owner = conversation(message.conversationId))
         owner->setUpdatedAt(QDateTime::currentDateTimeUtc());
     return KeptRow{*number, save()};
@@ -350,6 +360,7 @@ bool DataStore::deleteConversation(qint64 conversationId)
 {
     for (const auto &row : all<MessageRecord>(MessageRecord::q(MessageRecord::f_conversationId) == conversationId))
         context().remove(row);
+    m_drafts.removeIf([conversationId](const auto &draft) { return draft.value()->conversationId() == conversationId; });
     if (const auto record = conversation(conversationId))
         context().remove(record);
     return save();
@@ -372,6 +383,7 @@ QString DataStore::lastWriteError() const
 bool DataStore::deleteMessage(qint64 id)
 {
     const auto row = messageRecord(id);
+    m_drafts.remove(id);
     if (!row)
         return true;
     context().remove(row);
@@ -427,6 +439,8 @@ std::shared_ptr<Conversation> DataStore::conversation(qint64 id)
 
 std::shared_ptr<MessageRecord> DataStore::messageRecord(qint64 id)
 {
+    if (auto draft = m_drafts.value(id))
+        return draft;
     if (auto found = first<MessageRecord>(MessageRecord::q(MessageRecord::f_id) == id))
         return found;
     // A row kept while the store could not be written.

@@ -207,5 +207,8 @@ private:
 
     std::unique_ptr<PersistentStore> m_store;
     std::unique_ptr<ConversationCore> m_conversations;
+    // The rows a turn is still writing, held so that each write of a growing reply finds its
+    // record in memory instead of reading the whole text back from the file.
+    QHash<qint64, std::shared_ptr<MessageRecord>> m_drafts;
     QHash<QString, qint64> m_highestAtOpen;
 };

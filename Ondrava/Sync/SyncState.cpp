@@ -1,5 +1,6 @@
 #include "SyncState.h"
 
+#include "LogCheckpointer.h"
 #include "OwnerOnly.h"
 #include "SealedBox.h"
 #include "SecretStore.h"
@@ -91,10 +92,13 @@ const char *SyncState::createScript()
            // times the records they describe.
            "CREATE TABLE IF NOT EXISTS clocks(e TEXT NOT NULL, u TEXT NOT NULL, c TEXT NOT NULL, PRIMARY KEY(e, u)) "
            "WITHOUT ROWID;\n"
+           // The lists of fields the clocks share, by number.
+           "CREATE TABLE IF NOT EXISTS field_set(id INTEGER PRIMARY KEY, f TEXT UNIQUE NOT NULL);\n"
            "CREATE TABLE IF NOT EXISTS tomb(e TEXT NOT NULL, u TEXT NOT NULL, h TEXT NOT NULL, PRIMARY KEY(e, u));\n"
            "CREATE TABLE IF NOT EXISTS outbox(seq INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT UNIQUE NOT NULL, op TEXT "
            "NOT NULL, e TEXT);\n"
-           "CREATE TABLE IF NOT EXISTS seen_op(id TEXT PRIMARY KEY);\n"
+           // An op id alone: kept in the key's own tree, not stored twice (table and index).
+           "CREATE TABLE IF NOT EXISTS seen_op(id TEXT PRIMARY KEY) WITHOUT ROWID;\n"
            "CREATE TABLE IF NOT EXISTS seen_batch(id TEXT PRIMARY KEY);\n"
            "CREATE TABLE IF NOT EXISTS pending_ref(e TEXT NOT NULL, u TEXT NOT NULL, field TEXT NOT NULL, target TEXT "
            "NOT NULL, PRIMARY KEY(e, u, field));\n"
@@ -128,14 +132,20 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     }
     state->m_db = db;
     sqlite3_busy_timeout(db, 2000);
+    // As the record store: with the log, a commit need not wait for the disk (a large first
+    // pass commits a slice at a time on the interface's thread); a checkpoint still syncs.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // WAL can be refused (in memory, some file systems); the database still works without it.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (!path.isEmpty())
+        state->m_checkpointer = std::make_unique<LogCheckpointer>(db, path);
     // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
     // per table.
     if (!state->exec("BEGIN IMMEDIATE") || !state->exec(createScript()) || !state->exec("COMMIT")
         || !state->prepareOutboxCount() || !state->moveFieldClocks()) {
         const QString why = state->m_error;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        state->m_checkpointer.reset();
         sqlite3_close(db);
         state->m_db = nullptr;
         state->m_error = tr("无法打开同步记录 %1：%2").arg(path, why);
@@ -169,6 +179,7 @@ SyncState::~SyncState()
 {
     for (sqlite3_stmt *stmt : std::as_const(m_statements))
         sqlite3_finalize(stmt);
+    m_checkpointer.reset(); // before the connection closes
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -292,6 +303,8 @@ bool SyncState::transaction(const std::function<bool()> &work)
         m_inTransaction = false;
         exec("ROLLBACK");
         dropShadowCache();
+        m_fieldSetIds.clear();
+        m_fieldSets.clear();
         throw;
     }
     m_inTransaction = false;
@@ -300,6 +313,8 @@ bool SyncState::transaction(const std::function<bool()> &work)
     const QString why = m_error;
     exec("ROLLBACK");
     dropShadowCache();
+    m_fieldSetIds.clear();
+    m_fieldSets.clear();
     m_error = why;
     return false;
 }
@@ -608,10 +623,12 @@ bool SyncState::setShadow(const QString &entity, const QString &uid, const std::
     return true;
 }
 
-namespace {
+// Fields stamped alike in at least this many are stored as a shared list.
+constexpr qsizetype kSharedFieldSet = 3;
 
-// {"stamp": ["field", …], …}: each field under the stamp it last took.
-QByteArray clocksText(const QHash<QString, QString> &clocks)
+// {"stamp": ["field", …] or the number of a shared list, …}: each field under the stamp it last
+// took.
+std::optional<QByteArray> SyncState::clocksText(const QHash<QString, QString> &clocks)
 {
     QMap<QString, QStringList> byStamp;
     for (auto it = clocks.cbegin(); it != clocks.cend(); ++it)
@@ -622,22 +639,36 @@ QByteArray clocksText(const QHash<QString, QString> &clocks)
         nlohmann::json fields = nlohmann::json::array();
         for (const QString &field : std::as_const(*it))
             fields.push_back(field.toStdString());
-        out[it.key().toStdString()] = std::move(fields);
+        if (it->size() >= kSharedFieldSet) {
+            const auto id = fieldSetId(QByteArray::fromStdString(fields.dump()));
+            if (!id)
+                return std::nullopt;
+            out[it.key().toStdString()] = *id;
+        } else {
+            out[it.key().toStdString()] = std::move(fields);
+        }
     }
     return QByteArray::fromStdString(out.dump());
 }
 
-// A damaged row reads as no clocks: every incoming value then wins, as for a new record.
-QHash<QString, QString> clocksFrom(const QByteArray &text)
+// A damaged row, or a shared list that cannot be read, reads as no clocks for those fields:
+// every incoming value then wins, as for a new record.
+QHash<QString, QString> SyncState::clocksFrom(const QByteArray &text)
 {
     QHash<QString, QString> out;
     const auto json = nlohmann::json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
     if (!json.is_object())
         return out;
     for (auto it = json.begin(); it != json.end(); ++it) {
+        const QString stamp = QString::fromStdString(it.key());
+        if (it.value().is_number_integer()) {
+            if (const auto fields = fieldSet(it.value().get<qint64>()))
+                for (const QString &field : *fields)
+                    out.insert(field, stamp);
+            continue;
+        }
         if (!it.value().is_array())
             continue;
-        const QString stamp = QString::fromStdString(it.key());
         for (const auto &field : it.value())
             if (field.is_string())
                 out.insert(QString::fromStdString(field.get<std::string>()), stamp);
@@ -645,7 +676,41 @@ QHash<QString, QString> clocksFrom(const QByteArray &text)
     return out;
 }
 
-} // namespace
+std::optional<qint64> SyncState::fieldSetId(const QByteArray &fields)
+{
+    if (const auto known = m_fieldSetIds.constFind(fields); known != m_fieldSetIds.cend())
+        return *known;
+    const QString text = QString::fromUtf8(fields);
+    if (!run(QStringLiteral("INSERT OR IGNORE INTO field_set(f) VALUES(?)"), {text}))
+        return std::nullopt;
+    const auto row = single(QStringLiteral("SELECT id FROM field_set WHERE f = ?"), {text});
+    bool number = false;
+    const qint64 id = row.value ? row.value->toLongLong(&number) : 0;
+    if (!number) {
+        fail(tr("同步记录写入失败"));
+        return std::nullopt;
+    }
+    m_fieldSetIds.insert(fields, id);
+    return id;
+}
+
+std::optional<QStringList> SyncState::fieldSet(qint64 id)
+{
+    if (const auto known = m_fieldSets.constFind(id); known != m_fieldSets.cend())
+        return *known;
+    const auto row = single(QStringLiteral("SELECT f FROM field_set WHERE id = ?"), {QString::number(id)});
+    if (!row.value)
+        return std::nullopt;
+    const auto json = nlohmann::json::parse(row.value->toStdString(), nullptr, false);
+    if (!json.is_array())
+        return std::nullopt;
+    QStringList fields;
+    for (const auto &field : json)
+        if (field.is_string())
+            fields << QString::fromStdString(field.get<std::string>());
+    m_fieldSets.insert(id, fields);
+    return fields;
+}
 
 std::optional<QHash<QString, QString>> SyncState::clocks(const QString &entity, const QString &uid)
 {
@@ -667,8 +732,10 @@ bool SyncState::setClocks(const QString &entity, const QString &uid, const QStri
         return false;
     for (const QString &field : fields)
         held->insert(field, hlc);
-    return run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
-               {entity, uid, QString::fromUtf8(clocksText(*held))});
+    const auto text = clocksText(*held);
+    return text
+        && run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
+               {entity, uid, QString::fromUtf8(*text)});
 }
 
 bool SyncState::moveFieldClocks()
@@ -687,9 +754,12 @@ bool SyncState::moveFieldClocks()
         QString entity, uid;
         QHash<QString, QString> record;
         const auto flush = [&] {
-            return record.isEmpty()
-                || run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
-                       {entity, uid, QString::fromUtf8(clocksText(record))});
+            if (record.isEmpty())
+                return true;
+            const auto text = clocksText(record);
+            return text
+                && run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
+                       {entity, uid, QString::fromUtf8(*text)});
         };
         bool ok = true;
         int rc;

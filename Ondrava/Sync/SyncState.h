@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class LogCheckpointer;
 class SecretStore;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -176,6 +177,12 @@ private:
     bool prepareOutboxCount();
     // The field clocks of an earlier version, a row per field, moved into a row per record.
     bool moveFieldClocks();
+    // A record's clocks as stored, and back. A list of fields that many records share (every
+    // field of an entity stamped alike) is stored once and named by its number.
+    std::optional<QByteArray> clocksText(const QHash<QString, QString> &clocks);
+    QHash<QString, QString> clocksFrom(const QByteArray &text);
+    std::optional<qint64> fieldSetId(const QByteArray &fields);
+    std::optional<QStringList> fieldSet(qint64 id);
     // Rows of (uid, sealed or plain fields) from `sql`.
     bool visitShadow(const QString &sql, const QStringList &params, const std::function<void(const QString &, SyncFields)> &row);
     bool fail(const QString &what);
@@ -187,6 +194,7 @@ private:
     std::optional<QByteArray> openText(const QByteArray &stored, bool *damaged = nullptr);
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<LogCheckpointer> m_checkpointer;
     QHash<QString, sqlite3_stmt *> m_statements;
     QSet<sqlite3_stmt *> m_busy;
     QString m_path;
@@ -195,6 +203,10 @@ private:
     std::optional<QByteArray> m_key;
     std::optional<SyncSnapshot> m_shadowCache;
     quint64 m_shadowWrites = 0;
+    // The shared field lists known, both ways; forgotten with a rolled-back transaction, which
+    // may take rows learned inside it.
+    QHash<QByteArray, qint64> m_fieldSetIds;
+    QHash<qint64, QStringList> m_fieldSets;
     bool m_inTransaction = false;
     bool m_readOnly = false;
 };

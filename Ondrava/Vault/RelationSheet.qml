@@ -15,6 +15,8 @@ Column {
 
     objectName: "relation-sheet"
     padding: 20
+    // Its title row leaves the corner free for the sheet's close button, so no strip goes above it.
+    readonly property bool sheetHasTitleRow: true
     spacing: 10
 
     Text { text: qsTr("添加关系"); font: Theme.headline; color: Theme.ink }

@@ -15,6 +15,8 @@
 // Each measurement runs in a process of its own (this program again, with --child), so that
 // one store's memory never counts for the other. The medians of the runs are printed.
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR]
+// SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
+// whenever the probe has waited N ms for it, to find what held the window.
 #include "AppContainer.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
@@ -56,14 +58,40 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <map>
 
+#include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+pthread_t guiThread;
+int stackAfterMs = 0;
+
+void printStack(int)
+{
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    static const char head[] = "---- GUI thread\n";
+    (void)!write(STDERR_FILENO, head, sizeof head - 1);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+}
+
+void watchStacks()
+{
+    stackAfterMs = qEnvironmentVariableIntValue("SCALE_BENCH_STACKS");
+    if (stackAfterMs <= 0)
+        return;
+    guiThread = pthread_self();
+    void *warm[1];
+    backtrace(warm, 1); // loads the unwinder before a signal needs it
+    std::signal(SIGPROF, printStack);
+}
 
 double msSince(Clock::time_point start)
 {
@@ -129,8 +157,14 @@ protected:
             const auto sent = Clock::now();
             std::atomic_bool answered = false;
             QMetaObject::invokeMethod(m_target, [&answered] { answered = true; }, Qt::QueuedConnection);
-            while (!answered && !m_stop)
+            bool printed = false;
+            while (!answered && !m_stop) {
                 QThread::usleep(200);
+                if (stackAfterMs > 0 && !printed && Clock::now() - sent > std::chrono::milliseconds(stackAfterMs)) {
+                    printed = true;
+                    pthread_kill(guiThread, SIGPROF);
+                }
+            }
             const qint64 waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
             qint64 worst = m_worstUs.load();
             while (waited > worst && !m_worstUs.compare_exchange_weak(worst, waited)) {
@@ -440,8 +474,12 @@ bool runChild(const QStringList &args, Figures &into)
     }
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 3 && parts.at(0) == "RESULT")
+        if (parts.size() == 3 && parts.at(0) == "RESULT") {
             into[QString::fromUtf8(parts.at(1))] << parts.at(2).toDouble();
+            // A long run shows its figures as they come.
+            std::fprintf(stderr, "%s %s %s: %s\n", qPrintable(args.value(0)), qPrintable(QFileInfo(args.value(1)).fileName()),
+                         parts.at(1).constData(), parts.at(2).constData());
+        }
     }
     return true;
 }
@@ -526,7 +564,7 @@ int orchestrate(const QStringList &args)
         // The first sync, once per store: the pass leaves its bookkeeping behind, so each run
         // takes a copy of the store that never synced.
         for (int run = 0; run < runs; ++run) {
-            QTemporaryDir copy(root + QStringLiteral("/sync-XXXXXX"));
+            QTemporaryDir copy(dirs[side] + QStringLiteral("-sync-XXXXXX"));
             QDir().mkpath(copy.path() + QStringLiteral("/data"));
             const QString from = dirs[side] + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);
             if (!QFile::copy(from, copy.path() + QStringLiteral("/data/") + QLatin1String(DataStore::fileName))
@@ -575,6 +613,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    watchStacks();
     const QStringList args = app.arguments();
     if (args.value(1) == u"--child")
         return child(args.mid(2));

@@ -253,6 +253,9 @@ TEST_F(AccountServerTest, APasswordlessAccountBringsInItsSecondDeviceWithBothCod
     QCoro::waitFor(second->account->confirmLink(true));
     ASSERT_TRUE(second->engine->keys());
     EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
+    // Each pinned the other's signing key from the hellos compared: their writes count.
+    EXPECT_TRUE(first->engine->trust().isActive(second->engine->device()));
+    EXPECT_TRUE(second->engine->trust().isActive(first->engine->device()));
     EXPECT_FALSE(second->defaults.contains("cloud.fresh"));
     EXPECT_EQ(second->defaults.string("cloud.last"), CloudCrypto::fingerprint(first->engine->keys()->secret));
 }

@@ -72,38 +72,6 @@ void ask(QQuickWindow *window, const QString &text)
     QTest::keyClick(window, Qt::Key_Return);
 }
 
-// The texts of the failed turns on screen, beside their 重试.
-QStringList failures(QQuickWindow *window)
-{
-    QStringList texts;
-    const auto walk = [&](auto &self, QQuickItem *at) -> void {
-        if (at->objectName() == u"chat-retry" && drawn(at))
-            for (QQuickItem *sibling : at->parentItem()->childItems())
-                if (sibling != at && sibling->property("text").isValid())
-                    texts << sibling->property("text").toString();
-        for (QQuickItem *child : at->childItems())
-            self(self, child);
-    };
-    walk(walk, window->contentItem());
-    return texts;
-}
-
-// The text an item shows in a text item of its own.
-QString textIn(QQuickItem *item)
-{
-    QString found;
-    const auto walk = [&](auto &self, QQuickItem *at) -> void {
-        if (!found.isEmpty())
-            return;
-        if (at->inherits("QQuickText") && !at->property("text").toString().isEmpty())
-            found = at->property("text").toString();
-        for (QQuickItem *child : at->childItems())
-            self(self, child);
-    };
-    walk(walk, item);
-    return found;
-}
-
 // No warning but the store's own lines about the writes a full disk refused.
 ::testing::AssertionResult onlyRefusedWrites(const WarningCollector &warnings)
 {

@@ -15,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace Journey;
@@ -239,6 +241,37 @@ TEST_F(ChatRepliesJourneyTest, CodeShowsInItsOwnFaceAndLongLinesCanBeRead)
         EXPECT_FALSE(code->property("interactive").toBool());
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("markdown-code-wrap"))));
         ASSERT_EVENTUALLY(code->property("contentWidth").toReal() > code->width() + 100);
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A code block too long for one row comes in parts that scroll sideways as one frame.
+TEST_F(ChatRepliesJourneyTest, ALongCodeBlocksPartsScrollSidewaysAsOne)
+{
+    QStringList lines;
+    for (int i = 0; i < 8; ++i)
+        lines << QStringLiteral("line_%1 = ").arg(i) + QStringLiteral("compute(argument), ").repeated(30);
+    const QString reply = QStringLiteral("```\n") + lines.join(u'\n') + QStringLiteral("\n```\n");
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        ask(app, window, QStringLiteral("一段很宽的代码"), reply);
+        QList<QQuickItem *> parts;
+        ASSERT_EVENTUALLY((parts = named(window->contentItem(), QStringLiteral("markdown-code"))).size() >= 2);
+        std::sort(parts.begin(), parts.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        for (QQuickItem *part : parts)
+            ASSERT_TRUE(part->property("interactive").toBool());
+        // Scrolled at its last part, the first moves with it, and back again.
+        QQuickItem *first = parts.first(), *last = parts.last();
+        last->setProperty("contentX", 300.0);
+        ASSERT_EVENTUALLY(std::abs(first->property("contentX").toReal() - 300) < 1)
+            << first->property("contentX").toReal();
+        first->setProperty("contentX", 0.0);
+        ASSERT_EVENTUALLY(last->property("contentX").toReal() < 1) << last->property("contentX").toReal();
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

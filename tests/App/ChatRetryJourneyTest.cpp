@@ -27,18 +27,6 @@ protected:
     FakeLLMServer server;
 };
 
-// The texts of the chat's failed turns on screen.
-QStringList failures(QQuickWindow *window)
-{
-    QStringList texts;
-    for (QQuickItem *item : window->contentItem()->findChildren<QQuickItem *>())
-        if (item->objectName() == u"chat-retry" && drawn(item))
-            for (QQuickItem *sibling : item->parentItem()->childItems())
-                if (sibling != item && sibling->property("text").isValid())
-                    texts << sibling->property("text").toString();
-    return texts;
-}
-
 } // namespace
 
 TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)

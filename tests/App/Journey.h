@@ -156,4 +156,36 @@ inline bool pressCtrlBracket(QQuickWindow *window)
     return true;
 }
 
+// The texts of the chat's failed turns on screen, beside their 重试.
+inline QStringList failures(QQuickWindow *window)
+{
+    QStringList texts;
+    const auto walk = [&](auto &self, QQuickItem *at) -> void {
+        if (at->objectName() == u"chat-retry" && drawn(at))
+            for (QQuickItem *sibling : at->parentItem()->childItems())
+                if (sibling != at && sibling->property("text").isValid())
+                    texts << sibling->property("text").toString();
+        for (QQuickItem *child : at->childItems())
+            self(self, child);
+    };
+    walk(walk, window->contentItem());
+    return texts;
+}
+
+// The text an item shows in the first text item of its own that has any.
+inline QString textIn(QQuickItem *item)
+{
+    QString found;
+    const auto walk = [&](auto &self, QQuickItem *at) -> void {
+        if (!found.isEmpty())
+            return;
+        if (at->inherits("QQuickText") && !at->property("text").toString().isEmpty())
+            found = at->property("text").toString();
+        for (QQuickItem *child : at->childItems())
+            self(self, child);
+    };
+    walk(walk, item);
+    return found;
+}
+
 } // namespace Journey

@@ -61,6 +61,8 @@ class KitViewsTest : public OndravaTest
 TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
 {
     const QStringList skipped = {u"Theme"_qs, u"GalleryWindow"_qs};
+    // What a list gives its delegates.
+    const QHash<QString, QByteArray> required = {{u"LazyRow"_qs, "index: 0"}};
     const QStringList names = componentNames();
     ASSERT_GT(names.size(), 30);
     for (const QString &name : names) {
@@ -68,7 +70,7 @@ TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
             continue;
         SCOPED_TRACE(name.toStdString());
         WarningCollector warnings;
-        QmlScene s(scene("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = false\n " + name.toUtf8() + " { } }"));
+        QmlScene s(scene("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = false\n " + name.toUtf8() + " { " + required.value(name) + " } }"));
         EXPECT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         s.settle(20);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << "light:\n" << warnings.warnings().join(u'\n').toStdString();

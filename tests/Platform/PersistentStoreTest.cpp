@@ -271,9 +271,18 @@ TEST_F(PersistentStoreTest, FailedSaveWritesNothingAndKeepsChangesForTheNextSave
     EXPECT_TRUE(ctx.save());
     EXPECT_EQ(ctx.count<TestNote>(), 3);
     // Writable again: the next failure is told anew.
-    ctx.insert(std::make_shared<TestNote>(1, QStringLiteral("another clash")));
+    auto another = std::make_shared<TestNote>(1, QStringLiteral("another clash"));
+    ctx.insert(another);
     EXPECT_FALSE(ctx.save());
     EXPECT_EQ(failed.count(), 2);
+    // Taking the failed change back leaves nothing to write; a save still says the store
+    // takes writes again, so whoever showed the failure can take its notice down.
+    QSignalSpy saved(&ctx, &ModelContext::didSave);
+    ctx.remove(another);
+    EXPECT_TRUE(ctx.save());
+    EXPECT_EQ(saved.count(), 1);
+    EXPECT_TRUE(ctx.save());
+    EXPECT_EQ(saved.count(), 1);
 }
 
 TEST_F(PersistentStoreTest, DeletedRecordsLeaveTheStore)

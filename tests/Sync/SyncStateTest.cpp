@@ -188,6 +188,41 @@ TEST_F(SyncStateTest, FieldClocksTakeARowPerRecordAndOldRowsMoveIntoIt)
     EXPECT_TRUE(state->clocks(QStringLiteral("notes"), QStringLiteral("none"))->isEmpty());
 }
 
+// Records stamped alike share one stored list of their fields; a list learned in a
+// transaction that was taken back is never read for another one that took its number.
+TEST_F(SyncStateTest, RecordsStampedAlikeShareTheirListOfFields)
+{
+    const QString first = QStringLiteral("000000000000001-0000-d");
+    const QStringList fields{QStringLiteral("title"), QStringLiteral("text"), QStringLiteral("tags"),
+                             QStringLiteral("pinned")};
+    for (const char *uid : {"a", "b", "c"})
+        ASSERT_TRUE(state->setClocks(QStringLiteral("notes"), QString::fromLatin1(uid), fields, first));
+    EXPECT_EQ(state->query(QStringLiteral("SELECT COUNT(*) FROM field_set"))->first().first(), QStringLiteral("1"));
+    const auto row = state->query(QStringLiteral("SELECT c FROM clocks WHERE u = 'b'"))->first().first();
+    EXPECT_LT(row.size(), 40) << row.toStdString();
+    const auto b = state->clocks(QStringLiteral("notes"), QStringLiteral("b"));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->size(), 4);
+    EXPECT_EQ(b->value(QStringLiteral("pinned")), first);
+
+    const QStringList other{QStringLiteral("amount"), QStringLiteral("note"), QStringLiteral("day")};
+    EXPECT_FALSE(state->transaction([&] {
+        EXPECT_TRUE(state->setClocks(QStringLiteral("expenses"), QStringLiteral("x"), other, first));
+        EXPECT_EQ(state->clocks(QStringLiteral("expenses"), QStringLiteral("x"))->size(), 3);
+        return false;
+    }));
+    const QStringList third{QStringLiteral("name"), QStringLiteral("phone"), QStringLiteral("birthday")};
+    ASSERT_TRUE(state->setClocks(QStringLiteral("people"), QStringLiteral("p"), third, first));
+    const auto p = state->clocks(QStringLiteral("people"), QStringLiteral("p"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(QStringList(p->keys()).count(), 3);
+    EXPECT_TRUE(p->contains(QStringLiteral("phone")));
+    EXPECT_FALSE(p->contains(QStringLiteral("amount")));
+    EXPECT_TRUE(state->clocks(QStringLiteral("expenses"), QStringLiteral("x"))->isEmpty());
+    ASSERT_TRUE(state->setClocks(QStringLiteral("expenses"), QStringLiteral("y"), other, first));
+    EXPECT_TRUE(state->clocks(QStringLiteral("expenses"), QStringLiteral("y"))->contains(QStringLiteral("amount")));
+}
+
 TEST_F(SyncStateTest, ShadowCacheFollowsOnlySuccessfulWrites)
 {
     const SyncFields fields{{QStringLiteral("a"), SyncValue::integer(1)}};

@@ -371,6 +371,10 @@
 <context>
     <name>CloudAccount</name>
     <message>
+        <source>这台设备的密钥和先前记下的不一样，没有允许。</source>
+        <translation>This device's key differs from the one recorded for it before, so it was not allowed in.</translation>
+    </message>
+    <message>
         <location filename="../CloudAccount.cpp" line="113"/>
         <source>Google 账号</source>
         <translation>Google account</translation>

@@ -1,0 +1,20 @@
+# The linker of the builds that are not laid out for start-up (cmake/CodeLayout.cmake takes lld
+# there): mold where it is installed, else lld, else GNU ld. The test programs are large, and GNU
+# ld links them several times slower.
+# -DONDRAVA_LINKER=bfd (or mold, lld) picks one.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  return()
+endif()
+if(NOT DEFINED ONDRAVA_LINKER)
+  find_program(ONDRAVA_MOLD mold)
+  find_program(ONDRAVA_LLD ld.lld)
+  if(ONDRAVA_MOLD)
+    set(linker mold)
+  elseif(ONDRAVA_LLD)
+    set(linker lld)
+  else()
+    set(linker bfd)
+  endif()
+  set(ONDRAVA_LINKER ${linker} CACHE STRING "The linker of the test builds (mold, lld or bfd)")
+endif()
+add_link_options(-fuse-ld=${ONDRAVA_LINKER})
