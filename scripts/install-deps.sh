@@ -48,6 +48,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
   # a window manager for the tests of the floating panels' focus hand-back
   openbox
+  # the desktop keyring, locked and unlocked, for the keyring and restart journeys
+  gnome-keyring libsecret-tools
   # the Argon2 reference library checks libsodium against the published Argon2id vector
   libargon2-dev
   # backup files are checked against an independent reader and writer and the reference argon2 command

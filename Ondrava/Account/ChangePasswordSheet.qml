@@ -12,6 +12,8 @@ Column {
     signal done()
 
     padding: 20
+    // Its title row leaves the corner free for the sheet's close button, so no strip goes above it.
+    readonly property bool sheetHasTitleRow: true
     spacing: 14
     width: 360
 

@@ -89,12 +89,14 @@ QCoro::Task<void> CloudAccount::publishSealedKey(qint64 expectedRev, QByteArray 
 
 QCoro::Task<void> CloudAccount::joinSecret(QByteArray secret, std::optional<DeviceAnchor> admitter)
 {
-    Q_UNUSED(admitter)
     const auto keys = SyncKeys::fromSecret(secret);
     if (!keys || !m_sync)
         throw CloudCrypto::BadBundle();
     setFamilyBlock(false);
-    { auto awaited52 = m_sync->join(*keys, true); co_await awaited52; }
+    { auto awaited52 = m_sync->join(*keys, true, admitter); co_await awaited52; }
+    // Let in by the password: the circle's devices take this one's writes on the account's word.
+    if (m_sync && m_passwordKeys)
+        m_sync->admitByAccount(m_passwordKeys->signKey);
 }
 
 QCoro::Task<void> CloudAccount::startCircle(bool sealed, qint64 bundleRev, std::optional<CloudCrypto::Lock> lock)

@@ -66,6 +66,13 @@ QCoro::Task<void> CloudAccount::refresh(bool fresh)
     setKeyProblem(QString());
     if (isPasswordAccount(m_methods)) {
         const CloudCrypto::Lock lock = m_passwordKeys ? m_passwordKeys->lock() : *wrap.lock;
+        if (m_sync) {
+            m_sync->setAccountKey(lock.signPublic);
+            // A circle kept from before devices signed is mended by the password: each device
+            // that had it typed vouches for itself by the account's key.
+            if (m_passwordKeys && m_sync->needsRepairing())
+                m_sync->admitByAccount(m_passwordKeys->signKey);
+        }
         { auto awaited42 = reconcileSealed(mayCreate, user.bundle, user.bundleRev, lock, true); co_await awaited42; }
     } else
         { auto awaited43 = reconcileFingerprint(mayCreate, user.bundle, user.bundleRev, true); co_await awaited43; }

@@ -8,7 +8,8 @@
 struct AgentEvent
 {
     // `unsent`: the user's message could not be stored (nothing was sent); `text` is the store's failure.
-    enum class Kind { delta, toolStarted, toolRan, awaitingApproval, error, saved, thinking, committed, finished, unsent };
+    // `stalled`: the service has said nothing for `text` seconds; the turn goes on waiting.
+    enum class Kind { delta, toolStarted, toolRan, awaitingApproval, error, saved, thinking, committed, finished, unsent, stalled };
 
     Kind kind = Kind::thinking;
     QString text;   // delta text, error text, tool name
@@ -25,6 +26,7 @@ struct AgentEvent
     static AgentEvent committed() { return {Kind::committed, {}, {}, {}}; }
     static AgentEvent finished() { return {Kind::finished, {}, {}, {}}; }
     static AgentEvent unsent(const QString &failure) { return {Kind::unsent, failure, {}, {}}; }
+    static AgentEvent stalled(int seconds) { return {Kind::stalled, QString::number(seconds), {}, {}}; }
 
     bool operator==(const AgentEvent &) const = default;
 };

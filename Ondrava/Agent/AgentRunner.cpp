@@ -1,6 +1,7 @@
 #include "AgentRunner.h"
 
 #include "MessageWindow.h"
+#include "ReplyDraft.h"
 #include "ReplyTexts.h"
 
 #include "AppLanguage.h"
@@ -89,7 +90,36 @@ void relayStreamEvent(const StreamEvent &event, Partial &partial, const Turn &tu
         final = event.message;
         break;
     }
+    if (partial.heard)
+        partial.heard();
 }
+
+// Tells the user once per quiet spell of `seconds` that the service says nothing; any event
+// of the stream starts the spell again.
+class StallWatch
+{
+public:
+    StallWatch(int seconds, const Turn &turn) : m_seconds(seconds)
+    {
+        if (m_seconds <= 0)
+            return;
+        m_timer.setInterval(m_seconds * 1000);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, turn] {
+            if (!turn.cancelled())
+                turn.yield(AgentEvent::stalled(m_seconds));
+        });
+        m_timer.start();
+    }
+    void heard()
+    {
+        if (m_seconds > 0)
+            m_timer.start();
+    }
+
+private:
+    int m_seconds;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -331,7 +361,7 @@ void AgentRunner::failTurn(qint64 conversationId, MessageErrorKind kind, const Q
 {
     StoredMessage record = newMessage(conversationId, MessageRole::assistant, QString());
     record.setFailure(kind, failureText);
-    m_config.store->conversations().append(record);
+    m_config.store->conversations().keep(record);
     turn.yield(AgentEvent::error(shownText.isEmpty() ? replyErrorText(kind, failureText, currentLanguage())
                                                      : shownText));
 }
@@ -363,6 +393,13 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         request << co_await historyMessages(stored);
 
         Partial partial;
+        ReplyDraft draft(store.conversations(), conversationId, partial.text);
+        std::optional<StallWatch> stall;
+        stall.emplace(m_config.stallSeconds ? m_config.stallSeconds() : 0, turn);
+        partial.heard = [&draft, &stall] {
+            draft.changed();
+            stall->heard();
+        };
         ChatMessage reply;
         const bool carriesImages = std::any_of(request.begin(), request.end(),
                                                [](const ChatMessage &m) { return m.hasArrayContent(); });
@@ -385,7 +422,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
                 co_return;
             if (e.kind == LLMError::Kind::unsupportedImage && m_config.onVisionResult)
                 m_config.onVisionResult(false);
-            saveInterrupted(conversationId, partial);
+            saveInterrupted(draft, partial);
             const bool slept = m_config.backgroundEpoch && m_config.backgroundEpoch() != epoch;
             const bool network = e.kind == LLMError::Kind::network;
             if (network && slept)
@@ -393,43 +430,56 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
             else if (network && e.timedOut)
                 failTurn(conversationId, MessageErrorKind::timedOut, kTimedOutText, turn);
             else
-                failTurn(conversationId, messageErrorKind(e.kind), e.localizedMessage(QStringLiteral("zh")), turn,
+                failTurn(conversationId, messageErrorKind(e), e.localizedMessage(QStringLiteral("zh")), turn,
                          e.localizedMessage(currentLanguage()));
             co_return;
         } catch (const std::exception &e) {
             if (turn.cancelled())
                 co_return;
-            saveInterrupted(conversationId, partial);
+            saveInterrupted(draft, partial);
             failTurn(conversationId, MessageErrorKind::failure, kFailurePrefix + QString::fromUtf8(e.what()), turn);
             co_return;
         }
 
+        // The tools that follow may take their time: that is not the service going quiet.
+        partial.heard = nullptr;
+        stall.reset();
         if (turn.cancelled())
             co_return;
         const QList<ToolCall> calls = reply.toolCalls.value_or(QList<ToolCall>());
         StoredMessage answer = newMessage(conversationId, MessageRole::assistant, reply.text());
         if (!calls.isEmpty())
             answer.toolCallsJSON = encodeToolCalls(calls);
-        const std::optional<qint64> answerId = store.conversations().append(answer);
-        if (answerId && !calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty()) {
-            m_reasoning.insert(*answerId, *reply.reasoning);
-            m_reasoningConversation.insert(*answerId, conversationId);
+        // Unsaved, the reply stays on screen and pending for the next save that succeeds.
+        const std::optional<ConversationCore::Kept> kept = draft.finish(answer);
+        if (kept && !calls.isEmpty() && reply.reasoning && !reply.reasoning->isEmpty()) {
+            m_reasoning.insert(kept->id, *reply.reasoning);
+            m_reasoningConversation.insert(kept->id, conversationId);
         }
         turn.yield(AgentEvent::committed());
         if (calls.isEmpty()) {
             turn.yield(AgentEvent::finished());
             co_return;
         }
+        // Nothing may act for the user on a reply the store does not hold: its results would
+        // answer a call that no stored reply makes.
+        if (!kept || !kept->saved) {
+            failTurn(conversationId, MessageErrorKind::notStored, kNotStoredPrefix + store.conversations().lastError(),
+                     turn);
+            co_return;
+        }
 
-        const QList<qint64> pending = co_await handleToolCalls(conversationId, calls, turn);
-        if (!pending.isEmpty()) {
-            turn.yield(AgentEvent::awaitingApproval(pending));
+        const std::optional<QList<qint64>> pending = co_await handleToolCalls(conversationId, calls, turn);
+        if (!pending)
+            co_return;
+        if (!pending->isEmpty()) {
+            turn.yield(AgentEvent::awaitingApproval(*pending));
             co_return;
         }
         if (turn.cancelled())
             co_return;
         if (++round >= kMaxRounds) {
-            store.conversations().append(newMessage(conversationId, MessageRole::assistant, kRoundLimitText));
+            store.conversations().keep(newMessage(conversationId, MessageRole::assistant, kRoundLimitText));
             turn.yield(AgentEvent::finished());
             co_return;
         }
@@ -524,18 +574,18 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
         partial.text += text;
         turn.yield(AgentEvent::delta(text));
     }
+    if (partial.heard)
+        partial.heard();
     co_return message;
 }
 
-void AgentRunner::saveInterrupted(qint64 conversationId, const Partial &partial)
+void AgentRunner::saveInterrupted(ReplyDraft &draft, const Partial &partial)
 {
-    if (partial.text.trimmed().isEmpty())
-        return;
-    m_config.store->conversations().append(
-        newMessage(conversationId, MessageRole::assistant, partial.text + kInterruptedMarker));
+    draft.keepAs(partial.text.trimmed().isEmpty() ? QString() : partial.text + kInterruptedMarker);
 }
 
-QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn)
+QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls,
+                                                                         Turn turn)
 {
     DataStore &store = *m_config.store;
     QList<qint64> pending;
@@ -550,7 +600,7 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
             message.setStatus(ToolStatus::rejected);
             message.toolTitle = call.function.name;
             message.content = kToolInterruptedText;
-            store.conversations().append(message);
+            store.conversations().keep(message);
             continue;
         }
 
@@ -559,7 +609,7 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
             message.setStatus(ToolStatus::failed);
             message.toolTitle = call.function.name;
             message.content = jsonErrorText(QStringLiteral("未知工具 ") + call.function.name);
-            store.conversations().append(message);
+            store.conversations().keep(message);
             continue;
         }
         const JSONObject args = describeArguments(call.function.arguments);
@@ -571,22 +621,34 @@ QCoro::Task<QList<qint64>> AgentRunner::handleToolCalls(qint64 conversationId, Q
         if (policy == Policy::Ask) {
             message.setStatus(ToolStatus::pending);
             // Only a stored request can be approved later.
-            if (const auto id = store.conversations().append(message))
-                pending << *id;
+            if (const auto kept = store.conversations().keep(message))
+                pending << kept->id;
         } else if (policy == Policy::Deny) {
             message.setStatus(ToolStatus::denied);
             message.content = kDeniedText;
-            store.conversations().append(message);
+            store.conversations().keep(message);
             store.logAction({tool->name, describeOrTitle(*tool, args), call.function.arguments, kDeniedText,
                              QStringLiteral("denied"), conversationId});
         } else {
+            // The call is written down before it runs: cut off by the program ending, it is
+            // found at the next start with what it was about to do.
+            message.setStatus(ToolStatus::automatic);
+            message.draft = true;
+            const std::optional<ConversationCore::Kept> started = store.conversations().keep(message);
+            if (!started) {
+                failTurn(conversationId, MessageErrorKind::notStored,
+                         kNotStoredPrefix + store.conversations().lastError(), turn);
+                co_return std::nullopt;
+            }
+            message.id = started->id;
             turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, args)));
             const ToolOutcome outcome = co_await execute(*tool, call.function.arguments, conversationId, ToolStatus::automatic);
             message.setStatus(outcome.status);
             message.content = outcome.result;
             if (outcome.card)
                 message.cardJSON = chatCardJSONText(*outcome.card);
-            store.conversations().append(message);
+            message.draft = false;
+            store.conversations().update(message);
             turn.yield(AgentEvent::toolRan(tool->name, storedValue(outcome.status)));
         }
     }
@@ -617,11 +679,16 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
         turn.yield(AgentEvent::toolRan(name, storedValue(ToolStatus::failed)));
     } else {
         const QString argsText = message.toolArgs.value_or(QStringLiteral("{}"));
+        // Approved and running: no longer a request to decide, should the program end meanwhile.
+        message.setStatus(ToolStatus::approved);
+        message.draft = true;
+        store.conversations().update(message);
         turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, parseArguments(argsText))));
         const ToolOutcome outcome = co_await execute(*tool, argsText, conversationId, ToolStatus::approved);
         message.setStatus(outcome.status);
         message.content = outcome.result;
         message.cardJSON = outcome.card ? std::optional<QString>(chatCardJSONText(*outcome.card)) : std::nullopt;
+        message.draft = false;
         store.conversations().update(message);
         turn.yield(AgentEvent::toolRan(name, storedValue(outcome.status)));
     }
@@ -634,6 +701,46 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
         co_return;
     }
     co_await drive(conversationId, turn);
+}
+
+void AgentRunner::recoverCutOffTurns()
+{
+    ConversationCore &core = m_config.store->conversations();
+    QList<qint64> cutOff;
+    for (StoredMessage row : core.drafts()) {
+        if (row.is(MessageRole::tool)) {
+            // A result the model reads, and a kind the chat shows; no failure of the turn itself.
+            row.setStatus(ToolStatus::failed);
+            row.errorKind = storedValue(MessageErrorKind::cutOff);
+            row.content = kToolCutOffText;
+        } else if (row.content.trimmed().isEmpty()) {
+            // Nothing of the reply had come: the failure after it is all there is to show.
+            core.remove(row.id);
+            if (!cutOff.contains(row.conversationId))
+                cutOff << row.conversationId;
+            continue;
+        } else if (!row.content.endsWith(kInterruptedMarker)) {
+            row.content += kInterruptedMarker;
+        }
+        row.draft = false;
+        core.update(row);
+        if (!cutOff.contains(row.conversationId))
+            cutOff << row.conversationId;
+    }
+    // The failure after the cut-off rows is what offers to retry, as after any failed turn.
+    for (const qint64 conversationId : cutOff) {
+        StoredMessage failure = newMessage(conversationId, MessageRole::assistant, QString());
+        failure.setFailure(MessageErrorKind::cutOff, kCutOffText);
+        core.keep(failure);
+    }
+}
+
+QString AgentRunner::shownToolTitle(const StoredMessage &row) const
+{
+    const Tool *tool = m_config.registry && row.toolName ? m_config.registry->byName(*row.toolName) : nullptr;
+    if (!tool)
+        return row.toolTitle.value_or(QString());
+    return describeOrTitle(*tool, describeArguments(row.toolArgs.value_or(QString())));
 }
 
 QString AgentRunner::activityTitle(const Tool &tool, const JSONObject &args) const

@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QObject>
 
+class ReplyDraft;
+
 #include <QCoro/QCoroTask>
 
 #include <coroutine>
@@ -79,6 +81,8 @@ struct Turn
 struct Partial
 {
     QString text;
+    // Told after every event of the stream, `text` grown or not.
+    std::function<void()> heard;
 };
 
 // Outcome of one tool run.
@@ -94,6 +98,7 @@ inline const QString kDeniedText = QStringLiteral("用户已在权限中心禁�
 inline const QString kRefusedText = QStringLiteral("用户拒绝了这个操作，请不要重试，可以询问用户想怎么调整。");
 inline const QString kToolInterruptedText = QStringLiteral("用户在这个操作完成前停止了回复或发了新消息，操作被中断，结果未知。");
 inline const QString kNoConsentText = QStringLiteral("还没有同意把个人数据发送给模型服务，请先在对话中同意后再试。");
+inline const QString kToolCutOffText = QStringLiteral("程序在这个操作完成前退出了，操作被中断，结果未知。");
 
 // Runs the agent turns of the chat on the GUI thread, one at a time.
 class AgentRunner : public QObject
@@ -118,6 +123,9 @@ public:
         // Asked before every model request: personal data goes out only with the user's consent.
         std::function<bool()> consentGiven;
         double firstByteTimeout = 120;
+        // Seconds without a word from the service before the user is told it is not answering
+        // (asked at each request); none or 0: never.
+        std::function<int()> stallSeconds;
         std::function<void(const QString &)> log;
     };
 
@@ -136,6 +144,13 @@ public:
     QCoro::Task<ToolOutcome> execute(const Tool &tool, QString argsText, qint64 conversationId, ToolStatus status);
 
     const Config &config() const { return m_config; }
+    // The rows a turn was still writing when the program ended: a reply stays with what had
+    // arrived, marked interrupted, a tool call as cut off with what it was about to do, and the
+    // conversation ends in a failure the user can retry. Run before any turn.
+    void recoverCutOffTurns();
+    // A tool row's line in the interface language: what the tool says of its call, else the
+    // stored title.
+    QString shownToolTitle(const StoredMessage &row) const;
     // Reasoning kept for replies of the current exchange that asked for tools.
     const QHash<qint64, QString> &reasoning() const { return m_reasoning; }
 
@@ -150,9 +165,11 @@ private:
     QCoro::Task<> loop(qint64 conversationId, Turn turn, int epoch);
     QCoro::Task<ChatMessage> plainStream(const QList<ChatMessage> &messages, Partial &partial, Turn turn);
     QCoro::Task<ChatMessage> imageStream(const QList<ChatMessage> &messages, LLMClient &client, Partial &partial, Turn turn);
-    // Handles one reply's tool calls; returns the numbers of the calls left pending.
-    QCoro::Task<QList<qint64>> handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn);
-    void saveInterrupted(qint64 conversationId, const Partial &partial);
+    // Handles one reply's tool calls; returns the numbers of the calls left pending, or none
+    // when the turn ended (a call that could not be written down).
+    QCoro::Task<std::optional<QList<qint64>>> handleToolCalls(qint64 conversationId, QList<ToolCall> calls, Turn turn);
+    // What a failed round had streamed stays, marked interrupted, in its draft's row.
+    void saveInterrupted(ReplyDraft &draft, const Partial &partial);
     // Drops the reasoning kept for the conversation's replies: its exchange is over.
     void forgetReasoning(qint64 conversationId);
     // Stores the failed reply and reports it; `shownText` overrides the text derived from the kind.

@@ -44,6 +44,8 @@ const QString kBackgroundInterruptedEnglish = QStringLiteral("Reply was interrup
 const QString kTimedOutEnglish =
     QStringLiteral("The request timed out: the model service stopped answering. Retry to try again.");
 const QString kFailureEnglishPrefix = QStringLiteral("Something went wrong: ");
+const QString kCutOffEnglish = QStringLiteral("The reply was cut off: the app quit while answering. Tap Retry to go on.");
+const QString kNotStoredEnglish = QStringLiteral("The reply could not be saved, so its actions did not run.");
 
 // What fills "%@" of the Chinese `key` in `text`; none when the text is not of that wording.
 std::optional<QString> argumentOf(const char *key, const QString &text)
@@ -91,10 +93,25 @@ MessageErrorKind messageErrorKind(LLMError::Kind kind)
     return MessageErrorKind::other;
 }
 
+MessageErrorKind messageErrorKind(const LLMError &error)
+{
+    switch (error.cause) {
+    case LLMError::Cause::webPage: return MessageErrorKind::webPage;
+    case LLMError::Cause::nothingListening: return MessageErrorKind::nothingListening;
+    case LLMError::Cause::keyringLocked: return MessageErrorKind::keyringLocked;
+    case LLMError::Cause::none: break;
+    }
+    return messageErrorKind(error.kind);
+}
+
 QString replyErrorText(MessageErrorKind kind, const QString &text, const QString &language)
 {
     if (language != u"en")
         return text;
+    const auto caused = [&](Kind llm, LLMError::Cause cause) {
+        const QString address = argumentOf(LLMError::causeKey(cause), text).value_or(QString());
+        return LLMError::withCause(llm, cause, QString(), QString(), address).localizedMessage(language);
+    };
     if (const auto llm = llmKind(kind)) {
         QString provider;
         QString message;
@@ -107,6 +124,11 @@ QString replyErrorText(MessageErrorKind kind, const QString &text, const QString
     switch (kind) {
     case MessageErrorKind::timedOut: return kTimedOutEnglish;
     case MessageErrorKind::backgroundInterrupted: return kBackgroundInterruptedEnglish;
+    case MessageErrorKind::webPage: return caused(Kind::server, LLMError::Cause::webPage);
+    case MessageErrorKind::nothingListening: return caused(Kind::network, LLMError::Cause::nothingListening);
+    case MessageErrorKind::keyringLocked: return caused(Kind::noKey, LLMError::Cause::keyringLocked);
+    case MessageErrorKind::cutOff: return kCutOffEnglish;
+    case MessageErrorKind::notStored: return kNotStoredEnglish;
     case MessageErrorKind::failure:
         return kFailureEnglishPrefix + (text.startsWith(kFailurePrefix) ? text.mid(kFailurePrefix.size()) : text);
     default: return text;

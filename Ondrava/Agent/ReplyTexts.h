@@ -13,8 +13,12 @@ inline const QString kRoundLimitText = QStringLiteral("这件事的步骤有点�
 inline const QString kBackgroundInterruptedText = QStringLiteral("回复在后台被中断，点重试继续。");
 inline const QString kTimedOutText = QStringLiteral("请求超时：模型服务长时间没有回应，点重试再试一次。");
 inline const QString kFailurePrefix = QStringLiteral("出错了：");
+inline const QString kCutOffText = QStringLiteral("回复没有完成：程序在回复途中退出了，点重试继续。");
+inline const QString kNotStoredPrefix = QStringLiteral("回复没能保存，其中的操作没有执行：");
 
 MessageErrorKind messageErrorKind(LLMError::Kind kind);
+// The stored kind of a failure, its cause first.
+MessageErrorKind messageErrorKind(const LLMError &error);
 
 // The failure text of a row of `kind` whose stored (Chinese) text is `text`, in `language`
 // ("zh" or "en"); the stored text gives only what the wording names (service, reason).

@@ -2,6 +2,7 @@
 
 #include "AccessibilityBus.h"
 #include "AppCatalog.h"
+#include "AppIconCache.h"
 #include "LauncherFolders.h"
 #include "LauncherUsage.h"
 #include "AutoFillController.h"
@@ -118,6 +119,11 @@
 #include <future>
 
 namespace {
+
+QCoro::Task<std::optional<JSONObject>> noAnswer()
+{
+    co_return std::nullopt;
+}
 
 // What the assistant's context reads of a plan.
 PlanDigestItem planDigestItem(const PlanRepository::Item &item)
@@ -622,7 +628,10 @@ void AppContainer::buildAssistant(const Environment &environment)
     // consent is.
     config.consentGiven = [preferences, settings] { return !settings->hasApiKey() || preferences->aiConsent(); };
     config.firstByteTimeout = 120;
+    config.stallSeconds = [preferences] { return preferences->firstByteTimeout(); };
     m_runner = std::make_unique<AgentRunner>(std::move(config));
+    // Before any turn: what the program's last run left half-written is told as cut off.
+    m_runner->recoverCutOffTurns();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [preferences] { return preferences->aiConsent(); });
@@ -680,8 +689,9 @@ void AppContainer::buildFiling()
     filingHooks.preferences = m_preferences.get();
     filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
+    // A file still being filed as the container goes gets no answer rather than a dead assistant.
     filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
-        return self->assistants().askJSON(std::move(system), std::move(user));
+        return self ? self->assistants().askJSON(std::move(system), std::move(user)) : noAnswer();
     };
     filingHooks.selfPersonId = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
         return self ? self->selfPersonId() : std::nullopt;
@@ -696,6 +706,7 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
+    m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
     m_launcherFolders =
         std::make_unique<LauncherFolders>(inMemory ? QString() : dataDir.filePath(QStringLiteral("launcher-folders.json")));

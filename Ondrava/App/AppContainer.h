@@ -24,6 +24,7 @@ class ServiceSettings;
 class UserPreferences;
 class CalculatorModel;
 class AppCatalog;
+class AppIconCache;
 class LauncherUsage;
 class LauncherFolders;
 class UIDriver;
@@ -220,6 +221,8 @@ public:
     // The installed applications (scanned from the first launcher showing or launch pass on) and
     // what starts them: the launcher's, and any other role's that opens applications.
     AppCatalog &appCatalog() const { return *m_appCatalog; }
+    // Their icons, read ahead after every scan.
+    AppIconCache &appIcons() const { return *m_appIcons; }
     // How often each application was started, and the launcher's folders (in memory when the store is).
     LauncherUsage &launcherUsage() const { return *m_launcherUsage; }
     LauncherFolders &launcherFolders() const { return *m_launcherFolders; }
@@ -344,6 +347,7 @@ private:
     std::shared_ptr<CardActions> m_cardActions;
     std::unique_ptr<CalculatorModel> m_calculator;
     std::unique_ptr<AppCatalog> m_appCatalog;
+    std::unique_ptr<AppIconCache> m_appIcons;
     std::unique_ptr<LauncherUsage> m_launcherUsage;
     std::unique_ptr<LauncherFolders> m_launcherFolders;
     std::unique_ptr<ComputerUseServices> m_computerUse;

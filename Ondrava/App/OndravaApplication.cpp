@@ -653,9 +653,10 @@ void OndravaApplication::buildAutoFill()
 void OndravaApplication::buildLauncher()
 {
     AppCatalog *catalog = &m_container->appCatalog();
-    m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog));
+    m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container->appIcons()));
     LauncherEnvironment env;
     env.catalog = catalog;
+    env.icons = &m_container->appIcons();
     env.usage = &m_container->launcherUsage();
     env.folders = &m_container->launcherFolders();
     env.launcher = &m_container->applicationLauncher();

@@ -78,6 +78,14 @@ UserPreferences::UserPreferences(AppDefaults &defaults, QObject *parent)
     load();
 }
 
+int UserPreferences::firstByteTimeout() const
+{
+    const QString key = QStringLiteral("first_byte_timeout");
+    if (!m_defaults.contains(key))
+        return 30;
+    return int(std::clamp<qint64>(m_defaults.integer(key), 1, 600));
+}
+
 void UserPreferences::load()
 {
     AppDefaults &d = m_defaults;

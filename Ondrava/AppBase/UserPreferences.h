@@ -78,6 +78,10 @@ public:
     bool usageStats() const { return m_usageStats; }
     void setUsageStats(bool value);
 
+    // Seconds a reply may go without a word from the model service before the chat offers to
+    // wait longer or stop ("first_byte_timeout", 30 unless set; read at each request).
+    int firstByteTimeout() const;
+
     // The approval policy of a tool: the user's override when valid, else its risk's default.
     Policy policy(const QString &toolName, Risk risk) const;
 

@@ -121,6 +121,9 @@ std::pair<QString, QString> AutoFillController::logTexts(const FillItem &item, F
     case FieldInserter::Outcome::copied:
         result = en ? QStringLiteral("Copied, ready to paste") : QStringLiteral("已复制，待粘贴");
         break;
+    case FieldInserter::Outcome::failed:
+        result = en ? QStringLiteral("Not filled in: no clipboard") : QStringLiteral("未填入：没有剪贴板");
+        break;
     }
     return {title, result};
 }
@@ -501,6 +504,9 @@ QCoro::Task<void> AutoFillController::performFill(FillItem item, QString value)
         if (outcome == FieldInserter::Outcome::copied)
             m_env.hud(text("已复制%1，按 Ctrl+V 粘贴（60 秒后自动清除）").arg(item.fieldLabel),
                       QStringLiteral("doc.on.clipboard.fill"), 4);
+        else if (outcome == FieldInserter::Outcome::failed)
+            m_env.hud(text("没能填入%1：这台电脑上没有可用的剪贴板").arg(item.fieldLabel),
+                      QStringLiteral("exclamationmark.triangle.fill"), 4);
         else
             m_env.hud(text("已填入 %1 · %2").arg(item.title, item.masked), QStringLiteral("checkmark.circle.fill"),
                       2.2);

@@ -120,15 +120,15 @@ bool FieldInserter::typingTookEffect(const QString &text, const std::optional<QS
     return *after != before.value_or(QString());
 }
 
-QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app)
+QCoro::Task<bool> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app)
 {
     return pasteWithCommandV(std::move(text), std::move(app), Timing{});
 }
 
-QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing)
+QCoro::Task<bool> FieldInserter::pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing)
 {
     if (!DesktopClipboard::isAvailable())
-        co_return;
+        co_return false;
     const auto snapshot = SelectionCapture::snapshotPasteboard();
     SelectionCapture::holdClipboardHistory(timing.historyHoldSeconds);
     DesktopClipboard::setConcealedText(text);
@@ -136,6 +136,7 @@ QCoro::Task<void> FieldInserter::pasteWithCommandV(QString text, std::optional<F
     SelectionCapture::input().sendKeyChord(terminal ? QStringLiteral("ctrl+shift+v") : QStringLiteral("ctrl+v"));
     co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, timing.restorePauseMs)));
     SelectionCapture::restorePasteboard(snapshot);
+    co_return true;
 }
 
 QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString text, Target target)
@@ -180,13 +181,16 @@ QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString rawText, Targ
                 if (typingTookEffect(text, before, after))
                     co_return Outcome::typed;
                 if (targetInFront(target)) {
-                    co_await pasteWithCommandV(text, target.app, timing);
-                    co_return Outcome::pasted;
+                    const bool pasted = co_await pasteWithCommandV(text, target.app, timing);
+                    if (pasted)
+                        co_return Outcome::pasted;
                 }
             }
         }
     }
-    // 7. Copy only.
+    // 7. Copy only, where there is a clipboard to copy to.
+    if (!DesktopClipboard::isAvailable())
+        co_return Outcome::failed;
     DesktopClipboard::setConcealedText(text);
     DesktopClipboard::clearLater(DesktopClipboard::changeCount(), timing.clearSeconds);
     co_return Outcome::copied;

@@ -26,7 +26,8 @@ public:
         std::optional<FrontApplication> app;
     };
 
-    enum class Outcome { inserted, typed, pasted, copied };
+    // `failed`: nothing reached the field and there was no clipboard to leave the text on.
+    enum class Outcome { inserted, typed, pasted, copied, failed };
 
     // Every pause of a delivery; tests shorten them.
     struct Timing
@@ -52,9 +53,10 @@ public:
     static QCoro::Task<Outcome> deliver(QString text, Target target);
     static QCoro::Task<Outcome> deliver(QString text, Target target, Timing timing);
 
-    // Ctrl+V (Ctrl+Shift+V in a terminal) into the application in front, clipboard restored after.
-    static QCoro::Task<void> pasteWithCommandV(QString text, std::optional<FrontApplication> app = std::nullopt);
-    static QCoro::Task<void> pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing);
+    // Ctrl+V (Ctrl+Shift+V in a terminal) into the application in front, clipboard restored after;
+    // false, with no key sent, when there is no clipboard to paste from.
+    static QCoro::Task<bool> pasteWithCommandV(QString text, std::optional<FrontApplication> app = std::nullopt);
+    static QCoro::Task<bool> pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing);
     static bool typingTookEffect(const QString &text, const std::optional<QString> &before,
                                  const std::optional<QString> &after);
 

@@ -438,7 +438,8 @@ const QList<BackupKind> &BackupData::kinds()
                                               {"cardJSON", "cardJson"},
                                               {"imagePath", nullptr, Image_},
                                               {"extraImages", nullptr, ImageList_},
-                                              {"errorKind", nullptr, BackupFieldRole::Skipped}});
+                                              {"errorKind", nullptr, BackupFieldRole::Skipped},
+                                              {"draft", nullptr, BackupFieldRole::Skipped}});
         return k;
     }();
     return all;

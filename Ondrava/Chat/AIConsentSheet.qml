@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Chat
 
 // Asks before chat content first leaves this computer. It names the model service that
 // is active now and its host, since that is where the content goes.
@@ -38,6 +39,20 @@ SheetBody {
                 SymbolImage { width: 13; height: 13; symbol: modelData.symbol; color: Theme.inkSecondary }
                 Text { width: parent.width - 21; wrapMode: Text.Wrap; text: modelData.text; font: Theme.caption; color: Theme.inkSecondary }
             }
+        }
+    }
+    Text {
+        objectName: "consent-privacy"
+        text: qsTr("阅读完整隐私政策")
+        font: Theme.caption
+        color: Theme.accent
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        Accessible.onPressAction: PrivacyPolicy.open()
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: PrivacyPolicy.open()
         }
     }
     Row {

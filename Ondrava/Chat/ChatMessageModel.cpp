@@ -369,7 +369,8 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
         case ContentRole:
         case ToolTitleRole: return QString();
         case ImagesRole: return QStringList();
-        case HasCardRole: return false;
+        case HasCardRole:
+        case CutOffRole: return false;
         case KindRole: return QStringLiteral("assistant.streaming");
         case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_streaming));
         case StreamingRole: return true;
@@ -392,6 +393,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     case HasCardRole: return m.card.has_value();
     case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_documents.value(m.id)));
     case StreamingRole: return false;
+    case CutOffRole: return m.cutOff;
     case KindRole: {
         ChatRowFacts facts;
         facts.role = m.role;
@@ -412,5 +414,5 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
     return {{IdRole, "messageId"}, {RoleRole, "role"}, {ContentRole, "content"}, {ImagesRole, "imageNames"},
             {ErrorRole, "errorText"}, {ToolNameRole, "toolName"}, {ToolTitleRole, "toolTitle"},
             {ToolArgsRole, "toolArgs"}, {ToolStatusRole, "toolStatus"}, {CardRole, "card"}, {HasCardRole, "hasCard"},
-            {KindRole, "rowKind"}, {DocumentRole, "document"}, {StreamingRole, "streaming"}};
+            {KindRole, "rowKind"}, {DocumentRole, "document"}, {StreamingRole, "streaming"}, {CutOffRole, "cutOff"}};
 }

@@ -24,6 +24,7 @@ struct ChatMessageRow
     std::optional<QString> toolArgs;
     std::optional<QString> toolStatus;
     std::optional<chatcard::ChatCard> card; // decoded and brought up to date once, in C++
+    bool cutOff = false;                    // a tool call the program's end cut off
 
     bool operator==(const ChatMessageRow &) const = default;
 };
@@ -55,7 +56,7 @@ public:
 
     enum Roles {
         IdRole = Qt::UserRole + 1, RoleRole, ContentRole, ImagesRole, ErrorRole, ToolNameRole, ToolTitleRole,
-        ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole, DocumentRole, StreamingRole
+        ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole, DocumentRole, StreamingRole, CutOffRole
     };
     // The id of the streaming row.
     static constexpr qint64 streamingId = -1;

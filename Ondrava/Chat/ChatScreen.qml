@@ -183,9 +183,9 @@ Item {
             }
         }
 
-        // Model-key prompt
+        // Model-key prompt; a key locked in the keyring is there, and is not asked for again.
         Item {
-            visible: !root.vm.hasApiKey
+            visible: !root.vm.hasApiKey || root.vm.keyringLocked
             width: parent.width
             height: visible ? keyPrompt.height + 6 : 0
             Rectangle {
@@ -196,15 +196,20 @@ Item {
                 height: 44
                 radius: 22
                 color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
-                Text { anchors.verticalCenter: parent.verticalCenter; x: 16; text: qsTr("先配置模型 API Key，就可以开始对话了"); font: Theme.caption; color: Theme.accent }
-                SymbolImage { anchors.verticalCenter: parent.verticalCenter; anchors.right: parent.right; anchors.rightMargin: 16; width: 13; height: 13; symbol: "arrow.right"; color: Theme.accent }
-                TapHandler { onTapped: root.openRoute("model", null) }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter; x: 16; width: parent.width - 50; elide: Text.ElideRight
+                    text: root.vm.keyringLocked ? qsTr("钥匙串已锁定，解锁后才能读取保存的 API Key。点这里解锁")
+                                                : qsTr("先配置模型 API Key，就可以开始对话了")
+                    font: Theme.caption; color: Theme.accent
+                }
+                SymbolImage { anchors.verticalCenter: parent.verticalCenter; anchors.right: parent.right; anchors.rightMargin: 16; width: 13; height: 13; symbol: root.vm.keyringLocked ? "lock" : "arrow.right"; color: Theme.accent }
+                TapHandler { onTapped: root.vm.keyringLocked ? root.vm.unlockKeyring() : root.openRoute("model", null) }
             }
         }
 
         Item {
             width: parent.width
-            height: parent.height - 60 - (root.vm.hasApiKey ? 0 : keyPrompt.height + 6) - composer.height
+            height: parent.height - 60 - (root.vm.hasApiKey && !root.vm.keyringLocked ? 0 : keyPrompt.height + 6) - composer.height
 
             // Welcome page
             Flickable {
@@ -393,6 +398,7 @@ Item {
                     required property string rowKind
                     required property var document
                     required property bool streaming
+                    required property bool cutOff
                     width: list.width
                     // Until its content is made the row keeps the height it last had, or one
                     // guessed from its text, so the rows around it stay where they are.
@@ -463,7 +469,7 @@ Item {
                     }
                     Component {
                         id: toolRow
-                        ToolLine { title: row.toolTitle; status: row.toolStatus; busy: root.vm.busy; onResolve: approved => root.vm.decideApproval(row.messageId, approved) }
+                        ToolLine { title: row.toolTitle; status: row.toolStatus; cutOff: row.cutOff; busy: root.vm.busy; onResolve: approved => root.vm.decideApproval(row.messageId, approved) }
                     }
                     Component {
                         id: cardRow

@@ -20,6 +20,8 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <limits>
+
 using chatcard::CardAction;
 using chatcard::Suggestion;
 
@@ -52,6 +54,15 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
             if (m_conversationId == conversation)
                 emit conversationTitleChanged();
         });
+        // Told once per spell in which nothing can be written; gone once a save succeeds.
+        DataStore *store = m_env.store;
+        connect(store, &DataStore::saveFailed, this, [this, store] {
+            // A message given back to the composer has said it already, in its own words.
+            if (m_storeProblem.isEmpty())
+                setStoreProblem(localizedText(QStringLiteral("聊天记录暂时没能保存：%1 能写入后会自动补上。"))
+                                    .arg(DataStore::writeFailureText(store->context().lastFailure())));
+        });
+        connect(store, &DataStore::didSave, this, [this] { setStoreProblem(QString()); });
         m_history = new ConversationHistory(m_env.store,
                                             {[this] { return m_conversationId; }, [this](qint64 id) { open(id); },
                                              [this](qint64 id) { deleteConversation(id); }},
@@ -63,7 +74,8 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
     if (m_env.settings) {
         ServiceSettings *settings = m_env.settings;
         for (auto signal : {&ServiceSettings::hasApiKeyChanged, &ServiceSettings::visionSupportedChanged,
-                            &ServiceSettings::activeProviderChanged, &ServiceSettings::baseURLChanged})
+                            &ServiceSettings::activeProviderChanged, &ServiceSettings::baseURLChanged,
+                            &ServiceSettings::keyringLockedChanged})
             connect(settings, signal, this, &ChatViewModel::settingsChanged);
         // Consent names one service: another one gets the question again before anything goes to it.
         m_consentTarget = consentTarget();
@@ -177,6 +189,29 @@ void ChatViewModel::setBusy(bool value)
     emit busyChanged();
 }
 
+void ChatViewModel::setStalled(int seconds)
+{
+    if (seconds == m_stallSeconds)
+        return;
+    m_stallSeconds = seconds;
+    emit stalledChanged();
+}
+
+void ChatViewModel::setStoreProblem(const QString &text)
+{
+    if (text == m_storeProblem)
+        return;
+    m_storeProblem = text;
+    emit storeProblemChanged();
+}
+
+void ChatViewModel::waitLonger()
+{
+    setStalled(0);
+    // Told again only after another whole wait, however the runner's count of silence stands.
+    m_waitedLonger.start();
+}
+
 void ChatViewModel::setConversationId(std::optional<qint64> id)
 {
     if (id == m_conversationId)
@@ -220,9 +255,11 @@ void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> 
         cancelRunning();
     const std::optional<qint64> conversation =
         m_conversationId.value_or(0) ? m_conversationId : ensureConversation();
-    // Without a conversation the message would be stored nowhere: it stays in the composer.
+    // Without a conversation the message would be stored nowhere: it stays in the composer,
+    // and the composer says why.
     if (!conversation) {
         setDraftText(text);
+        setDraftImages(images);
         return;
     }
     setDraftImages({});
@@ -315,8 +352,11 @@ void ChatViewModel::ask(std::optional<qint64> conversation, std::optional<QStrin
 {
     if (prompt) {
         const std::optional<qint64> created = ensureConversation();
-        if (!created)
+        // The question waits in the composer, with why it could not go.
+        if (!created) {
+            setDraftText(*prompt);
             return;
+        }
         reload();
         sendImpl(*prompt, QStringList(), false);
     } else if (conversation) {
@@ -353,16 +393,29 @@ void ChatViewModel::stop()
         m_stream->cancel();
     m_stream.reset();
     if (hasStreaming() && m_conversationId) {
+        // The reply's draft, when the turn wrote one, becomes the stopped reply.
         StoredMessage stopped;
+        for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
+            if (it->draft && it->is(MessageRole::assistant)) {
+                stopped = *it;
+                break;
+            }
+        }
         stopped.conversationId = *m_conversationId;
         stopped.setKind(MessageRole::assistant);
         stopped.content = m_rows.streamingText() + kStoppedMarker;
-        stopped.createdAt = QDateTime::currentDateTime();
-        m_env.store->conversations().append(stopped);
+        stopped.draft = false;
+        if (stopped.id)
+            m_env.store->conversations().update(stopped);
+        else {
+            stopped.createdAt = QDateTime::currentDateTime();
+            m_env.store->conversations().keep(stopped);
+        }
     }
     setStreaming(QString());
     setThinking(false);
     setActivity(std::nullopt);
+    setStalled(0);
     setBusy(false);
 }
 
@@ -375,6 +428,7 @@ void ChatViewModel::cancelRunning()
     setStreaming(QString());
     setThinking(false);
     setActivity(std::nullopt);
+    setStalled(0);
     setBusy(false);
 }
 
@@ -389,8 +443,7 @@ std::optional<qint64> ChatViewModel::ensureConversation()
 {
     const std::optional<qint64> id = m_env.store->conversations().createConversation();
     if (!id) {
-        toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")) + QStringLiteral("（")
-              + m_env.store->conversations().lastError() + QStringLiteral("）"));
+        setStoreProblem(localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(m_env.store->conversations().lastError()));
         return std::nullopt;
     }
     setConversationId(id);
@@ -416,6 +469,9 @@ int ChatViewModel::displayIndex(qint64 messageId) const
 
 bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, chatcard::ChatCard> &cards)
 {
+    // A row its turn is still writing: the streamed text and the activity line show it.
+    if (m.draft)
+        return false;
     switch (m.kind()) {
     case MessageRole::user: return !m.content.isEmpty() || !messageImages(m).isEmpty();
     case MessageRole::card: return cards.contains(m.id);
@@ -466,7 +522,8 @@ ChatMessageRow ChatViewModel::displayRow(const StoredMessage &m) const
     if (m.error)
         row.error = replyErrorText(m, currentLanguage());
     row.toolName = m.toolName;
-    row.toolTitle = m.toolTitle;
+    row.toolTitle = m.is(MessageRole::tool) && m_env.runner ? m_env.runner->shownToolTitle(m) : m.toolTitle;
+    row.cutOff = m.failureKind() == MessageErrorKind::cutOff;
     row.toolArgs = m.toolArgs;
     row.toolStatus = m.toolStatus;
     // The card as its record now is.
@@ -493,16 +550,21 @@ void ChatViewModel::rowAppended(const StoredMessage &row)
         return;
     // The stored reply takes the streamed text's place in the same step, so it is never shown
     // twice: the list's streaming row becomes the reply's row, or goes when the reply is not shown.
-    const bool ends = row.is(MessageRole::assistant) && hasStreaming();
+    // A draft of the reply is not it: the text goes on streaming.
+    const bool ends = row.is(MessageRole::assistant) && !row.draft && hasStreaming();
     m_messages << row;
     decodeCard(row);
     if (isShown(row, m_cards))
         m_rows.appendRow(displayRow(row));
-    if (ends) {
-        log(QStringLiteral("vm streaming end"));
-        m_rows.setStreaming(QString());
-        emit streamingChanged();
-    }
+    if (ends)
+        endStreaming();
+}
+
+void ChatViewModel::endStreaming()
+{
+    log(QStringLiteral("vm streaming end"));
+    m_rows.setStreaming(QString());
+    emit streamingChanged();
 }
 
 void ChatViewModel::rowChanged(const StoredMessage &row)
@@ -512,12 +574,16 @@ void ChatViewModel::rowChanged(const StoredMessage &row)
     const qsizetype at = indexOf(row.id);
     if (at < 0)
         return;
+    // A reply written as a draft while it streamed is done: it takes the streamed text's place.
+    const bool ends = m_messages.at(at).draft && !row.draft && row.is(MessageRole::assistant) && hasStreaming();
     m_messages[at] = row;
     decodeCard(row);
     if (!isShown(row, m_cards))
         m_rows.removeRow(row.id);
     else if (!m_rows.updateRow(displayRow(row)))
         m_rows.appendRow(displayRow(row));
+    if (ends)
+        endStreaming();
 }
 
 void ChatViewModel::rowRemoved(qint64 conversation, qint64 id)
@@ -537,6 +603,8 @@ void ChatViewModel::consume(AgentEventStream stream, qint64 conversation)
     setStreaming(QString());
     setThinking(true);
     setActivity(std::nullopt);
+    setStalled(0);
+    m_waitedLonger.invalidate();
     m_task = CancelToken();
     m_stream = std::make_shared<AgentEventStream>(std::move(stream));
     eventLoop(m_stream, conversation, m_task);
@@ -556,12 +624,32 @@ QCoro::Task<> ChatViewModel::eventLoop(std::shared_ptr<AgentEventStream> stream,
     setStreaming(QString());
     setThinking(false);
     setActivity(std::nullopt);
+    setStalled(0);
     setBusy(false);
 }
 
 void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
 {
+    // Anything the turn says but its silence means the service is answering again.
+    if (event.kind != AgentEvent::Kind::stalled) {
+        setStalled(0);
+        ++m_eventsHeard;
+    }
     switch (event.kind) {
+    case AgentEvent::Kind::stalled: {
+        const int seconds = std::max(1, event.text.toInt());
+        const qint64 waited = m_waitedLonger.isValid() ? m_waitedLonger.elapsed() : std::numeric_limits<qint64>::max();
+        if (waited >= seconds * 1000) {
+            setStalled(seconds);
+            break;
+        }
+        const quint64 heard = m_eventsHeard;
+        QTimer::singleShot(seconds * 1000 - waited, this, [this, seconds, heard] {
+            if (m_busy && m_eventsHeard == heard)
+                setStalled(seconds);
+        });
+        break;
+    }
     case AgentEvent::Kind::delta:
         setThinking(false);
         setActivity(std::nullopt);
@@ -596,7 +684,8 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
             setDraftImages(m_sending->images);
             m_sending.reset();
         }
-        toast(localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(event.text));
+        // Said by the composer, where the text came back: the toast shows in the other column.
+        setStoreProblem(localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(event.text));
         break;
     case AgentEvent::Kind::thinking:
         if (!hasStreaming())
@@ -649,7 +738,7 @@ void ChatViewModel::appendEvent(qint64 conversation, const QString &line)
     event.setKind(MessageRole::event);
     event.content = line;
     event.createdAt = QDateTime::currentDateTime();
-    m_env.store->conversations().append(event);
+    m_env.store->conversations().keep(event);
 }
 
 void ChatViewModel::performCardAction(qint64 messageId, const QString &action)
@@ -832,6 +921,17 @@ QString ChatViewModel::conversationTitle() const
 bool ChatViewModel::hasApiKey() const
 {
     return m_env.settings && m_env.settings->hasApiKey();
+}
+
+bool ChatViewModel::keyringLocked() const
+{
+    return m_env.settings && m_env.settings->keyringLocked();
+}
+
+void ChatViewModel::unlockKeyring()
+{
+    if (m_env.settings)
+        m_env.settings->unlockKeyring();
 }
 
 bool ChatViewModel::mayReachService() const

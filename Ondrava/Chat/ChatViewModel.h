@@ -12,6 +12,7 @@
 #include "TurnRecords.h"
 #include "Voice.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -86,6 +87,12 @@ class ChatViewModel : public QObject
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
     Q_PROPERTY(QVariant activity READ activityValue NOTIFY activityChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The service has said nothing for `stallSeconds`: the screen offers to wait longer or stop.
+    Q_PROPERTY(bool stalled READ stalled NOTIFY stalledChanged)
+    Q_PROPERTY(int stallSeconds READ stallSeconds NOTIFY stalledChanged)
+    // Why the chat could not be saved, in the user's words, shown by the composer until the
+    // store is written again; empty when all is saved.
+    Q_PROPERTY(QString storeProblem READ storeProblem NOTIFY storeProblemChanged)
     Q_PROPERTY(QStringList draftImages READ draftImages NOTIFY draftImagesChanged)
     Q_PROPERTY(int maxImages READ maxImages CONSTANT)
     Q_PROPERTY(QVariant draftText READ draftTextValue WRITE setDraftTextValue NOTIFY draftTextChanged)
@@ -99,6 +106,7 @@ class ChatViewModel : public QObject
     Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
     Q_PROPERTY(std::shared_ptr<SpeechRecognizer> speechRecognizer READ speechRecognizer CONSTANT)
     Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY settingsChanged)
+    Q_PROPERTY(bool keyringLocked READ keyringLocked NOTIFY settingsChanged)
     Q_PROPERTY(QString assistantName READ assistantName NOTIFY settingsChanged)
     Q_PROPERTY(int avatar READ avatar NOTIFY settingsChanged)
     Q_PROPERTY(QVariant visionSupported READ visionSupported NOTIFY settingsChanged)
@@ -129,6 +137,9 @@ public:
     QString activity() const { return m_activity.value_or(QString()); }
     QVariant activityValue() const { return m_activity && !m_activity->isEmpty() ? QVariant(*m_activity) : QVariant(); }
     bool busy() const { return m_busy; }
+    bool stalled() const { return m_stallSeconds > 0; }
+    int stallSeconds() const { return m_stallSeconds; }
+    QString storeProblem() const { return m_storeProblem; }
     QStringList draftImages() const { return m_draftImages; }
     static int maxImages() { return kMaxMessageImages; }
     QString draftText() const { return m_draftText.value_or(QString()); }
@@ -147,6 +158,9 @@ public:
     // Empty while the conversation has no title of its own.
     QString conversationTitle() const;
     bool hasApiKey() const;
+    bool keyringLocked() const;
+    // Asks the keyring holding the key to unlock.
+    Q_INVOKABLE void unlockKeyring();
     // Whether a request could leave at all: the active service has a key.
     bool mayReachService() const;
     QString assistantName() const;
@@ -173,6 +187,9 @@ public:
     void ask(std::optional<qint64> conversation, std::optional<QString> prompt, bool voice);
     Q_INVOKABLE void retry();
     Q_INVOKABLE void stop();
+    // The user waits on for a service that is not answering: asked again after another spell.
+    Q_INVOKABLE void waitLonger();
+    Q_INVOKABLE void dismissStoreProblem() { setStoreProblem(QString()); }
     Q_INVOKABLE void decideApproval(qint64 messageId, bool approved);
     int displayIndex(qint64 messageId) const;
     Q_INVOKABLE void reload();
@@ -200,6 +217,8 @@ signals:
     void thinkingChanged();
     void activityChanged();
     void busyChanged();
+    void stalledChanged();
+    void storeProblemChanged();
     void draftImagesChanged();
     void draftTextChanged();
     void voiceRequestChanged();
@@ -223,9 +242,13 @@ private:
     void apply(const AgentEvent &event, qint64 conversation);
     void setStreaming(const QString &text);
     void appendStreaming(const QString &delta);
+    // The stored reply took the streamed text's place.
+    void endStreaming();
     void setThinking(bool value);
     void setActivity(std::optional<QString> value);
     void setBusy(bool value);
+    void setStalled(int seconds);
+    void setStoreProblem(const QString &text);
     void setConversationId(std::optional<qint64> id);
     void setDraftImages(const QStringList &images);
     void log(const QString &line) const;
@@ -259,6 +282,10 @@ private:
     bool m_thinking = false;
     std::optional<QString> m_activity;
     bool m_busy = false;
+    int m_stallSeconds = 0;
+    QElapsedTimer m_waitedLonger;
+    quint64 m_eventsHeard = 0;
+    QString m_storeProblem;
     QStringList m_draftImages;
     std::optional<QString> m_draftText;
     bool m_voiceRequest = false;

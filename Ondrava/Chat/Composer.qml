@@ -61,6 +61,59 @@ Item {
             }
         }
 
+        // What holds the chat up, by the text being written: a store that cannot be written,
+        // or a service that has gone quiet (wait longer, or stop the reply).
+        Rectangle {
+            objectName: "chat-store-problem"
+            visible: root.vm.storeProblem.length > 0
+            width: parent.width - 28
+            height: problemText.implicitHeight + 20
+            radius: 14
+            color: Qt.rgba(Theme.danger.r, Theme.danger.g, Theme.danger.b, 0.1)
+            Text {
+                id: problemText
+                x: 14; y: 10
+                width: parent.width - 52
+                wrapMode: Text.Wrap
+                text: root.vm.storeProblem
+                font: Theme.caption
+                color: Theme.danger
+            }
+            IconButton {
+                objectName: "chat-store-problem-close"
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                icon: "xmark"; label: qsTr("关闭"); size: 10; tint: Theme.danger
+                onClicked: root.vm.dismissStoreProblem()
+            }
+        }
+        Rectangle {
+            objectName: "chat-stalled"
+            visible: root.vm.stalled
+            width: parent.width - 28
+            height: stalledRow.implicitHeight + 20
+            radius: 14
+            color: Theme.glassFill
+            border.color: Theme.glassRim
+            Row {
+                id: stalledRow
+                x: 14; y: 10
+                width: parent.width - 28
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - waitButton.width - stopWaiting.width - 16
+                    wrapMode: Text.Wrap
+                    text: qsTr("模型服务已经 %n 秒没有回应了。", "", root.vm.stallSeconds)
+                    font: Theme.caption
+                    color: Theme.ink
+                }
+                PillButton { id: waitButton; objectName: "chat-wait-longer"; text: qsTr("再等等"); primary: true; onClicked: root.vm.waitLonger() }
+                PillButton { id: stopWaiting; objectName: "chat-stop-waiting"; text: qsTr("停止"); primary: false; onClicked: root.vm.stop() }
+            }
+        }
+
         Row {
             spacing: 10
             width: parent.width - 28

@@ -1,6 +1,11 @@
 #include "MarkdownDocument.h"
 
+#include "MarkdownPlainText.h"
+
+#include <QCache>
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QFutureWatcher>
@@ -277,18 +282,24 @@ struct Flattener
         }
         case MDBlock::Kind::table: {
             row.kind = QStringLiteral("table");
-            for (const QString &cell : block.table.header)
+            QStringList headerTexts;
+            for (const QString &cell : block.table.header) {
                 row.header << html(cell);
+                headerTexts << cell;
+            }
             for (MDAlign a : block.table.align)
                 row.align << int(a);
             const auto parts = MarkdownParser::splitTable(qsizetype(block.table.rows.size()), row.header.size());
             for (size_t part = 0; part < parts.size(); ++part) {
                 row.rows.clear();
+                // The header first in every part: its widths count for the whole table.
+                row.cellTexts = {headerTexts};
                 for (qsizetype r = parts[part].first; r < parts[part].second; ++r) {
                     QStringList cells;
                     for (const QString &cell : block.table.rows[size_t(r)])
                         cells << html(cell);
                     row.rows << QVariant(cells);
+                    row.cellTexts << block.table.rows[size_t(r)];
                 }
                 row.part = partOf(qsizetype(part), qsizetype(parts.size()));
                 push(row, part == 0 ? spacing : 0);
@@ -335,6 +346,7 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
 {
     Flattener f;
     f.blocks(blocks, 0, 0, 8);
+    fitParts(f.rows, 0);
     return f.rows;
 }
 
@@ -534,9 +546,128 @@ void MarkdownDocument::land(const Layout &layout)
         update();
 }
 
-void MarkdownDocument::applyRows(const QList<Row> &next, qsizetype firstRow)
+namespace {
+
+// The one-line width of a cell's text in the face the view draws it in: the theme's body and
+// its medium weight for the header, 15 px; bold and code spans in their own face, so that a
+// cell is rather too wide than wrapped. On the GUI thread only: fonts are kept per thread.
+qreal cellWidth(const QString &cell, bool header)
 {
-    const qsizetype total = firstRow + next.size();
+    struct Metrics
+    {
+        QFontMetricsF body, medium, bold, mono;
+    };
+    // Kept for the process: destroyed after the application, fonts would be let go too late.
+    static const Metrics &metrics = *[] {
+        QFont body = QGuiApplication::font();
+        body.setPixelSize(15);
+        QFont medium = body;
+        medium.setWeight(QFont::Medium);
+        QFont bold = body;
+        bold.setWeight(QFont::Bold);
+        QFont mono(QStringLiteral("monospace"));
+        mono.setStyleHint(QFont::Monospace);
+        mono.setPixelSize(15);
+        return new Metrics{QFontMetricsF(body), QFontMetricsF(medium), QFontMetricsF(bold), QFontMetricsF(mono)};
+    }();
+    // The last part of a table streaming in is measured again at every delta.
+    static QCache<QString, qreal> known(20000);
+    const QString key = (header ? u'h' : u'b') + cell;
+    if (const qreal *hit = known.object(key))
+        return *hit;
+    const QString plain = markdownPlainText(cell);
+    const bool strong = cell.contains(u"**") || cell.contains(u"__");
+    qreal width = (strong ? metrics.bold : header ? metrics.medium : metrics.body).horizontalAdvance(plain);
+    if (cell.contains(u'`'))
+        width = std::max(width, metrics.mono.horizontalAdvance(plain));
+    width = std::ceil(width) + 1;
+    known.insert(key, new qreal(width));
+    return width;
+}
+
+} // namespace
+
+void MarkdownDocument::fitParts(QList<Row> &rows, qsizetype from, qsizetype base)
+{
+    // The parts of one table follow each other: a first part (1), middle ones (2), a last (3);
+    // a table of one part is 0.
+    for (qsizetype i = std::max<qsizetype>(0, from); i < rows.size();) {
+        const QString &kind = rows.at(i).kind;
+        if (kind != u"table" && kind != u"code") {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        if (rows.at(i).part != 0) {
+            while (end < rows.size() && rows.at(end - 1).part != 3 && rows.at(end).kind == kind
+                   && rows.at(end).part >= 2)
+                ++end;
+        }
+        for (qsizetype r = i; r < end; ++r)
+            rows[r].firstPart = int(base + i);
+        if (kind != u"table") {
+            i = end;
+            continue;
+        }
+        QList<qreal> widest;
+        for (qsizetype r = i; r < end; ++r) {
+            Row &part = rows[r];
+            if (part.naturals.size() != part.cellTexts.size()) {
+                part.naturals.clear();
+                for (qsizetype t = 0; t < part.cellTexts.size(); ++t) {
+                    QList<qreal> widths;
+                    for (const QString &cell : part.cellTexts.at(t))
+                        widths << cellWidth(cell, t == 0);
+                    part.naturals << widths;
+                }
+            }
+            for (const QList<qreal> &cells : part.naturals) {
+                if (widest.size() < cells.size())
+                    widest.resize(cells.size(), 0);
+                for (qsizetype c = 0; c < cells.size(); ++c)
+                    widest[c] = std::max(widest[c], cells[c]);
+            }
+        }
+        QVariantList widths;
+        for (const qreal w : widest)
+            widths << std::min(tableCellCap, w);
+        for (qsizetype r = i; r < end; ++r) {
+            Row &part = rows[r];
+            part.widths = widths;
+            part.lines.clear();
+            // The part's table rows as the view shows them: the header only in a first part.
+            for (qsizetype t = part.part <= 1 ? 0 : 1; t < part.naturals.size(); ++t) {
+                int most = 1;
+                const QList<qreal> &cells = part.naturals.at(t);
+                for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c)
+                    most = std::max(most, int(std::ceil(cells[c] / std::max<qreal>(1, widths[c].toReal()))));
+                part.lines << most;
+            }
+        }
+        i = end;
+    }
+}
+
+void MarkdownDocument::applyRows(const QList<Row> &laidOut, qsizetype firstRow)
+{
+    // The columns of a table are as wide in every part: a part that came now may widen the
+    // columns of the parts before it.
+    QList<Row> next = laidOut;
+    qsizetype fitFrom = firstRow;
+    if (std::any_of(next.cbegin(), next.cend(), [](const Row &r) { return r.kind == u"table" || r.kind == u"code"; })) {
+        qsizetype begun = std::min(firstRow, m_rows.size());
+        while (begun > 0 && !next.isEmpty() && m_rows.at(begun - 1).kind == next.first().kind
+               && m_rows.at(begun - 1).part >= 1 && next.first().part >= 2) {
+            --begun;
+            if (m_rows.at(begun).part == 1)
+                break;
+        }
+        next = m_rows.mid(begun, firstRow - begun) + next;
+        fitFrom = begun;
+        fitParts(next, 0, begun);
+    }
+    const qsizetype total = fitFrom + next.size();
+    firstRow = fitFrom;
     if (total < m_shown) {
         beginRemoveRows({}, int(total), int(m_shown - 1));
         m_shown = total;
@@ -579,6 +710,34 @@ void MarkdownDocument::showMore()
     }
 }
 
+namespace {
+
+// Code spans in the face and on the ground of code blocks, as the view gets them (the rows keep
+// the short tag: slices are cut by the length of their rich text); a grey that shows on light
+// and dark alike, since rich text keeps no link to the theme.
+QString styledCode(const QString &html)
+{
+    if (!html.contains(u"<code>"))
+        return html;
+    QString out = html;
+    out.replace(QStringLiteral("<code>"),
+                QStringLiteral("<code style=\"font-family:monospace;background-color:rgba(128,128,128,0.18)\">"));
+    return out;
+}
+
+QVariant styledCells(const QStringList &cells)
+{
+    if (std::none_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.contains(u"<code>"); }))
+        return cells;
+    QStringList out;
+    out.reserve(cells.size());
+    for (const QString &cell : cells)
+        out << styledCode(cell);
+    return out;
+}
+
+} // namespace
+
 int MarkdownDocument::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_shown);
@@ -591,7 +750,7 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     const Row &r = m_rows[index.row()];
     switch (role) {
     case KindRole: return r.kind;
-    case HtmlRole: return r.html;
+    case HtmlRole: return r.kind == u"code" ? r.html : styledCode(r.html);
     case LevelRole: return r.level;
     case IndentRole: return r.indent;
     case QuoteRole: return r.quote;
@@ -599,11 +758,26 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     case MarkerKindRole: return r.markerKind;
     case MarkerWidthRole: return r.markerWidth;
     case CheckedRole: return r.checked;
-    case HeaderRole: return r.header;
-    case RowsRole: return r.rows;
+    case HeaderRole: return styledCells(r.header);
+    case RowsRole: {
+        const auto hasCode = [](const QVariant &cells) {
+            const QStringList list = cells.toStringList();
+            return std::any_of(list.cbegin(), list.cend(), [](const QString &c) { return c.contains(u"<code>"); });
+        };
+        if (std::none_of(r.rows.cbegin(), r.rows.cend(), hasCode))
+            return r.rows;
+        QVariantList rows;
+        rows.reserve(r.rows.size());
+        for (const QVariant &cells : r.rows)
+            rows << styledCells(cells.toStringList());
+        return rows;
+    }
     case AlignRole: return r.align;
     case SpacingRole: return r.spacing;
     case PartRole: return r.part;
+    case WidthsRole: return r.widths;
+    case LinesRole: return r.lines;
+    case FirstPartRole: return r.firstPart;
     case ExtentRole: return extentOf(r);
     }
     return {};
@@ -624,5 +798,5 @@ QHash<int, QByteArray> MarkdownDocument::roleNames() const
             {QuoteRole, "quote"}, {MarkerRole, "marker"}, {MarkerKindRole, "markerKind"},
             {MarkerWidthRole, "markerWidth"}, {CheckedRole, "checked"}, {HeaderRole, "header"},
             {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}, {PartRole, "part"},
-            {ExtentRole, "extent"}};
+            {WidthsRole, "widths"}, {LinesRole, "lines"}, {FirstPartRole, "firstPart"}, {ExtentRole, "extent"}};
 }

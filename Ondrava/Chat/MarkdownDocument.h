@@ -38,6 +38,18 @@ public:
         QVariantList align; // 0 leading, 1 center, 2 trailing
         int spacing = 8;    // space above the row
         int part = 0;       // a block laid out in several rows: 1 first, 2 middle, 3 last
+        // A table part: the plain text of each cell of its table rows and of the header, first;
+        // their one-line widths (measured on the GUI thread, where the view's fonts live); the
+        // width of each column, the same in every part of the table (its widest cell, header
+        // included, up to `tableCellCap`); and the lines each of the part's table rows (the
+        // header only in a first part) takes at those widths.
+        QList<QStringList> cellTexts;
+        QList<QList<qreal>> naturals;
+        QVariantList widths;
+        QVariantList lines;
+        // The row of the first part of the block (a table, code) that this row is a part of:
+        // the parts of a long block scroll sideways as one.
+        int firstPart = -1;
 
         bool operator==(const Row &) const = default;
     };
@@ -45,6 +57,7 @@ public:
     enum Roles {
         KindRole = Qt::UserRole + 1, HtmlRole, LevelRole, IndentRole, QuoteRole, MarkerRole,
         MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole, PartRole,
+        WidthsRole, LinesRole, FirstPartRole,
         // What a row's guessed height grows with: a code block's lines, a table's rows with its
         // header, else the length of its text. A view reading the text itself for its guess
         // copied it into the script heap at every delta, and those copies brought collections.
@@ -102,6 +115,13 @@ public:
     static Layout layoutFrom(const QString &text, qsizetype from = 0, qsizetype firstRow = 0, size_t blocksBefore = 0,
                              const Styled *styledBefore = nullptr, int resumeListBase = -1,
                              const MarkdownParser::TableResume *resumeTable = nullptr);
+
+    // The widest a table cell's text gets before it wraps.
+    static constexpr qreal tableCellCap = 220;
+    // Gives the parts of blocks in `rows` from `from` on (which begins with no later part of a
+    // block) their first part, and table parts the column widths and row lines of their whole
+    // table; `rows` begins at the document's row `base`.
+    static void fitParts(QList<Row> &rows, qsizetype from, qsizetype base = 0);
 
     // A whole text longer than this is laid out off the GUI thread.
     static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;

@@ -23,6 +23,12 @@ Column {
     readonly property MarkdownDocument shown: document ?? ownDocument
     // The text is a reply streaming in.
     property bool streaming: false
+    // The reply's code blocks wrap their long lines instead of scrolling them sideways.
+    property bool wrapCode: false
+    // The sideways place of each long block (a table, code) by the row of its first part: its
+    // parts scroll as one.
+    property var partOffsets: ({})
+    signal partsScrolled(int first, real x)
 
     // The band places rows once the reply is made: a reply let go while being made never is.
     MarkdownBand { id: band; runs: chunkRepeater; viewport: root.viewport; streaming: root.streaming }
@@ -134,6 +140,9 @@ Column {
                             required property var align
                             required property int spacing
                             required property int part
+                            required property var widths
+                            required property var lines
+                            required property int firstPart
                             required property int extent
 
                             objectName: "markdown-row"
@@ -273,22 +282,53 @@ Column {
     Component {
         id: codeBlock
         Rectangle {
+            id: codeFrame
             readonly property Item row: parent ? parent.parent : row
+            readonly property bool first: row.part <= 1
             color: Theme.surfaceSunken
             // A long block comes in several rows that join without a seam.
             radius: row.part === 0 ? 10 : 0
-            height: codeText.height + (row.part === 0 ? 24 : row.part === 2 ? 0 : 12)
+            height: codeFlick.height + (row.part === 0 || row.part === 1 ? 12 : 0) + (row.part === 0 || row.part === 3 ? 12 : 0)
             Flickable {
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                anchors.topMargin: row.part === 0 || row.part === 1 ? 12 : 0
-                anchors.bottomMargin: row.part === 0 || row.part === 3 ? 12 : 0
+                id: codeFlick
+                objectName: "markdown-code"
+                x: 12
+                y: row.part === 0 || row.part === 1 ? 12 : 0
+                width: parent.width - 24
+                // Room for the scroll bar of a block whose lines run past the frame.
+                height: codeText.height + (scrolls ? 8 : 0)
+                readonly property bool scrolls: codeText.width > width + 0.5
                 contentWidth: codeText.width
                 contentHeight: codeText.height
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
+                interactive: scrolls
                 clip: true
+                // The parts of a long block scroll sideways as one.
+                property bool following: false
+                onContentXChanged: {
+                    if (following || row.part === 0)
+                        return
+                    root.partOffsets[row.firstPart] = contentX
+                    root.partsScrolled(row.firstPart, contentX)
+                }
+                Connections {
+                    target: row.part === 0 ? null : root
+                    function onPartsScrolled(block, x) {
+                        if (block !== row.firstPart || Math.abs(codeFlick.contentX - x) < 0.5)
+                            return
+                        codeFlick.following = true
+                        codeFlick.contentX = Math.min(x, Math.max(0, codeFlick.contentWidth - codeFlick.width))
+                        codeFlick.following = false
+                    }
+                }
+                Component.onCompleted: {
+                    if (row.part !== 0 && root.partOffsets[row.firstPart] !== undefined) {
+                        following = true
+                        contentX = root.partOffsets[row.firstPart]
+                        following = false
+                    }
+                }
                 TextEdit {
                     id: codeText
                     text: row.html
@@ -298,6 +338,39 @@ Column {
                     font.family: Theme.monospaceFamily
                     font.pixelSize: 13
                     color: row.ink
+                    // Wrapped, the lines break at the frame; else each keeps to one line.
+                    wrapMode: root.wrapCode ? TextEdit.WrapAnywhere : TextEdit.NoWrap
+                    width: root.wrapCode ? codeFlick.width : implicitWidth
+                }
+            }
+            // Made only where lines run past the frame: a block of many parts makes one per part.
+            Loader {
+                active: codeFlick.scrolls
+                x: codeFlick.x
+                y: codeFlick.y + codeFlick.height - 8
+                width: codeFlick.width
+                sourceComponent: ScrollBar {
+                    objectName: "markdown-code-scroll"
+                    orientation: Qt.Horizontal
+                    policy: ScrollBar.AlwaysOn
+                    size: codeFlick.visibleArea.widthRatio
+                    position: codeFlick.visibleArea.xPosition
+                    onPositionChanged: if (active) codeFlick.contentX = position * codeFlick.contentWidth
+                }
+            }
+            // Long lines scroll sideways, or wrap: one choice for the reply's code, at its top.
+            Loader {
+                active: codeFrame.first && (codeFlick.scrolls || root.wrapCode)
+                anchors.right: parent.right
+                anchors.top: parent.top
+                sourceComponent: IconButton {
+                    objectName: "markdown-code-wrap"
+                    icon: root.wrapCode ? "arrow.right" : "text.alignleft"
+                    label: root.wrapCode ? qsTr("不换行") : qsTr("自动换行")
+                    tint: Theme.inkSecondary
+                    size: 12
+                    width: 24; height: 24
+                    onClicked: root.wrapCode = !root.wrapCode
                 }
             }
         }
@@ -309,153 +382,168 @@ Column {
             readonly property Item row: parent ? parent.parent : row
             id: tableFlick
             objectName: "markdown-table"
-            // A table of many columns builds the text of the columns near the part in sight
-            // only: such a table built whole held the window for seconds and hundreds of
-            // megabytes. Its columns then all take the full width. (Decided by the count
-            // alone: the row has no width yet when its cells are made.)
-            readonly property bool lazy: row.header.length > 6
-            readonly property real columnStep: 240
-            readonly property int columnCount: Math.max(1, row.header.length)
-            // The part's table rows: the header (on the first part only), then the body.
-            readonly property var tableRows: (row.part <= 1 ? [row.header] : []).concat(row.rows)
-            // Every cell of a narrow table in reading order.
-            readonly property var cells: {
-                const out = []
-                if (!lazy)
-                    for (const cells of tableRows)
-                        for (const cell of cells)
-                            out.push(cell)
+            // Each column as wide as its widest cell in the whole table, header included, up to
+            // the cap past which its text wraps: measured in C++ (MarkdownDocument), so every row
+            // and every part of a long table place their cells alike.
+            readonly property var widths: row.widths ?? []
+            readonly property var lefts: {
+                const out = [0]
+                let x = 0
+                for (const w of widths) {
+                    x += w + 20
+                    out.push(x)
+                }
                 return out
             }
-            readonly property Item body: lazy ? wideGrid : grid
-            // The cells as a model that changes cell by cell: a new list at each delta
-            // of a streaming table made every cell of its last part again.
-            function syncCells() {
-                const n = Math.min(cells.length, cellModel.count)
-                for (let i = 0; i < n; ++i) {
-                    if (cellModel.get(i).cell !== cells[i])
-                        cellModel.setProperty(i, "cell", cells[i])
+            readonly property real tableWidth: lefts[lefts.length - 1]
+            readonly property bool scrolls: tableWidth > width + 0.5
+            // The part's table rows: the header (on the first part only), then the body.
+            readonly property var tableRows: (row.part <= 1 ? [row.header] : []).concat(row.rows)
+            // A table of many columns makes the cells of the columns about the part in sight
+            // only: built whole, such a table held the window for seconds.
+            function columnAt(x) {
+                let low = 0
+                let high = widths.length
+                while (low < high) {
+                    const mid = (low + high) >> 1
+                    if (lefts[mid + 1] <= x)
+                        low = mid + 1
+                    else
+                        high = mid
                 }
-                if (cellModel.count > cells.length)
-                    cellModel.remove(cells.length, cellModel.count - cells.length)
-                for (let i = n; i < cells.length; ++i)
-                    cellModel.append({ cell: cells[i] })
+                return low
             }
-            onCellsChanged: syncCells()
-            Component.onCompleted: syncCells()
-            height: body.height + (body.width > width ? 2 : 0)
-            contentWidth: body.width
+            readonly property int firstColumn: columnAt(Math.max(0, contentX - width / 2))
+            readonly property int endColumn: Math.min(widths.length, columnAt(contentX + width * 1.5) + 1)
+
+            // The last part (or the table whole) carries the scroll bar.
+            readonly property bool last: row.part === 0 || row.part === 3
+            height: body.height + (scrolls && last ? 8 : 0)
+            contentWidth: tableWidth
             contentHeight: body.height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
-            interactive: body.width > width
+            interactive: scrolls
             clip: true
-            ScrollBar.horizontal: ScrollBar { policy: tableFlick.body.width > tableFlick.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
-            ListModel { id: cellModel }
+            ScrollBar.horizontal: ScrollBar { policy: tableFlick.scrolls && tableFlick.last ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+            property bool following: false
+            onContentXChanged: {
+                if (following || row.part === 0)
+                    return
+                root.partOffsets[row.firstPart] = contentX
+                root.partsScrolled(row.firstPart, contentX)
+            }
+            Connections {
+                target: row.part === 0 ? null : root
+                function onPartsScrolled(table, x) {
+                    if (table !== row.firstPart || Math.abs(tableFlick.contentX - x) < 0.5)
+                        return
+                    tableFlick.following = true
+                    tableFlick.contentX = Math.min(x, Math.max(0, tableFlick.contentWidth - tableFlick.width))
+                    tableFlick.following = false
+                }
+            }
+            Component.onCompleted: {
+                syncRows()
+                if (row.part !== 0 && root.partOffsets[row.firstPart] !== undefined) {
+                    following = true
+                    contentX = root.partOffsets[row.firstPart]
+                    following = false
+                }
+            }
+
+            // The table rows as a model that grows row by row: a new list at each delta of a
+            // streaming table made every row of its last part again.
+            ListModel { id: rowModel }
+            function syncRows() {
+                const n = tableRows.length
+                if (rowModel.count > n)
+                    rowModel.remove(n, rowModel.count - n)
+                while (rowModel.count < n)
+                    rowModel.append({})
+            }
+            onTableRowsChanged: syncRows()
+
+            Column {
+                id: body
+                width: tableFlick.tableWidth
+                Repeater {
+                    model: rowModel
+                    Rectangle {
+                        id: tableRow
+                        required property int index
+                        readonly property var cells: tableFlick.tableRows[index] ?? []
+                        readonly property bool isHeader: row.part <= 1 && index === 0
+                        // The tallest of the cells made; before any is, the lines C++ foresaw.
+                        property real built: 0
+                        width: body.width
+                        height: Math.max((row.lines[index] ?? 1) * 20, built) + 14
+                        color: isHeader ? Theme.surfaceSunken : "transparent"
+                        Rectangle {
+                            visible: tableRow.index < tableFlick.tableRows.length - 1 || row.part === 1 || row.part === 2
+                            y: parent.height - height
+                            width: parent.width
+                            height: 0.5
+                            color: Theme.hairline
+                        }
+                        Repeater {
+                            model: Math.max(0, tableFlick.endColumn - tableFlick.firstColumn)
+                            Text {
+                                required property int index
+                                readonly property int column: tableFlick.firstColumn + index
+                                objectName: "markdown-cell"
+                                x: tableFlick.lefts[column] + 10
+                                y: 7
+                                width: tableFlick.widths[column] ?? 0
+                                text: tableRow.cells[column] ?? ""
+                                textFormat: Text.RichText
+                                wrapMode: Text.Wrap
+                                font: tableRow.isHeader ? Theme.bodyMedium : Theme.body
+                                color: row.ink
+                                horizontalAlignment: row.align[column] === 1 ? Text.AlignHCenter
+                                                   : row.align[column] === 2 ? Text.AlignRight : Text.AlignLeft
+                                onLinkActivated: link => Qt.openUrlExternally(link)
+                                onHeightChanged: tableRow.built = Math.max(tableRow.built, height)
+                                Component.onCompleted: tableRow.built = Math.max(tableRow.built, height)
+                            }
+                        }
+                    }
+                }
+            }
+            // The lines between the columns made.
+            Repeater {
+                model: Math.max(0, Math.min(tableFlick.endColumn, tableFlick.widths.length - 1) - tableFlick.firstColumn)
+                Rectangle {
+                    required property int index
+                    x: tableFlick.lefts[tableFlick.firstColumn + index + 1]
+                    width: 0.5
+                    height: body.height
+                    color: Theme.hairline
+                }
+            }
+            // The frame: a table of one part in a rounded one; the parts of a long table join,
+            // each drawing its sides and the first and the last their ends.
             Rectangle {
-                width: tableFlick.body.width
-                height: tableFlick.body.height
+                visible: row.part === 0
+                width: tableFlick.tableWidth
+                height: body.height
                 radius: 8
                 color: "transparent"
                 border.color: Theme.hairline
                 border.width: 1
                 z: 1
             }
-            Grid {
-                id: grid
-                visible: !tableFlick.lazy
-                columns: tableFlick.columnCount
-                Repeater {
-                    // Later parts of a long table repeat no header, and all parts share
-                    // one column width so that they line up.
-                    model: tableFlick.lazy ? null : cellModel
-                    Rectangle {
-                        required property int index
-                        required property string cell
-                        readonly property bool isHeader: row.part <= 1 && index < row.header.length
-                        readonly property int column: index % tableFlick.columnCount
-                        width: (row.part === 0 ? Math.min(220, cellText.implicitWidth) : 220) + 20
-                        height: cellText.height + 14
-                        color: isHeader ? Theme.surfaceSunken : "transparent"
-                        border.color: Theme.hairline
-                        border.width: 0.5
-                        Text {
-                            id: cellText
-                            objectName: "markdown-cell"
-                            x: 10
-                            y: 7
-                            width: row.part === 0 ? Math.min(220, implicitWidth) : 220
-                            text: parent.cell
-                            textFormat: Text.RichText
-                            wrapMode: Text.Wrap
-                            font: parent.isHeader ? Theme.bodyMedium : Theme.body
-                            color: row.ink
-                            horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
-                                               : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                            onLinkActivated: link => Qt.openUrlExternally(link)
-                        }
-                    }
-                }
+            Repeater {
+                model: row.part === 0 ? [] : [0, tableFlick.tableWidth - 1]
+                Rectangle { required property var modelData; x: modelData; width: 1; height: body.height; color: Theme.hairline; z: 1 }
             }
-            // A wide table makes, in each of its rows, only the cells of the columns
-            // within a column of the part in sight; a row is as tall as the tallest
-            // guess of its cells (from their text) or the tallest cell built.
-            Column {
-                id: wideGrid
-                visible: tableFlick.lazy
-                width: tableFlick.lazy ? tableFlick.columnCount * tableFlick.columnStep : 0
-                readonly property int firstColumn: Math.max(0, Math.floor(tableFlick.contentX / tableFlick.columnStep) - 1)
-                readonly property int endColumn: Math.min(tableFlick.columnCount,
-                                                          Math.ceil((tableFlick.contentX + tableFlick.width) / tableFlick.columnStep) + 1)
-                Repeater {
-                    // By count, each row reading its cells: a list as the model made every row
-                    // again at each delta of a streaming table, while the cells of the rows it let
-                    // go were still being made.
-                    model: tableFlick.lazy ? tableFlick.tableRows.length : 0
-                    Item {
-                        id: wideRow
-                        required property int index
-                        readonly property var modelData: tableFlick.tableRows[index] ?? []
-                        readonly property bool isHeader: row.part <= 1 && index === 0
-                        readonly property real guessed: {
-                            let most = 1
-                            for (const cell of modelData)
-                                most = Math.max(most, Math.ceil(String(cell).length * 8 / 220))
-                            return most * 20
-                        }
-                        property real built: 0
-                        width: wideGrid.width
-                        height: Math.max(guessed, built) + 14
-                        Repeater {
-                            model: Math.max(0, wideGrid.endColumn - wideGrid.firstColumn)
-                            Rectangle {
-                                required property int index
-                                readonly property int column: wideGrid.firstColumn + index
-                                x: column * tableFlick.columnStep
-                                width: tableFlick.columnStep
-                                height: wideRow.height
-                                color: wideRow.isHeader ? Theme.surfaceSunken : "transparent"
-                                border.color: Theme.hairline
-                                border.width: 0.5
-                                Text {
-                                    objectName: "markdown-cell"
-                                    x: 10
-                                    y: 7
-                                    width: 220
-                                    text: wideRow.modelData[parent.column] ?? ""
-                                    textFormat: Text.RichText
-                                    wrapMode: Text.Wrap
-                                    font: wideRow.isHeader ? Theme.bodyMedium : Theme.body
-                                    color: row.ink
-                                    horizontalAlignment: row.align[parent.column] === 1 ? Text.AlignHCenter
-                                                       : row.align[parent.column] === 2 ? Text.AlignRight : Text.AlignLeft
-                                    onLinkActivated: link => Qt.openUrlExternally(link)
-                                    onHeightChanged: wideRow.built = Math.max(wideRow.built, height)
-                                }
-                            }
-                        }
-                    }
-                }
+            Rectangle {
+                visible: row.part === 1 || row.part === 3
+                y: row.part === 1 ? 0 : body.height - 1
+                width: tableFlick.tableWidth
+                height: 1
+                color: Theme.hairline
+                z: 1
             }
         }
     }

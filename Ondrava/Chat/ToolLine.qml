@@ -7,6 +7,8 @@ Item {
     id: root
     property string title
     property var status: null
+    // The program ended while the call ran: what it was about to do, its outcome unknown.
+    property bool cutOff: false
     property bool busy: false
     signal resolve(bool approved)
 
@@ -62,7 +64,8 @@ Item {
                 elide: Text.ElideRight
                 font: Theme.caption
                 color: Theme.inkSecondary
-                text: (lineRow.ok ? "" : root.status === "rejected" ? qsTr("已取消 · ") : root.status === "denied" ? qsTr("已禁止 · ") : qsTr("未完成 · ")) + root.title
+                text: (root.cutOff ? qsTr("被中断，结果未知 · ") : lineRow.ok ? "" : root.status === "rejected" ? qsTr("已取消 · ")
+                       : root.status === "denied" ? qsTr("已禁止 · ") : qsTr("未完成 · ")) + root.title
             }
         }
     }

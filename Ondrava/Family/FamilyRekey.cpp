@@ -74,11 +74,12 @@ QList<QPair<QString, QString>> FamilyRekeyHost::recipients(const std::optional<Q
     const QSet<QString> dropped = m_family.devicesRemovedFromPersonal();
     QList<QPair<QString, QString>> out;
     for (const auto &record : m_family.store().all<FamilyDevice>()) {
-        if (excluding && record->memberUid() == *excluding)
+        if ((excluding && record->memberUid() == *excluding) || dropped.contains(record->device()))
             continue;
-        if (dropped.contains(record->device()))
-            continue;
-        out << qMakePair(record->device(), record->pk());
+        // The key comes from the device itself, never from the row anyone may write.
+        const auto trusted = m_family.engine().trust().find(record->device());
+        if (trusted && !trusted->removed && !trusted->publicKey.isEmpty())
+            out << qMakePair(record->device(), trusted->publicKey);
     }
     return out;
 }
@@ -179,7 +180,7 @@ void FamilyRekeyHost::Watch::observe(const SyncOp &op)
         if (value.kind() == SyncValue::Kind::string)
             by = value.text();
     }
-    m_deletes << Delete{op.uid, by};
+    m_deletes << Delete{op.uid, by, op.device};
 }
 
 QCoro::Task<void> FamilyRekeyHost::Watch::finish()
@@ -193,9 +194,15 @@ QCoro::Task<void> FamilyRekeyHost::Watch::finish()
             continue;
         }
         // A member that deleted its own record left by itself: nobody rotated it out yet.
-        if (entry.by && *entry.by == entry.member && m_family.engine().keys()
-            && !m_family.local().pendingRotateAt())
-            m_family.schedulePendingRotate();
+        if (entry.by && *entry.by == entry.member && m_family.engine().keys()) {
+            // Its devices' word stops counting here, a key change of theirs above all.
+            m_family.engine().withdraw(entry.device, false);
+            for (const auto &record : m_family.store().all<FamilyDevice>())
+                if (record->memberUid() == entry.member)
+                    m_family.engine().withdraw(record->device(), false);
+            if (!m_family.local().pendingRotateAt())
+                m_family.schedulePendingRotate();
+        }
     }
     co_return;
 }
@@ -299,6 +306,11 @@ QCoro::Task<void> FamilySync::rotateOutMember(QString member)
     if (!start)
         co_return;
     for (int attempt = 0;; ++attempt) {
+        // The member's devices stop counting before their rows go: whatever they write from
+        // here, a key change above all, is nobody's word.
+        for (const auto &record : m_store->all<FamilyDevice>())
+            if (record->memberUid() == member)
+                m_engine->withdraw(record->device(), false);
         deleteMemberRows(member);
         m_engine->captureLocalChanges();
         { auto awaited = m_engine->push(*start); co_await awaited; }

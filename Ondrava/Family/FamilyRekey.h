@@ -38,6 +38,7 @@ public:
         {
             QString member;
             std::optional<QString> by;
+            QString device; // the device that wrote the deletion
         };
 
         explicit Watch(FamilySync &family) : m_family(family) {}

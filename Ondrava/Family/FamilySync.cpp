@@ -466,6 +466,12 @@ QCoro::Task<std::optional<LinkSendResult>> FamilySync::sendFamilyKey(PairAsk ask
     const auto signingKey = m_deviceKeys->signingPublicKey();
     if (!signingKey)
         co_return LinkSendResult::failure(SyncEngine::keyringUnavailableText());
+    // Pinned from the run the code keyed, before the key goes out: the joiner's writes are
+    // taken by this device's word, and it learns the others from it.
+    if (const auto known = m_engine->trust().find(ask.device); known && known->signingKey != ask.signingKey)
+        co_return LinkSendResult::failure(tr("这台设备的密钥和先前记下的不一样，没有邀请。"));
+    if (!m_engine->admit(ask.device, ask.signingKey, ask.displayName()))
+        co_return LinkSendResult::failure(SyncEngine::tr("同步记录写入失败"));
     const LinkPairing::Admission admission{keys->secret, DeviceAnchor{m_device, *signingKey}};
     auto answering = PairCode::answer(std::move(ask), QStringLiteral("family"), admission, *m_relayBase, m_session);
     co_return co_await std::move(answering);
@@ -653,6 +659,7 @@ QString FamilySync::secondsText(qint64 ms)
 
 QCoro::Task<QSet<QString>> FamilySync::syncPass()
 {
+    admitOwnDevices();
     m_engine->captureLocalChanges();
     co_await m_rekeyer->flushPending();
     co_await m_rekeyer->carryBlobs();
@@ -681,6 +688,29 @@ QCoro::Task<QSet<QString>> FamilySync::syncPass()
     if (const auto current = m_engine->keys())
         co_await m_engine->downloadMissingImages(*current);
     co_return changed;
+}
+
+// ---- whom the family's writes are read by --------------------------------------------------
+
+QList<TrustedDevice> FamilySync::ownDevices() const
+{
+    QList<TrustedDevice> out;
+    if (m_personal && m_personal->keys())
+        for (const auto &device : m_personal->trust().all())
+            if (!device.removed && device.device != m_device)
+                out << device;
+    return out;
+}
+
+void FamilySync::admitOwnDevices()
+{
+    // A device of the user's that joins the family through the personal circle knows only the
+    // user's devices: the ones here vouch for everyone else they know.
+    if (!m_engine->trust().established())
+        return;
+    for (const auto &device : ownDevices())
+        if (!m_engine->trust().find(device.device))
+            m_engine->admit(device.device, device.signingKey, {});
 }
 
 // ---- creating and joining ---------------------------------------------------------------------
@@ -724,6 +754,8 @@ QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool inclu
         throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
     checkOwnFamily(std::nullopt);
     resetForNewFamily();
+    if (!m_engine->beginTrust(std::nullopt, ownDevices()))
+        throw SyncFailure(SyncEngine::keyringUnavailableText());
     const QString memberUid = newUid(quint64(m_clock()));
     std::optional<QString> selfPersonUid;
     // One unit of work: a fetch on the way would save the first records, and a failure could
@@ -767,8 +799,7 @@ QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool inclu
 
 QCoro::Task<void> FamilySync::join(SyncKeys keys, QString name, std::optional<DeviceAnchor> inviter)
 {
-    Q_UNUSED(inviter)
-    auto run = m_lock.run<void>([=, this] { return joinBody(keys, name); });
+    auto run = m_lock.run<void>([=, this] { return joinBody(keys, name, inviter); });
     co_await run;
     reload();
     if (isEnabled())
@@ -796,12 +827,15 @@ QCoro::Task<void> FamilySync::pullInvited(SyncKeys keys)
     }
 }
 
-QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name)
+QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name, std::optional<DeviceAnchor> inviter)
 {
     if (isEnabled())
         throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
     checkOwnFamily(keys);
     resetForNewFamily();
+    // The inviter's word, and the user's own devices', is what the family's writes are read by.
+    if (!m_engine->beginTrust(inviter, ownDevices()))
+        throw SyncFailure(SyncEngine::keyringUnavailableText());
     m_local->set(familyNameKey, name);
     auto pulling = pullInvited(keys);
     co_await pulling;
@@ -836,6 +870,9 @@ QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyN
     setMark(Mark::pendingLeave, std::nullopt);
     m_local->set(memberKey, memberUid);
     m_local->set(familyNameKey, familyName);
+    // The user's own devices let this one in: the family's writes are read by their word.
+    if (!m_engine->beginTrust(std::nullopt, ownDevices()))
+        throw SyncFailure(SyncEngine::keyringUnavailableText());
     auto pulling = pullInvited(keys);
     co_await pulling;
     if (const auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid);

@@ -213,6 +213,10 @@ public:
     // ---- unlocked steps (callers hold the lock) -----------------------------------------
     // The sync pass (body of sync()).
     QCoro::Task<QSet<QString>> syncPass();
+    // The user's other devices as the personal circle believes them.
+    QList<TrustedDevice> ownDevices() const;
+    // Vouches in the family circle for the user's devices it does not list yet.
+    void admitOwnDevices();
     // The user's devices another own device removed from the personal circle.
     QSet<QString> devicesRemovedFromPersonal();
     void pruneRemovedDevices();
@@ -284,7 +288,7 @@ signals:
 
 private:
     QCoro::Task<void> createBody(SyncKeys keys, QString name, bool includeSelf, QList<std::shared_ptr<Person>> people);
-    QCoro::Task<void> joinBody(SyncKeys keys, QString name);
+    QCoro::Task<void> joinBody(SyncKeys keys, QString name, std::optional<DeviceAnchor> inviter);
     QCoro::Task<void> joinFromSecretsBody(SyncKeys keys, QString familyName, QString memberUid);
     QCoro::Task<QSet<QString>> syncBody();
     QCoro::Task<void> claimBody(std::optional<QString> personUid);

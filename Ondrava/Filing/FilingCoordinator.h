@@ -84,6 +84,9 @@ public:
 
     explicit FilingCoordinator(Hooks hooks, QObject *parent = nullptr);
 
+    // What the coordinator was given (the container's wiring of it).
+    const Hooks &hooks() const { return m_hooks; }
+
     QString working() const { return m_working; }
     bool dropTargeted() const { return m_dropTargeted; }
     void setDropTargeted(bool targeted);

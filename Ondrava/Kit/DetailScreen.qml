@@ -11,7 +11,9 @@ Item {
     property Component bottomBar: null
     property string scrollId: ""
     property bool isColumnRoot: false
-    property real readableWidth: -1
+    // The cap on the width of header, content and bottom bar: what the column says, none (-1)
+    // outside a column that sets one.
+    property real readableWidth: ColumnEnvironment.readableWidth
     // Room kept free at the right of the header for controls the window lays over it (the toolbar).
     property real trailingInset: 0
     default property alias content: body.data

@@ -1,6 +1,7 @@
 #include "KitText.h"
 
 #include "KitLanguage.h"
+#include "TextCut.h"
 
 #include <QDateTime>
 #include <QVariantMap>
@@ -24,6 +25,11 @@ QString photoLabel(const QString &typeKey, int position, int count)
     if (count == 2 && twoSided.contains(typeKey))
         return kitText(position == 0 ? u"正面"_qs : u"背面"_qs);
     return kitText(u"第 %lld 张"_qs).replace(u"%lld"_qs, QString::number(position + 1));
+}
+
+QString firstCharacter(const QString &text)
+{
+    return leadingCharacters(trimSpacesTabs(text), 1).toUpper();
 }
 
 QString KitText::language() const

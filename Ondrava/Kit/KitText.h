@@ -14,6 +14,9 @@
 QString dayLongText(int year, int month, int day, const QString &language);
 // The caption of a document photo: 正面/背面 for two-sided types with two photos.
 QString photoLabel(const QString &typeKey, int position, int count);
+// The first character as the user sees it (an emoji with its modifiers, a letter with its
+// accents) of the text without spaces and tabs at its ends, upper-cased; empty for a blank text.
+QString firstCharacter(const QString &text);
 
 class KitText : public QObject
 {
@@ -33,6 +36,7 @@ public:
     Q_INVOKABLE QString lunarDayTitle(int day) const;
     Q_INVOKABLE QString photoCaption(const QString &typeKey, int position, int count) const;
     Q_INVOKABLE QString timeText(int minutes) const;
+    Q_INVOKABLE QString firstCharacter(const QString &text) const { return ::firstCharacter(text); }
     // Key lookup of a kit text in the current language (for texts built outside qsTr).
     Q_INVOKABLE QString text(const QString &key) const;
     // The six weeks of a month sheet as {year, month, day} maps, weeks starting as in the calendar.

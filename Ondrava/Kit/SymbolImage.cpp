@@ -87,6 +87,15 @@ void SymbolImage::setSymbol(const QString &symbol)
     update();
 }
 
+void SymbolImage::setSource(const QString &source)
+{
+    if (m_source == source)
+        return;
+    m_source = source;
+    emit symbolChanged();
+    update();
+}
+
 void SymbolImage::setColor(const QColor &color)
 {
     if (m_color == color)
@@ -135,8 +144,9 @@ void SymbolImage::paint(QPainter *painter)
         painter->drawImage(QPointF(0, 0), backdropImage(size(), dpr, m_backdropRadius, m_backdrop));
     const QSizeF side(width() * m_symbolScale, height() * m_symbolScale);
     const QSize pixels(qMax(1, qRound(side.width() * dpr)), qMax(1, qRound(side.height() * dpr)));
-    QString file = iconSource(m_symbol);
-    file.remove(0, 3); // "qrc" → ":/…"
+    QString file = m_source.isEmpty() ? iconSource(m_symbol) : m_source;
+    if (file.startsWith(QLatin1String("qrc:")))
+        file.remove(0, 3); // "qrc" → ":/…"
     QImage image = rendered(file, pixels, m_color);
     image.setDevicePixelRatio(dpr);
     painter->drawImage(QPointF((width() - side.width()) / 2, (height() - side.height()) / 2), image);

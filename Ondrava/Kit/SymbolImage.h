@@ -11,6 +11,8 @@ class SymbolImage : public QQuickPaintedItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString symbol READ symbol WRITE setSymbol NOTIFY symbolChanged)
+    // An SVG of the resources ("qrc:/…") drawn in place of the symbol, in the same one colour.
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY symbolChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(bool known READ known NOTIFY symbolChanged)
     // A rounded backdrop under the symbol, painted in the same pass so a tile is one drawn part.
@@ -24,6 +26,8 @@ public:
 
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString &symbol);
+    QString source() const { return m_source; }
+    void setSource(const QString &source);
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
     bool known() const;
@@ -43,6 +47,7 @@ signals:
 
 private:
     QString m_symbol;
+    QString m_source;
     QColor m_color = Qt::black;
     QColor m_backdrop = Qt::transparent;
     qreal m_backdropRadius = 0;

@@ -9,7 +9,9 @@ Item {
     property string title
     property var subtitle: undefined         // a string, or absent
     property Component actions: null
-    property real readableWidth: -1           // absent when negative
+    // The cap on the width of the header and content: what the column says, none (-1) outside
+    // a column that sets one.
+    property real readableWidth: ColumnEnvironment.readableWidth
     // Room kept free at the right of the header for controls the window lays over it (the toolbar).
     property real trailingInset: 0
     default property alias content: body.data

@@ -126,7 +126,9 @@ std::optional<QString> ConfigResolver::knownServiceId(const QString &id) const
 LLMConfig ConfigResolver::llmConfig(const QString &id, const std::optional<QString> &model) const
 {
     LLMConfig config = llmSettings(id, model);
-    config.apiKey = m_keys.read(ServiceKeys::account(id)).text;
+    const KeyringRead key = m_keys.read(ServiceKeys::account(id));
+    config.apiKey = key.text;
+    config.keyringLocked = key.status == SecretStore::Status::unavailable && m_keys.keyringLocked();
     return config;
 }
 

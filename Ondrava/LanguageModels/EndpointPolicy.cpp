@@ -3,6 +3,8 @@
 #include "AppLanguage.h"
 
 #include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
 
 bool isLocalNetworkHost(const QString &rawHost)
 {
@@ -31,6 +33,23 @@ bool isLocalNetworkHost(const QString &rawHost)
             return true;
     }
     return false;
+}
+
+bool isThisMachine(const QString &rawHost)
+{
+    QString host = rawHost.toLower();
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    while (host.endsWith(u'.'))
+        host.chop(1);
+    if (host == u"localhost" || host.endsWith(u".localhost") || host == QHostInfo::localHostName().toLower())
+        return true;
+    QHostAddress address;
+    if (!address.setAddress(host))
+        return false;
+    if (address.isLoopback())
+        return true;
+    return QNetworkInterface::allAddresses().contains(address);
 }
 
 QUrl checkedEndpoint(const QString &address, const QString &provider)

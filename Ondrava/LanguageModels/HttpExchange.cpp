@@ -98,7 +98,7 @@ void HttpExchange::throwIfFailed() const
         return;
     if (error == QNetworkReply::OperationCanceledError)
         throw CancelledError();
-    throw TransportError(m_reply->errorString());
+    throw TransportError(m_reply->errorString(), error == QNetworkReply::ConnectionRefusedError);
 }
 
 QCoro::Task<int> HttpExchange::status()

@@ -21,13 +21,19 @@ class QNetworkAccessManager;
 class TransportError : public std::exception
 {
 public:
-    explicit TransportError(QString description) : m_description(std::move(description)), m_utf8(m_description.toUtf8()) {}
+    explicit TransportError(QString description, bool refused = false)
+        : m_description(std::move(description)), m_utf8(m_description.toUtf8()), m_refused(refused)
+    {
+    }
     const QString &description() const { return m_description; }
     const char *what() const noexcept override { return m_utf8.constData(); }
+    // The address refused the connection: nothing listens there.
+    bool refused() const { return m_refused; }
 
 private:
     QString m_description;
     QByteArray m_utf8;
+    bool m_refused = false;
 };
 
 // The service sent nothing for the whole inactivity time-out, or the request ran past its deadline.

@@ -19,6 +19,12 @@ const char *const kNetwork = QT_TRANSLATE_NOOP("Ondrava", "网络连接失败，
 const char *const kUnsupportedImage = QT_TRANSLATE_NOOP("Ondrava", "当前模型不支持图片理解。");
 const char *const kCloudSignIn = QT_TRANSLATE_NOOP("Ondrava", "请到「设置 → 岚朵账号」登录。");
 const char *const kCloudQuota = QT_TRANSLATE_NOOP("Ondrava", "今天的岚朵云端额度用完了，或者服务繁忙，明天再试。");
+const char *const kWebPage =
+    QT_TRANSLATE_NOOP("Ondrava", "%@ 返回的是一个网页，不是模型服务。请检查「设置 → 模型」里的服务地址。");
+const char *const kNothingListening =
+    QT_TRANSLATE_NOOP("Ondrava", "%@ 上没有程序在接收请求。本机的模型服务启动了吗？");
+const char *const kKeyringLocked =
+    QT_TRANSLATE_NOOP("Ondrava", "钥匙串已锁定，暂时读不到 API Key。解锁钥匙串后再试。");
 
 struct Template
 {
@@ -28,6 +34,12 @@ struct Template
 
 Template templateFor(const LLMError &e)
 {
+    switch (e.cause) {
+    case LLMError::Cause::webPage: return {kWebPage, e.address};
+    case LLMError::Cause::nothingListening: return {kNothingListening, e.address};
+    case LLMError::Cause::keyringLocked: return {kKeyringLocked, {}};
+    case LLMError::Cause::none: break;
+    }
     switch (e.kind) {
     case LLMError::Kind::noKey: return {kNoKey, {}};
     case LLMError::Kind::noModel: return {kNoModel, {}};
@@ -54,6 +66,25 @@ LLMError::LLMError(Kind kind, QString message, QString provider)
 {
 }
 
+LLMError LLMError::withCause(Kind kind, Cause cause, QString message, QString provider, QString address)
+{
+    LLMError e(kind, std::move(message), std::move(provider));
+    e.cause = cause;
+    e.address = std::move(address);
+    return e;
+}
+
+const char *LLMError::causeKey(Cause cause)
+{
+    switch (cause) {
+    case Cause::webPage: return kWebPage;
+    case Cause::nothingListening: return kNothingListening;
+    case Cause::keyringLocked: return kKeyringLocked;
+    case Cause::none: break;
+    }
+    return nullptr;
+}
+
 QString LLMError::localizedMessage(const QString &language) const
 {
     const Template t = templateFor(*this);
@@ -63,7 +94,7 @@ QString LLMError::localizedMessage(const QString &language) const
 QString LLMError::errorDescription() const
 {
     Template t = templateFor(*this);
-    if (isCloudProvider(provider)) {
+    if (isCloudProvider(provider) && cause == Cause::none) {
         if (kind == Kind::noKey || kind == Kind::auth)
             t = {kCloudSignIn, {}};
         else if (kind == Kind::rateLimit)

@@ -19,6 +19,15 @@ public:
     QString provider;
     // A network error that is a time-out: the service stopped answering.
     bool timedOut = false;
+    // What the kind's words leave out, where the failure tells more: the address answered with
+    // a web page, nothing listens at an address on this machine, the keyring holding the key
+    // is locked. `address` is the address asked (web page, nothing listening).
+    enum class Cause { none, webPage, nothingListening, keyringLocked };
+    Cause cause = Cause::none;
+    QString address;
+    static LLMError withCause(Kind kind, Cause cause, QString message, QString provider, QString address = QString());
+    // The Chinese text of a cause, its "%@" the address; none for `none`.
+    static const char *causeKey(Cause cause);
 
     // The user text in `language` ("en" English, anything else Chinese).
     QString localizedMessage(const QString &language) const;

@@ -17,6 +17,8 @@ struct LLMConfig
     QString apiKey;
     QString model;
     QString providerName;
+    // No key because the keyring holding it is locked, not because there is none.
+    bool keyringLocked = false;
 };
 
 struct FunctionCall

@@ -36,6 +36,9 @@ OpenAIClient::Prepared OpenAIClient::prepare(const LLMConfig &config, const QLis
     Prepared p;
     p.provider = config.providerName;
     p.key = config.apiKey.trimmed();
+    if (p.key.isEmpty() && config.keyringLocked)
+        throw LLMError::withCause(LLMError::Kind::noKey, LLMError::Cause::keyringLocked, QStringLiteral("keyring locked"),
+                                  p.provider);
     if (p.key.isEmpty())
         throw LLMError(LLMError::Kind::noKey, QStringLiteral("missing api key"), p.provider);
     const QString model = config.model.trimmed();
@@ -101,7 +104,32 @@ LLMError OpenAIClient::httpError(int status, const QString &body, bool imageRequ
     return LLMError(kind, QStringLiteral("HTTP %1: %2").arg(status).arg(detail), provider);
 }
 
-std::exception_ptr OpenAIClient::wrapError(std::exception_ptr failure, const QString &provider)
+namespace {
+
+// The address as the user reads it: scheme, host, port and path, no query.
+QString shownAddress(const QUrl &address)
+{
+    return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+// What a reply that is no completion began with, for the diagnostic line.
+QString unexpectedReply(const QByteArray &body, const QByteArray &mediaType)
+{
+    const QString type = mediaType.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(mediaType);
+    const QString start = QString::fromUtf8(body.left(120)).simplified();
+    return QStringLiteral("The service did not answer with an event stream (%1): %2").arg(type, start);
+}
+
+// A page answered with a success status: the address is not the model service's.
+LLMError webPageError(const QByteArray &body, const QByteArray &mediaType, const QString &provider, const QUrl &address)
+{
+    return LLMError::withCause(LLMError::Kind::server, LLMError::Cause::webPage, unexpectedReply(body, mediaType),
+                               provider, shownAddress(address));
+}
+
+} // namespace
+
+std::exception_ptr OpenAIClient::wrapError(std::exception_ptr failure, const QString &provider, const QUrl &address)
 {
     try {
         std::rethrow_exception(failure);
@@ -114,6 +142,11 @@ std::exception_ptr OpenAIClient::wrapError(std::exception_ptr failure, const QSt
         timeout.timedOut = true;
         return std::make_exception_ptr(timeout);
     } catch (const TransportError &e) {
+        if (e.refused() && address.isValid() && isThisMachine(address.host())) {
+            const QString where = address.port() > 0 ? address.host() + u':' + QString::number(address.port()) : address.host();
+            return std::make_exception_ptr(LLMError::withCause(LLMError::Kind::network, LLMError::Cause::nothingListening,
+                                                               e.description(), provider, where));
+        }
         return std::make_exception_ptr(LLMError(LLMError::Kind::network, e.description(), provider));
     } catch (const std::exception &e) {
         return std::make_exception_ptr(LLMError(LLMError::Kind::network, QString::fromUtf8(e.what()), provider));
@@ -122,9 +155,17 @@ std::exception_ptr OpenAIClient::wrapError(std::exception_ptr failure, const QSt
     }
 }
 
-void OpenAIClient::rethrowWrapped(std::exception_ptr failure, const QString &provider)
+void OpenAIClient::rethrowWrapped(std::exception_ptr failure, const QString &provider, const QUrl &address)
 {
-    std::rethrow_exception(wrapError(failure, provider));
+    std::rethrow_exception(wrapError(failure, provider, address));
+}
+
+bool OpenAIClient::isWebPage(const QByteArray &body, const QByteArray &mediaType)
+{
+    if (mediaType == "text/html" || mediaType == "application/xhtml+xml")
+        return true;
+    const QByteArray start = body.left(512).trimmed().toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html") || start.startsWith("<?xml");
 }
 
 StreamEvent OpenAIClient::wholeCompletion(const QByteArray &body, const QString &provider)
@@ -189,26 +230,33 @@ QCoro::Task<ChatMessage> OpenAIClient::complete(const QList<ChatMessage> &messag
     const QPointer<QNetworkAccessManager> session = m_session;
     const Options options = m_options;
     QString provider;
+    QUrl address;
     std::exception_ptr failure;
     try {
         const LLMConfig config = co_await source();
         provider = config.providerName;
         const Prepared p = prepare(config, messages, tools, false);
+        address = p.request.url();
         auto sending = send(session, p, options.timeout, cancel); // a named task: GCC 12 and throwing co_await
         const std::unique_ptr<HttpExchange> exchange = co_await sending;
         bool overflow = false;
         const QByteArray body = co_await exchange->readAll(options.maxReplyBytes, &overflow);
         if (overflow)
             throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"), p.provider);
+        if (isWebPage(body, exchange->mediaType()))
+            throw webPageError(body, exchange->mediaType(), p.provider, address);
         co_return wholeCompletion(body, p.provider).message;
     } catch (...) {
         failure = std::current_exception();
     }
-    rethrowWrapped(failure, provider);
+    rethrowWrapped(failure, provider, address);
 }
 
-StreamEvent OpenAIClient::readWholeBody(const QByteArray &body, const QByteArray &mediaType, const QString &provider)
+StreamEvent OpenAIClient::readWholeBody(const QByteArray &body, const QByteArray &mediaType, const QString &provider,
+                                        const QUrl &address)
 {
+    if (isWebPage(body, mediaType))
+        throw webPageError(body, mediaType, provider, address);
     if (!jsonNestingWithin(QByteArrayView(body)))
         throw LLMError(LLMError::Kind::server, QStringLiteral("reply nested too deeply"), provider);
     const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
@@ -222,10 +270,7 @@ StreamEvent OpenAIClient::readWholeBody(const QByteArray &body, const QByteArray
             detail = QString::fromStdString(error["message"].get<std::string>());
         throw LLMError(LLMError::Kind::server, detail, provider);
     }
-    const QString type = mediaType.isEmpty() ? QStringLiteral("no content type") : QString::fromLatin1(mediaType);
-    const QString start = QString::fromUtf8(body.left(120)).simplified();
-    throw LLMError(LLMError::Kind::server,
-                   QStringLiteral("The service did not answer with an event stream (%1): %2").arg(type, start), provider);
+    throw LLMError(LLMError::Kind::server, unexpectedReply(body, mediaType), provider);
 }
 
 LLMStream OpenAIClient::stream(const QList<ChatMessage> &messages, const QList<ToolSpec> &tools)
@@ -244,10 +289,12 @@ QCoro::Task<> OpenAIClient::produce(std::shared_ptr<detail::StreamChannel> chann
     const QPointer<QNetworkAccessManager> session = m_session;
     const Options options = m_options;
     QString provider;
+    QUrl address;
     try {
         const LLMConfig config = co_await source();
         provider = config.providerName;
         const Prepared p = prepare(config, messages, tools, true);
+        address = p.request.url();
         auto sending = send(session, p, options.timeout, cancel);
         const std::unique_ptr<HttpExchange> exchange = co_await sending;
         SSEAccumulator accumulator(options.streamLimits);
@@ -265,7 +312,7 @@ QCoro::Task<> OpenAIClient::produce(std::shared_ptr<detail::StreamChannel> chann
                         throw LLMError(LLMError::Kind::server, QStringLiteral("reply too large"), p.provider);
                     const QByteArray body = *line + '\n' + rest;
                     cancel.throwIfCancelled();
-                    StreamEvent done = readWholeBody(body, exchange->mediaType(), p.provider);
+                    StreamEvent done = readWholeBody(body, exchange->mediaType(), p.provider, p.request.url());
                     if (!done.message.reasoning.value_or(QString()).isEmpty())
                         channel->push(StreamEvent::reasoning(*done.message.reasoning));
                     if (!done.message.text().isEmpty())
@@ -285,6 +332,6 @@ QCoro::Task<> OpenAIClient::produce(std::shared_ptr<detail::StreamChannel> chann
         channel->push(accumulator.finish());
         channel->close();
     } catch (...) {
-        channel->close(wrapError(std::current_exception(), provider));
+        channel->close(wrapError(std::current_exception(), provider, address));
     }
 }

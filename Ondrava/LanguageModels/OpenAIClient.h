@@ -5,6 +5,7 @@
 #include "SSEAccumulator.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -39,9 +40,12 @@ public:
     // The error of a refused reply (status outside 200 to 299); `body` is already masked.
     static LLMError httpError(int status, const QString &body, bool imageRequest, const QString &provider);
     // The error to report for any failure: LLMError and CancelledError unchanged, every other
-    // failure as a network error. Rethrows the result.
-    [[noreturn]] static void rethrowWrapped(std::exception_ptr failure, const QString &provider);
-    static std::exception_ptr wrapError(std::exception_ptr failure, const QString &provider);
+    // failure as a network error; a connection refused at `address` on this machine says that
+    // nothing listens there. Rethrows the result.
+    [[noreturn]] static void rethrowWrapped(std::exception_ptr failure, const QString &provider,
+                                            const QUrl &address = QUrl());
+    static std::exception_ptr wrapError(std::exception_ptr failure, const QString &provider,
+                                        const QUrl &address = QUrl());
     // Every occurrence of a key of 6 or more characters replaced by "***".
     static QString masked(const QString &text, const QString &trimmedKey);
 
@@ -51,7 +55,10 @@ public:
     static StreamEvent wholeCompletion(const QByteArray &body, const QString &provider);
     // A streamed request answered with something other than an event stream: a whole completion
     // is the reply, anything else (an HTML page, an error object) fails with a server error.
-    static StreamEvent readWholeBody(const QByteArray &body, const QByteArray &mediaType, const QString &provider);
+    static StreamEvent readWholeBody(const QByteArray &body, const QByteArray &mediaType, const QString &provider,
+                                     const QUrl &address = QUrl());
+    // Whether a reply is a web page (a portal, a proxy's page, a web server at the address).
+    static bool isWebPage(const QByteArray &body, const QByteArray &mediaType);
 
 private:
     struct Prepared;

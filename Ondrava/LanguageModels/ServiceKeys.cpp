@@ -57,6 +57,7 @@ ServiceKeys &ServiceKeys::shared()
 
 void ServiceKeys::setStore(std::shared_ptr<SecretStore> store)
 {
+    std::shared_ptr<SecretStore> keyring = store;
     {
         std::lock_guard guard(m_lock);
         m_store = std::move(store);
@@ -64,9 +65,21 @@ void ServiceKeys::setStore(std::shared_ptr<SecretStore> store)
         m_present.clear();
         m_fetching.clear();
         m_asking.clear();
+        m_locked = false;
+        m_unlockAsked = false;
         ++m_generation;
     }
     notifyChanged();
+    if (!keyring || !onGuiThread())
+        return;
+    // Unlocked elsewhere (the desktop's own prompt, another program): read again.
+    const std::weak_ptr<SecretStore> watched = keyring;
+    keyring->watchLock(this, [this, watched] {
+        if (watched.lock() == this->store())
+            checkLock();
+    });
+    // A keyring left locked at start (an automatic login) is told at once, not at the first reply.
+    checkLock();
 }
 
 std::shared_ptr<SecretStore> ServiceKeys::store() const
@@ -302,12 +315,108 @@ QCoro::Task<void> ServiceKeys::fetch(QStringList missing)
         }
     });
     co_await reading;
+    bool refused = false;
     {
         std::lock_guard guard(m_lock);
-        for (const QString &account : std::as_const(missing))
+        for (const QString &account : std::as_const(missing)) {
             m_fetching.remove(account);
+            const auto known = m_known.constFind(account);
+            refused = refused || (known != m_known.constEnd() && known->status == SecretStore::Status::unavailable);
+        }
+    }
+    // A refusal is told by why: a locked keyring is asked to open, and read again once it is.
+    if (refused) {
+        QCoro::Task<void> checking = checkLock();
+        co_await checking;
     }
     emit changed();
+}
+
+bool ServiceKeys::keyringLocked() const
+{
+    std::lock_guard guard(m_lock);
+    return m_locked;
+}
+
+QCoro::Task<void> ServiceKeys::checkLock()
+{
+    const auto keyring = store();
+    const QString name = service();
+    // Answers can come out of order (a slow one asked while locked, after a quick one asked
+    // once open): only the latest asked counts.
+    quint64 ticket = 0;
+    {
+        std::lock_guard guard(m_lock);
+        ticket = ++m_lockAsked;
+    }
+    std::optional<bool> locked;
+    if (keyring->blocks()) {
+        QFuture<std::optional<bool>> asking = QtConcurrent::run([keyring, name] { return keyring->locked(name); });
+        locked = co_await asking;
+    } else {
+        locked = keyring->locked(name);
+    }
+    if (!locked || keyring != store())
+        co_return;
+    bool was = false;
+    bool ask = false;
+    {
+        std::lock_guard guard(m_lock);
+        if (ticket < m_lockAnswered)
+            co_return;
+        m_lockAnswered = ticket;
+        was = m_locked;
+        m_locked = *locked;
+        ask = m_locked && !m_unlockAsked;
+        m_unlockAsked = m_unlockAsked || ask;
+    }
+    if (was && !*locked)
+        forgetRefused();
+    else if (was != *locked)
+        notifyChanged();
+    if (ask)
+        unlockKeyring();
+}
+
+void ServiceKeys::unlockKeyring()
+{
+    const auto keyring = store();
+    keyring->unlock(this, [this, keyring](bool opened) {
+        if (!opened || keyring != store())
+            return;
+        {
+            std::lock_guard guard(m_lock);
+            m_locked = false;
+            m_lockAnswered = ++m_lockAsked; // a lock check asked before is out of date
+        }
+        forgetRefused();
+    });
+}
+
+void ServiceKeys::dropRefused()
+{
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        if (it->status == SecretStore::Status::unavailable)
+            it = m_known.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = m_present.begin(); it != m_present.end();) {
+        if (*it == SecretStore::Status::unavailable)
+            it = m_present.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ServiceKeys::forgetRefused()
+{
+    {
+        std::lock_guard guard(m_lock);
+        dropRefused();
+        ++m_generation; // a read refused before the unlock must not be kept
+    }
+    notifyChanged();
 }
 
 bool ServiceKeys::write(const QString &account, const QString &text)
@@ -317,18 +426,7 @@ bool ServiceKeys::write(const QString &account, const QString &text)
     if (ok) {
         std::lock_guard guard(m_lock);
         // The keyring took it, so it is open now: what it refused before is asked again.
-        for (auto it = m_known.begin(); it != m_known.end();) {
-            if (it->status == SecretStore::Status::unavailable)
-                it = m_known.erase(it);
-            else
-                ++it;
-        }
-        for (auto it = m_present.begin(); it != m_present.end();) {
-            if (*it == SecretStore::Status::unavailable)
-                it = m_present.erase(it);
-            else
-                ++it;
-        }
+        dropRefused();
         const auto status = text.isEmpty() ? SecretStore::Status::notFound : SecretStore::Status::ok;
         m_known.insert(account, {text, status});
         m_present.insert(account, status);

@@ -92,6 +92,17 @@ public:
     // The key of a service (empty when it has none), or none while it cannot be told.
     std::optional<QString> exportKey(const QString &id);
 
+    // ---- the keyring's lock
+    // The keyring holding the keys is locked: they may be there, but cannot be read until the
+    // user unlocks it. Known once the keyring was asked (`checkLock`).
+    bool keyringLocked() const;
+    // Asks the keyring whether it is locked, off the GUI thread. The first time it is found
+    // locked, asks it to unlock (the user is prompted); once it is open, what it refused is
+    // read again. `changed` follows a change. GUI thread.
+    QCoro::Task<void> checkLock();
+    // Asks the keyring to unlock, which prompts the user. GUI thread.
+    void unlockKeyring();
+
     // ---- every key
     // Deletes the keys of these services, every other service account the keyring holds and
     // the older accounts; true when the keyring took every deletion.
@@ -111,6 +122,9 @@ private:
     KeyringRead readThrough(const QString &account, bool found = false);
     KeyringRead readNow(const QString &account);
     void notifyChanged();
+    // Forgets what the keyring refused (it is open now), so it is read again.
+    void forgetRefused();
+    void dropRefused(); // with m_lock held
     void remember(quint64 generation, const QString &account, const KeyringRead &read);
     void fetchInBackground(const QString &account);
     QCoro::Task<void> fetch(QStringList missing);
@@ -131,4 +145,10 @@ private:
     QSet<QString> m_asking;
     // Bumped on every change of store, so a read that started before is not kept.
     quint64 m_generation = 0;
+    bool m_locked = false;
+    quint64 m_lockAsked = 0;    // lock checks begun
+    quint64 m_lockAnswered = 0; // the latest check whose answer was taken
+    // The keyring was asked to unlock once since it was set: a dismissed prompt is not shown
+    // again by itself.
+    bool m_unlockAsked = false;
 };

@@ -50,6 +50,10 @@ ServiceSettings::ServiceSettings(ConfigResolver &configs, QObject *parent)
                 reload();
             }
             refreshActive();
+            if (keys().keyringLocked() != m_keyringLocked) {
+                m_keyringLocked = keys().keyringLocked();
+                emit keyringLockedChanged();
+            }
         },
         Qt::QueuedConnection);
     migrateWithKnownKeys();
@@ -59,6 +63,7 @@ ServiceSettings::ServiceSettings(ConfigResolver &configs, QObject *parent)
     m_visionFallbackModel = m_defaults.string(QStringLiteral("vision_fallback_model"));
     m_searchFallback = optionalString(m_defaults, QStringLiteral("search_fallback"));
     refreshActive();
+    m_keyringLocked = keys().keyringLocked();
     watchActivation();
 }
 

@@ -36,6 +36,8 @@ class ServiceSettings : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool hasApiKey READ hasApiKey NOTIFY hasApiKeyChanged)
+    // The keyring holding the keys is locked: they are there but cannot be read until it opens.
+    Q_PROPERTY(bool keyringLocked READ keyringLocked NOTIFY keyringLockedChanged)
     Q_PROPERTY(QString model READ model WRITE setModel NOTIFY modelChanged)
     // null while nothing was probed for the model that reads images
     Q_PROPERTY(QVariant visionSupported READ visionSupportedValue WRITE setVisionSupportedValue NOTIFY visionSupportedChanged)
@@ -50,6 +52,9 @@ public:
 
     // ---- mirror of the active service
     bool hasApiKey() const { return m_hasApiKey; }
+    bool keyringLocked() const { return m_keyringLocked; }
+    // Asks the keyring to unlock (the desktop prompts the user).
+    Q_INVOKABLE void unlockKeyring() { keys().unlockKeyring(); }
     QString baseURL() const { return m_baseURL; }
     void setBaseURL(const QString &value);
     QString model() const { return m_model; }
@@ -101,6 +106,7 @@ public:
 
 signals:
     void hasApiKeyChanged();
+    void keyringLockedChanged();
     void baseURLChanged();
     void modelChanged();
     void visionSupportedChanged();
@@ -124,6 +130,7 @@ private:
     ConfigResolver &m_configs;
     AppDefaults &m_defaults;
     bool m_hasApiKey = false;
+    bool m_keyringLocked = false;
     QString m_baseURL;
     QString m_model;
     std::optional<bool> m_visionSupported;

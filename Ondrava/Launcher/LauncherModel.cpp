@@ -1,6 +1,7 @@
 #include "LauncherModel.h"
 
 #include "AppCatalog.h"
+#include "AppIconCache.h"
 #include "DesktopApplications.h"
 #include "LauncherFolders.h"
 #include "LauncherUsage.h"
@@ -84,6 +85,8 @@ void LauncherModel::setQuery(const QString &query)
     m_query = bounded;
     emit queryChanged();
     rebuild(false);
+    closeFolder();
+    setSelected(0);
 }
 
 void LauncherModel::rebuild(bool byKey)
@@ -142,7 +145,7 @@ void LauncherModel::rebuild(bool byKey)
         m_recent = recent;
         emit recentChanged();
     }
-    setSelected(m_query.trimmed().isEmpty() || tiles.isEmpty() ? -1 : 0);
+    // The selection stays where it was: past the end it selects nothing until the next move.
 }
 
 void LauncherModel::foldersChanged()
@@ -185,36 +188,75 @@ void LauncherModel::setRenaming(bool renaming)
     emit renamingChanged();
 }
 
+int LauncherModel::moveRowOnce(int current, bool down) const
+{
+    // The recent row, then the grid (or the hits alone): each a grid of `m_columns` of its own.
+    struct Section
+    {
+        int start, count;
+    };
+    QList<Section> sections;
+    if (!m_recent.isEmpty())
+        sections.append({0, int(m_recent.size())});
+    sections.append({int(m_recent.size()), int(tiles().size())});
+    const int n = std::max(1, m_columns);
+    qsizetype at = 0;
+    while (at < sections.size() - 1 && current >= sections[at].start + sections[at].count)
+        ++at;
+    const Section &section = sections[at];
+    const int local = current - section.start;
+    const int row = local / n;
+    const int column = local % n;
+    if (!down) {
+        if (row > 0)
+            return current - n;
+        if (at == 0)
+            return current;
+        // The same column in the last row above, or its last tile when that row is shorter.
+        const Section &above = sections[at - 1];
+        const int last = above.count - 1;
+        return above.start + std::min(last / n * n + column, last);
+    }
+    const int rows = (section.count + n - 1) / n;
+    if (row < rows - 1)
+        return section.start + std::min(local + n, section.count - 1);
+    if (at == sections.size() - 1)
+        return current;
+    const Section &below = sections[at + 1];
+    return below.count > 0 ? below.start + std::min(column, below.count - 1) : current;
+}
+
 void LauncherModel::moveRow(int rows)
 {
-    const int total = int(tiles().size());
+    const int total = itemCount();
     if (total == 0 || rows == 0)
         return;
-    const int current = std::clamp(m_selected, 0, total - 1);
-    const int row = current / m_columns;
-    const int lastRow = (total - 1) / m_columns;
-    const int targetRow = std::clamp(row + rows, 0, lastRow);
-    if (targetRow == row) {
-        setSelected(current);
-        return;
-    }
-    setSelected(std::min(targetRow * m_columns + current % m_columns, total - 1));
+    int target = std::clamp(m_selected, 0, total - 1);
+    for (int step = 0; step < std::abs(rows); ++step)
+        target = moveRowOnce(target, rows > 0);
+    setSelected(target);
+}
+
+int LauncherModel::itemCount() const
+{
+    return int(m_recent.size() + tiles().size());
 }
 
 void LauncherModel::quickOpen(int n)
 {
-    if (n < 1)
-        return;
-    if (n <= m_recent.size()) {
-        launch(m_recent.at(n - 1).toMap().value(QStringLiteral("id")).toString());
-        return;
-    }
-    if (n - m_recent.size() <= tiles().size())
-        open(tiles().at(n - m_recent.size() - 1));
+    if (n >= 1)
+        openAt(n - 1);
 }
 
-void LauncherModel::open(const LauncherTile &tile)
+void LauncherModel::openAt(int index)
 {
+    if (index < 0 || index >= itemCount())
+        return;
+    if (index < m_recent.size()) {
+        launch(m_recent.at(index).toMap().value(QStringLiteral("id")).toString());
+        return;
+    }
+    const LauncherTile &tile = tiles().at(index - m_recent.size());
     if (tile.isFolder())
         enterFolder(tile.id);
     else
@@ -236,15 +278,16 @@ bool LauncherModel::cancel()
 
 void LauncherModel::moveSelection(int step)
 {
-    if (tiles().isEmpty())
+    const int total = itemCount();
+    if (total == 0)
         return;
-    setSelected(std::clamp(m_selected < 0 ? 0 : m_selected + step, 0, int(tiles().size()) - 1));
+    // Through the recent row and the grid as one list, across the boundary, never wrapping.
+    setSelected(std::clamp(std::clamp(m_selected, 0, total - 1) + step, 0, total - 1));
 }
 
 void LauncherModel::activate()
 {
-    if (m_selected >= 0 && m_selected < tiles().size())
-        open(tiles().at(m_selected));
+    openAt(m_selected);
 }
 
 bool LauncherModel::launch(const QString &appId)
@@ -303,7 +346,7 @@ void LauncherModel::closeFolder()
     // The closed folder's tile is selected again where it now stands.
     for (int i = 0; i < tiles().size(); ++i) {
         if (tiles().at(i).isFolder() && tiles().at(i).id == closed) {
-            setSelected(i);
+            setSelected(int(m_recent.size()) + i);
             return;
         }
     }
@@ -436,6 +479,7 @@ void LauncherModel::removeFromFolder(const QString &appId)
     m_env.folders->removeApp(appId);
     m_env.folders->save();
     foldersChanged();
+    clampSelection();
 }
 
 void LauncherModel::dissolveFolder(const QString &folderId)
@@ -445,6 +489,12 @@ void LauncherModel::dissolveFolder(const QString &folderId)
     m_env.folders->deleteFolder(folderId);
     m_env.folders->save();
     foldersChanged();
+    clampSelection();
+}
+
+void LauncherModel::clampSelection()
+{
+    setSelected(std::min(m_selected, std::max(0, itemCount() - 1)));
 }
 
 void LauncherModel::removeFromRecent(const QString &appId)
@@ -460,10 +510,22 @@ void LauncherModel::reveal(const QString &appId)
         m_env.launcher->reveal(app->url.toLocalFile());
 }
 
+bool LauncherModel::iconReady(const QString &source) const
+{
+    const QString prefix = LauncherTile::iconUrl(QString());
+    return m_env.icons && source.startsWith(prefix) && m_env.icons->contains(source.mid(prefix.size()));
+}
+
 void LauncherModel::prepare()
 {
     m_env.catalog->startQuery();
     m_env.catalog->refresh(60);
     closeFolder();
-    setQuery(QString());
+    // The recent row as the launches since the last showing left it.
+    if (m_query.isEmpty())
+        rebuild();
+    else
+        setQuery(QString());
+    // Return at once opens the first tile: the most recent application.
+    setSelected(0);
 }

@@ -10,15 +10,18 @@
 #include <functional>
 
 class AppCatalog;
+class AppIconCache;
 class ApplicationLauncher;
 class LauncherFolders;
 class LauncherUsage;
 struct InstalledApp;
 
-// What the launcher works over; every member is required.
+// What the launcher works over; every member but `icons` is required.
 struct LauncherEnvironment
 {
     AppCatalog *catalog = nullptr;
+    // The icons in memory, for showing them in the first frame; may be absent.
+    AppIconCache *icons = nullptr;
     LauncherUsage *usage = nullptr;
     LauncherFolders *folders = nullptr;
     ApplicationLauncher *launcher = nullptr;
@@ -40,6 +43,7 @@ class LauncherModel : public QObject
     Q_PROPERTY(QString openFolder READ openFolder NOTIFY openFolderChanged)
     Q_PROPERTY(QString openFolderName READ openFolderName NOTIFY openFolderChanged)
     Q_PROPERTY(QVariantList folderItems READ folderItems NOTIFY openFolderChanged)
+    // The selected tile, counted over the recent row and then the grid (or the hits).
     Q_PROPERTY(int selected READ selected NOTIFY selectedChanged)
     // Columns of the main grid; the view writes how many fit, the arrows step rows by it.
     Q_PROPERTY(int columns READ columns WRITE setColumns NOTIFY columnsChanged)
@@ -74,7 +78,8 @@ public:
     int appCount() const;
 
     Q_INVOKABLE void moveSelection(int step);
-    // Up (negative) or down a row of the grid: the same column, or the last tile of a short row.
+    // Up (negative) or down a row, within the recent row or the grid and from one to the other:
+    // the same column, or the last tile of a shorter row.
     Q_INVOKABLE void moveRow(int rows);
     // Ctrl+1–9: the n-th tile counted over the recent row, then the grid; nothing past the end.
     Q_INVOKABLE void quickOpen(int n);
@@ -106,6 +111,8 @@ public:
     Q_INVOKABLE void dissolveFolder(const QString &folderId);
     Q_INVOKABLE void removeFromRecent(const QString &appId);
     Q_INVOKABLE void reveal(const QString &appId);
+    // Whether a tile's icon ("image://appicon/<id>") is in memory already.
+    Q_INVOKABLE bool iconReady(const QString &source) const;
     // Called at each showing: a fresh catalogue and an empty query.
     Q_INVOKABLE void prepare();
 
@@ -127,15 +134,19 @@ private:
     bool installed(const QString &appId) const;
     QVariantMap appItem(const QString &appId) const;
     static LauncherTile appTile(const InstalledApp &app);
-    // Opens a folder tile, launches an application's.
-    void open(const LauncherTile &tile);
+    // The recent tiles and the grid's.
+    int itemCount() const;
+    // Opens the folder of that tile, launches its application; nothing past the end.
+    void openAt(int index);
+    int moveRowOnce(int current, bool down) const;
+    void clampSelection();
 
     LauncherEnvironment m_env;
     QString m_query;
     LauncherTileModel *m_grid;
     QVariantList m_recent;
     QString m_openFolder;
-    int m_selected = -1;
+    int m_selected = 0;
     int m_columns = 6;
     bool m_renaming = false;
 };

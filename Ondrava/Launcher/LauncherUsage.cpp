@@ -5,11 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
 // Times are stored as seconds since 2001-01-01 00:00:00 UTC, as the stored form has always had them.
 const QDateTime referenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+// A hand-edited file is read within bounds: times within about three centuries of that date
+// (well inside what a millisecond count holds), counts that are not negative.
+constexpr double MaxSeconds = 1e10;
 
 QHash<QString, LauncherUsage::Entry> decode(const QByteArray &data)
 {
@@ -24,11 +28,17 @@ QHash<QString, LauncherUsage::Entry> decode(const QByteArray &data)
         const auto count = value.find("count");
         if (count == value.end() || !count->is_number_integer())
             return {};
+        if (count->is_number_unsigned() ? count->get<quint64>() > quint64(std::numeric_limits<qint64>::max())
+                                        : count->get<qint64>() < 0)
+            return {};
         LauncherUsage::Entry entry{count->get<qint64>(), std::nullopt};
         if (const auto last = value.find("last"); last != value.end()) {
-            if (!last->is_number() || !std::isfinite(last->get<double>()))
+            if (!last->is_number())
                 return {};
-            entry.last = referenceDate.addMSecs(qint64(std::llround(last->get<double>() * 1000.0)));
+            const double seconds = last->get<double>();
+            if (!std::isfinite(seconds) || std::abs(seconds) > MaxSeconds)
+                return {};
+            entry.last = referenceDate.addMSecs(qint64(std::llround(seconds * 1000.0)));
         }
         entries.insert(QString::fromStdString(it.key()), entry);
     }

@@ -99,11 +99,9 @@ Item {
             width: 64; height: 64
             scale: tile.targeted ? 1.12 : 1
             Behavior on scale { NumberAnimation { duration: 200; easing.type: Easing.OutBack } }
-            Image {
+            AppIcon {
                 visible: tile.item.kind === "app"
                 anchors.fill: parent
-                sourceSize: Qt.size(128, 128)
-                asynchronous: true
                 source: tile.item.kind === "app" ? tile.item.icon : ""
             }
             Rectangle {
@@ -118,11 +116,10 @@ Item {
                     columns: 2; spacing: 4
                     Repeater {
                         model: tile.item.kind === "folder" ? tile.item.apps : []
-                        delegate: Image {
+                        delegate: AppIcon {
                             required property var modelData
                             width: 23; height: 23
-                            sourceSize: Qt.size(128, 128)
-                            asynchronous: true
+                            radius: 5
                             source: modelData
                         }
                     }
@@ -177,6 +174,28 @@ Item {
             onDropped: event => {
                 event.accepted = root.model.dropOnTile(event.source.appId, tile.item.kind, tile.item.id)
             }
+        }
+    }
+
+    // An application's icon: at once when it is in memory, else a neutral square until it is read.
+    component AppIcon: Item {
+        id: icon
+        property string source
+        property real radius: 14
+        Rectangle {
+            objectName: "launcher-icon-placeholder"
+            anchors.fill: parent
+            radius: icon.radius
+            visible: image.status !== Image.Ready
+            color: Qt.rgba(Theme.ink.r, Theme.ink.g, Theme.ink.b, 0.08)
+        }
+        Image {
+            id: image
+            anchors.fill: parent
+            sourceSize: Qt.size(128, 128)
+            // Read on the loader's thread unless the icon is ready: then it is there in the first frame.
+            asynchronous: !(root.model && root.model.iconReady(icon.source))
+            source: icon.source
         }
     }
 
@@ -253,46 +272,6 @@ Item {
                 Layout.bottomMargin: 20
                 spacing: 10
 
-                Text {
-                    objectName: "launcher-section-recent"
-                    visible: recentRow.visible
-                    text: qsTr("最近使用")
-                    font.pixelSize: 12; font.weight: Font.DemiBold
-                    color: Theme.inkSecondary
-                }
-                Row {
-                    id: recentRow
-                    objectName: "launcher-recent"
-                    visible: root.model && root.model.recent.length > 0
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Repeater {
-                        model: root.model ? root.model.recent : []
-                        delegate: Tile {
-                            required property var modelData
-                            item: modelData
-                            section: "recent"
-                            onTapped: root.model.launch(modelData.id)
-                        }
-                    }
-                }
-                Row {
-                    objectName: root.model && root.model.query.trim() !== "" ? "launcher-section-results" : "launcher-section-all"
-                    Layout.topMargin: recentRow.visible ? 12 : 0
-                    spacing: 6
-                    Text {
-                        text: root.model && root.model.query.trim() !== "" ? qsTr("%n 个结果", "", grid.count) : qsTr("全部应用")
-                        font.pixelSize: 12; font.weight: Font.DemiBold
-                        color: Theme.inkSecondary
-                    }
-                    Text {
-                        visible: root.model && root.model.query.trim() === ""
-                        text: root.model ? root.model.appCount : ""
-                        font.pixelSize: 12
-                        color: Theme.inkTertiary
-                    }
-                }
-
                 GridView {
                     id: grid
                     objectName: "launcher-grid"
@@ -305,25 +284,86 @@ Item {
                     // A list model changed row by row: a rescan keeps the tiles that stay, with
                     // their icons; a keystroke fills the tiles already made.
                     model: root.model ? root.model.grid : null
-                    currentIndex: root.model && root.model.openFolder === "" ? root.model.selected : -1
+                    readonly property int recentCount: root.model ? root.model.recent.length : 0
+                    readonly property bool searching: root.model !== null && root.model.query.trim() !== ""
+                    currentIndex: root.model && root.model.openFolder === "" && root.model.selected >= recentCount
+                                  ? root.model.selected - recentCount : -1
                     onWidthChanged: if (root.model) root.model.columns = Math.max(1, Math.floor((width + 8) / cellWidth))
                     Connections {
                         target: root.model
                         function onQueryChanged() { grid.positionViewAtBeginning() }
+                        // A recent tile is selected: the rows above the grid come into view.
+                        function onSelectedChanged() {
+                            if (root.model.openFolder === "" && root.model.selected < grid.recentCount)
+                                grid.positionViewAtBeginning()
+                        }
+                    }
+                    // The recent applications, wrapped into rows of the grid's columns, and the
+                    // heading of the grid: they scroll with it.
+                    header: Column {
+                        width: grid.width
+                        spacing: 10
+                        bottomPadding: 10
+                        Text {
+                            objectName: "launcher-section-recent"
+                            visible: recentGrid.visible
+                            leftPadding: 4
+                            text: qsTr("最近使用")
+                            font.pixelSize: 12; font.weight: Font.DemiBold
+                            color: Theme.inkSecondary
+                        }
+                        Grid {
+                            id: recentGrid
+                            objectName: "launcher-recent"
+                            visible: grid.recentCount > 0
+                            columns: root.model ? root.model.columns : 6
+                            columnSpacing: 8
+                            rowSpacing: 10
+                            Repeater {
+                                model: root.model ? root.model.recent : []
+                                delegate: Tile {
+                                    required property var modelData
+                                    required property int index
+                                    item: modelData
+                                    section: "recent"
+                                    selected: root.model && root.model.openFolder === "" && index === root.model.selected
+                                    onTapped: root.model.launch(modelData.id)
+                                }
+                            }
+                        }
+                        // 22 between the sections.
+                        Item { visible: recentGrid.visible; width: 1; height: 2 }
+                        Row {
+                            objectName: grid.searching ? "launcher-section-results" : "launcher-section-all"
+                            leftPadding: 4
+                            spacing: 6
+                            Text {
+                                text: grid.searching ? qsTr("%n 个结果", "", grid.count) : qsTr("全部应用")
+                                font.pixelSize: 12; font.weight: Font.DemiBold
+                                color: Theme.inkSecondary
+                            }
+                            Text {
+                                visible: !grid.searching
+                                text: root.model ? root.model.appCount : ""
+                                font.pixelSize: 12
+                                color: Theme.inkTertiary
+                            }
+                        }
                     }
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                     WheelHandler {
                         onWheel: event => {
+                            // The heading rows lie above the grid's origin.
                             const room = Math.max(0, grid.contentHeight - grid.height)
-                            grid.contentY = Math.max(0, Math.min(room, grid.contentY - event.angleDelta.y))
+                            grid.contentY = Math.max(grid.originY, Math.min(grid.originY + room, grid.contentY - event.angleDelta.y))
                         }
                     }
                     delegate: Tile {
                         required property var tile
                         required property int index
                         item: tile
-                        section: root.model && root.model.query.trim() !== "" ? "results" : "all"
-                        selected: root.model && root.model.openFolder === "" && index === root.model.selected
+                        section: grid.searching ? "results" : "all"
+                        selected: root.model && root.model.openFolder === "" && index + grid.recentCount === root.model.selected
                         onTapped: {
                             if (tile.kind === "folder") root.model.enterFolder(tile.id)
                             else root.model.launch(tile.id)
@@ -332,9 +372,10 @@ Item {
                     Column {
                         objectName: "launcher-empty"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        // Below the heading, which lies above the first row's place.
                         y: 48
                         spacing: 8
-                        visible: grid.count === 0 && root.model && root.model.query.trim() !== ""
+                        visible: grid.count === 0 && grid.searching
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "?"

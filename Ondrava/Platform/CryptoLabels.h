@@ -5,8 +5,10 @@
 // cuts this device off from every other.
 namespace CryptoLabels {
 
-// HKDF info of a sealed key box answering a device or account link.
+// HKDF info of a sealed key box answering a device link of version 1, and of the answer that
+// admits a device by a link of version 2.
 inline constexpr char link[] = "ondrava/link";
+inline constexpr char linkAnswer[] = "ondrava/link-answer/2";
 // HKDF info of a pair answer carrying the family secret.
 inline constexpr char familyLink[] = "ondrava/family-link";
 // HKDF info of the boxes of a re-key, one per circle kind.
@@ -37,7 +39,11 @@ inline constexpr char linkCommit[] = "ondrava/link-commit/2";
 inline constexpr char linkCheck[] = "ondrava/link-check/2";
 inline constexpr char linkSeal[] = "ondrava/link-seal/2";
 
-// What a device signs over its own X25519 key.
+// What a device signs over its own X25519 key; the associated data and signature label of a
+// sealed batch of version 2; and what the password's signing key says of a device it lets in.
 inline constexpr char deviceKey[] = "ondrava/device-key/1";
+inline constexpr char batchSeal[] = "ondrava/batch/2";
+inline constexpr char batchSignature[] = "ondrava/batch-sig/2";
+inline constexpr char accountAdmit[] = "ondrava/account-admit/2";
 
 } // namespace CryptoLabels

@@ -7,6 +7,9 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
 
 namespace {
 
@@ -54,7 +57,50 @@ GHashTable *attributesFor(const QString &service, const QString *account)
                                    accountBytes.constData(), nullptr);
 }
 
+const QString kSecretsName = QStringLiteral("org.freedesktop.secrets");
+const QString kServicePath = QStringLiteral("/org/freedesktop/secrets");
+const QString kServiceInterface = QStringLiteral("org.freedesktop.Secret.Service");
+const QString kPromptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
+
+QDBusMessage serviceCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(kSecretsName, kServicePath, kServiceInterface, method);
+}
+
+void registerTypes()
+{
+    static const bool registered = [] {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
 } // namespace
+
+// Hands the D-Bus signals it is connected to on to a function.
+class SecretSignalRelay : public QObject
+{
+    Q_OBJECT
+public:
+    SecretSignalRelay(std::function<void(const QDBusMessage &)> relay, QObject *parent)
+        : QObject(parent), m_relay(std::move(relay))
+    {
+    }
+
+    void setRelay(std::function<void(const QDBusMessage &)> relay) { m_relay = std::move(relay); }
+
+public Q_SLOTS:
+    void relay(const QDBusMessage &message)
+    {
+        if (m_relay)
+            m_relay(message);
+    }
+
+private:
+    std::function<void(const QDBusMessage &)> m_relay;
+};
 
 LibSecretStore::LibSecretStore(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
@@ -190,8 +236,7 @@ std::optional<QStringList> LibSecretStore::accounts(const QString &service)
 
 std::optional<SecretStore::Status> LibSecretStore::exists(const QString &service, const QString &account)
 {
-    static const QMetaType registered = qDBusRegisterMetaType<QMap<QString, QString>>();
-    Q_UNUSED(registered);
+    registerTypes();
     // The attributes libsecret stores with every item of the schema, the schema's name too.
     const QMap<QString, QString> attributes{{QStringLiteral("xdg:schema"), QString::fromLatin1(SchemaName)},
                                             {QStringLiteral("service"), service},
@@ -211,3 +256,86 @@ std::optional<SecretStore::Status> LibSecretStore::exists(const QString &service
     const auto locked = qdbus_cast<QList<QDBusObjectPath>>(found.at(1));
     return unlocked.isEmpty() && locked.isEmpty() ? Status::notFound : Status::ok;
 }
+
+std::optional<bool> LibSecretStore::locked(const QString &service)
+{
+    registerTypes();
+    const QMap<QString, QString> attributes{{QStringLiteral("xdg:schema"), QString::fromLatin1(SchemaName)},
+                                            {QStringLiteral("service"), service}};
+    QDBusMessage call = serviceCall(QStringLiteral("SearchItems"));
+    call << QVariant::fromValue(attributes);
+    const QDBusMessage reply = m_bus.call(call);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return std::nullopt;
+    return !qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).isEmpty();
+}
+
+void LibSecretStore::unlock(QObject *context, std::function<void(bool opened)> done)
+{
+    registerTypes();
+    const QPointer<QObject> guard(context);
+    auto finish = [guard, done](bool opened) {
+        if (guard)
+            done(opened);
+    };
+    QDBusConnection bus = m_bus;
+    // What this program stores goes to the default collection: that one is unlocked.
+    QDBusMessage alias = serviceCall(QStringLiteral("ReadAlias"));
+    alias << QStringLiteral("default");
+    auto *reading = new QDBusPendingCallWatcher(bus.asyncCall(alias), context);
+    QObject::connect(reading, &QDBusPendingCallWatcher::finished, context, [bus, context, finish](QDBusPendingCallWatcher *w) mutable {
+        w->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> collection = *w;
+        if (collection.isError() || collection.value().path() == u"/") {
+            finish(false);
+            return;
+        }
+        QDBusMessage unlock = serviceCall(QStringLiteral("Unlock"));
+        unlock << QVariant::fromValue(QList<QDBusObjectPath>{collection.value()});
+        auto *unlocking = new QDBusPendingCallWatcher(bus.asyncCall(unlock), context);
+        QObject::connect(unlocking, &QDBusPendingCallWatcher::finished, context, [bus, context, finish](QDBusPendingCallWatcher *u) mutable {
+            u->deleteLater();
+            const QDBusPendingReply<QList<QDBusObjectPath>, QDBusObjectPath> answer = *u;
+            if (answer.isError()) {
+                finish(false);
+                return;
+            }
+            const QString prompt = answer.argumentAt<1>().path();
+            if (prompt == u"/") {
+                finish(!answer.argumentAt<0>().isEmpty());
+                return;
+            }
+            // The keyring asks the user through the desktop and says when they answered.
+            QDBusConnection promptBus = bus;
+            auto *relay = new SecretSignalRelay({}, context);
+            relay->setRelay([relay, promptBus, prompt, finish](const QDBusMessage &completed) mutable {
+                promptBus.disconnect(kSecretsName, prompt, kPromptInterface, QStringLiteral("Completed"), relay,
+                                     SLOT(relay(QDBusMessage)));
+                relay->deleteLater();
+                const bool dismissed = completed.arguments().value(0).toBool();
+                finish(!dismissed);
+            });
+            bus.connect(kSecretsName, prompt, kPromptInterface, QStringLiteral("Completed"), relay,
+                        SLOT(relay(QDBusMessage)));
+            QDBusMessage show = QDBusMessage::createMethodCall(kSecretsName, prompt, kPromptInterface, QStringLiteral("Prompt"));
+            show << QString();
+            auto *showing = new QDBusPendingCallWatcher(bus.asyncCall(show), relay);
+            QObject::connect(showing, &QDBusPendingCallWatcher::finished, relay, [relay, finish](QDBusPendingCallWatcher *p) {
+                p->deleteLater();
+                if (p->isError()) {
+                    relay->deleteLater();
+                    finish(false);
+                }
+            });
+        });
+    });
+}
+
+void LibSecretStore::watchLock(QObject *context, std::function<void()> changed)
+{
+    auto *relay = new SecretSignalRelay([changed](const QDBusMessage &) { changed(); }, context);
+    m_bus.connect(kSecretsName, kServicePath, kServiceInterface, QStringLiteral("CollectionChanged"), relay,
+                  SLOT(relay(QDBusMessage)));
+}
+
+#include "LibSecretStore.moc"

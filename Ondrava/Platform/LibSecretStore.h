@@ -20,6 +20,9 @@ public:
     std::optional<QStringList> accounts(const QString &service) override;
     std::optional<Status> exists(const QString &service, const QString &account) override;
     Read readFound(const QString &service, const QString &account) override;
+    std::optional<bool> locked(const QString &service) override;
+    void unlock(QObject *context, std::function<void(bool opened)> done) override;
+    void watchLock(QObject *context, std::function<void()> changed) override;
     QString errorString() const override;
 
 private:

@@ -186,6 +186,36 @@ bool ModelContext::rollback()
     return ok;
 }
 
+bool ModelContext::rollback(const std::shared_ptr<PersistentRecord> &record)
+{
+    if (!record)
+        return true;
+    bool ok = true;
+    if (m_inserted.removeOne(record)) {
+        record->m_context = nullptr;
+        record->m_deleted = true;
+        emit recordDeleted(record.get());
+    } else if (m_deleted.removeOne(record)) {
+        record->m_deleted = false;
+        // Values changed before the deletion are taken back too.
+        ok = reread(*record);
+        emit recordInserted(record.get());
+    } else if (m_updatedRecords.contains(record.get())) {
+        const QSet<int> fields = m_updatedFields.value(record.get());
+        if (reread(*record)) {
+            m_updatedRecords.remove(record.get());
+            m_updatedFields.remove(record.get());
+            for (int field : fields)
+                emit recordChanged(record.get(), field);
+        } else {
+            ok = false;
+        }
+    }
+    if (!hasChanges())
+        m_autosave.stop();
+    return ok;
+}
+
 bool ModelContext::hasChanges() const
 {
     return !m_inserted.isEmpty() || !m_updatedRecords.isEmpty() || !m_deleted.isEmpty();
@@ -239,7 +269,9 @@ std::optional<qint64> ModelContext::takeNumber(const QString &name, qint64 floor
     constexpr qint64 kLast = std::numeric_limits<qint64>::max();
     auto fail = [&] {
         m_lastError = QStringLiteral("record number: ") + dbError();
+        m_lastFailure = storeFailureOf(sqlite3_errcode(m_db));
         qCWarning(lcStore) << "cannot take a record number:" << m_lastError;
+        noteWriteFailed();
         return std::nullopt;
     };
     if (!m_numbersReady) {
@@ -247,7 +279,7 @@ std::optional<qint64> ModelContext::takeNumber(const QString &name, qint64 floor
             return fail();
         m_numbersReady = true;
     }
-    floor = std::max<qint64>(floor, 0);
+    floor = std::max<qint64>({floor, 0, m_handedOut.value(name)});
     if (floor >= kLast)
         return std::nullopt;
     sqlite3_stmt *stmt = statement(QStringLiteral("INSERT INTO \"RecordNumber\" (name, value) VALUES (?1, ?2 + 1) "
@@ -272,7 +304,29 @@ std::optional<qint64> ModelContext::takeNumber(const QString &name, qint64 floor
     sqlite3_reset(stmt);
     if (step == SQLITE_DONE && !number)
         qCWarning(lcStore) << "no record number left for" << name;
+    if (number)
+        m_handedOut[name] = std::max(m_handedOut.value(name), *number);
     return number;
+}
+
+std::optional<qint64> ModelContext::reserveNumber(const QString &name, qint64 floor)
+{
+    if (const auto number = takeNumber(name, floor))
+        return number;
+    if (m_lastFailure == StoreFailure::none)
+        return std::nullopt; // no number left
+    const qint64 above = std::max<qint64>({floor, 0, m_handedOut.value(name)});
+    if (above >= std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    m_handedOut[name] = above + 1;
+    return above + 1;
+}
+
+void ModelContext::noteWriteFailed()
+{
+    const bool wasWritable = std::exchange(m_writable, false);
+    if (wasWritable)
+        emit saveFailed(m_lastError);
 }
 
 bool ModelContext::exec(const char *sql)
@@ -297,6 +351,7 @@ bool ModelContext::save(QString *error)
     QList<std::pair<PersistentRecord *, qint64>> assigned;
     auto fail = [&](const QString &what) {
         m_lastError = what + QStringLiteral(": ") + dbError();
+        m_lastFailure = storeFailureOf(sqlite3_errcode(m_db));
         if (m_batch) {
             exec("ROLLBACK TO batch_save");
             exec("RELEASE batch_save");
@@ -309,9 +364,7 @@ bool ModelContext::save(QString *error)
         qCWarning(lcStore) << "save failed, changes kept for the next try:" << m_lastError;
         if (error)
             *error = m_lastError;
-        const bool wasWritable = std::exchange(m_writable, false);
-        if (wasWritable)
-            emit saveFailed(m_lastError);
+        noteWriteFailed();
         scheduleAutosave();
         return false;
     };
@@ -398,6 +451,7 @@ bool ModelContext::save(QString *error)
     m_updatedRecords.clear();
     m_updatedFields.clear();
     m_lastError.clear();
+    m_lastFailure = StoreFailure::none;
     m_writable = true;
     if (!m_batch)
         emit didSave(touched);

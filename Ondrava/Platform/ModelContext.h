@@ -2,6 +2,7 @@
 
 #include "FetchDescriptor.h"
 #include "PersistentRecord.h"
+#include "StoreFailure.h"
 
 #include <QHash>
 #include <QObject>
@@ -78,12 +79,28 @@ public:
     // emit no saveFailed and the autosave waits longer.
     bool save(QString *error = nullptr);
     bool hasChanges() const;
+    // Records inserted and not yet saved (a save failed), which fetches do not see.
+    template<typename T>
+    QList<std::shared_ptr<T>> unsavedInserts() const
+    {
+        QList<std::shared_ptr<T>> out;
+        for (const auto &record : m_inserted) {
+            if (&record->schema() == &T::staticSchema())
+                out << std::static_pointer_cast<T>(record);
+        }
+        return out;
+    }
     QString lastError() const { return m_lastError; }
+    // What kind of failure the last failed write was; none after a write that succeeded.
+    StoreFailure lastFailure() const { return m_lastFailure; }
 
     // Discards every unsaved change: inserted records leave the context, deleted ones come
     // back, changed ones read their stored values again. False when a stored value could not
     // be read back (that record keeps its changed values, still pending).
     bool rollback();
+    // The same for one record: its unsaved insertion, deletion or changes are taken back and every
+    // other pending change stays. False when its stored values could not be read back.
+    bool rollback(const std::shared_ptr<PersistentRecord> &record);
     // While held, nothing saves on its own (neither the timer nor a fetch), so a unit of
     // work ends in one explicit save or a rollback. Holds nest.
     void holdSaves();
@@ -101,7 +118,14 @@ public:
     // (inside a batch, with the batch), so numbers never repeat through any connection to the
     // file, nor after a crash. Writes no pending change. None when it could not be written
     // (the reason in `lastError`) or no number is left.
+    // A number that cannot be written counts as a failed save for `saveFailed`.
     std::optional<qint64> takeNumber(const QString &name, qint64 floor);
+    // A number for a record that may reach the file only with a later save: one taken as
+    // `takeNumber` does, or, while the file cannot be written, one above every number handed
+    // out here, which later numbers stay above. Such a number is safe while this context is
+    // the only one numbering the model: the record that holds it is not in the file either,
+    // and once saved it raises the counter at the next opening.
+    std::optional<qint64> reserveNumber(const QString &name, qint64 floor);
 
     const QList<const ModelSchema *> &schemas() const { return m_schemas; }
 
@@ -126,6 +150,8 @@ private:
     QString dbError() const;
     bool reread(PersistentRecord &record);
     void undoBatch();
+    // A write failed: the first failure after the file was writable is told (saveFailed).
+    void noteWriteFailed();
     std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt,
                                                   QHash<qint64, std::weak_ptr<PersistentRecord>> &identities);
 
@@ -156,4 +182,7 @@ private:
     std::optional<Batch> m_batch;
     bool m_writable = true;
     QString m_lastError;
+    StoreFailure m_lastFailure = StoreFailure::none;
+    // The highest number handed out per name, written or reserved.
+    QHash<QString, qint64> m_handedOut;
 };

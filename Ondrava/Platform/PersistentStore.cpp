@@ -60,20 +60,7 @@ bool run(sqlite3 *db, const QString &sql, QString *error)
 
 PersistentStore::OpenFailure failureOf(sqlite3 *db)
 {
-    using F = PersistentStore::OpenFailure;
-    switch (db ? sqlite3_errcode(db) & 0xff : SQLITE_NOMEM) {
-    case SQLITE_NOTADB: return F::notADatabase;
-    case SQLITE_CORRUPT: return F::damaged;
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_READONLY:
-    case SQLITE_AUTH: return F::noAccess;
-    case SQLITE_FULL: return F::diskFull;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return F::busy;
-    case SQLITE_IOERR: return F::ioError;
-    default: return F::other;
-    }
+    return db ? storeFailureOf(sqlite3_errcode(db)) : StoreFailure::other;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "ModelContext.h"
 #include "PersistentRecord.h"
+#include "StoreFailure.h"
 
 #include <QString>
 
@@ -17,8 +18,8 @@ class PersistentStore
 public:
     static constexpr const char *inMemory = ":memory:";
 
-    // Why a store could not be opened, for a reason the interface can word.
-    enum class OpenFailure { none, notADatabase, damaged, noAccess, diskFull, busy, ioError, other };
+    // Why a store could not be opened.
+    using OpenFailure = StoreFailure;
 
     // Opens or creates the store; on failure returns null, says why in `error` (SQLite's own text)
     // and, when asked, which kind of failure it was in `failure`.

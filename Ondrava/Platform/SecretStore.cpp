@@ -20,6 +20,11 @@ SharedStore &shared()
 
 } // namespace
 
+void SecretStore::unlock(QObject *, std::function<void(bool)> done)
+{
+    done(false);
+}
+
 QString NullSecretStore::errorString() const
 {
     return QCoreApplication::translate("SecretStore", "系统钥匙串不可用，请确认已登录桌面并解锁钥匙串。");

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QObject;
 
 // The keyring: small secrets kept by the desktop's keyring, one per (service, account).
 // A keyring that is locked or absent answers `unavailable`, never `notFound`, so callers
@@ -36,6 +39,18 @@ public:
     // Reads an item `exists` has just found: a keyring that asks `exists` itself before
     // reading skips asking again. A missing item still reads as `notFound`.
     virtual Read readFound(const QString &service, const QString &account) { return read(service, account); }
+
+    // Whether the service's items sit in a locked keyring: there, but not readable until the
+    // user unlocks it. None when this keyring cannot tell. Asked like a read (off the GUI
+    // thread where `blocks`).
+    virtual std::optional<bool> locked(const QString &) { return std::nullopt; }
+    // Asks the keyring to unlock, which prompts the user through the desktop; `done` comes on
+    // `context`'s thread with whether it is open now. GUI thread; a keyring that cannot be
+    // unlocked this way answers false.
+    virtual void unlock(QObject *context, std::function<void(bool opened)> done);
+    // `changed` (on `context`'s thread, for as long as it lives) whenever the keyring may have
+    // been locked or unlocked.
+    virtual void watchLock(QObject *, std::function<void()>) {}
 
     // Why the last operation failed, in words for the user; never holds a secret.
     virtual QString errorString() const = 0;

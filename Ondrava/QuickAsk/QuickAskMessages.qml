@@ -76,6 +76,7 @@ ListView {
         required property bool hasCard
         required property var document
         required property bool streaming
+        required property bool cutOff
         width: list.width - list.leftMargin - list.rightMargin
         sourceComponent: role === "user" ? userRow
                        : (role === "tool" || role === "card") && hasCard ? cardRow
@@ -104,7 +105,7 @@ ListView {
         Component {
             id: toolRow
             ToolLine {
-                title: row.toolTitle; status: row.toolStatus; busy: list.vm.busy
+                title: row.toolTitle; status: row.toolStatus; cutOff: row.cutOff; busy: list.vm.busy
                 onResolve: approved => list.vm.decideApproval(row.messageId, approved)
             }
         }

@@ -1,5 +1,6 @@
 #include "ToolPanelController.h"
 
+#include "AmbientMotion.h"
 #include "AssistPanel.h"
 #include "FloatingPanel.h"
 #include "PanelFade.h"
@@ -154,6 +155,9 @@ void ToolPanelController::showDim(const QRect &screen)
 
 void ToolPanelController::hideDim()
 {
+    // The backdrops move again as the cover starts to go.
+    if (m_spec.dimsScreen)
+        AmbientMotion::shared()->setSuspended(false);
     if (m_desktopWatch)
         m_desktopWatch->stop();
     if (m_dim && m_dim->isVisible() && !m_dimFade->fadingOut())
@@ -268,6 +272,9 @@ void ToolPanelController::show()
     // X11 gives the keyboard only to the active window, so every panel asks to be activated.
     panel->requestActivate();
     m_shownAt.start();
+    // Nothing behind a panel that covers the screen needs to move.
+    if (m_spec.dimsScreen)
+        AmbientMotion::shared()->setSuspended(true);
     emit visibleChanged();
 }
 

@@ -236,9 +236,13 @@ void DietScreenModel::storeTarget(const QString &value)
 {
     if (!m_env.store)
         return;
-    m_env.store->setProfile(QStringLiteral("calorie_target"), value);
-    if (!save())
+    const auto entry = m_env.store->setProfile(QStringLiteral("calorie_target"), value);
+    if (!save()) {
+        // The sheet stays with what was typed; the entry is as stored, so no later save of
+        // anything else writes the target the user was told did not save.
+        m_env.store->context().rollback(entry);
         return;
+    }
     setEditingTarget(false);
 }
 

@@ -599,13 +599,18 @@ void DocumentScreenModel::recognize(const QString &name, bool first)
         emit scanChanged();
         return;
     }
+    // A photo that cannot be read or converted is no reason to wait: the form is filled by hand.
     QFile file(LocalImage::path(name));
     if (!LocalImage::isValidName(name) || !file.open(QIODevice::ReadOnly)) {
+        m_scanFailed = true;
         emit scanChanged();
         return;
     }
-    const QByteArray data = thumbnailJPEG(file.readAll());
+    const QByteArray stored = file.readAll();
+    // The thumbnail step hands back what it cannot decode unchanged: decode it here first.
+    const QByteArray data = readImageData(stored).isNull() ? QByteArray() : thumbnailJPEG(stored);
     if (data.isEmpty()) {
+        m_scanFailed = true;
         emit scanChanged();
         return;
     }

@@ -57,7 +57,8 @@ QString MeScreenModel::familyNotice() const
     const auto name = m_env.familyRemovedFrom ? m_env.familyRemovedFrom() : std::nullopt;
     if (!name || name->isEmpty())
         return {};
-    return text("你已被移出家庭『%1』。家里的档案已作为副本保留在你的档案里。").arg(localizedText(*name));
+    // The family's own name, as its members wrote it: never looked up as a text to translate.
+    return text("你已被移出家庭『%1』。家里的档案已作为副本保留在你的档案里。").arg(*name);
 }
 
 QString MeScreenModel::syncNotice() const

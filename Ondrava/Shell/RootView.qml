@@ -147,6 +147,8 @@ Item {
             width: parent.width - sidebar.width - (chatLoader.active ? chatLoader.width : 0)
             height: parent.height
             Accessible.name: "detail-column"
+            // Every screen of the column, however deep its page makes it, holds its content to this.
+            ColumnEnvironment.readableWidth: 760
 
             Row {
                 id: toolbar
@@ -248,13 +250,17 @@ Item {
                 id: toast
                 objectName: "toast"
                 readonly property bool showing: typeof root.toastMessage === "string"
+                // Above every sheet and its dimming (the welcome's too), at the foot of this
+                // column: a message said while a sheet is up is seen.
+                parent: Overlay.overlay
+                z: 1000
+                property real bottomMargin: showing ? 28 : 0
                 visible: opacity > 0
                 opacity: showing ? 1 : 0
-                anchors.horizontalCenter: parent.horizontalCenter
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: showing ? 28 : 0
+                x: detail.mapToItem(parent, (detail.width - width) / 2, 0).x
+                y: Math.min(detail.mapToItem(parent, 0, detail.height).y, parent ? parent.height : 0) - height - bottomMargin
                 Behavior on opacity { NumberAnimation { duration: 250 } }
-                Behavior on anchors.bottomMargin { SpringAnimation { spring: 4; damping: 0.4 } }
+                Behavior on bottomMargin { SpringAnimation { spring: 4; damping: 0.4 } }
                 width: toastText.implicitWidth + 36
                 height: toastText.implicitHeight + 24
                 radius: height / 2

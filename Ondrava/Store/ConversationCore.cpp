@@ -1,15 +1,22 @@
 #include "ConversationCore.h"
 
+#include "DataStore.h"
+
 ConversationCore::ConversationCore(ConversationStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
 }
 
 bool ConversationCore::failed()
 {
-    m_lastError = m_store.lastWriteError();
-    if (m_lastError.isEmpty())
-        m_lastError = tr("记录库没能写入");
+    m_lastFailure = m_store.lastWriteFailure();
+    m_lastError = DataStore::writeFailureText(m_lastFailure);
     return false;
+}
+
+void ConversationCore::succeeded()
+{
+    m_lastError.clear();
+    m_lastFailure = StoreFailure::none;
 }
 
 QList<StoredMessage> ConversationCore::messages(qint64 conversationId)
@@ -29,22 +36,39 @@ std::optional<qint64> ConversationCore::append(const StoredMessage &message)
         failed();
         return std::nullopt;
     }
-    m_lastError.clear();
+    succeeded();
     StoredMessage stored = message;
     stored.id = *id;
     emit rowAppended(stored);
     return id;
 }
 
+std::optional<ConversationCore::Kept> ConversationCore::keep(const StoredMessage &message)
+{
+    const std::optional<Kept> kept = m_store.keepMessage(message);
+    if (!kept || !kept->saved)
+        failed();
+    else
+        succeeded();
+    if (!kept)
+        return std::nullopt;
+    StoredMessage stored = message;
+    stored.id = kept->id;
+    emit rowAppended(stored);
+    return kept;
+}
+
 bool ConversationCore::update(const StoredMessage &message)
 {
-    if (!m_store.updateMessage(message))
-        return failed();
-    m_lastError.clear();
-    // The row as stored: only the changeable fields took the message's values.
+    const bool saved = m_store.updateMessage(message);
+    if (saved)
+        succeeded();
+    else
+        failed();
+    // The row as it now is, saved or pending: only the changeable fields took the message's values.
     if (const auto stored = m_store.message(message.id))
         emit rowChanged(*stored);
-    return true;
+    return saved;
 }
 
 bool ConversationCore::remove(qint64 id)
@@ -54,7 +78,7 @@ bool ConversationCore::remove(qint64 id)
         return true;
     if (!m_store.deleteMessage(id))
         return failed();
-    m_lastError.clear();
+    succeeded();
     emit rowRemoved(row->conversationId, id);
     return true;
 }
@@ -66,7 +90,7 @@ std::optional<qint64> ConversationCore::createConversation(const QString &title)
         failed();
         return std::nullopt;
     }
-    m_lastError.clear();
+    succeeded();
     return id;
 }
 
@@ -74,7 +98,7 @@ bool ConversationCore::deleteConversation(qint64 conversationId)
 {
     if (!m_store.deleteConversation(conversationId))
         return failed();
-    m_lastError.clear();
+    succeeded();
     emit conversationRemoved(conversationId);
     return true;
 }
@@ -83,7 +107,7 @@ bool ConversationCore::setTitle(qint64 conversationId, const QString &title)
 {
     if (!m_store.setConversationTitle(conversationId, title))
         return failed();
-    m_lastError.clear();
+    succeeded();
     emit titleChanged(conversationId);
     return true;
 }

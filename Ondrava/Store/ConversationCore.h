@@ -13,8 +13,8 @@
 // store through it; the chat's list follows its signals instead of reading a conversation
 // again after every change. Main thread only.
 //
-// A write answers whether it reached the store file; after a failure `lastError` holds the
-// store's own text, for the interface to show.
+// A write answers whether it reached the store file; after a failure `lastError` says why in
+// the user's words, for the interface to show.
 class ConversationCore : public QObject
 {
     Q_OBJECT
@@ -25,11 +25,18 @@ public:
     std::optional<StoredMessage> message(qint64 id);
 
     // Stores the message as a new row and announces it with its number; none when it could
-    // not be written (nothing of it is kept then).
+    // not be written (nothing of it is kept then): for what the user gets back when unsaved.
     std::optional<qint64> append(const StoredMessage &message);
-    // Writes the changeable fields of the row with the message's id and announces the row as
-    // stored. False when the save failed (the change stays pending, nothing is announced).
+    using Kept = ConversationStore::KeptRow;
+    // Stores the message as a new row and announces it, also when the save failed: the row then
+    // stays pending and reaches the file with the next save that succeeds. None only when it
+    // could not be numbered (nothing of it is kept then).
+    std::optional<Kept> keep(const StoredMessage &message);
+    // Writes the changeable fields of the row with the message's id and announces the row as it
+    // now is. False when the save failed (the change stays pending for the next save).
     bool update(const StoredMessage &message);
+    // The rows still marked as drafts, oldest first.
+    QList<StoredMessage> drafts() { return m_store.draftMessages(); }
     // Deletes one row; true when there was nothing to delete.
     bool remove(qint64 id);
     // A new conversation with that title; none when it could not be written.
@@ -38,7 +45,9 @@ public:
     // Sets a conversation's title; false when it is gone or the save failed.
     bool setTitle(qint64 conversationId, const QString &title);
 
+    // The last failure in the user's words.
     QString lastError() const { return m_lastError; }
+    StoreFailure lastFailure() const { return m_lastFailure; }
 
 signals:
     void rowAppended(const StoredMessage &row);
@@ -50,6 +59,9 @@ signals:
 private:
     bool failed();
 
+    void succeeded();
+
     ConversationStore &m_store;
     QString m_lastError;
+    StoreFailure m_lastFailure = StoreFailure::none;
 };

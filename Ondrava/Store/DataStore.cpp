@@ -122,6 +122,22 @@ QString DataStore::openFailureText(PersistentStore::OpenFailure failure)
     return tr("记录库出现了无法处理的错误。");
 }
 
+QString DataStore::writeFailureText(StoreFailure failure)
+{
+    using F = StoreFailure;
+    switch (failure) {
+    case F::diskFull: return tr("磁盘空间已满，请腾出一些空间。");
+    case F::noAccess: return tr("没有权限写入数据文件夹。");
+    case F::busy: return tr("记录库正被另一个程序占用，请稍后再试。");
+    case F::ioError: return tr("读写磁盘时出错，请检查磁盘。");
+    case F::notADatabase:
+    case F::damaged: return tr("记录库文件已损坏。");
+    case F::none:
+    case F::other: break;
+    }
+    return tr("记录库没能写入，请稍后再试。");
+}
+
 DataStore::Opening DataStore::startOpening(const QString &path, std::launch where)
 {
     Opening opening;
@@ -180,14 +196,21 @@ void DataStore::raiseSequences()
                   AssetRecord, AssetFieldRecord, AssetRelationRecord>(*this, m_highestAtOpen);
 }
 
+namespace {
+
+// Reading the user-defaults counter writes nothing; a restore or an older build raised it.
+qint64 recordNumberFloor(DataStore &store, const QString &typeName)
+{
+    return std::max(appDefaults().integer(recordCounterKey(typeName)), store.highestNumberAtOpen(typeName));
+}
+
+} // namespace
+
 qint64 takeRecordNumber(DataStore &store, const QString &typeName)
 {
     if (!numberedInFile(typeName))
         return nextRecordNumber(typeName);
-    // Reading the user-defaults counter writes nothing; a restore or an older build raised it.
-    const qint64 floor =
-        std::max(appDefaults().integer(recordCounterKey(typeName)), store.highestNumberAtOpen(typeName));
-    return store.context().takeNumber(typeName, floor).value_or(0);
+    return store.context().takeNumber(typeName, recordNumberFloor(store, typeName)).value_or(0);
 }
 
 void DataStore::seedDefaultCards(bool onboarded)
@@ -218,6 +241,7 @@ bool DataStore::deleteAllRecords()
 
 bool DataStore::removeAllRecords()
 {
+    m_drafts.clear();
     return deleteAllOf<Conversation, MessageRecord, Memory, Document, Person, Reminder, InboxItem, ExpenseRecord, MoodRecord,
                 HealthRecord, Meal, Note, Goal, GoalStep, UserCard, ProfileEntry, ActionLogRecord, BriefingRecord,
                 FamilyMeta, FamilyMember, FamilyDevice, PlanRecord, PlanEntryRecord, AssetRecord, AssetFieldRecord,
@@ -226,6 +250,7 @@ bool DataStore::removeAllRecords()
 
 bool DataStore::discardChanges()
 {
+    m_drafts.clear();
     return context().rollback();
 }
 
@@ -239,6 +264,11 @@ QList<StoredMessage> DataStore::messages(qint64 conversationId)
     out.reserve(rows.size());
     for (const auto &row : rows)
         out << row->storedMessage();
+    // Rows waiting for a save that succeeds are the conversation's newest.
+    for (const auto &row : context().unsavedInserts<MessageRecord>()) {
+        if (row->conversationId() == conversationId)
+            out << row->storedMessage();
+    }
     return out;
 }
 
@@ -251,8 +281,13 @@ std::optional<StoredMessage> DataStore::message(qint64 id)
 
 bool DataStore::updateMessage(const StoredMessage &message)
 {
-    if (const auto row = messageRecord(message.id))
+    if (const auto row = messageRecord(message.id)) {
         row->apply(message);
+        if (row->draft())
+            m_drafts.insert(message.id, row);
+        else
+            m_drafts.remove(message.id);
+    }
     return save();
 }
 
@@ -277,6 +312,35 @@ std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)
     return std::nullopt;
 }
 
+std::optional<DataStore::KeptRow> DataStore::keepMessage(const StoredMessage &message)
+{
+    const QString &type = MessageRecord::staticSchema().typeName;
+    const std::optional<qint64> number = context().reserveNumber(type, recordNumberFloor(*this, type));
+    if (!number)
+        return std::nullopt;
+    auto row = std::make_shared<MessageRecord>(message, *number);
+    context().insert(row);
+    if (message.draft)
+        m_drafts.insert(*number, row);
+    if (const auto owner = conversation(message.conversationId))
+        owner->setUpdatedAt(QDateTime::currentDateTimeUtc());
+    return KeptRow{*number, save()};
+}
+
+QList<StoredMessage> DataStore::draftMessages()
+{
+    QList<StoredMessage> out;
+    for (const auto &row : all<MessageRecord>(MessageRecord::q(MessageRecord::f_draft) == true,
+                                              {MessageRecord::q(MessageRecord::f_id).ascending()}))
+        out << row->storedMessage();
+    return out;
+}
+
+StoreFailure DataStore::lastWriteFailure() const
+{
+    return m_store->mainContext().lastFailure();
+}
+
 std::optional<qint64> DataStore::createConversation(const QString &title)
 {
     const qint64 number = takeRecordNumber<Conversation>(*this);
@@ -296,6 +360,7 @@ bool DataStore::deleteConversation(qint64 conversationId)
 {
     for (const auto &row : all<MessageRecord>(MessageRecord::q(MessageRecord::f_conversationId) == conversationId))
         context().remove(row);
+    m_drafts.removeIf([conversationId](const auto &draft) { return draft.value()->conversationId() == conversationId; });
     if (const auto record = conversation(conversationId))
         context().remove(record);
     return save();
@@ -318,6 +383,7 @@ QString DataStore::lastWriteError() const
 bool DataStore::deleteMessage(qint64 id)
 {
     const auto row = messageRecord(id);
+    m_drafts.remove(id);
     if (!row)
         return true;
     context().remove(row);
@@ -373,7 +439,16 @@ std::shared_ptr<Conversation> DataStore::conversation(qint64 id)
 
 std::shared_ptr<MessageRecord> DataStore::messageRecord(qint64 id)
 {
-    return first<MessageRecord>(MessageRecord::q(MessageRecord::f_id) == id);
+    if (auto draft = m_drafts.value(id))
+        return draft;
+    if (auto found = first<MessageRecord>(MessageRecord::q(MessageRecord::f_id) == id))
+        return found;
+    // A row kept while the store could not be written.
+    for (const auto &row : context().unsavedInserts<MessageRecord>()) {
+        if (row->id() == id)
+            return row;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<InboxItem> DataStore::inboxItem(const QString &dedupeKey)
@@ -453,7 +528,7 @@ QHash<QString, QString> DataStore::profileValues()
     return values;
 }
 
-void DataStore::setProfile(const QString &key, const QString &value)
+std::shared_ptr<ProfileEntry> DataStore::setProfile(const QString &key, const QString &value)
 {
     const QString trimmed = value.trimmed();
     const auto entry = first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == key);
@@ -462,11 +537,17 @@ void DataStore::setProfile(const QString &key, const QString &value)
     if (entry && present) {
         entry->setValue(trimmed);
         entry->setUpdatedAt(QDateTime::currentDateTimeUtc());
-    } else if (entry) {
-        context().remove(entry);
-    } else if (present) {
-        context().insert(std::make_shared<ProfileEntry>(key, trimmed));
+        return entry;
     }
+    if (entry) {
+        context().remove(entry);
+        return entry;
+    }
+    if (!present)
+        return nullptr;
+    auto added = std::make_shared<ProfileEntry>(key, trimmed);
+    context().insert(added);
+    return added;
 }
 
 void DataStore::repointPlans(qint64 personId, std::optional<qint64> replacement)

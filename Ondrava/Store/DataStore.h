@@ -67,6 +67,8 @@ public:
     static Opening startOpening(const QString &path, std::launch where = std::launch::async);
     // The reason of a failed opening as the user reads it.
     static QString openFailureText(PersistentStore::OpenFailure failure);
+    // Why a write failed, as the user reads it: one sentence with what to do.
+    static QString writeFailureText(StoreFailure failure);
     // A store that lives in memory only (tests, previews).
     static std::unique_ptr<DataStore> inMemory(ContextOptions options = {});
 
@@ -177,8 +179,9 @@ public:
     QList<std::shared_ptr<Meal>> mealsOn(const Day &day);
     QList<std::shared_ptr<HealthRecord>> recentHealth(int count);
     QHash<QString, QString> profileValues();
-    // Sets, creates or removes the entry of `key`; does not save.
-    void setProfile(const QString &key, const QString &value);
+    // Sets, creates or removes the entry of `key`; does not save. The entry it changed, made or
+    // removed, for taking the change back when the save fails; null when there was nothing to do.
+    std::shared_ptr<ProfileEntry> setProfile(const QString &key, const QString &value);
     // Points every plan of one person at another (none clears the link); does not save.
     void repointPlans(qint64 personId, std::optional<qint64> replacement);
 
@@ -193,6 +196,9 @@ private:
 
     bool updateMessage(const StoredMessage &message) override;
     std::optional<qint64> appendMessage(const StoredMessage &message) override;
+    std::optional<KeptRow> keepMessage(const StoredMessage &message) override;
+    QList<StoredMessage> draftMessages() override;
+    StoreFailure lastWriteFailure() const override;
     std::optional<qint64> createConversation(const QString &title) override;
     bool deleteConversation(qint64 conversationId) override;
     bool deleteMessage(qint64 id) override;
@@ -201,5 +207,8 @@ private:
 
     std::unique_ptr<PersistentStore> m_store;
     std::unique_ptr<ConversationCore> m_conversations;
+    // The rows a turn is still writing, held so that each write of a growing reply finds its
+    // record in memory instead of reading the whole text back from the file.
+    QHash<qint64, std::shared_ptr<MessageRecord>> m_drafts;
     QHash<QString, qint64> m_highestAtOpen;
 };

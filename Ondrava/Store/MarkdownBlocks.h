@@ -60,8 +60,9 @@ namespace MarkdownParser {
 
 // Quotes and lists deeper than this are kept as text: model output is outside input.
 inline constexpr int maxNesting = 32;
-// A table row's cells past this one join the last cell as text.
-inline constexpr int maxColumns = 30;
+// A table row's cells past this one join the last cell as text (a view makes only the columns
+// in sight).
+inline constexpr int maxColumns = 1000;
 // A table is laid out in parts of about this many cells.
 inline constexpr int tablePartCells = 48;
 // The body rows of one part of a table of `columns` columns.

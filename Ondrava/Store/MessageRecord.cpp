@@ -31,6 +31,7 @@ MessageRecord::MessageRecord(const StoredMessage &message, qint64 id)
     initField(f_cardJSON, optionalText(message.cardJSON));
     initField(f_extraImages, message.extraImages);
     initField(f_errorKind, optionalText(message.errorKind));
+    initField(f_draft, message.draft);
 }
 
 StoredMessage MessageRecord::storedMessage() const
@@ -52,6 +53,7 @@ StoredMessage MessageRecord::storedMessage() const
     m.cardJSON = cardJSON();
     m.extraImages = extraImages();
     m.errorKind = errorKind();
+    m.draft = draft();
     return m;
 }
 
@@ -65,4 +67,8 @@ void MessageRecord::apply(const StoredMessage &message)
     setCardJSON(message.cardJSON);
     setExtraImages(message.extraImages);
     setErrorKind(message.errorKind);
+    // A reply's tool calls are known only once it has streamed in whole.
+    if (draft())
+        setToolCallsJSON(message.toolCallsJSON);
+    setDraft(message.draft);
 }

@@ -20,7 +20,8 @@
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
     F(std::optional<QString>, cardJSON, setCardJSON, OptionalText, QVariant(), None) \
     F(QStringList, extraImages, setExtraImages, TextList, QStringList(), None) \
-    F(std::optional<QString>, errorKind, setErrorKind, OptionalText, QVariant(), None)
+    F(std::optional<QString>, errorKind, setErrorKind, OptionalText, QVariant(), None) \
+    F(bool, draft, setDraft, Boolean, false, Indexed)
 
 // One row of a conversation: user text, assistant reply, tool step, card or event.
 class MessageRecord final : public PersistentRecord
@@ -32,6 +33,7 @@ public:
 
     StoredMessage storedMessage() const;
     // Writes the fields that change after a row is stored (content, tool status and title,
-    // error and its kind, images, card); the row's identity, role and tool call stay as they are.
+    // error and its kind, images, card, whether it is a draft); the row's identity, role and tool
+    // call stay as they are, except that a draft reply takes its tool calls when it is done.
     void apply(const StoredMessage &message);
 };

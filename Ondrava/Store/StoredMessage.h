@@ -31,6 +31,16 @@ enum class MessageErrorKind {
     unsupportedImage,
     timedOut,
     backgroundInterrupted,
+    // The address answered with a web page, not the model service.
+    webPage,
+    // Nothing listens at the service's address on this machine.
+    nothingListening,
+    // The keyring that holds the service's key is locked.
+    keyringLocked,
+    // The program ended before the reply was done.
+    cutOff,
+    // The reply could not be stored, so its actions did not run.
+    notStored,
     noConsent,
     failure,
     other
@@ -65,6 +75,9 @@ struct StoredMessage
     std::optional<QString> cardJSON;
     QStringList extraImages;
     std::optional<QString> errorKind;
+    // A row its turn is still writing: a reply streaming in, a tool call running. Kept on this
+    // device only; one left so at start-up was cut off when the program ended.
+    bool draft = false;
 
     MessageRole kind() const { return messageRoleOf(role); }
     bool is(MessageRole r) const { return kind() == r; }

@@ -1,5 +1,6 @@
 #include "CircleRekey.h"
 
+#include "BatchEnvelope.h"
 #include "RelayClient.h"
 #include "SealedKeyBox.h"
 #include "SyncEngine.h"
@@ -57,6 +58,7 @@ std::optional<Rekey> Rekey::parse(const SyncOp &op)
     Rekey out;
     out.h = op.hlc;
     out.newCircle = newCircle.text();
+    out.author = op.device;
     const SyncFields &entries = sealed.entries();
     for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         if (it.value().kind() == SyncValue::Kind::string && it.value().text().size() <= kMaxBoxText)
@@ -429,11 +431,26 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
 {
     const QString p = keys.circleId;
     const std::optional<OldCircle> before = m_oldCircles->find(p);
+    QList<Rekey> candidates;
+    for (const auto &op : std::as_const(ops))
+        if (const auto parsed = Rekey::parse(op))
+            candidates << *parsed;
+    // A key change counts only from a device this one believes and nobody removes: not the
+    // device a competing change (or the one already followed) takes out, whatever its stamp.
+    QSet<QString> removedHere;
+    if (before && before->winRemoved)
+        removedHere.insert(*before->winRemoved);
+    for (const auto &rekey : std::as_const(candidates))
+        if (rekey.removed)
+            removedHere.insert(*rekey.removed);
+    DeviceTrust &trust = m_engine.trust();
+    const bool listed = trust.established();
     std::optional<Rekey> winner;
-    for (const auto &op : std::as_const(ops)) {
-        const auto parsed = Rekey::parse(op);
-        if (parsed && (!winner || parsed->h < winner->h))
-            winner = parsed;
+    for (const auto &rekey : std::as_const(candidates)) {
+        if (removedHere.contains(rekey.author) || (listed && !trust.isActive(rekey.author)))
+            continue;
+        if (!winner || rekey.h < winner->h)
+            winner = rekey;
     }
     if (!winner)
         co_return;
@@ -553,12 +570,20 @@ QCoro::Task<CircleRekeyer::LeftCircleRead> CircleRekeyer::downloadRekeyOps(SyncK
         for (const auto &item : page.items) {
             const QByteArray bytes = co_await relay->download(item.id);
             try {
-                SyncBatch batch = decodeBatch(decompressBatch(openEnvelope(bytes, keys.encKey)));
-                SyncBatch others{batch.device, std::nullopt, {}};
-                for (auto &op : batch.ops)
-                    (op.entity == rekeyEntity ? read.rekeys : others.ops) << std::move(op);
-                if (!others.ops.isEmpty())
-                    read.later << std::move(others);
+                OpenedBatch opened = BatchEnvelope::open(bytes, keys);
+                // Only what a device this one believes wrote under its own name, and while
+                // it was not removed, is read from a circle left behind.
+                const auto author = m_engine.trust().find(opened.position.device);
+                if (author && !author->removed && BatchEnvelope::verify(opened, author->signingKey)) {
+                    SyncBatch others{opened.position.device, std::nullopt, {}};
+                    for (auto &op : opened.batch.ops) {
+                        if (op.device != opened.position.device)
+                            continue;
+                        (op.entity == rekeyEntity ? read.rekeys : others.ops) << std::move(op);
+                    }
+                    if (!others.ops.isEmpty())
+                        read.later << std::move(others);
+                }
             } catch (const SyncCryptoFailure &) {
             } catch (const SyncBatchError &) {
             }

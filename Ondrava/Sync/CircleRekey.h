@@ -28,6 +28,7 @@ struct Rekey
     QString newCircle;
     QHash<QString, QString> sealed; // device id -> sealed key box text
     std::optional<QString> removed;
+    QString author; // the device whose signed batch carried it
 
     // None unless the op is a well-formed "rekey" (new circle of 32 lower-case hex digits;
     // box texts of a sensible size, others dropped).

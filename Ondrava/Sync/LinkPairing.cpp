@@ -3,6 +3,7 @@
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
 #include "RelayClient.h"
+#include "SealedBox.h"
 #include "SealedKeyBox.h"
 #include "SyncKeys.h"
 #include "TextCut.h"
@@ -13,6 +14,7 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -62,7 +64,8 @@ std::optional<LinkRequest> LinkRequest::parse(const QString &text)
                 return item.second;
         return std::nullopt;
     };
-    if (first(QStringLiteral("v")) != QStringLiteral("1"))
+    const auto version = first(QStringLiteral("v"));
+    if (version != QStringLiteral("1") && version != QStringLiteral("2"))
         return std::nullopt;
     const QString c = first(QStringLiteral("c")).value_or(QString());
     if (c.size() != 32 || !isLowerHex(c))
@@ -91,6 +94,17 @@ std::optional<LinkRequest> LinkRequest::parse(const QString &text)
     if (!seconds || !(std::abs(ms) < 8.64e15))
         return std::nullopt;
     out.issuedAt = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)), Qt::UTC);
+    if (version == QStringLiteral("1")) {
+        out.outdated = true;
+        return out;
+    }
+    const auto signingKey = SealedKeyBox::fromText(first(QStringLiteral("s")).value_or(QString()));
+    const QString device = first(QStringLiteral("d")).value_or(QString());
+    static const QRegularExpression deviceId(QStringLiteral("^[0-9A-Za-z._-]{1,64}$"));
+    if (!signingKey || signingKey->size() != 32 || !deviceId.match(device).hasMatch())
+        return std::nullopt;
+    out.signingKey = *signingKey;
+    out.device = device;
     return out;
 }
 
@@ -115,15 +129,30 @@ bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now)
     return age > maxAgeSeconds || age < -maxFutureSeconds;
 }
 
-QByteArray sealAnswer(const QByteArray &secret, const LinkRequest &request)
+QByteArray sealAnswer(const Admission &admission, const LinkRequest &request)
 {
-    return SealedKeyBox::seal(secret, request.peerKey, request.channel, QByteArray(CryptoLabels::link));
+    const auto oneTime = AssetCrypto::x25519KeyPair();
+    const auto shared = AssetCrypto::x25519(oneTime.privateKey, request.peerKey);
+    if (!shared)
+        throw SealedKeyBox::Failure(SealedKeyBox::Failure::Kind::badKey);
+    const QByteArray key = deriveKey(*shared, request.channel, QByteArray(CryptoLabels::linkAnswer));
+    const auto sealed = SealedBox::seal(key, encodeAdmission(admission));
+    if (!sealed)
+        throw SealedKeyBox::Failure(SealedKeyBox::Failure::Kind::badKey);
+    return QByteArray(1, char(2)) + oneTime.publicKey + *sealed;
 }
 
-std::optional<QByteArray> openAnswer(const QByteArray &answer, const QByteArray &privateKey, const QByteArray &channel)
+std::optional<Admission> openAnswer(const QByteArray &answer, const QByteArray &privateKey, const QByteArray &channel)
 {
+    if (answer.size() < 1 + 32 || answer.at(0) != 2)
+        return std::nullopt;
+    const auto shared = AssetCrypto::x25519(privateKey, answer.mid(1, 32));
+    if (!shared)
+        return std::nullopt;
     try {
-        return SealedKeyBox::open(answer, privateKey, channel, QByteArray(CryptoLabels::link));
+        const QByteArray key = deriveKey(*shared, channel, QByteArray(CryptoLabels::linkAnswer));
+        const auto plain = SealedBox::open(key, answer.mid(33));
+        return plain ? decodeAdmission(*plain) : std::nullopt;
     } catch (const SealedKeyBox::Failure &) {
         return std::nullopt;
     }

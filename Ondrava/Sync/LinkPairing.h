@@ -19,16 +19,23 @@ struct DeviceAnchor
     friend bool operator==(const DeviceAnchor &, const DeviceAnchor &) = default;
 };
 
-// What a new device shows as its QR code ("ondrava://link?v=1&c=…&p=…&n=…&t=…"): the link
-// channel (also the HKDF salt), its one-time X25519 public key, its name and when it made it.
+// What a new device shows as its QR code ("ondrava://link?v=2&c=…&p=…&t=…&s=…&d=…&n=…"): the
+// link channel (also the HKDF salt), its one-time X25519 public key, when it made it, the
+// device's signing key and id (the device that lets it in pins them: the QR code is the one
+// channel no server stands in), and its name.
 struct LinkRequest
 {
     QByteArray channel; // 16 bytes
     QByteArray peerKey; // 32 bytes
     QString deviceName; // empty when none was given
     std::optional<QDateTime> issuedAt;
+    QByteArray signingKey; // 32 bytes
+    QString device;
+    // A link of version 1, from a device before devices signed: it is read only to say that
+    // device must be updated.
+    bool outdated = false;
 
-    // None for anything but a well-formed device link of version 1.
+    // None for anything but a well-formed device link of version 2, or one of version 1.
     static std::optional<LinkRequest> parse(const QString &text);
 };
 
@@ -80,11 +87,12 @@ inline constexpr qint64 maxFutureSeconds = 60;
 QByteArray deriveKey(const QByteArray &shared, const QByteArray &salt, const QByteArray &label);
 
 bool isExpired(const std::optional<QDateTime> &issuedAt, const QDateTime &now);
-// The answer to a device link: the secret sealed to its key, salt the channel, the link
-// label. Throws SealedKeyBox::Failure(badKey) for an unusable key.
-QByteArray sealAnswer(const QByteArray &secret, const LinkRequest &request);
-// The circle secret of an answer to an offer made with `privateKey`, or none.
-std::optional<QByteArray> openAnswer(const QByteArray &answer, const QByteArray &privateKey, const QByteArray &channel);
+// The answer to a device link: 0x02, a one-time X25519 key, and the admission sealed under the
+// key it agrees with the link's (HKDF-SHA256, salt the channel, the link label). Throws
+// SealedKeyBox::Failure(badKey) for an unusable key.
+QByteArray sealAnswer(const Admission &admission, const LinkRequest &request);
+// The admission of an answer to an offer made with `privateKey`, or none.
+std::optional<Admission> openAnswer(const QByteArray &answer, const QByteArray &privateKey, const QByteArray &channel);
 
 QString channelName(const QByteArray &channel);
 

@@ -37,9 +37,13 @@ QList<QPair<QString, QString>> PersonalRekeyHost::recipients(const std::optional
     QList<QPair<QString, QString>> out;
     bool self = false;
     for (const auto &entry : m_engine.state().roster().value_or(QList<SyncDevice>{})) {
-        if (entry.removed || entry.pk.isEmpty() || (removed && entry.device == *removed))
+        if (entry.removed || (removed && entry.device == *removed))
             continue;
-        out << qMakePair(entry.device, entry.pk);
+        // The key comes from the device itself, never from the entry anyone may write.
+        const auto trusted = m_engine.trust().find(entry.device);
+        if (!trusted || trusted->removed || trusted->publicKey.isEmpty())
+            continue;
+        out << qMakePair(entry.device, trusted->publicKey);
         self |= entry.device == m_engine.device();
     }
     if (!self && m_engine.deviceKeys())

@@ -1,6 +1,7 @@
 #include "RelayClient.h"
 
 #include "AppDefaults.h"
+#include "AssetCrypto.h"
 #include "SignalAwait.h"
 #include "SyncValue.h"
 
@@ -300,17 +301,36 @@ QCoro::Task<QString> RelayClient::upload(QByteArray bytes, CancelToken cancel)
     co_return SyncJson::text(id->get<std::string>());
 }
 
+QString RelayClient::blobName(const QString &hash) const
+{
+    if (m_blobKey.isEmpty())
+        return hash;
+    return QString::fromLatin1(AssetCrypto::hmacSha256(m_blobKey, hash.toUtf8()).toHex());
+}
+
 QCoro::Task<void> RelayClient::uploadBlob(QString hash, QByteArray bytes, CancelToken cancel)
 {
-    const QUrl address = url(QStringList{QStringLiteral("blobs"), hash});
+    const QUrl address = url(QStringList{QStringLiteral("blobs"), blobName(hash)});
     const Answer answer = co_await send(methodPut, address, bytes, acceptOk, 64 * 1024, cancel);
     Q_UNUSED(answer);
 }
 
 QCoro::Task<QByteArray> RelayClient::downloadBlob(QString hash, CancelToken cancel)
 {
-    const QUrl address = url(QStringList{QStringLiteral("blobs"), hash});
-    const Answer answer = co_await send(methodGet, address, QByteArray(), acceptOk, maxBodyBytes, cancel);
+    const QString name = blobName(hash);
+    const QUrl keyed = url(QStringList{QStringLiteral("blobs"), name});
+    const QUrl plain = url(QStringList{QStringLiteral("blobs"), hash});
+    bool stored = true;
+    Answer answer;
+    try {
+        answer = co_await send(methodGet, keyed, QByteArray(), acceptOk, maxBodyBytes, cancel);
+    } catch (const RelayError &error) {
+        if (name == hash || error.kind() != RelayError::Kind::http || error.status() != 404)
+            throw;
+        stored = false;
+    }
+    if (!stored)
+        answer = co_await send(methodGet, plain, QByteArray(), acceptOk, maxBodyBytes, cancel);
     co_return answer.body;
 }
 

@@ -86,6 +86,11 @@ public:
     QCoro::Task<BatchList> list(std::optional<QString> after, int limit, CancelToken cancel = {});
     QCoro::Task<QByteArray> download(QString id, CancelToken cancel = {});
     QCoro::Task<QString> upload(QByteArray bytes, CancelToken cancel = {});
+    // A picture is stored under a keyed hash of its content hash once a blob key is set, so the
+    // relay cannot tell a known file by its name; a download falls back to the plain hash that
+    // named pictures stored before.
+    void setBlobKey(QByteArray key) { m_blobKey = std::move(key); }
+    QString blobName(const QString &hash) const;
     QCoro::Task<void> uploadBlob(QString hash, QByteArray bytes, CancelToken cancel = {});
     QCoro::Task<QByteArray> downloadBlob(QString hash, CancelToken cancel = {});
     QCoro::Task<void> deleteCircle(CancelToken cancel = {});
@@ -114,6 +119,7 @@ private:
     QNetworkAccessManager *m_session;
     QList<double> m_retryDelays;
     Sleep m_sleep;
+    QByteArray m_blobKey;
 };
 
 // The "after" of a listing from the stored cursor, rewound by five minutes.

@@ -17,6 +17,7 @@ SyncEngine::SyncEngine(Config config, QObject *parent)
     if (!m_config.deviceInfo)
         m_config.deviceInfo = &SyncEngine::systemDeviceInfo;
     m_merger = std::make_unique<SyncMerger>(*m_config.state, m_device);
+    m_trust = std::make_unique<DeviceTrust>(*m_config.state);
     if (m_config.kind == CircleKind::personal && m_config.vault && m_config.deviceKeys) {
         m_rekeyHost = std::make_unique<PersonalRekeyHost>(*this);
         const auto clock = m_config.clock;
@@ -65,16 +66,10 @@ std::unique_ptr<RelayClient> SyncEngine::relayFor(const SyncKeys &keys) const
     if (!m_config.relayBase)
         throw SyncFailure(m_config.relayProblem.isEmpty() ? tr("没有设置同步服务器地址，同步不可用")
                                                           : m_config.relayProblem);
-    return std::make_unique<RelayClient>(*m_config.relayBase, keys.circleId, keys.authToken, m_config.session,
-                                         QList<double>{1.0, 3.0}, m_config.sleep);
-}
-
-QByteArray SyncEngine::sealBatch(const SyncKeys &keys, const QList<SyncOp> &ops) const
-{
-    const auto batch = encodeBatch(m_device, currentDeviceInfo(), ops);
-    if (!batch)
-        throw SyncFailure(tr("同步操作含有无法保存的数值"));
-    return sealEnvelope(compressBatch(*batch), keys.encKey);
+    auto relay = std::make_unique<RelayClient>(*m_config.relayBase, keys.circleId, keys.authToken, m_config.session,
+                                               QList<double>{1.0, 3.0}, m_config.sleep);
+    relay->setBlobKey(keys.blobKey);
+    return relay;
 }
 
 // Observable fields change, and notify, only when the value differs.

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AsyncLock.h"
+#include "BatchEnvelope.h"
 #include "DeviceKeys.h"
+#include "DeviceTrust.h"
 #include "FamilyVault.h"
 #include "LinkPairing.h"
 #include "CancelToken.h"
@@ -184,11 +186,42 @@ public:
     // The pass: push, pull, import; never throws, a failure lands in `lastError`.
     QCoro::Task<void> syncNow();
     // Turns sync on in a new circle (new random secret) or the given one. False when the
-    // keyring refused: nothing is enabled over a secret that is only locked away.
-    QCoro::Task<bool> enable(std::optional<SyncKeys> keys = std::nullopt, bool leavePrevious = false);
+    // keyring refused: nothing is enabled over a secret that is only locked away. A device
+    // takes writes from itself and, when given, the device that let it in (others it learns
+    // from that one); in the circle it is in already it keeps whom it knows.
+    QCoro::Task<bool> enable(std::optional<SyncKeys> keys = std::nullopt, bool leavePrevious = false,
+                             std::optional<DeviceAnchor> anchor = std::nullopt);
     // Joins a circle: `merge` keeps this device's records and merges them in; otherwise
     // they are erased and replaced by the circle's.
-    QCoro::Task<bool> join(SyncKeys keys, bool merge);
+    QCoro::Task<bool> join(SyncKeys keys, bool merge, std::optional<DeviceAnchor> anchor = std::nullopt);
+
+    // The devices this device takes writes from, kept across changes of the circle key.
+    DeviceTrust &trust() { return *m_trust; }
+    // Lets a device in by the signing key its pairing showed, and tells the circle: the
+    // newcomer's entry and every other this device holds, so it can read their writes from
+    // this device's word. False without a list, for this device, for a device removed from
+    // it, or for a key other than the one pinned.
+    bool admit(const QString &device, const QByteArray &signingKey, const QString &name);
+    // Stops believing a listed device and tells the circle, in this device's name, ahead of the
+    // key change that leaves it out. False for this device or one not listed.
+    bool withdraw(const QString &device, bool wipe);
+    // Starts whom this device believes over: itself, the device that let it in, and devices it
+    // knows from elsewhere (its own devices, for the family circle). False without its own keys.
+    bool beginTrust(const std::optional<DeviceAnchor> &anchor, const QList<TrustedDevice> &alsoTrusted = {});
+    // The account's signing key (the public half of the password's): a device it let in by a
+    // signature of the password is believed like one a device of the circle let in.
+    void setAccountKey(const QByteArray &signPublic);
+    // This device was let in by the password: its own entry goes out signed by the account's
+    // key too, so the devices of the circle take its writes. False without its own keys.
+    bool admitByAccount(const QByteArray &signSeed);
+    // What the last pulls found wrong with the devices' logs: a batch missing, repeated,
+    // split or forged. Empty when nothing was; kept until acknowledged, with the outdated writers.
+    QString integrityAlert() const;
+    Q_INVOKABLE void acknowledgeIntegrityAlert();
+    // Names of devices seen writing batches of the format before devices signed them.
+    QStringList outdatedWriters() const;
+    // This device kept its circle from before devices signed: the others must be let in again.
+    bool needsRepairing() const;
     // Sync off: forgets the secret and empties the bookkeeping; records stay.
     QCoro::Task<void> turnOff(bool sendLast);
     // Deletes the circle at the relay, then turns off. A relay failure keeps the circle's
@@ -328,6 +361,7 @@ signals:
     void rosterStateChanged();
     void peersChanged();
     void downloadingImagesChanged();
+    void integrityAlertChanged();
 
 private:
     QCoro::Task<void> runPass();
@@ -373,7 +407,50 @@ private:
     QStringList rosterList(const QString &key) const;
     void setRosterList(const QString &key, QStringList ids);
     SyncDeviceInfo currentDeviceInfo() const;
-    QByteArray sealBatch(const SyncKeys &keys, const QList<SyncOp> &ops) const;
+    // This device's log in each circle: sealed and signed one batch after another; a batch
+    // whose upload did not finish is sent again as it was before anything newer.
+    SealedBatch sealNext(const SyncKeys &keys, const QList<SyncOp> &ops);
+    void confirmSealed(const SyncKeys &keys, const SealedBatch &batch);
+    QCoro::Task<void> flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel);
+    QCoro::Task<QString> uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel = {});
+
+    std::optional<TrustedDevice> selfTrust();
+    void startLegacyTrust();
+    // An author not known yet whose batch carries its own entry signed by the account's key.
+    bool admitByAccountSignature(const OpenedBatch &opened);
+    // This device took a new id: its own key says so, and the old id ends.
+    void tellRenamed(const QString &former);
+    // An author not known yet who is a listed device under the id it had before.
+    bool admitRenamed(const OpenedBatch &opened);
+    SyncOp trustOp(const TrustedDevice &device, const QString &hlc) const;
+    bool queueTrust(const QList<TrustedDevice> &devices);
+    // Queues this device's own entry once per circle.
+    bool tellOwnKeys();
+    bool applyTrustOp(const SyncOp &op, const QString &author);
+    std::optional<QString> listedDevice(const SyncOp &op);
+    // Drops what an op of the device list may not say; false when nothing is left of it.
+    bool acceptDeviceListOp(SyncOp &op, const QString &author, bool *trustChanged);
+    // The ops of a batch its author may write, its trust records applied.
+    QList<SyncOp> authoredOps(const OpenedBatch &opened, bool *trustChanged);
+
+    enum class IntegrityProblem { missing, replayed, forked, forged };
+    enum class ChainVerdict { next, duplicate, replayed, forked, gap };
+    enum class BatchVerdict { apply, applyOwn, defer, drop };
+    void raiseAlert(IntegrityProblem problem, const QString &device);
+    void noteOutdatedWriter(const SyncBatch &batch);
+    QString deviceLabel(const QString &device) const;
+    ChainVerdict checkChain(const OpenedBatch &batch);
+    void advanceChain(const OpenedBatch &batch);
+    BatchVerdict judge(const OpenedBatch &opened);
+    // Batches of devices not known yet: (batch id, device), read again once they are.
+    QList<QPair<QString, QString>> deferredBatches() const;
+    void setDeferredBatches(const QList<QPair<QString, QString>> &batches);
+    // One fetched batch, judged and applied as one unit with its bookkeeping; true when it
+    // changed whom this device believes.
+    bool takeBatch(const QString &id, const QByteArray &bytes, const SyncKeys &keys, const OpsHook &hook,
+                   QSet<QString> &changed);
+    QCoro::Task<void> takeDeferred(RelayClient &relay, const SyncKeys &keys, const OpsHook &hook,
+                                   QSet<QString> &changed);
 
     Config m_config;
     std::unique_ptr<SyncMerger> m_merger;
@@ -407,6 +484,7 @@ private:
     QHash<QString, QString> m_removalErrors;
     std::unique_ptr<CircleRekeyHost> m_rekeyHost;
     std::unique_ptr<CircleRekeyer> m_rekeyer;
+    std::unique_ptr<DeviceTrust> m_trust;
     bool m_joining = false;
 };
 

@@ -23,15 +23,26 @@ QCoro::Task<LinkSendResult> SyncEngine::admitDevice(LinkRequest request)
         co_return LinkSendResult::failure(tr("同步密钥正在更新，请稍后再试"));
     if (!m_config.relayBase)
         co_return LinkSendResult::failure(m_config.relayProblem);
+    if (request.outdated)
+        co_return LinkSendResult::failure(tr("这台新设备的版本太旧：请先把它更新到最新版本，再让它显示二维码。"));
     const QByteArray secret = m_keys->secret;
     if (LinkPairing::isExpired(request.issuedAt, QDateTime::fromMSecsSinceEpoch(now(), Qt::UTC)))
         co_return LinkSendResult{LinkSendResult::expired, {}};
+    const auto self = ownAnchor();
+    if (!self)
+        co_return LinkSendResult::failure(keyringUnavailableText());
     QByteArray answer;
     try {
-        answer = LinkPairing::sealAnswer(secret, request);
+        answer = LinkPairing::sealAnswer(LinkPairing::Admission{secret, *self}, request);
     } catch (const SealedKeyBox::Failure &) {
         co_return LinkSendResult::failure(tr("二维码里的公钥无效"));
     }
+    // Pinned from the QR code before anything is sent: the new device's writes are taken by
+    // this device's word, and it learns the others from it.
+    if (const auto known = m_trust->find(request.device); known && known->signingKey != request.signingKey)
+        co_return LinkSendResult::failure(tr("二维码里的设备密钥和这台设备先前的不一样，没有连接。"));
+    if (!admit(request.device, request.signingKey, request.deviceName))
+        co_return LinkSendResult::failure(tr("同步记录写入失败"));
     try {
         co_await LinkPairing::send(LinkPairing::channelName(request.channel), answer, *m_config.relayBase,
                                    m_config.session);

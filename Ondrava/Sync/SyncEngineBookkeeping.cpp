@@ -28,11 +28,13 @@ void SyncEngine::changeDeviceId(const QString &id)
         return;
     SyncState &state = *m_config.state;
     state.setMeta(QStringLiteral("hlc"), m_merger->clock().last().description());
+    const QString former = m_device;
     m_device = id;
     m_merger = std::make_unique<SyncMerger>(state, m_device);
     // Rows that do not decode stay as they are.
     if (const auto rows = state.outboxRows())
         state.rewriteOutboxOp(*rows, id);
+    tellRenamed(former);
 }
 
 QSet<QString> SyncEngine::formerDeviceIds() const

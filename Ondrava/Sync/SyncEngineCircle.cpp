@@ -26,6 +26,7 @@ void SyncEngine::resetLocal()
     setLastError(QString());
     setPendingCount(0);
     clearRosterKeys(true);
+    m_trust->forget();
     refreshState();
 }
 
@@ -64,7 +65,7 @@ void SyncEngine::adoptCircle(const SyncKeys &keys)
     setKeys(keys);
 }
 
-QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePrevious)
+QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePrevious, std::optional<DeviceAnchor> anchor)
 {
     if (m_config.kind == CircleKind::personal && familyCalls.clearPendingLeave)
         familyCalls.clearPendingLeave();
@@ -87,6 +88,13 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
         else
             keys = SyncKeys::fromSecret(randomBytes(32));
     }
+    // The circle it is in already keeps whom it knows; a pairing adds the device that let it in.
+    const bool sameCircle = m_keys && m_keys->circleId == keys->circleId && m_trust->established();
+    // Nothing can be written without the key that signs it.
+    if (!sameCircle && !selfTrust()) {
+        setLastError(keyringUnavailableText());
+        co_return false;
+    }
     co_await m_lock.acquire();
     if (leavePrevious) {
         auto lastUpdate = sendLastUpdate(keys->circleId, kLastUpdateLimit);
@@ -106,6 +114,10 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
     m_keyringUnavailable = false;
     adoptCircle(*keys);
     m_config.state->setLocal(ownCircleKey, begun ? std::optional<QString>(keys->circleId) : std::nullopt);
+    if (!sameCircle)
+        beginTrust(anchor);
+    else if (anchor && anchor->device != m_device)
+        m_trust->admit(TrustedDevice{anchor->device, anchor->signingKey, {}, {}, false, false, {}, {}, {}});
     setEnabled(true);
     setLastSync({});
     setLastError(QString());
@@ -116,7 +128,7 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
     co_return true;
 }
 
-QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge)
+QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge, std::optional<DeviceAnchor> anchor)
 {
     if (!merge) {
         const FamilyCalls calls = familyCalls;
@@ -149,7 +161,7 @@ QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge)
             co_return false;
         }
     }
-    co_return co_await enable(keys, merge);
+    co_return co_await enable(keys, merge, anchor);
 }
 
 QCoro::Task<void> SyncEngine::turnOff(bool sendLast)

@@ -6,6 +6,8 @@
 #include "SyncDataSource.h"
 #include "SyncKeys.h"
 
+class SyncState;
+
 #include <QByteArray>
 #include <QString>
 
@@ -54,6 +56,10 @@ inline QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out
         *error = std::current_exception();
     }
 }
+
+// Runs `work` as one transaction: an exception inside rolls it back and is thrown again
+// after, and a refused commit fails the pass.
+void transactionOrThrow(SyncState &state, const std::function<bool()> &work);
 
 // Marks the engine as writing into the store for as long as it lives, however the writing ends.
 struct Applying

@@ -115,6 +115,7 @@ bool SyncEngine::applyLoaded(const SyncSecretStore::Loaded &loaded)
     if (m_keyringUnavailable)
         return false;
     setKeys(loaded.status == SyncSecretStore::Status::found ? SyncKeys::fromSecret(loaded.secret) : std::nullopt);
+    startLegacyTrust();
     return true;
 }
 

@@ -4,12 +4,8 @@
 #include "SyncState.h"
 #include "Uid.h"
 
-#include "SyncKeys.h"
-
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -27,9 +23,9 @@ constexpr int kDownloadGroup = 8;
 
 constexpr int kProgressFrom = 20;
 
-// Runs `work` as one transaction: an exception inside rolls it back and is thrown again
-// after, and a refused commit fails the pass.
-void transactionOrThrow(SyncState &state, const std::function<bool()> &work)
+} // namespace
+
+void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::function<bool()> &work)
 {
     std::exception_ptr failure;
     const bool committed = state.transaction([&] {
@@ -46,8 +42,6 @@ void transactionOrThrow(SyncState &state, const std::function<bool()> &work)
         throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
 }
 
-} // namespace
-
 QCoro::Task<void> SyncEngine::push(SyncKeys keys)
 {
     auto relay = relayFor(keys);
@@ -57,6 +51,10 @@ QCoro::Task<void> SyncEngine::push(SyncKeys keys)
 
 QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel, bool wholeBatches)
 {
+    // The other devices learn this device's key from this device itself, in every circle.
+    if (m_keys && keys.circleId == m_keys->circleId && !tellOwnKeys())
+        throw SyncFailure(keyringUnavailableText());
+    co_await flushPendingBatch(relay, keys, cancel);
     co_await announce(relay, keys, cancel);
     qint64 after = 0;
     qint64 unreadable = 0;
@@ -89,21 +87,7 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
         // A capture still under way fills the rest of a batch.
         if (wholeBatches && ops.size() < batchSize)
             break;
-        for (auto &op : ops)
-            op.device = m_device;
-        // Encoding, packing and sealing a batch takes a while: a worker does it, so that a long
-        // first pass never holds the window for it.
-        auto sealing = QtConcurrent::run([device = m_device, info = currentDeviceInfo(), ops, key = keys.encKey]()
-                                             -> std::optional<QByteArray> {
-            const auto batch = encodeBatch(device, info, ops);
-            if (!batch)
-                return std::nullopt;
-            return sealEnvelope(compressBatch(*batch), key);
-        });
-        const std::optional<QByteArray> envelope = co_await sealing;
-        if (!envelope)
-            throw SyncFailure(tr("同步操作含有无法保存的数值"));
-        const QString id = co_await relay.upload(*envelope, cancel);
+        const QString id = co_await uploadBatch(relay, keys, ops, cancel);
         m_config.state->markBatchSeen(id);
         QStringList ids;
         for (const auto &op : ops)
@@ -126,7 +110,7 @@ QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, Cancel
     const auto announced = m_config.state->meta(QStringLiteral("announcedInfo")).value;
     if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
         co_return;
-    const QString id = co_await relay.upload(sealBatch(keys, {}), cancel);
+    const QString id = co_await uploadBatch(relay, keys, {}, cancel);
     m_config.state->markBatchSeen(id);
     m_config.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
     m_config.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());
@@ -147,6 +131,8 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
         throw SyncFailure(tr("同步记录读取失败"));
     std::optional<QString> cursor = stored.value;
     std::optional<QString> after = relayListCursor(cursor);
+    // Devices let in since the last pull (through another circle or a pairing) are read first.
+    co_await takeDeferred(*relay, keys, hook, changed);
     for (;;) {
         const RelayClient::BatchList page = co_await relay->list(after, kListLimit);
         QStringList fresh;
@@ -180,25 +166,10 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
             ++downloaded;
             if (downloaded >= kProgressFrom)
                 setProgress(tr("已下载 %1 条修改").arg(downloaded));
-            std::optional<SyncBatch> batch;
-            try {
-                batch = decodeBatch(decompressBatch(openEnvelope(bytes.value(id), keys.encKey)));
-            } catch (const SyncCryptoFailure &) {
-            } catch (const SyncBatchError &) {
-            }
-            // A batch and its bookkeeping are one unit: a failure rolls both back, the
-            // batch stays unseen and the pass fails.
-            transactionOrThrow(state, [&] {
-                if (batch && !(ignoresOwnBatches && batch->device == m_device)) {
-                    if (!batch->device.isEmpty()) {
-                        state.markDeviceSeen(batch->device, now() / 1000);
-                        if (batch->info)
-                            state.setDeviceInfo(batch->device, *batch->info);
-                    }
-                    changed.unite(applyBatchOps(hook ? hook(batch->ops) : batch->ops, batch->device));
-                }
-                return state.markBatchSeen(id);
-            });
+            // A device let in by this batch: what it wrote before, set aside, is read now,
+            // ahead of its later batches.
+            if (takeBatch(id, bytes.value(id), keys, hook, changed))
+                co_await takeDeferred(*relay, keys, hook, changed);
             // Let the interface breathe between batches.
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         }
@@ -310,6 +281,6 @@ QCoro::Task<void> SyncEngine::pullWithKeys(std::optional<SyncKeys> keys)
 QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
 {
     auto relay = relayFor(keys);
-    const QString id = co_await relay->upload(sealBatch(keys, ops));
+    const QString id = co_await uploadBatch(*relay, keys, ops);
     m_config.state->markBatchSeen(id);
 }

@@ -123,6 +123,8 @@ QCoro::Task<void> SyncEngine::performRemoval(QString device)
         entry.wipe = entry.wipe || wipe;
         entry.removedBy = m_device;
         m_config.state->setRoster(entry);
+        // Its writes stop counting here and, from this device's word, everywhere.
+        withdraw(device, entry.wipe);
         captureLocalChanges();
         co_await push(start);
         co_await m_rekeyer->pull(start, true, 0);
@@ -144,6 +146,9 @@ std::optional<SyncDevice> SyncEngine::removalRecordOfSelf()
         return std::nullopt;
     const auto entry = m_config.state->rosterEntry(m_device);
     if (!entry.value || !entry.value->removed || entry.value->removedBy == m_device)
+        return std::nullopt;
+    // Only a device this one believes may send it away, let alone have it erase itself.
+    if (m_trust->established() && !m_trust->find(entry.value->removedBy))
         return std::nullopt;
     return entry.value;
 }
@@ -186,8 +191,10 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
     }
     if (!self)
         co_return;
-    // The circle is gone for this device: nothing it left or meant to remove is owed any more.
+    // The circle is gone for this device: nothing it left or meant to remove is owed any more,
+    // and whom it believed there no longer matters.
     clearRosterKeys(true);
+    m_trust->forget();
     state.setLocal(joinCheckKey, std::nullopt);
     state.setLocal(removedByKey, name);
     refreshState();
@@ -199,6 +206,7 @@ void SyncEngine::applyCutOff()
     installKeys(std::nullopt);
     resetBookkeeping(false);
     clearRosterKeys(false);
+    m_trust->forget();
     m_config.state->setLocal(joinCheckKey, std::nullopt);
     m_config.state->setLocal(cutOffKey, QStringLiteral("1"));
     refreshState();

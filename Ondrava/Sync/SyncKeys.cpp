@@ -29,6 +29,7 @@ std::optional<SyncKeys> SyncKeys::fromSecret(const QByteArray &secret)
     keys.circleId = AssetCrypto::hexString(hkdfSHA256(secret, QStringLiteral("ondrava/circle-id"), 16));
     keys.encKey = hkdfSHA256(secret, QStringLiteral("ondrava/enc"), 32);
     keys.authToken = base64Url(hkdfSHA256(secret, QStringLiteral("ondrava/auth"), 32));
+    keys.blobKey = hkdfSHA256(secret, QStringLiteral("ondrava/blob-name"), 32);
     return keys;
 }
 

@@ -19,6 +19,7 @@ struct SyncKeys
     QString circleId;  // 32 lower-case hex digits
     QByteArray encKey; // 32 bytes, the AES-256-GCM key of every envelope
     QString authToken; // 43 characters of base64url
+    QByteArray blobKey; // 32 bytes, what names a picture on the relay (see RelayClient::blobName)
 
     // None unless the secret is exactly 32 bytes.
     static std::optional<SyncKeys> fromSecret(const QByteArray &secret);

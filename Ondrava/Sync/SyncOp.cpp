@@ -1,5 +1,6 @@
 #include "SyncOp.h"
 
+#include "BatchEnvelope.h"
 #include "HLC.h"
 
 using nlohmann::json;
@@ -105,7 +106,7 @@ std::optional<SyncDeviceInfo> decodeDeviceInfo(const json &value)
 }
 
 SyncBatchError::SyncBatchError(Kind kind)
-    : std::runtime_error(kind == Kind::syntax ? "the batch is not JSON" : "the batch is not a version 1 batch")
+    : std::runtime_error(kind == Kind::syntax ? "the batch is not JSON" : "the batch is not a batch of version 1 or 2")
     , m_kind(kind)
 {
 }
@@ -129,6 +130,45 @@ std::optional<QByteArray> encodeBatch(const QString &device, const std::optional
     }
 }
 
+std::optional<QByteArray> encodeBatch(const BatchPosition &position, const QByteArray &previous,
+                                      const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops)
+{
+    try {
+        json batch = json::object();
+        batch["v"] = 2;
+        batch["d"] = SyncJson::utf8(position.device);
+        batch["c"] = position.chain.toHex().toStdString();
+        batch["n"] = position.seq;
+        batch["p"] = previous.toHex().toStdString();
+        json list = json::array();
+        for (const auto &op : ops)
+            list.push_back(opDictionary(op));
+        batch["ops"] = std::move(list);
+        if (info)
+            batch["i"] = deviceInfoDictionary(*info);
+        return SyncJson::dump(batch);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+// A hex text of exactly `size` bytes (none for another length or a non-hex digit); the empty
+// text reads as the empty value when `size` is 0.
+std::optional<QByteArray> hexBytes(const json &object, const char *key, qsizetype size)
+{
+    const auto text = stringAt(object, key);
+    if (!text || text->size() != size * 2)
+        return std::nullopt;
+    for (const QChar c : *text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return std::nullopt;
+    return QByteArray::fromHex(text->toLatin1());
+}
+
+} // namespace
+
 SyncBatch decodeBatch(const QByteArray &bytes)
 {
     const auto parsed = SyncJson::parse(bytes);
@@ -137,13 +177,30 @@ SyncBatch decodeBatch(const QByteArray &bytes)
     if (!parsed->is_object())
         throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
     const auto v = parsed->find("v");
-    const bool versionOne = v != parsed->end()
-        && ((v->is_number_integer() && v->get<std::int64_t>() == 1)
-            || (v->is_number_float() && v->get<double>() == 1.0));
-    if (!versionOne)
-        throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
-
+    const auto isVersion = [&](int version) {
+        return v != parsed->end()
+            && ((v->is_number_integer() && v->get<std::int64_t>() == version)
+                || (v->is_number_float() && v->get<double>() == double(version)));
+    };
     SyncBatch batch;
+    if (isVersion(2)) {
+        // Its place is part of what was signed: a version 2 batch without one is no batch.
+        const auto chain = hexBytes(*parsed, "c", BatchEnvelope::chainSize);
+        const auto n = parsed->find("n");
+        const auto previous = stringAt(*parsed, "p");
+        if (!chain || n == parsed->end() || !n->is_number_unsigned() || n->get<std::uint64_t>() == 0 || !previous)
+            throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
+        const auto previousBytes = previous->isEmpty() ? std::optional<QByteArray>(QByteArray())
+                                                       : hexBytes(*parsed, "p", 32);
+        if (!previousBytes)
+            throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
+        batch.version = 2;
+        batch.chain = *chain;
+        batch.seq = n->get<std::uint64_t>();
+        batch.previous = *previousBytes;
+    } else if (!isVersion(1)) {
+        throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
+    }
     batch.device = stringAt(*parsed, "d").value_or(QString());
     if (const auto i = parsed->find("i"); i != parsed->end())
         batch.info = decodeDeviceInfo(*i);

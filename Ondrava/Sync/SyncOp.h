@@ -48,7 +48,7 @@ std::optional<SyncOp> decodeOpRow(const QByteArray &text);
 nlohmann::json deviceInfoDictionary(const SyncDeviceInfo &info);
 std::optional<SyncDeviceInfo> decodeDeviceInfo(const nlohmann::json &value);
 
-// Why a batch could not be read: not JSON at all (`syntax`) or not a batch of version 1.
+// Why a batch could not be read: not JSON at all (`syntax`) or not a batch of version 1 or 2.
 class SyncBatchError : public std::runtime_error
 {
 public:
@@ -65,10 +65,21 @@ struct SyncBatch
     QString device;
     std::optional<SyncDeviceInfo> info;
     QList<SyncOp> ops;
+    // Version 2 batches also say where they stand in their device's log (see BatchEnvelope).
+    int version = 1;
+    QByteArray chain = {};
+    quint64 seq = 0;
+    QByteArray previous = {};
 };
 
-// The batch bytes; none when an op cannot be written.
+struct BatchPosition;
+
+// The batch bytes of version 1, as devices wrote them before they signed; none when an op
+// cannot be written.
 std::optional<QByteArray> encodeBatch(const QString &device, const std::optional<SyncDeviceInfo> &info,
                                       const QList<SyncOp> &ops);
+// Version 2: the same with the batch's place and the hash of the one before it.
+std::optional<QByteArray> encodeBatch(const BatchPosition &position, const QByteArray &previous,
+                                      const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops);
 // Throws SyncBatchError; invalid ops inside a valid batch are dropped one by one.
 SyncBatch decodeBatch(const QByteArray &bytes);

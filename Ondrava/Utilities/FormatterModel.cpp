@@ -242,7 +242,7 @@ QString FormatterModel::sample(const QString &language)
 {
     if (language == QLatin1String("en"))
         return QStringLiteral(
-            R"({"name":"Velmor","version":"1.2.0","tools":["Calendar","Clipboard History","Formatter"],"local":true})");
+            R"({"name":"Velmor","version":"1.2.0","tools":["Calendar","Clipboard history","Formatter"],"local":true})");
     return QStringLiteral(R"({"name":"岚朵","version":"1.2.0","tools":["日历","剪贴板历史","格式化"],"local":true})");
 }
 

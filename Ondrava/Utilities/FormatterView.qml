@@ -94,14 +94,18 @@ Item {
             Item { width: root.trailingInset; height: 1 }
         }
 
+        // The mode pills and the indent on the left, the actions on the right; when the window is too
+        // narrow for both on one line (a floating panel on a small screen) the actions go to a line
+        // of their own, so that none of them ends up outside the window.
         Item {
             id: toolbar
+            readonly property bool oneLine: modes.width + actions.width + 24 <= width - 36
             width: parent.width
-            height: toolbarRow.implicitHeight + 10
+            height: (oneLine ? Math.max(modes.height, actions.height) : modes.height + 6 + actions.height) + 10
             Row {
-                id: toolbarRow
+                id: modes
                 x: 18
-                width: parent.width - 36
+                y: 5
                 spacing: 6
                 FormatterModeSelector {
                     id: selector
@@ -127,15 +131,15 @@ Item {
                     ToolTip.text: root.usesIndent ? qsTr("缩进")
                                                   : qsTr("%1不用缩进").arg(root.model.modeTitle(root.model.mode))
                 }
-                Item {
-                    height: 1
-                    width: Math.max(0, toolbarRow.width - selector.width - indentPicker.width - copyButton.width
-                                       - replaceButton.width - explainButton.width - 5 * toolbarRow.spacing)
-                }
+            }
+            Row {
+                id: actions
+                x: Math.max(18, toolbar.width - 18 - width)
+                y: toolbar.oneLine ? 5 + (Math.max(modes.height, height) - height) / 2 : 5 + modes.height + 6
+                spacing: 6
                 ToolButton {
                     id: copyButton
                     objectName: "formatter-copy"
-                    anchors.verticalCenter: parent.verticalCenter
                     enabled: root.model.output.length > 0
                     opacity: enabled ? 1 : 0.4
                     title: root.copied ? qsTr("已复制") : qsTr("复制结果")
@@ -145,7 +149,6 @@ Item {
                 ToolButton {
                     id: replaceButton
                     objectName: "formatter-replace"
-                    anchors.verticalCenter: parent.verticalCenter
                     enabled: root.model.output.length > 0
                     opacity: enabled ? 1 : 0.4
                     title: qsTr("用结果替换输入")
@@ -155,7 +158,6 @@ Item {
                 ToolButton {
                     id: explainButton
                     objectName: "formatter-explain"
-                    anchors.verticalCenter: parent.verticalCenter
                     enabled: !root.model.inputEmpty
                     opacity: enabled ? 1 : 0.4
                     title: qsTr("让岚朵解释")

@@ -224,18 +224,18 @@ QString MarkdownModel::sample(const QString &language)
 {
     const QString fence = QStringLiteral("```");
     if (language == QLatin1String("en"))
-        return QStringList{QStringLiteral("# Ondrava Markdown Renderer"),
+        return QStringList{QStringLiteral("# Velmor Markdown renderer"),
                            QString(),
                            QStringLiteral("See the result as you type, **processed only on this computer**."),
                            QString(),
                            QStringLiteral("- [x] Headings, lists, quotes"),
                            QStringLiteral("- [x] Tables and code blocks"),
-                           QStringLiteral("- [ ] Let Ondrava polish it"),
+                           QStringLiteral("- [ ] Let Velmor polish it"),
                            QString(),
                            QStringLiteral("| Feature | Shortcut |"),
                            QStringLiteral("| --- | --- |"),
                            QStringLiteral("| Launcher | Alt+Super+L |"),
-                           QStringLiteral("| Global Search | Alt+Super+K |"),
+                           QStringLiteral("| Global search | Alt+Super+K |"),
                            QString(),
                            QStringLiteral("> The preview never loads external images or scripts."),
                            QString(),

@@ -52,6 +52,7 @@ void AssetDetailModel::reload()
                                {QStringLiteral("label"), label},
                                {QStringLiteral("color"), AssetRelationTypes::color(r.type)},
                                {QStringLiteral("tileText"), other.displayName()},
+                               {QStringLiteral("serviceId"), other.serviceId.value_or(QString())},
                                {QStringLiteral("tint"), other.color()}};
         };
         const auto group = [this](const QString &title, const QVariantList &rows) {
@@ -116,9 +117,9 @@ QColor AssetDetailModel::tint() const
     return m_asset ? m_asset->color() : QColor();
 }
 
-QString AssetDetailModel::letter() const
+QString AssetDetailModel::serviceId() const
 {
-    return tileText().trimmed().left(1).toUpper();
+    return m_asset ? m_asset->serviceId.value_or(QString()) : QString();
 }
 
 QString AssetDetailModel::deleteQuestion() const
@@ -239,6 +240,7 @@ QVariantList AssetDetailModel::relationCandidates(const QString &query, int type
                            {QStringLiteral("title"), asset.title},
                            {QStringLiteral("login"), asset.login()},
                            {QStringLiteral("tileText"), asset.displayName()},
+                           {QStringLiteral("serviceId"), asset.serviceId.value_or(QString())},
                            {QStringLiteral("tint"), asset.color()}};
     return out;
 }

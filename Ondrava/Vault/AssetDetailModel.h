@@ -27,7 +27,8 @@ class AssetDetailModel : public QObject
     Q_PROPERTY(QString serviceName READ serviceName NOTIFY changed)
     Q_PROPERTY(QString tileText READ tileText NOTIFY changed)
     Q_PROPERTY(QColor tint READ tint NOTIFY changed)
-    Q_PROPERTY(QString letter READ letter NOTIFY changed)
+    // The catalogue id of its service, empty for none.
+    Q_PROPERTY(QString serviceId READ serviceId NOTIFY changed)
     Q_PROPERTY(bool favorite READ favorite NOTIFY changed)
     Q_PROPERTY(QString notes READ notes NOTIFY changed)
     Q_PROPERTY(QStringList tags READ tags NOTIFY changed)
@@ -58,7 +59,7 @@ public:
     QString serviceName() const;
     QString tileText() const { return m_asset ? m_asset->displayName() : QString(); }
     QColor tint() const;
-    QString letter() const;
+    QString serviceId() const;
     bool favorite() const { return m_asset && m_asset->favorite; }
     QString notes() const { return m_asset ? m_asset->notes : QString(); }
     QStringList tags() const { return m_asset ? m_asset->tags : QStringList(); }

@@ -71,7 +71,7 @@ DetailScreen {
             x: 20
             width: parent.width - 40
             spacing: 16
-            AssetTile { anchors.verticalCenter: parent.verticalCenter; text: root.model.tileText; tint: root.model.tint; size: 64 }
+            AssetTile { anchors.verticalCenter: parent.verticalCenter; text: root.model.tileText; service: root.model.serviceId; tint: root.model.tint; size: 64 }
             Column {
                 width: parent.width - 80
                 anchors.verticalCenter: parent.verticalCenter
@@ -280,6 +280,7 @@ DetailScreen {
                                 x: 16
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: relationRow.modelData.tileText
+                                service: relationRow.modelData.serviceId
                                 tint: relationRow.modelData.tint
                                 size: 36
                             }

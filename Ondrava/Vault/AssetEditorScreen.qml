@@ -79,7 +79,7 @@ DetailScreen {
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
-                        AssetTile { size: 24; text: modelData.name; tint: modelData.color }
+                        AssetTile { size: 24; text: modelData.name; service: modelData.id; tint: modelData.color }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.parent.width - 46

@@ -183,7 +183,8 @@ QVariantList AssetGraphModel::nodes() const
         const Asset asset = m_graph.byId.value(id);
         list << QVariantMap{{QStringLiteral("id"), id},
                             {QStringLiteral("title"), asset.title},
-                            {QStringLiteral("letter"), asset.displayName().left(1).toUpper()},
+                            {QStringLiteral("tileText"), asset.displayName()},
+                            {QStringLiteral("serviceId"), asset.serviceId.value_or(QString())},
                             {QStringLiteral("tint"), asset.color()},
                             {QStringLiteral("x"), position->x()},
                             {QStringLiteral("y"), position->y()},
@@ -232,7 +233,8 @@ QVariantMap AssetGraphModel::focusCard() const
     const int falls = int(impactSet().size()) - 1;
     return {{QStringLiteral("id"), asset.id},
             {QStringLiteral("title"), asset.title},
-            {QStringLiteral("letter"), asset.displayName().left(1).toUpper()},
+            {QStringLiteral("tileText"), asset.displayName()},
+            {QStringLiteral("serviceId"), asset.serviceId.value_or(QString())},
             {QStringLiteral("tint"), asset.color()},
             {QStringLiteral("counts"), localizedText(QStringLiteral("依赖 %1 个 · 失守影响 %2 个"), currentLanguage())
                                            .arg(QString::number(depends), QString::number(falls))},

@@ -133,7 +133,8 @@ DetailScreen {
                         AssetTile {
                             anchors.horizontalCenter: parent.horizontalCenter
                             width: 42; height: 42
-                            letter: node.modelData.letter
+                            text: node.modelData.tileText
+                            service: node.modelData.serviceId
                             tint: node.modelData.tint
                         }
                         Text {
@@ -178,7 +179,8 @@ DetailScreen {
                     AssetTile {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 38; height: 38
-                        letter: root.model.focusCard.letter || ""
+                        text: root.model.focusCard.tileText || ""
+                        service: root.model.focusCard.serviceId || ""
                         tint: root.model.focusCard.tint || Theme.accent
                     }
                     Column {

@@ -172,7 +172,6 @@ QVariant AssetLibraryModel::data(const QModelIndex &index, int role) const
     case KindRole: return AssetKinds::label(asset.kind);
     case ColorRole: return asset.color();
     case TileTextRole: return asset.displayName();
-    case LetterRole: return asset.displayName().trimmed().left(1).toUpper();
     case ServiceRole: return asset.serviceId.value_or(QString());
     case FavoriteRole: return asset.favorite;
     case DependentsRole: return int(m_graph.incoming.value(asset.id).size());
@@ -188,7 +187,7 @@ QVariant AssetLibraryModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> AssetLibraryModel::roleNames() const
 {
     return {{IdRole, "assetId"},         {TitleRole, "title"},         {LoginRole, "login"},     {KindRole, "kindLabel"},
-            {ColorRole, "tint"},          {LetterRole, "letter"},       {FavoriteRole, "favorite"}, {DependentsRole, "dependents"},
+            {ColorRole, "tint"},          {FavoriteRole, "favorite"}, {DependentsRole, "dependents"},
             {StoredTitleRole, "storedTitle"}, {SubtitleRole, "subtitle"}, {BadgeRole, "badge"},     {SectionRole, "section"},
             {TileTextRole, "tileText"},   {ServiceRole, "serviceId"}, {FirstInSectionRole, "firstInSection"}};
 }

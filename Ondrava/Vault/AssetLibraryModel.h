@@ -30,7 +30,7 @@ class AssetLibraryModel : public QAbstractListModel
     Q_PROPERTY(int shownCount READ rowCount NOTIFY filterChanged)
 
 public:
-    enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, LetterRole, FavoriteRole, DependentsRole,
+    enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, FavoriteRole, DependentsRole,
                 StoredTitleRole, SubtitleRole, BadgeRole, SectionRole, TileTextRole, ServiceRole, FirstInSectionRole };
 
     explicit AssetLibraryModel(VaultServices services, QObject *parent = nullptr);

@@ -128,6 +128,7 @@ DetailScreen {
                     required property string storedTitle
                     required property string subtitle
                     required property string tileText
+                    required property string serviceId
                     required property color tint
                     required property bool favorite
                     required property string badge
@@ -144,7 +145,7 @@ DetailScreen {
                     Item {
                         width: parent.width
                         height: 56
-                        AssetTile { x: 16; anchors.verticalCenter: parent.verticalCenter; text: row.tileText; tint: row.tint; size: 36 }
+                        AssetTile { x: 16; anchors.verticalCenter: parent.verticalCenter; text: row.tileText; service: row.serviceId; tint: row.tint; size: 36 }
                         Column {
                             x: 64
                             width: parent.width - 64 - badgeText.width - 48

@@ -10,7 +10,7 @@
 #include <optional>
 
 // The catalogue of well-known services: names, suggested kind, brand colour (the tiles draw
-// a letter in it, never a logo) and login page. Fixed data, never fetched.
+// the service's mark or a letter in it, AssetMarks) and login page. Fixed data, never fetched.
 struct AssetService
 {
     QString id;

@@ -1,23 +1,38 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Vault
 
-// An asset's first letter on its colour; no service marks are shipped, so every tile is a letter.
+// An asset on its colour: the mark of its service where one is shipped, else the first
+// character of its name.
 Rectangle {
     id: root
 
-    property string letter
-    // The name the tile stands for; its first letter is drawn when `letter` is not given.
+    // The name the tile stands for.
     property string text
+    // The catalogue id of the asset's service; empty for none.
+    property string service
     property color tint: Theme.accent
     property real size: 36
+    readonly property string mark: AssetMarks.source(root.service)
 
     width: size
     height: size
     radius: 0.28 * size
     color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)
-    Text {
+    SymbolImage {
+        objectName: "asset-tile-mark"
+        visible: root.mark !== ""
         anchors.centerIn: parent
-        text: root.letter.length > 0 ? root.letter : root.text.replace(/^[ \t]+|[ \t]+$/g, "").slice(0, 1).toUpperCase()
+        width: 0.58 * root.size
+        height: width
+        source: root.mark
+        color: AssetMarks.inInk(root.service) ? Theme.ink : root.tint
+    }
+    Text {
+        objectName: "asset-tile-letter"
+        visible: root.mark === ""
+        anchors.centerIn: parent
+        text: KitText.firstCharacter(root.text)
         font.pixelSize: 0.44 * root.size
         font.weight: Font.DemiBold
         color: root.tint

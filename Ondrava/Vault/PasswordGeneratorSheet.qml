@@ -17,6 +17,8 @@ Column {
 
     objectName: "password-generator"
     padding: 20
+    // Its title row leaves the corner free for the sheet's close button, so no strip goes above it.
+    readonly property bool sheetHasTitleRow: true
     spacing: 12
 
     function regenerate() { root.password = root.editor.generatePassword(root.length, root.upper, root.digits, root.symbols) }

@@ -15,6 +15,8 @@ Column {
 
     objectName: "relation-sheet"
     padding: 20
+    // Its title row leaves the corner free for the sheet's close button, so no strip goes above it.
+    readonly property bool sheetHasTitleRow: true
     spacing: 10
 
     Text { text: qsTr("添加关系"); font: Theme.headline; color: Theme.ink }
@@ -62,7 +64,7 @@ Column {
             objectName: "relation-target-" + modelData.title
             width: root.width - 40
             height: 48
-            AssetTile { anchors.verticalCenter: parent.verticalCenter; text: candidate.modelData.tileText; tint: candidate.modelData.tint; size: 36 }
+            AssetTile { anchors.verticalCenter: parent.verticalCenter; text: candidate.modelData.tileText; service: candidate.modelData.serviceId; tint: candidate.modelData.tint; size: 36 }
             Column {
                 x: 48
                 width: parent.width - 48 - 30

@@ -11,6 +11,8 @@ Column {
 
     objectName: "vault-unlock-sheet"
     padding: 20
+    // Its title row leaves the corner free for the sheet's close button, so no strip goes above it.
+    readonly property bool sheetHasTitleRow: true
     spacing: 12
 
     Connections {
@@ -20,6 +22,7 @@ Column {
     Component.onCompleted: if (root.model && root.model.quickUnlockShown) root.model.quickUnlock()
 
     Text {
+        objectName: "vault-unlock-title"
         text: root.model.title
         font: Theme.headline
         color: Theme.ink

@@ -3,6 +3,7 @@
 // a selection move that reads no records (under 1 ms); a launcher keystroke over 2,000 desktop
 // entries under 5 ms, and the GUI thread never blocked over 16 ms while they are rescanned.
 #include "AppCatalog.h"
+#include "AppIconCache.h"
 #include "AppIconProvider.h"
 #include "AppDefaults.h"
 #include "BenchMain.h"
@@ -114,6 +115,7 @@ struct LauncherFixture
     QTemporaryDir root;
     QString folder = root.path() + u"/applications"_qs;
     std::unique_ptr<AppCatalog> catalog;
+    std::unique_ptr<AppIconCache> icons;
     LauncherFolders folders{QString()};
     NoLaunch launcher;
 
@@ -130,6 +132,7 @@ struct LauncherFixture
                            .toUtf8());
         }
         catalog = std::make_unique<AppCatalog>(QStringList{folder});
+        icons = std::make_unique<AppIconCache>(catalog.get());
         QSignalSpy applied(catalog.get(), &AppCatalog::scanApplied);
         catalog->rescan();
         applied.wait(60000);
@@ -146,7 +149,7 @@ void BM_LauncherKeystroke(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
     const QStringList queries = {u"w"_qs, u"wx"_qs, u"wei"_qs, u"weixin"_qs, u"zd"_qs, u"tool 1"_qs, u"fire"_qs, u"xt"_qs};
     int i = 0;
     for (auto _ : state) {
@@ -164,14 +167,14 @@ void BM_LauncherKeystrokeDrawn(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
     OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(u"qrc:/LauncherKeystrokeBench.qml"_qs),
                          QVariantMap{}, QSize(1200, 800));
     if (!scene.root) {
         state.SkipWithError(scene.errors.toUtf8().constData());
         return;
     }
-    scene.engine.addImageProvider(u"appicon"_qs, new AppIconProvider(fixture.catalog.get()));
+    scene.engine.addImageProvider(u"appicon"_qs, new AppIconProvider(fixture.icons.get()));
     scene.root->setProperty("model", QVariant::fromValue<QObject *>(&model));
     scene.settle(300);
     const QStringList queries = {u"w"_qs, u"wx"_qs, u"wei"_qs, u"weixin"_qs, u"zd"_qs, u"tool 1"_qs, u"fire"_qs, u"xt"_qs};
@@ -205,7 +208,7 @@ void rescanGuiGap(benchmark::State &state, bool drawn)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
     std::unique_ptr<OffscreenScene> scene;
     if (drawn) {
         scene = std::make_unique<OffscreenScene>("import Ondrava.Launcher\nLauncherView { }",
@@ -214,7 +217,7 @@ void rescanGuiGap(benchmark::State &state, bool drawn)
             state.SkipWithError(scene->errors.toUtf8().constData());
             return;
         }
-        scene->engine.addImageProvider(u"appicon"_qs, new AppIconProvider(fixture.catalog.get()));
+        scene->engine.addImageProvider(u"appicon"_qs, new AppIconProvider(fixture.icons.get()));
         scene->root->setProperty("model", QVariant::fromValue<QObject *>(&model));
         scene->settle(300);
     }

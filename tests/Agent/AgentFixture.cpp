@@ -95,6 +95,7 @@ AgentRunner::Config AgentTest::config()
     };
     c.backgroundEpoch = [this] { return epoch; };
     c.consentGiven = [this] { return consent; };
+    c.stallSeconds = [this] { return stallSeconds; };
     c.log = [this](const QString &line) { logLines << line; };
     return c;
 }
@@ -140,6 +141,7 @@ QString eventName(const AgentEvent &event)
     case AgentEvent::Kind::committed: return QStringLiteral("committed");
     case AgentEvent::Kind::finished: return QStringLiteral("finished");
     case AgentEvent::Kind::unsent: return QStringLiteral("unsent");
+    case AgentEvent::Kind::stalled: return QStringLiteral("stalled");
     }
     return {};
 }

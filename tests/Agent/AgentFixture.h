@@ -43,6 +43,8 @@ protected:
     bool consent = true;
     int epoch = 0;
     int toolRuns = 0;
+    // Seconds of silence after which the runner tells that the service says nothing; 0: never.
+    int stallSeconds = 0;
     QStringList logLines;
 };
 

@@ -181,15 +181,19 @@ TEST_F(AgentTest, ServiceThatAnswersWithoutAStream)
     EXPECT_EQ(eventNames(events), (QStringList{"saved", "thinking", "delta", "committed", "finished"}));
     EXPECT_EQ(stored().last().content, QStringLiteral("一次说完"));
 
-    // A page of a proxy ends the turn with an error to retry, not an empty reply.
+    // A page of a proxy ends the turn with an error to retry, not an empty reply, and the
+    // error names the address that answered with a page.
     server.enqueue(FakeLLMServer::raw(200, "<html><body>Login</body></html>", "text/html"));
     events = collect(runner->send(conversation, QStringLiteral("再问"), {}));
     ASSERT_EQ(eventNames(events).last(), QStringLiteral("error"));
     const auto rows = stored();
     ASSERT_EQ(rows.size(), 4);
     EXPECT_TRUE(rows[3].content.isEmpty());
-    EXPECT_EQ(rows[3].error, QStringLiteral("模型服务暂时不可用，稍后再试。"));
-    EXPECT_EQ(rows[3].failureKind(), std::optional<MessageErrorKind>(MessageErrorKind::server));
+    const QString address = server.baseURL() + QStringLiteral("/chat/completions");
+    EXPECT_EQ(rows[3].error, address + QStringLiteral(" 返回的是一个网页，不是模型服务。请检查「设置 → 模型」里的服务地址。"));
+    EXPECT_EQ(rows[3].failureKind(), std::optional<MessageErrorKind>(MessageErrorKind::webPage));
+    EXPECT_EQ(replyErrorText(rows[3], QStringLiteral("en")),
+              address + QStringLiteral(" answered with a web page, not the model service. Check the service address in Settings → Models."));
 }
 
 TEST_F(AgentTest, StalledServiceIsReportedAsATimeOut)

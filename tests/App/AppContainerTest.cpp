@@ -7,6 +7,7 @@
 #include "NotificationCenter.h"
 #include "ReminderScheduler.h"
 #include "FakeLLMServer.h"
+#include "FilingCoordinator.h"
 #include "PlanRecord.h"
 #include "PlanRepository.h"
 #include "RecordNumbers.h"
@@ -366,4 +367,15 @@ TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
     ASSERT_FALSE(alwaysAskTools().contains(other.name));
     container->preferences().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
     EXPECT_EQ(container->toolPolicy(other.name), Policy::Auto);
+}
+
+// A file still being filed when the container goes asks no assistant that is gone.
+TEST_F(AppContainerTest, TheFilingQuestionOutlivingTheContainerGetsNoAnswer)
+{
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
+    const auto ask = container->filing().hooks().askJSON;
+    ASSERT_TRUE(ask);
+    container.reset();
+    EXPECT_FALSE(QCoro::waitFor(ask(QStringLiteral("system"), QStringLiteral("user"))));
 }

@@ -94,7 +94,8 @@ TEST_F(BackupSyncWiringTest, ARestoreReachesEveryDeviceOrOnlyThisOne)
     addNote(storeA, QStringLiteral("乙"));
     ASSERT_TRUE(storeA.save());
     ASSERT_TRUE(run(engineA.enable()));
-    ASSERT_TRUE(run(engineB.join(*engineA.keys(), true)));
+    ASSERT_TRUE(engineA.admit(engineB.device(), *engineB.deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(run(engineB.join(*engineA.keys(), true, engineA.ownAnchor())));
     const QString older = backupOf(storeA, QStringLiteral("older.json"));
 
     // Later edits on the first device reach the second.

@@ -122,6 +122,25 @@ TEST_F(DeskToolAskJourneyTest, TheFormattersQuestionIsAnswered)
     expectAnswered(QStringLiteral("杭州"));
 }
 
+// 让岚朵解释 of the floating formatter, on a screen too small for its whole toolbar on one line.
+TEST_F(DeskToolAskJourneyTest, TheFloatingFormattersQuestionIsAnswered)
+{
+    app->container().formatter().setInput(QStringLiteral(R"({"city": "杭州"})"));
+    ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("formatter"));
+    ASSERT_TRUE(panel);
+    ASSERT_NO_FATAL_FAILURE(shownPanel(panel));
+    ASSERT_LE(panel->panel()->width(), 800);
+    for (const char *name : {"formatter-copy", "formatter-replace", "formatter-explain"}) {
+        SCOPED_TRACE(name);
+        QQuickItem *button = waitShown(panel->panel()->view(), QString::fromLatin1(name));
+        ASSERT_TRUE(button);
+        const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(panel->panel()->size())).contains(box));
+    }
+    ASSERT_TRUE(click(panel->panel(), waitShown(panel->panel()->view(), QStringLiteral("formatter-explain"))));
+    expectAnswered(QStringLiteral("杭州"));
+}
+
 // 发给岚朵 of the clipboard popup.
 TEST_F(DeskToolAskJourneyTest, TheClipboardEntryIsAnswered)
 {

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -75,6 +76,22 @@ inline void bringIntoView(QQuickItem *item)
         outer->setProperty("contentY", std::clamp<qreal>(y, 0, most));
     }
     QCoreApplication::processEvents();
+}
+
+// Whether the item stood still over two drawn frames: a control that has just come up may still
+// move while its column makes room for it, and a click sent meanwhile lands beside it.
+inline bool settled(QQuickWindow *window, QQuickItem *item)
+{
+    QPointF last(-1e9, -1e9);
+    return item && QTest::qWaitFor([&] {
+        QSignalSpy frame(window, &QQuickWindow::frameSwapped);
+        window->update();
+        frame.wait(200);
+        const QPointF at = item->mapToScene(QPointF());
+        const bool still = at == last;
+        last = at;
+        return still;
+    }, 3000);
 }
 
 // A left click in the middle of the item, scrolled into view first.

@@ -1,3 +1,4 @@
+#include "AmbientMotion.h"
 #include "AppCatalog.h"
 #include "AppContainer.h"
 #include "DesktopApplications.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -60,11 +62,25 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
         ASSERT_TRUE(action);
         action();
         ASSERT_EVENTUALLY(app.launcherPanel().isVisible());
+        // The backdrops of the windows it covers hold still while it shows.
+        EXPECT_TRUE(AmbientMotion::shared()->suspended());
         ASSERT_EVENTUALLY(app.container().appCatalog().count() == 1);
         app.launcher().setQuery(QStringLiteral("wx"));
         ASSERT_EQ(app.launcher().items().size(), 1);
         app.launcher().activate();
         EXPECT_EQ(launcher->launches, QStringList{folder.filePath("wechat.desktop")});
+        EXPECT_FALSE(app.launcherPanel().isVisible());
+        EXPECT_FALSE(AmbientMotion::shared()->suspended());
+
+        // Opened again, Return at once starts the application launched last, from the recent row.
+        action();
+        ASSERT_EVENTUALLY(app.launcherPanel().isVisible());
+        QQuickWindow *panel = app.launcherPanel().panel();
+        ASSERT_TRUE(panel);
+        ASSERT_EVENTUALLY(panel->activeFocusItem() != nullptr);
+        ASSERT_EQ(app.launcher().recent().size(), 1);
+        QTest::keyClick(panel, Qt::Key_Return);
+        EXPECT_EQ(launcher->launches, QStringList(2, folder.filePath("wechat.desktop")));
         EXPECT_FALSE(app.launcherPanel().isVisible());
     }
     EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("launcher"))->action());

@@ -34,12 +34,12 @@ namespace {
 
 using json = nlohmann::json;
 
-class LinkWaitJourneyTest : public InMemoryAppTest
+class LinkWaitJourneyTest : public MainWindowJourney
 {
 protected:
     void SetUp() override
     {
-        InMemoryAppTest::SetUp();
+        MainWindowJourney::SetUp();
         keyServer.route(QStringLiteral("/keys"), [this] {
             return QHttpServerResponse("application/json",
                                        QByteArray::fromStdString(json{{"keys", json::array({providerKey.jwk()})}}.dump()));
@@ -66,16 +66,6 @@ protected:
         appDefaults().setValue(QStringLiteral("cloud_base_url"), base());
         accountWithAnotherDevice();
     }
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        app.reset();
-        EXPECT_TRUE(noWarnings(warnings));
-        appDefaults().remove(QStringLiteral("cloud_base_url"));
-        InMemoryAppTest::TearDown();
-    }
-
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(relay->port()); }
 
     CloudSession googleSession(const std::string &device)
@@ -108,11 +98,7 @@ protected:
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(onboarded);
-        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
-        ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_NO_FATAL_FAILURE(MainWindowJourney::open(std::move(container)));
     }
 
     // Signed in on this device as the Google sign-in ends: the account check asks for a link.
@@ -139,7 +125,6 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
-    WarningCollector warnings;
     QTemporaryDir dir;
     TestSigningKey providerKey;
     QHttpServer keyServer;
@@ -147,8 +132,6 @@ protected:
     std::unique_ptr<RelayServer> relay;
     std::unique_ptr<CloudServer> cloud;
     QNetworkAccessManager network;
-    std::unique_ptr<OndravaApplication> app;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace
@@ -182,7 +165,9 @@ TEST_F(LinkWaitJourneyTest, TheAccountPageShowsTheWaitOnceBesideTheStartingSync)
 {
     open(true);
     signIn();
-    app->shell().navigator().goTo(QStringLiteral("account"));
+    // Settings, then the account row, as the user goes there.
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("sidebar-settings"))));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("account-row"))));
     QQuickItem *section = nullptr;
     ASSERT_EVENTUALLY((section = shown(window, QStringLiteral("sync-section"))) && shown(window, QStringLiteral("link-wait")),
                       5000);

@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
                                                       "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
                                                       "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
-                                                      "docFor", "family", "familyCreate", "familyMember", "data", "account", "familyJoin", "familyClaim",
+                                                      "docFor", "family", "familyCreate", "familyMember", "data", "account", "sync", "familyJoin", "familyClaim",
                                                       "connectors", "dataSources", "settings", "memories",
                                                       "persona", "permissions", "audit", "push", "profile", "vault",
                                                       "people", "reminders", "finance", "mood", "health", "diet", "notes"}))

@@ -134,7 +134,12 @@ TEST_F(PasswordSheetsJourneyTest, TheMasterPasswordTakesEnterAndDropsItsError)
     ASSERT_TRUE(fill(window, secret, QStringLiteral("Hunter2-Secret!")));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("asset-save"))));
 
-    // No vault yet: the save waits behind the set-up sheet.
+    // No vault yet: the save waits behind the set-up sheet, which opens on its title.
+    QQuickItem *title = waitShown(QStringLiteral("vault-unlock-title"));
+    QQuickItem *close = waitShown(QStringLiteral("sheet-close"));
+    ASSERT_TRUE(title && close);
+    EXPECT_LT(title->mapToItem(close->parentItem(), QPointF(0, 0)).y(),
+              close->mapToItem(close->parentItem(), QPointF(0, close->height())).y());
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("asset-master")), QStringLiteral("correct horse")));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("asset-master-confirm")), QStringLiteral("correct horse")));
     pressEnter();

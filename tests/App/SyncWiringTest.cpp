@@ -36,7 +36,8 @@ TEST_F(SyncWiringTest, TwoDevicesKeepNotesInStepAndARemovedOneSaysSo)
     ASSERT_TRUE(a->container().store().save());
     ASSERT_TRUE(run(engineA.enable()));
     EXPECT_EQ(engineA.lastError(), QString());
-    ASSERT_TRUE(run(engineB.join(*engineA.keys(), true)));
+    ASSERT_TRUE(engineA.admit(engineB.device(), *engineB.deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(run(engineB.join(*engineA.keys(), true, engineA.ownAnchor())));
     EXPECT_EQ(engineB.lastError(), QString());
     auto notes = b->container().store().context().fetch<Note>();
     ASSERT_EQ(notes.size(), 1);

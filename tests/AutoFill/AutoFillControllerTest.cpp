@@ -231,6 +231,15 @@ TEST_F(AutoFillControllerTest, FillsAfterTheOwnerCheckAndLogsMaskedTexts)
     ASSERT_EVENTUALLY(!controller->working());
     EXPECT_EQ(huds, QStringList{u"已复制手机号，按 Ctrl+V 粘贴（60 秒后自动清除）|doc.on.clipboard.fill|4"_s});
     EXPECT_EQ(logs.last().result, u"已复制，待粘贴"_s);
+
+    // Nothing reached the field and there was no clipboard: said so, never 已填入.
+    huds.clear();
+    outcome = Outcome::failed;
+    controller->show(false);
+    controller->fill(u"profile:phone"_s);
+    ASSERT_EVENTUALLY(!controller->working());
+    EXPECT_EQ(huds, QStringList{u"没能填入手机号：这台电脑上没有可用的剪贴板|exclamationmark.triangle.fill|4"_s});
+    EXPECT_EQ(logs.last().result, u"未填入：没有剪贴板"_s);
 }
 
 TEST_F(AutoFillControllerTest, ALongListIsMatchedOnAWorkerAndTheNewestKeystrokeWins)
@@ -375,6 +384,7 @@ TEST(AutoFillLogTest, TextsInBothLanguages)
         {Outcome::typed, std::nullopt, u"en"_s, u"AutoFill: My phone (ending 5678)"_s, u"Filled in"_s},
         {Outcome::pasted, u"Firefox"_s, u"en"_s, u"AutoFill: My phone (ending 5678) → Firefox"_s, u"Pasted"_s},
         {Outcome::copied, std::nullopt, u"en"_s, u"AutoFill: My phone (ending 5678)"_s, u"Copied, ready to paste"_s},
+        {Outcome::failed, std::nullopt, u"en"_s, u"AutoFill: My phone (ending 5678)"_s, u"Not filled in: no clipboard"_s},
         {Outcome::inserted, u"Firefox"_s, u"zh-Hans"_s, u"表单速填：Me的Phone（ending 5678） → Firefox"_s, u"已填入"_s},
     };
     for (const auto &c : cases) {

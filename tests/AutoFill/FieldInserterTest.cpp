@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -253,4 +254,16 @@ TEST(FieldInserterTextTest, PreparedTextHasNoKeyThatSubmitsOrMovesOn)
     for (const auto &c : cases)
         EXPECT_EQ(FieldInserter::preparedText(c.raw, c.multiLine), c.prepared);
     EXPECT_EQ(FieldInserter::preparedText(QString(100000, u'9'), false).size(), FieldInserter::MaxCharacters);
+}
+
+// In a program without a clipboard nothing is pasted and nothing is said to be filled in.
+TEST(FieldInserterHeadlessTest, WithoutAClipboardTheDeliveryFailsAndSendsNoPasteKeys)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(FILL_HEADLESS), {});
+    ASSERT_TRUE(probe.waitForFinished(20000)) << probe.errorString().toStdString();
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
+    ASSERT_GE(lines.size(), 2) << probe.readAllStandardError().toStdString();
+    EXPECT_EQ(lines.at(0), u"failed"_s);
+    EXPECT_TRUE(lines.at(1).isEmpty()) << lines.at(1).toStdString();
 }

@@ -22,6 +22,10 @@ class ChatScreenSurface : public QObject
     Q_PROPERTY(int maxImages MEMBER maxImages CONSTANT)
     Q_PROPERTY(Speaker *speaker READ speaker CONSTANT)
     Q_PROPERTY(bool hasApiKey MEMBER hasApiKey NOTIFY changed)
+    Q_PROPERTY(bool keyringLocked MEMBER keyringLocked NOTIFY changed)
+    Q_PROPERTY(bool stalled MEMBER stalled NOTIFY changed)
+    Q_PROPERTY(int stallSeconds MEMBER stallSeconds NOTIFY changed)
+    Q_PROPERTY(QString storeProblem MEMBER storeProblem NOTIFY changed)
     Q_PROPERTY(QString assistantName MEMBER assistantName NOTIFY changed)
     Q_PROPERTY(int avatar MEMBER avatar NOTIFY changed)
     Q_PROPERTY(QVariant visionSupported MEMBER visionSupported NOTIFY changed)
@@ -41,6 +45,10 @@ public:
     QString conversationTitle;
     int maxImages = kMaxMessageImages;
     bool hasApiKey = true;
+    bool keyringLocked = false;
+    bool stalled = false;
+    int stallSeconds = 0;
+    QString storeProblem;
     QString assistantName = QStringLiteral("岚朵");
     int avatar = 0;
     QVariant visionSupported;

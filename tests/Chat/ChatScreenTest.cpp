@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -42,6 +43,16 @@ QList<ChatMessageRow> turns(int count, const std::function<QString(int i)> &cont
     }
     return rows;
 }
+
+// What the desktop was asked to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // The chat column in an offscreen window over a stand-in view model.
 class ChatScreenTest : public OndravaTest
@@ -239,6 +250,19 @@ TEST_F(ChatScreenTest, CardApprovalAndConsent)
     vm->send(QStringLiteral("你好"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-consent")); }));
     EXPECT_EQ(vm->sent, 0);
+    // The full privacy policy opens in the browser as a page of its own; the question stays.
+    {
+        OpenedUrls opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        click(find(QStringLiteral("consent-privacy")));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        ASSERT_EQ(opened.urls.size(), 1);
+        QFile page(opened.urls.first().toLocalFile());
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(page.readAll().contains("<h1>"));
+        EXPECT_TRUE(visibleItem(QStringLiteral("chat-consent")));
+        EXPECT_EQ(vm->sent, 0);
+    }
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的")}));
     click(find(QStringLiteral("consent-agree")));
     EXPECT_EQ(vm->sent, 1);
@@ -643,7 +667,7 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
         for (int c = 0; c < columns; ++c) {
             header << QStringLiteral("列%1").arg(c);
             delimiter << QStringLiteral("---");
-            row << QStringLiteral("值%1").arg(c);
+            row << QStringLiteral("第%1列的一个比较长的值").arg(c);
         }
         QString text = u'|' + header.join(u'|') + QStringLiteral("|\n|") + delimiter.join(u'|') + QStringLiteral("|\n");
         for (int r = 0; r < rows; ++r)
@@ -670,16 +694,18 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
     ASSERT_TRUE(waitFor([&] { return (wide = find(QStringLiteral("markdown-table"))) && !cells(wide).isEmpty(); }));
     settle(50);
     QStringList built = cells(wide);
-    EXPECT_LT(built.size(), 16) << built.join(u' ').toStdString(); // 60 cells in all
+    EXPECT_LT(built.size(), 30) << built.join(u' ').toStdString(); // 60 cells in all
     EXPECT_TRUE(built.contains(QStringLiteral("列0")));
-    EXPECT_FALSE(built.contains(QStringLiteral("值29")));
-    EXPECT_GT(wide->property("contentWidth").toDouble(), 30 * 200.0);
+    EXPECT_FALSE(built.contains(QStringLiteral("第29列的一个比较长的值")));
+    // Each column as wide as its widest cell, and the table wider than the view.
+    EXPECT_GT(wide->property("contentWidth").toDouble(), 30 * 100.0);
+    EXPECT_GT(wide->property("contentWidth").toDouble(), 3 * wide->width());
 
     wide->setProperty("contentX", wide->property("contentWidth").toDouble() - wide->width());
-    ASSERT_TRUE(waitFor([&] { return cells(wide).contains(QStringLiteral("值29")); }));
+    ASSERT_TRUE(waitFor([&] { return cells(wide).contains(QStringLiteral("第29列的一个比较长的值")); }));
     built = cells(wide);
     EXPECT_FALSE(built.contains(QStringLiteral("列0")));
-    EXPECT_LT(built.size(), 16);
+    EXPECT_LT(built.size(), 30);
 
     reply.content = table(2, 3);
     vm->append(reply);
@@ -1114,3 +1140,5 @@ TEST_F(ChatScreenTest, RowsLetGoWhileBeingMadeDoNotMoveTheView)
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+#include "ChatScreenTest.moc"

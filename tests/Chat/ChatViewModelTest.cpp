@@ -1,4 +1,5 @@
 #include "AgentFixture.h"
+#include "AppLanguage.h"
 #include "ChatService.h"
 #include "ChatViewModel.h"
 #include "Eventually.h"
@@ -204,6 +205,7 @@ TEST(ChatTitles, TitleFromReply)
 // goes back into the composer and the store's reason is shown.
 TEST_F(ChatViewModelTest, AMessageThatCannotBeStoredStaysInTheComposer)
 {
+    LanguageOverride chinese(QStringLiteral("zh"));
     vm->open(conversation);
     // Another writer's pending record that clashes with a stored one makes every save fail.
     store.context().insert(std::make_shared<InboxItem>(1, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"),
@@ -221,13 +223,15 @@ TEST_F(ChatViewModelTest, AMessageThatCannotBeStoredStaysInTheComposer)
     EXPECT_GE(draft.count(), 1);
     EXPECT_EQ(vm->messageModel()->total(), 0);
     EXPECT_TRUE(server.requests().isEmpty());
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toasts.first().contains(store.context().lastError())) << toasts.first().toStdString();
-    EXPECT_FALSE(store.context().lastError().isEmpty());
+    // Said by the composer in the user's words, not as the store's own text in a toast.
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(vm->storeProblem(), QStringLiteral("消息没能保存，没有发送：") + DataStore::writeFailureText(StoreFailure::other));
+    EXPECT_FALSE(vm->storeProblem().contains(store.context().lastError()));
 
-    // Once the store takes writes again, the same message goes out.
+    // Once the store takes writes again, the notice goes and the same message goes out.
     store.context().remove(clash);
     ASSERT_TRUE(store.save());
+    EXPECT_TRUE(vm->storeProblem().isEmpty());
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的")}));
     vm->send(vm->draftText(), {});
     waitForTurn();

@@ -167,7 +167,7 @@ TEST(MarkdownDocument, StreamingChangesOnlyTheTail)
 TEST(MarkdownParser, WideTableKeepsItsTextPastTheColumnCap)
 {
     QString header, delimiter, body;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < MarkdownParser::maxColumns + 270; ++i) {
         header += QStringLiteral("|h%1").arg(i);
         delimiter += QStringLiteral("|-");
         body += QStringLiteral("|c%1").arg(i);
@@ -178,8 +178,9 @@ TEST(MarkdownParser, WideTableKeepsItsTextPastTheColumnCap)
     ASSERT_EQ(table.header.size(), MarkdownParser::maxColumns);
     EXPECT_EQ(table.align.size(), size_t(MarkdownParser::maxColumns));
     ASSERT_EQ(table.rows.size(), 1u);
-    EXPECT_TRUE(table.rows[0].back().startsWith(QStringLiteral("c29 | c30 | ")));
-    EXPECT_TRUE(table.rows[0].back().endsWith(QStringLiteral("c299")));
+    const int last = MarkdownParser::maxColumns - 1;
+    EXPECT_TRUE(table.rows[0].back().startsWith(QStringLiteral("c%1 | c%2 | ").arg(last).arg(last + 1)));
+    EXPECT_TRUE(table.rows[0].back().endsWith(QStringLiteral("c%1").arg(MarkdownParser::maxColumns + 269)));
 }
 
 namespace {
@@ -838,8 +839,9 @@ TEST(MarkdownBand, RunLetGoKeepsItsHeightUntilItsGuessChanges)
         for (int i = 0; i < MarkdownChunks::size - 1; ++i)
             out += QStringLiteral("第 %1 段\n\n").arg(i);
         out += QStringLiteral("| a | b |\n|---|---|\n");
+        // Cells that wrap: measured, the table is taller than its guess.
         for (int i = 0; i < tableRows; ++i)
-            out += QStringLiteral("| %1 | x |\n").arg(i);
+            out += QStringLiteral("| %1 | 一段比单元格宽得多的文字，要折成好几行才放得下 |\n").arg(i);
         out += u'\n';
         for (int i = 0; i < 300; ++i)
             out += QStringLiteral("后 %1 段\n\n").arg(i);

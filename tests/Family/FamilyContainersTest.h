@@ -3,6 +3,8 @@
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "DataStore.h"
+#include "FamilySync.h"
+#include "SyncEngine.h"
 #include "TestEnvironment.h"
 #include "TestRelay.h"
 
@@ -32,6 +34,22 @@ protected:
         auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error);
         EXPECT_TRUE(container) << error.toStdString();
         return container;
+    }
+
+    // `joiner` comes into `inviter`'s family as a pair code brings it: each pins the other's key.
+    static QCoro::Task<void> invite(AppContainer &inviter, AppContainer &joiner, const QString &name)
+    {
+        const auto key = joiner.familyEngine().deviceKeys()->signingPublicKey();
+        EXPECT_TRUE(key && inviter.familyEngine().admit(joiner.familyEngine().device(), *key, {}));
+        return joiner.family().join(*inviter.familyEngine().keys(), name, inviter.familyEngine().ownAnchor());
+    }
+
+    // `joiner` comes into `host`'s personal circle as a QR code brings it.
+    static QCoro::Task<bool> pairPersonal(AppContainer &host, AppContainer &joiner)
+    {
+        const auto key = joiner.syncEngine().deviceKeys()->signingPublicKey();
+        EXPECT_TRUE(key && host.syncEngine().admit(joiner.syncEngine().device(), *key, {}));
+        return joiner.syncEngine().join(*host.syncEngine().keys(), true, host.syncEngine().ownAnchor());
     }
 
     TestRelay relay;

@@ -200,6 +200,16 @@ public:
     QString name() const { return m_name; }
     QString imagesDir() const { return m_dir.filePath(QStringLiteral("images")); }
     QString device() const { return familyEngine->device(); }
+    // This device as the devices that admit it pin it.
+    TrustedDevice trusted() const
+    {
+        TrustedDevice out;
+        out.device = device();
+        out.signingKey = deviceKeys->signingPublicKey().value_or(QByteArray());
+        out.publicKey = deviceKeys->publicKey().value_or(QString());
+        out.keySignature = deviceKeys->keySignature(out.device).value_or(QByteArray());
+        return out;
+    }
     std::optional<QString> familyCircle() const
     {
         const auto keys = familyEngine->keys();
@@ -291,7 +301,10 @@ protected:
         v2 = node(QStringLiteral("V2"));
         for (const auto &[first, second] : {std::pair{u1.get(), u2.get()}, std::pair{v1.get(), v2.get()}}) {
             ASSERT_TRUE(runValue(first->personalEngine->enable()).value_or(false));
-            ASSERT_TRUE(runValue(second->personalEngine->join(*first->personalEngine->keys(), true)).value_or(false));
+            ASSERT_TRUE(first->personalEngine->admit(second->device(), second->trusted().signingKey, {}));
+            ASSERT_TRUE(runValue(second->personalEngine->join(*first->personalEngine->keys(), true,
+                                                              first->personalEngine->ownAnchor()))
+                            .value_or(false));
         }
     }
 
@@ -301,6 +314,14 @@ protected:
     {
         familyKeys = SyncKeys::fromSecret(randomBytes(32));
         memberUids.clear();
+        // Every device believes every other, as the invitations would have made it.
+        QList<TrustedDevice> everyone;
+        for (const auto &devices : users)
+            for (Node *device : devices)
+                everyone << device->trusted();
+        for (const auto &devices : users)
+            for (Node *device : devices)
+                ASSERT_TRUE(device->familyEngine->beginTrust(std::nullopt, everyone));
         qint64 joined = 1'800'000'000'000;
         for (const auto &devices : users) {
             const QString memberUid = newUid(quint64(joined));

@@ -78,7 +78,7 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     QObject::connect(&a->family(), &FamilySync::syncingChanged, [&] { syncs += a->family().syncing() ? 1 : 0; });
     ASSERT_EVENTUALLY(syncs >= 1, 5000) << "the screen's polling runs family syncs";
 
-    ASSERT_TRUE(succeeds(b->family().join(*a->familyEngine().keys(), QString())));
+    ASSERT_TRUE(succeeds(invite(*a, *b, QString())));
     ASSERT_TRUE(succeeds(b->family().claimSelf(std::nullopt)));
     ASSERT_TRUE(succeeds(b->family().sync()));
     const QString joiner = b->family().selfMemberUid().value_or(QString());

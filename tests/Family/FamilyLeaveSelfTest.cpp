@@ -46,7 +46,10 @@ TEST_F(FamilyLeaveSelfTest, TheOtherMembersOwnPersonIsNotKeptAsMe)
             ASSERT_EQ(failureText(run(u1->family->claimSelf(std::nullopt))), QString());
         }
         ASSERT_EQ(failureText(u1->familySync()), QString());
-        ASSERT_EQ(failureText(run(v1->family->join(*u1->familyEngine->keys(), QStringLiteral("王家")))), QString());
+        ASSERT_TRUE(u1->familyEngine->admit(v1->device(), v1->trusted().signingKey, {}));
+        ASSERT_EQ(failureText(run(v1->family->join(*u1->familyEngine->keys(), QStringLiteral("王家"),
+                                                   u1->familyEngine->ownAnchor()))),
+                  QString());
         ASSERT_EQ(failureText(run(v1->family->claimSelf(std::nullopt))), QString());
         ASSERT_EQ(failureText(v1->familySync()), QString());
         ASSERT_EQ(peopleOf(*v1), (QStringList{QStringLiteral("我/family"), QStringLiteral("我/family")}));

@@ -3,7 +3,9 @@
 #include "FamilyHarness.h"
 
 #include "Eventually.h"
+#include "CryptoLabels.h"
 #include "FamilyRekey.h"
+#include "CircleRekey.h"
 
 using namespace FamilyHarness;
 
@@ -129,6 +131,7 @@ TEST_F(FamilyRekeyTest, ADeviceThatLostAReKeyRaceAdoptsItsOwnDevicesKeyAsProvisi
     formFamily({{u1.get()}, {v1.get(), v2.get()}});
     // U2 joins the family; V1 re-keys before U2's device row reached it, U2 re-keys later.
     u2->familyEngine->installKeys(*familyKeys);
+    ASSERT_TRUE(u2->familyEngine->beginTrust(std::nullopt, {u1->trusted(), v1->trusted(), v2->trusted()}));
     u2->local().set(QStringLiteral("memberUid"), memberUids[0]);
     u2->family->writeOwnDevice(memberUids[0], true);
     v1->clock = 1'800'000'100'000;
@@ -191,4 +194,33 @@ TEST_F(FamilyRekeyTest, ProvisionalIsExactlyOne)
     host.rekeyDidFinish();
     EXPECT_FALSE(u1->local().get(QStringLiteral("provisional")));
     EXPECT_FALSE(u1->local().get(QStringLiteral("pendingRotateAt")));
+}
+
+// A removed member's device still holds the family's old key and its own signing key: a key
+// change it writes there afterwards, stamped before the real one, moves nobody.
+TEST_F(FamilyRekeyTest, ARemovedMembersEarlierKeyChangeIsNotFollowed)
+{
+    makeDevices();
+    formFamily({{u1.get(), u2.get()}, {v1.get()}});
+    for (Node *device : {u1.get(), u2.get(), v1.get()})
+        ASSERT_EQ(failureText(device->familySync()), QString());
+    const SyncKeys left = *v1->familyEngine->keys();
+
+    ASSERT_EQ(failureText(run(u1->family->rekeyHost()->rotateForRemoval(memberUids[1]))), QString());
+    const QString newCircle = *u1->familyCircle();
+    ASSERT_NE(newCircle, left.circleId);
+
+    const auto forged = SyncKeys::fromSecret(randomBytes(32));
+    QList<QPair<QString, QString>> recipients;
+    for (const auto &trusted : v1->familyEngine->trust().all())
+        recipients << qMakePair(trusted.device, trusted.publicKey);
+    const SyncOp rekey = CircleRekeyer::makeRekeyOp(*forged, recipients, std::nullopt,
+                                                    QStringLiteral("000000000000001-0000-") + v1->device(),
+                                                    v1->device(), QByteArray(CryptoLabels::familyRekey));
+    QCoro::waitFor(v1->familyEngine->uploadOps({rekey}, left));
+
+    ASSERT_EQ(failureText(u2->familySync()), QString());
+    EXPECT_EQ(u2->familyCircle(), newCircle);
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    EXPECT_EQ(u1->familyCircle(), newCircle);
 }

@@ -117,7 +117,7 @@ TEST_F(FamilySyncTest, CreateSyncAndJoinOnASecondDevice)
     EXPECT_FALSE(familyA.syncing());
 
     // The invitation carries the keys and maybe no name: the family's own record names it.
-    ASSERT_EQ(failureOf(familyB.join(*a->familyEngine().keys(), QString())), QString());
+    ASSERT_EQ(failureOf(invite(*a, *b, QString())), QString());
     EXPECT_TRUE(familyB.isEnabled());
     EXPECT_EQ(familyB.name(), QStringLiteral("李家"));
     EXPECT_EQ(familyB.local().get(QStringLiteral("familyName")), QStringLiteral("李家"));
@@ -205,7 +205,7 @@ TEST_F(FamilySyncTest, FailedJoinLeavesNothingOfTheFamily)
     FamilySync::Hooks refusing;
     refusing.pull = [] { throw std::runtime_error("hook refused"); };
     b->family().setHooks(refusing);
-    EXPECT_EQ(failureOf(b->family().join(*a->familyEngine().keys(), QStringLiteral("李家"))), QStringLiteral("hook refused"));
+    EXPECT_EQ(failureOf(invite(*a, *b, QStringLiteral("李家"))), QStringLiteral("hook refused"));
     EXPECT_FALSE(b->family().isEnabled());
     EXPECT_TRUE(b->store().all<FamilyMeta>().isEmpty());
     EXPECT_EQ(names(b->store().all<Person>()), QStringList{QStringLiteral("自己的朋友")});
@@ -270,7 +270,7 @@ TEST_F(FamilySyncTest, OwnDevicesJoinThroughTheSecretsRecord)
     SyncEngine &personal1 = u1->syncEngine();
     SyncEngine &personal2 = u2->syncEngine();
     ASSERT_TRUE(valueOf(personal1.enable()));
-    ASSERT_TRUE(valueOf(personal2.join(*personal1.keys(), true)));
+    ASSERT_TRUE(valueOf(pairPersonal(*u1, *u2)));
 
     ASSERT_EQ(failureOf(u1->family().create(QStringLiteral("李家"), true, {})), QString());
     QCoro::waitFor(personal1.syncNow());

@@ -266,6 +266,32 @@ TEST_F(StatementImportTest, ViewsLoadWithoutWarnings)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
+// The preview opens on its title, the close button in the title row's corner: no empty band
+// above it.
+TEST_F(StatementImportTest, ThePreviewOpensOnItsTitle)
+{
+    WarningCollector warnings;
+    {
+        StatementImportSheetModel sheet(services.get(), "账单.csv", kCsv);
+        OffscreenScene s("import QtQuick\nimport Ondrava.Filing\nItem {\n id: scene\n required property QtObject sheetModel\n"
+                         " StatementImportSheet { model: scene.sheetModel }\n}\n",
+                         QUrl("qrc:/filing-test/Titled.qml"), {{"sheetModel", QVariant::fromValue<QObject *>(&sheet)}},
+                         QSize(900, 800));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        ASSERT_EVENTUALLY(sheet.face() == "preview");
+        s.settle(100);
+        QQuickItem *close = s.find("sheet-close");
+        QQuickItem *title = s.find("statement-title");
+        ASSERT_TRUE(close && title);
+        QQuickItem *sheetTop = close->parentItem();
+        const QRectF closeBox = close->mapRectToItem(sheetTop, close->boundingRect());
+        const QRectF titleBox = title->mapRectToItem(sheetTop, title->boundingRect());
+        EXPECT_LT(titleBox.top(), closeBox.bottom()) << "the title starts " << titleBox.top() << " down";
+        EXPECT_EQ(s.find("statement-preview")->mapToItem(sheetTop, QPointF(0, 0)), QPointF(0, 0));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 // In English the preview keeps its rows, amounts, scroll bar and buttons inside the sheet, and
 // its dates read as English.
 TEST_F(StatementImportTest, TheEnglishPreviewFitsItsSheet)

@@ -88,6 +88,26 @@ TEST_F(KitLooksTest, TextOnTheThemesFillsReadsAtAA)
     theme->setProperty("dark", false);
 }
 
+// A plain Qt text field, as the search boxes use one on the theme's surfaces, shows its
+// placeholder in the theme's faint ink in both schemes, not in the palette's dark one.
+TEST_F(KitLooksTest, AFieldsPlaceholderReadsInBothSchemes)
+{
+    QmlScene s(scene("TextField { objectName: \"field\"; placeholderText: \"搜索\"; color: Theme.ink; background: null }"));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QObject *theme = s.theme();
+    QQuickItem *field = s.find(u"field"_qs);
+    ASSERT_TRUE(theme && field);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        theme->setProperty("dark", dark);
+        s.settle();
+        const QColor placeholder = colourOf(field, "placeholderTextColor");
+        EXPECT_EQ(placeholder.alpha(), 255);
+        EXPECT_GE(contrast(placeholder, colourOf(theme, "surface")), 2.5) << placeholder.name().toStdString();
+    }
+    theme->setProperty("dark", false);
+}
+
 namespace {
 
 // Longer than the controls' colour fade.

@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -59,6 +61,8 @@ class KitViewsTest : public OndravaTest
 TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
 {
     const QStringList skipped = {u"Theme"_qs, u"GalleryWindow"_qs};
+    // What a list gives its delegates.
+    const QHash<QString, QByteArray> required = {{u"LazyRow"_qs, "index: 0"}};
     const QStringList names = componentNames();
     ASSERT_GT(names.size(), 30);
     for (const QString &name : names) {
@@ -66,7 +70,7 @@ TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
             continue;
         SCOPED_TRACE(name.toStdString());
         WarningCollector warnings;
-        QmlScene s(scene("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = false\n " + name.toUtf8() + " { } }"));
+        QmlScene s(scene("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = false\n " + name.toUtf8() + " { " + required.value(name) + " } }"));
         EXPECT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         s.settle(20);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << "light:\n" << warnings.warnings().join(u'\n').toStdString();
@@ -653,5 +657,59 @@ TEST_F(KitViewsTest, PillButtonMakesItsFeedbackAtTheFirstPointerContact)
     EXPECT_EQ(shade->opacity(), 0);
     EXPECT_EQ(pill->property("tapped").toInt(), 1);
     EXPECT_EQ(pill->property("feedback").value<QQuickItem *>(), feedback) << "made once";
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A column that sets a readable width holds every screen frame inside it to that width, centred,
+// however deep the frame is made; outside it, or moved out of it, a frame spans its whole width.
+TEST_F(KitViewsTest, ScreenFramesInsideAColumnHoldTheirContentToItsReadableWidth)
+{
+    WarningCollector warnings;
+    QmlScene s(scene(R"(
+        width: 1000; height: 600
+        Item {
+            id: column
+            objectName: "column"
+            anchors.fill: parent
+            ColumnEnvironment.readableWidth: 760
+            Loader {
+                anchors.fill: parent
+                sourceComponent: Component {
+                    Item {
+                        DetailScreen { objectName: "detail"; width: 1000; height: 300; title: "Detail"; isColumnRoot: true }
+                        TabScreen { objectName: "tab"; y: 300; width: 1000; height: 300; title: "Tab" }
+                    }
+                }
+            }
+        }
+        Item { objectName: "elsewhere"; anchors.fill: parent }
+        DetailScreen { objectName: "outside"; width: 1000; height: 100; title: "Outside" })"),
+               QSize(1000, 600));
+    ASSERT_TRUE(s.root) << s.errors.toStdString();
+    QQuickItem *detail = s.find(u"detail"_qs);
+    QQuickItem *tab = s.find(u"tab"_qs);
+    QQuickItem *outside = s.find(u"outside"_qs);
+    ASSERT_TRUE(detail && tab && outside);
+    EXPECT_EQ(detail->property("columnWidth").toReal(), 760);
+    EXPECT_EQ(tab->property("columnWidth").toReal(), 760);
+    EXPECT_EQ(outside->property("columnWidth").toReal(), 1000);
+    // The title starts inside the centred column.
+    QQuickItem *title = nullptr;
+    const auto walk = [&](auto &self, QQuickItem *at) -> void {
+        if (at->objectName() == u"screen-title"_qs)
+            title = at;
+        for (QQuickItem *child : at->childItems())
+            self(self, child);
+    };
+    walk(walk, detail);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->mapToItem(detail, QPointF(0, 0)).x(), (1000 - 760) / 2 + 18);
+
+    QQmlProperty(s.find(u"column"_qs), u"ColumnEnvironment.readableWidth"_qs, qmlContext(s.root)).write(600);
+    EXPECT_EQ(detail->property("columnWidth").toReal(), 600);
+    // Moved out of the column, a frame spans its whole width again.
+    detail->parentItem()->setParentItem(s.find(u"elsewhere"_qs));
+    EXPECT_EQ(detail->property("columnWidth").toReal(), 1000);
+    EXPECT_EQ(tab->property("columnWidth").toReal(), 1000);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

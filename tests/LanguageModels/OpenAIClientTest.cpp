@@ -354,6 +354,11 @@ TEST_F(OpenAIClientTest, StallsTimeOutAndRefusedConnectionsFail)
     ASSERT_TRUE(std::holds_alternative<LLMError>(r));
     EXPECT_EQ(std::get<LLMError>(r).kind, LLMError::Kind::network);
     EXPECT_FALSE(std::get<LLMError>(r).timedOut);
+    // Refused on this machine: nothing listens there, which the user can act on.
+    EXPECT_EQ(std::get<LLMError>(r).cause, LLMError::Cause::nothingListening);
+    EXPECT_EQ(std::get<LLMError>(r).address, QStringLiteral("127.0.0.1:%1").arg(port));
+    EXPECT_EQ(std::get<LLMError>(r).localizedMessage(QStringLiteral("en")),
+              QStringLiteral("Nothing is listening at 127.0.0.1:%1. Is the local model service running?").arg(port));
 }
 
 TEST_F(OpenAIClientTest, StreamAnsweredWithAWholeCompletionIsTheReply)
@@ -414,6 +419,12 @@ TEST_F(OpenAIClientTest, StreamAnsweredWithSomethingElseFails)
         EXPECT_EQ(got.llmError()->kind, LLMError::Kind::server);
         EXPECT_TRUE(got.llmError()->message.contains(QLatin1String(k.messagePart))) << got.llmError()->message.toStdString();
         EXPECT_EQ(got.llmError()->provider, QStringLiteral("Fake"));
+        // A page is told as a page at the address asked, not as the service failing.
+        const bool page = QByteArray(k.name).startsWith("html");
+        EXPECT_EQ(got.llmError()->cause, page ? LLMError::Cause::webPage : LLMError::Cause::none);
+        if (page) {
+            EXPECT_EQ(got.llmError()->address, server.baseURL() + QStringLiteral("/chat/completions"));
+        }
         for (const auto &e : got.events)
             EXPECT_NE(e.kind, StreamEvent::Kind::done);
     }

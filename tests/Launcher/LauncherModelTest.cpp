@@ -1,9 +1,11 @@
 #include "AppCatalog.h"
 #include "AppLanguage.h"
 #include "AppDefaults.h"
+#include "AppIconCache.h"
 #include "AppIconProvider.h"
 #include "DesktopApplications.h"
 #include "Eventually.h"
+#include "FindItem.h"
 #include "LauncherFolders.h"
 #include "LauncherModel.h"
 #include "LauncherUsage.h"
@@ -56,9 +58,11 @@ protected:
         add("broken", "坏掉的", "");
         blocker = root.path() + "/blocked";
         catalog = std::make_unique<AppCatalog>(QStringList{blocker, apps});
+        icons = std::make_unique<AppIconCache>(catalog.get());
         rescan();
         LauncherEnvironment env;
         env.catalog = catalog.get();
+        env.icons = icons.get();
         env.usage = &usage;
         env.folders = &folders;
         env.launcher = &launcher;
@@ -95,6 +99,7 @@ protected:
     // A file here is a folder that cannot be listed.
     QString blocker;
     std::unique_ptr<AppCatalog> catalog;
+    std::unique_ptr<AppIconCache> icons;
     LauncherUsage usage{appDefaults(), QStringLiteral("launcher.usage")};
     LauncherFolders folders{QString()};
     RecordingLauncher launcher;
@@ -279,6 +284,66 @@ TEST_F(LauncherModelTest, ArrowsStepRowsAndCtrlDigitsOpenTheNumberedTile)
     EXPECT_EQ(shown(model->recent()), (QStringList{"应用i", "应用h", "应用g", "应用f", "应用d", "应用c"}));
 }
 
+TEST_F(LauncherModelTest, TheRecentRowIsPartOfTheSelectionAndRowsStepSectionBySection)
+{
+    // Three recent applications (0–2) over a grid of ten (3–12), six columns.
+    for (const char *id : {"a", "b", "c", "d", "e", "f"})
+        add(QStringLiteral("app-%1").arg(id), QStringLiteral("应用%1").arg(id), "Utility;");
+    rescan();
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    usage.record(QStringLiteral("app-c.desktop"), base);
+    usage.record(QStringLiteral("app-b.desktop"), base.addSecs(1));
+    usage.record(QStringLiteral("app-a.desktop"), base.addSecs(2));
+    model->prepare();
+    ASSERT_EQ(shown(model->recent()), (QStringList{"应用a", "应用b", "应用c"}));
+    ASSERT_EQ(model->items().size(), 10);
+    model->setColumns(6);
+
+    // A fresh launcher has the most recent application selected: Return opens it.
+    EXPECT_EQ(model->selected(), 0);
+    model->activate();
+    EXPECT_EQ(launcher.launches, QStringList{apps + "/app-a.desktop"});
+
+    struct Case
+    {
+        int from, rows, step, to;
+    } cases[] = {
+        {1, 1, 0, 4},   // down from the recent row into the grid, same column
+        {4, -1, 0, 1},  // and back up
+        {10, -1, 0, 4}, // up within the grid
+        {8, 1, 0, 12},  // down to a shorter last row: its last tile
+        {12, 1, 0, 12}, // nothing below the last row
+        {12, 0, 1, 12}, // nor to the right of the last tile
+        {0, -1, 0, 0},  // nothing above the first row
+        {0, 0, -1, 0},
+        {3, 0, -1, 2},  // left from the grid's first tile to the last recent one
+        {2, 0, 1, 3},
+    };
+    for (const Case &c : cases) {
+        while (model->selected() != c.from)
+            model->moveSelection(c.from > model->selected() ? 1 : -1);
+        if (c.rows != 0)
+            model->moveRow(c.rows);
+        else
+            model->moveSelection(c.step);
+        EXPECT_EQ(model->selected(), c.to) << c.from << " by " << c.rows << "/" << c.step;
+    }
+
+    // A short recent row above: up from the grid lands on its last tile.
+    model->setColumns(4);
+    while (model->selected() != 6)
+        model->moveSelection(model->selected() < 6 ? 1 : -1);
+    model->moveRow(-1);
+    EXPECT_EQ(model->selected(), 2);
+
+    // Typing starts over at the first hit; the next showing at the first recent one.
+    model->setQuery(QStringLiteral("应用"));
+    EXPECT_EQ(model->selected(), 0);
+    model->moveSelection(3);
+    model->prepare();
+    EXPECT_EQ(model->selected(), 0);
+}
+
 TEST_F(LauncherModelTest, ARescanChangesOnlyTheGridTilesThatCameOrWent)
 {
     model->createFolder({"wechat.desktop", "terminal.desktop"});
@@ -328,7 +393,7 @@ TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
     OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(QStringLiteral("qrc:/LauncherViewTest.qml")),
                          {{"floating", true}}, QSize(760, 560));
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
-    scene.engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog.get()));
+    scene.engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(icons.get()));
     scene.root->setProperty("model", QVariant::fromValue<QObject *>(model.get()));
     scene.settle(100);
     EXPECT_TRUE(scene.find(QStringLiteral("launcher-recent"))->isVisible());
@@ -398,13 +463,79 @@ TEST_F(LauncherModelTest, ViewLoadsOffscreenAndShowsTheGridAndTheOpenFolder)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
+TEST_F(LauncherModelTest, TheRecentRowWrapsInsideTheCardAndTilesShowAPlaceholderUntilTheirIconIsRead)
+{
+    for (const char *id : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        add(QStringLiteral("app-%1").arg(id), QStringLiteral("应用%1").arg(id), "Utility;");
+    rescan();
+    const QDateTime base = QDateTime::currentDateTimeUtc();
+    int second = 0;
+    for (const char *id : {"a", "b", "c", "d", "e", "f", "g", "h"})
+        usage.record(QStringLiteral("app-%1.desktop").arg(id), base.addSecs(++second));
+    model->prepare();
+    ASSERT_EQ(model->recent().size(), LauncherModel::RecentLimit);
+    for (const QVariant &item : model->recent())
+        ASSERT_EVENTUALLY(icons->contains(item.toMap().value("id").toString()));
+
+    WarningCollector warnings;
+    {
+        // Without icons in memory the tiles draw the placeholder until their icon arrives.
+        LauncherEnvironment cold;
+        cold.catalog = catalog.get();
+        cold.usage = &usage;
+        cold.folders = &folders;
+        cold.launcher = &launcher;
+        LauncherModel coldModel(cold);
+        OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(QStringLiteral("qrc:/LauncherColdTest.qml")),
+                             {{"floating", true}}, QSize(896, 620));
+        ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+        scene.engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(icons.get()));
+        scene.root->setProperty("model", QVariant::fromValue<QObject *>(&coldModel));
+        QQuickItem *recent = scene.find(QStringLiteral("launcher-recent"));
+        ASSERT_TRUE(recent);
+        const QList<QQuickItem *> placeholders = findItemsTopDown(recent, QStringLiteral("launcher-icon-placeholder"));
+        ASSERT_EQ(placeholders.size(), LauncherModel::RecentLimit);
+        EXPECT_TRUE(placeholders.first()->isVisible());
+        for (QQuickItem *placeholder : placeholders)
+            ASSERT_EVENTUALLY(!placeholder->isVisible());
+    }
+
+    // The card on a 1280-wide screen holds six columns: the eight recent tiles take two rows.
+    OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(QStringLiteral("qrc:/LauncherWrapTest.qml")),
+                         {{"floating", true}}, QSize(LauncherModel::panelSize(QRect(0, 0, 1280, 800)).width(), 620));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    scene.engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(icons.get()));
+    scene.root->setProperty("model", QVariant::fromValue<QObject *>(model.get()));
+    QQuickItem *recent = scene.find(QStringLiteral("launcher-recent"));
+    ASSERT_TRUE(recent);
+    // Icons in memory are there in the first frame.
+    for (QQuickItem *placeholder : findItemsTopDown(recent, QStringLiteral("launcher-icon-placeholder")))
+        EXPECT_FALSE(placeholder->isVisible());
+    scene.settle(100);
+    QQuickItem *grid = scene.find(QStringLiteral("launcher-grid"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(model->columns(), 6);
+    QList<QQuickItem *> tiles;
+    for (QQuickItem *child : recent->childItems())
+        if (child->property("item").isValid())
+            tiles << child;
+    ASSERT_EQ(tiles.size(), LauncherModel::RecentLimit);
+    for (QQuickItem *tile : tiles) {
+        const QRectF box = tile->mapRectToItem(grid, QRectF(0, 0, tile->width(), tile->height()));
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LE(box.right(), grid->width());
+    }
+    EXPECT_GT(tiles.last()->y(), tiles.first()->y());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(LauncherModelTest, DraggingATileOntoAnotherWithTheMouseMakesAFolder)
 {
     WarningCollector warnings;
     OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(QStringLiteral("qrc:/LauncherDragTest.qml")),
                          {{"floating", true}}, QSize(760, 560));
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
-    scene.engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(catalog.get()));
+    scene.engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(icons.get()));
     scene.root->setProperty("model", QVariant::fromValue<QObject *>(model.get()));
     scene.settle(100);
     QQuickItem *grid = scene.find(QStringLiteral("launcher-grid"));
@@ -442,18 +573,26 @@ TEST(LauncherPanelTest, TheCardIsSevenTenthsOfTheScreenWithinItsBounds)
         EXPECT_EQ(LauncherModel::panelSize(QRect(QPoint(0, 30), c.area)), c.card) << c.area.width();
 }
 
-TEST(AppIconProviderTest, UnreadableIconsGiveThePlaceholder)
+TEST_F(LauncherModelTest, IconsAreReadAheadAfterEveryScanAndUnreadableOnesGiveTheGenericIcon)
 {
     QTemporaryDir dir;
     QFile bad(dir.filePath("bad.png"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture");
     bad.close();
-    EXPECT_TRUE(AppIconProvider::load(dir.filePath("bad.png")).isNull());
-    EXPECT_TRUE(AppIconProvider::load(QString()).isNull());
-    AppIconProvider provider(nullptr);
-    QSize size;
-    const QImage image = provider.requestImage(QStringLiteral("nothing.desktop"), &size, {});
+    EXPECT_TRUE(AppIconCache::load(dir.filePath("bad.png")).isNull());
+    EXPECT_TRUE(AppIconCache::load(QString()).isNull());
+
+    // Every application of the scan is in memory before any tile asks for it.
+    for (const char *id : {"wechat.desktop", "terminal.desktop", "editor.desktop", "broken.desktop"})
+        ASSERT_EVENTUALLY(icons->contains(QString::fromLatin1(id)));
+    add("calculator", "计算器", "Utility;");
+    EXPECT_FALSE(icons->contains(QStringLiteral("calculator.desktop")));
+    rescan();
+    ASSERT_EVENTUALLY(icons->contains(QStringLiteral("calculator.desktop")));
+    const QImage image = icons->icon(QStringLiteral("calculator.desktop"));
     EXPECT_FALSE(image.isNull());
-    EXPECT_LE(size.width(), AppIconProvider::MaxSide);
+    EXPECT_LE(image.width(), AppIconCache::MaxSide);
+    EXPECT_TRUE(model->iconReady(QStringLiteral("image://appicon/calculator.desktop")));
+    EXPECT_FALSE(model->iconReady(QStringLiteral("image://appicon/not-installed.desktop")));
 }

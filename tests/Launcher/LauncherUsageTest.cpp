@@ -81,7 +81,10 @@ TEST_F(LauncherUsageTest, RecordsRemovesFromRecentAndReadsBack)
 TEST_F(LauncherUsageTest, DamagedDataStartsFromZero)
 {
     for (const char *bad : {"[1]", R"({"x":{"count":"1"}})", R"({"x":{"last":3}})", R"({"x":1})",
-                            R"({"x":{"count":1,"last":"soon"}})", "not json"}) {
+                            R"({"x":{"count":1,"last":"soon"}})", "not json",
+                            // Out of range: a time no clock reaches, a count below zero or past 64 bits.
+                            R"({"x":{"count":1,"last":1e300}})", R"({"x":{"count":1,"last":-1e19}})",
+                            R"({"x":{"count":-3}})", R"({"x":{"count":18446744073709551615}})"}) {
         appDefaults().setValue(key, QByteArray(bad));
         LauncherUsage usage(appDefaults(), key);
         EXPECT_TRUE(usage.entries().isEmpty()) << bad;

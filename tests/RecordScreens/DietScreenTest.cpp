@@ -234,6 +234,40 @@ TEST_F(DietTest, TargetSheetAndDeletingMeals)
     EXPECT_TRUE(images.exists(QStringLiteral("shared.jpg")));
 }
 
+TEST_F(DietTest, ATargetThatCouldNotBeSavedIsNotWrittenByTheNextSave)
+{
+    struct Case
+    {
+        std::optional<QString> stored;
+        QString typed; // empty: back to the automatic target
+    } cases[] = {{QStringLiteral("1500"), QStringLiteral("1800")}, {std::nullopt, QStringLiteral("1800")}, {QStringLiteral("1500"), QString()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("none")).toStdString() + " → " + c.typed.toStdString());
+        store->setProfile(QStringLiteral("calorie_target"), c.stored.value_or(QString()));
+        ASSERT_TRUE(store->save());
+        meal(1, 0, 500);
+        ASSERT_TRUE(store->save());
+        // A record that cannot be written waits in the store: the next save fails.
+        auto clash = meal(1, 1, 300);
+        DietScreenModel model(dietEnvironment());
+        model.setEditingTarget(true);
+        if (c.typed.isEmpty()) {
+            model.targetSheet()->restoreAuto();
+        } else {
+            model.targetSheet()->setText(c.typed);
+            model.targetSheet()->save();
+        }
+        EXPECT_TRUE(model.editingTarget());
+        EXPECT_EQ(toasts.last(), QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
+        store->context().remove(clash);
+        ASSERT_TRUE(store->save());
+        EXPECT_EQ(store->profileValues().value(QStringLiteral("calorie_target")), c.stored.value_or(QString()));
+        EXPECT_EQ(store->profileValues().contains(QStringLiteral("calorie_target")), c.stored.has_value());
+        store->context().remove(store->first<Meal>(Meal::q(Meal::f_id) == 1));
+        ASSERT_TRUE(store->save());
+    }
+}
+
 TEST_F(DietTest, ScreenAndSheetsLoadWithoutWarnings)
 {
     meal(1, 0, 600);

@@ -332,6 +332,24 @@ TEST_F(DocumentTest, FirstPhotoOverridesLaterPhotoFills)
     EXPECT_EQ(toasts.last(), QStringLiteral("图片读取失败"));
 }
 
+TEST_F(DocumentTest, APhotoThatCannotBeReadSaysToFillInByHand)
+{
+    QFile damaged(QDir(LocalImage::directory()).filePath(QStringLiteral("damaged.jpg")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a picture");
+    damaged.close();
+    for (const QString &name : {QStringLiteral("damaged.jpg"), QStringLiteral("gone.jpg")}) {
+        SCOPED_TRACE(name.toStdString());
+        DocumentScreenModel model(scanEnvironment(), 0, 0);
+        model.load();
+        model.addPhoto(name);
+        EXPECT_FALSE(model.scanning());
+        EXPECT_TRUE(model.scanFailed());
+        EXPECT_EQ(model.banner(), QStringLiteral("failed"));
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 TEST_F(DocumentTest, ConsentQueueAndServicesWithoutImages)
 {
     consent = false;

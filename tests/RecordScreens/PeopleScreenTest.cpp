@@ -176,7 +176,7 @@ TEST_F(PeopleTest, MonthWithoutDayShowsTheFirstAndNoCountdown)
     EXPECT_TRUE(byId.value(2).value("trailing").toString().isEmpty());
 }
 
-TEST_F(PeopleTest, ImportTakesBirthdaysByNameAndCountsThePeopleWritten)
+TEST_F(PeopleTest, ImportTakesBirthdaysByNameAndCountsTheBirthdaysRead)
 {
     auto known = person(1, QStringLiteral("韩梅梅"), QStringLiteral("朋友"), std::nullopt);
     known->setBirthYear(1990);
@@ -202,7 +202,8 @@ TEST_F(PeopleTest, ImportTakesBirthdaysByNameAndCountsThePeopleWritten)
         QStringLiteral("N:%1;;;;\r\nBDAY:--0101\r\n").arg(QString(300, QChar(0x957f))),
     });
     import(folder);
-    EXPECT_EQ(toasts.last(), QStringLiteral("从通讯录导入了 2 个生日"));
+    // Every card read with a birthday counts, also the nameless one that matched nobody.
+    EXPECT_EQ(toasts.last(), QStringLiteral("从通讯录导入了 4 个生日"));
     EXPECT_EQ(schedulerPasses, 1);
     ASSERT_TRUE(named(QStringLiteral("韩梅梅")));
     EXPECT_EQ(known->birthMonth(), 3);
@@ -222,9 +223,9 @@ TEST_F(PeopleTest, ImportTakesBirthdaysByNameAndCountsThePeopleWritten)
     EXPECT_TRUE(lunar->lunarBirthday());
     EXPECT_EQ(store->all<Person>().size(), 3);
 
-    // Again: the same birthdays write nobody.
+    // Again: the same birthdays change nobody, and the count is the same.
     import(folder);
-    EXPECT_EQ(toasts.last(), QStringLiteral("从通讯录导入了 0 个生日"));
+    EXPECT_EQ(toasts.last(), QStringLiteral("从通讯录导入了 4 个生日"));
     EXPECT_EQ(store->all<Person>().size(), 3);
 }
 

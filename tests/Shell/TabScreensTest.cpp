@@ -560,6 +560,13 @@ TEST_F(TabScreensTest, MeRemovalNoticesStayUntilAcknowledged)
     f.model->acknowledgeSyncRemoval();
     EXPECT_EQ(f.model->syncNotice(), QString());
     EXPECT_EQ(changed.count(), 1);
+    // A name that is also one of the program's own texts is shown as the family wrote it.
+    {
+        LanguageOverride english(QStringLiteral("en"));
+        f.removedFrom = QStringLiteral("家庭");
+        f.model->refresh();
+        EXPECT_TRUE(f.model->familyNotice().contains(QStringLiteral("家庭"))) << f.model->familyNotice().toStdString();
+    }
     f.model->acknowledgeFamilyRemoval();
     EXPECT_EQ(f.model->familyNotice(), QString());
 }

@@ -3,6 +3,7 @@
 #include "StoreRecordNumbers.h"
 
 #include "AppDefaults.h"
+#include "FullDisk.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -357,4 +358,52 @@ TEST_F(ConversationStoreTest, MessageNumbersLiveInTheStoreFileAndNeverRepeat)
     EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_TRUE(a->context().endBatch(true));
     EXPECT_EQ(a->conversations().append(userMessage(conversationId, QStringLiteral("同步后"))), 503);
+}
+
+// A row kept while the disk is full waits in the store under a number of its own, is found
+// and changed like any other, and reaches the file once there is room; later rows take later
+// numbers, so none repeats.
+TEST_F(ConversationStoreTest, AKeptRowWaitsForRoomUnderANumberOfItsOwn)
+{
+    FullDisk disk;
+    const QString path = env.path(QStringLiteral("kept.store"));
+    QString error;
+    auto file = DataStore::open(path, &error);
+    ASSERT_TRUE(file) << error.toStdString();
+    ConversationCore &core = file->conversations();
+    const qint64 conversation = *core.createConversation();
+    const qint64 first = *core.append(userMessage(conversation, QStringLiteral("在吗")));
+
+    disk.setFull(true);
+    QSignalSpy failed(file.get(), &DataStore::saveFailed);
+    StoredMessage reply = userMessage(conversation, QStringLiteral("在的"));
+    reply.setKind(MessageRole::assistant);
+    const auto kept = core.keep(reply);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->saved);
+    EXPECT_GT(kept->id, first);
+    EXPECT_EQ(core.lastFailure(), StoreFailure::diskFull);
+    EXPECT_EQ(core.lastError(), DataStore::writeFailureText(StoreFailure::diskFull));
+    EXPECT_EQ(failed.count(), 1);
+    // An append that wants all or nothing still gets nothing.
+    EXPECT_FALSE(core.append(userMessage(conversation, QStringLiteral("写不进去"))));
+    EXPECT_EQ(failed.count(), 1) << "one unwritable spell, told once";
+    ASSERT_EQ(core.messages(conversation).size(), 2);
+    reply.id = kept->id;
+    reply.content = QStringLiteral("在的，请讲");
+    EXPECT_FALSE(core.update(reply));
+    EXPECT_EQ(core.message(kept->id)->content, QStringLiteral("在的，请讲"));
+
+    disk.setFull(false);
+    ASSERT_TRUE(file->save());
+    const qint64 after = *core.append(userMessage(conversation, QStringLiteral("好")));
+    EXPECT_GT(after, kept->id);
+    file.reset();
+    const auto reopened = DataStore::open(path, &error);
+    ASSERT_TRUE(reopened) << error.toStdString();
+    const QList<StoredMessage> rows = reopened->messages(conversation);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].id, kept->id);
+    EXPECT_EQ(rows[1].content, QStringLiteral("在的，请讲"));
+    EXPECT_EQ(rows[2].id, after);
 }

@@ -117,7 +117,9 @@ void FakeLLMServer::onReadable(QTcpSocket *socket)
     m_requests.append(request);
 
     Reply reply;
-    if (m_replies.empty()) {
+    if (const auto routed = m_route ? m_route(request) : std::nullopt) {
+        reply = *routed;
+    } else if (m_replies.empty()) {
         reply = json(500, {{"error", {{"message", "no scripted reply"}}}});
     } else {
         reply = m_replies.front();
@@ -153,19 +155,30 @@ void FakeLLMServer::answer(QTcpSocket *socket, const Reply &reply)
     // A client that went away reads nothing more: writing on would only keep the loop busy.
     connect(socket, &QTcpSocket::disconnected, timer, &QTimer::stop);
     connect(socket, &QTcpSocket::errorOccurred, timer, &QTimer::stop);
-    connect(timer, &QTimer::timeout, socket, [guard, timer, index, reply] {
+    const QPointer<FakeLLMServer> self(this);
+    connect(timer, &QTimer::timeout, socket, [guard, timer, index, reply, self] {
         if (!guard || guard->state() != QAbstractSocket::ConnectedState) {
             timer->stop();
             return;
         }
         if (*index < reply.pieces.size()) {
             const QByteArray &piece = reply.pieces[*index];
-            ++*index;
             if (reply.chunked)
                 guard->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
             else
                 guard->write(piece);
             guard->flush();
+            if (self)
+                ++self->m_piecesSent;
+            if (*index == reply.silenceAfter) {
+                if (reply.silenceMs < 0)
+                    timer->stop();
+                else
+                    timer->start(reply.silenceMs);
+            } else if (timer->interval() != reply.pauseMs) {
+                timer->start(reply.pauseMs);
+            }
+            ++*index;
             return;
         }
         timer->stop();
@@ -212,6 +225,16 @@ FakeLLMServer::Reply FakeLLMServer::textStream(const QStringList &fragments, con
     events += chunkLine(nlohmann::json::object(), std::string("stop"));
     events += doneLine();
     return eventStream(events, pieceSize);
+}
+
+FakeLLMServer::Reply FakeLLMServer::textPieces(const QStringList &fragments)
+{
+    Reply r = eventStream(QByteArray(), 1);
+    r.pieces = {": keep-alive comment\n\n" + chunkLine({{"role", "assistant"}, {"content", ""}})};
+    for (const auto &f : fragments)
+        r.pieces << chunkLine({{"content", f.toStdString()}});
+    r.pieces << chunkLine(nlohmann::json::object(), std::string("stop")) + doneLine();
+    return r;
 }
 
 FakeLLMServer::Reply FakeLLMServer::toolCallStream(const QList<ScriptedCall> &calls, const QString &text, int pieceSize)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 class QTcpSocket;
@@ -32,6 +33,10 @@ public:
         bool dropAfterPieces = false; // close the connection mid-body instead of ending it
         bool stall = false;         // accept the request and never answer
         int pauseMs = 1;
+        // After the piece of this index, say nothing for `silenceMs` (-1: never), or for good
+        // when `silenceMs` is negative: a service that goes quiet mid-reply.
+        int silenceAfter = -1;
+        int silenceMs = -1;
     };
 
     struct Request
@@ -53,8 +58,13 @@ public:
     QString baseURL(const QString &path = QStringLiteral("/v1")) const;
 
     void enqueue(const Reply &reply);
+    // Answers the requests it gives a reply for (a program's own background requests), before
+    // the queue.
+    void route(std::function<std::optional<Reply>(const Request &)> route) { m_route = std::move(route); }
     int pending() const { return int(m_replies.size()); }
     const QList<Request> &requests() const { return m_requests; }
+    // Body pieces written so far, over every reply.
+    int piecesSent() const { return m_piecesSent; }
     std::optional<Request> lastRequest() const;
 
     // --- Scripted replies ---
@@ -65,6 +75,9 @@ public:
     static Reply eventStream(const QByteArray &events, int pieceSize = 7);
     // A streamed text answer, with optional reasoning before it, ending with "[DONE]".
     static Reply textStream(const QStringList &fragments, const QStringList &reasoning = {}, int pieceSize = 7);
+    // The same, each fragment's event a piece of its own (the role's event is piece 0), so a
+    // pause after a piece falls between two fragments.
+    static Reply textPieces(const QStringList &fragments);
     struct ScriptedCall
     {
         QString id;
@@ -95,4 +108,6 @@ private:
     std::deque<Reply> m_replies;
     QList<Request> m_requests;
     QMap<QTcpSocket *, QByteArray> m_buffers;
+    int m_piecesSent = 0;
+    std::function<std::optional<Reply>(const Request &)> m_route;
 };

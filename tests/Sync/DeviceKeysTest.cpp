@@ -130,47 +130,69 @@ TEST(SealedKeyBoxTest, SealsForOneKeyAndRefusesEveryOtherOpening)
 TEST(LinkRequestTest, ParsesOnlyWellFormedDeviceLinks)
 {
     const QByteArray key = AssetCrypto::x25519KeyPair().publicKey;
+    const QByteArray signingKey = AssetCrypto::randomBytes(32);
     const QString p = SealedKeyBox::toText(key);
+    const QString s = SealedKeyBox::toText(signingKey);
     const QString c = QStringLiteral("00112233445566778899aabbccddeeff");
-    const QString good = QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=1700000000").arg(c, p);
+    const QString id = QStringLiteral("&s=%1&d=a1b2c3d4").arg(s);
+    const QString good = QStringLiteral("ondrava://link?v=2&c=%1&p=%2&t=1700000000").arg(c, p) + id;
 
     const auto plain = LinkRequest::parse(QStringLiteral("  \n") + good + QStringLiteral("\t\n"));
     ASSERT_TRUE(plain);
     EXPECT_EQ(plain->channel.toHex(), c.toLatin1());
     EXPECT_EQ(plain->peerKey, key);
+    EXPECT_EQ(plain->signingKey, signingKey);
+    EXPECT_EQ(plain->device, QStringLiteral("a1b2c3d4"));
+    EXPECT_FALSE(plain->outdated);
     EXPECT_TRUE(plain->deviceName.isEmpty());
+    ASSERT_TRUE(plain->issuedAt);
     EXPECT_EQ(plain->issuedAt->toMSecsSinceEpoch(), 1700000000000);
-    // Without its time a link would never grow old.
-    EXPECT_FALSE(LinkRequest::parse(QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p)));
 
-    const auto full = LinkRequest::parse(QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p)
-                                         + QStringLiteral("=&n=%E4%B9%A6%E6%88%BF&t=1700000000.5&v=2"));
+    const auto full = LinkRequest::parse(QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c, p) + id
+                                         + QStringLiteral("&n=%E4%B9%A6%E6%88%BF&t=1700000000.5&v=1"));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->deviceName, QStringLiteral("书房"));
     EXPECT_EQ(full->issuedAt->toMSecsSinceEpoch(), 1700000000500);
 
+    // A link of the version before devices signed is read only to say that device is too old.
+    const auto old = LinkRequest::parse(QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=1700000000").arg(c, p));
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->outdated);
+
     const QString t = QStringLiteral("&t=1700000000");
+    const QString base = QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c, p);
     const struct
     {
         QString text;
         bool parses;
     } cases[] = {
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=abc").arg(c, p), false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=nan").arg(c, p), false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=inf").arg(c, p), false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=1e400").arg(c, p), false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2&t=%201700000000").arg(c, p), false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.toUpper(), p) + t, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c.left(30), p) + t, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c + QStringLiteral("00"), p) + t, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, SealedKeyBox::toText(key.left(31))) + t, false},
-        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c, p) + t, false},
-        {QStringLiteral("ondrava://link?c=%1&p=%2").arg(c, p) + t, false},
-        {QStringLiteral("Ondrava://link?v=1&c=%1&p=%2").arg(c, p) + t, false},
-        {QStringLiteral("ondrava://LINK?v=1&c=%1&p=%2").arg(c, p) + t, false},
-        {QStringLiteral("ondrava://pair?v=1&c=%1&p=%2").arg(c, p) + t, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1").arg(c) + t, false},
-        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p) + t, true},
+        // Without its time a link would never grow old.
+        {base + id, false},
+        {QStringLiteral("ondrava://link?v=1&c=%1&p=%2").arg(c, p), false},
+        {base + id + QStringLiteral("&t=abc"), false},
+        {base + id + QStringLiteral("&t=nan"), false},
+        {base + id + QStringLiteral("&t=inf"), false},
+        {base + id + QStringLiteral("&t=1e400"), false},
+        {base + id + QStringLiteral("&t=%201700000000"), false},
+        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c.toUpper(), p) + id + t, false},
+        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c.left(30), p) + id + t, false},
+        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c + QStringLiteral("00"), p) + id + t, false},
+        {QStringLiteral("ondrava://link?v=2&c=%1&p=%2").arg(c, SealedKeyBox::toText(key.left(31))) + id + t, false},
+        // The device's signing key and id are what the other side pins.
+        {base + t, false},
+        {base + t + QStringLiteral("&d=a1b2c3d4"), false},
+        {base + t + QStringLiteral("&s=%1").arg(s), false},
+        {base + t + QStringLiteral("&s=%1&d=a1b2c3d4").arg(SealedKeyBox::toText(signingKey.left(31))), false},
+        {base + t + QStringLiteral("&s=%1&d=").arg(s), false},
+        {base + t + QStringLiteral("&s=%1&d=a%20b").arg(s), false},
+        {base + t + QStringLiteral("&s=%1&d=%2").arg(s, QString(65, u'a')), false},
+        {QStringLiteral("ondrava://link?v=3&c=%1&p=%2").arg(c, p) + id + t, false},
+        {QStringLiteral("ondrava://link?c=%1&p=%2").arg(c, p) + id + t, false},
+        {QStringLiteral("Ondrava://link?v=2&c=%1&p=%2").arg(c, p) + id + t, false},
+        {QStringLiteral("ondrava://LINK?v=2&c=%1&p=%2").arg(c, p) + id + t, false},
+        {QStringLiteral("ondrava://pair?v=2&c=%1&p=%2").arg(c, p) + id + t, false},
+        {QStringLiteral("ondrava://link?v=2&c=%1").arg(c) + id + t, false},
+        {base + id + t, true},
     };
     for (const auto &item : cases)
         EXPECT_EQ(LinkRequest::parse(item.text).has_value(), item.parses) << item.text.toStdString();

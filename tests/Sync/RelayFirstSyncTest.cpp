@@ -147,7 +147,8 @@ TEST_F(FirstSyncTest, AFirstPassSendsAsItCapturesAndResumesWhereItStopped)
     EXPECT_LE(first + uploadsSince(*proxy, from), kNotes / 100 + 5) << "every record went once";
 
     auto fresh = device(QStringLiteral("新电脑"));
-    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false)));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
     EXPECT_TRUE(fresh->engine->lastError().isEmpty()) << fresh->engine->lastError().toStdString();
     EXPECT_EQ(fresh->notes(), kNotes);
 }

@@ -4,6 +4,7 @@
 #include "AppDefaults.h"
 #include "AssetCrypto.h"
 #include "CircleRekey.h"
+#include "CryptoLabels.h"
 #include "DataStore.h"
 #include "Document.h"
 #include "Person.h"
@@ -260,13 +261,21 @@ protected:
         return std::make_unique<Device>(name, proxy->port(), &session);
     }
 
+    // `newcomer` comes in by a pairing with `host`: each pins the other's signing key.
+    bool admit(Device &host, Device &newcomer, bool merge)
+    {
+        const auto key = newcomer.engine->deviceKeys()->signingPublicKey();
+        EXPECT_TRUE(key && host.engine->admit(newcomer.engine->device(), *key, {}));
+        return finished(newcomer.engine->join(*host.engine->keys(), merge, host.engine->ownAnchor()));
+    }
+
     // Two devices in one circle: the first starts it, the second joins keeping its records.
     std::pair<std::unique_ptr<Device>, std::unique_ptr<Device>> pair()
     {
         auto a = device(QStringLiteral("书房电脑"));
         auto b = device(QStringLiteral("笔记本"));
         EXPECT_TRUE(finished(a->engine->enable()));
-        EXPECT_TRUE(finished(b->engine->join(*a->engine->keys(), true)));
+        EXPECT_TRUE(admit(*a, *b, true));
         return {std::move(a), std::move(b)};
     }
 };
@@ -308,7 +317,7 @@ TEST_F(SyncEngineTest, EditsAndDeletesReachTheOtherDevice)
 
     auto b = device(QStringLiteral("笔记本"));
     b->source.note(QStringLiteral("n2"), QStringLiteral("交电费"), 2);
-    ASSERT_TRUE(finished(b->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(admit(*a, *b, true));
     EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("买牛奶"));
     a->sync();
     EXPECT_EQ(a->source.noteText(QStringLiteral("n2")), QStringLiteral("交电费"));
@@ -328,7 +337,7 @@ TEST_F(SyncEngineTest, EditsAndDeletesReachTheOtherDevice)
     // A third device joining by replacing its records gets exactly the circle's.
     auto c = device(QStringLiteral("平板"));
     c->source.note(QStringLiteral("x"), QStringLiteral("本机旧数据"));
-    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), false)));
+    ASSERT_TRUE(admit(*a, *c, false));
     EXPECT_FALSE(c->source.hasNote(QStringLiteral("x")));
     EXPECT_EQ(c->source.noteText(QStringLiteral("n2")), QStringLiteral("交电费和水费"));
     a->sync();
@@ -338,6 +347,7 @@ TEST_F(SyncEngineTest, EditsAndDeletesReachTheOtherDevice)
 TEST_F(SyncEngineTest, ManyChangesTravelInBatchesAndSurviveAFailedUpload)
 {
     auto [a, b] = pair();
+    a->sync();
     for (int i = 0; i < 450; ++i)
         a->source.note(QStringLiteral("m%1").arg(i), QStringLiteral("第 %1 条").arg(i), i);
     a->engine->captureLocalChanges();
@@ -355,6 +365,70 @@ TEST_F(SyncEngineTest, ManyChangesTravelInBatchesAndSurviveAFailedUpload)
     b->sync();
     EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), 450);
     EXPECT_EQ(b->engine->progress(), QString()); // cleared at the end of the pass
+}
+
+// Each device's batches form a signed chain: a batch the relay serves again, one it hides, and
+// a second version of one (a device restored from a copy, or its key in other hands) are told
+// apart from the honest log and shown; only the hidden one's successor is taken.
+TEST_F(SyncEngineTest, ARepeatedHiddenOrSplitLogIsShown)
+{
+    auto [a, b] = pair();
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get()})
+            x->sync();
+    const SyncKeys keys = *a->engine->keys();
+    RelayClient raw(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())), keys.circleId, keys.authToken,
+                    &session, {});
+    const QString head = QStringLiteral("chain.own.%1.%2").arg(keys.circleId, a->engine->device());
+    const auto lastBatch = [&] { return finish(raw.list(std::nullopt, 500)).value->items.last().id; };
+
+    a->source.note(QStringLiteral("n1"), QStringLiteral("一"));
+    a->sync();
+    const QByteArray first = *finish(raw.download(lastBatch())).value;
+    // Where a's log stood before its latest batch: writing from there again splits it.
+    std::optional<QString> previousHead;
+    b->sync();
+    EXPECT_EQ(b->engine->integrityAlert(), QString());
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> tamper;
+        QString text;
+        QString alert;
+        bool taken;
+    } cases[] = {
+        {"replayed", [] {}, QStringLiteral("二"),
+         QStringLiteral("又发了一遍"), true},
+        {"hidden",
+         [&] {
+             QStringList parts = a->state->local(head).value->split(u' ');
+             parts[1] = QString::number(parts[1].toULongLong() + 1);
+             a->state->setLocal(head, parts.join(u' '));
+         },
+         QStringLiteral("三"), QStringLiteral("少了"), true},
+        {"split", [&] { a->state->setLocal(head, previousHead); }, QStringLiteral("四"), QStringLiteral("两个不同的版本"),
+         false},
+    };
+    QString shown = QStringLiteral("一");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.tamper();
+        previousHead = a->state->local(head).value;
+        a->source.note(QStringLiteral("n1"), c.text, 5);
+        a->sync();
+        // The relay serves the first batch again after the newer one.
+        if (QString(c.what) == QStringLiteral("replayed"))
+            ASSERT_TRUE(finish(raw.upload(first)).value);
+        b->sync();
+        if (c.taken)
+            shown = c.text;
+        EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), shown);
+        EXPECT_TRUE(b->engine->integrityAlert().contains(c.alert)) << b->engine->integrityAlert().toStdString();
+        EXPECT_TRUE(b->engine->integrityAlert().contains(QStringLiteral("书房电脑")));
+        b->engine->acknowledgeIntegrityAlert();
+        EXPECT_EQ(b->engine->integrityAlert(), QString());
+    }
 }
 
 TEST_F(SyncEngineTest, UnreadableBatchesAreSkippedAndBadPagesStopThePull)
@@ -474,6 +548,7 @@ TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
     config.device = QStringLiteral("00000001");
     config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
     config.session = &session;
+    config.deviceKeys = std::make_shared<DeviceKeys>(std::make_shared<KeyringFamilyVault>(a->keyring));
     SyncEngine engine(config);
     EXPECT_FALSE(engine.isEnabled());
     EXPECT_EQ(engine.lastError(), SyncEngine::keyringUnavailableText());
@@ -557,9 +632,11 @@ TEST(SyncEngineTexts, ErrorsAndNames)
 TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
 {
     auto a = device(QStringLiteral("书房电脑"));
+    auto b = device(QStringLiteral("新电脑"));
     const auto pair = AssetCrypto::x25519KeyPair();
     LinkRequest request{randomBytes(16), pair.publicKey, QStringLiteral("新电脑"),
-                        QDateTime::fromMSecsSinceEpoch(a->clock, Qt::UTC)};
+                        QDateTime::fromMSecsSinceEpoch(a->clock, Qt::UTC),
+                        *b->engine->deviceKeys()->signingPublicKey(), b->engine->device()};
     auto send = [&](const LinkRequest &r) {
         LinkSendResult out;
         QCoro::waitFor([](SyncEngine *e, LinkRequest r, LinkSendResult *o) -> QCoro::Task<void> {
@@ -583,6 +660,11 @@ TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
     LinkRequest zero = request;
     zero.peerKey = QByteArray(32, 0);
     EXPECT_EQ(send(zero).message, QStringLiteral("二维码里的公钥无效"));
+    LinkRequest outdated = request;
+    outdated.outdated = true;
+    EXPECT_EQ(send(outdated).message, QStringLiteral("这台新设备的版本太旧：请先把它更新到最新版本，再让它显示二维码。"));
+    LinkRequest otherKey = request;
+    otherKey.signingKey = randomBytes(32);
     EXPECT_EQ(proxy->requestCount(), before);
 
     const QUrl base(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()));
@@ -593,19 +675,27 @@ TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
     EXPECT_EQ(send(edge).kind, LinkSendResult::sent);
     EXPECT_EQ(send(request).kind, LinkSendResult::used);
 
+    // The key the QR code showed is pinned: another one for the same device is refused.
+    EXPECT_EQ(send(otherKey).message, QStringLiteral("二维码里的设备密钥和这台设备先前的不一样，没有连接。"));
+
     const auto answer = finish(LinkPairing::fetchAnswer(channel, base, &session)).value;
     ASSERT_TRUE(answer && *answer);
-    ASSERT_EQ((*answer)->size(), 93);
-    EXPECT_FALSE(LinkPairing::openAnswer((*answer)->left(92), pair.privateKey, request.channel));
+    EXPECT_FALSE(LinkPairing::openAnswer((*answer)->chopped(1), pair.privateKey, request.channel));
     EXPECT_FALSE(LinkPairing::openAnswer(**answer + "x", pair.privateKey, request.channel));
     EXPECT_FALSE(LinkPairing::openAnswer(**answer, AssetCrypto::x25519KeyPair().privateKey, request.channel));
-    const auto secret = LinkPairing::openAnswer(**answer, pair.privateKey, request.channel);
-    ASSERT_TRUE(secret);
-    EXPECT_EQ(*secret, a->engine->keys()->secret);
+    EXPECT_FALSE(LinkPairing::openAnswer(**answer, pair.privateKey, randomBytes(16)));
+    const auto admission = LinkPairing::openAnswer(**answer, pair.privateKey, request.channel);
+    ASSERT_TRUE(admission);
+    EXPECT_EQ(admission->secret, a->engine->keys()->secret);
+    EXPECT_EQ(admission->admitter, *a->engine->ownAnchor());
 
-    auto b = device(QStringLiteral("新电脑"));
-    ASSERT_TRUE(finished(b->engine->join(*SyncKeys::fromSecret(*secret), false)));
+    ASSERT_TRUE(finished(b->engine->join(*SyncKeys::fromSecret(admission->secret), false, admission->admitter)));
     EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("旧电脑上的笔记"));
+    // The new device's writes are taken on the word of the one that let it in.
+    b->source.note(QStringLiteral("n2"), QStringLiteral("新电脑上的笔记"));
+    b->sync();
+    a->sync();
+    EXPECT_EQ(a->source.noteText(QStringLiteral("n2")), QStringLiteral("新电脑上的笔记"));
 }
 
 TEST_F(SyncEngineTest, InstalledKeysKeepTheBookkeeping)
@@ -643,6 +733,7 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
         config.device = SyncEngine::deviceId(d.defaults, d.state.get());
         config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
         config.session = &session;
+        config.deviceKeys = d.engine->deviceKeys();
         return std::make_unique<SyncEngine>(config);
     };
     Device da(QStringLiteral("甲"), proxy->port(), &session), db(QStringLiteral("乙"), proxy->port(), &session);
@@ -657,7 +748,8 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
     sa.store->context().insert(person);
     sa.store->save();
     ASSERT_TRUE(finished(a->enable()));
-    ASSERT_TRUE(finished(b->join(*a->keys(), true)));
+    ASSERT_TRUE(a->admit(b->device(), *b->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(b->join(*a->keys(), true, a->ownAnchor())));
     EXPECT_EQ(b->lastError(), QString());
     const auto people = sb.store->context().fetch<Person>();
     ASSERT_EQ(people.size(), 1);
@@ -754,6 +846,7 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
     config.device = QStringLiteral("0000000a");
     config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
     config.session = &session;
+    config.deviceKeys = d.engine->deviceKeys();
     {
         SyncEngine engine(config);
         EXPECT_FALSE(engine.isEnabled());
@@ -819,7 +912,7 @@ TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircl
 {
     auto [a, b] = pair();
     auto d = device(QStringLiteral("旧平板"));
-    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(admit(*a, *d, true));
     // Every roster entry, with its device key, reaches every device.
     for (int round = 0; round < 2; ++round)
         for (Device *x : {a.get(), b.get(), d.get()})
@@ -869,8 +962,8 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
     auto [a, b] = pair();
     auto c = device(QStringLiteral("平板"));
     auto d = device(QStringLiteral("旧手机"));
-    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), true)));
-    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(admit(*a, *c, true));
+    ASSERT_TRUE(admit(*a, *d, true));
     const QByteArray first("the bytes of the first picture");
     const QByteArray second("the bytes of the second picture");
     const QByteArray late("a picture taken before following");
@@ -881,6 +974,11 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
             x->sync();
     ASSERT_EQ(a->source.picture(QStringLiteral("p2")), second);
     ASSERT_EQ(c->source.picture(QStringLiteral("p1")), first);
+    // The relay never sees a picture's content hash: it could tell a file it knows by it.
+    for (const QByteArray &request : proxy->requests())
+        if (request.contains("/blobs/"))
+            EXPECT_FALSE(request.contains(sha256Hex(first).toLatin1()) || request.contains(sha256Hex(second).toLatin1()))
+                << request.left(request.indexOf('\r')).constData();
     // A has lost its copy of the second picture: the key change fetches it from the old circle.
     a->source.files.clear();
     a->source.files.insert(*a->state->blobName(sha256Hex(first)).value, first);
@@ -897,7 +995,7 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
 
     // A device new to the circle gets every picture from the new circle alone.
     auto e = device(QStringLiteral("新电脑"));
-    ASSERT_TRUE(finished(e->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(admit(*a, *e, true));
     EXPECT_EQ(e->source.picture(QStringLiteral("p1")), first);
     EXPECT_EQ(e->source.picture(QStringLiteral("p2")), second);
 
@@ -944,6 +1042,74 @@ QString pullCurrentOnce(CircleRekeyer *rekeyer)
     return error;
 }
 
+// What a removed device still holds (its keys, the left circle's secret, its own signing key)
+// no longer makes its word count: an earlier-stamped key change of its own, an order to erase,
+// a note under its name, and an entry it plants for a device nobody let in are all dropped.
+TEST_F(SyncEngineTest, ARemovedDeviceCannotTakeTheCircleBackNorMakeAnotherEraseItself)
+{
+    auto [a, b] = pair();
+    auto d = device(QStringLiteral("丢失的笔记本"));
+    ASSERT_TRUE(admit(*a, *d, true));
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), d.get()})
+            x->sync();
+    b->source.note(QStringLiteral("n1"), QStringLiteral("b 的笔记"));
+    b->sync();
+    a->sync();
+    const SyncKeys left = *d->engine->keys();
+
+    // While still listed it may only speak for itself: an erase order in another's name is ignored.
+    const auto rosterOp = [&](const SyncDevice &entry) {
+        return SyncOp{newUid(1), QStringLiteral("devices"), stableUid(QStringLiteral("devices"), entry.device),
+                      *d->engine->nextStamp(), d->engine->device(), entry.fields()};
+    };
+    SyncDevice victim{};
+    victim.device = b->engine->device();
+    victim.removed = true;
+    victim.wipe = true;
+    victim.removedBy = a->engine->device();
+    QCoro::waitFor(d->engine->uploadOps({rosterOp(victim)}, left));
+    b->sync();
+    EXPECT_TRUE(b->engine->keys());
+    EXPECT_TRUE(b->source.hasNote(QStringLiteral("n1")));
+
+    ASSERT_EQ(removeDevice(*a, *d), QString());
+    const QString newCircle = a->circle();
+    ASSERT_NE(newCircle, left.circleId);
+    const auto entry = a->engine->rekeyer()->oldCircles().find(left.circleId);
+    ASSERT_TRUE(entry && entry->winH);
+
+    // The removed device answers from the circle it was in, never having read its removal.
+    const auto forged = SyncKeys::fromSecret(randomBytes(32));
+    QList<QPair<QString, QString>> recipients;
+    for (const auto &trusted : d->engine->trust().all())
+        recipients << qMakePair(trusted.device, trusted.publicKey);
+    SyncOp rekey = CircleRekeyer::makeRekeyOp(*forged, recipients, std::nullopt,
+                                              QStringLiteral("000000000000001-0000-") + d->engine->device(),
+                                              d->engine->device(), QByteArray(CryptoLabels::circleRekey));
+    ASSERT_LT(rekey.hlc, *entry->winH);
+    SyncDevice wipe = victim;
+    wipe.removedBy = d->engine->device();
+    SyncDevice plant{};
+    plant.device = QStringLiteral("eeeeeeee");
+    plant.pk = d->engine->deviceKeys()->publicKey().value_or(QString());
+    SyncOp lateNote{newUid(2), QStringLiteral("notes"), QStringLiteral("n9"), *d->engine->nextStamp(),
+                    d->engine->device(), SyncFields{{QStringLiteral("text"), S(QStringLiteral("被移除者写的"))}}};
+    QCoro::waitFor(d->engine->uploadOps({rekey, rosterOp(wipe), rosterOp(plant), lateNote}, left));
+
+    b->sync();
+    b->sync();
+    EXPECT_EQ(b->circle(), newCircle);
+    EXPECT_NE(b->circle(), forged->circleId);
+    EXPECT_TRUE(b->engine->isEnabled());
+    EXPECT_TRUE(b->source.hasNote(QStringLiteral("n1")));
+    EXPECT_FALSE(b->source.hasNote(QStringLiteral("n9")));
+    EXPECT_FALSE(b->engine->trust().find(QStringLiteral("eeeeeeee")));
+    a->sync();
+    EXPECT_EQ(a->circle(), newCircle);
+    EXPECT_FALSE(a->source.hasNote(QStringLiteral("n9")));
+}
+
 } // namespace
 
 // Devices that have not followed a key change yet keep writing into the circle left behind;
@@ -954,8 +1120,8 @@ TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
     auto [a, b] = pair();
     auto c = device(QStringLiteral("平板"));
     auto d = device(QStringLiteral("旧手机"));
-    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), true)));
-    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(admit(*a, *c, true));
+    ASSERT_TRUE(admit(*a, *d, true));
     a->source.note(QStringLiteral("n1"), QStringLiteral("要删的"));
     a->source.note(QStringLiteral("n2"), QStringLiteral("原文"), 2);
     a->source.note(QStringLiteral("n3"), QStringLiteral("排队前"), 3);
@@ -1003,8 +1169,8 @@ TEST_F(SyncEngineTest, ARaceIsWonByTheSmallerStampAndALostRemovalIsMadeAgain)
     auto [a, b] = pair();
     auto c = device(QStringLiteral("平板"));
     auto d = device(QStringLiteral("旧手机"));
-    ASSERT_TRUE(finished(c->engine->join(*a->engine->keys(), true)));
-    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(admit(*a, *c, true));
+    ASSERT_TRUE(admit(*a, *d, true));
     for (int round = 0; round < 2; ++round)
         for (Device *x : {a.get(), b.get(), c.get(), d.get()})
             x->sync();
@@ -1166,7 +1332,7 @@ TEST_F(SyncEngineTest, RemovedDevicesLeaveTheFamilyCircleToo)
 {
     auto [a, b] = pair();
     auto d = device(QStringLiteral("旧平板"));
-    ASSERT_TRUE(finished(d->engine->join(*a->engine->keys(), true)));
+    ASSERT_TRUE(admit(*a, *d, true));
     for (int round = 0; round < 2; ++round)
         for (Device *x : {a.get(), b.get(), d.get()})
             x->sync();
@@ -1308,9 +1474,11 @@ TEST_F(SyncEngineTest, QueuedOpsFollowANewDeviceId)
     const QString old = a->engine->device();
     a->engine->changeDeviceId(old);
     a->engine->changeDeviceId(QStringLiteral("0badc0de"));
+    // Behind the note, the device's word under its new id that the old one ends.
     const auto rows = a->state->outboxAfter(0, 10);
-    ASSERT_TRUE(rows && rows->size() == 1 && rows->first().op);
+    ASSERT_TRUE(rows && rows->size() == 2 && rows->first().op && rows->last().op);
     EXPECT_EQ(rows->first().op->device, QStringLiteral("0badc0de"));
+    EXPECT_EQ(rows->last().op->entity, QStringLiteral("trust"));
     EXPECT_EQ(rows->first().op->hlc, queued.first().hlc);
     EXPECT_GT(*a->engine->nextStamp(), queued.first().hlc);
 
@@ -1363,6 +1531,7 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
     config.device = SyncEngine::deviceId(d.defaults, d.state.get());
     config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
     config.session = &session;
+    config.deviceKeys = d.engine->deviceKeys();
     SyncEngine engine(config);
     // A page per slice: many slices, the event loop running between them.
     engine.captureSlice = std::chrono::milliseconds(0);

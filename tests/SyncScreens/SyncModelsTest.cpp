@@ -311,4 +311,11 @@ TEST_F(SyncModelsTest, KeyNoticesFollowCutOffAndSignIn)
     notices.checkNow();
     EXPECT_EQ(screens.toasts.last(), QStringLiteral("网络连接失败，请检查网络。"));
     EXPECT_EQ(screens.account.calls.size(), 3);
+
+    // What is wrong with the devices' word shows beside it until dismissed.
+    EXPECT_EQ(notices.trustText(), QString());
+    screens.engine.trust = QStringLiteral("同步服务器上少了『笔记本』的修改记录：可能有人动过服务器上的数据。");
+    EXPECT_EQ(notices.trustText(), screens.engine.trust);
+    notices.dismissTrust();
+    EXPECT_EQ(notices.trustText(), QString());
 }

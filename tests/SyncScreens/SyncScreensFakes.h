@@ -26,6 +26,7 @@ public:
     QDateTime last;
     int pending = 0;
     bool isCutOff = false;
+    QString trust;
     SyncDeviceInfo self{QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), QStringLiteral("1.0")};
     QSet<QString> former;
     QList<SyncPeer> peerList;
@@ -53,6 +54,12 @@ public:
     QDateTime lastSync() const override { return last; }
     int pendingCount() const override { return pending; }
     bool cutOff() const override { return isCutOff; }
+    QString trustNotice() const override { return trust; }
+    void dismissTrustNotice() override
+    {
+        trust.clear();
+        emit changed();
+    }
     SyncDeviceInfo selfInfo() const override { return self; }
     QSet<QString> formerDeviceIds() const override { return former; }
     QList<SyncPeer> peers() const override { return peerList; }

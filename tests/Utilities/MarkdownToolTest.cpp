@@ -109,7 +109,8 @@ TEST_F(MarkdownModelTest, CopyPromptLinksAndSplits)
     MarkdownModel model(opener);
     EXPECT_TRUE(model.text().startsWith("# 岚朵 Markdown 渲染器"));
     EXPECT_EQ(model.text().count('\n'), 17);
-    EXPECT_TRUE(MarkdownModel::sample("en").startsWith("# Ondrava Markdown Renderer"));
+    EXPECT_TRUE(MarkdownModel::sample("en").startsWith("# Velmor Markdown renderer"));
+    EXPECT_FALSE(MarkdownModel::sample("en").contains("Ondrava")) << "the assistant is Velmor in English";
     // The sample's fragment and preview are there when first read.
     EXPECT_TRUE(model.html().startsWith("<h1>岚朵 Markdown 渲染器</h1>")) << model.html().toStdString();
     EXPECT_EQ(model.previewBlocks()->blocks().join(QString()), MarkdownModel::PreviewRewriter().rewrite(model.html()));

@@ -401,3 +401,50 @@ TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
         }
     }
 }
+
+// A tile draws its service's shipped mark (black brands in the ink colour) and otherwise the
+// first character of its name as one sees it, emoji sequences whole.
+TEST(AssetTileTest, DrawsTheServicesMarkOrTheWholeFirstCharacter)
+{
+    struct Case
+    {
+        QString text, service;
+        bool mark;
+        QString letter;
+    } cases[] = {
+        {QStringLiteral("  alice"), QString(), false, QStringLiteral("A")},
+        {QStringLiteral("👩‍👩‍👧 家"), QString(), false, QStringLiteral("👩‍👩‍👧")},
+        {QStringLiteral("🇨🇳 护照"), QString(), false, QStringLiteral("🇨🇳")},
+        {QStringLiteral(" \t "), QString(), false, QString()},
+        {QStringLiteral("GitHub"), QStringLiteral("github"), true, QString()},
+        {QStringLiteral("Google"), QStringLiteral("google"), true, QString()},
+        // No mark shipped for it, and no file for an id outside the catalogue.
+        {QStringLiteral("Outlook"), QStringLiteral("outlook"), false, QStringLiteral("O")},
+        {QStringLiteral("x"), QStringLiteral("../marks/svc-x"), false, QStringLiteral("X")},
+    };
+    WarningCollector warnings;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " / " + c.service.toStdString());
+        OffscreenScene s("import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Vault\nItem {\n"
+                         "required property string name\nrequired property string service\n"
+                         "readonly property color ink: Theme.ink\n"
+                         "AssetTile { objectName: \"tile\"; text: parent.name; service: parent.service; tint: \"#4285F4\"; size: 36 }\n}\n",
+                         QUrl(QStringLiteral("qrc:/vault-test/Tile.qml")), {{"name", c.text}, {"service", c.service}},
+                         QSize(100, 100));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        QQuickItem *mark = s.find(QStringLiteral("asset-tile-mark"));
+        QQuickItem *letter = s.find(QStringLiteral("asset-tile-letter"));
+        ASSERT_TRUE(mark && letter);
+        EXPECT_EQ(mark->isVisible(), c.mark);
+        EXPECT_EQ(letter->isVisible(), !c.mark);
+        if (c.mark) {
+            EXPECT_NEAR(mark->width(), 20.88, 0.01);
+            const QColor expected = c.service == QLatin1String("github") ? s.root->property("ink").value<QColor>()
+                                                                          : QColor(QStringLiteral("#4285F4"));
+            EXPECT_EQ(mark->property("color").value<QColor>(), expected);
+        } else {
+            EXPECT_EQ(letter->property("text").toString(), c.letter);
+        }
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(QLatin1Char('\n')).toStdString();
+}

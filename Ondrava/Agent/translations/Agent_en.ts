@@ -4,6 +4,10 @@
 <context>
     <name>Ondrava</name>
     <message>
+        <source>聊天记录暂时没能保存：%1 能写入后会自动补上。</source>
+        <translation>The chat could not be saved for now: %1 It is saved as soon as writing works again.</translation>
+    </message>
+    <message>
         <source>正在联网搜索：%1</source>
         <translation>Searching the web: %1</translation>
     </message>

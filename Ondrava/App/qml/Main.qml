@@ -278,8 +278,11 @@ ApplicationWindow {
         }
         if (main.dataScreen)
             map["data"] = screens.dataRoute
-        if (main.cloudAccount)
+        if (main.cloudAccount) {
             map["account"] = screens.accountRoute
+            // The sync settings live on the account's page.
+            map["sync"] = screens.accountRoute
+        }
         if (main.familyScreens) {
             map["familyJoin"] = screens.familyJoinRoute
             map["familyClaim"] = screens.familyClaimRoute

@@ -15,9 +15,10 @@
     <name>AutoFillController</name>
     <message><source>表单速填</source><translation>Form autofill</translation></message>
     <message><source>这是密码框，岚朵不会往里填</source><translation>This is a password field; Velmor won't fill it</translation></message>
-    <message><source>填入%1</source><translation>fill in %1</translation></message>
+    <message><source>填入%1</source><translation>Fill in %1</translation></message>
     <message><source>已复制%1，按 Ctrl+V 粘贴（60 秒后自动清除）</source><translation>Copied %1. Press Ctrl+V to paste (cleared after 60 s)</translation></message>
     <message><source>已填入 %1 · %2</source><translation>Filled in %1 · %2</translation></message>
+    <message><source>没能填入%1：这台电脑上没有可用的剪贴板</source><translation>Couldn't fill in %1: there is no clipboard on this computer</translation></message>
 </context>
 <context>
     <name>AutoFillView</name>

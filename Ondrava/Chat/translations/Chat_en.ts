@@ -3,6 +3,10 @@
 <TS version="2.1" language="en">
 <context>
     <name>ChatScreen</name>
+    <message>
+        <source>钥匙串已锁定，解锁后才能读取保存的 API Key。点这里解锁</source>
+        <translation>The keyring is locked, so the saved API key cannot be read. Tap here to unlock it</translation>
+    </message>
     <message><source>返回</source><translation>Back</translation></message>
     <message><source>停止朗读</source><translation>Stop reading</translation></message>
     <message><source>历史对话</source><translation>History</translation></message>
@@ -28,6 +32,25 @@
 </context>
 <context>
     <name>Composer</name>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message numerus="yes">
+        <source>模型服务已经 %n 秒没有回应了。</source>
+        <translation>
+            <numerusform>The model service has not answered for %n second.</numerusform>
+            <numerusform>The model service has not answered for %n seconds.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>再等等</source>
+        <translation>Wait longer</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
     <message><source>图片</source><translation>Images</translation></message>
     <message><source>输入消息</source><translation>Message</translation></message>
     <message><source>问点什么，或让我帮你做点什么</source><translation>Ask anything, or let me do something for you</translation></message>
@@ -42,6 +65,10 @@
 </context>
 <context>
     <name>ToolLine</name>
+    <message>
+        <source>被中断，结果未知 · </source>
+        <translation>Cut off, outcome unknown · </translation>
+    </message>
     <message><source>需要你确认</source><translation>Needs your confirmation</translation></message>
     <message><source>确认后会打开对应的系统界面，最终由你完成。</source><translation>After you confirm, the matching system screen opens and you finish there.</translation></message>
     <message><source>允许</source><translation>Allow</translation></message>
@@ -76,6 +103,11 @@
     <message><source>可随时在「设置 → 模型」撤回同意</source><translation>You can withdraw consent at any time under Settings → Model</translation></message>
     <message><source>同意并继续</source><translation>Agree and continue</translation></message>
     <message><source>暂不使用</source><translation>Not now</translation></message>
+    <message><source>阅读完整隐私政策</source><translation>Read the full privacy policy</translation></message>
+</context>
+<context>
+    <name>PrivacyPolicy</name>
+    <message><source>无法打开隐私政策</source><translation>Couldn't open the privacy policy</translation></message>
 </context>
 <context>
     <name>SpeechInput</name>
@@ -156,6 +188,14 @@
 </context>
 <context>
     <name>MarkdownText</name>
+    <message>
+        <source>不换行</source>
+        <translation>Don’t wrap</translation>
+    </message>
+    <message>
+        <source>自动换行</source>
+        <translation>Wrap lines</translation>
+    </message>
     <message>
         <source>已完成</source>
         <translation>Done</translation>

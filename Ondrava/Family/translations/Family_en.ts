@@ -679,4 +679,11 @@
         <translation>Save</translation>
     </message>
 </context>
+<context>
+    <name>FamilySync</name>
+    <message>
+        <source>这台设备的密钥和先前记下的不一样，没有邀请。</source>
+        <translation>This device's key differs from the one recorded for it before, so it was not invited.</translation>
+    </message>
+</context>
 </TS>

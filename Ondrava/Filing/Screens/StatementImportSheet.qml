@@ -20,6 +20,9 @@ ClosableSheet {
 
     content: Component {
         Item {
+            // Every face but the reading one opens on its own title row, which holds the close
+            // button; without this the sheet puts an empty strip above it.
+            readonly property bool sheetHasTitleRow: root.face !== "reading"
             implicitWidth: root.face === "preview" ? 640 : 440
             implicitHeight: root.face === "preview" ? 560
                           : root.face === "reading" ? 200

@@ -28,6 +28,7 @@ Rectangle {
     implicitWidth: 640
     implicitHeight: 560
     color: Theme.canvas
+    radius: 22      // the corners of the sheet it fills
     Accessible.role: Accessible.Pane
     Accessible.name: "statement-preview"
 

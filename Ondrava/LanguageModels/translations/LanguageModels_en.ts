@@ -48,6 +48,18 @@
         <translation>Today's Velmor Cloud quota is used up, or the service is busy. Try again tomorrow.</translation>
     </message>
     <message>
+        <source>%@ 返回的是一个网页，不是模型服务。请检查「设置 → 模型」里的服务地址。</source>
+        <translation>%@ answered with a web page, not the model service. Check the service address in Settings → Models.</translation>
+    </message>
+    <message>
+        <source>%@ 上没有程序在接收请求。本机的模型服务启动了吗？</source>
+        <translation>Nothing is listening at %@. Is the local model service running?</translation>
+    </message>
+    <message>
+        <source>钥匙串已锁定，暂时读不到 API Key。解锁钥匙串后再试。</source>
+        <translation>The keyring is locked, so the API key cannot be read. Unlock the keyring and try again.</translation>
+    </message>
+    <message>
         <source>已配置</source>
         <translation>Set up</translation>
     </message>

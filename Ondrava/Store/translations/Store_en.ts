@@ -250,6 +250,30 @@
 <context>
     <name>DataStore</name>
     <message>
+        <source>磁盘空间已满，请腾出一些空间。</source>
+        <translation>The disk is full. Free up some space.</translation>
+    </message>
+    <message>
+        <source>没有权限写入数据文件夹。</source>
+        <translation>There is no permission to write to the data folder.</translation>
+    </message>
+    <message>
+        <source>记录库正被另一个程序占用，请稍后再试。</source>
+        <translation>Another program is using the record store. Try again later.</translation>
+    </message>
+    <message>
+        <source>读写磁盘时出错，请检查磁盘。</source>
+        <translation>Reading or writing the disk failed. Check the disk.</translation>
+    </message>
+    <message>
+        <source>记录库文件已损坏。</source>
+        <translation>The record store file is damaged.</translation>
+    </message>
+    <message>
+        <source>记录库没能写入，请稍后再试。</source>
+        <translation>The record store could not be written. Try again later.</translation>
+    </message>
+    <message>
         <source>无法打开记录库“%1”：%2</source>
         <translation>Cannot open the record store “%1”: %2</translation>
     </message>
@@ -280,13 +304,6 @@
     <message>
         <source>记录库出现了无法处理的错误。</source>
         <translation>The record store has an error that cannot be handled.</translation>
-    </message>
-</context>
-<context>
-    <name>ConversationCore</name>
-    <message>
-        <source>记录库没能写入</source>
-        <translation>The record store could not be written</translation>
     </message>
 </context>
 </TS>

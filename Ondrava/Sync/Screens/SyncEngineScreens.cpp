@@ -21,7 +21,7 @@ SyncEngineScreens::SyncEngineScreens(SyncEngine &engine, SyncDataSource *source,
     for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::isSyncingChanged, &SyncEngine::lastSyncChanged,
                         &SyncEngine::lastErrorChanged, &SyncEngine::pendingCountChanged, &SyncEngine::progressChanged,
                         &SyncEngine::rosterStateChanged, &SyncEngine::peersChanged,
-                        &SyncEngine::downloadingImagesChanged})
+                        &SyncEngine::downloadingImagesChanged, &SyncEngine::integrityAlertChanged})
         connect(&engine, signal, this, &SyncScreenEngine::changed);
 }
 
@@ -29,6 +29,24 @@ bool SyncEngineScreens::cutOff() const
 {
     // A key change left this device out ("roster.cutOff"); a removal has a notice of its own.
     return m_engine.cutOff();
+}
+
+QString SyncEngineScreens::trustNotice() const
+{
+    QStringList lines;
+    if (m_engine.needsRepairing())
+        lines << tr("同步已升级：其他设备要重新连接才能继续同步。请把它们更新到最新版本，再用这台设备扫它们的二维码。");
+    if (const QStringList names = m_engine.outdatedWriters(); !names.isEmpty())
+        lines << tr("%1 的版本太旧，它的修改不再同步：请把它更新到最新版本，再重新连接。")
+                     .arg(names.join(tr("、")));
+    if (const QString alert = m_engine.integrityAlert(); !alert.isEmpty())
+        lines << alert;
+    return lines.join(u'\n');
+}
+
+void SyncEngineScreens::dismissTrustNotice()
+{
+    m_engine.acknowledgeIntegrityAlert();
 }
 
 QSet<QString> SyncEngineScreens::pendingRemovals() const

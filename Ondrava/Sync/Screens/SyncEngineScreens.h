@@ -27,6 +27,8 @@ public:
     QDateTime lastSync() const override { return m_engine.lastSync(); }
     int pendingCount() const override { return m_engine.pendingCount(); }
     bool cutOff() const override;
+    QString trustNotice() const override;
+    void dismissTrustNotice() override;
     SyncDeviceInfo selfInfo() const override { return m_engine.selfInfo(); }
     QSet<QString> formerDeviceIds() const override { return m_engine.formerDeviceIds(); }
     QList<SyncPeer> peers() const override { return m_engine.peers(); }

@@ -26,6 +26,17 @@ QString SyncKeyNoticesModel::action() const
     return signedIn() ? tr("立即检查") : tr("重新登录");
 }
 
+QString SyncKeyNoticesModel::trustText() const
+{
+    return engine() ? engine()->trustNotice() : QString();
+}
+
+void SyncKeyNoticesModel::dismissTrust()
+{
+    if (engine())
+        engine()->dismissTrustNotice();
+}
+
 void SyncKeyNoticesModel::checkNow()
 {
     if (services() && services()->account())

@@ -3,7 +3,8 @@
 #include "SyncScreenModel.h"
 
 // The notice of a device that its circle went on without: signed in, the key changed and
-// "立即检查"; signed out, removed and "重新登录".
+// "立即检查"; signed out, removed and "重新登录". Beside it, what is wrong with the devices'
+// word, until dismissed.
 class SyncKeyNoticesModel : public SyncScreenModel
 {
     Q_OBJECT
@@ -12,6 +13,7 @@ class SyncKeyNoticesModel : public SyncScreenModel
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(QString text READ text NOTIFY changed)
     Q_PROPERTY(QString action READ action NOTIFY changed)
+    Q_PROPERTY(QString trustText READ trustText NOTIFY changed)
 
 public:
     using SyncScreenModel::SyncScreenModel;
@@ -21,8 +23,13 @@ public:
     QString text() const;
     QString action() const;
 
+    // What is wrong with whom this device believes (see SyncScreenEngine::trustNotice).
+    QString trustText() const;
+
     // "立即检查": the account's sync start again, then a toast of where the device stands.
     Q_INVOKABLE void checkNow();
+    // "知道了" under the trust notice.
+    Q_INVOKABLE void dismissTrust();
 
 private:
     static QCoro::Task<void> check(QPointer<SyncScreens> screens);

@@ -38,6 +38,11 @@ public:
     virtual int pendingCount() const = 0;
     // The circle moved on without this device.
     virtual bool cutOff() const = 0;
+    // What is wrong with whom this device believes: a log tampered with on the relay, devices
+    // on the format before devices signed, a circle the other devices must be let into again.
+    // Empty when nothing is; dismissed by the user.
+    virtual QString trustNotice() const { return {}; }
+    virtual void dismissTrustNotice() {}
     virtual SyncDeviceInfo selfInfo() const = 0;
     virtual QList<SyncPeer> peers() const = 0;
     // The ids this device had before: its own old entries among the peers.

@@ -45,8 +45,10 @@ Column {
                 detail: section.startingDetail
             }
         }
+        // In line with the glass group above it.
         Loader {
-            width: parent.width
+            x: 16
+            width: parent.width - 32
             active: !section.enabled && root.linkWaitCard !== null
             visible: !!(item && item.shows)
             sourceComponent: root.linkWaitCard

@@ -317,6 +317,30 @@
         <source>另一台设备</source>
         <translation>Another device</translation>
     </message>
+    <message>
+        <source>这台新设备的版本太旧：请先把它更新到最新版本，再让它显示二维码。</source>
+        <translation>This new device runs an old version: update it to the latest version first, then have it show its QR code again.</translation>
+    </message>
+    <message>
+        <source>二维码里的设备密钥和这台设备先前的不一样，没有连接。</source>
+        <translation>The device key in the QR code differs from the one this device had before, so it was not connected.</translation>
+    </message>
+    <message>
+        <source>同步服务器上少了『%1』的修改记录：可能有人动过服务器上的数据。</source>
+        <translation>Changes from “%1” are missing on the sync server: someone may have tampered with the server's data.</translation>
+    </message>
+    <message>
+        <source>同步服务器把『%1』早先的修改又发了一遍，已经忽略：可能有人动过服务器上的数据。</source>
+        <translation>The sync server sent earlier changes from “%1” again; they were ignored. Someone may have tampered with the server's data.</translation>
+    </message>
+    <message>
+        <source>『%1』的修改记录出现了两个不同的版本，已经忽略后来的那个：这台设备可能被还原过，或者有人冒用了它。</source>
+        <translation>Two different versions of the changes from “%1” turned up; the later one was ignored. That device may have been restored from a backup, or someone is posing as it.</translation>
+    </message>
+    <message>
+        <source>收到一份签名对不上的修改，已经丢弃：有人在冒用『%1』。</source>
+        <translation>A change whose signature does not match was discarded: someone is posing as “%1”.</translation>
+    </message>
 </context>
 <context>
     <name>RecordSyncSource</name>

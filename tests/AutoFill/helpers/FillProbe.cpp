@@ -29,6 +29,8 @@ const char *outcomeName(FieldInserter::Outcome outcome)
         return "pasted";
     case FieldInserter::Outcome::copied:
         return "copied";
+    case FieldInserter::Outcome::failed:
+        return "failed";
     }
     return "";
 }

@@ -221,7 +221,7 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
     <message>
         <location filename="../DataScreenModel.cpp" line="153" />
         <source>导出备份</source>
-        <translation>export a backup</translation>
+        <translation>Export a backup</translation>
     </message>
     <message>
         <location filename="../DataScreenModel.cpp" line="172" />

@@ -675,4 +675,26 @@
         <translation>Exchanging the latest changes with your other devices</translation>
     </message>
 </context>
+<context>
+    <name>SyncKeyNotices</name>
+    <message>
+        <source>知道了</source>
+        <translation>Got it</translation>
+    </message>
+</context>
+<context>
+    <name>SyncEngineScreens</name>
+    <message>
+        <source>同步已升级：其他设备要重新连接才能继续同步。请把它们更新到最新版本，再用这台设备扫它们的二维码。</source>
+        <translation>Sync was upgraded: your other devices must connect again to keep syncing. Update them to the latest version, then scan their QR codes with this device.</translation>
+    </message>
+    <message>
+        <source>%1 的版本太旧，它的修改不再同步：请把它更新到最新版本，再重新连接。</source>
+        <translation>%1 runs a version that is too old, so its changes no longer sync: update it to the latest version, then connect it again.</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
 </TS>

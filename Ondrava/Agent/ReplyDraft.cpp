@@ -1,0 +1,93 @@
+#include "ReplyDraft.h"
+
+#include <QDateTime>
+
+ReplyDraft::ReplyDraft(ConversationCore &core, qint64 conversationId, const QString &text,
+                       std::chrono::milliseconds interval)
+    : m_core(&core), m_conversationId(conversationId), m_text(text), m_interval(interval)
+{
+    m_later.setSingleShot(true);
+    connect(&m_later, &QTimer::timeout, this, &ReplyDraft::write);
+}
+
+ReplyDraft::~ReplyDraft()
+{
+    // Unless the chat kept it (a stopped reply is no draft any more).
+    if (!m_settled && m_id && m_core) {
+        if (const auto row = m_core->message(*m_id); row && row->draft)
+            m_core->remove(*m_id);
+    }
+}
+
+void ReplyDraft::changed()
+{
+    if (m_settled || m_text.size() == m_written || m_text.trimmed().isEmpty())
+        return;
+    if (!m_id || m_sinceWrite.hasExpired(m_interval.count())) {
+        write();
+        return;
+    }
+    if (!m_later.isActive())
+        m_later.start(std::max<qint64>(1, m_interval.count() - m_sinceWrite.elapsed()));
+}
+
+void ReplyDraft::write()
+{
+    m_later.stop();
+    if (m_settled || m_text.size() == m_written || !m_core)
+        return;
+    m_sinceWrite.start();
+    m_written = m_text.size();
+    m_row.content = m_text;
+    if (m_id) {
+        m_core->update(m_row);
+        return;
+    }
+    m_row.conversationId = m_conversationId;
+    m_row.setKind(MessageRole::assistant);
+    m_row.createdAt = QDateTime::currentDateTime();
+    m_row.draft = true;
+    if (const auto kept = m_core->keep(m_row)) {
+        m_id = kept->id;
+        m_row.id = kept->id;
+    }
+}
+
+std::optional<ConversationCore::Kept> ReplyDraft::finish(StoredMessage answer)
+{
+    m_settled = true;
+    m_later.stop();
+    answer.draft = false;
+    if (!m_core)
+        return std::nullopt;
+    if (!m_id)
+        return m_core->keep(answer);
+    answer.id = *m_id;
+    const bool saved = m_core->update(answer);
+    return ConversationCore::Kept{*m_id, saved};
+}
+
+void ReplyDraft::keepAs(const QString &content)
+{
+    m_settled = true;
+    m_later.stop();
+    if (!m_core)
+        return;
+    if (content.isEmpty()) {
+        if (m_id)
+            m_core->remove(*m_id);
+        return;
+    }
+    if (m_id) {
+        m_row.content = content;
+        m_row.draft = false;
+        m_core->update(m_row);
+        return;
+    }
+    StoredMessage kept;
+    kept.conversationId = m_conversationId;
+    kept.setKind(MessageRole::assistant);
+    kept.content = content;
+    kept.createdAt = QDateTime::currentDateTime();
+    m_core->keep(kept);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// The privacy policy the program ships, in the interface language, opened in the user's browser.
+// The browser reads files only: the page is written to the cache folder first.
+class PrivacyPolicy : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit PrivacyPolicy(QObject *parent = nullptr) : QObject(parent) {}
+
+    // The page as a file; empty when it could not be written.
+    static QUrl page();
+    // Opens it, or says in a toast why it cannot.
+    Q_INVOKABLE static void open();
+};

@@ -1,0 +1,123 @@
+#include "AppIconCache.h"
+
+#include "AppCatalog.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QImageReader>
+#include <QSet>
+
+namespace {
+
+const QString GenericIcon = QStringLiteral("application-x-executable");
+
+} // namespace
+
+AppIconCache::AppIconCache(const AppCatalog *catalog, QObject *parent) : QObject(parent), m_catalog(catalog)
+{
+    m_worker.setMaxThreadCount(1);
+    m_worker.setThreadPriority(QThread::LowPriority);
+    if (m_catalog) {
+        connect(m_catalog, &AppCatalog::scanApplied, this, [this] {
+            QStringList ids;
+            ids.reserve(m_catalog->apps().size());
+            for (const InstalledApp &app : m_catalog->apps())
+                ids << app.id;
+            prefetch(ids);
+        });
+    }
+}
+
+AppIconCache::~AppIconCache()
+{
+    m_stopping = true;
+    m_worker.clear();
+    m_worker.waitForDone();
+}
+
+QImage AppIconCache::load(const QString &icon)
+{
+    if (icon.isEmpty())
+        return {};
+    if (QFileInfo(icon).isAbsolute()) {
+        QImageReader reader(icon);
+        const QSize size = reader.size();
+        // A huge or damaged picture gives the placeholder instead of memory and time.
+        if (!size.isValid() || size.width() > 4096 || size.height() > 4096) {
+            if (!icon.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+                return {};
+        }
+        reader.setScaledSize(QSize(MaxSide, MaxSide));
+        return reader.read();
+    }
+    const QIcon themed = QIcon::fromTheme(icon);
+    return themed.isNull() ? QImage() : themed.pixmap(MaxSide, MaxSide).toImage();
+}
+
+QString AppIconCache::keyOf(const QString &appId) const
+{
+    const QString name = m_catalog ? m_catalog->iconName(appId) : QString();
+    return name.isEmpty() ? GenericIcon : name;
+}
+
+QImage AppIconCache::cached(const QString &key) const
+{
+    QMutexLocker lock(&m_lock);
+    const QImage *image = m_cache.object(key);
+    return image ? *image : QImage();
+}
+
+QImage AppIconCache::read(const QString &key)
+{
+    QMutexLocker reading(&m_reading);
+    // Another thread may have read it while this one waited.
+    if (QImage image = cached(key); !image.isNull())
+        return image;
+    QImage image = load(key);
+    if (image.isNull() && key != GenericIcon)
+        image = load(GenericIcon);
+    if (image.isNull()) {
+        image = QImage(MaxSide, MaxSide, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x7F, 0xB8, 0xA4));
+    }
+    QMutexLocker lock(&m_lock);
+    m_cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
+}
+
+QImage AppIconCache::icon(const QString &appId)
+{
+    const QString key = keyOf(appId);
+    if (QImage image = cached(key); !image.isNull())
+        return image;
+    return read(key);
+}
+
+bool AppIconCache::contains(const QString &appId) const
+{
+    const QString key = keyOf(appId);
+    QMutexLocker lock(&m_lock);
+    return m_cache.contains(key);
+}
+
+void AppIconCache::prefetch(const QStringList &appIds)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    for (const QString &id : appIds) {
+        const QString key = keyOf(id);
+        if (!seen.contains(key) && cached(key).isNull())
+            keys << key;
+        seen.insert(key);
+    }
+    if (keys.isEmpty())
+        return;
+    m_worker.start([this, keys] {
+        for (const QString &key : keys) {
+            if (m_stopping)
+                return;
+            if (cached(key).isNull())
+                read(key);
+        }
+    });
+}

@@ -1,0 +1,798 @@
+#include "SyncEngine.h"
+
+#include "AssetCrypto.h"
+#include "Base64Url.h"
+#include "CryptoLabels.h"
+#include "FamilyRecords.h"
+#include "SealedKeyBox.h"
+#include "SyncEngineInternals.h"
+#include "SyncState.h"
+#include "Uid.h"
+
+#include <nlohmann/json.hpp>
+
+using namespace SyncEngineInternals;
+
+namespace {
+
+const QString trustEntity = QStringLiteral("trust");
+const QString devicesEntity = QStringLiteral("devices");
+const QString familyDevicesEntity = QStringLiteral("familyDevices");
+// Meta values go with the bookkeeping (a circle read afresh starts over); local ones stay.
+const QString toldKey = QStringLiteral("trust.told");
+const QString deferredKey = QStringLiteral("trust.deferred");
+const QString alertKey = QStringLiteral("chain.alert");
+const QString legacyKey = QStringLiteral("trust.legacy");
+const QString repairKey = QStringLiteral("trust.repair");
+const QString accountKeyKey = QStringLiteral("trust.account");
+const QString byAccountKey = QStringLiteral("trust.byAccount");
+const QString retryKey = QStringLiteral("trust.retry");
+// How many batches of devices not (yet) known are kept to be read again once they are.
+constexpr int kMaxDeferred = 2000;
+
+QByteArray accountAdmission(const QString &device, const QByteArray &signingKey)
+{
+    return QByteArray(CryptoLabels::accountAdmit) + '\0' + device.toUtf8() + '\0' + signingKey;
+}
+
+// A new id starts a chain of its own.
+QString ownHeadKey(const QString &circle, const QString &device)
+{
+    return QStringLiteral("chain.own.%1.%2").arg(circle, device);
+}
+
+QString pendingKey(const QString &circle)
+{
+    return QStringLiteral("chain.pending.") + circle;
+}
+
+QString peerKey(const QString &device)
+{
+    return QStringLiteral("chain.peer.") + device;
+}
+
+QString fieldText(const SyncFields &fields, const char *name)
+{
+    const auto it = fields.constFind(QLatin1String(name));
+    return it != fields.cend() && it->kind() == SyncValue::Kind::string ? it->text() : QString();
+}
+
+bool fieldFlag(const SyncFields &fields, const char *name)
+{
+    const auto it = fields.constFind(QLatin1String(name));
+    return it != fields.cend() && it->isTruthy();
+}
+
+// A refusal the relay answered for good: it kept nothing, so the batch's number is free again.
+bool refusedForGood(const RelayError &error)
+{
+    return error.kind() == RelayError::Kind::forbidden
+        || (error.kind() == RelayError::Kind::http && error.status() >= 400 && error.status() < 500
+            && error.status() != 408 && error.status() != 429);
+}
+
+struct Head
+{
+    QByteArray chain;
+    quint64 seq = 0;
+    QByteArray hash;
+};
+
+std::optional<Head> readHead(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    const QStringList parts = text->split(u' ');
+    if (parts.size() != 3)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 seq = parts.at(1).toULongLong(&ok);
+    const QByteArray chain = QByteArray::fromHex(parts.at(0).toLatin1());
+    if (!ok || chain.size() != BatchEnvelope::chainSize)
+        return std::nullopt;
+    return Head{chain, seq, QByteArray::fromHex(parts.at(2).toLatin1())};
+}
+
+QString writeHead(const Head &head)
+{
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromLatin1(head.chain.toHex()))
+        .arg(head.seq)
+        .arg(QString::fromLatin1(head.hash.toHex()));
+}
+
+} // namespace
+
+// ---- this device's log ------------------------------------------------------------------------
+
+SealedBatch SyncEngine::sealNext(const SyncKeys &keys, const QList<SyncOp> &ops)
+{
+    SyncState &state = *m_config.state;
+    // A fresh chain wherever this device keeps no head for the circle (a new circle, or state
+    // that was lost): its numbers then never repeat ones it already used.
+    Head head = readHead(state.local(ownHeadKey(keys.circleId, m_device)).value)
+                    .value_or(Head{randomBytes(BatchEnvelope::chainSize), 0, {}});
+    const BatchPosition position{m_device, head.chain, head.seq + 1};
+    auto keysOfDevice = m_config.deviceKeys;
+    const BatchEnvelope::Signer sign = [keysOfDevice](const QByteArray &message) -> std::optional<QByteArray> {
+        return keysOfDevice ? keysOfDevice->sign(message) : std::nullopt;
+    };
+    return BatchEnvelope::seal(keys, position, head.hash, currentDeviceInfo(), ops, sign);
+}
+
+void SyncEngine::confirmSealed(const SyncKeys &keys, const SealedBatch &batch)
+{
+    SyncState &state = *m_config.state;
+    state.setLocal(ownHeadKey(keys.circleId, batch.position.device), writeHead(Head{batch.position.chain, batch.position.seq, batch.hash}));
+    state.setLocal(pendingKey(keys.circleId), std::nullopt);
+}
+
+QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel)
+{
+    SyncState &state = *m_config.state;
+    const auto stored = state.local(pendingKey(keys.circleId)).value;
+    if (!stored)
+        co_return;
+    const auto json = nlohmann::json::parse(stored->toStdString(), nullptr, false);
+    const auto envelope =
+        json.is_object() && json.contains("e") && json["e"].is_string()
+            ? Base64Url::decode(QString::fromStdString(json["e"].get<std::string>()))
+            : std::nullopt;
+    const auto position = envelope ? BatchEnvelope::peek(*envelope) : std::nullopt;
+    if (!position || position->device != m_device || !json.contains("h") || !json["h"].is_string()) {
+        state.setLocal(pendingKey(keys.circleId), std::nullopt);
+        co_return;
+    }
+    QStringList ids;
+    if (json.contains("ids") && json["ids"].is_array())
+        for (const auto &id : json["ids"])
+            if (id.is_string())
+                ids << QString::fromStdString(id.get<std::string>());
+    // The same bytes again: the relay may have kept them the first time, and the number they
+    // took must never stand for other content.
+    QString id;
+    try {
+        id = co_await relay.upload(*envelope, cancel);
+    } catch (const RelayError &error) {
+        if (!refusedForGood(error))
+            throw;
+        state.setLocal(pendingKey(keys.circleId), std::nullopt);
+        co_return;
+    }
+    state.markBatchSeen(id);
+    const SealedBatch sealed{*envelope, *position,
+                             QByteArray::fromHex(QByteArray::fromStdString(json["h"].get<std::string>()))};
+    confirmSealed(keys, sealed);
+    if (!ids.isEmpty() && !state.removeFromOutbox(ids))
+        throw SyncFailure(tr("同步记录写入失败"));
+    recountPending();
+}
+
+QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel)
+{
+    co_await flushPendingBatch(relay, keys, cancel);
+    for (auto &op : ops)
+        op.device = m_device;
+    const SealedBatch sealed = sealNext(keys, ops);
+    nlohmann::json pending{{"e", Base64Url::encode(sealed.envelope).toStdString()},
+                           {"h", sealed.hash.toHex().toStdString()}};
+    nlohmann::json ids = nlohmann::json::array();
+    for (const auto &op : std::as_const(ops))
+        ids.push_back(op.id.toStdString());
+    pending["ids"] = ids;
+    SyncState &state = *m_config.state;
+    if (!state.setLocal(pendingKey(keys.circleId), QString::fromStdString(pending.dump())))
+        throw SyncFailure(tr("同步记录写入失败"));
+    QString id;
+    try {
+        id = co_await relay.upload(sealed.envelope, cancel);
+    } catch (const RelayError &error) {
+        if (refusedForGood(error))
+            state.setLocal(pendingKey(keys.circleId), std::nullopt);
+        throw;
+    }
+    confirmSealed(keys, sealed);
+    co_return id;
+}
+
+// ---- whom this device believes ------------------------------------------------------------------
+
+std::optional<TrustedDevice> SyncEngine::selfTrust()
+{
+    if (!m_config.deviceKeys)
+        return std::nullopt;
+    const auto signing = m_config.deviceKeys->signingPublicKey();
+    const auto pk = m_config.deviceKeys->publicKey();
+    const auto signature = m_config.deviceKeys->keySignature(m_device);
+    if (!signing || !pk || !signature)
+        return std::nullopt;
+    TrustedDevice self;
+    self.device = m_device;
+    self.signingKey = *signing;
+    self.publicKey = *pk;
+    self.keySignature = *signature;
+    return self;
+}
+
+bool SyncEngine::beginTrust(const std::optional<DeviceAnchor> &anchor, const QList<TrustedDevice> &alsoTrusted)
+{
+    const auto self = selfTrust();
+    if (!self)
+        return false;
+    QList<TrustedDevice> devices{*self};
+    QSet<QString> listed{m_device};
+    if (anchor && anchor->device != m_device && anchor->signingKey.size() == 32) {
+        devices << TrustedDevice{anchor->device, anchor->signingKey, {}, {}, false, false, {}, {}, {}};
+        listed.insert(anchor->device);
+    }
+    for (const auto &device : alsoTrusted)
+        if (!device.removed && !listed.contains(device.device) && device.signingKey.size() == 32) {
+            devices << device;
+            listed.insert(device.device);
+        }
+    SyncState &state = *m_config.state;
+    state.setLocal(repairKey, std::nullopt);
+    state.setLocal(legacyKey, std::nullopt);
+    return m_trust->start(devices);
+}
+
+void SyncEngine::startLegacyTrust()
+{
+    // Keys kept from before devices signed: nobody else is known by key yet. The circle goes
+    // on, but every other device has to be let in again.
+    if (!m_keys || m_trust->established() || !beginTrust(std::nullopt))
+        return;
+    m_config.state->setLocal(repairKey, QStringLiteral("1"));
+}
+
+SyncOp SyncEngine::trustOp(const TrustedDevice &device, const QString &hlc) const
+{
+    SyncFields fields{{QStringLiteral("device"), SyncValue::string(device.device)},
+                      {QStringLiteral("spk"), SyncValue::string(Base64Url::encode(device.signingKey))}};
+    if (!device.publicKey.isEmpty() && !device.keySignature.isEmpty()) {
+        fields.insert(QStringLiteral("pk"), SyncValue::string(device.publicKey));
+        fields.insert(QStringLiteral("pkSig"), SyncValue::string(Base64Url::encode(device.keySignature)));
+    }
+    // Each change carries its own stamp: a device that passes on an older word never undoes a
+    // newer one.
+    if (device.removed) {
+        fields.insert(QStringLiteral("removed"), SyncValue::boolean(true));
+        fields.insert(QStringLiteral("removedBy"), SyncValue::string(device.removedBy));
+        fields.insert(QStringLiteral("wipe"), SyncValue::boolean(device.wipe));
+        if (!device.changedAt.isEmpty())
+            fields.insert(QStringLiteral("removedAt"), SyncValue::string(device.changedAt));
+    } else if (!device.changedAt.isEmpty()) {
+        fields.insert(QStringLiteral("readmittedAt"), SyncValue::string(device.changedAt));
+    }
+    return SyncOp{newUid(quint64(now())), trustEntity, stableUid(trustEntity, device.device), hlc, m_device, fields};
+}
+
+bool SyncEngine::queueTrust(const QList<TrustedDevice> &devices)
+{
+    SyncState &state = *m_config.state;
+    for (const auto &device : devices) {
+        const auto hlc = nextStamp();
+        if (!hlc || !state.enqueue(trustOp(device, *hlc)))
+            return false;
+    }
+    recountPending();
+    return true;
+}
+
+bool SyncEngine::tellOwnKeys()
+{
+    SyncState &state = *m_config.state;
+    if (state.meta(toldKey).value)
+        return true;
+    const auto self = selfTrust();
+    if (!self || !queueTrust({*self}))
+        return false;
+    return state.setMeta(toldKey, QStringLiteral("1"));
+}
+
+bool SyncEngine::admit(const QString &device, const QByteArray &signingKey, const QString &name)
+{
+    Q_UNUSED(name)
+    if (device.isEmpty() || device == m_device || signingKey.size() != 32 || !m_trust->established())
+        return false;
+    const auto known = m_trust->find(device);
+    if (known && known->signingKey != signingKey)
+        return false;
+    if (known && known->removed) {
+        // Let in again by the user's choice: later than its removal, so it stands everywhere.
+        const auto stamp = nextStamp();
+        if (!stamp || !m_trust->readmit(device, signingKey, *stamp))
+            return false;
+    } else if (!known) {
+        m_trust->admit(TrustedDevice{device, signingKey, {}, {}, false, false, {}, m_device, {}});
+    }
+    // The newcomer knows only this device: every entry goes out again from here, so it can
+    // read the others' writes.
+    QList<TrustedDevice> all = m_trust->all();
+    return queueTrust(all);
+}
+
+bool SyncEngine::withdraw(const QString &device, bool wipe)
+{
+    if (device == m_device || !m_trust->isActive(device))
+        return false;
+    const auto stamp = nextStamp();
+    if (!stamp || !m_trust->markRemoved(device, m_device, wipe, *stamp))
+        return false;
+    const auto entry = m_trust->find(device);
+    return entry && queueTrust({*entry});
+}
+
+void SyncEngine::setAccountKey(const QByteArray &signPublic)
+{
+    SyncState &state = *m_config.state;
+    const QString text = Base64Url::encode(signPublic);
+    if (signPublic.size() != 32 || state.local(accountKeyKey).value == text)
+        return;
+    state.setLocal(accountKeyKey, text);
+    // Writes set aside from devices nobody here knew may carry this key's word.
+    state.setMeta(retryKey, QStringLiteral("1"));
+}
+
+bool SyncEngine::admitByAccount(const QByteArray &signSeed)
+{
+    auto self = selfTrust();
+    if (!self)
+        return false;
+    const auto signature =
+        AssetCrypto::ed25519Sign(signSeed, accountAdmission(self->device, self->signingKey));
+    if (!signature)
+        return false;
+    const QByteArray accountKey = *AssetCrypto::ed25519PublicKey(signSeed);
+    setAccountKey(accountKey);
+    SyncState &state = *m_config.state;
+    // Once per circle and password.
+    if (state.meta(byAccountKey).value == Base64Url::encode(accountKey))
+        return true;
+    const auto hlc = nextStamp();
+    if (!hlc)
+        return false;
+    SyncOp op = trustOp(*self, *hlc);
+    op.fields->insert(QStringLiteral("acct"), SyncValue::string(Base64Url::encode(*signature)));
+    const bool queued = state.enqueue(op) && state.setMeta(byAccountKey, Base64Url::encode(accountKey));
+    recountPending();
+    return queued;
+}
+
+bool SyncEngine::admitByAccountSignature(const OpenedBatch &opened)
+{
+    const auto stored = m_config.state->local(accountKeyKey).value;
+    const auto accountKey = stored ? Base64Url::decode(*stored) : std::nullopt;
+    if (!accountKey || accountKey->size() != 32)
+        return false;
+    const QString &author = opened.position.device;
+    for (const auto &op : opened.batch.ops) {
+        if (op.entity != trustEntity || op.device != author || !op.fields || fieldText(*op.fields, "device") != author)
+            continue;
+        const auto signingKey = Base64Url::decode(fieldText(*op.fields, "spk"));
+        const auto signature = Base64Url::decode(fieldText(*op.fields, "acct"));
+        if (!signingKey || signingKey->size() != 32 || !signature
+            || !AssetCrypto::ed25519Verify(*accountKey, accountAdmission(author, *signingKey), *signature)
+            || !BatchEnvelope::verify(opened, *signingKey))
+            continue;
+        // Whoever knows the password let it in; the others learn it and everyone from here.
+        m_trust->admit(TrustedDevice{author, *signingKey, {}, {}, false, false, {}, QStringLiteral("@account"), {}});
+        queueTrust(m_trust->all());
+        return true;
+    }
+    return false;
+}
+
+void SyncEngine::tellRenamed(const QString &former)
+{
+    if (former.isEmpty() || !m_trust->established())
+        return;
+    const auto self = selfTrust();
+    const auto hlc = self ? nextStamp() : std::nullopt;
+    if (!self || !hlc)
+        return;
+    m_trust->admit(*self);
+    m_trust->markRemoved(former, former, false, *hlc);
+    SyncOp op = trustOp(*self, *hlc);
+    op.fields->insert(QStringLiteral("formerly"), SyncValue::string(former));
+    m_config.state->enqueue(op);
+    m_config.state->setMeta(toldKey, QStringLiteral("1"));
+    recountPending();
+}
+
+bool SyncEngine::admitRenamed(const OpenedBatch &opened)
+{
+    const QString &author = opened.position.device;
+    // Several renames may have waited in one batch: each step follows from the one before.
+    for (bool progress = true; progress && !m_trust->find(author);) {
+        progress = false;
+        for (const auto &op : opened.batch.ops) {
+            if (op.entity != trustEntity || op.device != author || !op.fields)
+                continue;
+            const QString device = fieldText(*op.fields, "device");
+            const QString former = fieldText(*op.fields, "formerly");
+            const auto signingKey = Base64Url::decode(fieldText(*op.fields, "spk"));
+            const auto known = former.isEmpty() ? std::nullopt : m_trust->find(former);
+            // Only the key pinned for the old id, and only while that id was not removed.
+            if (device.isEmpty() || m_trust->find(device) || !known || known->removed || !signingKey
+                || *signingKey != known->signingKey || !BatchEnvelope::verify(opened, *signingKey))
+                continue;
+            m_trust->admit(TrustedDevice{device, *signingKey, {}, {}, false, false, {}, former, {}});
+            m_trust->markRemoved(former, former, false, op.hlc);
+            progress = true;
+        }
+    }
+    return m_trust->isActive(author);
+}
+
+bool SyncEngine::applyTrustOp(const SyncOp &op, const QString &author)
+{
+    if (!op.fields)
+        return false;
+    const SyncFields &fields = *op.fields;
+    const QString device = fieldText(fields, "device");
+    const auto signingKey = Base64Url::decode(fieldText(fields, "spk"));
+    if (device.isEmpty() || device == m_device || stableUid(trustEntity, device) != op.uid || !signingKey
+        || signingKey->size() != 32)
+        return false;
+    const auto known = m_trust->find(device);
+    // A pinned key never changes.
+    if (known && known->signingKey != *signingKey)
+        return false;
+    // A removal goes back only by another listed device letting it in again, later.
+    if (known && known->removed) {
+        const QString readmittedAt = fieldText(fields, "readmittedAt");
+        if (readmittedAt.isEmpty() || author == device || !m_trust->isActive(author)
+            || !m_trust->readmit(device, *signingKey, readmittedAt))
+            return false;
+        return true;
+    }
+    bool changed = false;
+    if (!known)
+        changed = m_trust->admit(TrustedDevice{device, *signingKey, {}, {}, false, false, {}, author, {}});
+    const QString pk = fieldText(fields, "pk");
+    const auto keySignature = Base64Url::decode(fieldText(fields, "pkSig"));
+    // Only the device's own signature makes a key its own, whoever passes it on.
+    if (!pk.isEmpty() && keySignature
+        && AssetCrypto::ed25519Verify(*signingKey, deviceKeyStatement(device, pk), *keySignature))
+        changed = m_trust->setPublicKey(device, pk, *keySignature) || changed;
+    // A removal counts in its writer's own name only (its own departure included); one it
+    // passes on for another stands once that device's own word arrives.
+    const QString by = fieldText(fields, "removedBy");
+    if (fieldFlag(fields, "removed") && (by.isEmpty() || by == author)) {
+        const QString at = fieldText(fields, "removedAt");
+        changed = m_trust->markRemoved(device, author, fieldFlag(fields, "wipe") && author != device,
+                                       at.isEmpty() ? op.hlc : at)
+            || changed;
+    }
+    return changed;
+}
+
+std::optional<QString> SyncEngine::listedDevice(const SyncOp &op)
+{
+    if (op.fields) {
+        const QString named = fieldText(*op.fields, "device");
+        if (!named.isEmpty())
+            return named;
+    }
+    const QString space =
+        m_config.kind == CircleKind::personal ? devicesEntity : QString::fromLatin1(FamilyDevice::uidNamespace);
+    for (const auto &d : m_trust->all())
+        if (stableUid(space, d.device) == op.uid)
+            return d.device;
+    return std::nullopt;
+}
+
+bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *trustChanged)
+{
+    const QString entity = m_config.kind == CircleKind::personal ? devicesEntity : familyDevicesEntity;
+    if (op.entity != entity || !op.fields)
+        return true;
+    const auto device = listedDevice(op);
+    const auto known = device ? m_trust->find(*device) : std::nullopt;
+    // An entry for a device no listed device let in is a plant: it never reaches the list.
+    if (!known)
+        return false;
+    SyncFields &fields = *op.fields;
+    // Keys come only from the device's own signature (the trust records); a list entry's copy
+    // must agree or it goes.
+    if (fields.contains(QStringLiteral("pk")) && fieldText(fields, "pk") != known->publicKey)
+        fields.remove(QStringLiteral("pk"));
+    if (m_config.kind == CircleKind::personal) {
+        const bool removed = fieldFlag(fields, "removed");
+        const QString by = fields.contains(QStringLiteral("removedBy")) ? fieldText(fields, "removedBy")
+                                                                       : known->removedBy;
+        // A removal stands when its writer makes it now (its own departure included), or when it
+        // repeats one already known.
+        const bool makesIt = removed && by == author;
+        const bool repeats = known->removed && by == known->removedBy;
+        if (makesIt && !known->removed && trustChanged)
+            *trustChanged = m_trust->markRemoved(*device, author, fieldFlag(fields, "wipe") && author != *device, op.hlc)
+                || *trustChanged;
+        if (removed && !makesIt && !repeats) {
+            fields.remove(QStringLiteral("removed"));
+            fields.remove(QStringLiteral("removedBy"));
+            fields.remove(QStringLiteral("wipe"));
+        }
+        // Only the device that removes another may ask it to erase itself.
+        if (fieldFlag(fields, "wipe") && !(makesIt && author != *device) && !(repeats && known->wipe))
+            fields.remove(QStringLiteral("wipe"));
+        if (fields.contains(QStringLiteral("removedBy")) && !fields.contains(QStringLiteral("removed"))
+            && fieldText(fields, "removedBy") != known->removedBy)
+            fields.remove(QStringLiteral("removedBy"));
+    }
+    return !fields.isEmpty();
+}
+
+// ---- reading the others' logs ----------------------------------------------------------------------
+
+bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const SyncKeys &keys, const OpsHook &hook,
+                           QSet<QString> &changed)
+{
+    SyncState &state = *m_config.state;
+    std::optional<OpenedBatch> opened;
+    try {
+        opened = BatchEnvelope::open(bytes, keys);
+    } catch (const SyncCryptoFailure &) {
+    } catch (const SyncBatchError &) {
+    }
+    const BatchVerdict verdict = opened ? judge(*opened) : BatchVerdict::drop;
+    if (verdict == BatchVerdict::defer) {
+        auto deferred = deferredBatches();
+        deferred << qMakePair(id, opened->position.device);
+        setDeferredBatches(deferred);
+    }
+    bool trustChanged = false;
+    // A batch and its bookkeeping are one unit: a failure rolls both back, the batch stays
+    // unseen and the pass fails.
+    transactionOrThrow(state, [&] {
+        if (verdict == BatchVerdict::apply || verdict == BatchVerdict::applyOwn) {
+            const QString &author = opened->position.device;
+            state.markDeviceSeen(author, now() / 1000);
+            if (opened->batch.info)
+                state.setDeviceInfo(author, *opened->batch.info);
+            const QList<SyncOp> ops = authoredOps(*opened, &trustChanged);
+            changed.unite(applyBatchOps(hook ? hook(ops) : ops, author));
+            if (verdict == BatchVerdict::apply)
+                advanceChain(*opened);
+        }
+        return state.markBatchSeen(id);
+    });
+    return trustChanged;
+}
+
+QCoro::Task<void> SyncEngine::takeDeferred(RelayClient &relay, const SyncKeys &keys, const OpsHook &hook,
+                                           QSet<QString> &changed)
+{
+    // Everything once when the account's key came since (a batch may carry its word), else
+    // the batches of devices known by now.
+    SyncState &state = *m_config.state;
+    bool all = state.meta(retryKey).value.has_value();
+    state.setMeta(retryKey, std::nullopt);
+    for (bool again = true; again;) {
+        again = false;
+        QList<QPair<QString, QString>> waiting = deferredBatches();
+        QList<QPair<QString, QString>> ready;
+        for (const auto &item : std::as_const(waiting))
+            if (all || m_trust->find(item.second))
+                ready << item;
+        all = false;
+        if (ready.isEmpty())
+            co_return;
+        for (const auto &item : std::as_const(ready))
+            waiting.removeAll(item);
+        setDeferredBatches(waiting);
+        for (qsizetype i = 0; i < ready.size(); ++i) {
+            QByteArray bytes;
+            try {
+                bytes = co_await relay.download(ready.at(i).first);
+            } catch (const RelayError &error) {
+                // Gone from the relay: nothing left to read. Anything else is tried again.
+                if (error.kind() == RelayError::Kind::http && error.status() == 404)
+                    continue;
+                setDeferredBatches(deferredBatches() + ready.mid(i));
+                throw;
+            }
+            again = takeBatch(ready.at(i).first, bytes, keys, hook, changed) || again;
+        }
+    }
+}
+
+// ---- what a pull shows ------------------------------------------------------------------------
+
+QString SyncEngine::integrityAlert() const
+{
+    return m_config.state->local(alertKey).value.value_or(QString());
+}
+
+void SyncEngine::acknowledgeIntegrityAlert()
+{
+    m_config.state->setLocal(alertKey, std::nullopt);
+    m_config.state->setLocal(legacyKey, std::nullopt);
+    emit integrityAlertChanged();
+}
+
+bool SyncEngine::needsRepairing() const
+{
+    if (!m_config.state->local(repairKey).value)
+        return false;
+    // Mended as soon as one other device is believed again.
+    for (const auto &device : m_trust->all())
+        if (device.device != m_device && !device.removed)
+            return false;
+    return true;
+}
+
+QStringList SyncEngine::outdatedWriters() const
+{
+    const auto stored = m_config.state->local(legacyKey).value;
+    return stored ? stored->split(u'\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+QString SyncEngine::deviceLabel(const QString &device) const
+{
+    SyncState &state = *m_config.state;
+    if (const auto entry = state.rosterEntry(device).value; entry && !entry->name.trimmed().isEmpty())
+        return entry->name.trimmed();
+    for (const auto &peer : state.peers().value_or(QList<SyncPeer>{}))
+        if (peer.id == device && !peer.info.name.trimmed().isEmpty())
+            return peer.info.name.trimmed();
+    return tr("设备 %1").arg(device.left(4).toUpper());
+}
+
+void SyncEngine::raiseAlert(IntegrityProblem problem, const QString &device)
+{
+    const QString name = deviceLabel(device);
+    QString text;
+    switch (problem) {
+    case IntegrityProblem::missing:
+        text = tr("同步服务器上少了『%1』的修改记录：可能有人动过服务器上的数据。").arg(name);
+        break;
+    case IntegrityProblem::replayed:
+        text = tr("同步服务器把『%1』早先的修改又发了一遍，已经忽略：可能有人动过服务器上的数据。").arg(name);
+        break;
+    case IntegrityProblem::forked:
+        text = tr("『%1』的修改记录出现了两个不同的版本，已经忽略后来的那个：这台设备可能被还原过，或者有人冒用了它。")
+                   .arg(name);
+        break;
+    case IntegrityProblem::forged:
+        text = tr("收到一份签名对不上的修改，已经丢弃：有人在冒用『%1』。").arg(name);
+        break;
+    }
+    if (integrityAlert() == text)
+        return;
+    m_config.state->setLocal(alertKey, text);
+    emit integrityAlertChanged();
+}
+
+void SyncEngine::noteOutdatedWriter(const SyncBatch &batch)
+{
+    const QString name = batch.info && !batch.info->name.trimmed().isEmpty() ? batch.info->name.trimmed()
+                                                                              : deviceLabel(batch.device);
+    QStringList names = outdatedWriters();
+    if (names.contains(name))
+        return;
+    names << name;
+    m_config.state->setLocal(legacyKey, names.join(u'\n'));
+    emit integrityAlertChanged();
+}
+
+SyncEngine::ChainVerdict SyncEngine::checkChain(const OpenedBatch &batch)
+{
+    SyncState &state = *m_config.state;
+    const auto stored = state.meta(peerKey(batch.position.device)).value;
+    const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json::object();
+    const std::string chain = batch.position.chain.toHex().toStdString();
+    const auto entry = json.is_object() ? json.find(chain) : json.end();
+    if (json.is_object() && entry != json.end() && entry->is_array() && entry->size() == 2 && (*entry)[0].is_number_unsigned()
+        && (*entry)[1].is_string()) {
+        const quint64 last = (*entry)[0].get<quint64>();
+        const QByteArray lastHash = QByteArray::fromHex(QByteArray::fromStdString((*entry)[1].get<std::string>()));
+        if (batch.position.seq == last)
+            return batch.hash == lastHash ? ChainVerdict::duplicate : ChainVerdict::forked;
+        if (batch.position.seq < last)
+            return ChainVerdict::replayed;
+        if (batch.position.seq == last + 1)
+            return batch.previous == lastHash ? ChainVerdict::next : ChainVerdict::forked;
+        return ChainVerdict::gap;
+    }
+    if (batch.position.seq == 1 && batch.previous.isEmpty())
+        return ChainVerdict::next;
+    return ChainVerdict::gap;
+}
+
+void SyncEngine::advanceChain(const OpenedBatch &batch)
+{
+    SyncState &state = *m_config.state;
+    const QString key = peerKey(batch.position.device);
+    const auto stored = state.meta(key).value;
+    auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json::object();
+    if (!json.is_object())
+        json = nlohmann::json::object();
+    json[batch.position.chain.toHex().toStdString()] = {batch.position.seq, batch.hash.toHex().toStdString()};
+    state.setMeta(key, QString::fromStdString(json.dump()));
+}
+
+QList<QPair<QString, QString>> SyncEngine::deferredBatches() const
+{
+    QList<QPair<QString, QString>> out;
+    const auto stored = m_config.state->meta(deferredKey).value;
+    const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json();
+    if (json.is_array())
+        for (const auto &item : json)
+            if (item.is_array() && item.size() == 2 && item[0].is_string() && item[1].is_string())
+                out << qMakePair(QString::fromStdString(item[0].get<std::string>()),
+                                 QString::fromStdString(item[1].get<std::string>()));
+    return out;
+}
+
+void SyncEngine::setDeferredBatches(const QList<QPair<QString, QString>> &batches)
+{
+    nlohmann::json json = nlohmann::json::array();
+    // The newest are kept: a device that never becomes known cannot fill the list for ever.
+    for (qsizetype i = qMax<qsizetype>(0, batches.size() - kMaxDeferred); i < batches.size(); ++i)
+        json.push_back({batches.at(i).first.toStdString(), batches.at(i).second.toStdString()});
+    m_config.state->setMeta(deferredKey,
+                            batches.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromStdString(json.dump())));
+}
+
+SyncEngine::BatchVerdict SyncEngine::judge(const OpenedBatch &opened)
+{
+    if (opened.version == 1) {
+        noteOutdatedWriter(opened.batch);
+        return BatchVerdict::drop;
+    }
+    const QString &author = opened.position.device;
+    auto known = m_trust->find(author);
+    if (!known && author != m_device && (admitRenamed(opened) || admitByAccountSignature(opened)))
+        known = m_trust->find(author);
+    // This device's own earlier writes count as its own (a device that erased its records and
+    // joined again gets them back), whatever chain they were in.
+    if (author == m_device)
+        return !ignoresOwnBatches && known && BatchEnvelope::verify(opened, known->signingKey)
+            ? BatchVerdict::applyOwn
+            : BatchVerdict::drop;
+    if (!known)
+        return BatchVerdict::defer;
+    // What a removed device writes, or what it writes under another's name, never counts.
+    if (known->removed)
+        return BatchVerdict::drop;
+    if (!BatchEnvelope::verify(opened, known->signingKey)) {
+        raiseAlert(IntegrityProblem::forged, author);
+        return BatchVerdict::drop;
+    }
+    switch (checkChain(opened)) {
+    case ChainVerdict::next:
+        return BatchVerdict::apply;
+    case ChainVerdict::duplicate:
+        return BatchVerdict::drop;
+    case ChainVerdict::replayed:
+        raiseAlert(IntegrityProblem::replayed, author);
+        return BatchVerdict::drop;
+    case ChainVerdict::forked:
+        raiseAlert(IntegrityProblem::forked, author);
+        return BatchVerdict::drop;
+    case ChainVerdict::gap:
+        // What came is the device's own: it is taken, and the hole is shown.
+        raiseAlert(IntegrityProblem::missing, author);
+        return BatchVerdict::apply;
+    }
+    return BatchVerdict::drop;
+}
+
+QList<SyncOp> SyncEngine::authoredOps(const OpenedBatch &opened, bool *trustChanged)
+{
+    const QString &author = opened.position.device;
+    QList<SyncOp> ops;
+    // Trust records first: a batch that lets a device in may carry that device's entry too.
+    for (const auto &op : opened.batch.ops)
+        if (op.device == author && op.entity == trustEntity)
+            *trustChanged = applyTrustOp(op, author) || *trustChanged;
+    for (SyncOp op : opened.batch.ops) {
+        if (op.device != author || op.entity == trustEntity)
+            continue;
+        if (acceptDeviceListOp(op, author, trustChanged))
+            ops << std::move(op);
+    }
+    return ops;
+}

@@ -1,0 +1,309 @@
+// What a reply shows in the real window: tables whose columns line up, a table far wider than
+// the column, code spans and code blocks, and the line of a tool call in the interface language.
+#include "AppCommands.h"
+#include "AppLanguage.h"
+#include "ChatViewModel.h"
+#include "FakeLLMServer.h"
+#include "InMemoryAppTest.h"
+#include "Journey.h"
+#include "OndravaApplication.h"
+#include "UserPreferences.h"
+
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace Journey;
+
+namespace {
+
+class ChatRepliesJourneyTest : public InMemoryAppTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(server.start()); }
+
+    // Opens the chat of the application and asks; the reply is `reply`'s text.
+    void ask(OndravaApplication &app, QQuickWindow *window, const QString &question, const QString &reply)
+    {
+        server.enqueue(FakeLLMServer::textStream({reply}, {}, 1000));
+        app.commands().toggleChat();
+        QQuickItem *field = nullptr;
+        ASSERT_EVENTUALLY((field = shown(window, QStringLiteral("问点什么，或让我帮你做点什么"))) != nullptr);
+        ASSERT_TRUE(click(window, field));
+        type(window, question);
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_EVENTUALLY(!app.chatViewModel().busy() && app.chatViewModel().messages().size() >= 2, 10000);
+    }
+
+    static QList<QQuickItem *> named(QQuickItem *in, const QString &name)
+    {
+        QList<QQuickItem *> out;
+        if (in->objectName() == name)
+            out << in;
+        for (QQuickItem *child : in->childItems())
+            out << named(child, name);
+        return out;
+    }
+
+    static std::unique_ptr<AppContainer> onboarded(std::unique_ptr<AppContainer> container)
+    {
+        if (container)
+            container->preferences().setOnboarded(true);
+        return container;
+    }
+
+    LanguageOverride chinese{QStringLiteral("zh")};
+    FakeLLMServer server;
+};
+
+} // namespace
+
+// Every column of a table has one width in every row, the header's included: its widest cell,
+// wrapped past the cap; the alignment markers place the text; a table no wider than the column
+// does not scroll.
+TEST_F(ChatRepliesJourneyTest, TableColumnsLineUpFromRowToRow)
+{
+    const QString longNote = QStringLiteral("产自山东烟台的红富士，脆甜多汁，一箱十斤，周末前送到家门口就行");
+    const QString table = QStringLiteral("| 名称 | 数量 | 备注 |\n|:---|:---:|---:|\n| 苹果 | 3 | ") + longNote
+        + QStringLiteral(" |\n| 名字很长的香蕉 | 12 | 好 |\n| 梨 | 100000 | 一般 |\n");
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        window->resize(1280, 820);
+        ask(app, window, QStringLiteral("列个表"), table);
+        QQuickItem *grid = nullptr;
+        ASSERT_EVENTUALLY((grid = shown(window, QStringLiteral("markdown-table"))) != nullptr && named(grid, QStringLiteral("markdown-cell")).size() == 12);
+        QTest::qWait(50);
+
+        // Cells by column, top to bottom.
+        std::map<int, QList<QQuickItem *>> columns;
+        for (QQuickItem *cell : named(grid, QStringLiteral("markdown-cell")))
+            columns[cell->property("column").toInt()] << cell;
+        ASSERT_EQ(columns.size(), 3u);
+        QList<qreal> lefts;
+        for (auto &[column, cells] : columns) {
+            SCOPED_TRACE(column);
+            ASSERT_EQ(cells.size(), 4);
+            const qreal x = cells.first()->mapToItem(grid, QPointF()).x();
+            for (QQuickItem *cell : cells) {
+                EXPECT_DOUBLE_EQ(cell->mapToItem(grid, QPointF()).x(), x) << cell->property("text").toString().toStdString();
+                EXPECT_DOUBLE_EQ(cell->width(), cells.first()->width());
+            }
+            lefts << x;
+        }
+        EXPECT_LT(lefts[0], lefts[1]);
+        EXPECT_LT(lefts[1], lefts[2]);
+        // The widest name sets its column; the long note wraps at the cap, the short ones do not.
+        const auto cellOf = [&](int column, const QString &text) -> QQuickItem * {
+            for (QQuickItem *cell : columns[column])
+                if (cell->property("text").toString().contains(text))
+                    return cell;
+            return nullptr;
+        };
+        QQuickItem *banana = cellOf(0, QStringLiteral("名字很长的香蕉"));
+        ASSERT_NE(banana, nullptr);
+        EXPECT_LE(banana->property("implicitWidth").toReal(), banana->width() + 0.5);
+        EXPECT_GE(banana->property("implicitWidth").toReal(), banana->width() - 8);
+        QQuickItem *note = cellOf(2, QStringLiteral("红富士"));
+        QQuickItem *fine = cellOf(2, QStringLiteral("一般"));
+        ASSERT_TRUE(note && fine);
+        EXPECT_LE(note->width(), 220.5);
+        EXPECT_GT(note->height(), 1.5 * fine->height()) << "the widest cell wraps past the cap";
+        EXPECT_EQ(cellOf(1, QStringLiteral("12"))->property("horizontalAlignment").toInt(), int(Qt::AlignHCenter));
+        EXPECT_EQ(fine->property("horizontalAlignment").toInt(), int(Qt::AlignRight));
+        EXPECT_EQ(cellOf(0, QStringLiteral("梨"))->property("horizontalAlignment").toInt(), int(Qt::AlignLeft));
+        // It scrolls only when it is wider than the column.
+        EXPECT_EQ(grid->property("interactive").toBool(), grid->property("contentWidth").toReal() > grid->width() + 0.5);
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A table of a thousand columns scrolls sideways in its own frame, its rows one line tall, and
+// what lands in sight is its cells' text, not empty borders.
+TEST_F(ChatRepliesJourneyTest, AThousandColumnTableScrollsSidewaysWithRowsOneLineTall)
+{
+    QStringList header, delimiter, first, second;
+    for (int c = 0; c < 1000; ++c) {
+        header << QStringLiteral("列%1").arg(c);
+        delimiter << QStringLiteral("---");
+        first << QString::number(c);
+        second << QStringLiteral("值%1").arg(c);
+    }
+    const QString table = u'|' + header.join(u'|') + QStringLiteral("|\n|") + delimiter.join(u'|') + QStringLiteral("|\n|")
+        + first.join(u'|') + QStringLiteral("|\n|") + second.join(u'|') + QStringLiteral("|\n");
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        ask(app, window, QStringLiteral("一个很宽的表"), table);
+        // A long table comes in parts, one under the other, that scroll as one frame.
+        QList<QQuickItem *> parts;
+        ASSERT_EVENTUALLY((parts = named(window->contentItem(), QStringLiteral("markdown-table"))).size() >= 2
+                          && !named(parts.first(), QStringLiteral("markdown-cell")).isEmpty());
+        QTest::qWait(50);
+        std::sort(parts.begin(), parts.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        qreal tall = 0;
+        for (QQuickItem *part : parts) {
+            EXPECT_TRUE(part->property("interactive").toBool());
+            EXPECT_GT(part->property("contentWidth").toReal(), 20 * part->width());
+            tall += part->height();
+        }
+        // Three rows of one line each, and the frame's scroll bar.
+        EXPECT_LT(tall, 3 * 40.0 + 10);
+        const auto inSight = [&] {
+            QStringList texts;
+            for (QQuickItem *part : parts)
+                for (QQuickItem *cell : named(part, QStringLiteral("markdown-cell"))) {
+                    const qreal x = cell->mapToItem(part, QPointF()).x();
+                    if (x >= 0 && x < part->width())
+                        texts << cell->property("text").toString();
+                }
+            return texts;
+        };
+        for (const QString &text : {QStringLiteral("列0"), QStringLiteral("0"), QStringLiteral("值0")})
+            ASSERT_EVENTUALLY(inSight().contains(text)) << text.toStdString() << ": " << inSight().join(u' ').toStdString();
+        qsizetype made = 0;
+        for (QQuickItem *part : parts)
+            made += named(part, QStringLiteral("markdown-cell")).size();
+        EXPECT_LT(made, 300) << "only the columns about the view are made";
+
+        // Scrolled sideways at one part, the table moves as a whole.
+        QQuickItem *bottom = parts.last();
+        bottom->setProperty("contentX", bottom->property("contentWidth").toReal() - bottom->width());
+        for (const QString &text : {QStringLiteral("列999"), QStringLiteral("999"), QStringLiteral("值999")})
+            ASSERT_EVENTUALLY(inSight().contains(text)) << text.toStdString() << ": " << inSight().join(u' ').toStdString();
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// Code spans take the monospaced face on a ground of their own; a code block's long lines scroll
+// sideways in the block, or wrap once asked to.
+TEST_F(ChatRepliesJourneyTest, CodeShowsInItsOwnFaceAndLongLinesCanBeRead)
+{
+    const QString longLine = QStringLiteral("value = compute(") + QStringLiteral("argument, ").repeated(40) + u')';
+    const QString reply = QStringLiteral("用 `git status` 看看。\n\n```python\n") + longLine + QStringLiteral("\nprint(value)\n```\n");
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        ask(app, window, QStringLiteral("怎么看状态"), reply);
+
+        QQuickItem *line = nullptr;
+        const auto find = [&](auto &self, QQuickItem *at) -> void {
+            if (at->inherits("QQuickTextEdit") && at->property("text").toString().contains(QStringLiteral("git status"))
+                && at->property("textFormat").toInt() != 0)
+                line = at;
+            for (QQuickItem *child : at->childItems())
+                self(self, child);
+        };
+        ASSERT_EVENTUALLY((find(find, window->contentItem()), line != nullptr));
+        QTextDocument *document = line->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+        bool found = false;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.text() != QStringLiteral("git status"))
+                    continue;
+                found = true;
+                const QTextCharFormat format = fragment.charFormat();
+                EXPECT_TRUE(format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace")))
+                    << format.fontFamilies().toStringList().join(u',').toStdString();
+                EXPECT_EQ(format.background().style(), Qt::SolidPattern);
+            }
+        }
+        EXPECT_TRUE(found);
+
+        QQuickItem *code = nullptr;
+        ASSERT_EVENTUALLY((code = shown(window, QStringLiteral("markdown-code"))) != nullptr);
+        EXPECT_TRUE(code->property("interactive").toBool());
+        EXPECT_GT(code->property("contentWidth").toReal(), code->width() + 100);
+        EXPECT_NE(shown(window, QStringLiteral("markdown-code-scroll")), nullptr);
+        const qreal tall = code->height();
+        code->setProperty("contentX", code->property("contentWidth").toReal() - code->width());
+        EXPECT_GT(code->property("contentX").toReal(), 100);
+
+        ASSERT_TRUE(click(window, shown(window, QStringLiteral("markdown-code-wrap"))));
+        ASSERT_EVENTUALLY(code->property("contentWidth").toReal() <= code->width() + 0.5);
+        EXPECT_GT(code->height(), tall + 20) << "the long line takes several rows";
+        EXPECT_FALSE(code->property("interactive").toBool());
+        ASSERT_TRUE(click(window, shown(window, QStringLiteral("markdown-code-wrap"))));
+        ASSERT_EVENTUALLY(code->property("contentWidth").toReal() > code->width() + 100);
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A code block too long for one row comes in parts that scroll sideways as one frame.
+TEST_F(ChatRepliesJourneyTest, ALongCodeBlocksPartsScrollSidewaysAsOne)
+{
+    QStringList lines;
+    for (int i = 0; i < 8; ++i)
+        lines << QStringLiteral("line_%1 = ").arg(i) + QStringLiteral("compute(argument), ").repeated(30);
+    const QString reply = QStringLiteral("```\n") + lines.join(u'\n') + QStringLiteral("\n```\n");
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        ask(app, window, QStringLiteral("一段很宽的代码"), reply);
+        QList<QQuickItem *> parts;
+        ASSERT_EVENTUALLY((parts = named(window->contentItem(), QStringLiteral("markdown-code"))).size() >= 2);
+        std::sort(parts.begin(), parts.end(),
+                  [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        for (QQuickItem *part : parts)
+            ASSERT_TRUE(part->property("interactive").toBool());
+        // Scrolled at its last part, the first moves with it, and back again.
+        QQuickItem *first = parts.first(), *last = parts.last();
+        last->setProperty("contentX", 300.0);
+        ASSERT_EVENTUALLY(std::abs(first->property("contentX").toReal() - 300) < 1)
+            << first->property("contentX").toReal();
+        first->setProperty("contentX", 0.0);
+        ASSERT_EVENTUALLY(last->property("contentX").toReal() < 1) << last->property("contentX").toReal();
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// In the English interface a tool call's line is English, though the conversation stores it in
+// Chinese.
+TEST_F(ChatRepliesJourneyTest, AToolCallsLineFollowsTheInterfaceLanguage)
+{
+    const LanguageOverride english(QStringLiteral("en"));
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        server.enqueue(FakeLLMServer::toolCallStream(
+            {{QStringLiteral("n1"), QStringLiteral("add_note"), QStringLiteral(R"({"title":"买牛奶","content":"两盒"})")}}));
+        server.enqueue(FakeLLMServer::textStream({QStringLiteral("Noted.")}));
+        app.commands().toggleChat();
+        QQuickItem *field = nullptr;
+        ASSERT_EVENTUALLY((field = shown(window, QStringLiteral("问点什么，或让我帮你做点什么"))) != nullptr);
+        ASSERT_TRUE(click(window, field));
+        type(window, QStringLiteral("note: milk"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *toolLine = nullptr;
+        ASSERT_EVENTUALLY((toolLine = shown(window, QStringLiteral("chat-tool-line"))) != nullptr, 10000);
+        EXPECT_EQ(toolLine->property("text").toString(), QStringLiteral("Note: 买牛奶"));
+        const QList<StoredMessage> rows = app.container().store().messages(*app.chatViewModel().conversationId());
+        const auto stored = std::find_if(rows.cbegin(), rows.cend(), [](const StoredMessage &m) { return m.is(MessageRole::tool); });
+        ASSERT_NE(stored, rows.cend());
+        EXPECT_EQ(stored->toolTitle, QStringLiteral("记笔记：买牛奶")) << "stored in Chinese";
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
