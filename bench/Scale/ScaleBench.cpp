@@ -30,6 +30,7 @@
 #include "Navigator.h"
 #include "OndravaApplication.h"
 #include "Records.h"
+#include "RelayProcess.h"
 #include "SecretStore.h"
 #include "ServiceSettings.h"
 #include "SidebarNavigation.h"
@@ -492,38 +493,6 @@ double median(QList<double> values)
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-
-struct RelayProcess
-{
-    QProcess process;
-    quint16 port = 0;
-    bool start(const QString &database)
-    {
-        {
-            QTcpServer free;
-            free.listen(QHostAddress::LocalHost, 0);
-            port = free.serverPort();
-        }
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"),
-                      {QStringLiteral("--port"), QString::number(port), QStringLiteral("--database"), database,
-                       QStringLiteral("--quiet")});
-        if (!process.waitForStarted())
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(100))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    ~RelayProcess()
-    {
-        process.terminate();
-        process.waitForFinished(5000);
-    }
-};
 
 int orchestrate(const QStringList &args)
 {

@@ -9,6 +9,7 @@
 #include "InMemorySecretStore.h"
 #include "Person.h"
 #include "RecordSyncSource.h"
+#include "RelayProcess.h"
 #include "Uid.h"
 #include "RelayClient.h"
 #include "RelayServer.h"
@@ -427,41 +428,6 @@ void BM_DetailOutboxDecodingEveryRow(benchmark::State &state)
 
 
 // ---- two application stores over a relay server process --------------------------------
-
-// The relay server in a process of its own, so its work never counts as the device's.
-struct RelayProcess
-{
-    QProcess process;
-    quint16 port = 0;
-    bool start(const QString &database)
-    {
-        {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            port = probe.serverPort();
-        }
-        process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/ondrava-server"),
-                      {QStringLiteral("--port"), QString::number(port), QStringLiteral("--database"), database,
-                       QStringLiteral("--quiet")});
-        if (!process.waitForStarted())
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
-            if (socket.waitForConnected(100))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
-    ~RelayProcess()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 // One device as the application has it: a record store on disk, its pictures folder, a
 // bookkeeping database, a keyring of its own and the personal engine over the record source.

@@ -48,17 +48,7 @@ protected:
     {
         QQuickItem *found = nullptr;
         (void)QTest::qWaitFor([&] {
-            const auto walk = [&](auto &self, QQuickItem *at) -> void {
-                if (found || !at->isVisible())
-                    return;
-                if (at->objectName() == name && drawn(at)) {
-                    found = at;
-                    return;
-                }
-                for (QQuickItem *child : at->childItems())
-                    self(self, child);
-            };
-            walk(walk, in);
+            found = shownBelow(in, [&](const QString &itemName) { return itemName == name; });
             return found != nullptr;
         }, 5000);
         return found;

@@ -22,22 +22,29 @@ inline bool drawn(QQuickItem *item)
     return item && item->isVisible() && item->window() && item->width() > 0 && item->height() > 0;
 }
 
-// The first drawn item named `name` in the window, sheets included; null when there is none.
-inline QQuickItem *shown(QQuickWindow *window, const QString &name)
+// The first drawn item below `root` whose name `fits`; null when there is none.
+template<typename Fits>
+QQuickItem *shownBelow(QQuickItem *root, Fits fits)
 {
     QQuickItem *found = nullptr;
     const auto walk = [&](auto &self, QQuickItem *at) -> void {
         if (found || !at->isVisible())
             return;
-        if (at->objectName() == name && drawn(at)) {
+        if (fits(at->objectName()) && drawn(at)) {
             found = at;
             return;
         }
         for (QQuickItem *child : at->childItems())
             self(self, child);
     };
-    walk(walk, window->contentItem());
+    walk(walk, root);
     return found;
+}
+
+// The first drawn item named `name` in the window, sheets included; null when there is none.
+inline QQuickItem *shown(QQuickWindow *window, const QString &name)
+{
+    return shownBelow(window->contentItem(), [&](const QString &itemName) { return itemName == name; });
 }
 
 // The first drawn item whose text is `text` (a button, a row's title, a menu entry).

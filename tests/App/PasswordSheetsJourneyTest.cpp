@@ -63,19 +63,7 @@ protected:
     // The first drawn item whose name starts so (a secret field of the editor, named by its label).
     QQuickItem *shownStartingWith(const QString &prefix) const
     {
-        QQuickItem *found = nullptr;
-        const auto walk = [&](auto &self, QQuickItem *at) -> void {
-            if (found || !at->isVisible())
-                return;
-            if (at->objectName().startsWith(prefix) && drawn(at)) {
-                found = at;
-                return;
-            }
-            for (QQuickItem *child : at->childItems())
-                self(self, child);
-        };
-        walk(walk, window->contentItem());
-        return found;
+        return shownBelow(window->contentItem(), [&](const QString &name) { return name.startsWith(prefix); });
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
