@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 using namespace Journey;
 
@@ -201,30 +202,32 @@ TEST_F(ChatRepliesJourneyTest, CodeShowsInItsOwnFaceAndLongLinesCanBeRead)
         ASSERT_NE(window, nullptr);
         ask(app, window, QStringLiteral("怎么看状态"), reply);
 
-        QQuickItem *line = nullptr;
-        const auto find = [&](auto &self, QQuickItem *at) -> void {
-            if (at->inherits("QQuickTextEdit") && at->property("text").toString().contains(QStringLiteral("git status"))
-                && at->property("textFormat").toInt() != 0)
-                line = at;
-            for (QQuickItem *child : at->childItems())
-                self(self, child);
+        // The code span, once the reply's line is drawn from its Markdown (while it streams, the
+        // line may still hold the raw text).
+        const auto codeSpan = [&]() -> std::optional<QTextCharFormat> {
+            std::optional<QTextCharFormat> format;
+            const auto find = [&](auto &self, QQuickItem *at) -> void {
+                if (format)
+                    return;
+                if (at->inherits("QQuickTextEdit") && at->property("text").toString().contains(QStringLiteral("git status"))
+                    && at->property("textFormat").toInt() != 0) {
+                    QTextDocument *document = at->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+                    for (QTextBlock block = document->begin(); block.isValid() && !format; block = block.next())
+                        for (auto it = block.begin(); !it.atEnd(); ++it)
+                            if (it.fragment().text() == QStringLiteral("git status"))
+                                format = it.fragment().charFormat();
+                }
+                for (QQuickItem *child : at->childItems())
+                    self(self, child);
+            };
+            find(find, window->contentItem());
+            return format;
         };
-        ASSERT_EVENTUALLY((find(find, window->contentItem()), line != nullptr));
-        QTextDocument *document = line->property("textDocument").value<QQuickTextDocument *>()->textDocument();
-        bool found = false;
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                if (fragment.text() != QStringLiteral("git status"))
-                    continue;
-                found = true;
-                const QTextCharFormat format = fragment.charFormat();
-                EXPECT_TRUE(format.fontFixedPitch() || format.fontFamilies().toStringList().contains(QStringLiteral("monospace")))
-                    << format.fontFamilies().toStringList().join(u',').toStdString();
-                EXPECT_EQ(format.background().style(), Qt::SolidPattern);
-            }
-        }
-        EXPECT_TRUE(found);
+        std::optional<QTextCharFormat> format;
+        ASSERT_EVENTUALLY((format = codeSpan()).has_value());
+        EXPECT_TRUE(format->fontFixedPitch() || format->fontFamilies().toStringList().contains(QStringLiteral("monospace")))
+            << format->fontFamilies().toStringList().join(u',').toStdString();
+        EXPECT_EQ(format->background().style(), Qt::SolidPattern);
 
         QQuickItem *code = nullptr;
         ASSERT_EVENTUALLY((code = shown(window, QStringLiteral("markdown-code"))) != nullptr);
@@ -259,12 +262,13 @@ TEST_F(ChatRepliesJourneyTest, ALongCodeBlocksPartsScrollSidewaysAsOne)
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         ask(app, window, QStringLiteral("一段很宽的代码"), reply);
+        // Each part scrolls once its lines are laid out, which may be a frame after it shows.
         QList<QQuickItem *> parts;
-        ASSERT_EVENTUALLY((parts = named(window->contentItem(), QStringLiteral("markdown-code"))).size() >= 2);
+        ASSERT_EVENTUALLY((parts = named(window->contentItem(), QStringLiteral("markdown-code"))).size() >= 2
+                          && std::all_of(parts.cbegin(), parts.cend(),
+                                         [](QQuickItem *part) { return part->property("interactive").toBool(); }));
         std::sort(parts.begin(), parts.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
-        for (QQuickItem *part : parts)
-            ASSERT_TRUE(part->property("interactive").toBool());
         // Scrolled at its last part, the first moves with it, and back again.
         QQuickItem *first = parts.first(), *last = parts.last();
         last->setProperty("contentX", 300.0);
