@@ -9,22 +9,6 @@
 
 #include <exception>
 
-namespace {
-
-// Blanks are spaces and tabs; a line break counts as part of the name.
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text.at(start) == u' ' || text.at(start) == u'\t'))
-        ++start;
-    while (end > start && (text.at(end - 1) == u' ' || text.at(end - 1) == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
-
 InviteFamilyModel::InviteFamilyModel(FamilyScreens *services, QObject *parent)
     : QObject(parent), m_services(services)
 {
@@ -143,7 +127,7 @@ QString InviteFamilyModel::memberLabel(const FamilyMember &member) const
 
 QString InviteFamilyModel::sameName(const QString &name)
 {
-    return leadingCharacters(trimBlanks(name), nameCut);
+    return leadingCharacters(trimSpacesTabs(name), nameCut);
 }
 
 void InviteFamilyModel::appeared()
@@ -324,7 +308,7 @@ QCoro::Task<void> InviteFamilyModel::send(PairAsk ask)
         co_return;
     switch (result->kind) {
     case LinkSendResult::sent: {
-        const QString name = trimBlanks(ask.name);
+        const QString name = trimSpacesTabs(ask.name);
         m_waiting = JoinWaitTimeout::Session{ask.displayName(), name.isEmpty() ? std::nullopt : std::optional(name), true};
         ++m_waitRound;
         m_waitTimer->start(m_waiting, m_waitRound);
