@@ -87,12 +87,6 @@ SealedBatch sealPacked(const SyncKeys &keys, const BatchPosition &position, cons
     return {head + nonce + sealed, position, AssetCrypto::sha256(payload)};
 }
 
-SealedBatch seal(const SyncKeys &keys, const BatchPosition &position, const QByteArray &previous,
-                 const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops, const Signer &sign)
-{
-    return sealPacked(keys, position, pack(position, previous, info, ops), sign);
-}
-
 std::optional<BatchPosition> peek(const QByteArray &envelope)
 {
     const auto read = readHeader(envelope);

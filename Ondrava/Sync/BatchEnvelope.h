@@ -56,12 +56,10 @@ inline constexpr int maxDeviceSize = 64;
 
 using Signer = std::function<std::optional<QByteArray>(const QByteArray &message)>;
 
-// Throws SyncFailure when the batch cannot be written or signed, SyncCryptoFailure when the
-// cipher fails.
-SealedBatch seal(const SyncKeys &keys, const BatchPosition &position, const QByteArray &previous,
-                 const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops, const Signer &sign);
-// The two halves of seal(): writing and packing the batch, which is the costly half and touches
-// nothing shared, so a worker may run it; then signing and sealing what it packed.
+// Sealing takes two steps: writing and packing the batch, the costly one, which touches nothing
+// shared, so a worker may run it; then signing and sealing what it packed. pack throws
+// SyncFailure when the batch cannot be written; sealPacked throws SyncFailure when it cannot be
+// signed, SyncCryptoFailure when the cipher fails.
 QByteArray pack(const BatchPosition &position, const QByteArray &previous, const std::optional<SyncDeviceInfo> &info,
                 const QList<SyncOp> &ops);
 SealedBatch sealPacked(const SyncKeys &keys, const BatchPosition &position, const QByteArray &compressed,
