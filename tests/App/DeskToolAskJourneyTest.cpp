@@ -48,7 +48,7 @@ protected:
     {
         QQuickItem *found = nullptr;
         (void)QTest::qWaitFor([&] {
-            found = shownBelow(in, [&](const QString &itemName) { return itemName == name; });
+            found = shownBelow(in, [&](QQuickItem *at) { return at->objectName() == name; });
             return found != nullptr;
         }, 5000);
         return found;

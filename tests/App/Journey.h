@@ -22,7 +22,7 @@ inline bool drawn(QQuickItem *item)
     return item && item->isVisible() && item->window() && item->width() > 0 && item->height() > 0;
 }
 
-// The first drawn item below `root` whose name `fits`; null when there is none.
+// The first drawn item below `root` that `fits`; null when there is none.
 template<typename Fits>
 QQuickItem *shownBelow(QQuickItem *root, Fits fits)
 {
@@ -30,7 +30,7 @@ QQuickItem *shownBelow(QQuickItem *root, Fits fits)
     const auto walk = [&](auto &self, QQuickItem *at) -> void {
         if (found || !at->isVisible())
             return;
-        if (fits(at->objectName()) && drawn(at)) {
+        if (drawn(at) && fits(at)) {
             found = at;
             return;
         }
@@ -44,25 +44,13 @@ QQuickItem *shownBelow(QQuickItem *root, Fits fits)
 // The first drawn item named `name` in the window, sheets included; null when there is none.
 inline QQuickItem *shown(QQuickWindow *window, const QString &name)
 {
-    return shownBelow(window->contentItem(), [&](const QString &itemName) { return itemName == name; });
+    return shownBelow(window->contentItem(), [&](QQuickItem *at) { return at->objectName() == name; });
 }
 
 // The first drawn item whose text is `text` (a button, a row's title, a menu entry).
 inline QQuickItem *shownText(QQuickWindow *window, const QString &text)
 {
-    QQuickItem *found = nullptr;
-    const auto walk = [&](auto &self, QQuickItem *at) -> void {
-        if (found || !at->isVisible())
-            return;
-        if (drawn(at) && at->property("text").toString() == text) {
-            found = at;
-            return;
-        }
-        for (QQuickItem *child : at->childItems())
-            self(self, child);
-    };
-    walk(walk, window->contentItem());
-    return found;
+    return shownBelow(window->contentItem(), [&](QQuickItem *at) { return at->property("text").toString() == text; });
 }
 
 // Scrolls every list or page that holds the item until the item is inside it.

@@ -63,7 +63,7 @@ protected:
     // The first drawn item whose name starts so (a secret field of the editor, named by its label).
     QQuickItem *shownStartingWith(const QString &prefix) const
     {
-        return shownBelow(window->contentItem(), [&](const QString &name) { return name.startsWith(prefix); });
+        return shownBelow(window->contentItem(), [&](QQuickItem *at) { return at->objectName().startsWith(prefix); });
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
