@@ -1,6 +1,7 @@
 #include "AddExpenseSheetModel.h"
 
 #include "AppLanguage.h"
+#include "DayValue.h"
 #include "ExpenseRecord.h"
 #include "NumberReading.h"
 #include "RecordNumbers.h"
@@ -63,17 +64,12 @@ void AddExpenseSheetModel::setNote(const QString &note)
 
 QVariant AddExpenseSheetModel::date() const
 {
-    if (!m_date)
-        return {};
-    return QVariantMap{{QStringLiteral("year"), m_date->year}, {QStringLiteral("month"), m_date->month},
-                       {QStringLiteral("day"), m_date->day}};
+    return DayValue::of(m_date);
 }
 
 void AddExpenseSheetModel::setDate(const QVariant &date)
 {
-    const QVariantMap map = date.toMap();
-    const auto day = Day::make(map.value(QStringLiteral("year")).toLongLong(), map.value(QStringLiteral("month")).toInt(),
-                               map.value(QStringLiteral("day")).toInt());
+    const auto day = DayValue::from(date);
     if (day && day != m_date) {
         m_date = day;
         emit changed();

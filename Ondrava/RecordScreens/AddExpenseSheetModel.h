@@ -23,7 +23,7 @@ class AddExpenseSheetModel : public QObject
     Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY changed)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
-    // {year, month, day} for the date field.
+    // The date field's DayValue.
     Q_PROPERTY(QVariant date READ date WRITE setDate NOTIFY changed)
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     // {value, label} per offered category.
