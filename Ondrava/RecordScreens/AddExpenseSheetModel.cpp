@@ -18,7 +18,7 @@ const QStringList &AddExpenseSheetModel::categoryKeys()
     return keys;
 }
 
-AddExpenseSheetModel::AddExpenseSheetModel(QObject *parent) : QObject(parent), m_category(categoryKeys().first()) {}
+AddExpenseSheetModel::AddExpenseSheetModel(QObject *parent) : FormSheet(parent), m_category(categoryKeys().first()) {}
 
 void AddExpenseSheetModel::reset(const Day &today)
 {
@@ -30,38 +30,6 @@ void AddExpenseSheetModel::reset(const Day &today)
     emit changed();
 }
 
-void AddExpenseSheetModel::setIncome(bool income)
-{
-    if (m_income != income) {
-        m_income = income;
-        emit changed();
-    }
-}
-
-void AddExpenseSheetModel::setAmount(const QString &amount)
-{
-    if (m_amount != amount) {
-        m_amount = amount;
-        emit changed();
-    }
-}
-
-void AddExpenseSheetModel::setCategory(const QString &category)
-{
-    if (m_category != category) {
-        m_category = category;
-        emit changed();
-    }
-}
-
-void AddExpenseSheetModel::setNote(const QString &note)
-{
-    if (m_note != note) {
-        m_note = note;
-        emit changed();
-    }
-}
-
 QVariant AddExpenseSheetModel::date() const
 {
     return DayValue::of(m_date);
@@ -69,11 +37,8 @@ QVariant AddExpenseSheetModel::date() const
 
 void AddExpenseSheetModel::setDate(const QVariant &date)
 {
-    const auto day = DayValue::from(date);
-    if (day && day != m_date) {
-        m_date = day;
-        emit changed();
-    }
+    if (const auto day = DayValue::from(date))
+        assign(m_date, day);
 }
 
 bool AddExpenseSheetModel::canSave() const
