@@ -329,14 +329,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // Between the longer steps the waiting caller is served too (the window's QML loader waits
     // for this thread at every module it imports), not only while a worker is awaited.
     const auto serve = [&environment] { serveOnce(environment.whileWaiting); };
-    if (environment.secrets) {
-        setSecretStore(environment.secrets);
-        ServiceKeys::shared().setStore(environment.secrets);
-    }
+    m_secrets = environment.secrets ? environment.secrets : secretStore();
+    m_keys = ServiceKeys::create(m_secrets);
     m_session = std::make_unique<QNetworkAccessManager>();
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
-    m_configs = std::make_unique<ConfigResolver>(appDefaults(), ServiceKeys::shared());
+    m_configs = std::make_unique<ConfigResolver>(appDefaults(), *m_keys);
     m_preferences = std::make_unique<UserPreferences>(appDefaults());
     m_settings = std::make_unique<ServiceSettings>(*m_configs);
     // The desktop's light or dark preference is asked now and read when the window is made.
@@ -367,7 +365,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // The vault locks itself after two idle minutes on the system clock.
     m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
     m_assetVault->setOwnerAuthenticator(m_ownerAuthenticator);
-    m_assetVault->setSecretStore(secretStore());
+    m_assetVault->setSecretStore(m_secrets);
     m_assetDraft = std::make_unique<AssetDraftSlot>();
 
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
@@ -380,7 +378,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // Opens handed in are taken once; a later build of the same environment opens its own.
     SyncStatesOpening syncStates = environment.syncStates && environment.syncStates->pending()
         ? std::move(*environment.syncStates)
-        : startSyncStates(inMemory ? QString() : dataDir.path(), secretStore());
+        : startSyncStates(inMemory ? QString() : dataDir.path(), m_secrets);
 
     buildModelClients();
 
@@ -580,7 +578,6 @@ void AppContainer::buildAssistant(const Environment &environment)
         return self && self->toolEnabled(name);
     });
     ToolRegistry *registry = m_registry.get();
-    setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
 
     serveOnce(environment.whileWaiting);
     // The chat's card buttons act on the same records and alarms as the tools.
@@ -792,17 +789,17 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     QString why;
     const auto relayBase = AppContainer::relayBase(&why);
     m_relayProblem = relayBase ? QString() : why.isEmpty() ? tr("没有设置同步服务器地址，同步不可用") : why;
-    const auto secret = [inMemory](const QString &account) -> std::shared_ptr<SyncSecretStore> {
+    const auto secret = [inMemory, keyring = m_secrets](const QString &account) -> std::shared_ptr<SyncSecretStore> {
         if (inMemory)
             return std::make_shared<MemorySyncSecret>();
-        return std::make_shared<KeyringSyncSecret>(secretStore(), account);
+        return std::make_shared<KeyringSyncSecret>(keyring, account);
     };
     // One device key for both circles, kept in the family vault.
     std::shared_ptr<FamilyVault> vault;
     if (inMemory)
         vault = std::make_shared<MemoryFamilyVault>();
     else
-        vault = std::make_shared<KeyringFamilyVault>(secretStore());
+        vault = std::make_shared<KeyringFamilyVault>(m_secrets);
     const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
     const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
         SyncEngine::Config c;

@@ -63,6 +63,7 @@ class DesktopNotifier;
 class HotkeyRegistrar;
 class HotkeyState;
 class SecretStore;
+class ServiceKeys;
 class SearchAutoProbe;
 class SearchBackends;
 class SpeechRecognizer;
@@ -98,7 +99,8 @@ public:
     // tests hand in doubles. Left empty, a service keeps what the process already has.
     struct Environment
     {
-        // The keyring of the model services' keys.
+        // The keyring of the model services' keys, the vault and the sync circles; none: the
+        // process's default keyring (the program always hands in the desktop's).
         std::shared_ptr<SecretStore> secrets;
         // The desktop's notifications; none shows nothing.
         std::shared_ptr<DesktopNotifier> notifier;
@@ -151,6 +153,8 @@ public:
     ~AppContainer() override;
 
     DataStore &store() const { return *m_store; }
+    // The keyring every secret of this graph is kept in.
+    const std::shared_ptr<SecretStore> &secrets() const { return m_secrets; }
     UserPreferences &preferences() const { return *m_preferences; }
     ServiceSettings &settings() const { return *m_settings; }
     ConfigResolver &configs() const { return *m_configs; }
@@ -295,6 +299,9 @@ private:
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
+    std::shared_ptr<SecretStore> m_secrets;
+    // This graph's model-service keys over `m_secrets`.
+    std::shared_ptr<ServiceKeys> m_keys;
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;

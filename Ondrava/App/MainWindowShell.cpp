@@ -425,6 +425,7 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
     inbox.answerFiling = [downloads = &container.downloads()](const QString &path, const QString &action) {
         downloads->respond(path, action);
     };
+    inbox.tools = &container.registry();
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
 }
 
