@@ -596,10 +596,10 @@ void AppContainer::buildAssistant(const Environment &environment)
     };
     cardHooks.cancelAlarm = [self = QPointer<AppContainer>(this)](const QString &id) {
         if (self && self->m_alarms)
-            self->m_alarms->cancelMacAlarm(id);
+            self->m_alarms->cancelAlarm(id);
     };
     cardHooks.alarmPending = [self = QPointer<AppContainer>(this)](const QString &id) {
-        return self && self->m_alarms && self->m_alarms->isMacAlarmActive(id);
+        return self && self->m_alarms && self->m_alarms->isAlarmActive(id);
     };
     m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cardHooks));
 
@@ -980,7 +980,7 @@ QCoro::Task<std::pair<QString, QString>> AppContainer::setAlarm(QString label, Q
     // The alarms are made with the notifier, after the tools, so every call looks them up.
     if (!m_alarms)
         throw ToolError(QStringLiteral("闹钟暂时不可用"));
-    auto setting = m_alarms->setMacAlarm(std::move(label), std::move(moment));
+    auto setting = m_alarms->setAlarm(std::move(label), std::move(moment));
     co_return co_await setting;
 }
 
