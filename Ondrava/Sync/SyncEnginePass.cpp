@@ -57,6 +57,8 @@ QCoro::Task<void> SyncEngine::syncNow()
     // A pass the engine's end cut short (the program quitting) has no engine left to update.
     if (!self)
         co_return;
+    // A pass (a first one above all) writes much: its log goes while nothing is written.
+    m_config.state->truncateLog();
     m_lock.release();
     setSyncing(false);
     setProgress(QString());

@@ -14,7 +14,7 @@
 //   - a backup export from the data screen.
 // Each measurement runs in a process of its own (this program again, with --child), so that
 // one store's memory never counts for the other. The medians of the runs are printed.
-// Usage: bench_scale [--runs N] [--scale F] [--keep DIR]
+// Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only sync]
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
 #include "AppContainer.h"
@@ -499,6 +499,7 @@ int orchestrate(const QStringList &args)
     int runs = 3;
     double scale = 1.0;
     QString keep;
+    QString only;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--runs")
             runs = std::max(1, args[++i].toInt());
@@ -506,6 +507,8 @@ int orchestrate(const QStringList &args)
             scale = std::clamp(args[++i].toDouble(), 0.001, 10.0);
         else if (args[i] == u"--keep")
             keep = args[++i];
+        else if (args[i] == u"--only")
+            only = args[++i];
     }
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : keep;
@@ -525,7 +528,7 @@ int orchestrate(const QStringList &args)
     Figures figures[2];
     const QString dirs[2] = {fresh, heavy};
     for (int side = 0; side < 2; ++side) {
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < runs && only != u"sync"; ++run) {
             if (!runChild({QStringLiteral("screens"), dirs[side]}, figures[side])
                 || !runChild({QStringLiteral("backup"), dirs[side]}, figures[side]))
                 return 1;
