@@ -25,6 +25,10 @@ function(_ondrava_unity_flush target name dir)
   file(CONFIGURE OUTPUT "${batch}" CONTENT "${text}" @ONLY)
   set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE "${batch}")
+  # GCC takes an included source for a header, and warns of its file-local types in a coroutine's
+  # frame as if they were in one.
+  set_source_files_properties("${batch}" TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_property(GLOBAL APPEND PROPERTY ONDRAVA_UNITY_SOURCES ${ARGN})
 endfunction()
 
