@@ -116,6 +116,13 @@ std::optional<QUrl> RelayClient::configuredBase(QString *why)
     return baseFromSetting(appDefaults().string(QStringLiteral("relay_base_url")), why);
 }
 
+std::optional<QUrl> RelayClient::serverBase(QString *why)
+{
+    const QString relaySetting = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
+    const QString cloudSetting = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
+    return relaySetting.isEmpty() && !cloudSetting.isEmpty() ? baseFromSetting(cloudSetting, why) : configuredBase(why);
+}
+
 bool RelayClient::isBatchId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{15}-[0-9A-Za-z_]{1,64}$"));

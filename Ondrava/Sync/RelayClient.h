@@ -82,6 +82,9 @@ public:
     // is empty, not an http(s) address, or plain http to anything but this machine.
     static std::optional<QUrl> baseFromSetting(const QString &setting, QString *why);
     static std::optional<QUrl> configuredBase(QString *why);
+    // The address both circles sync through: "relay_base_url", else the cloud account's
+    // server ("cloud_base_url"), since one server serves the account and the relay.
+    static std::optional<QUrl> serverBase(QString *why);
 
     QCoro::Task<BatchList> list(std::optional<QString> after, int limit, CancelToken cancel = {});
     QCoro::Task<QByteArray> download(QString id, CancelToken cancel = {});

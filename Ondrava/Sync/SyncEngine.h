@@ -380,6 +380,7 @@ private:
     bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
     // `wholeBatches`: only full batches go, the rest waits for more.
+    QCoro::Task<void> compactShadow();
     QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel = {}, bool wholeBatches = false);
     QCoro::Task<bool> sendLastUpdate(std::optional<QString> unlessCircle, std::chrono::milliseconds within);
     void recordDeparture();
@@ -481,6 +482,8 @@ private:
     bool m_applying = false;
     bool m_rerun = false;
     bool m_carried = false;
+    // A capture of this pass went through a large store: its freed memory goes back after it.
+    bool m_largeCapture = false;
     bool m_downloadingImages = false;
     bool m_pathMonitor = false;
     bool m_pathMonitorWaits = false;
