@@ -275,8 +275,6 @@ public:
     /// Sets an alarm for the tool and the alarm card alike; returns the alarm's id and its text.
     QCoro::Task<std::pair<QString, QString>> setAlarm(QString label, QDateTime moment);
 
-    // Called by every writer of records after it wrote.
-    void recordsChanged();
     // What the main window's first frame does not need: the sleep and resume watch, whose
     // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
     void watchSystemPower();
@@ -366,6 +364,5 @@ private:
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;
-    std::function<void()> m_recordsChanged = [] {};
     std::function<void()> m_showMainWindow;
 };

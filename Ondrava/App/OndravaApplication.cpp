@@ -244,7 +244,6 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     // Never the PRIMARY selection; marked concealed and cleared after a minute.
     vault.copySecret = [](const QString &text) { copyConcealed(text, 60); };
     vault.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
-    vault.changed = [graph] { graph->recordsChanged(); };
     vault.captureExclusion = createDesktopCaptureExclusion();
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
@@ -391,7 +390,6 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.runner = &m_container->runner();
     chat.store = &m_container->store();
     chat.plans = m_container->sharedPlans();
-    chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
     chat.owner = m_container->ownerAuthenticator();
     chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.cardActions = m_container->cardActions();

@@ -886,10 +886,6 @@ bool ChatViewModel::settleRepayment(StoredMessage &message, chatcard::ChatCard &
         toast(localizedText(QStringLiteral("操作失败")));
         return false;
     }
-    if (m_env.rescheduleReminders) {
-        auto reschedule = m_env.rescheduleReminders;
-        QTimer::singleShot(0, this, [reschedule] { reschedule(); });
-    }
     toast(localizedText(suggestion.kind == u"snooze" ? QStringLiteral("明天再提醒你") : QStringLiteral("已标记为已还")));
     return true;
 }

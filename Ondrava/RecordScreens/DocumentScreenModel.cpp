@@ -488,7 +488,6 @@ void DocumentScreenModel::save()
             m_env.store->context().remove(document);
         return;
     }
-    recordsChanged();
     toast(recordText("已保存"));
     close();
 }
@@ -505,7 +504,6 @@ void DocumentScreenModel::remove()
             DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), images);
         }
     }
-    recordsChanged();
     close();
 }
 
