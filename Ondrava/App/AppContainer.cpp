@@ -673,10 +673,7 @@ void AppContainer::buildFiling()
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
-    filingHooks.showMainWindow = [self = QPointer<AppContainer>(this)] {
-        if (self)
-            self->showMainWindow();
-    };
+    filingHooks.windows = m_windows.get();
     filingHooks.preferences = m_preferences.get();
     filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
@@ -696,6 +693,7 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
 {
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
+    m_calculator->windows = m_windows.get();
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
@@ -708,10 +706,13 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_hotkeyState->setRegistrar(m_hotkeys);
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
+    m_markdown->windows = m_windows.get();
     m_clipboard = environment.clipboard ? environment.clipboard : std::make_shared<NullClipboardAccess>();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
+    m_clipboardHistory->windows = m_windows.get();
     m_formatter = std::make_unique<FormatterModel>();
+    m_formatter->windows = m_windows.get();
     m_updateAlert = std::make_unique<UpdateAlert>();
 }
 

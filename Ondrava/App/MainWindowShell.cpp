@@ -549,7 +549,7 @@ void MainWindowShell::makeCalendarScreens(AppContainer &container)
     calendarHooks.defaults = &appDefaults();
     calendarHooks.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
     calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
-    calendarHooks.showMainWindow = [graph] { graph->showMainWindow(); };
+    calendarHooks.windows = &container.windows();
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPersonId = selfPerson;
     // The calendars' events show only while calendar reading is switched on.

@@ -88,8 +88,7 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
     auto lead = [env] {
         if (env.close)
             env.close(false);
-        if (env.showMainWindow)
-            env.showMainWindow();
+        env.windows->showMainWindow();
     };
     if (const auto content = briefingContent()) {
         if (const auto brief = decodeBriefing(*content)) {
@@ -182,8 +181,7 @@ void TrayDashboardContent::openMain()
 {
     if (m_env.close)
         m_env.close(false);
-    if (m_env.showMainWindow)
-        m_env.showMainWindow();
+    m_env.windows->showMainWindow();
 }
 
 void TrayDashboardContent::openSettings()
