@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppWindows.h"
+
 #include <QStringList>
 
 #include <QObject>
@@ -247,14 +249,9 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
-    // Brings the main window forward, for filing and the calendar; the application fills it
-    // once it has the window, and until then nothing comes up.
-    void setShowMainWindow(std::function<void()> show) { m_showMainWindow = std::move(show); }
-    void showMainWindow() const
-    {
-        if (m_showMainWindow)
-            m_showMainWindow();
-    }
+    // What the features ask of the windows (the main window forward, its chat on a prompt); the
+    // application answers the requests once it has its windows, and until then nothing comes up.
+    AppWindowRequests &windows() const { return *m_windows; }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
     // The program's "ondrava:" links, and where the links and the ask requests from outside
@@ -270,8 +267,6 @@ public:
     QCoro::Task<void> start();
     QCoro::Task<void> periodicRefresh();
 
-    // Called by every writer of records after it wrote.
-    void recordsChanged();
     // What the main window's first frame does not need: the sleep and resume watch, whose
     // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
     void watchSystemPower();
@@ -366,6 +361,5 @@ private:
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;
     std::unique_ptr<ActivationSequence> m_activation;
-    std::function<void()> m_recordsChanged = [] {};
-    std::function<void()> m_showMainWindow;
+    std::unique_ptr<AppWindowRequests> m_windows = std::make_unique<AppWindowRequests>();
 };

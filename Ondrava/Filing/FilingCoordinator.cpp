@@ -141,8 +141,7 @@ void FilingCoordinator::file(const QList<QUrl> &urls)
         toast(filingText("支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"));
         return;
     }
-    if (m_hooks.showMainWindow)
-        m_hooks.showMainWindow();
+    m_hooks.windows->showMainWindow();
     // A later drop waits for the files before it, so that files are filed strictly in turn.
     m_queue << kept;
     if (!m_running)

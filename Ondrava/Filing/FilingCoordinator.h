@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "DocumentDraft.h"
 #include "DocumentExtractor.h"
 #include "JSON.h"
@@ -56,7 +57,7 @@ public:
     {
         DataStore *store = nullptr;
         std::function<void(const QString &)> toast;
-        std::function<void()> showMainWindow;
+        AppWindows *windows = &AppWindows::none();
         // Documents: text recognition, the model (asked only with a key and consent), the
         // user's own person record.
         UserPreferences *preferences = nullptr;

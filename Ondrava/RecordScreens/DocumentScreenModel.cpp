@@ -466,7 +466,6 @@ void DocumentScreenModel::save()
             m_env.store->context().remove(document);
         return;
     }
-    recordsChanged();
     toast(recordText("已保存"));
     close();
 }
@@ -483,7 +482,6 @@ void DocumentScreenModel::remove()
             DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), images);
         }
     }
-    recordsChanged();
     close();
 }
 

@@ -74,8 +74,6 @@ struct RecordEnvironment
     // Whether a model service key is set and the user agreed to send data to it.
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
-    // One pass of the reminder scheduler after a write that changes what is reminded.
-    std::function<void()> recordsChanged;
     // The person record bound as the user, when there is one.
     std::function<std::optional<qint64>()> selfPersonId;
     // A short message on the shared toaster.

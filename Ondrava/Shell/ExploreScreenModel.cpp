@@ -3,6 +3,8 @@
 #include "AppLanguage.h"
 #include "Cards.h"
 #include "DataStore.h"
+#include "Goal.h"
+#include "GoalStep.h"
 #include "Navigator.h"
 
 #include <algorithm>
@@ -11,7 +13,8 @@ ExploreScreenModel::ExploreScreenModel(DataStore *store, Navigator *navigator, Q
     : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator)
 {
     if (m_store)
-        connect(m_store, &DataStore::didSave, this, &ExploreScreenModel::refresh);
+        // The cards and the goals (read by the goals model, which follows the same saves first).
+        m_store->onSavesOf(DataStore::modelNames<UserCard, Goal, GoalStep>(), this, [this] { refresh(); });
     if (m_nav)
         connect(m_nav, &Navigator::availableRoutesChanged, this, &ExploreScreenModel::refresh);
 }

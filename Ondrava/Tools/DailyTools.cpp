@@ -402,7 +402,6 @@ ToolList goalTools(const Services &s)
                 inserted << step;
             }
             saveInsertedOrThrow(store, inserted);
-            s->remindersChanged();
             co_return QStringLiteral("已创建目标 #%1，共 %2 步").arg(id).arg(texts.size());
         }));
 
@@ -435,7 +434,6 @@ ToolList goalTools(const Services &s)
                     goal->setStatus(oldStatus);
                 throw ToolError(kSaveFailed);
             }
-            s->remindersChanged();
             co_return QStringLiteral("已更新，进度 %1/%2").arg(done).arg(steps.size());
         }));
     return tools;

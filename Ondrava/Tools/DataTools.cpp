@@ -412,7 +412,6 @@ ToolList dataTools(DataToolServices services)
                     store.context().remove(created);
                 throw ToolError(kSaveFailed);
             }
-            s->remindersChanged();
 
             ChatCard card;
             card.type = QStringLiteral("person");
@@ -475,7 +474,6 @@ ToolList dataTools(DataToolServices services)
                 s->store->context().remove(reminder);
                 throw ToolError(QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
             }
-            s->remindersChanged();
 
             const int minute = time.value_or(540);
             ChatCard card;
@@ -501,7 +499,6 @@ ToolList dataTools(DataToolServices services)
                 throw ToolError(QStringLiteral("提醒不存在"));
             reminder->setDone(true);
             saveOrThrow(*s->store);
-            s->remindersChanged();
             co_return QStringLiteral("已完成");
         }));
 
@@ -719,7 +716,6 @@ ToolList dataTools(DataToolServices services)
             }
             saveOrThrow(store);
             removeUnusedImages(store, s->imageFolder(), images);
-            s->remindersChanged();
             co_return QStringLiteral("已删除");
         });
     tools.push_back(std::move(deleteTool));

@@ -426,7 +426,6 @@ ToolList documentTools(const Services &s)
                     store.context().remove(createdPerson);
                 throw ToolError(kSaveFailed);
             }
-            s->remindersChanged();
 
             std::shared_ptr<Person> cardPerson;
             if (!isSelf)

@@ -22,6 +22,7 @@
 #include "ConfigResolver.h"
 #include "Tool.h"
 #include "ToolGate.h"
+#include "Uid.h"
 
 #include "SyncEngine.h"
 #include "SyncState.h"
@@ -320,8 +321,9 @@ TEST_F(AppContainerTest, PlanDueNoticesJoinTheSchedulerPass)
     EXPECT_FALSE(planned.isEmpty());
 }
 
-// What a pull from another device brings into the profile (the user's own birthday) or the
-// family's members (who the user is) plans the notices again, as people and reminders do.
+// What a pull from another device brings into the profile (the user's own birthday, saved as
+// any record is) or the family's members (who the user is, outside the store) plans the
+// notices again, as people and reminders do.
 TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
 {
     auto container = inMemoryContainer();
@@ -341,15 +343,22 @@ TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
     };
     QCoro::waitFor(container->scheduler().reschedule(QDateTime::currentDateTime()));
     ASSERT_FALSE(planned().isEmpty());
-    for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()})
-        for (const char *entity : {"profile", "members"}) {
-            SCOPED_TRACE(entity);
-            container->notifications().removePending(planned());
-            ASSERT_TRUE(planned().isEmpty());
-            ASSERT_TRUE(engine->onRemoteChanges);
-            engine->onRemoteChanges({QString::fromLatin1(entity)});
-            ASSERT_EVENTUALLY(!planned().isEmpty());
-        }
+    container->notifications().removePending(planned());
+    SyncDataSource &source = container->personalSyncSource();
+    ASSERT_TRUE(source.beginApplying());
+    source.apply(SyncChange::upsert(QStringLiteral("profile"), newUid(),
+                                    {{QStringLiteral("key"), SyncValue::string(QStringLiteral("self_birthday"))},
+                                     {QStringLiteral("value"), SyncValue::string(QStringLiteral("--03-07"))}},
+                                    true));
+    ASSERT_TRUE(source.finishApplying(true));
+    ASSERT_EVENTUALLY(!planned().isEmpty());
+    for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()}) {
+        container->notifications().removePending(planned());
+        ASSERT_TRUE(planned().isEmpty());
+        ASSERT_TRUE(engine->onRemoteChanges);
+        engine->onRemoteChanges({QStringLiteral("members")});
+        ASSERT_EVENTUALLY(!planned().isEmpty());
+    }
 }
 
 // A card period due 10 June, snoozed on 12 June until 13 June: on the 13th one real pass plans

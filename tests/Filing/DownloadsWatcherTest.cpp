@@ -50,7 +50,6 @@ protected:
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
         hooks.toast = [this](const QString &text) { toasts << text; };
-        hooks.showMainWindow = [] {};
         hooks.showNewDocument = [this] { ++documents; };
         filing = std::make_unique<FilingCoordinator>(std::move(hooks));
         watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), store.get(), downloads);

@@ -96,7 +96,7 @@ TEST_F(PlanSaveRollbackTest, TheToolSaysARefusedEditAndKeepsThePlan)
 {
     const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kLoan, std::nullopt, false);
     const auto tools = planTools(
-        repo, [](const QString &) { return PersonMatch{}; }, [] {}, [] { return kToday; });
+        repo, [](const QString &) { return PersonMatch{}; }, [] { return kToday; });
     const FnTool *save = nullptr;
     for (const auto &t : tools)
         save = t.name == QLatin1String("save_plan") ? &t : save;

@@ -7,6 +7,7 @@
 #include "PlanRecord.h"
 #include "PlanTexts.h"
 #include "PlanTools.h"
+#include "SaveCounter.h"
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
@@ -32,7 +33,7 @@ protected:
         client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm));
         repo = std::make_unique<PlanRepository>(*store, nullptr);
         registry = std::make_unique<ToolRegistry>(
-            planTools(*repo, [](const QString &) { return PersonMatch{}; }, [this] { ++changes; }, [] { return kToday; }),
+            planTools(*repo, [](const QString &) { return PersonMatch{}; }, [] { return kToday; }),
             [](const QString &) { return true; });
         AgentRunner::Config c;
         c.llm = client;
@@ -77,7 +78,8 @@ protected:
     std::unique_ptr<ToolRegistry> registry;
     std::unique_ptr<AgentRunner> runner;
     qint64 conversation = 0;
-    int changes = 0;
+    // The saves of plans.
+    SaveCounter changes{*store, DataStore::modelNames<PlanRecord, PlanEntryRecord>()};
 };
 
 } // namespace

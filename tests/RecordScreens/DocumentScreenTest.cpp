@@ -114,7 +114,6 @@ TEST_F(DocumentTest, SaveNewDocument)
     EXPECT_EQ(all.first()->expiryDay(), Day::make(2030, 1, 2));
     EXPECT_FALSE(all.first()->uid().isEmpty());
     EXPECT_EQ(toasts.last(), QStringLiteral("已保存"));
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 }
 
@@ -220,7 +219,6 @@ TEST_F(DocumentTest, DeleteRemovesOnlyFilesNoRecordNames)
     const QDir images(LocalImage::directory());
     EXPECT_FALSE(images.exists(QStringLiteral("mine.jpg")));
     EXPECT_TRUE(images.exists(QStringLiteral("shared.jpg")));
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 }
 

@@ -24,7 +24,6 @@ RecordEnvironment RecordTest::environment()
     env.navigator = navigator.get();
     env.settings = &made->settings;
     env.preferences = &made->preferences;
-    env.recordsChanged = [this] { ++schedulerPasses; };
     env.selfPersonId = [this] { return selfPerson; };
     env.toast = [this](const QString &text) { toasts << text; };
     env.now = [this] { return clock; };

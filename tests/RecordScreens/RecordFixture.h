@@ -43,7 +43,6 @@ protected:
     QList<Route> opened;
     int backs = 0;
     QStringList toasts;
-    int schedulerPasses = 0;
     QDateTime clock = QDateTime(QDate(2025, 3, 10), QTime(10, 0));
     std::optional<qint64> selfPerson;
 };

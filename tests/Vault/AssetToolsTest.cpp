@@ -4,6 +4,7 @@
 #include "AssetTools.h"
 #include "DataStore.h"
 #include "AppLanguage.h"
+#include "SaveCounter.h"
 #include "TestEnvironment.h"
 
 #include <QCoroTask>
@@ -119,8 +120,9 @@ class AssetToolsTest : public OndravaTest
 protected:
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     AssetRepository repo{*store};
-    int changes = 0;
-    ToolList tools = vaultTools(repo, [this] { ++changes; });
+    // The saves of the vault's records.
+    SaveCounter changes{*store};
+    ToolList tools = vaultTools(repo);
     std::shared_ptr<CardSink> sink = std::make_shared<CardSink>();
     // Secrets stored as they are at rest, sealed or by mistake in clear: no answer may hold them.
     const QStringList secrets{QStringLiteral("Hunter2-Secret!"), QStringLiteral("JBSWY3DPEHPK3PXP")};
@@ -177,7 +179,7 @@ protected:
         store->context().insert(field);
         store->context().insert(totp);
         ASSERT_TRUE(store->save());
-        changes = 0;
+        changes.reset();
     }
 };
 
@@ -257,6 +259,7 @@ TEST_F(AssetToolsTest, AFailedSaveIsSaidAndNothingChanges)
     // A record already holds the number the counter gives next, so the save fails.
     store->context().insert(std::make_shared<AssetRecord>(4, QStringLiteral("占位")));
     ASSERT_TRUE(store->save());
+    changes.reset();
     const auto out = run("upsert_account", {{"title", "New"}});
     EXPECT_TRUE(out.failed);
     EXPECT_EQ(out.text, QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
