@@ -639,6 +639,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
 
 void AppContainer::buildFiling()
 {
+    m_documentHandOver = std::make_unique<DocumentHandOver>();
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
@@ -646,6 +647,7 @@ void AppContainer::buildFiling()
         if (self)
             self->showMainWindow();
     };
+    filingHooks.handOver = m_documentHandOver.get();
     filingHooks.preferences = m_preferences.get();
     filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
