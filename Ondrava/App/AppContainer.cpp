@@ -518,7 +518,7 @@ void AppContainer::buildAssistant(const Environment &environment)
     NativeToolEnvironment nativeEnvironment;
     DesktopAlarms *alarms = m_alarms.get();
     nativeEnvironment.setAlarm = [alarms](QString label, QDateTime moment) {
-        return alarms->setMacAlarm(std::move(label), std::move(moment));
+        return alarms->setAlarm(std::move(label), std::move(moment));
     };
     for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
         tools.push_back(std::move(tool));
@@ -565,11 +565,11 @@ void AppContainer::buildAssistant(const Environment &environment)
     };
     cardHooks.openCalendar = [](const QDateTime &) { return openCalendarApp(); };
     cardHooks.setAlarm = [alarms](QDateTime at, QString label) -> QCoro::Task<QString> {
-        auto setting = alarms->setMacAlarm(std::move(label), std::move(at));
+        auto setting = alarms->setAlarm(std::move(label), std::move(at));
         co_return (co_await setting).first;
     };
-    cardHooks.cancelAlarm = [alarms](const QString &id) { alarms->cancelMacAlarm(id); };
-    cardHooks.alarmPending = [alarms](const QString &id) { return alarms->isMacAlarmActive(id); };
+    cardHooks.cancelAlarm = [alarms](const QString &id) { alarms->cancelAlarm(id); };
+    cardHooks.alarmPending = [alarms](const QString &id) { return alarms->isAlarmActive(id); };
     m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cardHooks));
 
     AgentRunner::Config config;

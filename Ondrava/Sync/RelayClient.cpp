@@ -148,6 +148,11 @@ QUrl RelayClient::url(const QStringList &segments, const QList<QPair<QString, QS
     return out;
 }
 
+bool RelayClient::isClosed(const RelayError &error)
+{
+    return error.kind() == RelayError::Kind::http && error.status() == 409;
+}
+
 bool RelayClient::isRetryable(const RelayError &error)
 {
     switch (error.kind()) {
@@ -295,9 +300,12 @@ QCoro::Task<QByteArray> RelayClient::download(QString id, CancelToken cancel)
     co_return answer.body;
 }
 
-QCoro::Task<QString> RelayClient::upload(QByteArray bytes, CancelToken cancel)
+QCoro::Task<QString> RelayClient::upload(QByteArray bytes, CancelToken cancel, bool close)
 {
-    const QUrl address = url(QStringList(QStringLiteral("batches")));
+    QList<QPair<QString, QString>> query;
+    if (close)
+        query << qMakePair(QStringLiteral("close"), QStringLiteral("1"));
+    const QUrl address = url(QStringList(QStringLiteral("batches")), query);
     const Answer answer = co_await send(methodPut, address, bytes, acceptOk, 64 * 1024, cancel);
     const auto parsed = SyncJson::parse(answer.body);
     if (!parsed || !parsed->is_object())

@@ -88,7 +88,10 @@ public:
 
     QCoro::Task<BatchList> list(std::optional<QString> after, int limit, CancelToken cancel = {});
     QCoro::Task<QByteArray> download(QString id, CancelToken cancel = {});
-    QCoro::Task<QString> upload(QByteArray bytes, CancelToken cancel = {});
+    // A batch that `close`s the circle is the last it takes: the relay answers every later
+    // upload and blob with 409 (`isClosed`) and keeps the circle while devices that were away
+    // read it.
+    QCoro::Task<QString> upload(QByteArray bytes, CancelToken cancel = {}, bool close = false);
     // A picture is stored under a keyed hash of its content hash once a blob key is set, so the
     // relay cannot tell a known file by its name; a download falls back to the plain hash that
     // named pictures stored before.
@@ -99,6 +102,7 @@ public:
     QCoro::Task<void> deleteCircle(CancelToken cancel = {});
 
     static bool isRetryable(const RelayError &error);
+    static bool isClosed(const RelayError &error);
     static bool isBatchId(const QString &id);
 
     std::chrono::milliseconds attemptTimeout{30000};
