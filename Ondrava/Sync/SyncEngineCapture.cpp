@@ -1,6 +1,7 @@
 #include "SyncEngine.h"
 
 #include "SyncDataSource.h"
+#include "SyncEngineInternals.h"
 #include "SyncState.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <climits>
 
+using SyncEngineInternals::devicesEntity;
+
 namespace {
 
 // Records looked at before the capture shows how far it is.
@@ -19,8 +22,6 @@ constexpr qint64 kShownFrom = 2'000;
 
 // Records compared and written in one transaction of a capture in steps.
 constexpr qsizetype kWrittenAtOnce = 25;
-
-const QString devicesEntity = QStringLiteral("devices");
 
 // A part's records in pieces of a few, entity by entity: an entity the part completes is
 // complete in its last piece. The roster's devices stay whole, as a part compares them.

@@ -860,7 +860,13 @@ bool SyncState::markCompactWhenEmpty()
     const auto any = query(QStringLiteral("SELECT 1 FROM shadow LIMIT 1"));
     if (!any)
         return false;
-    return !any->isEmpty() || setMeta(compactShadowKey, QStringLiteral("1"));
+    if (!any->isEmpty())
+        return true;
+    // Written once: an open that changes nothing leaves the file as it was.
+    const auto done = meta(compactShadowKey);
+    if (!done.ok)
+        return false;
+    return done.value || setMeta(compactShadowKey, QStringLiteral("1"));
 }
 
 bool SyncState::moveFieldClocks()
