@@ -630,10 +630,12 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
 
 void AppContainer::buildFiling()
 {
+    m_documentHandOver = std::make_unique<DocumentHandOver>();
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     filingHooks.windows = m_windows.get();
+    filingHooks.handOver = m_documentHandOver.get();
     filingHooks.preferences = m_preferences.get();
     filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();

@@ -84,6 +84,7 @@ class DesktopAlarms;
 class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
+class DocumentHandOver;
 class UpdateAlert;
 class Appearance;
 class AppLinks;
@@ -186,6 +187,8 @@ public:
     Assistants &assistants() const { return *m_assistants; }
     // Files dropped on the window, opened with the program or taken from Downloads.
     FilingCoordinator &filing() const { return *m_filing; }
+    // Where the filing flow leaves a new document's draft for the document screen.
+    DocumentHandOver &documentHandOver() const { return *m_documentHandOver; }
     DownloadsWatcher &downloads() const { return *m_downloads; }
     // Held by the chat while a reply streams.
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
@@ -305,6 +308,7 @@ private:
     std::unique_ptr<DesktopAlarms> m_alarms;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
+    std::unique_ptr<DocumentHandOver> m_documentHandOver;
     std::unique_ptr<FilingCoordinator> m_filing;
     std::unique_ptr<DownloadsWatcher> m_downloads;
     std::unique_ptr<ToolGate> m_toolGate;

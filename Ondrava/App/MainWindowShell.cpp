@@ -445,6 +445,7 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
     records.preferences = &preferences;
     records.owner = container.ownerAuthenticator();
     records.navigator = m_navigator;
+    records.documentHandOver = &container.documentHandOver();
     records.toast = [](const QString &text) { Toaster::shared()->show(text); };
     records.selfPersonId = selfPerson;
     records.selfBinding = selfBindHooks(container);

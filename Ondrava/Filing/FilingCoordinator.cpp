@@ -296,7 +296,9 @@ QCoro::Task<> FilingCoordinator::openDocumentDraft(QUrl url, std::optional<QStri
     DocumentDraft draft;
     draft.images = images;
     // Not a coroutine lambda: its captures would die with the function object before the task ends.
-    DocumentHandOver::put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
+    if (!m_hooks.handOver)
+        co_return;
+    m_hooks.handOver->put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
     if (m_hooks.showNewDocument)
         m_hooks.showNewDocument();
 }

@@ -66,6 +66,8 @@ public:
         std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
         std::function<std::optional<qint64>()> selfPersonId;
         std::function<Day()> today;
+        // Where a new document's draft waits for its screen; none opens no new document.
+        DocumentHandOver *handOver = nullptr;
         // The window's part: storing a picture (called on a worker thread; its stored name) and
         // opening the screen of a new document, which takes the pending draft.
         std::function<std::optional<QString>(const QImage &)> saveImage;

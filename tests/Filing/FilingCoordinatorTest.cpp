@@ -42,9 +42,10 @@ protected:
         store = DataStore::inMemory();
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
+        hooks.handOver = &handOver;
         hooks.toast = [this](const QString &text) { toasts << text; };
         hooks.windows = &windows;
-        hooks.showNewDocument = [this] { documents << DocumentHandOver::takeDraft().value_or(DocumentDraft{}).images.join(u','); };
+        hooks.showNewDocument = [this] { documents << handOver.takeDraft().value_or(DocumentDraft{}).images.join(u','); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
         QObject::connect(coordinator.get(), &FilingCoordinator::sheetChanged, [this] {
             if (coordinator->currentSheet())
@@ -69,6 +70,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<DataStore> store;
+    DocumentHandOver handOver;
     std::unique_ptr<FilingCoordinator> coordinator;
     QStringList toasts;
     QStringList sheets;

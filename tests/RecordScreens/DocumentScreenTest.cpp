@@ -417,12 +417,12 @@ TEST_F(DocumentTest, HandOverFromFiling)
     recognised.type = QStringLiteral("passport");
     recognised.number = QStringLiteral("P1");
     recognised.ownerId = 5;
-    DocumentHandOver::put(draft, recognition(DocumentRecognition::filled(recognised)));
+    handOver.put(draft, recognition(DocumentRecognition::filled(recognised)));
     {
         DocumentScreenModel model(environment(), 0, 0);
         model.load();
-        EXPECT_FALSE(DocumentHandOver::takeDraft());
-        EXPECT_FALSE(DocumentHandOver::takeRecognition());
+        EXPECT_FALSE(handOver.takeDraft());
+        EXPECT_FALSE(handOver.takeRecognition());
         ASSERT_EVENTUALLY(!model.scanning());
         EXPECT_EQ(model.type(), QStringLiteral("passport"));
         EXPECT_EQ(model.number(), QStringLiteral("P1"));
@@ -431,7 +431,7 @@ TEST_F(DocumentTest, HandOverFromFiling)
         EXPECT_EQ(toasts.last(), QStringLiteral("已识别，请核对后保存"));
     }
     // The filing flow sent the file elsewhere: its photos go and the screen closes.
-    DocumentHandOver::put(draft, recognition(DocumentRecognition::redirected()));
+    handOver.put(draft, recognition(DocumentRecognition::redirected()));
     {
         DocumentScreenModel model(environment(), 0, 0);
         model.load();

@@ -22,6 +22,7 @@ RecordEnvironment RecordTest::environment()
     RecordEnvironment env;
     env.store = store.get();
     env.navigator = navigator.get();
+    env.documentHandOver = &handOver;
     env.settings = &made->settings;
     env.preferences = &made->preferences;
     env.selfPersonId = [this] { return selfPerson; };

@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "TestSettings.h"
 #include "DataStore.h"
+#include "DocumentDraft.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
 #include "RecordEnvironment.h"
@@ -40,6 +41,7 @@ protected:
     // Prompts handed to the chat.
     QStringList asked;
     std::unique_ptr<Navigator> navigator;
+    DocumentHandOver handOver;
     QList<Route> opened;
     int backs = 0;
     QStringList toasts;
