@@ -534,7 +534,7 @@ void AppContainer::buildAssistant(const Environment &environment)
     serveOnce(environment.whileWaiting);
     ToolList tools = dataTools(std::move(dataServices));
     DataStore *planStore = m_store.get();
-    for (FnTool &tool : planTools(
+    for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); }, recordsChanged,
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
@@ -542,11 +542,11 @@ void AppContainer::buildAssistant(const Environment &environment)
     nativeEnvironment.setAlarm = [this](QString label, QDateTime moment) {
         return setAlarm(std::move(label), std::move(moment));
     };
-    for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
+    for (Tool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
         tools.push_back(std::move(tool));
     tools.push_back(calendarEventsTool([sources = m_sources.get()] { return sources->calendarRead(); },
                                        m_calendarReader.get()));
-    for (const FnTool &tool : m_connectors->tools())
+    for (const Tool &tool : m_connectors->tools())
         tools.push_back(tool);
     tools.push_back(webSearchTool([searchBackends, configs = m_configs.get()]() -> std::optional<WebSearcher> {
         const auto provider = configs->searchProvider();
@@ -559,7 +559,7 @@ void AppContainer::buildAssistant(const Environment &environment)
         });
     }));
 
-    for (FnTool &tool : vaultTools(assets(), recordsChanged))
+    for (Tool &tool : vaultTools(assets(), recordsChanged))
         tools.push_back(std::move(tool));
 
     serveOnce(environment.whileWaiting);
@@ -569,7 +569,7 @@ void AppContainer::buildAssistant(const Environment &environment)
         const ComputerUseSession *run = ComputerUseSession::current();
         return run && run->phase().isRunning();
     });
-    for (FnTool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
+    for (Tool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
              return self ? self->m_computerUse.get() : nullptr;
          }))
         tools.push_back(std::move(tool));
@@ -1048,7 +1048,7 @@ void AppContainer::buildComputerUse(const Environment &environment)
 
 Policy AppContainer::toolPolicy(const QString &name) const
 {
-    const FnTool *tool = m_registry ? m_registry->byName(name) : nullptr;
+    const Tool *tool = m_registry ? m_registry->byName(name) : nullptr;
     if (!tool)
         return Policy::Deny;
     const Policy policy = m_preferences->policy(name, tool->risk);
