@@ -131,3 +131,18 @@ if(CMAKE_BUILD_TYPE STREQUAL "Dev")
     endif()
   endfunction()
 endif()
+
+# ondrava_postgres_test(TARGET program [FILTER gtest-filter]): the program's tests once more
+# as one CTest entry, over a PostgreSQL server of their own (tests/Support/with-postgres.sh,
+# which skips where PostgreSQL is not installed).
+function(ondrava_postgres_test)
+  cmake_parse_arguments(T "" "TARGET;FILTER" "" ${ARGN})
+  set(arguments)
+  if(T_FILTER)
+    set(arguments --gtest_filter=${T_FILTER})
+  endif()
+  add_test(NAME ${T_TARGET}OverPostgreSQL
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/Support/with-postgres.sh $<TARGET_FILE:${T_TARGET}> ${arguments})
+  set_tests_properties(${T_TARGET}OverPostgreSQL PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77
+                       ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()

@@ -673,7 +673,7 @@ FamilyScreenEngine *MainWindowShell::makeFamilyEngine(AppContainer &container)
     // The relay follows the cloud address while it has none of its own, as the engines' does.
     engine.relayBase = [] {
         QString why;
-        return AppContainer::relayBase(&why);
+        return RelayClient::serverBase(&why);
     };
     engine.session = &container.session();
     auto *seam = new FamilySyncScreenEngine(std::move(engine), this);

@@ -261,10 +261,14 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     connect(m_leftScreen, &QTimer::timeout, this, [this] {
         if (m_engine)
             m_engine->collectGarbage();
+        // The collected view models go by deleteLater: gone now, so that their rows' pages go too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MemoryTrim::releaseFreeMemory();
     });
     for (auto changed : {&SidebarNavigation::selectionChanged, &SidebarNavigation::pathsChanged})
         connect(&m_shell->sidebarNavigation(), changed, m_leftScreen, qOverload<>(&QTimer::start));
+    // The chat column and its history are let go of when it closes.
+    connect(&m_shell->navigator(), &Navigator::chatPresentedChanged, m_leftScreen, qOverload<>(&QTimer::start));
     // An opened notification brings up the assistant on its question; one with an inbox item
     // opens that item (now read), one with a bare prompt starts a chat.
     Navigator *navigator = &m_shell->navigator();

@@ -25,6 +25,8 @@ namespace {
 const QString keyService = QStringLiteral("ai.ondrava.sync");
 const QString keyAccount = QStringLiteral("state_key");
 const QByteArray sealedPrefix = QByteArrayLiteral("sealed:");
+// Set once no row of the shadow is of its earlier form.
+const QString compactShadowKey = QStringLiteral("shadow.compact");
 
 QString tr(const char *text)
 {
@@ -142,7 +144,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
     // per table.
     if (!state->exec("BEGIN IMMEDIATE") || !state->exec(createScript()) || !state->exec("COMMIT")
-        || !state->prepareOutboxCount() || !state->moveFieldClocks()) {
+        || !state->prepareOutboxCount() || !state->moveFieldClocks() || !state->markCompactWhenEmpty()) {
         const QString why = state->m_error;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         state->m_checkpointer.reset();
@@ -607,6 +609,63 @@ bool SyncState::eachShadow(const std::function<void(const QString &entity, const
     return true;
 }
 
+std::optional<qint64> SyncState::compactShadow(qint64 afterRow, int limit)
+{
+    const auto done = meta(compactShadowKey);
+    if (!done.ok)
+        return std::nullopt;
+    if (done.value)
+        return afterRow;
+    struct Row
+    {
+        qint64 row;
+        QString entity, uid;
+        QByteArray text;
+    };
+    QList<Row> rows;
+    qint64 last = afterRow;
+    {
+        // In row order, so each chunk reads on where the last one ended.
+        sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT rowid, e, u, f FROM shadow WHERE rowid > ? ORDER BY rowid LIMIT ?"),
+                                     {QString::number(afterRow), QString::number(qMax(1, limit))});
+        if (!stmt)
+            return std::nullopt;
+        Statement guard{this, stmt};
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            last = sqlite3_column_int64(stmt, 0);
+            const QByteArray text = columnBytes(stmt, 3);
+            if (text.startsWith('{') && text != "{}")
+                rows.append({last, columnText(stmt, 1), columnText(stmt, 2), text});
+        }
+        if (rc != SQLITE_DONE) {
+            fail(tr("同步记录读取失败"));
+            return std::nullopt;
+        }
+    }
+    if (last == afterRow) {
+        if (!setMeta(compactShadowKey, QStringLiteral("1")))
+            return std::nullopt;
+        return afterRow;
+    }
+    // A row that does not read is left as it is: rewritten, it would lose what it holds.
+    const bool ok = transaction([&] {
+        for (const Row &row : std::as_const(rows)) {
+            const auto parsed = SyncJson::parse(row.text);
+            if (!parsed || !parsed->is_object())
+                continue;
+            const auto text = shadowText(fieldsFromJSON(row.text));
+            if (!text || !run(QStringLiteral("UPDATE shadow SET f = ? WHERE rowid = ?"),
+                              {QString::fromUtf8(*text), QString::number(row.row)}))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return std::nullopt;
+    return last;
+}
+
 bool SyncState::setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields)
 {
     ++m_shadowWrites;
@@ -793,6 +852,15 @@ bool SyncState::setClocks(const QString &entity, const QString &uid, const QStri
     return text
         && run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
                {entity, uid, QString::fromUtf8(*text)});
+}
+
+bool SyncState::markCompactWhenEmpty()
+{
+    // A shadow with no rows yet is written in the present form only: nothing to look for.
+    const auto any = query(QStringLiteral("SELECT 1 FROM shadow LIMIT 1"));
+    if (!any)
+        return false;
+    return !any->isEmpty() || setMeta(compactShadowKey, QStringLiteral("1"));
 }
 
 bool SyncState::moveFieldClocks()

@@ -99,6 +99,10 @@ public:
     std::optional<QStringList> shadowUids(const QString &entity);
     // Hands `row` every shadow record in turn, keeping none; false when the read failed.
     bool eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row);
+    // Rewrites up to `limit` rows of the shadow's earlier form (an object of names and values)
+    // after row `afterRow` in the present one, in a transaction; gives the last row looked at,
+    // `afterRow` again once none are left (then never looked for again), none on a failure.
+    std::optional<qint64> compactShadow(qint64 afterRow, int limit);
     // A held cache follows only a successful write.
     bool setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields);
     void dropShadowCache()
@@ -194,6 +198,8 @@ private:
     bool prepareOutboxCount();
     // The field clocks of an earlier version, a row per field, moved into a row per record.
     bool moveFieldClocks();
+    // A database whose shadow is empty has none of the earlier form to rewrite.
+    bool markCompactWhenEmpty();
     // A record's clocks as stored, and back. A list of fields that many records share (every
     // field of an entity stamped alike) is stored once and named by its number.
     std::optional<QByteArray> clocksText(const QHash<QString, QString> &clocks);

@@ -21,6 +21,7 @@
 #include "ServiceSettings.h"
 #include "ConfigResolver.h"
 #include "Tool.h"
+#include "ToolGate.h"
 
 #include "SyncEngine.h"
 #include "SyncState.h"
@@ -394,14 +395,14 @@ TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
         } cases[] = {{Policy::Auto, Policy::Ask}, {Policy::Ask, Policy::Ask}, {Policy::Deny, Policy::Deny}};
         for (const auto &row : cases) {
             container->preferences().setPolicies({{name, policyRawValue(row.chosen)}});
-            EXPECT_EQ(container->toolPolicy(name), row.expected) << policyRawValue(row.chosen).toStdString();
+            EXPECT_EQ(container->toolGate().policy(container->registry(), name), row.expected) << policyRawValue(row.chosen).toStdString();
         }
     }
     // Other tools keep the chosen policy, "AUTO" included.
     const Tool &other = container->registry().all().front();
     ASSERT_FALSE(alwaysAskTools().contains(other.name));
     container->preferences().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
-    EXPECT_EQ(container->toolPolicy(other.name), Policy::Auto);
+    EXPECT_EQ(container->toolGate().policy(container->registry(), other.name), Policy::Auto);
 }
 
 // A file still being filed when the container goes asks no assistant that is gone.

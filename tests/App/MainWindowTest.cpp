@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 #include "AppCommands.h"
 #include "DataStore.h"
+#include "Eventually.h"
 #include "ServiceSettings.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
@@ -391,6 +392,33 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         constexpr int loaderError = 3; // Loader.Error
         for (QQuickItem *page : pages())
             EXPECT_NE(page->property("status").toInt(), loaderError) << page->property("address").toString().toStdString();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A screen left behind goes with its view model and the rows it read, once the window has
+// settled, and not only when the user leaves the window.
+TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        container->preferences().setOnboarded(true);
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        SidebarNavigation &sidebar = app.shell().sidebarNavigation();
+        sidebar.openItem(QStringLiteral("finance"));
+        QQuickItem *spent = nullptr;
+        ASSERT_EVENTUALLY((spent = findItem(window->contentItem(), QStringLiteral("finance-spent"))));
+        QPointer<QObject> model;
+        for (QQuickItem *item = spent; item && !model; item = item->parentItem())
+            if (auto *held = item->property("model").value<QObject *>(); held && held->inherits("FinanceScreenModel"))
+                model = held;
+        ASSERT_TRUE(model);
+        sidebar.openItem(QStringLiteral("home"));
+        ASSERT_EVENTUALLY(model.isNull(), 5000);
     }
     EXPECT_TRUE(noWarnings(warnings));
 }

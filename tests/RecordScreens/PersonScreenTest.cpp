@@ -345,6 +345,35 @@ TEST_F(PersonTest, FamilyPersonIsMarkedSeen)
     EXPECT_EQ(seen.size(), 1);
 }
 
+// Years of documents make only the cards in view; the card that adds one waits at the end.
+TEST_F(PersonTest, ALongRowOfDocumentsMakesOnlyTheCardsInView)
+{
+    person(1, QStringLiteral("阿甲"));
+    for (qint64 id = 1; id <= 120; ++id)
+        document(id, 1, std::nullopt);
+    ASSERT_TRUE(store->save());
+    WarningCollector warnings;
+    {
+        PersonScreenModel model(bindingEnvironment(), 1, false);
+        auto scene = load(QStringLiteral("PersonScreen"), &model);
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        QQuickItem *list = scene->find(QStringLiteral("doc-cards"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("count").toInt(), 120);
+        int made = 0;
+        for (qint64 id = 1; id <= 120; ++id)
+            made += scene->find(QStringLiteral("doc-card-%1").arg(id)) != nullptr;
+        EXPECT_GT(made, 0);
+        EXPECT_LT(made, 30);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        scene->settle();
+        QQuickItem *add = scene->find(QStringLiteral("doc-card-add"));
+        ASSERT_TRUE(add);
+        EXPECT_TRUE(add->isVisible());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(PersonTest, ScreensLoadWithoutWarnings)
 {
     auto record = person(1, QStringLiteral("阿甲"), QStringLiteral("妈妈"));
