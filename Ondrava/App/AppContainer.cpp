@@ -503,7 +503,7 @@ void AppContainer::buildAssistant(const Environment &environment)
     serveOnce(environment.whileWaiting);
     ToolList tools = dataTools(std::move(dataServices));
     DataStore *planStore = m_store.get();
-    for (FnTool &tool : planTools(
+    for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
@@ -512,11 +512,11 @@ void AppContainer::buildAssistant(const Environment &environment)
     nativeEnvironment.setAlarm = [alarms](QString label, QDateTime moment) {
         return alarms->setAlarm(std::move(label), std::move(moment));
     };
-    for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
+    for (Tool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
         tools.push_back(std::move(tool));
     tools.push_back(calendarEventsTool([sources = m_sources.get()] { return sources->calendarRead(); },
                                        m_calendarReader.get()));
-    for (const FnTool &tool : m_connectors->tools())
+    for (const Tool &tool : m_connectors->tools())
         tools.push_back(tool);
     tools.push_back(webSearchTool([searchBackends, configs = m_configs.get()]() -> std::optional<WebSearcher> {
         const auto provider = configs->searchProvider();
@@ -529,7 +529,7 @@ void AppContainer::buildAssistant(const Environment &environment)
         });
     }));
 
-    for (FnTool &tool : vaultTools(assets()))
+    for (Tool &tool : vaultTools(assets()))
         tools.push_back(std::move(tool));
 
     serveOnce(environment.whileWaiting);
@@ -539,7 +539,7 @@ void AppContainer::buildAssistant(const Environment &environment)
         const ComputerUseSession *run = ComputerUseSession::current();
         return run && run->phase().isRunning();
     });
-    for (FnTool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseServices * { return services; }))
+    for (Tool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseServices * { return services; }))
         tools.push_back(std::move(tool));
 
     m_toolGate = std::make_unique<ToolGate>(*m_configs, *m_connectors, *m_preferences, alwaysAskTools());

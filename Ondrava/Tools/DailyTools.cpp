@@ -165,7 +165,7 @@ ToolList wellbeingTools(const Services &s)
         kindKeys << kind.key;
         kindTexts << kind.key + u'(' + kind.label + u' ' + kind.unit + u')';
     }
-    FnTool addHealth = makeTool(
+    Tool addHealth = makeTool(
         "add_health_record", "记录健康指标", Risk::Write, "",
         objectSchema(stringParam("note", "备注", false, numberParam("value2", "第二数值（舒张压）", false,
             numberParam("value", "数值", true, enumParam("kind", "指标类型", kindKeys, true))))),

@@ -281,7 +281,7 @@ ToolList dataTools(DataToolServices services)
         profileKeys << field.key;
         profileDescriptions << field.key + u'(' + field.label + u')';
     }
-    FnTool updateProfile = makeTool(
+    Tool updateProfile = makeTool(
         "update_profile", "更新个人档案", Risk::Write, "", objectSchema(), {},
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             const QString key = requireArg(args, QStringLiteral("key"));
@@ -630,7 +630,7 @@ ToolList dataTools(DataToolServices services)
             co_return QStringLiteral("月预算已设为 ¥") + decimalText(*amount);
         }));
 
-    FnTool deleteTool = makeTool(
+    Tool deleteTool = makeTool(
         "delete_item", "删除数据", Risk::Delete,
         "删除一条数据。type：document/person/reminder/expense/mood/note/goal/health_record/meal/plan（还款计划，连同它的记录一起删）。",
         objectSchema(integerParam("id", "编号", true, enumParam("type", "数据类型", kDeleteTypes, true))),
@@ -732,6 +732,6 @@ ToolList dataTools(DataToolServices services)
         "get_health_summary", "log_meal", "add_note", "search_notes", "list_goals", "create_goal", "update_goal_step",
         "delete_item"};
     std::stable_sort(tools.begin(), tools.end(),
-                     [](const FnTool &a, const FnTool &b) { return order.indexOf(a.name) < order.indexOf(b.name); });
+                     [](const Tool &a, const Tool &b) { return order.indexOf(a.name) < order.indexOf(b.name); });
     return tools;
 }

@@ -370,10 +370,10 @@ ToolRun sync(std::function<QString(const JSONObject &, ToolContext &)> body)
     };
 }
 
-FnTool tool(const char *name, const char *title, Risk risk, const QString &description, JSON parameters,
+Tool tool(const char *name, const char *title, Risk risk, const QString &description, JSON parameters,
             std::function<QString(const JSONObject &, ToolContext &)> body)
 {
-    FnTool t = makeTool(name, title, risk, "", std::move(parameters), {}, sync(std::move(body)));
+    Tool t = makeTool(name, title, risk, "", std::move(parameters), {}, sync(std::move(body)));
     t.description = description;
     const QString key = QString::fromUtf8(title);
     t.titleFn = [key] { return localizedText(key); };
@@ -586,7 +586,7 @@ ToolList vaultTools(AssetRepository &repository)
                              }));
     }
     {
-        FnTool t = tool("unlink_accounts", "移除账号关系", Risk::Delete,
+        Tool t = tool("unlink_accounts", "移除账号关系", Risk::Delete,
                         QStringLiteral("移除一条账号关系（关系编号见 get_account / account_relations 里的 [关系#n]）。"),
                         objectSchema(integerParam("relation_id", "关系编号", true)),
                         [repo](const JSONObject &args, ToolContext &) {
@@ -637,7 +637,7 @@ ToolList vaultTools(AssetRepository &repository)
                              }));
     }
     {
-        FnTool t = tool("delete_account", "删除账号", Risk::Delete,
+        Tool t = tool("delete_account", "删除账号", Risk::Delete,
                         QStringLiteral("删除一个数字资产及其全部字段和关系（包括加密的密码）。此操作不可撤销。"),
                         objectSchema(idQuery()), [repo](const JSONObject &args, ToolContext &) {
                             const AssetLibrary library = repo->library();

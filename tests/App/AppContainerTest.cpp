@@ -172,7 +172,7 @@ TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
 namespace {
 
 // QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
+QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
 {
     QString text;
     ToolContext context;
@@ -200,10 +200,10 @@ TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
                                                "simulate_plan_change"}));
     EXPECT_EQ(names.value(calc - 1), QStringLiteral("delete_item"));
 
-    const FnTool *save = container->registry().byName(QStringLiteral("save_plan"));
+    const Tool *save = container->registry().byName(QStringLiteral("save_plan"));
     EXPECT_TRUE(QCoro::waitFor(runCaught(save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}})).startsWith(QStringLiteral("已保存：#1")));
     EXPECT_EQ(container->store().all<PlanRecord>().size(), 1);
-    const FnTool *remove = container->registry().byName(QStringLiteral("delete_item"));
+    const Tool *remove = container->registry().byName(QStringLiteral("delete_item"));
     EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "plan"}, {"id", JSON::number(1)}})), QStringLiteral("已删除"));
     EXPECT_TRUE(container->store().all<PlanRecord>().isEmpty());
 }
@@ -408,7 +408,7 @@ TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
         }
     }
     // Other tools keep the chosen policy, "AUTO" included.
-    const FnTool &other = container->registry().all().front();
+    const Tool &other = container->registry().all().front();
     ASSERT_FALSE(alwaysAskTools().contains(other.name));
     container->preferences().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
     EXPECT_EQ(container->toolGate().policy(container->registry(), other.name), Policy::Auto);

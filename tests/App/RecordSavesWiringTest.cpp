@@ -52,7 +52,7 @@ protected:
 };
 
 // QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
+QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
 {
     QString text;
     ToolContext context;
@@ -91,7 +91,7 @@ TEST_F(RecordSavesWiringTest, AReminderFromAnyWriterIsPlannedAndShown)
     } cases[] = {
         {"tool",
          [&](const QString &title) {
-             const FnTool *tool = container().registry().byName(QStringLiteral("create_reminder"));
+             const Tool *tool = container().registry().byName(QStringLiteral("create_reminder"));
              ASSERT_NE(tool, nullptr);
              const QString answer = QCoro::waitFor(runCaught(
                  tool, JSONObject{{QStringLiteral("title"), JSON(title)},

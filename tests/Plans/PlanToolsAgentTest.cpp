@@ -40,7 +40,7 @@ protected:
         c.registry = registry.get();
         c.store = store.get();
         c.policyOf = [this](const QString &name) {
-            const FnTool *tool = registry->byName(name);
+            const Tool *tool = registry->byName(name);
             return tool ? defaultPolicy(tool->risk) : Policy::Deny;
         };
         c.systemPrompt = [](qint64, QString) -> QCoro::Task<QString> { co_return QStringLiteral("系统"); };

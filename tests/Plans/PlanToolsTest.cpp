@@ -22,7 +22,7 @@ struct PlanToolRun
 };
 
 // QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<PlanToolRun> awaitPlanTool(const FnTool *tool, JSONObject args, std::shared_ptr<chatcard::CardSink> sink)
+QCoro::Task<PlanToolRun> awaitPlanTool(const Tool *tool, JSONObject args, std::shared_ptr<chatcard::CardSink> sink)
 {
     PlanToolRun outcome;
     ToolContext context{1, sink};
@@ -51,7 +51,7 @@ protected:
 
     PlanToolRun run(const char *name, const JSONObject &args)
     {
-        const FnTool *tool = nullptr;
+        const Tool *tool = nullptr;
         for (const auto &t : tools)
             tool = t.name == QLatin1String(name) ? &t : tool;
         EXPECT_TRUE(tool) << name;

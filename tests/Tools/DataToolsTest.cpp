@@ -117,7 +117,7 @@ TEST_F(DataToolsTest, DeleteAnswersOnlyForRealDeletions)
     addDocument(10, std::nullopt, "mine.jpg");
     ASSERT_TRUE(store->save());
 
-    const FnTool &tool = findTool(tools, "delete_item");
+    const Tool &tool = findTool(tools, "delete_item");
     {
         LanguageOverride chinese(QStringLiteral("zh"));
         EXPECT_EQ(tool.describe({{"type", "note"}, {"id", JSON::number(12)}}), QStringLiteral("删除笔记 #12"));

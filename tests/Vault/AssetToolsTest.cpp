@@ -133,9 +133,9 @@ protected:
         bool failed = false;
     };
 
-    const FnTool &byName(const char *name)
+    const Tool &byName(const char *name)
     {
-        for (const FnTool &t : tools) {
+        for (const Tool &t : tools) {
             if (t.name == QLatin1String(name))
                 return t;
         }
@@ -146,8 +146,8 @@ protected:
     {
         sink->card.reset();
         // waitFor never returns from a task that throws: the error is caught inside.
-        const FnTool &t = byName(name);
-        auto guarded = [](const FnTool &t, JSONObject args, ToolContext context) -> QCoro::Task<Outcome> {
+        const Tool &t = byName(name);
+        auto guarded = [](const Tool &t, JSONObject args, ToolContext context) -> QCoro::Task<Outcome> {
             Outcome out;
             try {
                 QCoro::Task<QString> task = t.run(std::move(args), std::move(context));
