@@ -10,8 +10,14 @@
 ExploreScreenModel::ExploreScreenModel(DataStore *store, Navigator *navigator, QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator)
 {
-    if (m_store)
-        connect(m_store, &DataStore::didSave, this, &ExploreScreenModel::refresh);
+    // The goals follow their own saves; the card library only the saves of the home's cards.
+    connect(&m_goals, &GoalsScreenModel::changed, this, &ExploreScreenModel::changed);
+    if (m_store) {
+        connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            if (models.contains(UserCard::staticSchema().typeName))
+                refresh();
+        });
+    }
     if (m_nav)
         connect(m_nav, &Navigator::availableRoutesChanged, this, &ExploreScreenModel::refresh);
 }
