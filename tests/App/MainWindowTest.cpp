@@ -159,15 +159,18 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(QTest::qWaitFor([&] { return launcherItem() && launcherItem()->property("text") == launcherFeature->title; }));
         EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size() + groups + hotkeys.size());
         launcherFeature->resetToDefault();
-        // Entries lead only to screens the window has.
-        EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
-                                                      "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
-                                                      "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
-                                                      "docFor", "family", "familyCreate", "familyMember", "data", "account", "sync", "familyJoin", "familyClaim",
-                                                      "connectors", "dataSources", "settings", "memories",
-                                                      "persona", "permissions", "audit", "push", "profile", "vault",
-                                                      "people", "reminders", "finance", "mood", "health", "diet", "notes"}))
-            << nav.availableRoutes().join(u',').toStdString();
+        // Entries lead only to screens the window has, in any order.
+        QStringList routes = nav.availableRoutes();
+        QStringList expectedRoutes{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
+                                   "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
+                                   "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
+                                   "docFor", "family", "familyCreate", "familyMember", "data", "account", "sync",
+                                   "familyJoin", "familyClaim", "connectors", "dataSources", "settings", "memories",
+                                   "persona", "permissions", "audit", "push", "profile", "vault",
+                                   "people", "reminders", "finance", "mood", "health", "diet", "notes"};
+        std::sort(routes.begin(), routes.end());
+        std::sort(expectedRoutes.begin(), expectedRoutes.end());
+        EXPECT_EQ(routes, expectedRoutes) << routes.join(u',').toStdString();
 
         // Quit sits in the file menu on the desktop's key.
         auto *quit = window->findChild<QObject *>(QStringLiteral("command-quit"));
@@ -334,7 +337,7 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         auto pages = [&] {
             QList<QQuickItem *> found;
             for (QQuickItem *item : window->findChildren<QQuickItem *>())
-                if (item->property("host").isValid() && item->property("address").isValid())
+                if (item->property("takesRoute").isValid() && item->property("address").isValid())
                     found << item;
             return found;
         };

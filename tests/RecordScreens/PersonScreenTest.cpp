@@ -1,5 +1,6 @@
 #include "RecordFixture.h"
 
+#include "DayValue.h"
 #include "Document.h"
 #include "Eventually.h"
 #include "LocalImage.h"
@@ -137,7 +138,7 @@ TEST_F(PersonTest, BirthdayPartsReachTheRecord)
     {
         PersonScreenModel model(environment(), 1, false);
         model.load();
-        model.birthday()->setBirthDate(QVariantMap{{"year", 1988}, {"month", 5}, {"day", 20}});
+        model.birthday()->setBirthDate(DayValue::of(Day{1988, 5, 20}));
         // The year picked with "knowYear" still on from a year-only birthday is the birth year.
         ASSERT_TRUE(model.save(false));
         EXPECT_EQ(record->birthYear(), 1988);
@@ -406,7 +407,7 @@ TEST_F(PersonTest, ScreensLoadWithoutWarnings)
         PersonScreenModel solar(bindingEnvironment(), 2, false);
         auto scene = load(QStringLiteral("PersonScreen"), &solar);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
-        solar.birthday()->setBirthDate(QVariantMap{{"year", 2000}, {"month", 2}, {"day", 29}});
+        solar.birthday()->setBirthDate(DayValue::of(Day{2000, 2, 29}));
         scene->settle();
         EXPECT_TRUE(scene->find(QStringLiteral("birthday-know-year"))->isVisible());
     }
