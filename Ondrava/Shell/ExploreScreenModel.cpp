@@ -12,9 +12,10 @@
 ExploreScreenModel::ExploreScreenModel(DataStore *store, Navigator *navigator, QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator)
 {
+    // The goals follow their own saves; the card library only the saves of the home's cards.
+    connect(&m_goals, &GoalsScreenModel::changed, this, &ExploreScreenModel::changed);
     if (m_store)
-        // The cards and the goals (read by the goals model, which follows the same saves first).
-        m_store->onSavesOf(DataStore::modelNames<UserCard, Goal, GoalStep>(), this, [this] { refresh(); });
+        m_store->onSavesOf(DataStore::modelNames<UserCard>(), this, [this] { refresh(); });
     if (m_nav)
         connect(m_nav, &Navigator::availableRoutesChanged, this, &ExploreScreenModel::refresh);
 }
