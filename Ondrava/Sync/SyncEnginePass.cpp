@@ -266,6 +266,7 @@ SyncEngine::PartCaptured SyncEngine::streamingTo(const SyncKeys &keys)
     {
         std::unique_ptr<RelayClient> relay;
         qint64 sent = 0;
+        bool closed = false;
     };
     auto stream = std::make_shared<Stream>();
     return [this, keys, stream]() -> QCoro::Task<void> {
@@ -274,7 +275,17 @@ SyncEngine::PartCaptured SyncEngine::streamingTo(const SyncKeys &keys)
         if (!stream->relay)
             stream->relay = relayFor(keys);
         const int before = m_pendingCount;
-        co_await pushOutbox(*stream->relay, keys, {}, true);
+        if (stream->closed)
+            co_return;
+        try {
+            co_await pushOutbox(*stream->relay, keys, {}, true);
+        } catch (const RelayError &error) {
+            // Closed by a key change: the rest stays queued for the circle that follows.
+            if (!RelayClient::isClosed(error))
+                throw;
+            stream->closed = true;
+            co_return;
+        }
         stream->sent += std::max(0, before - m_pendingCount);
         setProgress(tr("已上传 %n 条修改", nullptr, int(std::min<qint64>(stream->sent, INT_MAX))));
     };

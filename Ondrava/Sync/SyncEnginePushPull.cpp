@@ -76,8 +76,15 @@ void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::functi
 QCoro::Task<void> SyncEngine::push(SyncKeys keys)
 {
     auto relay = relayFor(keys);
-    co_await uploadPendingBlobs(*relay, keys);
-    co_await pushOutbox(*relay, keys);
+    try {
+        co_await uploadPendingBlobs(*relay, keys);
+        co_await pushOutbox(*relay, keys);
+    } catch (const RelayError &error) {
+        // A key change closed the circle: what is queued stays and goes on into the circle the
+        // next pull follows.
+        if (!RelayClient::isClosed(error))
+            throw;
+    }
 }
 
 QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel, bool wholeBatches)
@@ -304,4 +311,10 @@ QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
     auto relay = relayFor(keys);
     const QString id = co_await uploadBatch(*relay, keys, ops);
     m_config.state->markBatchSeen(id);
+}
+
+QCoro::Task<void> SyncEngine::uploadClosing(QList<SyncOp> ops, SyncKeys keys)
+{
+    auto relay = relayFor(keys);
+    co_await uploadBatch(*relay, keys, ops, {}, true);
 }
