@@ -2,6 +2,7 @@
 // screens follow the saves of the records they read, whoever wrote them, and leave the saves of
 // other records alone. Over the application as the program makes it.
 #include "ActionLog.h"
+#include "ToolRun.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -50,20 +51,6 @@ protected:
         return count;
     }
 };
-
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 QString dayText(const Day &day)
 {

@@ -3,6 +3,7 @@
 // binding, waiting plan links, another member's own record, the account row's device count,
 // the cut-off notice, and conversation rows that arrive from another device.
 #include "AppContainer.h"
+#include "ToolRun.h"
 #include "AppDefaults.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
@@ -107,20 +108,6 @@ protected:
         return screens ? qobject_cast<PersonScreenModel *>(screens->person(id, family)) : nullptr;
     }
 };
-
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 } // namespace
 
