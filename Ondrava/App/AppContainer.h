@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppWindows.h"
+
 #include <QStringList>
 
 #include <QObject>
@@ -63,11 +65,14 @@ class DesktopNotifier;
 class HotkeyRegistrar;
 class HotkeyState;
 class SecretStore;
+class ServiceKeys;
 class SearchAutoProbe;
 class SearchBackends;
 class SpeechRecognizer;
 class IdleInhibitor;
 class ToolRegistry;
+class ToolGate;
+class ActivationSequence;
 class AddressBook;
 class TaskLists;
 class CalendarStore;
@@ -79,11 +84,11 @@ class DesktopAlarms;
 class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
+class DocumentHandOver;
 class UpdateAlert;
 class Appearance;
 class AppLinks;
 class AppRouter;
-enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
 // order they depend on each other. Screens reach the services through it.
@@ -98,7 +103,8 @@ public:
     // tests hand in doubles. Left empty, a service keeps what the process already has.
     struct Environment
     {
-        // The keyring of the model services' keys.
+        // The keyring of the model services' keys, the vault and the sync circles; none: the
+        // process's default keyring (the program always hands in the desktop's).
         std::shared_ptr<SecretStore> secrets;
         // The desktop's notifications; none shows nothing.
         std::shared_ptr<DesktopNotifier> notifier;
@@ -151,6 +157,8 @@ public:
     ~AppContainer() override;
 
     DataStore &store() const { return *m_store; }
+    // The keyring every secret of this graph is kept in.
+    const std::shared_ptr<SecretStore> &secrets() const { return m_secrets; }
     UserPreferences &preferences() const { return *m_preferences; }
     ServiceSettings &settings() const { return *m_settings; }
     ConfigResolver &configs() const { return *m_configs; }
@@ -179,6 +187,8 @@ public:
     Assistants &assistants() const { return *m_assistants; }
     // Files dropped on the window, opened with the program or taken from Downloads.
     FilingCoordinator &filing() const { return *m_filing; }
+    // Where the filing flow leaves a new document's draft for the document screen.
+    DocumentHandOver &documentHandOver() const { return *m_documentHandOver; }
     DownloadsWatcher &downloads() const { return *m_downloads; }
     // Held by the chat while a reply streams.
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
@@ -200,8 +210,6 @@ public:
     SelfBinding &selfBinding() const { return *m_selfBinding; }
     // The chat's card buttons and card refresh, made after the tool registry.
     const std::shared_ptr<CardActions> &cardActions() const { return m_cardActions; }
-    // The relay's address: its own setting, else the cloud account's server.
-    static std::optional<QUrl> relayBase(QString *why);
     // The family circle: its observable state and every family operation, for the screens.
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
@@ -244,14 +252,9 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
-    // Brings the main window forward, for filing and the calendar; the application fills it
-    // once it has the window, and until then nothing comes up.
-    void setShowMainWindow(std::function<void()> show) { m_showMainWindow = std::move(show); }
-    void showMainWindow() const
-    {
-        if (m_showMainWindow)
-            m_showMainWindow();
-    }
+    // What the features ask of the windows (the main window forward, its chat on a prompt); the
+    // application answers the requests once it has its windows, and until then nothing comes up.
+    AppWindowRequests &windows() const { return *m_windows; }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
     // The program's "ondrava:" links, and where the links and the ask requests from outside
@@ -259,24 +262,14 @@ public:
     AppLinks &links() const { return *m_links; }
     AppRouter &router() const { return *m_router; }
 
-    // A tool the agent may see: web search only while a search service is configured, a
-    // connector's tool only while the connector works.
-    bool toolEnabled(const QString &name) const;
-    // The user's policy for a registered tool; unknown tools are denied and a plan is
-    // never proposed without asking.
-    Policy toolPolicy(const QString &name) const;
+    // Which tools the agent sees and how each may run.
+    const ToolGate &toolGate() const { return *m_toolGate; }
 
-    // Runs on every activation of the application.
+    // What runs on every activation of the application and on the refresh timer.
+    ActivationSequence &activation() const { return *m_activation; }
     QCoro::Task<void> start();
-    // Started with "-demo": a device nobody is signed in on keeps its circle.
-    bool demo = false;
-    // Runs on the refresh timer.
     QCoro::Task<void> periodicRefresh();
-    /// Sets an alarm for the tool and the alarm card alike; returns the alarm's id and its text.
-    QCoro::Task<std::pair<QString, QString>> setAlarm(QString label, QDateTime moment);
 
-    // Called by every writer of records after it wrote.
-    void recordsChanged();
     // What the main window's first frame does not need: the sleep and resume watch, whose
     // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
     void watchSystemPower();
@@ -285,7 +278,7 @@ private:
     // The builders of build(), one per feature, in the order they run: each makes what its
     // feature owns over what the earlier ones made.
     void buildModelClients();
-    void buildSources(const Environment &environment);
+    void buildSources(const Environment &environment, bool inMemory);
     void buildAssistant(const Environment &environment);
     void buildNotices(bool inMemory, const QDir &dataDir);
     void buildFiling();
@@ -295,6 +288,9 @@ private:
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
+    std::shared_ptr<SecretStore> m_secrets;
+    // This graph's model-service keys over `m_secrets`.
+    std::shared_ptr<ServiceKeys> m_keys;
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
@@ -312,8 +308,10 @@ private:
     std::unique_ptr<DesktopAlarms> m_alarms;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
+    std::unique_ptr<DocumentHandOver> m_documentHandOver;
     std::unique_ptr<FilingCoordinator> m_filing;
     std::unique_ptr<DownloadsWatcher> m_downloads;
+    std::unique_ptr<ToolGate> m_toolGate;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;
@@ -366,6 +364,6 @@ private:
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;
-    std::function<void()> m_recordsChanged = [] {};
-    std::function<void()> m_showMainWindow;
+    std::unique_ptr<ActivationSequence> m_activation;
+    std::unique_ptr<AppWindowRequests> m_windows = std::make_unique<AppWindowRequests>();
 };

@@ -1,6 +1,7 @@
 #include "SyncEngine.h"
 
 #include "SyncDataSource.h"
+#include "SyncEngineInternals.h"
 #include "SyncState.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,55 @@
 #include <algorithm>
 #include <climits>
 
+using SyncEngineInternals::devicesEntity;
+
 namespace {
 
 // Records looked at before the capture shows how far it is.
 constexpr qint64 kShownFrom = 2'000;
+
+// Records compared and written in one transaction of a capture in steps.
+constexpr qsizetype kWrittenAtOnce = 25;
+// Records of the shadow looked at in one step of finding what the store deleted.
+constexpr int kLookedAtOnce = 500;
+
+// A part's records in pieces of a few, entity by entity: an entity the part completes is
+// complete in its last piece. The roster's devices stay whole, as a part compares them.
+QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringList &entities)
+{
+    QList<SyncLocalSnapshot> out;
+    SyncLocalSnapshot piece;
+    qsizetype size = 0;
+    const auto close = [&] {
+        if (!piece.records.isEmpty() || !piece.complete.isEmpty())
+            out << std::move(piece);
+        piece = SyncLocalSnapshot();
+        size = 0;
+    };
+    // In the order of the entities, as a part is written.
+    for (const QString &name : entities) {
+        const auto entity = part.records.constFind(name);
+        if (entity == part.records.cend()) {
+            // Read to its end with no record in this part.
+            if (part.complete.contains(name))
+                piece.complete.insert(name);
+            continue;
+        }
+        const bool whole = name == devicesEntity;
+        SyncRecords *records = &piece.records[name];
+        for (auto record = entity->cbegin(); record != entity->cend(); ++record) {
+            records->insert(record.key(), *record);
+            if (++size >= kWrittenAtOnce && !whole && std::next(record) != entity->cend()) {
+                close();
+                records = &piece.records[name];
+            }
+        }
+        if (part.complete.contains(name))
+            piece.complete.insert(name);
+    }
+    close();
+    return out;
+}
 
 } // namespace
 
@@ -51,35 +97,77 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     qint64 queued = 0;
     qint64 looked = 0;
     m_merger->beginParts();
-    // Reading is about a third of a slice's work when it is written as well (a first pass):
-    // the reading's share follows what the last turn took, so no turn runs much past the slice.
-    std::chrono::microseconds budget = captureSlice;
+    // Reading is the small share of a first pass: a slice reads for a third of its time, and
+    // what it read is written a few records at a time, the event loop running again whenever
+    // the slice's time is up.
+    const auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(captureSlice);
+    const auto failed = [this] {
+        const QString why = m_merger->errorString();
+        return SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
+    };
+    QElapsedTimer turn;
+    // The event loop runs once the turn's time is up; false when sync was turned off meanwhile.
+    const auto breathe = [&]() -> QCoro::Task<bool> {
+        if (turn.elapsed() < slice.count())
+            co_return true;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            throw CancelledError();
+        turn.restart();
+        co_return m_isEnabled;
+    };
     for (bool more = true; more;) {
-        QElapsedTimer turn;
         turn.start();
-        more = reader->next(std::chrono::duration_cast<std::chrono::milliseconds>(budget));
-        const qint64 readUs = turn.nsecsElapsed() / 1000;
+        more = reader->next(slice / 3);
         const SyncLocalSnapshot part = reader->takeRead();
         complete.unite(part.complete);
         for (const SyncRecords &records : part.records)
             looked += records.size();
         // A large store takes a while the first time: the count shows it moving.
-        if (looked >= kShownFrom)
+        if (looked >= kShownFrom) {
+            m_largeCapture = true;
             setProgress(tr("正在整理本机记录… 已整理 %n 条", nullptr, int(std::min<qint64>(looked, INT_MAX))));
-        const auto written = m_merger->capturePart(part, entities, read);
-        if (!written) {
-            const QString why = m_merger->errorString();
-            throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
         }
-        queued += *written;
-        const qint64 turnUs = turn.nsecsElapsed() / 1000;
-        const auto aim = std::chrono::duration_cast<std::chrono::microseconds>(captureSlice);
-        if (readUs > 0 && turnUs > 0 && aim >= std::chrono::milliseconds(1))
-            budget = std::clamp(std::chrono::microseconds(aim.count() * readUs / turnUs), std::chrono::microseconds(1000), aim);
-        if (*written > 0) {
-            recountPending();
-            if (captured)
-                co_await captured();
+        const QList<SyncLocalSnapshot> pieces = piecesOf(part, entities);
+        for (const SyncLocalSnapshot &piece : pieces) {
+            QStringList completed;
+            const auto written = m_merger->capturePart(piece, entities, read, &completed);
+            if (!written)
+                throw failed();
+            queued += *written;
+            if (*written > 0) {
+                recountPending();
+                if (captured)
+                    co_await captured();
+            }
+            // The shadow's records of a completed entity that were not read are gone from the
+            // store: looked for a step at a time (years of messages are many).
+            for (const QString &entity : std::as_const(completed)) {
+                const QSet<QString> uids = read.take(entity);
+                for (QString after;;) {
+                    auto breathing = breathe();
+                    if (!co_await breathing)
+                        co_return queued;
+                    // Between the steps the event loop runs: a record written meanwhile is no deletion.
+                    const auto step = m_merger->captureDeletions(entity, uids, after, kLookedAtOnce, [&](const QString &uid) {
+                        return source.fields(entity, uid).has_value();
+                    });
+                    if (!step.ok)
+                        throw failed();
+                    queued += step.value.queued;
+                    if (step.value.queued > 0) {
+                        recountPending();
+                        if (captured)
+                            co_await captured();
+                    }
+                    if (!step.value.last)
+                        break;
+                    after = *step.value.last;
+                }
+            }
+            auto breathing = breathe();
+            if (!co_await breathing)
+                co_return queued;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)

@@ -5,8 +5,7 @@
 
 #include "SyncDataSource.h"
 #include "SyncKeys.h"
-
-class SyncState;
+#include "SyncState.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,6 +28,8 @@ inline const QString pendingRemovalsKey = QStringLiteral("roster.pendingRemovals
 inline const QString removeWipeKey = QStringLiteral("roster.removeWipe");
 inline const QString phraseStaleKey = QStringLiteral("roster.phraseStale");
 inline const QString cutOffKey = QStringLiteral("roster.cutOff");
+// The entity of the personal circle's device records.
+inline const QString devicesEntity = QStringLiteral("devices");
 // A blob the relay refused as too large: never sent again until the bookkeeping is reset.
 inline constexpr char kRejected[] = "2";
 
@@ -56,6 +57,12 @@ inline QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out
         *error = std::current_exception();
     }
 }
+
+// The outbox's next `size` ops after `after`; over a file, read and decoded on a worker through
+// `reader` (opened on first use and kept for the next reads). Throws SyncFailure when the read
+// failed.
+QCoro::Task<SyncState::OutboxBatch> nextOutboxBatch(SyncState &state, std::shared_ptr<SyncState> &reader,
+                                                    qint64 after, int size);
 
 // Runs `work` as one transaction: an exception inside rolls it back and is thrown again
 // after, and a refused commit fails the pass.

@@ -17,7 +17,12 @@
 #include "Region.h"
 #include "ServiceKeys.h"
 #include "InMemoryAppTest.h"
+#include "HotkeyFeature.h"
+#include "ServiceSettings.h"
+#include "ConfigResolver.h"
 #include "Tool.h"
+#include "ToolGate.h"
+#include "Uid.h"
 
 #include "SyncEngine.h"
 #include "SyncState.h"
@@ -167,7 +172,7 @@ TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
 namespace {
 
 // QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
+QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
 {
     QString text;
     ToolContext context;
@@ -195,10 +200,10 @@ TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
                                                "simulate_plan_change"}));
     EXPECT_EQ(names.value(calc - 1), QStringLiteral("delete_item"));
 
-    const FnTool *save = container->registry().byName(QStringLiteral("save_plan"));
+    const Tool *save = container->registry().byName(QStringLiteral("save_plan"));
     EXPECT_TRUE(QCoro::waitFor(runCaught(save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}})).startsWith(QStringLiteral("已保存：#1")));
     EXPECT_EQ(container->store().all<PlanRecord>().size(), 1);
-    const FnTool *remove = container->registry().byName(QStringLiteral("delete_item"));
+    const Tool *remove = container->registry().byName(QStringLiteral("delete_item"));
     EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "plan"}, {"id", JSON::number(1)}})), QStringLiteral("已删除"));
     EXPECT_TRUE(container->store().all<PlanRecord>().isEmpty());
 }
@@ -255,9 +260,41 @@ TEST_F(AppContainerTest, TheKeyringAndNotifierComeFromTheEnvironment)
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     EXPECT_EQ(container->configs().llmConfig(QStringLiteral("ark_plan")).apiKey, u"sk-env");
-    container.reset();
-    setSecretStore(std::make_shared<InMemorySecretStore>());
-    ServiceKeys::shared().setStore(nullptr);
+}
+
+// Two graphs in one process (tests make several) keep apart what each holds: the keys saved
+// through one land in its own keyring only, and a hotkey action installed on one is not the other's.
+TEST_F(AppContainerTest, TwoContainersInOneProcessShareNoKeysOrHotkeyActions)
+{
+    AppContainer::Environment firstEnvironment;
+    AppContainer::Environment secondEnvironment;
+    auto firstKeyring = std::make_shared<InMemorySecretStore>();
+    auto secondKeyring = std::make_shared<InMemorySecretStore>();
+    firstEnvironment.secrets = firstKeyring;
+    secondEnvironment.secrets = secondKeyring;
+    auto first = inMemoryContainer(firstEnvironment);
+    auto second = inMemoryContainer(secondEnvironment);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->secrets(), firstKeyring);
+
+    ASSERT_TRUE(first->settings().keys().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-first"), false));
+    const QString account = QStringLiteral("provider.deepseek.key");
+    EXPECT_EQ(firstKeyring->read(first->settings().keys().service(), account).text, u"sk-first");
+    EXPECT_EQ(secondKeyring->read(second->settings().keys().service(), account).status, SecretStore::Status::notFound);
+    EXPECT_FALSE(second->settings().keys().hasKey(QStringLiteral("deepseek")));
+    EXPECT_EQ(first->configs().llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-first");
+    EXPECT_TRUE(second->configs().llmConfig(QStringLiteral("deepseek")).apiKey.isEmpty());
+
+    int presses = 0;
+    first->hotkeyState().setAction(QStringLiteral("calculator"), [&presses] { ++presses; });
+    EXPECT_FALSE(second->hotkeyState().action(QStringLiteral("calculator")));
+    first->hotkeyState().action(QStringLiteral("calculator"))();
+    EXPECT_EQ(presses, 1);
+
+    // The first one gone, the second one's keys still answer.
+    first.reset();
+    ASSERT_TRUE(second->settings().keys().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-second"), false));
+    EXPECT_EQ(second->configs().llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-second");
 }
 
 // A plan's due notices reach the same scheduler pass as reminders: a loan whose first
@@ -284,8 +321,9 @@ TEST_F(AppContainerTest, PlanDueNoticesJoinTheSchedulerPass)
     EXPECT_FALSE(planned.isEmpty());
 }
 
-// What a pull from another device brings into the profile (the user's own birthday) or the
-// family's members (who the user is) plans the notices again, as people and reminders do.
+// What a pull from another device brings into the profile (the user's own birthday, saved as
+// any record is) or the family's members (who the user is, outside the store) plans the
+// notices again, as people and reminders do.
 TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
 {
     auto container = inMemoryContainer();
@@ -305,15 +343,22 @@ TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
     };
     QCoro::waitFor(container->scheduler().reschedule(QDateTime::currentDateTime()));
     ASSERT_FALSE(planned().isEmpty());
-    for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()})
-        for (const char *entity : {"profile", "members"}) {
-            SCOPED_TRACE(entity);
-            container->notifications().removePending(planned());
-            ASSERT_TRUE(planned().isEmpty());
-            ASSERT_TRUE(engine->onRemoteChanges);
-            engine->onRemoteChanges({QString::fromLatin1(entity)});
-            ASSERT_EVENTUALLY(!planned().isEmpty());
-        }
+    container->notifications().removePending(planned());
+    SyncDataSource &source = container->personalSyncSource();
+    ASSERT_TRUE(source.beginApplying());
+    source.apply(SyncChange::upsert(QStringLiteral("profile"), newUid(),
+                                    {{QStringLiteral("key"), SyncValue::string(QStringLiteral("self_birthday"))},
+                                     {QStringLiteral("value"), SyncValue::string(QStringLiteral("--03-07"))}},
+                                    true));
+    ASSERT_TRUE(source.finishApplying(true));
+    ASSERT_EVENTUALLY(!planned().isEmpty());
+    for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()}) {
+        container->notifications().removePending(planned());
+        ASSERT_TRUE(planned().isEmpty());
+        ASSERT_TRUE(engine->onRemoteChanges);
+        engine->onRemoteChanges({QStringLiteral("members")});
+        ASSERT_EVENTUALLY(!planned().isEmpty());
+    }
 }
 
 // A card period due 10 June, snoozed on 12 June until 13 June: on the 13th one real pass plans
@@ -359,14 +404,14 @@ TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
         } cases[] = {{Policy::Auto, Policy::Ask}, {Policy::Ask, Policy::Ask}, {Policy::Deny, Policy::Deny}};
         for (const auto &row : cases) {
             container->preferences().setPolicies({{name, policyRawValue(row.chosen)}});
-            EXPECT_EQ(container->toolPolicy(name), row.expected) << policyRawValue(row.chosen).toStdString();
+            EXPECT_EQ(container->toolGate().policy(container->registry(), name), row.expected) << policyRawValue(row.chosen).toStdString();
         }
     }
     // Other tools keep the chosen policy, "AUTO" included.
-    const FnTool &other = container->registry().all().front();
+    const Tool &other = container->registry().all().front();
     ASSERT_FALSE(alwaysAskTools().contains(other.name));
     container->preferences().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
-    EXPECT_EQ(container->toolPolicy(other.name), Policy::Auto);
+    EXPECT_EQ(container->toolGate().policy(container->registry(), other.name), Policy::Auto);
 }
 
 // A file still being filed when the container goes asks no assistant that is gone.

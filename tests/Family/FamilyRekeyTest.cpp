@@ -72,6 +72,25 @@ TEST_F(FamilyRekeyTest, RemovingAMemberRotatesTheKeyAndTheRemovedUserKeepsAPriva
     EXPECT_TRUE(v2->family->removed());
 }
 
+// The family circle a key change left is closed on the relay: what a device that had not followed
+// yet writes afterwards is refused there, stays queued and reaches the others in the new circle
+// in the same pass.
+TEST_F(FamilyRekeyTest, AWriteIntoTheClosedCircleGoesOnInTheNewOne)
+{
+    makeDevices();
+    formFamily({{u1.get(), u2.get()}, {v1.get()}});
+    ASSERT_EQ(failureText(run(u1->family->rekeyHost()->rotateForRemoval(memberUids[1]))), QString());
+    const QString newCircle = *u1->familyCircle();
+    ASSERT_NE(newCircle, familyKeys->circleId);
+
+    u2->clock += 60'000;
+    u2->addPerson(7101, QStringLiteral("舅舅"), QStringLiteral("family"));
+    ASSERT_EQ(failureText(u2->familySync()), QString());
+    EXPECT_EQ(u2->familyCircle(), newCircle);
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    EXPECT_TRUE(u1->person(QStringLiteral("舅舅")));
+}
+
 TEST_F(FamilyRekeyTest, RemovingThisDeviceIsRefusedWithoutWaitingForTheLock)
 {
     u1 = node(QStringLiteral("U1"));
@@ -137,11 +156,19 @@ TEST_F(FamilyRekeyTest, ADeviceThatLostAReKeyRaceAdoptsItsOwnDevicesKeyAsProvisi
     v1->clock = 1'800'000'100'000;
     u2->clock = 1'800'000'200'000;
     const std::optional<QString> nobody;
-    ASSERT_EQ(failureText(run(v1->family->rekeyer()->rotate(nobody))), QString());
-    ASSERT_EQ(failureText(run(u2->family->rekeyer()->rotate(nobody))), QString());
+    const auto rotating = [&](Node &node) {
+        return run([](CircleRekeyer *rekeyer, std::optional<QString> removed) -> QCoro::Task<void> {
+            co_await rekeyer->rotate(removed);
+        }(node.family->rekeyer(), nobody));
+    };
+    ASSERT_EQ(failureText(rotating(*v1)), QString());
+    // V1's change closed the circle first: U2's own is refused, and U2 stays where it was, with
+    // no key to the winner.
+    EXPECT_EQ(failureText(rotating(*u2)), FamilyError::keyUpdating().message());
     const QString winner = *v1->familyCircle();
     const QString loser = *u2->familyCircle();
     ASSERT_NE(winner, loser);
+    EXPECT_EQ(loser, familyKeys->circleId);
 
     ASSERT_EQ(failureText(u1->familySync()), QString());
     ASSERT_EQ(u1->familyCircle(), winner);
@@ -217,7 +244,17 @@ TEST_F(FamilyRekeyTest, ARemovedMembersEarlierKeyChangeIsNotFollowed)
     const SyncOp rekey = CircleRekeyer::makeRekeyOp(*forged, recipients, std::nullopt,
                                                     QStringLiteral("000000000000001-0000-") + v1->device(),
                                                     v1->device(), QByteArray(CryptoLabels::familyRekey));
-    QCoro::waitFor(v1->familyEngine->uploadOps({rekey}, left));
+    // The relay closed the left circle behind the key change; one that takes the forged change
+    // anyway moves nobody either.
+    const auto uploading = [&] {
+        return run([](SyncEngine *engine, SyncOp op, SyncKeys keys) -> QCoro::Task<void> {
+            const QList<SyncOp> ops{op};
+            co_await engine->uploadOps(ops, keys);
+        }(v1->familyEngine.get(), rekey, left));
+    };
+    EXPECT_NE(failureText(uploading()), QString());
+    ASSERT_TRUE(relay.reopen(left.circleId));
+    ASSERT_EQ(failureText(uploading()), QString());
 
     ASSERT_EQ(failureText(u2->familySync()), QString());
     EXPECT_EQ(u2->familyCircle(), newCircle);

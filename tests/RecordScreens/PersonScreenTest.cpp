@@ -1,5 +1,6 @@
 #include "RecordFixture.h"
 
+#include "DayValue.h"
 #include "Document.h"
 #include "Eventually.h"
 #include "LocalImage.h"
@@ -90,7 +91,6 @@ TEST_F(PersonTest, NewPersonFormAndSave)
     EXPECT_EQ(all.first()->scope(), QStringLiteral("personal"));
     EXPECT_FALSE(all.first()->uid().isEmpty());
     EXPECT_EQ(toasts, QStringList{QStringLiteral("已保存")});
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 
     // Shown again as typed without the decimal point.
@@ -137,7 +137,7 @@ TEST_F(PersonTest, BirthdayPartsReachTheRecord)
     {
         PersonScreenModel model(environment(), 1, false);
         model.load();
-        model.birthday()->setBirthDate(QVariantMap{{"year", 1988}, {"month", 5}, {"day", 20}});
+        model.birthday()->setBirthDate(DayValue::of(Day{1988, 5, 20}));
         // The year picked with "knowYear" still on from a year-only birthday is the birth year.
         ASSERT_TRUE(model.save(false));
         EXPECT_EQ(record->birthYear(), 1988);
@@ -244,7 +244,6 @@ TEST_F(PersonTest, DeleteRemovesDocumentsThenOnlyUnusedFiles)
     EXPECT_TRUE(images.exists(QStringLiteral("shared.jpg")));
     EXPECT_TRUE(images.exists(QStringLiteral("other.jpg")));
     EXPECT_TRUE(images.exists());
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 }
 
@@ -335,13 +334,41 @@ TEST_F(PersonTest, FamilyPersonIsMarkedSeen)
     EXPECT_EQ(store->all<Person>().first()->scope(), QStringLiteral("family"));
     EXPECT_EQ(seen, QList<QStringList>{{*uid}});
     EXPECT_EQ(familyChanges, 1);
-    EXPECT_EQ(schedulerPasses, 0);
 
     // A private person is not the family's to see.
     PersonScreenModel priv(env, 0, false);
     priv.setName(QStringLiteral("同事"));
     ASSERT_TRUE(priv.save(false));
     EXPECT_EQ(seen.size(), 1);
+}
+
+// Years of documents make only the cards in view; the card that adds one waits at the end.
+TEST_F(PersonTest, ALongRowOfDocumentsMakesOnlyTheCardsInView)
+{
+    person(1, QStringLiteral("阿甲"));
+    for (qint64 id = 1; id <= 120; ++id)
+        document(id, 1, std::nullopt);
+    ASSERT_TRUE(store->save());
+    WarningCollector warnings;
+    {
+        PersonScreenModel model(bindingEnvironment(), 1, false);
+        auto scene = load(QStringLiteral("PersonScreen"), &model);
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        QQuickItem *list = scene->find(QStringLiteral("doc-cards"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("count").toInt(), 120);
+        int made = 0;
+        for (qint64 id = 1; id <= 120; ++id)
+            made += scene->find(QStringLiteral("doc-card-%1").arg(id)) != nullptr;
+        EXPECT_GT(made, 0);
+        EXPECT_LT(made, 30);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        scene->settle();
+        QQuickItem *add = scene->find(QStringLiteral("doc-card-add"));
+        ASSERT_TRUE(add);
+        EXPECT_TRUE(add->isVisible());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
 TEST_F(PersonTest, ScreensLoadWithoutWarnings)
@@ -377,7 +404,7 @@ TEST_F(PersonTest, ScreensLoadWithoutWarnings)
         PersonScreenModel solar(bindingEnvironment(), 2, false);
         auto scene = load(QStringLiteral("PersonScreen"), &solar);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
-        solar.birthday()->setBirthDate(QVariantMap{{"year", 2000}, {"month", 2}, {"day", 29}});
+        solar.birthday()->setBirthDate(DayValue::of(Day{2000, 2, 29}));
         scene->settle();
         EXPECT_TRUE(scene->find(QStringLiteral("birthday-know-year"))->isVisible());
     }

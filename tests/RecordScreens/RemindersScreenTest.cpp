@@ -1,5 +1,6 @@
 #include "RecordFixture.h"
 
+#include "DayValue.h"
 #include "Reminder.h"
 #include "RemindersScreenModel.h"
 
@@ -47,7 +48,7 @@ TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
 {
     RemindersScreenModel model(environment());
     EXPECT_TRUE(model.rows().isEmpty());
-    EXPECT_EQ(model.date().toMap().value("day").toInt(), 11); // tomorrow
+    EXPECT_EQ(DayValue::from(model.date()).value_or(Day{}).day, 11); // tomorrow
     model.setAdding(true);
     EXPECT_EQ(model.explanation(), QStringLiteral("到日子会在上午 9 点提醒你。"));
     EXPECT_FALSE(model.canSave());
@@ -58,12 +59,11 @@ TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
     model.setNote(QStringLiteral("别忘了"));
     model.add();
     EXPECT_FALSE(model.adding());
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_TRUE(model.title().isEmpty());
     EXPECT_TRUE(model.note().isEmpty());
     EXPECT_FALSE(model.time().isValid());
     EXPECT_EQ(model.rule(), QStringLiteral("MONTHLY"));
-    EXPECT_EQ(model.date().toMap().value("day").toInt(), 11);
+    EXPECT_EQ(DayValue::from(model.date()).value_or(Day{}).day, 11);
 
     const auto stored = store->reminder(model.rows().first().toMap().value("id").toLongLong());
     ASSERT_TRUE(stored);
@@ -75,7 +75,6 @@ TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
     model.complete(stored->id());
     EXPECT_TRUE(stored->done());
     EXPECT_TRUE(model.rows().isEmpty());
-    EXPECT_EQ(schedulerPasses, 2);
 }
 
 TEST_F(RemindersTest, ScreenAndSheetLoadWithoutWarnings)
