@@ -58,7 +58,8 @@ list(APPEND ONDRAVA_UNITY_ALONE
   Ondrava/Utilities/FormatterModel.cpp Ondrava/Utilities/JsonYaml.cpp Ondrava/Vault/AssetTools.cpp
   server/CloudServer.cpp server/HttpServer.cpp server/RelayMaintenance.cpp
   tests/Agent/ContextLoaderTest.cpp tests/Agent/PlanIntentTest.cpp
-  tests/Agent/ProactiveServiceTest.cpp tests/App/InstanceBusTest.cpp tests/AutoFill/FillItemTest.cpp
+  tests/Agent/ProactiveServiceTest.cpp tests/App/InstanceBusTest.cpp tests/App/RecordSavesWiringTest.cpp
+  tests/App/SyncHooksWiringTest.cpp tests/AutoFill/FillItemTest.cpp
   tests/AutoFill/LoadSourcesTest.cpp tests/Backup/DataScreenTest.cpp
   tests/ComputerUse/ElementIdsTest.cpp tests/Connectors/ReminderTriggersTest.cpp
   tests/Family/FamilyInvitePollingTest.cpp tests/Family/FamilyRowTest.cpp
