@@ -1,6 +1,7 @@
 #include "AppContainer.h"
 #include "Eventually.h"
 #include "AppDefaults.h"
+#include "RunCaught.h"
 #include "TestSettings.h"
 #include "ComputerUseTools.h"
 #include "DataStore.h"
@@ -170,20 +171,6 @@ TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
 }
 
 namespace {
-
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 } // namespace
 

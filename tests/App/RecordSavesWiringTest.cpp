@@ -17,6 +17,7 @@
 #include "RecordScreens.h"
 #include "Reminder.h"
 #include "RemindersScreenModel.h"
+#include "RunCaught.h"
 #include "SyncEngine.h"
 #include "Tool.h"
 #include "Uid.h"
@@ -50,20 +51,6 @@ protected:
         return count;
     }
 };
-
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 QString dayText(const Day &day)
 {

@@ -12,6 +12,7 @@
 #include "JSON.h"
 #include "AppLanguage.h"
 #include "Conversation.h"
+#include "RunCaught.h"
 #include "Toaster.h"
 #include "MainWindowShell.h"
 #include "OndravaApplication.h"
@@ -107,20 +108,6 @@ protected:
         return screens ? qobject_cast<PersonScreenModel *>(screens->person(id, family)) : nullptr;
     }
 };
-
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const Tool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 } // namespace
 
