@@ -2,6 +2,7 @@
 #include "ToolRun.h"
 #include "Eventually.h"
 #include "AppDefaults.h"
+#include "RunCaught.h"
 #include "TestSettings.h"
 #include "ComputerUseTools.h"
 #include "DataStore.h"

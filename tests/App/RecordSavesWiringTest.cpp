@@ -18,6 +18,7 @@
 #include "RecordScreens.h"
 #include "Reminder.h"
 #include "RemindersScreenModel.h"
+#include "RunCaught.h"
 #include "SyncEngine.h"
 #include "Tool.h"
 #include "Uid.h"

@@ -13,6 +13,7 @@
 #include "JSON.h"
 #include "AppLanguage.h"
 #include "Conversation.h"
+#include "RunCaught.h"
 #include "Toaster.h"
 #include "MainWindowShell.h"
 #include "OndravaApplication.h"
