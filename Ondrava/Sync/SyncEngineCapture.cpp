@@ -22,7 +22,7 @@ constexpr qsizetype kWrittenAtOnce = 25;
 // Records of the shadow looked at in one step of finding what the store deleted.
 constexpr int kLookedAtOnce = 500;
 
-const QString devicesEntity = QStringLiteral("devices");
+const QString rosterEntity = QStringLiteral("devices");
 
 // A part's records in pieces of a few, entity by entity: an entity the part completes is
 // complete in its last piece. The roster's devices stay whole, as a part compares them.
@@ -46,7 +46,7 @@ QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringLi
                 piece.complete.insert(name);
             continue;
         }
-        const bool whole = name == devicesEntity;
+        const bool whole = name == rosterEntity;
         SyncRecords *records = &piece.records[name];
         for (auto record = entity->cbegin(); record != entity->cend(); ++record) {
             records->insert(record.key(), *record);
