@@ -1,6 +1,7 @@
 #include "SyncEngine.h"
 
 #include "SyncDataSource.h"
+#include "SyncEngineInternals.h"
 #include "SyncState.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <algorithm>
 #include <climits>
 
+using SyncEngineInternals::devicesEntity;
+
 namespace {
 
 // Records looked at before the capture shows how far it is.
@@ -21,8 +24,6 @@ constexpr qint64 kShownFrom = 2'000;
 constexpr qsizetype kWrittenAtOnce = 25;
 // Records of the shadow looked at in one step of finding what the store deleted.
 constexpr int kLookedAtOnce = 500;
-
-const QString rosterEntity = QStringLiteral("devices");
 
 // A part's records in pieces of a few, entity by entity: an entity the part completes is
 // complete in its last piece. The roster's devices stay whole, as a part compares them.
@@ -46,7 +47,7 @@ QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringLi
                 piece.complete.insert(name);
             continue;
         }
-        const bool whole = name == rosterEntity;
+        const bool whole = name == devicesEntity;
         SyncRecords *records = &piece.records[name];
         for (auto record = entity->cbegin(); record != entity->cend(); ++record) {
             records->insert(record.key(), *record);

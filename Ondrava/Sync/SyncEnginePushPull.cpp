@@ -17,8 +17,6 @@ using namespace SyncEngineInternals;
 
 namespace {
 
-const QString devicesEntity = QStringLiteral("devices");
-
 constexpr int kListLimit = 100;
 
 constexpr int kDownloadGroup = 8;

@@ -19,7 +19,6 @@ using namespace SyncEngineInternals;
 namespace {
 
 const QString trustEntity = QStringLiteral("trust");
-const QString devicesEntity = QStringLiteral("devices");
 const QString familyDevicesEntity = QStringLiteral("familyDevices");
 // Meta values go with the bookkeeping (a circle read afresh starts over); local ones stay.
 const QString toldKey = QStringLiteral("trust.told");

@@ -873,17 +873,17 @@ bool SyncState::setClocks(const QString &entity, const QString &uid, const QStri
 
 bool SyncState::markCompactWhenEmpty()
 {
-    // A shadow with no rows yet is written in the present form only: nothing to look for. An
-    // opening that finds it so already writes nothing.
-    const auto done = meta(compactShadowKey);
-    if (!done.ok)
-        return false;
-    if (done.value)
-        return true;
+    // A shadow with no rows yet is written in the present form only: nothing to look for.
     const auto any = query(QStringLiteral("SELECT 1 FROM shadow LIMIT 1"));
     if (!any)
         return false;
-    return !any->isEmpty() || setMeta(compactShadowKey, QStringLiteral("1"));
+    if (!any->isEmpty())
+        return true;
+    // Written once: an open that changes nothing leaves the file as it was.
+    const auto done = meta(compactShadowKey);
+    if (!done.ok)
+        return false;
+    return done.value || setMeta(compactShadowKey, QStringLiteral("1"));
 }
 
 bool SyncState::moveFieldClocks()

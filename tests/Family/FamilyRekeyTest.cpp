@@ -72,6 +72,25 @@ TEST_F(FamilyRekeyTest, RemovingAMemberRotatesTheKeyAndTheRemovedUserKeepsAPriva
     EXPECT_TRUE(v2->family->removed());
 }
 
+// The family circle a key change left is closed on the relay: what a device that had not followed
+// yet writes afterwards is refused there, stays queued and reaches the others in the new circle
+// in the same pass.
+TEST_F(FamilyRekeyTest, AWriteIntoTheClosedCircleGoesOnInTheNewOne)
+{
+    makeDevices();
+    formFamily({{u1.get(), u2.get()}, {v1.get()}});
+    ASSERT_EQ(failureText(run(u1->family->rekeyHost()->rotateForRemoval(memberUids[1]))), QString());
+    const QString newCircle = *u1->familyCircle();
+    ASSERT_NE(newCircle, familyKeys->circleId);
+
+    u2->clock += 60'000;
+    u2->addPerson(7101, QStringLiteral("舅舅"), QStringLiteral("family"));
+    ASSERT_EQ(failureText(u2->familySync()), QString());
+    EXPECT_EQ(u2->familyCircle(), newCircle);
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    EXPECT_TRUE(u1->person(QStringLiteral("舅舅")));
+}
+
 TEST_F(FamilyRekeyTest, RemovingThisDeviceIsRefusedWithoutWaitingForTheLock)
 {
     u1 = node(QStringLiteral("U1"));

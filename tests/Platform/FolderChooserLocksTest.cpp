@@ -32,5 +32,7 @@ TEST_F(FolderChooserLocksTest, TheChooserStartsElsewhereAndListingTheStoreKeepsI
     EXPECT_NE(QDir::cleanPath(start), QDir::cleanPath(QDir::currentPath()));
     const int before = said.value(QStringLiteral("before")).toInt();
     EXPECT_GT(before, 0);
-    EXPECT_EQ(said.value(QStringLiteral("after")).toInt(), before);
+    // A close through another descriptor would drop every lock of the process on that file;
+    // the store's own background connections may take more meanwhile.
+    EXPECT_GE(said.value(QStringLiteral("after")).toInt(), before);
 }
