@@ -46,6 +46,18 @@ QString columnText(sqlite3_stmt *stmt, int column)
     return QString::fromUtf8(columnBytes(stmt, column));
 }
 
+std::optional<QStringList> firstColumn(SyncState &state, const QString &sql, const QStringList &params)
+{
+    const auto rows = state.query(sql, params);
+    if (!rows)
+        return std::nullopt;
+    QStringList out;
+    out.reserve(rows->size());
+    for (const auto &row : *rows)
+        out << row.value(0);
+    return out;
+}
+
 std::optional<qint64> readCount(const QString &text)
 {
     return SyncValue::string(text).intValue();
@@ -575,14 +587,7 @@ std::optional<QStringList> SyncState::shadowUids(const QString &entity)
 {
     if (m_shadowCache)
         return m_shadowCache->value(entity).keys();
-    const auto rows = query(QStringLiteral("SELECT u FROM shadow WHERE e = ?"), {entity});
-    if (!rows)
-        return std::nullopt;
-    QStringList out;
-    out.reserve(rows->size());
-    for (const auto &row : *rows)
-        out << row.value(0);
-    return out;
+    return firstColumn(*this, QStringLiteral("SELECT u FROM shadow WHERE e = ?"), {entity});
 }
 
 std::optional<QStringList> SyncState::shadowUidsAfter(const QString &entity, const QString &after, int limit)
@@ -593,15 +598,8 @@ std::optional<QStringList> SyncState::shadowUidsAfter(const QString &entity, con
         const auto from = std::upper_bound(uids.cbegin(), uids.cend(), after);
         return uids.mid(from - uids.cbegin(), qMax(0, limit));
     }
-    const auto rows = query(QStringLiteral("SELECT u FROM shadow WHERE e = ? AND u > ? ORDER BY u LIMIT ?"),
-                            {entity, after, QString::number(qMax(0, limit))});
-    if (!rows)
-        return std::nullopt;
-    QStringList out;
-    out.reserve(rows->size());
-    for (const auto &row : *rows)
-        out << row.value(0);
-    return out;
+    return firstColumn(*this, QStringLiteral("SELECT u FROM shadow WHERE e = ? AND u > ? ORDER BY u LIMIT ?"),
+                       {entity, after, QString::number(qMax(0, limit))});
 }
 
 bool SyncState::eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row)
