@@ -69,6 +69,57 @@ function(ondrava_qml_cache target)
   set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
 endfunction()
 
+# ondrava_qml_role(TARGET URI uri [IMPORTS uri ...] [RESOURCES file ...] [QML_USES target ...]
+#                  [IMPORT_SOURCE file])
+# The recipe of a role with views: a static library of the folder's C++ and QML as one QML module
+# under qrc:/<uri as a path>/, compiled to byte code, with the role's English texts
+# (translations/<TARGET without "Ondrava">_en.ts when it exists), and <TARGET>Qml, the interface
+# library that executables link: it imports the module's static plugin and brings the ...Qml
+# libraries of QML_USES, the modules its views import. IMPORT_SOURCE names the role's own file for
+# that, where importing does more; it is left out of the library. The caller adds its own links.
+function(ondrava_qml_role target)
+  cmake_parse_arguments(R "" "URI;IMPORT_SOURCE" "IMPORTS;RESOURCES;QML_USES" ${ARGN})
+  string(REGEX REPLACE "^Ondrava" "" name ${target})
+  ondrava_role_sources(sources)
+  if(R_IMPORT_SOURCE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${R_IMPORT_SOURCE})
+  endif()
+  file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
+  set(extra)
+  if(R_RESOURCES)
+    list(APPEND extra RESOURCES ${R_RESOURCES})
+  endif()
+  if(R_IMPORTS)
+    list(APPEND extra IMPORTS ${R_IMPORTS})
+  endif()
+  qt_add_library(${target} STATIC)
+  qt_add_qml_module(${target}
+    URI ${R_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /
+    QML_FILES ${qml_files}
+    SOURCES ${sources}
+    ${extra}
+    NO_LINT)
+  ondrava_qml_cache(${target})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
+  ondrava_translations(${target} ${name})
+
+  # A static plugin is linked only where something names it: each executable does, through this.
+  if(R_IMPORT_SOURCE)
+    set(import ${CMAKE_CURRENT_SOURCE_DIR}/${R_IMPORT_SOURCE})
+  else()
+    string(REPLACE "." "_" plugin_class ${R_URI})
+    set(import ${CMAKE_CURRENT_BINARY_DIR}/${name}QmlImport.cpp)
+    file(CONFIGURE OUTPUT ${import} CONTENT
+      "#include <QtQml/qqmlextensionplugin.h>\n\nQ_IMPORT_QML_PLUGIN(${plugin_class}Plugin)\n")
+  endif()
+  add_library(${target}Qml INTERFACE)
+  target_sources(${target}Qml INTERFACE ${import})
+  target_link_libraries(${target}Qml INTERFACE ${target} ${target}plugin ${R_QML_USES})
+endfunction()
+
 # The test build loads its QML from source: compiling every view ahead of time (a C++ file per
 # view) made up a quarter of a clean build, and only the program's start profits from it.
 if(CMAKE_BUILD_TYPE STREQUAL "Dev")
@@ -80,3 +131,18 @@ if(CMAKE_BUILD_TYPE STREQUAL "Dev")
     endif()
   endfunction()
 endif()
+
+# ondrava_postgres_test(TARGET program [FILTER gtest-filter]): the program's tests once more
+# as one CTest entry, over a PostgreSQL server of their own (tests/Support/with-postgres.sh,
+# which skips where PostgreSQL is not installed).
+function(ondrava_postgres_test)
+  cmake_parse_arguments(T "" "TARGET;FILTER" "" ${ARGN})
+  set(arguments)
+  if(T_FILTER)
+    set(arguments --gtest_filter=${T_FILTER})
+  endif()
+  add_test(NAME ${T_TARGET}OverPostgreSQL
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/Support/with-postgres.sh $<TARGET_FILE:${T_TARGET}> ${arguments})
+  set_tests_properties(${T_TARGET}OverPostgreSQL PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE 77
+                       ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+endfunction()

@@ -21,6 +21,8 @@ packages=(
   qml6-module-qtquick-shapes qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript
   qml6-module-qtqml-models qml6-module-qt5compat-graphicaleffects
   qml6-module-qt-labs-platform qml6-module-qt-labs-settings
+  # the chat list's choice of a view by the row's type (DelegateChooser)
+  qml6-module-qt-labs-qmlmodels
   # Qt's own file dialog, where the desktop offers none
   qml6-module-qt-labs-folderlistmodel
   # the desktop's file chooser, through xdg-desktop-portal

@@ -458,7 +458,8 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
     if (route.count == 4 && method == "DELETE") {
         return submit(exchange, job(RelayWriter::Job::Kind::deleteCircle), [](const RelayWriter::Outcome &outcome) {
             const int done = statusOf(outcome.result, 204);
-            return done == 204 ? HttpAnswer{204, {}, {}, {}} : textAnswer(done, "circle not deleted");
+            return done == 204 ? HttpAnswer{204, {}, {}, {}}
+                               : textAnswer(done, done == 409 ? "circle is draining" : "circle not deleted");
         }, logLine);
     }
     if (kind == "batches" && route.count == 5 && method == "GET") {
@@ -516,10 +517,12 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
         }
         RelayWriter::Job upload = job(RelayWriter::Job::Kind::upload);
         upload.data = std::move(exchange.body());
+        std::string closeStorage;
+        upload.close = queryValue(head.query(), "close", closeStorage) == std::optional<std::string_view>("1");
         return submit(exchange, std::move(upload), [](const RelayWriter::Outcome &outcome) {
             const int done = statusOf(outcome.result, 201);
             if (done != 201)
-                return textAnswer(done, refusalText(outcome.result, "upload refused"));
+                return textAnswer(done, done == 409 ? "circle closed" : refusalText(outcome.result, "upload refused"));
             return HttpAnswer{201, QByteArray::fromStdString("{\"id\":\"" + outcome.id + "\"}"), "application/json", {}};
         }, logLine);
     }
@@ -551,7 +554,8 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
             return submit(exchange, std::move(blob), [](const RelayWriter::Outcome &outcome) {
                 const int done = statusOf(outcome.result, 201);
                 return done == 201 ? HttpAnswer{201, "{}", "application/json", {}}
-                                   : textAnswer(done, refusalText(outcome.result, "blob refused"));
+                                   : textAnswer(done, done == 409 ? "circle closed"
+                                                                  : refusalText(outcome.result, "blob refused"));
             }, logLine);
         }
         RelayStore *store = reader();

@@ -55,16 +55,19 @@ const std::string getLinkSql = "SELECT data FROM links WHERE channel = ?1 AND cr
 const std::string storedBytesSql = "SELECT CAST(COALESCE(SUM(used_bytes), 0) AS BIGINT) FROM circles";
 // The row lock orders every writer of one circle, on every server process, so batch ids are
 // listed in the order they were stored.
-const std::string lockSqlite = "SELECT token_hash, used_bytes, batch_count FROM circles WHERE id = ?1";
-const std::string lockPostgres = "SELECT token_hash, used_bytes, batch_count FROM circles WHERE id = ?1 FOR UPDATE";
+const std::string lockSqlite = "SELECT token_hash, used_bytes, batch_count, closed_ms FROM circles WHERE id = ?1";
+const std::string lockPostgres = "SELECT token_hash, used_bytes, batch_count, closed_ms FROM circles WHERE id = ?1 FOR "
+                                 "UPDATE";
 // The token, the quota and the charge in one statement, which takes the row lock too.
 const std::string chargeSqlite = "UPDATE circles SET last_ms = MAX(last_ms, ?3), seq = seq + 1, used_bytes = "
                                  "used_bytes + ?4, batch_count = batch_count + 1 WHERE id = ?1 AND token_hash = ?2 AND "
-                                 "used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, seq";
+                                 "closed_ms = 0 AND used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, seq";
 const std::string chargePostgres = "UPDATE circles SET last_ms = GREATEST(last_ms, ?3), seq = seq + 1, used_bytes = "
                                    "used_bytes + ?4, batch_count = batch_count + 1 WHERE id = ?1 AND token_hash = ?2 "
-                                   "AND used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, seq";
+                                   "AND closed_ms = 0 AND used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, "
+                                   "seq";
 const std::string insertBatchSql = "INSERT INTO batches(circle, id, size, data) VALUES(?1, ?2, ?3, ?4)";
+const std::string closeCircleSql = "UPDATE circles SET closed_ms = ?2 WHERE id = ?1";
 const std::string createCircleSql = "INSERT INTO circles(id, token_hash, created_ms) VALUES(?1, ?2, ?3) ON CONFLICT "
                                     "DO NOTHING";
 const std::string blobSizeSql = "SELECT LENGTH(data) FROM blobs WHERE circle = ?1 AND hash = ?2";
@@ -110,7 +113,7 @@ bool RelayStore::migrate(QString *error)
         "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)",
         "CREATE TABLE IF NOT EXISTS circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, last_ms BIGINT NOT NULL "
         "DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0, used_bytes BIGINT NOT NULL DEFAULT 0, batch_count BIGINT NOT NULL "
-        "DEFAULT 0, created_ms BIGINT NOT NULL DEFAULT 0)",
+        "DEFAULT 0, created_ms BIGINT NOT NULL DEFAULT 0, closed_ms BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id " + idType + " NOT NULL, size BIGINT NOT NULL, "
         "data " + blobType + " NOT NULL, PRIMARY KEY(circle, id))",
         // Listings read ids and sizes from this index alone, never the rows with their data.
@@ -152,7 +155,7 @@ bool RelayStore::migrate(QString *error)
     if (!version) {
         // A fresh database: its tables are already the current ones.
         steps.push_back("INSERT INTO schema_version(version) VALUES(" + std::to_string(schemaVersion) + ")");
-    } else if (*version == 1 || *version == 2) {
+    } else if (*version >= 1 && *version <= 3) {
         // Version 1 kept no usage per circle: it is counted once from what is stored.
         if (*version == 1) {
             steps.push_back("ALTER TABLE circles ADD COLUMN used_bytes BIGINT NOT NULL DEFAULT 0");
@@ -163,9 +166,13 @@ bool RelayStore::migrate(QString *error)
                             "batches.circle = circles.id)");
         }
         // Version 2 kept no age: a circle is as old as its first batch.
-        steps.push_back("ALTER TABLE circles ADD COLUMN created_ms BIGINT NOT NULL DEFAULT 0");
-        steps.push_back("UPDATE circles SET created_ms = COALESCE((SELECT CAST(SUBSTR(MIN(id), 1, 15) AS BIGINT) FROM "
-                        "batches WHERE batches.circle = circles.id), last_ms)");
+        if (*version <= 2) {
+            steps.push_back("ALTER TABLE circles ADD COLUMN created_ms BIGINT NOT NULL DEFAULT 0");
+            steps.push_back("UPDATE circles SET created_ms = COALESCE((SELECT CAST(SUBSTR(MIN(id), 1, 15) AS BIGINT) "
+                            "FROM batches WHERE batches.circle = circles.id), last_ms)");
+        }
+        // Version 3 closed no circle: every one stays open.
+        steps.push_back("ALTER TABLE circles ADD COLUMN closed_ms BIGINT NOT NULL DEFAULT 0");
         steps.push_back(setVersion);
     } else if (*version != schemaVersion) {
         *error = QStringLiteral("the relay database has schema version %1; this server knows %2")
@@ -277,7 +284,7 @@ RelayStore::Result RelayStore::storedBytes(qint64 *out)
 }
 
 RelayStore::Result RelayStore::lockCircle(std::string_view circle, std::string_view tokenHash, qint64 *usedBytes,
-                                          qint64 *batches)
+                                          qint64 *batches, qint64 *closedMs)
 {
     Run run(m_sql->statement(sql(lockSqlite, lockPostgres)));
     run->bindText(1, circle);
@@ -289,6 +296,8 @@ RelayStore::Result RelayStore::lockCircle(std::string_view circle, std::string_v
         return Result::forbidden;
     *usedBytes = run->integer(1);
     *batches = run->integer(2);
+    if (closedMs)
+        *closedMs = run->integer(3);
     return Result::ok;
 }
 
@@ -325,7 +334,7 @@ RelayStore::Result RelayStore::chargeBatch(std::string_view circle, std::string_
 }
 
 RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view tokenHash, const QByteArray &data,
-                                      qint64 room, const std::function<bool()> &mayCreate, std::string *id)
+                                      qint64 room, const std::function<bool()> &mayCreate, std::string *id, bool close)
 {
     const qint64 size = data.size();
     if (size > room)
@@ -334,12 +343,13 @@ RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view 
     qint64 seq = 0;
     Result charged = chargeBatch(circle, tokenHash, size, &lastMs, &seq);
     if (charged == Result::notFound) {
-        // Not charged: an unknown circle, another's, or one past its quota.
+        // Not charged: an unknown circle, another's, a closed one or one past its quota.
         qint64 used = 0;
         qint64 batches = 0;
-        const Result locked = lockCircle(circle, tokenHash, &used, &batches);
+        qint64 closed = 0;
+        const Result locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
         if (locked == Result::ok)
-            return Result::quota;
+            return closed != 0 ? Result::conflict : Result::quota;
         if (locked != Result::notFound)
             return locked;
         if (size > m_quota.bytes || m_quota.batches < 1)
@@ -364,7 +374,16 @@ RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view 
     insert->bindText(2, *id);
     insert->bind(3, size);
     insert->bindBlob(4, bytes(data));
-    return insert->run() ? Result::ok : failure();
+    if (!insert->run())
+        return failure();
+    if (close) {
+        Run closing(m_sql->statement(closeCircleSql));
+        closing->bindText(1, circle);
+        closing->bind(2, std::max<qint64>(now(), 1));
+        if (!closing->run())
+            return failure();
+    }
+    return Result::ok;
 }
 
 RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash,
@@ -373,7 +392,8 @@ RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view
 {
     qint64 used = 0;
     qint64 batches = 0;
-    Result locked = lockCircle(circle, tokenHash, &used, &batches);
+    qint64 closed = 0;
+    Result locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
     if (locked == Result::notFound) {
         if (data.size() > m_quota.bytes)
             return Result::quota;
@@ -382,10 +402,12 @@ RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view
         const Result created = createCircle(circle, tokenHash, mayCreate);
         if (created != Result::ok)
             return created;
-        locked = lockCircle(circle, tokenHash, &used, &batches);
+        locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
     }
     if (locked != Result::ok)
         return locked;
+    if (closed != 0)
+        return Result::conflict;
     qint64 oldSize = 0;
     {
         Run old(m_sql->statement(blobSizeSql));
@@ -434,9 +456,13 @@ RelayStore::Result RelayStore::deleteCircle(std::string_view circle, std::string
 {
     qint64 used = 0;
     qint64 batches = 0;
-    const Result locked = lockCircle(circle, tokenHash, &used, &batches);
+    qint64 closed = 0;
+    const Result locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
     if (locked != Result::ok)
         return locked;
+    // Devices that were away still have to read the key change that closed it.
+    if (closed != 0 && now() - closed < drainMs)
+        return Result::conflict;
     *freed = used;
     return removeRows(circle);
 }

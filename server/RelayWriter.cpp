@@ -105,7 +105,7 @@ RelayWriter::Outcome RelayWriter::apply(Job &job, qint64 room, qint64 *bytes)
     const std::function<bool()> mayCreate = [this, &job] { return !m_mayCreate || m_mayCreate(job.client); };
     switch (job.kind) {
     case K::upload:
-        out.result = m_store->upload(job.key, job.tokenHash, job.data, room, mayCreate, &out.id);
+        out.result = m_store->upload(job.key, job.tokenHash, job.data, room, mayCreate, &out.id, job.close);
         if (out.result == RelayStore::Result::ok)
             *bytes = job.data.size();
         break;

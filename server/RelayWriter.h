@@ -36,6 +36,7 @@ public:
         std::string name;      // a blob's name
         std::string client;    // who asks, for the bounds per client
         RelayStore::PairSlot slot = RelayStore::PairSlot::request;
+        bool close = false;    // an upload that closes its circle
         QByteArray data;
         // On the writer's thread, once the outcome is settled.
         std::function<void(const Outcome &)> done;

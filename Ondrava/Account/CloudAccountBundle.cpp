@@ -156,6 +156,17 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
         BundleDecision::Action action = BundleDecision::sealed(in);
         if (action == BundleDecision::Action::conflict && m_useAccountOnUnlock && opened)
             action = BundleDecision::Action::join;
+        // The account's key changed since this device agreed, as it does when another device
+        // removes one: the key change is read from the circle first, so this device follows it
+        // there instead of being asked for the password or merging into the new circle.
+        if (action == BundleDecision::Action::join && in.local && retry && m_sync) {
+            QPointer<CloudAccount> self(this);
+            { auto syncing = m_sync->syncNow(); co_await syncing; }
+            if (!self)
+                co_return;
+            { auto again = reconcileSealed(mayCreate, bundle, bundleRev, lock, false); co_await again; }
+            co_return;
+        }
         switch (action) {
         case BundleDecision::Action::nothing:
         case BundleDecision::Action::requestLink:

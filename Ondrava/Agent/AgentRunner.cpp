@@ -125,30 +125,6 @@ private:
 
 // ---- event stream ----
 
-void detail::AgentEventChannel::yield(AgentEvent event)
-{
-    if (closed)
-        return;
-    events.push_back(std::move(event));
-    wake();
-}
-
-void detail::AgentEventChannel::wake()
-{
-    // Queued, so that a producer never runs the consumer inside its own step; the handle is
-    // taken first, so a burst of events resumes the consumer once.
-    if (auto handle = std::exchange(waiter, {}))
-        QMetaObject::invokeMethod(this, [handle] { handle.resume(); }, Qt::QueuedConnection);
-}
-
-void detail::AgentEventChannel::finish()
-{
-    if (closed)
-        return;
-    closed = true;
-    wake();
-}
-
 AgentEventStream::AgentEventStream(std::shared_ptr<detail::AgentEventChannel> channel, CancelToken cancel)
     : m_channel(std::move(channel)), m_cancel(std::move(cancel))
 {
@@ -167,24 +143,7 @@ void AgentEventStream::cancel()
 
 QCoro::Task<std::optional<AgentEvent>> AgentEventStream::next()
 {
-    auto channel = m_channel;
-    for (;;) {
-        if (!channel->events.empty()) {
-            AgentEvent event = std::move(channel->events.front());
-            channel->events.pop_front();
-            co_return event;
-        }
-        if (channel->closed)
-            co_return std::nullopt;
-        struct Wait
-        {
-            detail::AgentEventChannel *channel;
-            bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> handle) noexcept { channel->waiter = handle; }
-            void await_resume() const noexcept {}
-        };
-        co_await Wait{channel.get()};
-    }
+    return detail::AgentEventChannel::next(m_channel);
 }
 
 // ---- wire helpers ----
@@ -265,7 +224,7 @@ QCoro::Task<> AgentRunner::runTurn(std::shared_ptr<detail::TurnHandle> previous,
             log(QStringLiteral("turn ended by %1").arg(QString::fromUtf8(e.what())));
         }
     }
-    turn.events->finish();
+    turn.events->close();
     handle->done = true;
     emit handle->finished();
 }

@@ -5,6 +5,7 @@
 #include "TurnRecords.h"
 
 #include "CancelToken.h"
+#include "EventChannel.h"
 #include "LLMClient.h"
 #include "LLMTypes.h"
 #include "Tool.h"
@@ -16,29 +17,13 @@ class ReplyDraft;
 
 #include <QCoro/QCoroTask>
 
-#include <coroutine>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace detail {
-// The unbounded buffer between a turn and the one that consumes its events.
-class AgentEventChannel : public QObject
-{
-    Q_OBJECT
-public:
-    void yield(AgentEvent event);
-    void finish();
-
-    std::deque<AgentEvent> events;
-    bool closed = false;
-    // The one consumer waiting for the next event; resumed once per wait.
-    std::coroutine_handle<> waiter;
-
-private:
-    void wake();
-};
+// The buffer between a turn and the one that consumes its events.
+using AgentEventChannel = EventChannel<AgentEvent>;
 
 class TurnHandle : public QObject
 {
@@ -73,7 +58,7 @@ struct Turn
 {
     std::shared_ptr<detail::AgentEventChannel> events;
     CancelToken cancel;
-    void yield(AgentEvent event) const { events->yield(std::move(event)); }
+    void yield(AgentEvent event) const { events->push(std::move(event)); }
     bool cancelled() const { return cancel.isCancelled(); }
 };
 

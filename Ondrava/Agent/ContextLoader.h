@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Day.h"
+#include "PlanDigest.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,40 +40,6 @@ struct Snapshot
     QList<qsizetype> upcomingByUrgency;
     // The people past the ones `people` names.
     qint64 peopleLeftOut = 0;
-};
-
-// One repayment plan as computed for a day, as far as the digest reads it.
-struct PlanDigestItem
-{
-    struct Schedule
-    {
-        std::optional<Day> nextDate;
-        std::optional<qint64> nextAmount; // fen
-    };
-    struct Summary
-    {
-        enum class Kind { loan, card, iou };
-        Kind kind = Kind::loan;
-        // loan: the next period
-        std::optional<Day> nextDate;
-        std::optional<qint64> nextAmount;
-        // card: the current bill; iou: the agreed day
-        std::optional<Day> dueDate;
-        std::optional<qint64> amount;
-        bool paid = false;
-        // iou
-        bool lend = false;
-        qint64 remaining = 0;
-        std::optional<Schedule> schedule;
-        // The plan described for the model, beginning with "#", the number and the title.
-        QString description;
-    };
-
-    qint64 id = 0;
-    QString title;
-    QString status;
-    std::optional<Summary> summary;
-    std::optional<QString> error;
 };
 
 namespace agentcontext {

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 AppCommands::AppCommands(HotkeyState &hotkeys, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_hotkeys(hotkeys)
 {
     connect(&hotkeys, &HotkeyState::revisionChanged, this, &AppCommands::hotkeysChanged);
 }
@@ -33,11 +33,9 @@ QVariantList AppCommands::hotkeyItems() const
 
 void AppCommands::runHotkey(const QString &id)
 {
-    QTimer::singleShot(0, this, [id] {
-        if (const auto feature = HotkeyFeature::byId(id)) {
-            if (const auto action = feature->action())
-                action();
-        }
+    QTimer::singleShot(0, this, [this, id] {
+        if (const auto action = m_hotkeys.action(id))
+            action();
     });
 }
 

@@ -73,5 +73,6 @@ signals:
     void hotkeysChanged();
 
 private:
+    HotkeyState &m_hotkeys;
     Handlers m_handlers;
 };

@@ -105,6 +105,9 @@
 #include "ToolShown.h"
 #include "UserPreferences.h"
 #include "WebSearchTool.h"
+#include "ToolGate.h"
+#include "PlanDigest.h"
+#include "ActivationSequence.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -123,40 +126,6 @@ namespace {
 QCoro::Task<std::optional<JSONObject>> noAnswer()
 {
     co_return std::nullopt;
-}
-
-// What the assistant's context reads of a plan.
-PlanDigestItem planDigestItem(const PlanRepository::Item &item)
-{
-    PlanDigestItem out;
-    out.id = item.plan.id;
-    out.title = item.plan.title;
-    out.status = item.plan.status;
-    out.error = item.error;
-    if (!item.summary)
-        return out;
-    PlanDigestItem::Summary summary;
-    summary.description = describePlan(item.plan, *item.summary);
-    if (const auto *loan = std::get_if<PlanSummary::Loan>(&item.summary->value)) {
-        summary.kind = PlanDigestItem::Summary::Kind::loan;
-        summary.nextDate = loan->nextDate;
-        summary.nextAmount = loan->nextAmount;
-    } else if (const auto *card = std::get_if<PlanSummary::Card>(&item.summary->value)) {
-        summary.kind = PlanDigestItem::Summary::Kind::card;
-        summary.dueDate = card->dueDate;
-        summary.amount = card->amount;
-        summary.paid = card->paid;
-    } else {
-        const auto &iou = std::get<PlanSummary::Iou>(item.summary->value);
-        summary.kind = PlanDigestItem::Summary::Kind::iou;
-        summary.dueDate = iou.dueDate;
-        summary.lend = iou.lend;
-        summary.remaining = iou.remaining;
-        if (iou.schedule)
-            summary.schedule = PlanDigestItem::Schedule{iou.schedule->nextDate, iou.schedule->nextAmount};
-    }
-    out.summary = summary;
-    return out;
 }
 
 // Tells the container when the system locale changes, which can change the region.
@@ -329,14 +298,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // Between the longer steps the waiting caller is served too (the window's QML loader waits
     // for this thread at every module it imports), not only while a worker is awaited.
     const auto serve = [&environment] { serveOnce(environment.whileWaiting); };
-    if (environment.secrets) {
-        setSecretStore(environment.secrets);
-        ServiceKeys::shared().setStore(environment.secrets);
-    }
+    m_secrets = environment.secrets ? environment.secrets : secretStore();
+    m_keys = ServiceKeys::create(m_secrets);
     m_session = std::make_unique<QNetworkAccessManager>();
     m_searchSession = std::make_unique<QNetworkAccessManager>();
 
-    m_configs = std::make_unique<ConfigResolver>(appDefaults(), ServiceKeys::shared());
+    m_configs = std::make_unique<ConfigResolver>(appDefaults(), *m_keys);
     m_preferences = std::make_unique<UserPreferences>(appDefaults());
     m_settings = std::make_unique<ServiceSettings>(*m_configs);
     // The desktop's light or dark preference is asked now and read when the window is made.
@@ -367,7 +334,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // The vault locks itself after two idle minutes on the system clock.
     m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
     m_assetVault->setOwnerAuthenticator(m_ownerAuthenticator);
-    m_assetVault->setSecretStore(secretStore());
+    m_assetVault->setSecretStore(m_secrets);
     m_assetDraft = std::make_unique<AssetDraftSlot>();
 
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
@@ -380,12 +347,12 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     // Opens handed in are taken once; a later build of the same environment opens its own.
     SyncStatesOpening syncStates = environment.syncStates && environment.syncStates->pending()
         ? std::move(*environment.syncStates)
-        : startSyncStates(inMemory ? QString() : dataDir.path(), secretStore());
+        : startSyncStates(inMemory ? QString() : dataDir.path(), m_secrets);
 
     buildModelClients();
 
     serve();
-    buildSources(environment);
+    buildSources(environment, inMemory);
 
     buildAssistant(environment);
 
@@ -408,6 +375,19 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     serve();
     m_selfBinding = std::make_unique<SelfBinding>(*m_family);
     buildCloudAccount();
+    ActivationSequence::Environment activation;
+    activation.store = m_store.get();
+    activation.preferences = m_preferences.get();
+    activation.configs = m_configs.get();
+    activation.searchProbe = m_searchAutoProbe.get();
+    activation.holidays = m_holidays.get();
+    activation.cloud = m_cloud.get();
+    activation.sync = m_syncEngine.get();
+    activation.connectors = m_connectors.get();
+    activation.calendarReader = m_calendarReader.get();
+    activation.scheduler = m_scheduler.get();
+    activation.proactive = m_proactive.get();
+    m_activation = std::make_unique<ActivationSequence>(activation);
 
     serve();
     FirstLaunch::settle(*m_preferences, *m_store);
@@ -430,16 +410,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
             Region::resetCache();
     });
 
-    QPointer<AppContainer> self(this);
-    m_settings->onProvidersChanged = [self] {
-        if (self)
-            self->m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
-    };
+    SearchAutoProbe *probe = m_searchAutoProbe.get();
+    m_settings->onProvidersChanged = [probe] { probe->run(QDateTime::currentDateTimeUtc()); };
     // Without consent nothing is probed; with it, the services waiting for a probe are asked.
-    connect(m_preferences.get(), &UserPreferences::aiConsentChanged, this, [self] {
-        if (self)
-            self->m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
-    });
+    connect(m_preferences.get(), &UserPreferences::aiConsentChanged, probe,
+            [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
     m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
     return true;
 }
@@ -464,8 +439,13 @@ void AppContainer::buildModelClients()
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
 }
 
-void AppContainer::buildSources(const Environment &environment)
+void AppContainer::buildSources(const Environment &environment, bool inMemory)
 {
+    // The alarms post through the notifier; the alarm tool and the alarm card set them.
+    m_alarms = std::make_unique<DesktopAlarms>(*m_notifier, appDefaults());
+    // Alarms of the old list, which nothing delivered, move to the center once.
+    if (!inMemory)
+        m_alarms->adoptAlarmList(alarmListPath());
     m_sources = std::make_unique<DataSources>(*m_store, appDefaults());
     m_calendarReader =
         std::make_unique<CalendarReader>(environment.calendars, environment.folderChooser, appDefaults());
@@ -488,12 +468,7 @@ void AppContainer::buildSources(const Environment &environment)
         if (self && self->m_syncState)
             self->m_syncState->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
     });
-    m_context->planItems = [](DataStore &store, const Day &today) {
-        QList<PlanDigestItem> out;
-        for (const auto &item : PlanRepository::makeItems(store.all<PlanRecord>(), store.all<PlanEntryRecord>(), today))
-            out << planDigestItem(item);
-        return out;
-    };
+    m_context->planItems = planDigestItems;
 }
 
 void AppContainer::buildAssistant(const Environment &environment)
@@ -533,8 +508,9 @@ void AppContainer::buildAssistant(const Environment &environment)
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
     NativeToolEnvironment nativeEnvironment;
-    nativeEnvironment.setAlarm = [this](QString label, QDateTime moment) {
-        return setAlarm(std::move(label), std::move(moment));
+    DesktopAlarms *alarms = m_alarms.get();
+    nativeEnvironment.setAlarm = [alarms](QString label, QDateTime moment) {
+        return alarms->setAlarm(std::move(label), std::move(moment));
     };
     for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
         tools.push_back(std::move(tool));
@@ -563,16 +539,13 @@ void AppContainer::buildAssistant(const Environment &environment)
         const ComputerUseSession *run = ComputerUseSession::current();
         return run && run->phase().isRunning();
     });
-    for (FnTool &tool : cuTools([self = QPointer<AppContainer>(this)]() -> ComputerUseServices * {
-             return self ? self->m_computerUse.get() : nullptr;
-         }))
+    for (FnTool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseServices * { return services; }))
         tools.push_back(std::move(tool));
 
-    m_registry = std::make_unique<ToolRegistry>(std::move(tools), [self = QPointer<AppContainer>(this)](const QString &name) {
-        return self && self->toolEnabled(name);
-    });
+    m_toolGate = std::make_unique<ToolGate>(*m_configs, *m_connectors, *m_preferences, alwaysAskTools());
+    m_registry = std::make_unique<ToolRegistry>(std::move(tools),
+                                                [gate = m_toolGate.get()](const QString &name) { return gate->enabled(name); });
     ToolRegistry *registry = m_registry.get();
-    setShownToolLookup([registry](const QString &name) { return registry->byName(name); });
 
     serveOnce(environment.whileWaiting);
     // The chat's card buttons act on the same records and alarms as the tools.
@@ -582,19 +555,12 @@ void AppContainer::buildAssistant(const Environment &environment)
         return opener->open(url);
     };
     cardHooks.openCalendar = [](const QDateTime &) { return openCalendarApp(); };
-    cardHooks.setAlarm = [self = QPointer<AppContainer>(this)](QDateTime at, QString label) -> QCoro::Task<QString> {
-        if (!self)
-            throw ToolError(QStringLiteral("闹钟暂时不可用"));
-        auto setting = self->setAlarm(std::move(label), std::move(at));
+    cardHooks.setAlarm = [alarms](QDateTime at, QString label) -> QCoro::Task<QString> {
+        auto setting = alarms->setAlarm(std::move(label), std::move(at));
         co_return (co_await setting).first;
     };
-    cardHooks.cancelAlarm = [self = QPointer<AppContainer>(this)](const QString &id) {
-        if (self && self->m_alarms)
-            self->m_alarms->cancelMacAlarm(id);
-    };
-    cardHooks.alarmPending = [self = QPointer<AppContainer>(this)](const QString &id) {
-        return self && self->m_alarms && self->m_alarms->isMacAlarmActive(id);
-    };
+    cardHooks.cancelAlarm = [alarms](const QString &id) { alarms->cancelAlarm(id); };
+    cardHooks.alarmPending = [alarms](const QString &id) { return alarms->isAlarmActive(id); };
     m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cardHooks));
 
     AgentRunner::Config config;
@@ -602,9 +568,7 @@ void AppContainer::buildAssistant(const Environment &environment)
     config.visionLLM = m_vision;
     config.registry = registry;
     config.store = m_store.get();
-    config.policyOf = [self = QPointer<AppContainer>(this)](const QString &name) {
-        return self ? self->toolPolicy(name) : Policy::Deny;
-    };
+    config.policyOf = [gate = m_toolGate.get(), registry](const QString &name) { return gate->policy(*registry, name); };
     ContextLoader *context = m_context.get();
     config.systemPrompt = [context](qint64, QString text) -> QCoro::Task<QString> {
         co_return co_await context->roundPrompt(std::move(text));
@@ -636,10 +600,6 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
         return self ? self->selfPersonId() : std::nullopt;
     };
     m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
-    m_alarms = std::make_unique<DesktopAlarms>(*m_notifier, appDefaults());
-    // Alarms of the old list, which nothing delivered, move to the center once.
-    if (!inMemory)
-        m_alarms->adoptAlarmList(alarmListPath());
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
     m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
@@ -782,19 +742,19 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     m_personalScope = std::make_unique<ScopedSyncSource>(personal);
 
     QString why;
-    const auto relayBase = AppContainer::relayBase(&why);
+    const auto relayBase = RelayClient::serverBase(&why);
     m_relayProblem = relayBase ? QString() : why.isEmpty() ? tr("没有设置同步服务器地址，同步不可用") : why;
-    const auto secret = [inMemory](const QString &account) -> std::shared_ptr<SyncSecretStore> {
+    const auto secret = [inMemory, keyring = m_secrets](const QString &account) -> std::shared_ptr<SyncSecretStore> {
         if (inMemory)
             return std::make_shared<MemorySyncSecret>();
-        return std::make_shared<KeyringSyncSecret>(secretStore(), account);
+        return std::make_shared<KeyringSyncSecret>(keyring, account);
     };
     // One device key for both circles, kept in the family vault.
     std::shared_ptr<FamilyVault> vault;
     if (inMemory)
         vault = std::make_shared<MemoryFamilyVault>();
     else
-        vault = std::make_shared<KeyringFamilyVault>(secretStore());
+        vault = std::make_shared<KeyringFamilyVault>(m_secrets);
     const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
     const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
         SyncEngine::Config c;
@@ -918,81 +878,13 @@ AppContainer::~AppContainer()
 
 QCoro::Task<void> AppContainer::start()
 {
-    // The keys come from the keyring off the GUI thread, once per process.
-    QPointer<AppContainer> guard(this);
-    QCoro::Task<void> loadingKeys = m_configs->loadKeys();
-    co_await loadingKeys;
-    if (!guard)
-        co_return;
-    m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
-    // At most once a week, and only with a holiday service configured.
-    m_holidays->refresh();
-    // Names in step before anything reads them, and again after the sync step.
-    co_await m_cloud->resume();
-    if (!guard)
-        co_return;
-    co_await m_cloud->refreshLinkAsks();
-    if (!guard)
-        co_return;
-    SelfIdentity::refresh(*m_store, *m_preferences);
-    // Without an account nothing vouches for the circle any more; a device that syncs
-    // through a relay alone (no cloud address) keeps its circle, and so does a demonstration.
-    if (!demo && m_cloud->isConfigured() && !m_cloud->signedIn() && !m_cloud->expired() && m_syncEngine->isEnabled()) {
-        co_await m_syncEngine->turnOff(true);
-        if (!guard)
-            co_return;
-        Toaster::shared()->show(tr("未登录时不再同步：这台设备已退出同步圈，本机数据保留。登录岚朵账号后即可同步"));
-    }
-    co_await m_syncEngine->retryPendingDeletion();
-    if (!guard)
-        co_return;
-    co_await m_syncEngine->syncNow();
-    if (!guard)
-        co_return;
-    SelfIdentity::refresh(*m_store, *m_preferences);
-    // Folders may have been granted, moved or removed while the application was away.
-    m_connectors->refreshStatus();
-    m_calendarReader->refreshStatus();
-    co_await m_scheduler->reschedule(QDateTime::currentDateTime());
-    if (!guard)
-        co_return;
-    // Every activation: a current brief is not asked for again and a running generation is
-    // not doubled (the service checks both), so only a brief that is due costs a request.
-    QPointer<AppContainer> self(this);
-    co_await m_proactive->refreshBrief(true);
-    if (self)
-        co_await self->m_proactive->refreshCare(false);
+    return m_activation->activate();
 }
 
-QCoro::Task<std::pair<QString, QString>> AppContainer::setAlarm(QString label, QDateTime moment)
-{
-    // The alarms are made with the notifier, after the tools, so every call looks them up.
-    if (!m_alarms)
-        throw ToolError(QStringLiteral("闹钟暂时不可用"));
-    auto setting = m_alarms->setMacAlarm(std::move(label), std::move(moment));
-    co_return co_await setting;
-}
 
 QCoro::Task<void> AppContainer::periodicRefresh()
 {
-    SelfIdentity::refresh(*m_store, *m_preferences);
-    QPointer<AppContainer> self(this);
-    co_await m_syncEngine->syncNow();
-    if (!self)
-        co_return;
-    co_await m_scheduler->reschedule(QDateTime::currentDateTime());
-    if (!self)
-        co_return;
-    co_await m_proactive->refreshBrief(false);
-    if (self)
-        co_await self->m_proactive->refreshCare(false);
-}
-
-bool AppContainer::toolEnabled(const QString &name) const
-{
-    if (name == QLatin1String("web_search"))
-        return m_configs->searchProvider().has_value();
-    return !m_connectors || m_connectors->isToolEnabled(name);
+    return m_activation->refresh();
 }
 
 void AppContainer::buildComputerUse(const Environment &environment)
@@ -1035,27 +927,6 @@ void AppContainer::buildComputerUse(const Environment &environment)
     services.limits = CULimits{40, 600.0};
 }
 
-Policy AppContainer::toolPolicy(const QString &name) const
-{
-    const FnTool *tool = m_registry ? m_registry->byName(name) : nullptr;
-    if (!tool)
-        return Policy::Deny;
-    const Policy policy = m_preferences->policy(name, tool->risk);
-    if (alwaysAskTools().contains(name) && policy != Policy::Deny)
-        return Policy::Ask;
-    return policy;
-}
-
-std::optional<QUrl> AppContainer::relayBase(QString *why)
-{
-    // One server serves the account and the relay: the relay follows the cloud address
-    // while it has none of its own.
-    const QString relaySetting = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
-    const QString cloudSetting = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
-    return relaySetting.isEmpty() && !cloudSetting.isEmpty() ? RelayClient::baseFromSetting(cloudSetting, why)
-                                                             : RelayClient::configuredBase(why);
-}
-
 std::optional<qint64> AppContainer::selfPersonId() const
 {
     if (!m_family)
@@ -1066,21 +937,11 @@ std::optional<qint64> AppContainer::selfPersonId() const
 void AppContainer::familyChanged()
 {
     m_family->reload();
-    const QPointer<AppContainer> self(this);
     // Two tasks on the event loop, in this order; neither is awaited.
+    ReminderScheduler *scheduler = m_scheduler.get();
+    SyncEngine *sync = m_syncEngine.get();
     QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self && self->m_scheduler)
-                self->m_scheduler->reschedule(QDateTime::currentDateTime());
-        },
-        Qt::QueuedConnection);
-    QMetaObject::invokeMethod(
-        this,
-        [self] {
-            if (self)
-                self->m_syncEngine->syncNow();
-        },
-        Qt::QueuedConnection);
+        this, [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [sync] { sync->syncNow(); }, Qt::QueuedConnection);
 }
 

@@ -65,11 +65,14 @@ class DesktopNotifier;
 class HotkeyRegistrar;
 class HotkeyState;
 class SecretStore;
+class ServiceKeys;
 class SearchAutoProbe;
 class SearchBackends;
 class SpeechRecognizer;
 class IdleInhibitor;
 class ToolRegistry;
+class ToolGate;
+class ActivationSequence;
 class AddressBook;
 class TaskLists;
 class CalendarStore;
@@ -85,7 +88,6 @@ class UpdateAlert;
 class Appearance;
 class AppLinks;
 class AppRouter;
-enum class Policy;
 
 // Builds and owns every long-lived service of the application, in one place and in the
 // order they depend on each other. Screens reach the services through it.
@@ -100,7 +102,8 @@ public:
     // tests hand in doubles. Left empty, a service keeps what the process already has.
     struct Environment
     {
-        // The keyring of the model services' keys.
+        // The keyring of the model services' keys, the vault and the sync circles; none: the
+        // process's default keyring (the program always hands in the desktop's).
         std::shared_ptr<SecretStore> secrets;
         // The desktop's notifications; none shows nothing.
         std::shared_ptr<DesktopNotifier> notifier;
@@ -153,6 +156,8 @@ public:
     ~AppContainer() override;
 
     DataStore &store() const { return *m_store; }
+    // The keyring every secret of this graph is kept in.
+    const std::shared_ptr<SecretStore> &secrets() const { return m_secrets; }
     UserPreferences &preferences() const { return *m_preferences; }
     ServiceSettings &settings() const { return *m_settings; }
     ConfigResolver &configs() const { return *m_configs; }
@@ -202,8 +207,6 @@ public:
     SelfBinding &selfBinding() const { return *m_selfBinding; }
     // The chat's card buttons and card refresh, made after the tool registry.
     const std::shared_ptr<CardActions> &cardActions() const { return m_cardActions; }
-    // The relay's address: its own setting, else the cloud account's server.
-    static std::optional<QUrl> relayBase(QString *why);
     // The family circle: its observable state and every family operation, for the screens.
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
@@ -256,21 +259,13 @@ public:
     AppLinks &links() const { return *m_links; }
     AppRouter &router() const { return *m_router; }
 
-    // A tool the agent may see: web search only while a search service is configured, a
-    // connector's tool only while the connector works.
-    bool toolEnabled(const QString &name) const;
-    // The user's policy for a registered tool; unknown tools are denied and a plan is
-    // never proposed without asking.
-    Policy toolPolicy(const QString &name) const;
+    // Which tools the agent sees and how each may run.
+    const ToolGate &toolGate() const { return *m_toolGate; }
 
-    // Runs on every activation of the application.
+    // What runs on every activation of the application and on the refresh timer.
+    ActivationSequence &activation() const { return *m_activation; }
     QCoro::Task<void> start();
-    // Started with "-demo": a device nobody is signed in on keeps its circle.
-    bool demo = false;
-    // Runs on the refresh timer.
     QCoro::Task<void> periodicRefresh();
-    /// Sets an alarm for the tool and the alarm card alike; returns the alarm's id and its text.
-    QCoro::Task<std::pair<QString, QString>> setAlarm(QString label, QDateTime moment);
 
     // What the main window's first frame does not need: the sleep and resume watch, whose
     // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
@@ -280,7 +275,7 @@ private:
     // The builders of build(), one per feature, in the order they run: each makes what its
     // feature owns over what the earlier ones made.
     void buildModelClients();
-    void buildSources(const Environment &environment);
+    void buildSources(const Environment &environment, bool inMemory);
     void buildAssistant(const Environment &environment);
     void buildNotices(bool inMemory, const QDir &dataDir);
     void buildFiling();
@@ -290,6 +285,9 @@ private:
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
+    std::shared_ptr<SecretStore> m_secrets;
+    // This graph's model-service keys over `m_secrets`.
+    std::shared_ptr<ServiceKeys> m_keys;
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
@@ -309,6 +307,7 @@ private:
     std::shared_ptr<PlanRepository> m_plans;
     std::unique_ptr<FilingCoordinator> m_filing;
     std::unique_ptr<DownloadsWatcher> m_downloads;
+    std::unique_ptr<ToolGate> m_toolGate;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
     std::unique_ptr<ChatService> m_chat;
@@ -362,4 +361,5 @@ private:
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;
     std::unique_ptr<AppWindowRequests> m_windows = std::make_unique<AppWindowRequests>();
+    std::unique_ptr<ActivationSequence> m_activation;
 };

@@ -425,6 +425,7 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
     inbox.answerFiling = [downloads = &container.downloads()](const QString &path, const QString &action) {
         downloads->respond(path, action);
     };
+    inbox.tools = &container.registry();
     m_inbox = new InboxScreenModel(&store, m_navigator, std::move(inbox), this);
 }
 
@@ -658,7 +659,7 @@ FamilyScreenEngine *MainWindowShell::makeFamilyEngine(AppContainer &container)
     // The relay follows the cloud address while it has none of its own, as the engines' does.
     engine.relayBase = [] {
         QString why;
-        return AppContainer::relayBase(&why);
+        return RelayClient::serverBase(&why);
     };
     engine.session = &container.session();
     auto *seam = new FamilySyncScreenEngine(std::move(engine), this);

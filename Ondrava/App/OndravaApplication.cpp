@@ -261,10 +261,14 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     connect(m_leftScreen, &QTimer::timeout, this, [this] {
         if (m_engine)
             m_engine->collectGarbage();
+        // The collected view models go by deleteLater: gone now, so that their rows' pages go too.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MemoryTrim::releaseFreeMemory();
     });
     for (auto changed : {&SidebarNavigation::selectionChanged, &SidebarNavigation::pathsChanged})
         connect(&m_shell->sidebarNavigation(), changed, m_leftScreen, qOverload<>(&QTimer::start));
+    // The chat column and its history are let go of when it closes.
+    connect(&m_shell->navigator(), &Navigator::chatPresentedChanged, m_leftScreen, qOverload<>(&QTimer::start));
     // An opened notification brings up the assistant on its question; one with an inbox item
     // opens that item (now read), one with a bare prompt starts a chat.
     Navigator *navigator = &m_shell->navigator();
@@ -345,7 +349,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
         new ContentOnExpose(window);
 
     m_container->updateAlert().setWindowCheck(windowCheck());
-    HotkeyFeature::setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
+    m_container->hotkeyState().setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
     buildFloatingPanels();
     buildToolPanels();
     // What the window's first frame does not need waits until that frame is drawn.
@@ -417,11 +421,11 @@ OndravaApplication::~OndravaApplication()
     m_container->setOwnerPasswordPrompt(nullptr);
     if (m_tray)
         m_tray->hide();
-    HotkeyFeature::setAction(QStringLiteral("menuBar"), {});
-    HotkeyFeature::setAction(QStringLiteral("globalSearch"), {});
-    HotkeyFeature::setAction(QStringLiteral("quickAsk"), {});
-    HotkeyFeature::setAction(QStringLiteral("launcher"), {});
-    HotkeyFeature::setAction(QStringLiteral("autoFill"), {});
+    m_container->hotkeyState().setAction(QStringLiteral("menuBar"), {});
+    m_container->hotkeyState().setAction(QStringLiteral("globalSearch"), {});
+    m_container->hotkeyState().setAction(QStringLiteral("quickAsk"), {});
+    m_container->hotkeyState().setAction(QStringLiteral("launcher"), {});
+    m_container->hotkeyState().setAction(QStringLiteral("autoFill"), {});
     delete m_fieldWatcher;
     delete m_autoFill;
     ToolPanelController::setEscapeHandler(QStringLiteral("launcher"), {});
@@ -431,7 +435,7 @@ OndravaApplication::~OndravaApplication()
     // The tools' panels outlive this object; their views hold the container's models.
     for (const QString &id : {QStringLiteral("calculator"), QStringLiteral("markdown"), QStringLiteral("calendar"),
                               QStringLiteral("clipboard"), QStringLiteral("formatter"), QStringLiteral("menubar")}) {
-        HotkeyFeature::setAction(id, {});
+        m_container->hotkeyState().setAction(id, {});
         ToolPanelController::setEscapeHandler(id, {});
         if (ToolPanelController *panel = ToolPanelController::byId(id)) {
             panel->setContent({});
@@ -582,7 +586,7 @@ void OndravaApplication::buildFloatingPanels()
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
                            return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_globalSearch)}};
                        }});
-    HotkeyFeature::setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
+    m_container->hotkeyState().setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
 
     QuickAskEnvironment quick;
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatEnvironment(), parent); };
@@ -605,7 +609,7 @@ void OndravaApplication::buildFloatingPanels()
     };
     quick.activation = m_windowActivation.get();
     m_quickAsk = new QuickAskController(std::move(quick), this);
-    HotkeyFeature::setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
+    m_container->hotkeyState().setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
 
     buildAutoFill();
     buildLauncher();
@@ -628,7 +632,7 @@ void OndravaApplication::buildAutoFill()
     fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
     m_autoFill = new AutoFillController(std::move(fill), this);
     m_autoFill->followSaves(container->store());
-    HotkeyFeature::setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
+    m_container->hotkeyState().setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
 
     FieldWatcherEnvironment watch;
     watch.watchFields = [] { return appDefaults().boolean(QString::fromLatin1(AssistSettingsModel::WatchFieldsKey)); };
@@ -670,7 +674,7 @@ void OndravaApplication::buildLauncher()
     // Escape ends renaming, then closes the open folder, and only then the launcher.
     LauncherModel *model = m_launcherModel;
     ToolPanelController::setEscapeHandler(QStringLiteral("launcher"), [model] { return model->cancel(); });
-    HotkeyFeature::setAction(QStringLiteral("launcher"), [this] {
+    m_container->hotkeyState().setAction(QStringLiteral("launcher"), [this] {
         if (!m_launcherPanel->isVisible())
             m_launcherModel->prepare();
         m_launcherPanel->toggle();
@@ -703,14 +707,14 @@ void OndravaApplication::buildToolPanels()
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/ClipboardView.qml")), [clipboard] {
                                return QVariantMap{{QStringLiteral("store"), QVariant::fromValue<QObject *>(clipboard)}};
                            }});
-        HotkeyFeature::setAction(QStringLiteral("clipboard"), [panel] { panel->toggle(); });
+        m_container->hotkeyState().setAction(QStringLiteral("clipboard"), [panel] { panel->toggle(); });
     }
     FormatterModel *formatter = &m_container->formatter();
     if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("formatter"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/FormatterView.qml")), [formatter] {
                                return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(formatter)}};
                            }});
-        HotkeyFeature::setAction(QStringLiteral("formatter"), [panel] { panel->toggle(); });
+        m_container->hotkeyState().setAction(QStringLiteral("formatter"), [panel] { panel->toggle(); });
     }
     // The desk tools' hotkeys open their views over the same models the sidebar screens show.
     CalculatorModel *calculator = &m_container->calculator();
@@ -718,7 +722,7 @@ void OndravaApplication::buildToolPanels()
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/CalculatorView.qml")), [calculator] {
                                return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(calculator)}};
                            }});
-        HotkeyFeature::setAction(QStringLiteral("calculator"), [panel] { panel->toggle(); });
+        m_container->hotkeyState().setAction(QStringLiteral("calculator"), [panel] { panel->toggle(); });
     }
     // The calendar's floating panel shows the screen with a close action.
     CalendarServices *calendar = m_shell->calendarServices();
@@ -726,14 +730,14 @@ void OndravaApplication::buildToolPanels()
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Connectors/CalendarToolView.qml")), [calendar] {
                                return QVariantMap{{QStringLiteral("services"), QVariant::fromValue<QObject *>(calendar)}};
                            }});
-        HotkeyFeature::setAction(QStringLiteral("calendar"), [panel] { panel->toggle(); });
+        m_container->hotkeyState().setAction(QStringLiteral("calendar"), [panel] { panel->toggle(); });
     }
     MarkdownModel *markdown = &m_container->markdown();
     if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("markdown"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/MarkdownToolView.qml")), [markdown] {
                                return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(markdown)}};
                            }});
-        HotkeyFeature::setAction(QStringLiteral("markdown"), [panel] { panel->toggle(); });
+        m_container->hotkeyState().setAction(QStringLiteral("markdown"), [panel] { panel->toggle(); });
         // Esc in the full preview returns to the split before it closes the panel.
         ToolPanelController::setEscapeHandler(QStringLiteral("markdown"), [panel] {
             QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr;
@@ -793,6 +797,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     env.store = &m_container->store();
     env.navigator = &m_shell->navigator();
     env.holidays = &m_container->holidays();
+    env.hotkeys = &m_container->hotkeyState();
     DataStore *store = &m_container->store();
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     AppContainer *graph = m_container.get();

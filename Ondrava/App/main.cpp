@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "ActivationSequence.h"
 #include "AppLanguage.h"
 #include "DesktopEntry.h"
 #include "DesktopFileChooser.h"
@@ -256,7 +257,7 @@ int main(int argc, char **argv)
         box.exec();
         return 1;
     }
-    container->demo = app.arguments().contains(QStringLiteral("-demo"));
+    container->activation().demo = app.arguments().contains(QStringLiteral("-demo"));
     OndravaApplication ondrava(std::move(container), alone ? &bus : nullptr, std::move(engine));
     // Registering the link handler writes and syncs two files on a new home: not before the window shows.
     QObject::connect(&ondrava, &OndravaApplication::launched, &ondrava, registerLinkHandler, Qt::SingleShotConnection);

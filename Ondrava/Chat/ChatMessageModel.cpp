@@ -153,12 +153,27 @@ bool ChatMessageModel::updateRow(const ChatMessageRow &row)
         return false;
     if (m_all[at] == row)
         return true;
-    m_all[at] = row;
+    const bool retyped = delegateTypeOf(m_all[at]) != delegateTypeOf(row) && at >= firstShown();
+    if (retyped) {
+        // A list keeps a row's view through a change of its data: one of another type takes
+        // its place instead.
+        const int modelRow = int(at - firstShown());
+        beginRemoveRows({}, modelRow, modelRow);
+        m_all.removeAt(at);
+        --m_shown;
+        endRemoveRows();
+        beginInsertRows({}, modelRow, modelRow);
+        m_all.insert(at, row);
+        ++m_shown;
+        endInsertRows();
+    } else {
+        m_all[at] = row;
+    }
     // What it shows changed (a waiting call refused to one line): the height its view had says nothing now.
     m_heights.remove(row.id);
     if (MarkdownDocument *document = m_documents.value(row.id))
         document->setText(row.content);
-    if (at >= firstShown()) {
+    if (at >= firstShown() && !retyped) {
         const QModelIndex changed = index(int(at - firstShown()));
         emit dataChanged(changed, changed);
     }
@@ -374,6 +389,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
         case KindRole: return QStringLiteral("assistant.streaming");
         case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_streaming));
         case StreamingRole: return true;
+        case DelegateTypeRole: return int(Assistant);
         }
         return {};
     }
@@ -394,6 +410,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_documents.value(m.id)));
     case StreamingRole: return false;
     case CutOffRole: return m.cutOff;
+    case DelegateTypeRole: return int(delegateTypeOf(m));
     case KindRole: {
         ChatRowFacts facts;
         facts.role = m.role;
@@ -409,10 +426,30 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
+ChatMessageModel::DelegateType ChatMessageModel::delegateTypeOf(const ChatMessageRow &row)
+{
+    const bool tool = row.role == u"tool";
+    const bool card = row.role == u"card";
+    if (row.role == u"user")
+        return User;
+    if ((tool || card) && row.card)
+        return Card;
+    if (tool)
+        return row.toolStatus == u"pending" ? PendingTool : Tool;
+    if (row.role == u"event")
+        return Event;
+    if (row.role == u"intent")
+        return Intent;
+    if (card)
+        return Empty;
+    return Assistant;
+}
+
 QHash<int, QByteArray> ChatMessageModel::roleNames() const
 {
     return {{IdRole, "messageId"}, {RoleRole, "role"}, {ContentRole, "content"}, {ImagesRole, "imageNames"},
             {ErrorRole, "errorText"}, {ToolNameRole, "toolName"}, {ToolTitleRole, "toolTitle"},
             {ToolArgsRole, "toolArgs"}, {ToolStatusRole, "toolStatus"}, {CardRole, "card"}, {HasCardRole, "hasCard"},
-            {KindRole, "rowKind"}, {DocumentRole, "document"}, {StreamingRole, "streaming"}, {CutOffRole, "cutOff"}};
+            {KindRole, "rowKind"}, {DocumentRole, "document"}, {StreamingRole, "streaming"}, {CutOffRole, "cutOff"},
+            {DelegateTypeRole, "delegateType"}};
 }

@@ -56,8 +56,22 @@ public:
 
     enum Roles {
         IdRole = Qt::UserRole + 1, RoleRole, ContentRole, ImagesRole, ErrorRole, ToolNameRole, ToolTitleRole,
-        ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole, DocumentRole, StreamingRole, CutOffRole
+        ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole, DocumentRole, StreamingRole, CutOffRole,
+        DelegateTypeRole
     };
+    // The view a row takes in the chat list.
+    enum DelegateType {
+        Assistant, // a reply, stored or streaming in
+        User,
+        Card,        // a tool result or a card row carrying a card
+        PendingTool, // a call waiting for the user's answer
+        Tool,
+        Event,
+        Intent,
+        Empty // a card row without a card
+    };
+    Q_ENUM(DelegateType)
+    static DelegateType delegateTypeOf(const ChatMessageRow &row);
     // The id of the streaming row.
     static constexpr qint64 streamingId = -1;
 

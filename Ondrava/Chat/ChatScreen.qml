@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Ondrava.Kit
 import Ondrava.Chat
 
@@ -381,114 +382,123 @@ Item {
                     }
                 }
 
-                delegate: Item {
-                    id: row
-                    required property int index
-                    required property var messageId
-                    required property string role
-                    required property string content
-                    required property var imageNames
-                    required property var errorText
-                    required property var toolStatus
-                    required property string toolTitle
-                    required property var toolName
-                    required property var toolArgs
-                    required property var card
-                    required property bool hasCard
-                    required property string rowKind
-                    required property var document
-                    required property bool streaming
-                    required property bool cutOff
-                    width: list.width
-                    // Until its content is made the row keeps the height it last had, or one
-                    // guessed from its text, so the rows around it stay where they are.
-                    // A reply made but not yet laid out would stand at its buttons' height for a
-                    // turn and move every row after it twice.
-                    height: body.status === Loader.Ready && !!body.item && body.item.laidOut !== false ? body.item.height : root.messages.rowHeight(messageId, width)
-                    Component.onCompleted: {
-                        root.messages.holdDocument(messageId)
-                        ChatLog.appear(messageId, rowKind, root.messages.displayIndex(messageId))
-                    }
-                    Component.onDestruction: {
-                        // A row let go while its content is still being made stops making it:
-                        // carried on, it would be made into a context that is gone.
-                        body.active = false
-                        ChatLog.disappear(messageId, rowKind, root.messages.displayIndex(messageId))
-                        root.messages.releaseDocument(messageId)
-                    }
-
-                    // Made in slices between frames: a screenful of replies made at once held
-                    // the window when a conversation opened, paged or scrolled.
-                    Loader {
-                        id: body
-                        width: row.width
-                        asynchronous: true
-                        sourceComponent: row.role === "user" ? userRow
-                                       : (row.role === "tool" || row.role === "card") && row.hasCard ? cardRow
-                                       : row.role === "tool" && row.toolStatus === "pending" && !!root.toolCards[row.toolName] ? toolCardRow
-                                       : row.role === "tool" ? toolRow
-                                       : row.role === "event" ? eventRow
-                                       : row.role === "intent" ? intentRow
-                                       : row.role === "card" ? emptyRow
-                                       : assistantRow
-                        onHeightChanged: {
-                            if (status !== Loader.Ready)
-                                return
-                            // A reply's height before its text is laid out says nothing.
-                            if (item.laidOut !== false)
-                                root.messages.keepRowHeight(row.messageId, row.width, height)
-                            ChatLog.height(row.messageId, row.rowKind, height)
-                        }
-                    }
-
-                    Component { id: userRow; UserBubble { content: row.content; imageNames: row.imageNames } }
-                    Component {
-                        id: assistantRow
-                        AssistantBlock {
-                            objectName: row.streaming ? "chat-streaming" : ""
-                            content: row.content
-                            document: row.document ?? null
-                            streaming: row.streaming
-                            errorText: row.errorText
-                            viewport: list
-                            onRetry: root.vm.retry()
-                            onSpeak: if (root.vm.speaker) root.vm.speaker.speak(row.content)
-                        }
-                    }
-                    Component {
-                        id: toolCardRow
-                        Loader {
+                // The view a row takes is its type, worked out by the model.
+                delegate: DelegateChooser {
+                    role: "delegateType"
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.User
+                        ChatRow {
+                            id: row
                             width: list.width
-                            sourceComponent: root.toolCards[row.toolName]
-                            onLoaded: {
-                                item.arguments = Qt.binding(() => row.toolArgs ?? "")
-                                item.busy = Qt.binding(() => root.vm.busy)
-                                item.resolve.connect(approved => root.vm.decideApproval(row.messageId, approved))
+                            messages: root.messages
+                            body: Component { UserBubble { content: row.content; imageNames: row.imageNames } }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.Assistant
+                        ChatRow {
+                            id: row
+                            width: list.width
+                            messages: root.messages
+                            body: Component {
+                                AssistantBlock {
+                                    objectName: row.streaming ? "chat-streaming" : ""
+                                    content: row.content
+                                    document: row.document ?? null
+                                    streaming: row.streaming
+                                    errorText: row.errorText
+                                    viewport: list
+                                    onRetry: root.vm.retry()
+                                    onSpeak: if (root.vm.speaker) root.vm.speaker.speak(row.content)
+                                }
                             }
                         }
                     }
-                    Component {
-                        id: toolRow
-                        ToolLine { title: row.toolTitle; status: row.toolStatus; cutOff: row.cutOff; busy: root.vm.busy; onResolve: approved => root.vm.decideApproval(row.messageId, approved) }
-                    }
-                    Component {
-                        id: cardRow
-                        ChatCardView {
-                            card: row.card
-                            busy: root.vm.busy
-                            rowId: row.messageId
-                            language: root.language
-                            showSuggestions: row.role === "card"
-                            docSecrets: root.vm.docSecrets ?? null
-                            cardSections: root.cardSections
-                            onAction: a => root.vm.performCardAction(row.messageId, a)
-                            onNavigate: (route, id) => root.openRoute(route, id)
-                            onSuggestion: i => root.vm.cardAction(row.messageId, i)
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.Card
+                        ChatRow {
+                            id: row
+                            width: list.width
+                            messages: root.messages
+                            body: Component {
+                                ChatCardView {
+                                    card: row.card
+                                    busy: root.vm.busy
+                                    rowId: row.messageId
+                                    language: root.language
+                                    showSuggestions: row.role === "card"
+                                    docSecrets: root.vm.docSecrets ?? null
+                                    cardSections: root.cardSections
+                                    onAction: a => root.vm.performCardAction(row.messageId, a)
+                                    onNavigate: (route, id) => root.openRoute(route, id)
+                                    onSuggestion: i => root.vm.cardAction(row.messageId, i)
+                                }
+                            }
                         }
                     }
-                    Component { id: eventRow; CardEventLine { line: row.content; language: root.language } }
-                    Component { id: intentRow; IntentLine { line: row.content; language: root.language; rowId: row.messageId } }
-                    Component { id: emptyRow; Item { height: 0 } }
+                    // A waiting call shows the card a higher layer gave for its tool, else its line.
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.PendingTool
+                        ChatRow {
+                            id: row
+                            width: list.width
+                            messages: root.messages
+                            body: !!root.toolCards[row.toolName] ? toolCard : toolLine
+                            Component {
+                                id: toolCard
+                                Loader {
+                                    width: list.width
+                                    sourceComponent: root.toolCards[row.toolName]
+                                    onLoaded: {
+                                        item.arguments = Qt.binding(() => row.toolArgs ?? "")
+                                        item.busy = Qt.binding(() => root.vm.busy)
+                                        item.resolve.connect(approved => root.vm.decideApproval(row.messageId, approved))
+                                    }
+                                }
+                            }
+                            Component {
+                                id: toolLine
+                                ToolLine { title: row.toolTitle; status: row.toolStatus; cutOff: row.cutOff; busy: root.vm.busy; onResolve: approved => root.vm.decideApproval(row.messageId, approved) }
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.Tool
+                        ChatRow {
+                            id: row
+                            width: list.width
+                            messages: root.messages
+                            body: Component {
+                                ToolLine { title: row.toolTitle; status: row.toolStatus; cutOff: row.cutOff; busy: root.vm.busy; onResolve: approved => root.vm.decideApproval(row.messageId, approved) }
+                            }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.Event
+                        ChatRow {
+                            id: row
+                            width: list.width
+                            messages: root.messages
+                            body: Component { CardEventLine { line: row.content; language: root.language } }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.Intent
+                        ChatRow {
+                            id: row
+                            width: list.width
+                            messages: root.messages
+                            body: Component { IntentLine { line: row.content; language: root.language; rowId: row.messageId } }
+                        }
+                    }
+                    DelegateChoice {
+                        roleValue: ChatMessageModel.Empty
+                        ChatRow {
+                            width: list.width
+                            messages: root.messages
+                            body: Component { Item { height: 0 } }
+                        }
+                    }
                 }
 
                 footer: Item {

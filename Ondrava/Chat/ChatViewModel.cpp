@@ -1,7 +1,6 @@
 #include "ChatViewModel.h"
 
-#include "CardEventLines.h"
-#include "CardSuggestions.h"
+#include "ChatCardTaps.h"
 #include "ReplyTexts.h"
 
 #include "AppLanguage.h"
@@ -25,19 +24,10 @@
 using chatcard::CardAction;
 using chatcard::Suggestion;
 
-namespace {
-
-QString busyText()
-{
-    return localizedText(QStringLiteral("稍等，岚朵还在处理上一条消息"));
-}
-
-} // namespace
-
 // ---- view model ----
 
 ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+    : QObject(parent), m_env(std::move(environment)), m_cardTaps(new ChatCardTaps(*this))
 {
     if (m_env.store) {
         ConversationCore &core = m_env.store->conversations();
@@ -711,183 +701,30 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
 
 // ---- cards ----
 
-void ChatViewModel::toast(const QString &text) const
-{
-    if (m_env.toast)
-        m_env.toast(text);
-}
-
-Day ChatViewModel::today() const
-{
-    return m_env.today ? m_env.today() : Day::fromLocal(QDateTime::currentDateTime());
-}
-
-std::optional<StoredMessage> ChatViewModel::messageNumbered(qint64 id) const
-{
-    for (const StoredMessage &m : m_messages) {
-        if (m.id == id)
-            return m;
-    }
-    return m_env.store ? m_env.store->message(id) : std::nullopt;
-}
-
-void ChatViewModel::appendEvent(qint64 conversation, const QString &line)
-{
-    StoredMessage event;
-    event.conversationId = conversation;
-    event.setKind(MessageRole::event);
-    event.content = line;
-    event.createdAt = QDateTime::currentDateTime();
-    m_env.store->conversations().keep(event);
-}
-
 void ChatViewModel::performCardAction(qint64 messageId, const QString &action)
 {
-    const auto parsed = chatcard::cardActionFromRaw(action);
-    const auto message = messageNumbered(messageId);
-    if (parsed && message)
-        performCardAction(*message, *parsed);
+    m_cardTaps->perform(messageId, action);
 }
 
 void ChatViewModel::performCardAction(const StoredMessage &message, CardAction action)
 {
-    if (m_busy) {
-        toast(busyText());
-        return;
-    }
-    const auto card = m_cards.constFind(message.id);
-    if (card == m_cards.constEnd() || !m_env.cardActions)
-        return;
-    runCardAction(message, *card, action);
-}
-
-QCoro::Task<> ChatViewModel::runCardAction(StoredMessage message, chatcard::ChatCard card, CardAction action)
-{
-    QPointer<ChatViewModel> self(this);
-    std::shared_ptr<CardActions> actions = m_env.cardActions;
-    const CardActionOutcome outcome = co_await actions->run(card, action);
-    if (!self)
-        co_return;
-    if (const auto *failure = std::get_if<QString>(&outcome)) {
-        toast(*failure);
-        // The record may have gone: the card shows it.
-        if (const auto stored = m_env.store->conversations().message(message.id))
-            rowChanged(*stored);
-        co_return;
-    }
-    const chatcard::ChatCard &updated = std::get<chatcard::ChatCard>(outcome);
-    message.cardJSON = updated.jsonText();
-    m_env.store->conversations().update(message);
-    appendEvent(message.conversationId, chatcard::cardEventLine(card, action, updated));
+    m_cardTaps->perform(message, action);
 }
 
 void ChatViewModel::cardAction(qint64 messageId, int index, const std::function<void(const chatcard::ChatCard &)> &edit)
 {
-    const auto message = messageNumbered(messageId);
-    if (!message)
-        return;
-    const auto card = chatCardFromJSONText(message->cardJSON);
-    if (!card || index < 0 || index >= int(card->suggestions.size()))
-        return;
-    cardAction(*message, card->suggestions.at(index), edit);
+    m_cardTaps->follow(messageId, index, edit);
 }
 
-void ChatViewModel::cardAction(const StoredMessage &given, const Suggestion &suggestion,
+void ChatViewModel::cardAction(const StoredMessage &message, const Suggestion &suggestion,
                                const std::function<void(const chatcard::ChatCard &)> &edit)
 {
-    if (m_busy) {
-        toast(busyText());
-        return;
-    }
-    if (m_inFlight.contains(given.id))
-        return;
-    m_inFlight.insert(given.id);
-    const qint64 key = given.id;
-    QPointer<ChatViewModel> self(this);
-    // Every way out lets the message's suggestions be tapped again.
-    const auto release = qScopeGuard([self, key] {
-        if (self)
-            self->m_inFlight.remove(key);
-    });
-
-    StoredMessage message = given;
-    for (const StoredMessage &m : m_messages) {
-        if (m.id == given.id)
-            message = m;
-    }
-    auto decoded = chatCardFromJSONText(message.cardJSON);
-    if (!decoded || decoded->suggestionsUsed)
-        return;
-    chatcard::ChatCard card = *decoded;
-    const QString language = currentLanguage();
-
-    if (suggestion.kind == u"paid" || suggestion.kind == u"snooze") {
-        if (!settleRepayment(message, card, suggestion))
-            return;
-    } else if (suggestion.kind == u"remind") {
-        const auto day = Day::parse(suggestion.date, today());
-        if (!day) {
-            toast(localizedText(QStringLiteral("提醒日期无效")));
-            return;
-        }
-        const QString title = reminderTitleText(suggestion.reminderTitle.value_or(suggestion.label), language);
-        if (m_env.cardActions && !m_env.cardActions->addReminder(title, *day)) {
-            toast(localizedText(QStringLiteral("操作失败")));
-            return;
-        }
-        toast(localizedText(QStringLiteral("已设提醒：%1 %2"))
-                  .arg(monthDayText(day->month, day->day, language), suggestion.reminderTitle ? title : QString()));
-    }
-
-    card.suggestionsUsed = true;
-    message.cardJSON = card.jsonText();
-    m_env.store->conversations().update(message);
-    if (const auto line = chatcard::cardActionLine(card, suggestion))
-        appendEvent(message.conversationId, *line);
-
-    if (suggestion.kind == u"ask")
-        sendImpl(suggestionPrompt(card, suggestion, today(), language), std::nullopt, false);
-    else if (suggestion.kind == u"edit" && edit)
-        edit(card);
+    m_cardTaps->follow(message, suggestion, edit);
 }
 
-bool ChatViewModel::settleRepayment(StoredMessage &message, chatcard::ChatCard &card, const Suggestion &suggestion)
+void ChatViewModel::cardAction(qint64 messageId, int index)
 {
-    if (!card.id || !m_env.plans) {
-        toast(localizedText(QStringLiteral("操作失败")));
-        return false;
-    }
-    const StoredMessage before = message;
-    card.suggestionsUsed = true;
-    message.cardJSON = card.jsonText();
-    m_env.store->conversations().update(message);
-
-    const Day now = today();
-    bool failed = false;
-    try {
-        if (suggestion.kind == u"snooze") {
-            const Day until = snoozeUntil(suggestion.date, now);
-            PlanEntry entry;
-            entry.type = QStringLiteral("snooze");
-            entry.date = now;
-            entry.period = suggestion.period ? std::optional<int>(int(*suggestion.period)) : std::nullopt;
-            entry.data = {{QStringLiteral("until"), JSON(planDayText(until))}};
-            m_env.plans->addEntry(*card.id, entry, now);
-        } else if (!m_env.plans->markPaid(*card.id, suggestion.period ? std::optional<int>(int(*suggestion.period)) : std::nullopt, now)) {
-            toast(localizedText(QStringLiteral("这一期已经记过了")));
-            return false;
-        }
-    } catch (const std::exception &) {
-        failed = true;
-    }
-    if (failed) {
-        m_env.store->conversations().update(before);
-        message = before;
-        toast(localizedText(QStringLiteral("操作失败")));
-        return false;
-    }
-    toast(localizedText(suggestion.kind == u"snooze" ? QStringLiteral("明天再提醒你") : QStringLiteral("已标记为已还")));
-    return true;
+    m_cardTaps->follow(messageId, index);
 }
 
 void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
@@ -896,7 +733,8 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
         stop();
     const auto conversation = IntentCards::storeConversation(*m_env.store, intent);
     if (!conversation) {
-        toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
+        if (m_env.toast)
+            m_env.toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
         return;
     }
     setConversationId(conversation);
@@ -980,16 +818,4 @@ void ChatViewModel::checkConsentTarget()
     m_consentTarget = target;
     if (m_env.preferences && m_env.preferences->aiConsent())
         m_env.preferences->setAiConsent(false);
-}
-
-void ChatViewModel::cardAction(qint64 messageId, int index)
-{
-    cardAction(messageId, index, [this](const chatcard::ChatCard &card) {
-        if (card.type == u"document" && card.id && m_env.store->document(*card.id))
-            emit openRequested(QStringLiteral("doc"), *card.id);
-        else if (card.type == u"person" && card.id && m_env.store->person(*card.id))
-            emit openRequested(QStringLiteral("person"), *card.id);
-        else if (card.type == u"reminder")
-            emit openRequested(QStringLiteral("reminders"), card.id ? QVariant(*card.id) : QVariant());
-    });
 }

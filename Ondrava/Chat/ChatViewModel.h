@@ -27,6 +27,7 @@ class ServiceSettings;
 class UserPreferences;
 
 class OwnerAuthenticator;
+class ChatCardTaps;
 
 struct ChatEnvironment
 {
@@ -230,6 +231,8 @@ signals:
     void openRequested(const QString &route, const QVariant &id);
 
 private:
+    friend class ChatCardTaps;
+
     void sendImpl(const QString &text, std::optional<QStringList> images, bool force);
     void cancelRunning();
     std::optional<qint64> ensureConversation();
@@ -250,12 +253,6 @@ private:
     void setConversationId(std::optional<qint64> id);
     void setDraftImages(const QStringList &images);
     void log(const QString &line) const;
-    void toast(const QString &text) const;
-    Day today() const;
-    std::optional<StoredMessage> messageNumbered(qint64 id) const;
-    QCoro::Task<> runCardAction(StoredMessage message, chatcard::ChatCard card, chatcard::CardAction action);
-    bool settleRepayment(StoredMessage &message, chatcard::ChatCard &card, const chatcard::Suggestion &suggestion);
-    void appendEvent(qint64 conversation, const QString &line);
     void checkConsentTarget();
     // The core's changes of the open conversation, one row at a time.
     void rowAppended(const StoredMessage &row);
@@ -269,7 +266,7 @@ private:
     std::optional<qint64> m_conversationId;
     QList<StoredMessage> m_messages;
     QHash<qint64, chatcard::ChatCard> m_cards;
-    QSet<qint64> m_inFlight;
+    ChatCardTaps *m_cardTaps = nullptr;
     ChatMessageModel m_rows;
     Speaker m_speaker;
     ConversationHistory *m_history = nullptr;

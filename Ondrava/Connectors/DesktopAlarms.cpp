@@ -68,7 +68,7 @@ bool DesktopAlarms::notificationsGranted()
     return granted;
 }
 
-QCoro::Task<std::pair<QString, QString>> DesktopAlarms::setMacAlarm(QString label, QDateTime moment)
+QCoro::Task<std::pair<QString, QString>> DesktopAlarms::setAlarm(QString label, QDateTime moment)
 {
     granted = m_notifier.isAuthorized();
     if (!granted)
@@ -91,14 +91,14 @@ QCoro::Task<std::pair<QString, QString>> DesktopAlarms::setMacAlarm(QString labe
                                      .arg(local.toString(QStringLiteral("HH:mm"))));
 }
 
-bool DesktopAlarms::isMacAlarmActive(const QString &id, const QDateTime &now) const
+bool DesktopAlarms::isAlarmActive(const QString &id, const QDateTime &now) const
 {
     const QVariantMap list = readList(m_defaults);
     const auto it = list.constFind(id);
     return it != list.constEnd() && it->toDouble() > double(now.toSecsSinceEpoch());
 }
 
-void DesktopAlarms::cancelMacAlarm(const QString &id)
+void DesktopAlarms::cancelAlarm(const QString &id)
 {
     m_notifier.center().removePending({QStringLiteral("alarm:") + id});
     QVariantMap list = readList(m_defaults);

@@ -19,9 +19,9 @@ public:
 
     // (alarm id, text for the model); throws ToolError when notices cannot be shown or the
     // request could not be kept. Nothing is stored then.
-    QCoro::Task<std::pair<QString, QString>> setMacAlarm(QString label, QDateTime moment);
-    bool isMacAlarmActive(const QString &id, const QDateTime &now = QDateTime::currentDateTime()) const;
-    void cancelMacAlarm(const QString &id);
+    QCoro::Task<std::pair<QString, QString>> setAlarm(QString label, QDateTime moment);
+    bool isAlarmActive(const QString &id, const QDateTime &now = QDateTime::currentDateTime()) const;
+    void cancelAlarm(const QString &id);
     // Whether the desktop's notification service answers; kept in notificationsGranted().
     QCoro::Task<void> refreshNotificationPermission();
 

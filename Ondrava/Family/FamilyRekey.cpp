@@ -321,8 +321,10 @@ QCoro::Task<void> FamilySync::rotateOutMember(QString member)
         if (keys->circleId == start->circleId) {
             // A named argument: GCC 12 destroys a converted temporary of a coroutine call twice.
             const std::optional<QString> removed = member;
-            { auto awaited = m_rekeyer->rotate(removed); co_await awaited; }
-            co_return;
+            bool won = false;
+            { auto awaited = m_rekeyer->rotate(removed); won = co_await awaited; }
+            if (won || !m_engine->keys())
+                co_return;
         }
         // Another device re-keyed meanwhile: the removal is redone in its circle unless it
         // already left the member out.
@@ -365,8 +367,11 @@ QCoro::Task<void> FamilySync::rotateOutDevice(QString device)
                 moved = true;
             } else {
                 const std::optional<QString> nobody;
-                { auto awaited = m_rekeyer->rotate(nobody); co_await awaited; }
-                co_return;
+                bool won = false;
+                { auto awaited = m_rekeyer->rotate(nobody); won = co_await awaited; }
+                if (won || !m_engine->keys())
+                    co_return;
+                moved = true;
             }
         }
         if (moved) {

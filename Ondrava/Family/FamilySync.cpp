@@ -670,6 +670,9 @@ QCoro::Task<QSet<QString>> FamilySync::syncPass()
     co_await m_engine->push(*keys);
     const QSet<QString> changed = co_await m_rekeyer->pull(*keys, true, 0);
     co_await m_rekeyer->drainOldCircles();
+    // What a closed circle refused went on with the key change followed meanwhile.
+    if (const auto now = m_engine->keys(); now && now->circleId != keys->circleId)
+        co_await m_engine->push(*now);
     auto reconciling = m_rekeyer->reconcileRemovals({});
     co_await reconciling;
     pruneRemovedDevices();

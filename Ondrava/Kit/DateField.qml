@@ -2,7 +2,7 @@ import QtQuick
 import Ondrava.Kit
 import QtQuick.Controls
 
-// An optional calendar day ({ year, month, day } or null), written only on "确定".
+// An optional calendar day (a DayValue, from KitText.day, or null), written only on "确定".
 Item {
     id: root
 
@@ -34,7 +34,7 @@ Item {
             return
         if (typedDay)
             temp = new Date(typedDay.year, typedDay.month - 1, typedDay.day, 12, 0)
-        value = { year: temp.getFullYear(), month: temp.getMonth() + 1, day: temp.getDate() }
+        value = KitText.day(temp.getFullYear(), temp.getMonth() + 1, temp.getDate())
         open = false
     }
     onTypedDayChanged: if (typedDay) temp = new Date(typedDay.year, typedDay.month - 1, typedDay.day, 12, 0)

@@ -96,7 +96,7 @@ Item {
                 Field { label: "密码"; text: "secret"; secure: true }
                 SelectField { label: "种类"; options: [{ value: "a", title: "贷款" }, { value: "b", title: "信用卡" }]; selection: "a" }
                 SelectField { label: "空"; options: [] }
-                DateField { label: "日期"; placeholder: "选择日期"; value: ({ year: 2025, month: 3, day: 8 }) }
+                DateField { label: "日期"; placeholder: "选择日期"; value: KitText.day(2025, 3, 8) }
                 DateField { label: "到期"; placeholder: "选择日期" }
                 TimeField { label: "时间"; placeholder: "选择时间"; minutes: 545 }
                 LunarDateField { label: "农历生日"; month: 8; day: 15 }

@@ -1,5 +1,6 @@
 #include "KitText.h"
 
+#include "DayValue.h"
 #include "KitLanguage.h"
 #include "TextCut.h"
 
@@ -78,20 +79,16 @@ QString KitText::text(const QString &key) const
     return kitText(key);
 }
 
-namespace {
-
-QVariantMap dayMap(const Day &day)
+QVariant KitText::day(int year, int month, int day) const
 {
-    return {{u"year"_qs, qint64(day.year)}, {u"month"_qs, day.month}, {u"day"_qs, day.day}};
+    return DayValue::of(Day::make(year, month, day));
 }
-
-} // namespace
 
 QVariantList KitText::monthSheet(int year, int month) const
 {
     QVariantList days;
     for (const Day &day : Day::monthSheet(year, month, 6))
-        days.append(dayMap(day));
+        days.append(QVariant::fromValue(DayValue(day)));
     return days;
 }
 
@@ -105,5 +102,5 @@ QVariant KitText::parseDay(const QString &text) const
     const auto day = Day::parse(text, Day::fromLocal(QDateTime::currentDateTime()));
     if (!day || day->year < 1 || day->year > 9999)
         return QVariant::fromValue(nullptr);
-    return dayMap(*day);
+    return DayValue::of(day);
 }

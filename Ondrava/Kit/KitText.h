@@ -39,10 +39,11 @@ public:
     Q_INVOKABLE QString firstCharacter(const QString &text) const { return ::firstCharacter(text); }
     // Key lookup of a kit text in the current language (for texts built outside qsTr).
     Q_INVOKABLE QString text(const QString &key) const;
-    // The six weeks of a month sheet as {year, month, day} maps, weeks starting as in the calendar.
+    // A day field's value (DayValue) of three numbers; null when they name no date.
+    Q_INVOKABLE QVariant day(int year, int month, int day) const;
+    // The six weeks of a month sheet as days, weeks starting as in the calendar.
     Q_INVOKABLE QVariantList monthSheet(int year, int month) const;
     Q_INVOKABLE QStringList weekdaySymbols() const;
-    // A typed day ("1962-08-15", "1962年8月15日", "明天") as {year, month, day}; null when the
-    // text names none.
+    // A typed day ("1962-08-15", "1962年8月15日", "明天"); null when the text names none.
     Q_INVOKABLE QVariant parseDay(const QString &text) const;
 };

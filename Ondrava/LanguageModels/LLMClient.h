@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CancelToken.h"
+#include "EventChannel.h"
 #include "LLMTypes.h"
 
 #include <QList>
@@ -8,27 +9,12 @@
 
 #include <QCoro/QCoroTask>
 
-#include <deque>
-#include <exception>
 #include <memory>
 #include <optional>
 
 namespace detail {
-// The buffer between a stream's producing task and its consumer; unbounded.
-class StreamChannel : public QObject
-{
-    Q_OBJECT
-public:
-    void push(StreamEvent event);
-    void close(std::exception_ptr error = nullptr);
-
-    std::deque<StreamEvent> events;
-    bool closed = false;
-    std::exception_ptr error;
-
-signals:
-    void changed();
-};
+// The buffer between a stream's producing task and its consumer.
+using StreamChannel = EventChannel<StreamEvent>;
 } // namespace detail
 
 // A streamed reply. `next` gives the events in order and nothing after the done event;

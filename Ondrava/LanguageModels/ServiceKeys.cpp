@@ -44,15 +44,23 @@ QString ServiceKeys::account(const QString &serviceId)
     return QStringLiteral("provider.%1.key").arg(serviceId);
 }
 
+std::shared_ptr<ServiceKeys> ServiceKeys::create(std::shared_ptr<SecretStore> store)
+{
+    std::shared_ptr<ServiceKeys> keys(new ServiceKeys);
+    keys->setStore(std::move(store));
+    return keys;
+}
+
 ServiceKeys &ServiceKeys::shared()
 {
-    static ServiceKeys *keys = [] {
-        auto *created = new ServiceKeys; // lives as long as the process
+    // Lives as long as the process.
+    static auto *keys = new std::shared_ptr<ServiceKeys>([] {
+        std::shared_ptr<ServiceKeys> created(new ServiceKeys);
         if (auto *app = QCoreApplication::instance())
             created->moveToThread(app->thread());
         return created;
-    }();
-    return *keys;
+    }());
+    return **keys;
 }
 
 void ServiceKeys::setStore(std::shared_ptr<SecretStore> store)
@@ -195,6 +203,7 @@ std::optional<SecretStore::Status> ServiceKeys::askPresence(quint64 generation, 
 
 QCoro::Task<void> ServiceKeys::fetchPresence(QString account)
 {
+    const auto keep = shared_from_this();
     quint64 generation = 0;
     {
         std::lock_guard guard(m_lock);
@@ -225,6 +234,7 @@ void ServiceKeys::fetchInBackground(const QString &account)
 
 QCoro::Task<KeyringRead> ServiceKeys::load(QString account)
 {
+    const auto keep = shared_from_this();
     if (!store()->blocks())
         co_return readThrough(account);
     std::optional<KeyringRead> known;
@@ -249,6 +259,7 @@ QCoro::Task<KeyringRead> ServiceKeys::load(QString account)
 
 QCoro::Task<void> ServiceKeys::loadAll(QStringList accounts)
 {
+    const auto keep = shared_from_this();
     if (!store()->blocks())
         co_return; // read in place whenever asked
     QStringList missing;
@@ -282,6 +293,7 @@ QCoro::Task<void> ServiceKeys::loadAll(QStringList accounts)
 
 QCoro::Task<void> ServiceKeys::fetch(QStringList missing)
 {
+    const auto keep = shared_from_this();
     // One worker reads them in turn: a locked keyring prompts once, not once per key.
     quint64 generation = 0;
     {
@@ -340,6 +352,7 @@ bool ServiceKeys::keyringLocked() const
 
 QCoro::Task<void> ServiceKeys::checkLock()
 {
+    const auto keep = shared_from_this();
     const auto keyring = store();
     const QString name = service();
     // Answers can come out of order (a slow one asked while locked, after a quick one asked

@@ -34,14 +34,16 @@ struct KeyringRead
 // (saves a key or asks to try again), so a cancelled prompt is not shown again. Besides the
 // keys it keeps, in the user defaults, the services whose key the user deleted (for sync to
 // pass on) and which service owns each older key. Any thread.
-class ServiceKeys : public QObject
+class ServiceKeys : public QObject, public std::enable_shared_from_this<ServiceKeys>
 {
     Q_OBJECT
 
 public:
-    // The one set of keys of the process; the container hands it its keyring and hands it to
-    // the services that use keys. It outlives them: its reads run on workers and in coroutines
-    // that may still be under way when their container closes (a locked keyring prompting).
+    // A set of keys over `store`; each container makes its own and hands it to the services
+    // that use keys. Its reads run on workers and in coroutines that may still be under way
+    // when their container closes (a locked keyring prompting): each holds the set until done.
+    static std::shared_ptr<ServiceKeys> create(std::shared_ptr<SecretStore> store);
+    // A set over the process's default keyring, for a service built without a container.
     static ServiceKeys &shared();
 
     static QString account(const QString &serviceId);

@@ -28,10 +28,12 @@ public:
     }
 
 public slots:
-    void Activate() { emit m_owner->activateRequested(); }
-    void OpenUrls(const QStringList &urls) { emit m_owner->urlsOpened(urls); }
-    void OpenFiles(const QStringList &paths) { emit m_owner->filesOpened(paths); }
-    void AskByVoice() { emit m_owner->voiceRequested(); }
+    // The caller's reply goes out first and the work follows on the next turn of the event loop:
+    // opening a window can take longer than the caller waits, which it would report as no answer.
+    void Activate() { later([owner = m_owner] { emit owner->activateRequested(); }); }
+    void OpenUrls(const QStringList &urls) { later([owner = m_owner, urls] { emit owner->urlsOpened(urls); }); }
+    void OpenFiles(const QStringList &paths) { later([owner = m_owner, paths] { emit owner->filesOpened(paths); }); }
+    void AskByVoice() { later([owner = m_owner] { emit owner->voiceRequested(); }); }
 
     void QuickAsk(const QString &text, const QString &appName)
     {
@@ -41,7 +43,7 @@ public slots:
                            QCoreApplication::translate("InstanceBus", "没有可发送的文字"));
             return;
         }
-        emit m_owner->quickAskRequested(taken, appName.left(256));
+        later([owner = m_owner, taken, app = appName.left(256)] { emit owner->quickAskRequested(taken, app); });
     }
 
     QString Ask(const QString &text)
@@ -61,6 +63,12 @@ public slots:
     }
 
 private:
+    template<typename Work>
+    void later(Work work)
+    {
+        QMetaObject::invokeMethod(m_owner, std::move(work), Qt::QueuedConnection);
+    }
+
     InstanceBus *m_owner;
 };
 

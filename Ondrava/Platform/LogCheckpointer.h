@@ -21,9 +21,16 @@ public:
     LogCheckpointer(const LogCheckpointer &) = delete;
     LogCheckpointer &operator=(const LogCheckpointer &) = delete;
 
+    // Folds the whole log back and cuts its file to nothing, on the worker: a long run of
+    // commits that has paused leaves no log behind (a checkpoint alone keeps the file as long
+    // as it grew). Called on the main connection's thread.
+    void truncateLog();
+
 private:
     // On the worker.
+    bool openOwn();
     void checkpoint();
+    void truncate();
     // Started by the first long log, so a database that never grows one costs no thread.
     WorkerThread &thread();
 
@@ -31,5 +38,6 @@ private:
     const QString m_path;
     sqlite3 *m_db = nullptr; // used on the worker only
     std::atomic_bool m_queued = false;
+    std::atomic_bool m_truncateQueued = false;
     std::unique_ptr<WorkerThread> m_worker; // made and reached only under the main connection's commits
 };

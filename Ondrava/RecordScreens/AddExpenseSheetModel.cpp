@@ -1,6 +1,7 @@
 #include "AddExpenseSheetModel.h"
 
 #include "AppLanguage.h"
+#include "DayValue.h"
 #include "ExpenseRecord.h"
 #include "NumberReading.h"
 #include "RecordNumbers.h"
@@ -17,7 +18,7 @@ const QStringList &AddExpenseSheetModel::categoryKeys()
     return keys;
 }
 
-AddExpenseSheetModel::AddExpenseSheetModel(QObject *parent) : QObject(parent), m_category(categoryKeys().first()) {}
+AddExpenseSheetModel::AddExpenseSheetModel(QObject *parent) : FormSheet(parent), m_category(categoryKeys().first()) {}
 
 void AddExpenseSheetModel::reset(const Day &today)
 {
@@ -29,55 +30,15 @@ void AddExpenseSheetModel::reset(const Day &today)
     emit changed();
 }
 
-void AddExpenseSheetModel::setIncome(bool income)
-{
-    if (m_income != income) {
-        m_income = income;
-        emit changed();
-    }
-}
-
-void AddExpenseSheetModel::setAmount(const QString &amount)
-{
-    if (m_amount != amount) {
-        m_amount = amount;
-        emit changed();
-    }
-}
-
-void AddExpenseSheetModel::setCategory(const QString &category)
-{
-    if (m_category != category) {
-        m_category = category;
-        emit changed();
-    }
-}
-
-void AddExpenseSheetModel::setNote(const QString &note)
-{
-    if (m_note != note) {
-        m_note = note;
-        emit changed();
-    }
-}
-
 QVariant AddExpenseSheetModel::date() const
 {
-    if (!m_date)
-        return {};
-    return QVariantMap{{QStringLiteral("year"), m_date->year}, {QStringLiteral("month"), m_date->month},
-                       {QStringLiteral("day"), m_date->day}};
+    return DayValue::of(m_date);
 }
 
 void AddExpenseSheetModel::setDate(const QVariant &date)
 {
-    const QVariantMap map = date.toMap();
-    const auto day = Day::make(map.value(QStringLiteral("year")).toLongLong(), map.value(QStringLiteral("month")).toInt(),
-                               map.value(QStringLiteral("day")).toInt());
-    if (day && day != m_date) {
-        m_date = day;
-        emit changed();
-    }
+    if (const auto day = DayValue::from(date))
+        assign(m_date, day);
 }
 
 bool AddExpenseSheetModel::canSave() const

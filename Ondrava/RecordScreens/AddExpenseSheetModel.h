@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDateTime>
-#include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include "Day.h"
+#include "FormSheet.h"
 
 #include <functional>
 
@@ -14,7 +14,7 @@ class ExpenseRecord;
 
 // The state of the "记一笔" sheet: spending or income, amount, category, note and day. It
 // makes the record; the finance screen stores it.
-class AddExpenseSheetModel : public QObject
+class AddExpenseSheetModel : public FormSheet
 {
     Q_OBJECT
     QML_ELEMENT
@@ -23,9 +23,8 @@ class AddExpenseSheetModel : public QObject
     Q_PROPERTY(QString amount READ amount WRITE setAmount NOTIFY changed)
     Q_PROPERTY(QString category READ category WRITE setCategory NOTIFY changed)
     Q_PROPERTY(QString note READ note WRITE setNote NOTIFY changed)
-    // {year, month, day} for the date field.
+    // The date field's DayValue.
     Q_PROPERTY(QVariant date READ date WRITE setDate NOTIFY changed)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     // {value, label} per offered category.
     Q_PROPERTY(QVariantList categories READ categoryOptions CONSTANT)
 
@@ -38,16 +37,16 @@ public:
     void reset(const Day &today);
 
     bool income() const { return m_income; }
-    void setIncome(bool income);
+    void setIncome(bool income) { assign(m_income, income); }
     QString amount() const { return m_amount; }
-    void setAmount(const QString &amount);
+    void setAmount(const QString &amount) { assign(m_amount, amount); }
     QString category() const { return m_category; }
-    void setCategory(const QString &category);
+    void setCategory(const QString &category) { assign(m_category, category); }
     QString note() const { return m_note; }
-    void setNote(const QString &note);
+    void setNote(const QString &note) { assign(m_note, note); }
     QVariant date() const;
     void setDate(const QVariant &date);
-    bool canSave() const;
+    bool canSave() const override;
     QVariantList categoryOptions() const;
 
     // The record the sheet describes, not yet inserted; null when the amount does not read.
@@ -57,9 +56,6 @@ public:
     std::function<void(std::shared_ptr<ExpenseRecord>)> onSave;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     Q_INVOKABLE void save();
-
-signals:
-    void changed();
 
 private:
     bool m_income = false;

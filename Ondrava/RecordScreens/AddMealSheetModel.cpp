@@ -29,7 +29,7 @@ const QStringList &mealTypes()
 } // namespace
 
 AddMealSheetModel::AddMealSheetModel(QObject *parent)
-    : QObject(parent), m_type(QStringLiteral("snack"))
+    : FormSheet(parent), m_type(QStringLiteral("snack"))
 {
 }
 
@@ -69,28 +69,10 @@ void AddMealSheetModel::reset(const QDateTime &now)
     emit changed();
 }
 
-void AddMealSheetModel::setDesc(const QString &desc)
-{
-    if (desc != m_desc) {
-        m_desc = desc;
-        emit changed();
-    }
-}
-
-void AddMealSheetModel::setCal(const QString &cal)
-{
-    if (cal != m_cal) {
-        m_cal = cal;
-        emit changed();
-    }
-}
-
 void AddMealSheetModel::setType(const QString &type)
 {
-    if (type != m_type && mealTypes().contains(type)) {
-        m_type = type;
-        emit changed();
-    }
+    if (mealTypes().contains(type))
+        assign(m_type, type);
 }
 
 bool AddMealSheetModel::offersEstimate() const

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Assistants.h"
+#include "FormSheet.h"
 
 #include <QDateTime>
-#include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -15,7 +15,7 @@ class Meal;
 
 // The "记一餐" sheet: what was eaten, the meal type, a photo and the calories, typed or
 // estimated by the assistant. It makes the record; the diet screen stores it.
-class AddMealSheetModel : public QObject
+class AddMealSheetModel : public FormSheet
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,7 +27,6 @@ class AddMealSheetModel : public QObject
     Q_PROPERTY(QString advice READ advice NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool pick MEMBER m_pick NOTIFY changed)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(bool offersEstimate READ offersEstimate NOTIFY changed)
     Q_PROPERTY(bool canEstimate READ canEstimate NOTIFY changed)
     Q_PROPERTY(QVariantList typeOptions READ typeOptions CONSTANT)
@@ -43,15 +42,15 @@ public:
     void reset(const QDateTime &now);
 
     QString desc() const { return m_desc; }
-    void setDesc(const QString &desc);
+    void setDesc(const QString &desc) { assign(m_desc, desc); }
     QString cal() const { return m_cal; }
-    void setCal(const QString &cal);
+    void setCal(const QString &cal) { assign(m_cal, cal); }
     QString type() const { return m_type; }
     void setType(const QString &type);
     QString imageName() const { return m_image.value_or(QString()); }
     QString advice() const { return m_advice; }
     bool busy() const { return m_busy; }
-    bool canSave() const { return readCalories(m_cal).has_value() && !m_busy; }
+    bool canSave() const override { return readCalories(m_cal).has_value() && !m_busy; }
     bool offersEstimate() const;
     bool canEstimate() const { return !m_busy && (!m_desc.isEmpty() || m_image); }
     QVariantList typeOptions() const;
@@ -73,9 +72,6 @@ public:
     std::function<void(const QString &)> toast;
     std::function<void(std::shared_ptr<Meal>)> onSave;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
-
-signals:
-    void changed();
 
 private:
     QCoro::Task<void> estimate();

@@ -1,5 +1,6 @@
 #include "BirthdayDraftModel.h"
 
+#include "DayValue.h"
 #include "Region.h"
 
 #include <QVariantMap>
@@ -39,26 +40,19 @@ void BirthdayDraftModel::setLunar(bool lunar)
 
 QVariant BirthdayDraftModel::birthDate() const
 {
-    if (!m_draft.date)
-        return QVariant();
-    return QVariantMap{{QStringLiteral("year"), qint64(m_draft.date->year)},
-                       {QStringLiteral("month"), m_draft.date->month},
-                       {QStringLiteral("day"), m_draft.date->day}};
+    return DayValue::of(m_draft.date);
 }
 
 void BirthdayDraftModel::setBirthDate(const QVariant &date)
 {
     BirthdayDraft draft = m_draft;
-    const QVariantMap map = date.toMap();
-    if (map.isEmpty()) {
+    if (!date.isValid() || date.isNull()) {
         draft.date.reset();
     } else {
-        const auto year = intFrom(map.value(QStringLiteral("year")));
-        const auto month = intFrom(map.value(QStringLiteral("month")));
-        const auto day = intFrom(map.value(QStringLiteral("day")));
-        if (!year || !month || !day)
+        const auto day = DayValue::from(date);
+        if (!day)
             return;
-        draft.date = Day::make(*year, *month, *day);
+        draft.date = day;
     }
     setDraft(draft);
 }

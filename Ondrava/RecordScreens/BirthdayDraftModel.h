@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-// A birthday draft as the birthday editor binds it: the solar date as {year, month, day} or
+// A birthday draft as the birthday editor binds it: the solar date as a DayValue or
 // null, the lunar month and day, the lunar year as typed.
 class BirthdayDraftModel : public QObject
 {

@@ -23,74 +23,77 @@ Column {
         color: Theme.inkTertiary
         Accessible.role: Accessible.Heading
     }
-    Flickable {
+    // A list, not a row of every card: only the cards in view are made, however many the owner has.
+    ListView {
+        objectName: "doc-cards"
         width: root.width
         height: 128
-        contentWidth: cardRow.width + 40
-        flickableDirection: Flickable.HorizontalFlick
+        orientation: ListView.Horizontal
+        leftMargin: 20
+        rightMargin: 20
+        topMargin: 2
+        spacing: 10
         clip: false
+        boundsBehavior: Flickable.StopAtBounds
         ScrollBar.horizontal: null
-        Row {
-            id: cardRow
-            x: 20
-            y: 2
-            spacing: 10
-            Repeater {
-                model: root.cards
-                PressStyle {
-                    id: card
-                    required property var modelData
-                    objectName: "doc-card-" + modelData.id
-                    width: 132
-                    height: 124
-                    pressScale: 0.97
-                    brightnessRadius: 18
-                    Accessible.name: [modelData.title, modelData.tail, modelData.status].filter(t => t !== "").join("，")
-                    onClicked: root.openDocument(modelData.id)
-                    Glass { anchors.fill: parent; radius: 18 }
-                    HoverHighlight { hovered: card.hovering; radius: 18; fillOpacity: 0.06 }
-                    Column {
-                        x: 12; y: 12
-                        width: parent.width - 24
-                        height: parent.height - 24
-                        IconTile { spec: IconSystem.forDocType(card.modelData.type); size: 34 }
-                        Item { width: 1; height: Math.max(8, parent.height - 34 - cardTitle.height - cardTail.height - cardStatus.height - 4) }
-                        Text {
-                            id: cardTitle
-                            width: parent.width
-                            text: card.modelData.title
-                            font: Theme.bodyMedium
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: Math.round(Theme.bodyMedium.pixelSize * 0.75)
-                            elide: Text.ElideRight
-                            color: Theme.ink
-                        }
-                        Text {
-                            id: cardTail
-                            topPadding: 2
-                            width: parent.width
-                            text: card.modelData.tail === "" ? " " : card.modelData.tail
-                            font: Theme.caption
-                            color: Theme.inkSecondary
-                            elide: Text.ElideRight
-                        }
-                        Text {
-                            id: cardStatus
-                            topPadding: 2
-                            width: parent.width
-                            text: card.modelData.status
-                            font: Theme.caption
-                            elide: Text.ElideRight
-                            color: card.modelData.level === "expired" ? Theme.danger
-                                 : (card.modelData.level === "soon" || card.modelData.level === "urgent") ? Theme.warning
-                                 : Theme.inkSecondary
-                        }
-                    }
+        model: root.cards
+        delegate: PressStyle {
+            id: card
+            required property var modelData
+            objectName: "doc-card-" + modelData.id
+            width: 132
+            height: 124
+            pressScale: 0.97
+            brightnessRadius: 18
+            Accessible.name: [modelData.title, modelData.tail, modelData.status].filter(t => t !== "").join("，")
+            onClicked: root.openDocument(modelData.id)
+            Glass { anchors.fill: parent; radius: 18 }
+            HoverHighlight { hovered: card.hovering; radius: 18; fillOpacity: 0.06 }
+            Column {
+                x: 12; y: 12
+                width: parent.width - 24
+                height: parent.height - 24
+                IconTile { spec: IconSystem.forDocType(card.modelData.type); size: 34 }
+                Item { width: 1; height: Math.max(8, parent.height - 34 - cardTitle.height - cardTail.height - cardStatus.height - 4) }
+                Text {
+                    id: cardTitle
+                    width: parent.width
+                    text: card.modelData.title
+                    font: Theme.bodyMedium
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: Math.round(Theme.bodyMedium.pixelSize * 0.75)
+                    elide: Text.ElideRight
+                    color: Theme.ink
+                }
+                Text {
+                    id: cardTail
+                    topPadding: 2
+                    width: parent.width
+                    text: card.modelData.tail === "" ? " " : card.modelData.tail
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                    elide: Text.ElideRight
+                }
+                Text {
+                    id: cardStatus
+                    topPadding: 2
+                    width: parent.width
+                    text: card.modelData.status
+                    font: Theme.caption
+                    elide: Text.ElideRight
+                    color: card.modelData.level === "expired" ? Theme.danger
+                         : (card.modelData.level === "soon" || card.modelData.level === "urgent") ? Theme.warning
+                         : Theme.inkSecondary
                 }
             }
+        }
+        footer: Item {
+            width: addCard.width + (root.cards.length > 0 ? 10 : 0)
+            height: addCard.height
             PressStyle {
                 id: addCard
                 objectName: "doc-card-add"
+                x: parent.width - width
                 width: 132
                 height: 124
                 pressScale: 0.97

@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DataToolsSupport.h"
+#include "DayValue.h"
 #include "DocLevel.h"
 #include "DocTypes.h"
 #include "Document.h"
@@ -33,29 +34,6 @@ const char *const kOwnerContext = "DocumentOwner";
 const char *const kMine = QT_TRANSLATE_NOOP("DocumentOwner", "我的");
 const char *const kRenewalContext = "DocumentRenewal";
 const char *const kMy = QT_TRANSLATE_NOOP("DocumentRenewal", "我的");
-
-QVariant dayValue(const std::optional<Day> &day)
-{
-    if (!day)
-        return QVariant();
-    return QVariantMap{{QStringLiteral("year"), qint64(day->year)},
-                       {QStringLiteral("month"), day->month},
-                       {QStringLiteral("day"), day->day}};
-}
-
-std::optional<Day> dayFrom(const QVariant &value)
-{
-    const QVariantMap map = value.toMap();
-    if (map.isEmpty())
-        return std::nullopt;
-    bool y = false, m = false, d = false;
-    const qint64 year = map.value(QStringLiteral("year")).toLongLong(&y);
-    const int month = map.value(QStringLiteral("month")).toInt(&m);
-    const int day = map.value(QStringLiteral("day")).toInt(&d);
-    if (!y || !m || !d)
-        return std::nullopt;
-    return Day::make(year, month, day);
-}
 
 const DocTypes::T *catalogued(const QString &type)
 {
@@ -210,12 +188,12 @@ void DocumentScreenModel::setHolder(const QString &holder)
 
 QVariant DocumentScreenModel::issuedValue() const
 {
-    return dayValue(m_issued);
+    return DayValue::of(m_issued);
 }
 
 void DocumentScreenModel::setIssuedValue(const QVariant &day)
 {
-    const auto value = dayFrom(day);
+    const auto value = DayValue::from(day);
     if (value != m_issued) {
         m_issued = value;
         emit edited();
@@ -224,12 +202,12 @@ void DocumentScreenModel::setIssuedValue(const QVariant &day)
 
 QVariant DocumentScreenModel::expiryValue() const
 {
-    return dayValue(m_expiry);
+    return DayValue::of(m_expiry);
 }
 
 void DocumentScreenModel::setExpiryValue(const QVariant &day)
 {
-    setExpiry(dayFrom(day));
+    setExpiry(DayValue::from(day));
 }
 
 void DocumentScreenModel::setExpiry(const std::optional<Day> &day)

@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // The goal route: number 0 is the new-goal form, any other number that goal's page.
 Loader {
@@ -8,7 +9,7 @@ Loader {
     property var route: null
     // Keeps the page's header actions clear of the window's toolbar.
     property real trailingInset: 0
-    required property var screens   // RecordScreens
+    required property RecordScreens screens
     readonly property real number: route ? route.number : -1
     // The back arrow of the form or the goal's page.
     signal dismiss()

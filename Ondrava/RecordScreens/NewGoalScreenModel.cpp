@@ -1,6 +1,7 @@
 #include "NewGoalScreenModel.h"
 
 #include "AppLanguage.h"
+#include "DayValue.h"
 #include "ServiceSettings.h"
 #include "UserPreferences.h"
 #include "Assistants.h"
@@ -43,20 +44,12 @@ void NewGoalScreenModel::setWhy(const QString &why)
 
 QVariant NewGoalScreenModel::target() const
 {
-    if (!m_target)
-        return {};
-    return QVariantMap{{QStringLiteral("year"), m_target->year}, {QStringLiteral("month"), m_target->month},
-                       {QStringLiteral("day"), m_target->day}};
+    return DayValue::of(m_target);
 }
 
 void NewGoalScreenModel::setTarget(const QVariant &target)
 {
-    std::optional<Day> day;
-    if (target.isValid() && !target.isNull()) {
-        const QVariantMap map = target.toMap();
-        day = Day::make(map.value(QStringLiteral("year")).toLongLong(), map.value(QStringLiteral("month")).toInt(),
-                        map.value(QStringLiteral("day")).toInt());
-    }
+    const std::optional<Day> day = DayValue::from(target);
     if (day != m_target) {
         m_target = day;
         emit formChanged();

@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "DataStore.h"
+#include "DayValue.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
 #include "ReminderTriggers.h"
@@ -79,17 +80,12 @@ void RemindersScreenModel::setTitle(const QString &title)
 
 QVariant RemindersScreenModel::date() const
 {
-    if (!m_date)
-        return {};
-    return QVariantMap{{QStringLiteral("year"), m_date->year}, {QStringLiteral("month"), m_date->month},
-                       {QStringLiteral("day"), m_date->day}};
+    return DayValue::of(m_date);
 }
 
 void RemindersScreenModel::setDate(const QVariant &date)
 {
-    const QVariantMap map = date.toMap();
-    const auto day = Day::make(map.value(QStringLiteral("year")).toLongLong(), map.value(QStringLiteral("month")).toInt(),
-                               map.value(QStringLiteral("day")).toInt());
+    const auto day = DayValue::from(date);
     if (day && day != m_date) {
         m_date = day;
         emit formChanged();

@@ -17,7 +17,7 @@ class RemindersScreenModel : public RecordScreenModel
     Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool adding READ adding WRITE setAdding NOTIFY formChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY formChanged)
-    // {year, month, day} for the date field.
+    // The date field's DayValue.
     Q_PROPERTY(QVariant date READ date WRITE setDate NOTIFY formChanged)
     // Minutes after midnight, or null for no set time.
     Q_PROPERTY(QVariant time READ time WRITE setTime NOTIFY formChanged)

@@ -14,12 +14,6 @@ QString text(const char *key)
     return localizedText(QString::fromUtf8(key));
 }
 
-QHash<QString, std::function<void()>> &actions()
-{
-    static QHash<QString, std::function<void()>> table;
-    return table;
-}
-
 struct Row
 {
     const char *id;
@@ -153,18 +147,13 @@ QString hotkeyGroupTitle(HotkeyGroup group)
     return {};
 }
 
-std::function<void()> HotkeyFeature::action() const
-{
-    return actions().value(id);
-}
-
 std::optional<QString> HotkeyFeature::apply(HotkeyState &state) const
 {
     HotkeyRegistrar *registrar = state.registrar();
     if (registrar)
         registrar->unregisterHotkey(id);
     const auto wanted = combo();
-    const auto run = action();
+    const auto run = state.action(id);
     // A switched-off feature, or one without an action, holds no key.
     if (!isEnabled() || !wanted || !run) {
         state.setError(id, std::nullopt);
@@ -218,9 +207,12 @@ std::optional<HotkeyFeature> HotkeyFeature::byId(const QString &id)
     return std::nullopt;
 }
 
-void HotkeyFeature::setAction(const QString &id, std::function<void()> action)
+void HotkeyState::setAction(const QString &id, std::function<void()> action)
 {
-    actions().insert(id, std::move(action));
+    if (action)
+        m_actions.insert(id, std::move(action));
+    else
+        m_actions.remove(id);
 }
 
 void HotkeyState::bump()

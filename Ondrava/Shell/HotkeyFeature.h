@@ -2,6 +2,7 @@
 
 #include "HotkeyRegistrar.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -39,8 +40,6 @@ struct HotkeyFeature
     bool isCustomized() const;
     // Forgets the stored switch and combination; registers nothing by itself.
     void resetToDefault() const;
-    // What a press does; none until the feature's own code installs it.
-    std::function<void()> action() const;
     // Brings the registration on `state`'s registrar in line with the stored choice; the
     // error text or none.
     std::optional<QString> apply(HotkeyState &state) const;
@@ -48,12 +47,12 @@ struct HotkeyFeature
     // The ten features in table order.
     static const QList<HotkeyFeature> &all();
     static std::optional<HotkeyFeature> byId(const QString &id);
-    static void setAction(const QString &id, std::function<void()> action);
     // Every feature back to its defaults, then applied in table order.
     static void resetAll(HotkeyState &state);
 };
 
-// The application's key grabs: raised on every apply, with the last error of each feature.
+// The application's key grabs: what a press of each feature does, raised on every apply, with
+// the last error of each feature. Each container owns one.
 class HotkeyState : public QObject
 {
     Q_OBJECT
@@ -67,6 +66,9 @@ public:
     QVariantMap errorMap() const { return m_errors; }
     QString error(const QString &id) const { return m_errors.value(id).toString(); }
     void setError(const QString &id, const std::optional<QString> &text);
+    // What a press of the feature does; none until the feature's own code installs it.
+    std::function<void()> action(const QString &id) const { return m_actions.value(id); }
+    void setAction(const QString &id, std::function<void()> action);
 
     // Without a registrar (no X11 session) every registration is refused.
     HotkeyRegistrar *registrar() const { return m_registrar.get(); }
@@ -79,6 +81,7 @@ signals:
 private:
     int m_revision = 0;
     QVariantMap m_errors;
+    QHash<QString, std::function<void()>> m_actions;
     std::shared_ptr<HotkeyRegistrar> m_registrar;
 };
 

@@ -14,6 +14,7 @@
 class DataStore;
 class InboxItem;
 class Navigator;
+class ToolRegistry;
 
 // What the inbox needs besides the records: the family's answers to same-person questions
 // and the toaster. The application fills the merge hooks from the family engine.
@@ -28,6 +29,8 @@ struct InboxEnvironment
     // The user answered an offer of a file in Downloads ("filing.file" or "dismiss").
     std::function<void(const QString &path, const QString &action)> answerFiling;
     std::function<void(const QString &)> toast;
+    // The registered tools, whose titles a waiting call is shown with; none shows the stored title.
+    const ToolRegistry *tools = nullptr;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 

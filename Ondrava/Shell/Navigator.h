@@ -4,6 +4,7 @@
 #include "Route.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QPointer>
 #include <QVariantList>
 
@@ -35,6 +36,8 @@ struct NavigatorEnvironment
 class Navigator : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(bool chatPresented READ chatPresented WRITE setChatPresented NOTIFY chatPresentedChanged)
     Q_PROPERTY(int tab READ tabIndex NOTIFY tabChanged)
     Q_PROPERTY(ChatViewModel *chat READ chat CONSTANT)

@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 #include <QVariantList>
 
@@ -38,6 +39,8 @@ bool available(SidebarItem item);
 class SidebarNavigation : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QString selection READ selectionRaw NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList currentPath READ currentPath NOTIFY pathsChanged)
     Q_PROPERTY(bool searching READ searching WRITE setSearching NOTIFY searchingChanged)

@@ -22,11 +22,11 @@ TrayPanelController::~TrayPanelController()
     delete m_window;
 }
 
-QList<TrayTool> TrayPanelController::tools()
+QList<TrayTool> TrayPanelController::tools(const HotkeyState &hotkeys)
 {
     QList<TrayTool> list;
     for (const HotkeyFeature &feature : HotkeyFeature::all()) {
-        const auto action = feature.action();
+        const auto action = hotkeys.action(feature.id);
         // A desk tool whose code is not in this build has nothing to open.
         if (!action)
             continue;
@@ -46,7 +46,7 @@ TrayDashboardContent *TrayPanelController::content()
     env.selfPersonId = m_env.selfPersonId;
     env.holidays = m_env.holidays;
     env.planRows = m_env.planRows;
-    env.tools = &TrayPanelController::tools;
+    env.tools = [hotkeys = m_env.hotkeys] { return hotkeys ? tools(*hotkeys) : QList<TrayTool>(); };
     env.windows = m_env.windows;
     env.openSettings = m_env.openSettings;
     env.quit = m_env.quit;

@@ -11,6 +11,7 @@ class QQmlEngine;
 #include <QQuickWindow>
 
 class HolidayStore;
+class HotkeyState;
 
 struct TrayPanelEnvironment
 {
@@ -18,6 +19,8 @@ struct TrayPanelEnvironment
     Navigator *navigator = nullptr;
     // Today's China holiday status; none leaves the today line without it.
     HolidayStore *holidays = nullptr;
+    // The desk tools' hotkeys, whose actions the tools rows run; none lists no tools.
+    HotkeyState *hotkeys = nullptr;
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<QList<Upcoming>(const Day &)> planRows;
     AppWindows *windows = &AppWindows::none();
@@ -51,8 +54,8 @@ public:
     TrayDashboardContent *content();
     QQuickWindow *window() const { return m_window; }
 
-    // The desk tools with an action, as the dashboard rows show them.
-    static QList<TrayTool> tools();
+    // The desk tools with an action on `hotkeys`, as the dashboard rows show them.
+    static QList<TrayTool> tools(const HotkeyState &hotkeys);
 
     bool panelVisible() const override;
     void hidePanel(bool restoreFocus) override;

@@ -431,32 +431,25 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
 {
     const QString p = keys.circleId;
     const std::optional<OldCircle> before = m_oldCircles->find(p);
-    QList<Rekey> candidates;
-    for (const auto &op : std::as_const(ops))
-        if (const auto parsed = Rekey::parse(op))
-            candidates << *parsed;
-    // A key change counts only from a device this one believes and nobody removes: not the
-    // device a competing change (or the one already followed) takes out, whatever its stamp.
-    QSet<QString> removedHere;
-    if (before && before->winRemoved)
-        removedHere.insert(*before->winRemoved);
-    for (const auto &rekey : std::as_const(candidates))
-        if (rekey.removed)
-            removedHere.insert(*rekey.removed);
+    // The first key change in the relay's order of the log that a device this one believes
+    // wrote decides, for every device alike, and stays decided: a competing one read later
+    // (whatever its stamp) is never followed. The relay closes the circle behind the first,
+    // so an honest relay lists no other.
     DeviceTrust &trust = m_engine.trust();
     const bool listed = trust.established();
     std::optional<Rekey> winner;
-    for (const auto &rekey : std::as_const(candidates)) {
-        if (removedHere.contains(rekey.author) || (listed && !trust.isActive(rekey.author)))
-            continue;
-        if (!winner || rekey.h < winner->h)
+    for (const auto &op : std::as_const(ops)) {
+        const auto rekey = Rekey::parse(op);
+        if (rekey && rekey->removed != rekey->author && (!listed || trust.isActive(rekey->author))) {
             winner = rekey;
+            break;
+        }
     }
     if (!winner)
         co_return;
     if (!m_engine.keys())
         co_return;
-    if (before && before->winH && !(winner->h < *before->winH)) {
+    if (before && before->winH) {
         // A winner recorded but not followed (a chain past the depth limit) is followed by
         // a later read, while this device is still in the circle it replaced.
         const bool unfollowed = p == m_engine.keys()->circleId && winner->h == *before->winH
@@ -474,6 +467,9 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
     if (!(co_await m_oldCircles->update(record)))
         co_return;
     m_host.clearPendingRotate();
+    // This device's own change, read back while it places it: `rotate` switches to it.
+    if (m_placing && winner->newCircle == *m_placing)
+        co_return;
 
     const auto current = currentCircle();
     if (!current || winner->newCircle == *current)
@@ -510,7 +506,8 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
     }
     m_host.clearProvisional();
     co_await follow(*newKeys, depth);
-    if (redo && leadsHere(p))
+    // A change of this device's that lost while being placed is made again by its caller.
+    if (redo && !m_placing && leadsHere(p))
         co_await redoRemoval(p);
 }
 
@@ -667,10 +664,10 @@ QCoro::Task<void> CircleRekeyer::pullCurrent()
         co_await pull(*keys, true, 0);
 }
 
-QCoro::Task<void> CircleRekeyer::rotate(std::optional<QString> removed)
+QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
 {
     if (!m_engine.keys())
-        co_return;
+        co_return false;
     co_await m_oldCircles->preload();
     // A key change that could not be remembered would strand every device that follows it.
     if (m_oldCircles->unavailable())
@@ -683,7 +680,7 @@ QCoro::Task<void> CircleRekeyer::rotate(std::optional<QString> removed)
     }
     const auto keys = m_engine.keys();
     if (!keys)
-        co_return;
+        co_return false;
     if (keys->circleId != cur || isSuperseded(cur))
         m_host.throwBusy();
     try {
@@ -705,30 +702,55 @@ QCoro::Task<void> CircleRekeyer::rotate(std::optional<QString> removed)
     if (!stamp)
         throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
     const SyncOp op = makeRekeyOp(*newKeys, recipients, removed, *stamp, m_engine.device(), m_label);
-    const auto opText = encodeOp(op);
-    if (!opText)
-        throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
     OldCircle entry = m_oldCircles->find(cur).value_or(freshEntry(keys->secret));
-    if (!entry.winH || op.hlc < *entry.winH) {
-        entry.winH = op.hlc;
-        entry.winC = newKeys->circleId;
-        entry.winRemoved = removed;
-    }
     entry.myH = op.hlc;
     entry.myC = newKeys->circleId;
     entry.myRemoved = removed;
-    entry.pending = QString::fromUtf8(*opText);
     entry.confirmed = false;
     for (const auto &hash : hashes)
         if (!entry.blobs.contains(hash))
             entry.blobs << hash;
     if (!(co_await m_oldCircles->update(entry)))
         throw SyncFailure(SyncEngine::keyringUnavailableText());
+
+    // The change closes the circle on the relay and is read back in its place in the log: this
+    // device follows it only once no other came first, so it never leaves a circle it followed.
+    struct Placing
+    {
+        std::optional<QString> &slot;
+        ~Placing() { slot.reset(); }
+    } placing{m_placing};
+    m_placing = newKeys->circleId;
+    try {
+        // Named: a braced list inside co_await trips GCC 12.
+        const QList<SyncOp> batch{op};
+        co_await m_engine.uploadClosing(batch, *keys);
+    } catch (const RelayError &error) {
+        // Closed already: another change came first, and the read below follows it.
+        if (!RelayClient::isClosed(error))
+            throw;
+    }
+    co_await pull(*keys, false, 0);
+    const auto decided = m_oldCircles->find(cur);
+    if (!decided || decided->winC != newKeys->circleId || decided->winH != op.hlc) {
+        // Closed with no change this device can follow: nothing is decided yet.
+        if (m_engine.keys() && m_engine.keys()->circleId == cur)
+            m_host.throwBusy();
+        co_return false;
+    }
+    OldCircle won = *decided;
+    won.confirmed = true;
+    if (!(co_await m_oldCircles->update(won)))
+        throw SyncFailure(SyncEngine::keyringUnavailableText());
     m_host.rekeyDidFinish();
     switchKeys(*newKeys, true);
     m_engine.captureLocalChanges();
     co_await carryBlobs();
+    // The others learn of this device in the new circle from it alone: a removal they make
+    // there next seals the key to it too.
+    co_await m_engine.push(*newKeys);
     co_await flushPending();
+    co_return true;
 }
 
 QCoro::Task<void> CircleRekeyer::flushPending()

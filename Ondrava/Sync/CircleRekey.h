@@ -154,7 +154,10 @@ public:
     bool leadsHere(const QString &circleId);
     bool isSettled();
 
-    QCoro::Task<void> rotate(std::optional<QString> removed);
+    // True once this device's key change is the circle's and this device is in it; false when
+    // another device's came first on the relay and was followed instead (a removal is then
+    // the caller's to make again there).
+    QCoro::Task<bool> rotate(std::optional<QString> removed);
     QCoro::Task<void> flushPending();
     QCoro::Task<void> carryBlobs();
     QCoro::Task<void> reconcileRemovals(QSet<QString> queued);
@@ -188,4 +191,6 @@ private:
     std::function<qint64()> m_clock;
     QByteArray m_label;
     CircleRekeyHost &m_host;
+    // The new circle of this device's own key change while it is read back.
+    std::optional<QString> m_placing;
 };

@@ -116,6 +116,13 @@ std::optional<QUrl> RelayClient::configuredBase(QString *why)
     return baseFromSetting(appDefaults().string(QStringLiteral("relay_base_url")), why);
 }
 
+std::optional<QUrl> RelayClient::serverBase(QString *why)
+{
+    const QString relaySetting = appDefaults().string(QStringLiteral("relay_base_url")).trimmed();
+    const QString cloudSetting = appDefaults().string(QStringLiteral("cloud_base_url")).trimmed();
+    return relaySetting.isEmpty() && !cloudSetting.isEmpty() ? baseFromSetting(cloudSetting, why) : configuredBase(why);
+}
+
 bool RelayClient::isBatchId(const QString &id)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{15}-[0-9A-Za-z_]{1,64}$"));
@@ -139,6 +146,11 @@ QUrl RelayClient::url(const QStringList &segments, const QList<QPair<QString, QS
         out.setQuery(items.query(QUrl::FullyEncoded), QUrl::StrictMode);
     }
     return out;
+}
+
+bool RelayClient::isClosed(const RelayError &error)
+{
+    return error.kind() == RelayError::Kind::http && error.status() == 409;
 }
 
 bool RelayClient::isRetryable(const RelayError &error)
@@ -288,9 +300,12 @@ QCoro::Task<QByteArray> RelayClient::download(QString id, CancelToken cancel)
     co_return answer.body;
 }
 
-QCoro::Task<QString> RelayClient::upload(QByteArray bytes, CancelToken cancel)
+QCoro::Task<QString> RelayClient::upload(QByteArray bytes, CancelToken cancel, bool close)
 {
-    const QUrl address = url(QStringList(QStringLiteral("batches")));
+    QList<QPair<QString, QString>> query;
+    if (close)
+        query << qMakePair(QStringLiteral("close"), QStringLiteral("1"));
+    const QUrl address = url(QStringList(QStringLiteral("batches")), query);
     const Answer answer = co_await send(methodPut, address, bytes, acceptOk, 64 * 1024, cancel);
     const auto parsed = SyncJson::parse(answer.body);
     if (!parsed || !parsed->is_object())

@@ -82,10 +82,16 @@ public:
     // is empty, not an http(s) address, or plain http to anything but this machine.
     static std::optional<QUrl> baseFromSetting(const QString &setting, QString *why);
     static std::optional<QUrl> configuredBase(QString *why);
+    // The address both circles sync through: "relay_base_url", else the cloud account's
+    // server ("cloud_base_url"), since one server serves the account and the relay.
+    static std::optional<QUrl> serverBase(QString *why);
 
     QCoro::Task<BatchList> list(std::optional<QString> after, int limit, CancelToken cancel = {});
     QCoro::Task<QByteArray> download(QString id, CancelToken cancel = {});
-    QCoro::Task<QString> upload(QByteArray bytes, CancelToken cancel = {});
+    // A batch that `close`s the circle is the last it takes: the relay answers every later
+    // upload and blob with 409 (`isClosed`) and keeps the circle while devices that were away
+    // read it.
+    QCoro::Task<QString> upload(QByteArray bytes, CancelToken cancel = {}, bool close = false);
     // A picture is stored under a keyed hash of its content hash once a blob key is set, so the
     // relay cannot tell a known file by its name; a download falls back to the plain hash that
     // named pictures stored before.
@@ -96,6 +102,7 @@ public:
     QCoro::Task<void> deleteCircle(CancelToken cancel = {});
 
     static bool isRetryable(const RelayError &error);
+    static bool isClosed(const RelayError &error);
     static bool isBatchId(const QString &id);
 
     std::chrono::milliseconds attemptTimeout{30000};

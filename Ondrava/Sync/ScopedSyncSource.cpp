@@ -469,13 +469,21 @@ QSet<QString> ScopedSyncSource::imageNames()
     const auto scope = familyScope();
     if (!scope)
         return {};
+    // Only the lists that name a picture, read as values: every message of years of use made
+    // into a record held the interface for a second after each pass, and as much memory.
     QStringList names;
-    for (const auto &doc : m_config.store->all<Document>())
-        if (scope->documents.contains(doc->uid()) == isFamily())
-            names << doc->extraImages();
+    ModelContext &context = m_config.store->context();
+    context.visit<Document>({Document::f_uid, Document::f_extraImages},
+                            FetchDescriptor{Document::q(Document::f_extraImages) != QStringList(), {}, std::nullopt, 0},
+                            [&](const QVariantList &row) {
+                                if (scope->documents.contains(row.value(0).toString()) == isFamily())
+                                    names << row.value(1).toStringList();
+                            });
     if (!isFamily())
-        for (const auto &message : m_config.store->all<MessageRecord>())
-            names << message->extraImages();
+        context.visit<MessageRecord>({MessageRecord::f_extraImages},
+                                     FetchDescriptor{MessageRecord::q(MessageRecord::f_extraImages) != QStringList(), {},
+                                                     std::nullopt, 0},
+                                     [&](const QVariantList &row) { names << row.value(0).toStringList(); });
     return imageHashes(names);
 }
 

@@ -267,6 +267,10 @@ public:
     QCoro::Task<QSet<QString>> pull(SyncKeys keys, bool captureFirst, OpsHook hook = {});
     // One batch of just these ops into the circle of `keys`, marked seen here.
     QCoro::Task<void> uploadOps(QList<SyncOp> ops, SyncKeys keys);
+    // The batch that closes the circle of `keys` on the relay (a key change), left unseen so
+    // the next pull reads it in its place in the log. Throws the relay's 409 when the circle
+    // was closed already.
+    QCoro::Task<void> uploadClosing(QList<SyncOp> ops, SyncKeys keys);
     // Empties the circle's bookkeeping (the roster too unless kept); keys, device id and
     // clock stay, so the next capture queues every record again.
     void resetBookkeeping(bool keepRoster);
@@ -376,6 +380,7 @@ private:
     bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
     // `wholeBatches`: only full batches go, the rest waits for more.
+    QCoro::Task<void> compactShadow();
     QCoro::Task<void> pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel = {}, bool wholeBatches = false);
     QCoro::Task<bool> sendLastUpdate(std::optional<QString> unlessCircle, std::chrono::milliseconds within);
     void recordDeparture();
@@ -412,7 +417,8 @@ private:
     QCoro::Task<SealedBatch> sealNext(SyncKeys keys, QList<SyncOp> ops);
     void confirmSealed(const SyncKeys &keys, const SealedBatch &batch);
     QCoro::Task<void> flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel);
-    QCoro::Task<QString> uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel = {});
+    QCoro::Task<QString> uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel = {},
+                                     bool close = false);
 
     std::optional<TrustedDevice> selfTrust();
     void startLegacyTrust();
@@ -476,6 +482,8 @@ private:
     bool m_applying = false;
     bool m_rerun = false;
     bool m_carried = false;
+    // A capture of this pass went through a large store: its freed memory goes back after it.
+    bool m_largeCapture = false;
     bool m_downloadingImages = false;
     bool m_pathMonitor = false;
     bool m_pathMonitorWaits = false;

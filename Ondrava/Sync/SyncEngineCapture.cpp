@@ -17,6 +17,49 @@ namespace {
 // Records looked at before the capture shows how far it is.
 constexpr qint64 kShownFrom = 2'000;
 
+// Records compared and written in one transaction of a capture in steps.
+constexpr qsizetype kWrittenAtOnce = 25;
+
+const QString devicesEntity = QStringLiteral("devices");
+
+// A part's records in pieces of a few, entity by entity: an entity the part completes is
+// complete in its last piece. The roster's devices stay whole, as a part compares them.
+QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringList &entities)
+{
+    QList<SyncLocalSnapshot> out;
+    SyncLocalSnapshot piece;
+    qsizetype size = 0;
+    const auto close = [&] {
+        if (!piece.records.isEmpty() || !piece.complete.isEmpty())
+            out << std::move(piece);
+        piece = SyncLocalSnapshot();
+        size = 0;
+    };
+    // In the order of the entities, as a part is written.
+    for (const QString &name : entities) {
+        const auto entity = part.records.constFind(name);
+        if (entity == part.records.cend()) {
+            // Read to its end with no record in this part.
+            if (part.complete.contains(name))
+                piece.complete.insert(name);
+            continue;
+        }
+        const bool whole = name == devicesEntity;
+        SyncRecords *records = &piece.records[name];
+        for (auto record = entity->cbegin(); record != entity->cend(); ++record) {
+            records->insert(record.key(), *record);
+            if (++size >= kWrittenAtOnce && !whole && std::next(record) != entity->cend()) {
+                close();
+                records = &piece.records[name];
+            }
+        }
+        if (part.complete.contains(name))
+            piece.complete.insert(name);
+    }
+    close();
+    return out;
+}
+
 } // namespace
 
 bool SyncEngine::prepareCapture()
@@ -51,35 +94,44 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     qint64 queued = 0;
     qint64 looked = 0;
     m_merger->beginParts();
-    // Reading is about a third of a slice's work when it is written as well (a first pass):
-    // the reading's share follows what the last turn took, so no turn runs much past the slice.
-    std::chrono::microseconds budget = captureSlice;
+    // Reading is the small share of a first pass: a slice reads for a third of its time, and
+    // what it read is written a few records at a time, the event loop running again whenever
+    // the slice's time is up.
+    const auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(captureSlice);
     for (bool more = true; more;) {
         QElapsedTimer turn;
         turn.start();
-        more = reader->next(std::chrono::duration_cast<std::chrono::milliseconds>(budget));
-        const qint64 readUs = turn.nsecsElapsed() / 1000;
+        more = reader->next(slice / 3);
         const SyncLocalSnapshot part = reader->takeRead();
         complete.unite(part.complete);
         for (const SyncRecords &records : part.records)
             looked += records.size();
         // A large store takes a while the first time: the count shows it moving.
-        if (looked >= kShownFrom)
+        if (looked >= kShownFrom) {
+            m_largeCapture = true;
             setProgress(tr("正在整理本机记录… 已整理 %n 条", nullptr, int(std::min<qint64>(looked, INT_MAX))));
-        const auto written = m_merger->capturePart(part, entities, read);
-        if (!written) {
-            const QString why = m_merger->errorString();
-            throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
         }
-        queued += *written;
-        const qint64 turnUs = turn.nsecsElapsed() / 1000;
-        const auto aim = std::chrono::duration_cast<std::chrono::microseconds>(captureSlice);
-        if (readUs > 0 && turnUs > 0 && aim >= std::chrono::milliseconds(1))
-            budget = std::clamp(std::chrono::microseconds(aim.count() * readUs / turnUs), std::chrono::microseconds(1000), aim);
-        if (*written > 0) {
-            recountPending();
-            if (captured)
-                co_await captured();
+        const QList<SyncLocalSnapshot> pieces = piecesOf(part, entities);
+        for (const SyncLocalSnapshot &piece : pieces) {
+            const auto written = m_merger->capturePart(piece, entities, read);
+            if (!written) {
+                const QString why = m_merger->errorString();
+                throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
+            }
+            queued += *written;
+            if (*written > 0) {
+                recountPending();
+                if (captured)
+                    co_await captured();
+            }
+            if (turn.elapsed() >= slice.count()) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!self)
+                    throw CancelledError();
+                if (!m_isEnabled)
+                    co_return queued;
+                turn.restart();
+            }
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)

@@ -5,8 +5,7 @@
 
 #include "SyncDataSource.h"
 #include "SyncKeys.h"
-
-class SyncState;
+#include "SyncState.h"
 
 #include <QByteArray>
 #include <QString>
@@ -56,6 +55,12 @@ inline QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out
         *error = std::current_exception();
     }
 }
+
+// The outbox's next `size` ops after `after`; over a file, read and decoded on a worker through
+// `reader` (opened on first use and kept for the next reads). Throws SyncFailure when the read
+// failed.
+QCoro::Task<SyncState::OutboxBatch> nextOutboxBatch(SyncState &state, std::shared_ptr<SyncState> &reader,
+                                                    qint64 after, int size);
 
 // Runs `work` as one transaction: an exception inside rolls it back and is thrown again
 // after, and a refused commit fails the pass.

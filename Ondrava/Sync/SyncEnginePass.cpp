@@ -1,6 +1,7 @@
 #include "SyncEngine.h"
 
 #include "CircleRekey.h"
+#include "MemoryTrim.h"
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
 
@@ -8,8 +9,10 @@
 #include <QPointer>
 
 #include <climits>
+#include <utility>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace SyncEngineInternals;
@@ -57,6 +60,15 @@ QCoro::Task<void> SyncEngine::syncNow()
     // A pass the engine's end cut short (the program quitting) has no engine left to update.
     if (!self)
         co_return;
+    co_await compactShadow();
+    if (!self)
+        co_return;
+    // A pass (a first one above all) writes much: its log goes while nothing is written.
+    m_config.state->truncateLog();
+    // The slices a large capture read are freed, but the heap keeps their pages until asked;
+    // asking walks the heap, so a worker does it.
+    if (std::exchange(m_largeCapture, false))
+        (void)QtConcurrent::run(&MemoryTrim::releaseFreeMemory);
     m_lock.release();
     setSyncing(false);
     setProgress(QString());
@@ -67,6 +79,24 @@ QCoro::Task<void> SyncEngine::syncNow()
     if (!self)
         co_return;
     co_await runFamilySteps();
+}
+
+QCoro::Task<void> SyncEngine::compactShadow()
+{
+    // Bookkeeping of an earlier version keeps its records' shadow with their field names: the
+    // rows take the present form a chunk at a time, the event loop running between chunks.
+    // A failure leaves the rest as it is, readable as ever, for the next pass.
+    constexpr int kChunk = 500;
+    QPointer<SyncEngine> self(this);
+    for (qint64 after = 0;;) {
+        const auto next = m_config.state->compactShadow(after, kChunk);
+        if (!next || *next == after)
+            co_return;
+        after = *next;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            co_return;
+    }
 }
 
 // After the personal run, outside its lock: the family circle follows. Its failures are
@@ -236,6 +266,7 @@ SyncEngine::PartCaptured SyncEngine::streamingTo(const SyncKeys &keys)
     {
         std::unique_ptr<RelayClient> relay;
         qint64 sent = 0;
+        bool closed = false;
     };
     auto stream = std::make_shared<Stream>();
     return [this, keys, stream]() -> QCoro::Task<void> {
@@ -244,7 +275,17 @@ SyncEngine::PartCaptured SyncEngine::streamingTo(const SyncKeys &keys)
         if (!stream->relay)
             stream->relay = relayFor(keys);
         const int before = m_pendingCount;
-        co_await pushOutbox(*stream->relay, keys, {}, true);
+        if (stream->closed)
+            co_return;
+        try {
+            co_await pushOutbox(*stream->relay, keys, {}, true);
+        } catch (const RelayError &error) {
+            // Closed by a key change: the rest stays queued for the circle that follows.
+            if (!RelayClient::isClosed(error))
+                throw;
+            stream->closed = true;
+            co_return;
+        }
         stream->sent += std::max(0, before - m_pendingCount);
         setProgress(tr("已上传 %n 条修改", nullptr, int(std::min<qint64>(stream->sent, INT_MAX))));
     };

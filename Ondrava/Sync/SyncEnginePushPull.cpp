@@ -6,7 +6,9 @@
 
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +26,35 @@ constexpr int kDownloadGroup = 8;
 constexpr int kProgressFrom = 20;
 
 } // namespace
+
+QCoro::Task<SyncState::OutboxBatch> SyncEngineInternals::nextOutboxBatch(SyncState &state,
+                                                                        std::shared_ptr<SyncState> &reader,
+                                                                        qint64 after, int size)
+{
+    const auto failed = [](const QString &why) {
+        return SyncFailure(why.isEmpty() ? SyncEngine::tr("同步记录读取失败") : why);
+    };
+    if (!state.path().isEmpty() && !reader)
+        reader = state.openReader();
+    // A connection of this file's own that could not be opened: the engine's reads it then.
+    if (!reader || !reader->isOpen()) {
+        auto batch = state.outboxBatch(after, size);
+        if (!batch)
+            throw failed(state.errorString());
+        co_return std::move(*batch);
+    }
+    // Reading and decoding a batch of long records takes a while: a worker does it, over its
+    // own connection, which sees every slice the capture committed.
+    auto reading = QtConcurrent::run([reader, after, size]() -> std::pair<std::optional<SyncState::OutboxBatch>, QString> {
+        auto batch = reader->outboxBatch(after, size);
+        return {std::move(batch), reader->errorString()};
+    });
+    co_await reading;
+    auto [batch, error] = reading.result();
+    if (!batch)
+        throw failed(error);
+    co_return std::move(*batch);
+}
 
 void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::function<bool()> &work)
 {
@@ -45,8 +76,15 @@ void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::functi
 QCoro::Task<void> SyncEngine::push(SyncKeys keys)
 {
     auto relay = relayFor(keys);
-    co_await uploadPendingBlobs(*relay, keys);
-    co_await pushOutbox(*relay, keys);
+    try {
+        co_await uploadPendingBlobs(*relay, keys);
+        co_await pushOutbox(*relay, keys);
+    } catch (const RelayError &error) {
+        // A key change closed the circle: what is queued stays and goes on into the circle the
+        // next pull follows.
+        if (!RelayClient::isClosed(error))
+            throw;
+    }
 }
 
 QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, CancelToken cancel, bool wholeBatches)
@@ -56,29 +94,19 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
         throw SyncFailure(keyringUnavailableText());
     co_await flushPendingBatch(relay, keys, cancel);
     co_await announce(relay, keys, cancel);
+    QPointer<SyncEngine> self(this);
+    std::shared_ptr<SyncState> reader;
     qint64 after = 0;
     qint64 unreadable = 0;
     for (;;) {
-        // Read past rows that do not decode, so a damaged head never stops the queue.
-        QList<SyncOp> ops;
-        bool end = false;
-        while (ops.size() < batchSize) {
-            const auto rows = m_config.state->outboxAfter(after, batchSize - int(ops.size()));
-            if (!rows)
-                throw SyncFailure(m_config.state->errorString().isEmpty() ? tr("同步记录读取失败")
-                                                                          : m_config.state->errorString());
-            if (rows->isEmpty()) {
-                end = true;
-                break;
-            }
-            for (const auto &row : *rows) {
-                after = row.seq;
-                if (row.op)
-                    ops.append(*row.op);
-                else
-                    ++unreadable;
-            }
-        }
+        auto reading = nextOutboxBatch(*m_config.state, reader, after, batchSize);
+        const SyncState::OutboxBatch batch = co_await reading;
+        if (!self)
+            throw CancelledError();
+        const QList<SyncOp> &ops = batch.ops;
+        const bool end = batch.end;
+        after = batch.after;
+        unreadable += batch.unreadable;
         m_unreadableOutbox = unreadable;
         if (ops.isEmpty()) {
             m_carried = false;
@@ -283,4 +311,10 @@ QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
     auto relay = relayFor(keys);
     const QString id = co_await uploadBatch(*relay, keys, ops);
     m_config.state->markBatchSeen(id);
+}
+
+QCoro::Task<void> SyncEngine::uploadClosing(QList<SyncOp> ops, SyncKeys keys)
+{
+    auto relay = relayFor(keys);
+    co_await uploadBatch(*relay, keys, ops, {}, true);
 }

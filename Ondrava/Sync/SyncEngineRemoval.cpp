@@ -130,10 +130,14 @@ QCoro::Task<void> SyncEngine::performRemoval(QString device)
         co_await m_rekeyer->pull(start, true, 0);
         if (!m_keys)
             co_return;
+        // Lost to another device's key change: made again in the circle it led to.
         if (m_keys->circleId == start.circleId) {
-            co_await m_rekeyer->rotate(device);
-            co_return;
+            const bool won = co_await m_rekeyer->rotate(device);
+            if (won)
+                co_return;
         }
+        if (!m_keys)
+            co_return;
         if (removalSettledByWinner(device) || ++attempts >= 3)
             co_return;
         start = *m_keys;

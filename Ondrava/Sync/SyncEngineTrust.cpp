@@ -168,9 +168,10 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
                 ids << QString::fromStdString(id.get<std::string>());
     // The same bytes again: the relay may have kept them the first time, and the number they
     // took must never stand for other content.
+    const bool close = json.contains("close") && json["close"].is_boolean() && json["close"].get<bool>();
     QString id;
     try {
-        id = co_await relay.upload(*envelope, cancel);
+        id = co_await relay.upload(*envelope, cancel, close);
     } catch (const RelayError &error) {
         if (!refusedForGood(error))
             throw;
@@ -186,7 +187,8 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
     recountPending();
 }
 
-QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel)
+QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel,
+                                             bool close)
 {
     co_await flushPendingBatch(relay, keys, cancel);
     for (auto &op : ops)
@@ -198,12 +200,14 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     for (const auto &op : std::as_const(ops))
         ids.push_back(op.id.toStdString());
     pending["ids"] = ids;
+    if (close)
+        pending["close"] = true;
     SyncState &state = *m_config.state;
     if (!state.setLocal(pendingKey(keys.circleId), QString::fromStdString(pending.dump())))
         throw SyncFailure(tr("同步记录写入失败"));
     QString id;
     try {
-        id = co_await relay.upload(sealed.envelope, cancel);
+        id = co_await relay.upload(sealed.envelope, cancel, close);
     } catch (const RelayError &error) {
         if (refusedForGood(error))
             state.setLocal(pendingKey(keys.circleId), std::nullopt);
@@ -564,7 +568,15 @@ bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const Syn
     // A batch and its bookkeeping are one unit: a failure rolls both back, the batch stays
     // unseen and the pass fails.
     transactionOrThrow(state, [&] {
-        if (verdict == BatchVerdict::apply || verdict == BatchVerdict::applyOwn) {
+        if (verdict == BatchVerdict::applyOwn && ignoresOwnBatches) {
+            // Of its own batches only its key changes are read back, in their place in the log.
+            QList<SyncOp> rekeys;
+            for (const auto &op : std::as_const(opened->batch.ops))
+                if (op.entity == QLatin1String("rekey") && op.device == m_device)
+                    rekeys << op;
+            if (hook && !rekeys.isEmpty())
+                hook(rekeys);
+        } else if (verdict == BatchVerdict::apply || verdict == BatchVerdict::applyOwn) {
             const QString &author = opened->position.device;
             state.markDeviceSeen(author, now() / 1000);
             if (opened->batch.info)
@@ -767,9 +779,8 @@ SyncEngine::BatchVerdict SyncEngine::judge(const OpenedBatch &opened)
     // This device's own earlier writes count as its own (a device that erased its records and
     // joined again gets them back), whatever chain they were in.
     if (author == m_device)
-        return !ignoresOwnBatches && known && BatchEnvelope::verify(opened, known->signingKey)
-            ? BatchVerdict::applyOwn
-            : BatchVerdict::drop;
+        return known && BatchEnvelope::verify(opened, known->signingKey) ? BatchVerdict::applyOwn
+                                                                          : BatchVerdict::drop;
     if (!known)
         return BatchVerdict::defer;
     // What a removed device writes, or what it writes under another's name, never counts.

@@ -25,6 +25,8 @@ namespace {
 const QString keyService = QStringLiteral("ai.ondrava.sync");
 const QString keyAccount = QStringLiteral("state_key");
 const QByteArray sealedPrefix = QByteArrayLiteral("sealed:");
+// Set once no row of the shadow is of its earlier form.
+const QString compactShadowKey = QStringLiteral("shadow.compact");
 
 QString tr(const char *text)
 {
@@ -142,7 +144,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
     // per table.
     if (!state->exec("BEGIN IMMEDIATE") || !state->exec(createScript()) || !state->exec("COMMIT")
-        || !state->prepareOutboxCount() || !state->moveFieldClocks()) {
+        || !state->prepareOutboxCount() || !state->moveFieldClocks() || !state->markCompactWhenEmpty()) {
         const QString why = state->m_error;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         state->m_checkpointer.reset();
@@ -173,6 +175,13 @@ std::unique_ptr<SyncState> SyncState::openReadOnly(const QString &path, std::sha
     state->m_readOnly = true;
     sqlite3_busy_timeout(db, 2000);
     return state;
+}
+
+std::unique_ptr<SyncState> SyncState::openReader() const
+{
+    auto reader = openReadOnly(m_path, m_keyring);
+    reader->m_key = m_key;
+    return reader;
 }
 
 SyncState::~SyncState()
@@ -319,6 +328,12 @@ bool SyncState::transaction(const std::function<bool()> &work)
     return false;
 }
 
+void SyncState::truncateLog()
+{
+    if (m_checkpointer)
+        m_checkpointer->truncateLog();
+}
+
 SyncRead<std::optional<QString>> SyncState::single(const QString &sql, const QStringList &params)
 {
     const auto rows = query(sql, params);
@@ -454,7 +469,7 @@ const SyncSnapshot *SyncState::shadowMap()
         const auto text = openText(columnBytes(stmt, 2));
         if (!text)
             return nullptr;
-        map[columnText(stmt, 0)].insert(columnText(stmt, 1), fieldsFromJSON(*text));
+        map[columnText(stmt, 0)].insert(columnText(stmt, 1), shadowFields(*text));
     }
     if (rc != SQLITE_DONE) {
         fail(tr("同步记录读取失败"));
@@ -489,7 +504,7 @@ SyncRead<std::optional<SyncFields>> SyncState::shadow(const QString &entity, con
     const auto text = openText(columnBytes(stmt, 0));
     if (!text)
         return {};
-    return {true, fieldsFromJSON(*text)};
+    return {true, shadowFields(*text)};
 }
 
 bool SyncState::visitShadow(const QString &sql, const QStringList &params,
@@ -504,7 +519,7 @@ bool SyncState::visitShadow(const QString &sql, const QStringList &params,
         const auto text = openText(columnBytes(stmt, 1));
         if (!text)
             return false;
-        row(columnText(stmt, 0), fieldsFromJSON(*text));
+        row(columnText(stmt, 0), shadowFields(*text));
     }
     if (rc != SQLITE_DONE)
         return fail(tr("同步记录读取失败"));
@@ -587,22 +602,77 @@ bool SyncState::eachShadow(const std::function<void(const QString &entity, const
         const auto text = openText(columnBytes(stmt, 2));
         if (!text)
             return false;
-        row(columnText(stmt, 0), columnText(stmt, 1), fieldsFromJSON(*text));
+        row(columnText(stmt, 0), columnText(stmt, 1), shadowFields(*text));
     }
     if (rc != SQLITE_DONE)
         return fail(tr("同步记录读取失败"));
     return true;
 }
 
+std::optional<qint64> SyncState::compactShadow(qint64 afterRow, int limit)
+{
+    const auto done = meta(compactShadowKey);
+    if (!done.ok)
+        return std::nullopt;
+    if (done.value)
+        return afterRow;
+    struct Row
+    {
+        qint64 row;
+        QString entity, uid;
+        QByteArray text;
+    };
+    QList<Row> rows;
+    qint64 last = afterRow;
+    {
+        // In row order, so each chunk reads on where the last one ended.
+        sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT rowid, e, u, f FROM shadow WHERE rowid > ? ORDER BY rowid LIMIT ?"),
+                                     {QString::number(afterRow), QString::number(qMax(1, limit))});
+        if (!stmt)
+            return std::nullopt;
+        Statement guard{this, stmt};
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            last = sqlite3_column_int64(stmt, 0);
+            const QByteArray text = columnBytes(stmt, 3);
+            if (text.startsWith('{') && text != "{}")
+                rows.append({last, columnText(stmt, 1), columnText(stmt, 2), text});
+        }
+        if (rc != SQLITE_DONE) {
+            fail(tr("同步记录读取失败"));
+            return std::nullopt;
+        }
+    }
+    if (last == afterRow) {
+        if (!setMeta(compactShadowKey, QStringLiteral("1")))
+            return std::nullopt;
+        return afterRow;
+    }
+    // A row that does not read is left as it is: rewritten, it would lose what it holds.
+    const bool ok = transaction([&] {
+        for (const Row &row : std::as_const(rows)) {
+            const auto parsed = SyncJson::parse(row.text);
+            if (!parsed || !parsed->is_object())
+                continue;
+            const auto text = shadowText(fieldsFromJSON(row.text));
+            if (!text || !run(QStringLiteral("UPDATE shadow SET f = ? WHERE rowid = ?"),
+                              {QString::fromUtf8(*text), QString::number(row.row)}))
+                return false;
+        }
+        return true;
+    });
+    if (!ok)
+        return std::nullopt;
+    return last;
+}
+
 bool SyncState::setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields)
 {
     ++m_shadowWrites;
     if (fields) {
-        const auto text = fieldsToJSON(*fields);
-        if (!text) {
-            m_error = tr("同步记录含有无法保存的数值");
+        const auto text = shadowText(*fields);
+        if (!text)
             return false;
-        }
         const auto stored = sealText(entity, *text);
         if (!stored)
             return false;
@@ -621,6 +691,52 @@ bool SyncState::setShadow(const QString &entity, const QString &uid, const std::
             records->remove(uid);
     }
     return true;
+}
+
+// [number of the shared list of field names, value, …], the values in the list's order: a large
+// store's records repeat a handful of field lists, and their names were a good part of the
+// shadow. Records written before are objects of names and values, read as ever.
+std::optional<QByteArray> SyncState::shadowText(const SyncFields &fields)
+{
+    if (fields.isEmpty())
+        return QByteArrayLiteral("{}");
+    QStringList names = fields.keys();
+    names.sort();
+    nlohmann::json list = nlohmann::json::array();
+    for (const QString &name : std::as_const(names))
+        list.push_back(SyncJson::utf8(name));
+    const auto id = fieldSetId(SyncJson::dump(list));
+    if (!id)
+        return std::nullopt;
+    try {
+        nlohmann::json out = nlohmann::json::array();
+        out.push_back(*id);
+        for (const QString &name : std::as_const(names))
+            out.push_back(syncValueToJSON(fields.value(name)));
+        return SyncJson::dump(out);
+    } catch (const std::exception &) {
+        m_error = tr("同步记录含有无法保存的数值");
+        return std::nullopt;
+    }
+}
+
+// A list that cannot be read, or does not fit the values, reads as no fields, as damaged text
+// does: the next capture then sends the record again.
+SyncFields SyncState::shadowFields(const QByteArray &text)
+{
+    if (!text.startsWith('['))
+        return fieldsFromJSON(text);
+    const auto parsed = SyncJson::parse(text);
+    if (!parsed || !parsed->is_array() || parsed->empty() || !parsed->front().is_number_integer())
+        return {};
+    const auto names = fieldSet(parsed->front().get<qint64>());
+    if (!names || names->size() + 1 != qsizetype(parsed->size()))
+        return {};
+    SyncFields fields;
+    fields.reserve(names->size());
+    for (qsizetype i = 0; i < names->size(); ++i)
+        fields.insert(names->at(i), syncValueFromJSON((*parsed)[std::size_t(i + 1)]));
+    return fields;
 }
 
 // Fields stamped alike in at least this many are stored as a shared list.
@@ -736,6 +852,15 @@ bool SyncState::setClocks(const QString &entity, const QString &uid, const QStri
     return text
         && run(QStringLiteral("INSERT OR REPLACE INTO clocks(e, u, c) VALUES(?, ?, ?)"),
                {entity, uid, QString::fromUtf8(*text)});
+}
+
+bool SyncState::markCompactWhenEmpty()
+{
+    // A shadow with no rows yet is written in the present form only: nothing to look for.
+    const auto any = query(QStringLiteral("SELECT 1 FROM shadow LIMIT 1"));
+    if (!any)
+        return false;
+    return !any->isEmpty() || setMeta(compactShadowKey, QStringLiteral("1"));
 }
 
 bool SyncState::moveFieldClocks()
@@ -864,6 +989,29 @@ std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int 
         return std::nullopt;
     }
     return rows;
+}
+
+std::optional<SyncState::OutboxBatch> SyncState::outboxBatch(qint64 afterSeq, int size)
+{
+    OutboxBatch batch;
+    batch.after = afterSeq;
+    while (batch.ops.size() < size) {
+        const auto rows = outboxAfter(batch.after, size - int(batch.ops.size()));
+        if (!rows)
+            return std::nullopt;
+        if (rows->isEmpty()) {
+            batch.end = true;
+            break;
+        }
+        for (const auto &row : *rows) {
+            batch.after = row.seq;
+            if (row.op)
+                batch.ops.append(*row.op);
+            else
+                ++batch.unreadable;
+        }
+    }
+    return batch;
 }
 
 std::optional<SyncState::OutboxCounts> SyncState::outboxCounts()

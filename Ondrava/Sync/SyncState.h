@@ -57,6 +57,9 @@ public:
     // A second, read-only connection to a file another connection keeps, for readers off
     // the GUI thread; never creates anything. Not open when the path is empty.
     static std::unique_ptr<SyncState> openReadOnly(const QString &path, std::shared_ptr<SecretStore> keyring);
+    // The same over this connection's file, holding this connection's state key when it has read
+    // it, so a worker opens sealed rows without asking the keyring.
+    std::unique_ptr<SyncState> openReader() const;
     ~SyncState();
     SyncState(const SyncState &) = delete;
     SyncState &operator=(const SyncState &) = delete;
@@ -73,6 +76,9 @@ public:
     // BEGIN, the work, COMMIT; the work returning false (or any failure) rolls everything
     // back and drops the shadow cache, so memory never holds what the file lost.
     bool transaction(const std::function<bool()> &work);
+    // After a long run of writes: the log is folded back into the file and emptied, on a
+    // worker. Nothing for a database in memory.
+    void truncateLog();
 
     SyncRead<std::optional<QString>> meta(const QString &key);
     bool setMeta(const QString &key, const std::optional<QString> &value);
@@ -93,6 +99,10 @@ public:
     std::optional<QStringList> shadowUids(const QString &entity);
     // Hands `row` every shadow record in turn, keeping none; false when the read failed.
     bool eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row);
+    // Rewrites up to `limit` rows of the shadow's earlier form (an object of names and values)
+    // after row `afterRow` in the present one, in a transaction; gives the last row looked at,
+    // `afterRow` again once none are left (then never looked for again), none on a failure.
+    std::optional<qint64> compactShadow(qint64 afterRow, int limit);
     // A held cache follows only a successful write.
     bool setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields);
     void dropShadowCache()
@@ -125,6 +135,17 @@ public:
     std::optional<OutboxCounts> outboxCounts();
     // Rows after `afterSeq` in queue order, undecodable ones included, so a reader can go past them.
     std::optional<QList<SyncOutboxRow>> outboxAfter(qint64 afterSeq, int limit);
+    // The next `size` ops that decode after `afterSeq`, in queue order, read past rows that do
+    // not (so a damaged head never stops the queue): `after` is the last row read, `end` that
+    // the queue ran out before the batch was full.
+    struct OutboxBatch
+    {
+        QList<SyncOp> ops;
+        qint64 after = 0;
+        qint64 unreadable = 0;
+        bool end = false;
+    };
+    std::optional<OutboxBatch> outboxBatch(qint64 afterSeq, int size);
     std::optional<QList<QPair<QString, QByteArray>>> outboxRows(); // (seq, op text)
     bool rewriteOutboxOp(const QList<QPair<QString, QByteArray>> &rows, const QString &device);
     bool removeFromOutbox(const QStringList &ids);
@@ -177,11 +198,16 @@ private:
     bool prepareOutboxCount();
     // The field clocks of an earlier version, a row per field, moved into a row per record.
     bool moveFieldClocks();
+    // A database whose shadow is empty has none of the earlier form to rewrite.
+    bool markCompactWhenEmpty();
     // A record's clocks as stored, and back. A list of fields that many records share (every
     // field of an entity stamped alike) is stored once and named by its number.
     std::optional<QByteArray> clocksText(const QHash<QString, QString> &clocks);
     QHash<QString, QString> clocksFrom(const QByteArray &text);
     std::optional<qint64> fieldSetId(const QByteArray &fields);
+    // A record's shadow as stored, and back.
+    std::optional<QByteArray> shadowText(const SyncFields &fields);
+    SyncFields shadowFields(const QByteArray &text);
     std::optional<QStringList> fieldSet(qint64 id);
     // Rows of (uid, sealed or plain fields) from `sql`.
     bool visitShadow(const QString &sql, const QStringList &params, const std::function<void(const QString &, SyncFields)> &row);

@@ -7,12 +7,6 @@
 
 namespace {
 
-ShownToolLookup &lookupSlot()
-{
-    static ShownToolLookup lookup = [](const QString &) -> const FnTool * { return nullptr; };
-    return lookup;
-}
-
 bool sameText(const QString &a, const QString &b)
 {
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
@@ -25,16 +19,6 @@ QString lineOf(const FnTool &tool, const JSONObject &args)
 }
 
 } // namespace
-
-const ShownToolLookup &shownToolLookup()
-{
-    return lookupSlot();
-}
-
-void setShownToolLookup(ShownToolLookup lookup)
-{
-    lookupSlot() = std::move(lookup);
-}
 
 QString deletePersonPrompt(const QString &name, const QString &language)
 {

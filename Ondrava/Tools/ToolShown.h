@@ -4,11 +4,6 @@
 
 #include <functional>
 
-// Finds a registered tool by name; set by the container when it builds the registry.
-using ShownToolLookup = std::function<const FnTool *(const QString &name)>;
-const ShownToolLookup &shownToolLookup();
-void setShownToolLookup(ShownToolLookup lookup);
-
 // The stored title of a tool call rendered again in `language` when it is recognised as
 // the Chinese call line, title or relative-deletion prompt; otherwise as stored.
 QString shownToolTitle(const FnTool *tool, const std::optional<QString> &storedName,

@@ -121,8 +121,9 @@ DetailScreen {
             width: parent.width
             Repeater {
                 model: root.model
-                Column {
-                    id: row
+                // The rows on screen are made with the page, the others in the frames after.
+                delegate: LazyRow {
+                    id: lazyAsset
                     required property var assetId
                     required property string title
                     required property string storedTitle
@@ -135,60 +136,78 @@ DetailScreen {
                     required property string section
                     required property bool firstInSection
                     width: root.columnWidth
-
-                    SectionTitle {
-                        visible: row.firstInSection
-                        width: parent.width
-                        text: row.section
-                    }
-                    Hairline { visible: !row.firstInSection; width: parent.width; inset: 68 }
-                    Item {
-                        width: parent.width
-                        height: 56
-                        AssetTile { x: 16; anchors.verticalCenter: parent.verticalCenter; text: row.tileText; service: row.serviceId; tint: row.tint; size: 36 }
+                    estimate: 57
+                    content: Component {
                         Column {
-                            x: 64
-                            width: parent.width - 64 - badgeText.width - 48
-                            anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
-                            Row {
-                                spacing: 4
-                                Text { text: row.title; font: Theme.bodyMedium; color: Theme.ink; elide: Text.ElideRight }
-                                SymbolImage {
-                                    visible: row.favorite
+                            id: row
+                            readonly property var assetId: lazyAsset.assetId
+                            readonly property string title: lazyAsset.title
+                            readonly property string storedTitle: lazyAsset.storedTitle
+                            readonly property string subtitle: lazyAsset.subtitle
+                            readonly property string tileText: lazyAsset.tileText
+                            readonly property string serviceId: lazyAsset.serviceId
+                            readonly property color tint: lazyAsset.tint
+                            readonly property bool favorite: lazyAsset.favorite
+                            readonly property string badge: lazyAsset.badge
+                            readonly property string section: lazyAsset.section
+                            readonly property bool firstInSection: lazyAsset.firstInSection
+                            width: lazyAsset.width
+
+                            SectionTitle {
+                                visible: row.firstInSection
+                                width: parent.width
+                                text: row.section
+                            }
+                            Hairline { visible: !row.firstInSection; width: parent.width; inset: 68 }
+                            Item {
+                                width: parent.width
+                                height: 56
+                                AssetTile { x: 16; anchors.verticalCenter: parent.verticalCenter; text: row.tileText; service: row.serviceId; tint: row.tint; size: 36 }
+                                Column {
+                                    x: 64
+                                    width: parent.width - 64 - badgeText.width - 48
                                     anchors.verticalCenter: parent.verticalCenter
-                                    width: 11; height: 11
-                                    symbol: "star.fill"
-                                    color: Theme.warning
+                                    spacing: 2
+                                    Row {
+                                        spacing: 4
+                                        Text { text: row.title; font: Theme.bodyMedium; color: Theme.ink; elide: Text.ElideRight }
+                                        SymbolImage {
+                                            visible: row.favorite
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 11; height: 11
+                                            symbol: "star.fill"
+                                            color: Theme.warning
+                                        }
+                                    }
+                                    Text { width: parent.width; text: row.subtitle; font: Theme.caption; color: Theme.inkSecondary; elide: Text.ElideRight }
+                                }
+                                Text {
+                                    id: badgeText
+                                    anchors.right: chevron.left
+                                    anchors.rightMargin: 8
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: row.badge
+                                    font: Theme.caption
+                                    color: Theme.inkSecondary
+                                }
+                                SymbolImage {
+                                    id: chevron
+                                    anchors.right: parent.right
+                                    anchors.rightMargin: 16
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 12; height: 12
+                                    symbol: "chevron.right"
+                                    color: Theme.inkFaint
+                                }
+                                MouseArea {
+                                    objectName: "asset-row-" + row.storedTitle
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: row.title
+                                    onClicked: root.open("assetDetail", row.assetId)
                                 }
                             }
-                            Text { width: parent.width; text: row.subtitle; font: Theme.caption; color: Theme.inkSecondary; elide: Text.ElideRight }
-                        }
-                        Text {
-                            id: badgeText
-                            anchors.right: chevron.left
-                            anchors.rightMargin: 8
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: row.badge
-                            font: Theme.caption
-                            color: Theme.inkSecondary
-                        }
-                        SymbolImage {
-                            id: chevron
-                            anchors.right: parent.right
-                            anchors.rightMargin: 16
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 12; height: 12
-                            symbol: "chevron.right"
-                            color: Theme.inkFaint
-                        }
-                        MouseArea {
-                            objectName: "asset-row-" + row.storedTitle
-                            anchors.fill: parent
-                            cursorShape: Qt.PointingHandCursor
-                            Accessible.role: Accessible.Button
-                            Accessible.name: row.title
-                            onClicked: root.open("assetDetail", row.assetId)
                         }
                     }
                 }

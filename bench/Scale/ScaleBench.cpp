@@ -14,7 +14,7 @@
 //   - a backup export from the data screen.
 // Each measurement runs in a process of its own (this program again, with --child), so that
 // one store's memory never counts for the other. The medians of the runs are printed.
-// Usage: bench_scale [--runs N] [--scale F] [--keep DIR]
+// Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...]
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
 #include "AppContainer.h"
@@ -315,6 +315,8 @@ int screens(const QString &dir)
     const auto measure = [&](const QString &name, const std::function<void()> &action,
                              const std::function<bool()> &ready = {}) {
         probe.reset();
+        if (stackAfterMs > 0)
+            std::fprintf(stderr, "==== %s\n", qPrintable(name)); // which stacks are whose
         const double ms = settle(action, ready);
         report(name + QStringLiteral("_ms"), ms);
         report(name + QStringLiteral("_block_ms"), probe.worstMs());
@@ -366,8 +368,10 @@ int screens(const QString &dir)
     }
     navigator.setChatPresented(false);
     settle([] {});
-    QTest::qWait(1000);
+    // Past the window's own release of what the screens left (two seconds after leaving one).
+    QTest::qWait(3000);
     report(QStringLiteral("resident_after_screens_mb"), memoryMB("VmRSS:"));
+    std::fprintf(stderr, "resident: %.0f MB anonymous, %.0f MB of files\n", memoryMB("RssAnon:"), memoryMB("RssFile:"));
 
     // The system prompt of a round, and the first request of a new conversation.
     const QString prompt = QCoro::waitFor(context.roundPrompt(QStringLiteral("今天有什么要注意的")));
@@ -406,12 +410,17 @@ int firstSync(const QString &dir, quint16 port)
     report(QStringLiteral("first_sync_s"), msSince(start) / 1000.0);
     report(QStringLiteral("first_sync_block_ms"), probe.worstMs());
     report(QStringLiteral("first_sync_peak_mb"), memoryMB("VmHWM:"));
+    // What the pass leaves behind: its log emptied and its freed memory given back, on workers
+    // after it ended.
+    const QString syncPath = appDataDirectory() + QStringLiteral("/sync.sqlite");
+    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() == 0; }, 10'000);
+    QTest::qWait(500);
     report(QStringLiteral("first_sync_resident_mb"), memoryMB("VmRSS:"));
     report(QStringLiteral("first_sync_ok"), enabled && engine.lastError().isEmpty() && engine.pendingCount() == 0 ? 1 : 0);
     if (!engine.lastError().isEmpty())
         std::fprintf(stderr, "sync: %s\n", qPrintable(engine.lastError()));
     const double store = fileMB(DataStore::defaultPath());
-    const double sync = fileMB(appDataDirectory() + QStringLiteral("/sync.sqlite"));
+    const double sync = fileMB(syncPath);
     report(QStringLiteral("sync_database_mb"), sync);
     report(QStringLiteral("sync_database_per_store"), store > 0 ? sync / store : 0);
     return 0;
@@ -429,6 +438,8 @@ int backupExport(const QString &dir)
         return 1;
     window->show();
     settle([] {}, [&] { return window->property("contentReady").toBool(); });
+    // As for the screens: what the start leaves running ends before the export is timed.
+    settle([] {}, {}, 30'000);
     QObject *data = window->property("dataScreen").value<QObject *>();
     if (!data)
         return 1;
@@ -499,6 +510,7 @@ int orchestrate(const QStringList &args)
     int runs = 3;
     double scale = 1.0;
     QString keep;
+    QStringList only{QStringLiteral("screens"), QStringLiteral("backup"), QStringLiteral("sync")};
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--runs")
             runs = std::max(1, args[++i].toInt());
@@ -506,6 +518,8 @@ int orchestrate(const QStringList &args)
             scale = std::clamp(args[++i].toDouble(), 0.001, 10.0);
         else if (args[i] == u"--keep")
             keep = args[++i];
+        else if (args[i] == u"--only")
+            only = args[++i].split(u',');
     }
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : keep;
@@ -526,13 +540,13 @@ int orchestrate(const QStringList &args)
     const QString dirs[2] = {fresh, heavy};
     for (int side = 0; side < 2; ++side) {
         for (int run = 0; run < runs; ++run) {
-            if (!runChild({QStringLiteral("screens"), dirs[side]}, figures[side])
-                || !runChild({QStringLiteral("backup"), dirs[side]}, figures[side]))
-                return 1;
+            for (const char *part : {"screens", "backup"})
+                if (only.contains(QLatin1String(part)) && !runChild({QLatin1String(part), dirs[side]}, figures[side]))
+                    return 1;
         }
         // The first sync, once per store: the pass leaves its bookkeeping behind, so each run
         // takes a copy of the store that never synced.
-        for (int run = 0; run < runs; ++run) {
+        for (int run = 0; run < runs && only.contains(u"sync"); ++run) {
             QTemporaryDir copy(dirs[side] + QStringLiteral("-sync-XXXXXX"));
             QDir().mkpath(copy.path() + QStringLiteral("/data"));
             const QString from = dirs[side] + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);

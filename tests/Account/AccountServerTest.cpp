@@ -14,6 +14,8 @@
 #include "Toaster.h"
 #include "RelayServer.h"
 #include "StandInAuthenticator.h"
+#include "SyncDevice.h"
+#include "SyncState.h"
 #include "TestEnvironment.h"
 #include "TestSigningKey.h"
 
@@ -418,4 +420,62 @@ TEST_F(AccountServerTest, TheLinkAlertIsMadeForTheFirstRequestAndFollowsIt)
     ASSERT_EVENTUALLY(!alert()->property("visible").toBool());
     s.settle();
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A device removed from the account keeps the lock and the last bundle it saw, neither of which
+// opens anything new: the circle's new key goes into the account sealed afresh at a later epoch.
+// The account's other device, checking the account before it has read the key change, is asked
+// for nothing and follows the change into the new circle.
+TEST_F(AccountServerTest, RemovingADeviceSealsTheNewKeyAfreshAndTheOthersKeepGoing)
+{
+    const QString email = freshEmail();
+    const QString password = QStringLiteral("long password");
+    auto first = device();
+    auto second = device();
+    auto lost = device();
+    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
+    ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
+    ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
+    for (int round = 0; round < 2; ++round)
+        for (AccountDevice *x : {first.get(), second.get(), lost.get()})
+            QCoro::waitFor(x->engine->syncNow());
+    const auto bundleNow = [&] {
+        const CloudUser user = QCoro::waitFor(first->account->client().account(first->token()));
+        return user.bundle.value_or(QString());
+    };
+    const QString kept = bundleNow();
+    const auto keptInfo = CloudCrypto::bundleInfo(kept);
+    ASSERT_TRUE(keptInfo);
+
+    // The records in memory keep no device list: the first device lists the others as a store
+    // that syncs its records would.
+    for (AccountDevice *x : {second.get(), lost.get()}) {
+        SyncDevice entry{};
+        entry.device = x->engine->device();
+        ASSERT_TRUE(first->engine->state().setRoster(entry));
+    }
+    // Later than the sessions it ends.
+    first->clock += 60'000;
+    ASSERT_FALSE(failureOf(first->account->revokeDevice(lost->engine->device())));
+    ASSERT_FALSE(failureOf(first->engine->removeDevice(lost->engine->device(), false)));
+    ASSERT_FALSE(failureOf(first->account->refresh(false)));
+    const QString published = bundleNow();
+    const auto info = CloudCrypto::bundleInfo(published);
+    ASSERT_TRUE(info);
+    EXPECT_GT(info->epoch, keptInfo->epoch);
+    EXPECT_EQ(info->fingerprint, CloudCrypto::fingerprint(first->engine->keys()->secret));
+    EXPECT_NE(published, kept);
+    EXPECT_TRUE(failureOf(lost->account->refresh(false)));
+
+    ASSERT_FALSE(failureOf(second->account->refresh(false)));
+    EXPECT_FALSE(second->account->needsPassword());
+    EXPECT_FALSE(second->account->conflict());
+    EXPECT_TRUE(second->account->keyProblem().isEmpty());
+    ASSERT_TRUE(second->engine->keys());
+    EXPECT_EQ(second->engine->keys()->circleId, first->engine->keys()->circleId);
+    first->records.note(QStringLiteral("n1"), QStringLiteral("移除之后"));
+    QCoro::waitFor(first->engine->syncNow());
+    QCoro::waitFor(second->engine->syncNow());
+    EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
 }

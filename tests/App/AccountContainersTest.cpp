@@ -2,6 +2,7 @@
 // one circle. The user defaults and the keyring belong to the process, so the second device
 // is this test program started again on a test of its own, with its own folders.
 #include "AppContainer.h"
+#include "ActivationSequence.h"
 #include "AppDefaults.h"
 #include "CloudAccount.h"
 #include "CloudServer.h"
@@ -176,7 +177,7 @@ TEST_F(AccountContainersTest, ASignedOutDeviceLeavesItsCircleAtStartUnlessItIsAD
     auto app = device();
     AppContainer &c = app->container();
     // The main window opens and activates at once, which starts the container too.
-    c.demo = true;
+    c.activation().demo = true;
     ASSERT_TRUE(c.cloudAccount().isConfigured());
     ASSERT_FALSE(c.cloudAccount().signedIn());
     bool enabled = false;
@@ -186,7 +187,7 @@ TEST_F(AccountContainersTest, ASignedOutDeviceLeavesItsCircleAtStartUnlessItIsAD
     QCoro::waitFor(c.start());
     EXPECT_TRUE(c.syncEngine().isEnabled());
 
-    c.demo = false;
+    c.activation().demo = false;
     QCoro::waitFor(c.start());
     EXPECT_FALSE(c.syncEngine().isEnabled());
 }

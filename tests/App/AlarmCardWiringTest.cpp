@@ -59,13 +59,13 @@ TEST_F(AlarmCardWiringTest, TheSwitchSetsAndCancelsTheAlarm)
     const chatcard::ChatCard set = std::get<chatcard::ChatCard>(on);
     ASSERT_TRUE(set.ref);
     EXPECT_EQ(set.state, QStringLiteral("active"));
-    EXPECT_TRUE(container->alarms().isMacAlarmActive(*set.ref));
+    EXPECT_TRUE(container->alarms().isAlarmActive(*set.ref));
     EXPECT_EQ(actions.perform(set).state, QStringLiteral("active"));
 
     const CardActionOutcome off = QCoro::waitFor(actions.run(set, chatcard::CardAction::turnOff));
     ASSERT_TRUE(std::holds_alternative<chatcard::ChatCard>(off));
     EXPECT_EQ(std::get<chatcard::ChatCard>(off).state, QStringLiteral("off"));
-    EXPECT_FALSE(container->alarms().isMacAlarmActive(*set.ref));
+    EXPECT_FALSE(container->alarms().isAlarmActive(*set.ref));
     // The stored card still says active: shown again, it follows the alarm.
     EXPECT_EQ(actions.perform(set).state, QStringLiteral("off"));
 }

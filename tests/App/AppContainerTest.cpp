@@ -17,7 +17,11 @@
 #include "Region.h"
 #include "ServiceKeys.h"
 #include "InMemoryAppTest.h"
+#include "HotkeyFeature.h"
+#include "ServiceSettings.h"
+#include "ConfigResolver.h"
 #include "Tool.h"
+#include "ToolGate.h"
 #include "Uid.h"
 
 #include "SyncEngine.h"
@@ -256,9 +260,41 @@ TEST_F(AppContainerTest, TheKeyringAndNotifierComeFromTheEnvironment)
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     EXPECT_EQ(container->configs().llmConfig(QStringLiteral("ark_plan")).apiKey, u"sk-env");
-    container.reset();
-    setSecretStore(std::make_shared<InMemorySecretStore>());
-    ServiceKeys::shared().setStore(nullptr);
+}
+
+// Two graphs in one process (tests make several) keep apart what each holds: the keys saved
+// through one land in its own keyring only, and a hotkey action installed on one is not the other's.
+TEST_F(AppContainerTest, TwoContainersInOneProcessShareNoKeysOrHotkeyActions)
+{
+    AppContainer::Environment firstEnvironment;
+    AppContainer::Environment secondEnvironment;
+    auto firstKeyring = std::make_shared<InMemorySecretStore>();
+    auto secondKeyring = std::make_shared<InMemorySecretStore>();
+    firstEnvironment.secrets = firstKeyring;
+    secondEnvironment.secrets = secondKeyring;
+    auto first = inMemoryContainer(firstEnvironment);
+    auto second = inMemoryContainer(secondEnvironment);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->secrets(), firstKeyring);
+
+    ASSERT_TRUE(first->settings().keys().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-first"), false));
+    const QString account = QStringLiteral("provider.deepseek.key");
+    EXPECT_EQ(firstKeyring->read(first->settings().keys().service(), account).text, u"sk-first");
+    EXPECT_EQ(secondKeyring->read(second->settings().keys().service(), account).status, SecretStore::Status::notFound);
+    EXPECT_FALSE(second->settings().keys().hasKey(QStringLiteral("deepseek")));
+    EXPECT_EQ(first->configs().llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-first");
+    EXPECT_TRUE(second->configs().llmConfig(QStringLiteral("deepseek")).apiKey.isEmpty());
+
+    int presses = 0;
+    first->hotkeyState().setAction(QStringLiteral("calculator"), [&presses] { ++presses; });
+    EXPECT_FALSE(second->hotkeyState().action(QStringLiteral("calculator")));
+    first->hotkeyState().action(QStringLiteral("calculator"))();
+    EXPECT_EQ(presses, 1);
+
+    // The first one gone, the second one's keys still answer.
+    first.reset();
+    ASSERT_TRUE(second->settings().keys().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-second"), false));
+    EXPECT_EQ(second->configs().llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-second");
 }
 
 // A plan's due notices reach the same scheduler pass as reminders: a loan whose first
@@ -368,14 +404,14 @@ TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
         } cases[] = {{Policy::Auto, Policy::Ask}, {Policy::Ask, Policy::Ask}, {Policy::Deny, Policy::Deny}};
         for (const auto &row : cases) {
             container->preferences().setPolicies({{name, policyRawValue(row.chosen)}});
-            EXPECT_EQ(container->toolPolicy(name), row.expected) << policyRawValue(row.chosen).toStdString();
+            EXPECT_EQ(container->toolGate().policy(container->registry(), name), row.expected) << policyRawValue(row.chosen).toStdString();
         }
     }
     // Other tools keep the chosen policy, "AUTO" included.
     const FnTool &other = container->registry().all().front();
     ASSERT_FALSE(alwaysAskTools().contains(other.name));
     container->preferences().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
-    EXPECT_EQ(container->toolPolicy(other.name), Policy::Auto);
+    EXPECT_EQ(container->toolGate().policy(container->registry(), other.name), Policy::Auto);
 }
 
 // A file still being filed when the container goes asks no assistant that is gone.

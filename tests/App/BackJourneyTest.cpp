@@ -34,7 +34,7 @@ protected:
 QObject *shownPage(QQuickWindow *window)
 {
     for (QQuickItem *item : window->findChildren<QQuickItem *>()) {
-        if (!item->property("host").isValid() || !item->property("address").isValid() || !item->isVisible())
+        if (!item->property("takesRoute").isValid() || !item->property("address").isValid() || !item->isVisible())
             continue;
         if (QObject *page = item->property("item").value<QObject *>())
             return page;
@@ -45,7 +45,7 @@ QObject *shownPage(QQuickWindow *window)
 QString pageAddress(QQuickWindow *window)
 {
     for (QQuickItem *item : window->findChildren<QQuickItem *>())
-        if (item->property("host").isValid() && item->isVisible() && item->property("item").value<QObject *>())
+        if (item->property("takesRoute").isValid() && item->isVisible() && item->property("item").value<QObject *>())
             return item->property("address").toString();
     return {};
 }

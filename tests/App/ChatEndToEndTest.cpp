@@ -17,6 +17,7 @@
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "Tool.h"
+#include "ToolGate.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -73,17 +74,18 @@ TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithT
 TEST_F(ChatEndToEndTest, ToolPoliciesFollowTheSettingsAndDenyUnknownNames)
 {
     auto built = containerOver(server);
-    EXPECT_EQ(built->toolPolicy(QStringLiteral("no_such_tool")), Policy::Deny);
+    EXPECT_EQ(built->toolGate().policy(built->registry(), QStringLiteral("no_such_tool")), Policy::Deny);
     const auto &tools = built->registry().all();
     ASSERT_FALSE(tools.empty());
     for (const FnTool &tool : tools) {
         if (tool.name == QLatin1String("propose_plan"))
-            EXPECT_EQ(built->toolPolicy(tool.name), Policy::Ask);
+            EXPECT_EQ(built->toolGate().policy(built->registry(), tool.name), Policy::Ask);
         else
-            EXPECT_EQ(built->toolPolicy(tool.name), built->preferences().policy(tool.name, tool.risk)) << tool.name.toStdString();
+            EXPECT_EQ(built->toolGate().policy(built->registry(), tool.name), built->preferences().policy(tool.name, tool.risk))
+                << tool.name.toStdString();
     }
-    EXPECT_FALSE(built->toolEnabled(QStringLiteral("web_search")));
-    EXPECT_TRUE(built->toolEnabled(tools.front().name));
+    EXPECT_FALSE(built->toolGate().enabled(QStringLiteral("web_search")));
+    EXPECT_TRUE(built->toolGate().enabled(tools.front().name));
 }
 
 TEST_F(ChatEndToEndTest, TheMainWindowChatsWithTheServiceWithoutWarnings)

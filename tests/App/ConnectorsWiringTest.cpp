@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "ToolGate.h"
 
 #include "CalendarReader.h"
 #include "Connectors.h"
@@ -43,13 +44,13 @@ TEST_F(ConnectorsWiringTest, CalendarAndConnectorToolsFollowTheDeviceToolsAndThe
     EXPECT_EQ(names.mid(calendar, 6), (QStringList{"get_calendar_events", "search_contacts", "list_apple_reminders",
                                                    "add_apple_reminder", "complete_apple_reminder", "web_search"}));
 
-    EXPECT_FALSE(container->toolEnabled(QStringLiteral("search_contacts")));
-    EXPECT_TRUE(container->toolEnabled(QStringLiteral("get_calendar_events")));
+    EXPECT_FALSE(container->toolGate().enabled(QStringLiteral("search_contacts")));
+    EXPECT_TRUE(container->toolGate().enabled(QStringLiteral("get_calendar_events")));
     container->connectors().contacts()->setSwitchOn(true);
-    EXPECT_TRUE(container->toolEnabled(QStringLiteral("search_contacts")));
+    EXPECT_TRUE(container->toolGate().enabled(QStringLiteral("search_contacts")));
     book->access = 2;
     container->connectors().refreshStatus();
-    EXPECT_FALSE(container->toolEnabled(QStringLiteral("search_contacts")));
+    EXPECT_FALSE(container->toolGate().enabled(QStringLiteral("search_contacts")));
 }
 
 TEST_F(ConnectorsWiringTest, TheChatContextReadsThreeDaysOfTwelveLinesWhileCalendarReadingIsOn)

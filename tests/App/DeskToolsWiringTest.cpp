@@ -144,11 +144,11 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view, "cal-item-e0-" + Day::fromLocal(QDateTime::currentDateTime()).description()); }, 2000));
         app.container().sources().setCalendarRead(false);
 
-        const auto feature = HotkeyFeature::byId(QStringLiteral("calendar"));
-        ASSERT_TRUE(feature && feature->action());
+        const auto feature = app.container().hotkeyState().action(QStringLiteral("calendar"));
+        ASSERT_TRUE(feature);
         ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calendar"));
         ASSERT_TRUE(panel);
-        feature->action()();
+        feature();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
         QQuickItem *floating = panel->panel()->view();
         ASSERT_TRUE(floating);
@@ -206,7 +206,7 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         }
 
         QStringList rows;
-        for (const TrayTool &tool : TrayPanelController::tools())
+        for (const TrayTool &tool : TrayPanelController::tools(app.container().hotkeyState()))
             rows << tool.id;
         EXPECT_TRUE(rows.contains(QStringLiteral("clipboard")));
         EXPECT_TRUE(rows.contains(QStringLiteral("formatter")));

@@ -58,7 +58,7 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
     WarningCollector warnings;
     {
         OndravaApplication app(std::move(container), nullptr);
-        const auto action = HotkeyFeature::byId(QStringLiteral("launcher"))->action();
+        const auto action = app.container().hotkeyState().action(QStringLiteral("launcher"));
         ASSERT_TRUE(action);
         action();
         ASSERT_EVENTUALLY(app.launcherPanel().isVisible());
@@ -83,7 +83,6 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
         EXPECT_EQ(launcher->launches, QStringList(2, folder.filePath("wechat.desktop")));
         EXPECT_FALSE(app.launcherPanel().isVisible());
     }
-    EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("launcher"))->action());
     EXPECT_TRUE(noWarnings(warnings));
 }
 

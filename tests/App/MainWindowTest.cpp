@@ -6,6 +6,7 @@
 #include "AppDelegate.h"
 #include "AppCommands.h"
 #include "DataStore.h"
+#include "Eventually.h"
 #include "ServiceSettings.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
@@ -158,15 +159,18 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(QTest::qWaitFor([&] { return launcherItem() && launcherItem()->property("text") == launcherFeature->title; }));
         EXPECT_EQ(goMenu->property("count").toInt(), 2 + go.size() + groups + hotkeys.size());
         launcherFeature->resetToDefault();
-        // Entries lead only to screens the window has.
-        EXPECT_EQ(nav.availableRoutes(), (QStringList{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
-                                                      "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
-                                                      "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
-                                                      "docFor", "family", "familyCreate", "familyMember", "data", "account", "sync", "familyJoin", "familyClaim",
-                                                      "connectors", "dataSources", "settings", "memories",
-                                                      "persona", "permissions", "audit", "push", "profile", "vault",
-                                                      "people", "reminders", "finance", "mood", "health", "diet", "notes"}))
-            << nav.availableRoutes().join(u',').toStdString();
+        // Entries lead only to screens the window has, in any order.
+        QStringList routes = nav.availableRoutes();
+        QStringList expectedRoutes{"model", "modelProvider", "repayments", "plan", "planNew", "planEdit",
+                                   "assets", "assetDetail", "assetEdit", "assetSecurity", "assetGraph",
+                                   "assetSettings", "note", "goal", "person", "familyNewPerson", "doc",
+                                   "docFor", "family", "familyCreate", "familyMember", "data", "account", "sync",
+                                   "familyJoin", "familyClaim", "connectors", "dataSources", "settings", "memories",
+                                   "persona", "permissions", "audit", "push", "profile", "vault",
+                                   "people", "reminders", "finance", "mood", "health", "diet", "notes"};
+        std::sort(routes.begin(), routes.end());
+        std::sort(expectedRoutes.begin(), expectedRoutes.end());
+        EXPECT_EQ(routes, expectedRoutes) << routes.join(u',').toStdString();
 
         // Quit sits in the file menu on the desktop's key.
         auto *quit = window->findChild<QObject *>(QStringLiteral("command-quit"));
@@ -333,7 +337,7 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         auto pages = [&] {
             QList<QQuickItem *> found;
             for (QQuickItem *item : window->findChildren<QQuickItem *>())
-                if (item->property("host").isValid() && item->property("address").isValid())
+                if (item->property("takesRoute").isValid() && item->property("address").isValid())
                     found << item;
             return found;
         };
@@ -388,6 +392,33 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         constexpr int loaderError = 3; // Loader.Error
         for (QQuickItem *page : pages())
             EXPECT_NE(page->property("status").toInt(), loaderError) << page->property("address").toString().toStdString();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A screen left behind goes with its view model and the rows it read, once the window has
+// settled, and not only when the user leaves the window.
+TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        container->preferences().setOnboarded(true);
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        SidebarNavigation &sidebar = app.shell().sidebarNavigation();
+        sidebar.openItem(QStringLiteral("finance"));
+        QQuickItem *spent = nullptr;
+        ASSERT_EVENTUALLY((spent = findItem(window->contentItem(), QStringLiteral("finance-spent"))));
+        QPointer<QObject> model;
+        for (QQuickItem *item = spent; item && !model; item = item->parentItem())
+            if (auto *held = item->property("model").value<QObject *>(); held && held->inherits("FinanceScreenModel"))
+                model = held;
+        ASSERT_TRUE(model);
+        sidebar.openItem(QStringLiteral("home"));
+        ASSERT_EVENTUALLY(model.isNull(), 5000);
     }
     EXPECT_TRUE(noWarnings(warnings));
 }

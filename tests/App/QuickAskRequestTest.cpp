@@ -31,7 +31,7 @@ TEST_F(QuickAskRequestTest, TheBusMethodOpensQuickAskWithTheTextAndRefusesBlankT
     {
         OndravaApplication app(std::move(container), &bus);
         // The hotkey action is installed before the launch pass.
-        ASSERT_TRUE(HotkeyFeature::byId(QStringLiteral("quickAsk"))->action());
+        ASSERT_TRUE(app.container().hotkeyState().action(QStringLiteral("quickAsk")));
 
         InstanceBus caller(service);
         EXPECT_EQ(caller.sendQuickAsk(QStringLiteral(" \n\t "), QString()), QStringLiteral("没有可发送的文字"));
@@ -42,7 +42,6 @@ TEST_F(QuickAskRequestTest, TheBusMethodOpensQuickAskWithTheTextAndRefusesBlankT
         EXPECT_EQ(quick->context().appName, QStringLiteral("邮件"));
         EXPECT_FALSE(quick->capturing());
     }
-    EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("quickAsk"))->action());
 }
 
 TEST_F(QuickAskRequestTest, OutsideTextIsTrimmedAndCutAtOneMebibyteOnACharacterBoundary)

@@ -32,7 +32,7 @@ TEST_F(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheCh
         OndravaApplication app(std::move(container), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
 
-        const auto action = HotkeyFeature::byId(QStringLiteral("globalSearch"))->action();
+        const auto action = app.container().hotkeyState().action(QStringLiteral("globalSearch"));
         ASSERT_TRUE(action);
         action();
         ToolPanelController *search = ToolPanelController::byId(QStringLiteral("search"));

@@ -37,9 +37,9 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
 
         // The hotkey of the tray feature toggles the panel; with no tray it floats as the
         // "menubar" tool panel, one tool panel among the others.
-        const auto feature = HotkeyFeature::byId(QStringLiteral("menuBar"));
-        ASSERT_TRUE(feature && feature->action());
-        feature->action()();
+        const auto feature = app.container().hotkeyState().action(QStringLiteral("menuBar"));
+        ASSERT_TRUE(feature);
+        feature();
         ToolPanelController *floating = ToolPanelController::byId(QStringLiteral("menubar"));
         ASSERT_TRUE(floating && floating->panel());
         EXPECT_TRUE(floating->isVisible());
@@ -50,11 +50,11 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         EXPECT_EQ(view->property("content").value<QObject *>(), app.trayPanel().content());
         ASSERT_EVENTUALLY(view->findChild<QQuickItem *>(QStringLiteral("menubar-dashboard")) != nullptr);
         EXPECT_TRUE(app.trayPanel().panelVisible());
-        feature->action()();
+        feature();
         EXPECT_FALSE(floating->isVisible());
         EXPECT_FALSE(app.trayPanel().panelVisible());
         // Another tool panel takes its place.
-        feature->action()();
+        feature();
         ToolPanelController::byId(QStringLiteral("calculator"))->show();
         EXPECT_FALSE(app.trayPanel().panelVisible());
         ToolPanelController::byId(QStringLiteral("calculator"))->close(false);
@@ -78,7 +78,6 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         EXPECT_TRUE(app.permissionsWindow().window()->isVisible());
         EXPECT_TRUE(app.permissions().polling());
     }
-    EXPECT_FALSE(HotkeyFeature::byId(QStringLiteral("menuBar"))->action());
     EXPECT_TRUE(noWarnings(warnings));
 }
 

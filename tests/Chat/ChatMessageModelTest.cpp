@@ -220,3 +220,56 @@ TEST(ChatMessageModel, StreamingRowGuessesFromItsParsedRows)
     EXPECT_NEAR(guess, run.guessedHeight(440) + 30, 0.5);
     EXPECT_GT(guess, 30 * 34) << "the table's rows, not its lines of text";
 }
+
+// The view each row takes; a row whose type changes (a waiting call answered, a tool's card
+// arriving) is announced as a new row, since a list keeps a row's view through a data change.
+TEST(ChatMessageModel, DelegateTypeFollowsTheRowAndAChangedTypeMakesANewRow)
+{
+    chatcard::ChatCard card;
+    card.type = QStringLiteral("reminder");
+    auto make = [&](const char *role, std::optional<QString> status = std::nullopt, bool withCard = false) {
+        ChatMessageRow r = row(1, QString::fromLatin1(role), QStringLiteral("x"));
+        r.toolStatus = status;
+        if (withCard)
+            r.card = card;
+        return r;
+    };
+    const struct
+    {
+        ChatMessageRow row;
+        ChatMessageModel::DelegateType type;
+    } cases[] = {
+        {make("user"), ChatMessageModel::User},
+        {make("assistant"), ChatMessageModel::Assistant},
+        {make("system"), ChatMessageModel::Assistant},
+        {make("tool", QStringLiteral("pending")), ChatMessageModel::PendingTool},
+        {make("tool", QStringLiteral("done")), ChatMessageModel::Tool},
+        {make("tool", QStringLiteral("pending"), true), ChatMessageModel::Card},
+        {make("card", std::nullopt, true), ChatMessageModel::Card},
+        {make("card"), ChatMessageModel::Empty},
+        {make("event"), ChatMessageModel::Event},
+        {make("intent"), ChatMessageModel::Intent},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ChatMessageModel::delegateTypeOf(c.row), c.type) << c.row.role.toStdString();
+
+    ChatMessageModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ChatMessageRow call = make("tool", QStringLiteral("pending"));
+    model.setMessages({row(0, QStringLiteral("user"), QStringLiteral("记一下")), call});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    call.toolArgs = QStringLiteral("{}"); // the same type: changed in place
+    ASSERT_TRUE(model.updateRow(call));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(inserted.size(), 0);
+
+    call.toolStatus = QStringLiteral("done");
+    ASSERT_TRUE(model.updateRow(call));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(at(model, 1, ChatMessageModel::DelegateTypeRole).toInt(), int(ChatMessageModel::Tool));
+    EXPECT_EQ(at(model, 1, ChatMessageModel::IdRole).toLongLong(), 1);
+}

@@ -26,7 +26,7 @@ protected:
     {
         return QCoro::waitFor([](DesktopAlarms *alarms, QString label, QDateTime moment) -> QCoro::Task<QString> {
             try {
-                auto setting = alarms->setMacAlarm(label, moment);
+                auto setting = alarms->setAlarm(label, moment);
                 const auto result = co_await setting;
                 co_return result.first + u'|' + result.second;
             } catch (const ToolError &error) {
@@ -55,17 +55,17 @@ TEST_F(DesktopAlarmsTest, SetRingsWithTheAlarmSoundAndCancelWithdraws)
     EXPECT_EQ(request.title, QStringLiteral("岚朵闹钟"));
     EXPECT_EQ(request.body, QStringLiteral("11:00 到了"));
     EXPECT_EQ(request.sound, QStringLiteral("alarm-clock-elapsed"));
-    EXPECT_TRUE(alarms->isMacAlarmActive(id, now));
+    EXPECT_TRUE(alarms->isAlarmActive(id, now));
     // Past its moment the entry stays but is no longer active.
-    EXPECT_FALSE(alarms->isMacAlarmActive(id, now.addSecs(7200)));
+    EXPECT_FALSE(alarms->isAlarmActive(id, now.addSecs(7200)));
 
     set(QStringLiteral("  "), now.addSecs(60));
     EXPECT_EQ(center->pending().last().title, QStringLiteral("  "));
 
-    alarms->cancelMacAlarm(id);
+    alarms->cancelAlarm(id);
     EXPECT_EQ(center->pending().size(), 1);
-    EXPECT_FALSE(alarms->isMacAlarmActive(id, now));
-    alarms->cancelMacAlarm(QStringLiteral("UNKNOWN"));
+    EXPECT_FALSE(alarms->isAlarmActive(id, now));
+    alarms->cancelAlarm(QStringLiteral("UNKNOWN"));
     EXPECT_EQ(center->pending().size(), 1);
 }
 
@@ -85,7 +85,7 @@ TEST_F(DesktopAlarmsTest, WithoutTheNotificationServiceNothingIsSet)
 TEST_F(DesktopAlarmsTest, ADamagedListReadsAsEmptyAndOldAlarmsMoveOnce)
 {
     appDefaults().setValue(QStringLiteral("mac.alarms"), QStringLiteral("{\"X\":\"soon\"}"));
-    EXPECT_FALSE(alarms->isMacAlarmActive(QStringLiteral("X"), now));
+    EXPECT_FALSE(alarms->isAlarmActive(QStringLiteral("X"), now));
 
     const QString path = env.path("alarms.json");
     QFile file(path);
@@ -99,6 +99,6 @@ TEST_F(DesktopAlarmsTest, ADamagedListReadsAsEmptyAndOldAlarmsMoveOnce)
     ASSERT_EQ(center->pending().size(), 1);
     EXPECT_EQ(center->pending().first().identifier, QStringLiteral("alarm:NEXT"));
     EXPECT_EQ(center->pending().first().title, QStringLiteral("吃药"));
-    EXPECT_TRUE(alarms->isMacAlarmActive(QStringLiteral("NEXT"), now));
+    EXPECT_TRUE(alarms->isAlarmActive(QStringLiteral("NEXT"), now));
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -178,7 +178,7 @@ TEST_F(NoticeFileWriterTest, AnAlarmTheFileCouldNotTakeIsNotSet)
     disk.fails = true;
     const QString answer = QCoro::waitFor([](DesktopAlarms *alarms, QDateTime at) -> QCoro::Task<QString> {
         try {
-            co_return (co_await alarms->setMacAlarm(QString(), at)).second;
+            co_return (co_await alarms->setAlarm(QString(), at)).second;
         } catch (const ToolError &error) {
             co_return error.message();
         }

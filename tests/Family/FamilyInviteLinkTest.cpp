@@ -1,6 +1,7 @@
 // An invite link through two whole devices and the relay: the link lets no device in by
 // itself; the inviter's owner check decides.
 #include "AppContainer.h"
+#include "RelayClient.h"
 #include "AppRouter.h"
 #include "DataStore.h"
 #include "Eventually.h"
@@ -48,7 +49,7 @@ struct Screens
         seam.personal = &device.syncEngine();
         seam.relayBase = [] {
             QString why;
-            return AppContainer::relayBase(&why);
+            return RelayClient::serverBase(&why);
         };
         seam.session = &device.session();
         engine = std::make_unique<FamilySyncScreenEngine>(std::move(seam));

@@ -1,6 +1,6 @@
 // The invitation screen over the real family engine: its own polling runs the family sync
 // that brings in the member who joined on another device.
-#include "AppContainer.h"
+#include "RelayClient.h"
 #include "AppDefaults.h"
 #include "DataStore.h"
 #include "Eventually.h"
@@ -57,7 +57,7 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     seam.personal = &a->syncEngine();
     seam.relayBase = [] {
         QString why;
-        return AppContainer::relayBase(&why);
+        return RelayClient::serverBase(&why);
     };
     seam.session = &a->session();
     FamilySyncScreenEngine engine(std::move(seam));

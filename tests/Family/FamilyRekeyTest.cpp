@@ -137,11 +137,19 @@ TEST_F(FamilyRekeyTest, ADeviceThatLostAReKeyRaceAdoptsItsOwnDevicesKeyAsProvisi
     v1->clock = 1'800'000'100'000;
     u2->clock = 1'800'000'200'000;
     const std::optional<QString> nobody;
-    ASSERT_EQ(failureText(run(v1->family->rekeyer()->rotate(nobody))), QString());
-    ASSERT_EQ(failureText(run(u2->family->rekeyer()->rotate(nobody))), QString());
+    const auto rotating = [&](Node &node) {
+        return run([](CircleRekeyer *rekeyer, std::optional<QString> removed) -> QCoro::Task<void> {
+            co_await rekeyer->rotate(removed);
+        }(node.family->rekeyer(), nobody));
+    };
+    ASSERT_EQ(failureText(rotating(*v1)), QString());
+    // V1's change closed the circle first: U2's own is refused, and U2 stays where it was, with
+    // no key to the winner.
+    EXPECT_EQ(failureText(rotating(*u2)), FamilyError::keyUpdating().message());
     const QString winner = *v1->familyCircle();
     const QString loser = *u2->familyCircle();
     ASSERT_NE(winner, loser);
+    EXPECT_EQ(loser, familyKeys->circleId);
 
     ASSERT_EQ(failureText(u1->familySync()), QString());
     ASSERT_EQ(u1->familyCircle(), winner);
@@ -217,7 +225,17 @@ TEST_F(FamilyRekeyTest, ARemovedMembersEarlierKeyChangeIsNotFollowed)
     const SyncOp rekey = CircleRekeyer::makeRekeyOp(*forged, recipients, std::nullopt,
                                                     QStringLiteral("000000000000001-0000-") + v1->device(),
                                                     v1->device(), QByteArray(CryptoLabels::familyRekey));
-    QCoro::waitFor(v1->familyEngine->uploadOps({rekey}, left));
+    // The relay closed the left circle behind the key change; one that takes the forged change
+    // anyway moves nobody either.
+    const auto uploading = [&] {
+        return run([](SyncEngine *engine, SyncOp op, SyncKeys keys) -> QCoro::Task<void> {
+            const QList<SyncOp> ops{op};
+            co_await engine->uploadOps(ops, keys);
+        }(v1->familyEngine.get(), rekey, left));
+    };
+    EXPECT_NE(failureText(uploading()), QString());
+    ASSERT_TRUE(relay.reopen(left.circleId));
+    ASSERT_EQ(failureText(uploading()), QString());
 
     ASSERT_EQ(failureText(u2->familySync()), QString());
     EXPECT_EQ(u2->familyCircle(), newCircle);

@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "DayValue.h"
 #include "FindItem.h"
 #include "KitLanguage.h"
 #include "TestEnvironment.h"
@@ -42,9 +43,9 @@ void typeInto(QmlScene &s, QQuickItem *input, const QString &text)
     s.settle();
 }
 
-QVariantMap dayOf(QQuickItem *field)
+std::optional<Day> dayOf(QQuickItem *field)
 {
-    return field->property("value").toMap();
+    return DayValue::from(field->property("value"));
 }
 
 } // namespace
@@ -88,7 +89,7 @@ TEST_F(KitFieldsTest, DateFieldReachesAnyYearAndTakesATypedDay)
     click(s, s.find(u"date-day-1962-8-15"_qs));
     click(s, s.find(u"date-accept"_qs));
     EXPECT_FALSE(field->property("open").toBool());
-    EXPECT_EQ(dayOf(field), (QVariantMap{{u"year"_qs, 1962}, {u"month"_qs, 8}, {u"day"_qs, 15}}));
+    EXPECT_EQ(dayOf(field), (Day{1962, 8, 15}));
 
     // Typed, then 确定 without Enter.
     QMetaObject::invokeMethod(field, "openPicker");
@@ -99,7 +100,7 @@ TEST_F(KitFieldsTest, DateFieldReachesAnyYearAndTakesATypedDay)
     typeInto(s, input, u"1990年5月3日"_qs);
     EXPECT_EQ(s.find(u"date-year"_qs)->property("displayText").toString(), u"1990"_qs); // the sheet follows
     click(s, s.find(u"date-accept"_qs));
-    EXPECT_EQ(dayOf(field), (QVariantMap{{u"year"_qs, 1990}, {u"month"_qs, 5}, {u"day"_qs, 3}}));
+    EXPECT_EQ(dayOf(field), (Day{1990, 5, 3}));
 
     // A text that names no day keeps the sheet open and the value as it was.
     QMetaObject::invokeMethod(field, "openPicker");
@@ -109,7 +110,35 @@ TEST_F(KitFieldsTest, DateFieldReachesAnyYearAndTakesATypedDay)
     EXPECT_TRUE(s.shown(u"date-typed-hint"_qs));
     QMetaObject::invokeMethod(field, "accept");
     EXPECT_TRUE(field->property("open").toBool());
-    EXPECT_EQ(dayOf(field).value(u"year"_qs).toInt(), 1990);
+    EXPECT_EQ(dayOf(field), (Day{1990, 5, 3}));
+}
+
+// A day reaches QML as three numbers to read and comes back as the same day; numbers that name
+// no date make none, and a field shows the day it is given.
+TEST_F(KitFieldsTest, DayValuesCarryTheirDayBetweenQmlAndCpp)
+{
+    setKitLanguage(QStringLiteral("en"));
+    QmlScene s(scene("property var leap: KitText.day(2024, 2, 29)\n"
+                     "property var none: KitText.day(2023, 2, 29)\n"
+                     "property string read: leap.year + \"-\" + leap.month + \"-\" + leap.day\n"
+                     "property var firstOfSheet: KitText.monthSheet(2024, 3)[0]\n"
+                     "DateField { objectName: \"date\"; width: 360; label: \"d\"; value: parent.leap }"));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QObject *days = s.root;
+    ASSERT_TRUE(days);
+    EXPECT_EQ(DayValue::from(days->property("leap")), (Day{2024, 2, 29}));
+    EXPECT_TRUE(days->property("none").isNull());
+    EXPECT_EQ(DayValue::from(days->property("none")), std::nullopt);
+    EXPECT_EQ(days->property("read").toString(), u"2024-2-29"_qs);
+    EXPECT_EQ(DayValue::from(days->property("firstOfSheet")), (Day{2024, 2, 26})); // the Monday before 1 March
+    QQuickItem *field = s.find(u"date"_qs);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(DayValue::from(field->property("value")), (Day{2024, 2, 29}));
+    QString shown;
+    for (QQuickItem *item : field->findChildren<QQuickItem *>())
+        if (item->property("valueText").isValid())
+            shown = item->property("valueText").toString();
+    EXPECT_EQ(shown, u"Feb 29, 2024"_qs);
 }
 
 // 确定 takes the hour and minute the steppers show, also when typed without Enter or Tab.

@@ -3,6 +3,7 @@
 #include "AccessiblePress.h"
 #include "AmbientMesh.h"
 #include "AmbientMotion.h"
+#include "DayValue.h"
 #include "OwnerPasswordWindow.h"
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
@@ -242,11 +243,8 @@ TEST_F(KitViewsTest, DateFieldWritesOnlyOnAccept)
                 || field->property("value").value<QJSValue>().isNull());
     QMetaObject::invokeMethod(field, "openPicker");
     QMetaObject::invokeMethod(field, "accept");
-    const QVariantMap day = field->property("value").toMap();
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(day.value(u"year"_qs).toInt(), today.year());
-    EXPECT_EQ(day.value(u"month"_qs).toInt(), today.month());
-    EXPECT_EQ(day.value(u"day"_qs).toInt(), today.day());
+    EXPECT_EQ(DayValue::from(field->property("value")), Day::make(today.year(), today.month(), today.day()));
 }
 
 TEST_F(KitViewsTest, TimeAndLunarFieldsAcceptDefaults)

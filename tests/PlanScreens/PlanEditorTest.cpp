@@ -1,5 +1,6 @@
 #include "PlanScreensFixture.h"
 
+#include "DayValue.h"
 #include "PlanEditorModel.h"
 #include "PlanRecord.h"
 #include "AppDefaults.h"
@@ -65,8 +66,9 @@ TEST_F(PlanEditorTest, RoutesGiveTheirPageTitlesOrSayWhyNothingCanBeEdited)
 TEST_F(PlanEditorTest, LoanFormFiltersItsFieldsAndEstimatesAsTheUserTypes)
 {
     const auto model = editor(u"loan"_qs);
-    const QVariantMap first = model->fields().value(u"loanFirstDate"_qs).toMap();
-    EXPECT_EQ(first.value(u"month"_qs).toInt(), 7) << "the first payment is a month after today";
+    const auto first = DayValue::from(model->fields().value(u"loanFirstDate"_qs));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->month, 7) << "the first payment is a month after today";
     EXPECT_TRUE(model->fields().value(u"loanByYears"_qs).toBool());
     EXPECT_EQ(estimate(*model, "state"), u"hint"_qs);
     EXPECT_EQ(estimate(*model, "text"), u"填好金额、期限和利率，就能看到月供"_qs);
@@ -244,11 +246,11 @@ TEST_F(PlanEditorTest, PersonalLoanDefaultsAndChecks)
 
     model.setField(u"iouAmount"_qs, u"500"_qs);
     EXPECT_TRUE(model.canSave()) << "no rate and no due date is a plain loan between friends";
-    model.setField(u"iouDueDate"_qs, QVariantMap{{u"year"_qs, 2024}, {u"month"_qs, 1}, {u"day"_qs, 1}});
+    model.setField(u"iouDueDate"_qs, DayValue::of(Day{2024, 1, 1}));
     EXPECT_EQ(model.problem(), u"约定还款日不能早于借款日期"_qs);
 
     model.setField(u"iouInstallment"_qs, true);
-    EXPECT_EQ(model.fields().value(u"iouFirstDate"_qs).toMap().value(u"month"_qs).toInt(), 7);
+    EXPECT_EQ(DayValue::from(model.fields().value(u"iouFirstDate"_qs)).value_or(Day{}).month, 7);
     EXPECT_TRUE(model.showEstimate());
     EXPECT_EQ(model.estimate().value(u"state"_qs).toString(), u"hint"_qs);
     model.setField(u"iouTerm"_qs, u"6"_qs);

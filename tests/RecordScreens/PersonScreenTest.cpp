@@ -1,5 +1,6 @@
 #include "RecordFixture.h"
 
+#include "DayValue.h"
 #include "Document.h"
 #include "Eventually.h"
 #include "LocalImage.h"
@@ -136,7 +137,7 @@ TEST_F(PersonTest, BirthdayPartsReachTheRecord)
     {
         PersonScreenModel model(environment(), 1, false);
         model.load();
-        model.birthday()->setBirthDate(QVariantMap{{"year", 1988}, {"month", 5}, {"day", 20}});
+        model.birthday()->setBirthDate(DayValue::of(Day{1988, 5, 20}));
         // The year picked with "knowYear" still on from a year-only birthday is the birth year.
         ASSERT_TRUE(model.save(false));
         EXPECT_EQ(record->birthYear(), 1988);
@@ -341,6 +342,35 @@ TEST_F(PersonTest, FamilyPersonIsMarkedSeen)
     EXPECT_EQ(seen.size(), 1);
 }
 
+// Years of documents make only the cards in view; the card that adds one waits at the end.
+TEST_F(PersonTest, ALongRowOfDocumentsMakesOnlyTheCardsInView)
+{
+    person(1, QStringLiteral("阿甲"));
+    for (qint64 id = 1; id <= 120; ++id)
+        document(id, 1, std::nullopt);
+    ASSERT_TRUE(store->save());
+    WarningCollector warnings;
+    {
+        PersonScreenModel model(bindingEnvironment(), 1, false);
+        auto scene = load(QStringLiteral("PersonScreen"), &model);
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        QQuickItem *list = scene->find(QStringLiteral("doc-cards"));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->property("count").toInt(), 120);
+        int made = 0;
+        for (qint64 id = 1; id <= 120; ++id)
+            made += scene->find(QStringLiteral("doc-card-%1").arg(id)) != nullptr;
+        EXPECT_GT(made, 0);
+        EXPECT_LT(made, 30);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        scene->settle();
+        QQuickItem *add = scene->find(QStringLiteral("doc-card-add"));
+        ASSERT_TRUE(add);
+        EXPECT_TRUE(add->isVisible());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(PersonTest, ScreensLoadWithoutWarnings)
 {
     auto record = person(1, QStringLiteral("阿甲"), QStringLiteral("妈妈"));
@@ -374,7 +404,7 @@ TEST_F(PersonTest, ScreensLoadWithoutWarnings)
         PersonScreenModel solar(bindingEnvironment(), 2, false);
         auto scene = load(QStringLiteral("PersonScreen"), &solar);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
-        solar.birthday()->setBirthDate(QVariantMap{{"year", 2000}, {"month", 2}, {"day", 29}});
+        solar.birthday()->setBirthDate(DayValue::of(Day{2000, 2, 29}));
         scene->settle();
         EXPECT_TRUE(scene->find(QStringLiteral("birthday-know-year"))->isVisible());
     }

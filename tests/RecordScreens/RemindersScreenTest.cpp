@@ -1,5 +1,6 @@
 #include "RecordFixture.h"
 
+#include "DayValue.h"
 #include "Reminder.h"
 #include "RemindersScreenModel.h"
 
@@ -47,7 +48,7 @@ TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
 {
     RemindersScreenModel model(environment());
     EXPECT_TRUE(model.rows().isEmpty());
-    EXPECT_EQ(model.date().toMap().value("day").toInt(), 11); // tomorrow
+    EXPECT_EQ(DayValue::from(model.date()).value_or(Day{}).day, 11); // tomorrow
     model.setAdding(true);
     EXPECT_EQ(model.explanation(), QStringLiteral("到日子会在上午 9 点提醒你。"));
     EXPECT_FALSE(model.canSave());
@@ -62,7 +63,7 @@ TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
     EXPECT_TRUE(model.note().isEmpty());
     EXPECT_FALSE(model.time().isValid());
     EXPECT_EQ(model.rule(), QStringLiteral("MONTHLY"));
-    EXPECT_EQ(model.date().toMap().value("day").toInt(), 11);
+    EXPECT_EQ(DayValue::from(model.date()).value_or(Day{}).day, 11);
 
     const auto stored = store->reminder(model.rows().first().toMap().value("id").toLongLong());
     ASSERT_TRUE(stored);

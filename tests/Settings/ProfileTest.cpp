@@ -1,5 +1,6 @@
 #include "AppLanguage.h"
 #include "BirthdayDraftModel.h"
+#include "DayValue.h"
 #include "ProfileEntry.h"
 #include "ProfileScreenModel.h"
 #include "QmlTestHelpers.h"
@@ -48,7 +49,7 @@ TEST_F(ProfileTest, SaveWritesEveryListedKeyAndTheBirthday)
     EXPECT_FALSE(keys(screen.groups()).contains("family")) << "no family value: no family row";
     EXPECT_EQ(screen.headerName(), "阿明");
     EXPECT_EQ(screen.values().value("city").toString(), "上海");
-    EXPECT_EQ(screen.birthday()->birthDate().toMap().value("year").toLongLong(), 1990);
+    EXPECT_EQ(DayValue::from(screen.birthday()->birthDate()).value_or(Day{}).year, 1990);
 
     screen.setValue("city", " \n ");
     screen.setValue("sex", "女");
@@ -67,7 +68,7 @@ TEST_F(ProfileTest, SaveWritesEveryListedKeyAndTheBirthday)
 
     // Next visit: that day in 2000, year unknown.
     ProfileScreenModel again(rig.environment());
-    EXPECT_EQ(again.birthday()->birthDate().toMap().value("year").toLongLong(), 2000);
+    EXPECT_EQ(DayValue::from(again.birthday()->birthDate()).value_or(Day{}).year, 2000);
     EXPECT_FALSE(again.birthday()->knowYear());
 }
 

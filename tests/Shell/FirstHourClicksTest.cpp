@@ -80,7 +80,7 @@ TEST_F(FirstHourClicksTest, HotkeySheetControlsAreOnTheAccessibilityBus)
     HotkeyState state;
     state.setRegistrar(std::make_shared<TakingHotkeyRegistrar>());
     for (const HotkeyFeature &feature : HotkeyFeature::all())
-        HotkeyFeature::setAction(feature.id, [] {});
+        state.setAction(feature.id, [] {});
     HotkeyFeature::resetAll(state);
 
     WarningCollector warnings;
@@ -129,6 +129,6 @@ TEST_F(FirstHourClicksTest, HotkeySheetControlsAreOnTheAccessibilityBus)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 
     for (const HotkeyFeature &feature : HotkeyFeature::all())
-        HotkeyFeature::setAction(feature.id, {});
+        state.setAction(feature.id, {});
     HotkeyFeature::resetAll(state);
 }

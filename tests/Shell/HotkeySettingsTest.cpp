@@ -19,13 +19,13 @@ protected:
     {
         state.setRegistrar(registrar);
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            HotkeyFeature::setAction(feature.id, [] {});
+            state.setAction(feature.id, [] {});
         HotkeyFeature::resetAll(state);
     }
     ~HotkeySettingsTest() override
     {
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            HotkeyFeature::setAction(feature.id, {});
+            state.setAction(feature.id, {});
     }
 
     static QVariantMap feature(const HotkeySettingsModel &model, const QString &id)

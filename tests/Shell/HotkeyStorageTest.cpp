@@ -86,12 +86,12 @@ protected:
         keys = registrar.get();
         state.setRegistrar(std::move(registrar));
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            HotkeyFeature::setAction(feature.id, [] {});
+            state.setAction(feature.id, [] {});
     }
     void TearDown() override
     {
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            HotkeyFeature::setAction(feature.id, {});
+            state.setAction(feature.id, {});
     }
     static HotkeyFeature feature(const char *id) { return *HotkeyFeature::byId(QString::fromLatin1(id)); }
 };

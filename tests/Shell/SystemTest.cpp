@@ -273,12 +273,12 @@ protected:
         registrar = fake.get();
         state.setRegistrar(std::move(fake));
         for (const char *id : {"quickAsk", "autoFill", "calendar", "launcher"})
-            HotkeyFeature::setAction(QString::fromLatin1(id), [] {});
+            state.setAction(QString::fromLatin1(id), [] {});
     }
     void TearDown() override
     {
         for (const HotkeyFeature &feature : HotkeyFeature::all())
-            HotkeyFeature::setAction(feature.id, {});
+            state.setAction(feature.id, {});
     }
     static HotkeyFeature feature(const char *id) { return *HotkeyFeature::byId(QString::fromLatin1(id)); }
 };
@@ -626,12 +626,6 @@ TEST(TrayToggleTest, HidesAnOpenPanelElseOpensWhereTheIconCanBeReached)
 
 class TrayDashboardTest : public OndravaTest
 {
-protected:
-    void TearDown() override
-    {
-        for (const HotkeyFeature &feature : HotkeyFeature::all())
-            HotkeyFeature::setAction(feature.id, {});
-    }
 };
 
 TEST_F(TrayDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
@@ -648,15 +642,16 @@ TEST_F(TrayDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
                                                   QDateTime::currentDateTime()));
     store->save();
 
+    HotkeyState state;
     int calculatorRuns = 0;
-    HotkeyFeature::setAction(QStringLiteral("calculator"), [&] { ++calculatorRuns; });
-    HotkeyFeature::setAction(QStringLiteral("menuBar"), [] {});
+    state.setAction(QStringLiteral("calculator"), [&] { ++calculatorRuns; });
+    state.setAction(QStringLiteral("menuBar"), [] {});
     appDefaults().setValue(QStringLiteral("hotkey.clipboard.enabled"), false);
-    HotkeyFeature::setAction(QStringLiteral("clipboard"), [] {});
+    state.setAction(QStringLiteral("clipboard"), [] {});
 
     QStringList closes;
     TrayDashboardEnvironment env;
-    env.tools = &TrayPanelController::tools;
+    env.tools = [&state] { return TrayPanelController::tools(state); };
     env.close = [&](bool escape) { closes << (escape ? "escape" : "action"); };
     TrayDashboardContent content(store.get(), nullptr, env, today);
 

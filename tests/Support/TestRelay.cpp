@@ -33,6 +33,17 @@ TestRelay::~TestRelay()
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult TestRelay::reopen(const QString &circleId)
+{
+    QString why;
+    const auto store = RelayStore::open(m_dir.filePath(QStringLiteral("relay.sqlite")), [] { return qint64(0); }, &why);
+    if (!store)
+        return ::testing::AssertionFailure() << why.toStdString();
+    if (!store->connection().execute("UPDATE circles SET closed_ms = 0 WHERE id = '" + circleId.toStdString() + "'"))
+        return ::testing::AssertionFailure() << store->errorString().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 void TestRelay::stop()
 {
     m_server.reset();

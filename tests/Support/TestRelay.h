@@ -26,6 +26,10 @@ public:
     // Points the application's relay setting at this relay until the relay goes.
     void serveApplication();
 
+    // Takes writes into a circle a key change closed again, as a relay that ignored the close
+    // would.
+    ::testing::AssertionResult reopen(const QString &circleId);
+
     quint16 port() const;
     QUrl base() const;
 

@@ -13,7 +13,11 @@
 #include "SyncEngine.h"
 #include "SyncState.h"
 
+#include "Eventually.h"
+#include "SyncValue.h"
+
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <climits>
@@ -61,15 +65,22 @@ struct StoreDevice
         engine.reset();
         source->setState(nullptr);
     }
-    void fill(int notes)
+    void fill(int notes, int repeat = 1)
     {
         for (int i = 1; i <= notes; ++i) {
             const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-i);
             store->context().insert(std::make_shared<Note>(i, QStringLiteral("笔记 %1").arg(i),
-                                                           QStringLiteral("第 %1 条笔记的内容").arg(i), QString(), false, at, at));
+                                                           QStringLiteral("第 %1 条笔记的内容。").arg(i).repeated(repeat),
+                                                           QString(), false, at, at));
         }
         ASSERT_TRUE(store->save());
     }
+    // A database file with its log, in bytes.
+    static qint64 withLog(const QString &path)
+    {
+        return QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+    }
+    qint64 logSize() const { return QFileInfo(dir.filePath(QStringLiteral("sync.sqlite-wal"))).size(); }
     qint64 notes() { return store->context().count<Note>(); }
 
     QTemporaryDir dir;
@@ -151,4 +162,73 @@ TEST_F(FirstSyncTest, AFirstPassSendsAsItCapturesAndResumesWhereItStopped)
     ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
     EXPECT_TRUE(fresh->engine->lastError().isEmpty()) << fresh->engine->lastError().toStdString();
     EXPECT_EQ(fresh->notes(), kNotes);
+}
+
+// After a first pass of many records the bookkeeping stays within twice the records it
+// describes: its log is emptied once the pass ends, and the shadow holds the records' values
+// without their field names.
+TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingWithinTwiceTheStore)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(4'000, 8);
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    ASSERT_EQ(a->engine->pendingCount(), 0);
+    ASSERT_EVENTUALLY_EQ(a->logSize(), 0);
+    const qint64 store = StoreDevice::withLog(a->dir.filePath(QStringLiteral("records.store")));
+    const qint64 sync = StoreDevice::withLog(a->dir.filePath(QStringLiteral("sync.sqlite")));
+    EXPECT_LT(sync, 2 * store) << "bookkeeping " << sync << " bytes for a store of " << store;
+}
+
+// Bookkeeping written before the shadow left out its field names (an object of names and
+// values a record) is read as the same records: the next pass sends only the record changed
+// since, and rewrites the rows in the present form without losing any.
+TEST_F(FirstSyncTest, AShadowOfTheEarlierFormMergesAsBefore)
+{
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(300);
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    const auto shadow = a->state->readShadow();
+    ASSERT_TRUE(shadow);
+    ASSERT_EQ(shadow->value(QStringLiteral("notes")).size(), 300);
+    ASSERT_TRUE(a->state->transaction([&] {
+        for (auto e = shadow->cbegin(); e != shadow->cend(); ++e)
+            for (auto r = e->cbegin(); r != e->cend(); ++r)
+                if (!SyncState::isSealedEntity(e.key())
+                    && !a->state->run(QStringLiteral("UPDATE shadow SET f = ? WHERE e = ? AND u = ?"),
+                                      {QString::fromUtf8(*fieldsToJSON(*r)), e.key(), r.key()}))
+                    return false;
+        return a->state->setMeta(QStringLiteral("shadow.compact"), std::nullopt);
+    }));
+    a->state->dropShadowCache();
+    const auto earlierRows = [&] {
+        return a->state->query(QStringLiteral("SELECT COUNT(*) FROM shadow WHERE f LIKE '{%' AND f != '{}'"))->first().first().toInt();
+    };
+    ASSERT_GE(earlierRows(), 300);
+    const auto note = a->store->first<Note>(Note::q(Note::f_id) == 1);
+    ASSERT_TRUE(note);
+    note->setTitle(QStringLiteral("改过的标题"));
+    const QString uid = note->uid();
+    ASSERT_TRUE(a->store->save());
+
+    // Small batches: a shadow read wrong would send every note again, in many of them.
+    a->engine->batchSize = 10;
+    const int from = proxy->requestCount();
+    QCoro::waitFor(a->engine->syncNow());
+    EXPECT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    EXPECT_EQ(uploadsSince(*proxy, from), 1) << "only the changed note went out";
+    // The pass rewrote the rows in the present form, in place: the next finds nothing to send.
+    EXPECT_EQ(earlierRows(), 0);
+    const int later = proxy->requestCount();
+    QCoro::waitFor(a->engine->syncNow());
+    EXPECT_EQ(uploadsSince(*proxy, later), 0);
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    EXPECT_EQ(fresh->notes(), 300);
+    const auto moved = fresh->store->first<Note>(Note::q(Note::f_uid) == uid);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->title(), QStringLiteral("改过的标题"));
 }

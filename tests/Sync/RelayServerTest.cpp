@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QScopeGuard>
 #include <QThread>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +128,93 @@ TEST_F(RelayServerTest, ACircleBelongsToItsFirstToken)
     EXPECT_TRUE(ok);
     EXPECT_EQ(rawStatus("DELETE", QStringLiteral("/v1/c/%1").arg(circle)), 404);
     EXPECT_TRUE(finish(owner.list(std::nullopt, 5)).value->items.isEmpty());
+}
+
+// The batch of a key change closes its circle: whoever still holds the circle's token (a device
+// it removed) can neither write into it nor delete it before the others have read where it went.
+TEST_F(RelayServerTest, AClosedCircleTakesNoWritesAndOutlivesItsDrain)
+{
+    const QString circle = freshCircle();
+    RelayClient relay = client(circle);
+    ASSERT_TRUE(finish(relay.upload("before")).value);
+    const auto closing = finish(relay.upload("key change", {}, true));
+    ASSERT_TRUE(closing.value);
+
+    EXPECT_EQ(finish(relay.upload("late")).error, RelayError::http(409));
+    EXPECT_EQ(finish(relay.upload("competing key change", {}, true)).error, RelayError::http(409));
+    EXPECT_EQ(failureOf(relay.uploadBlob(QStringLiteral("abc123"), "image")), RelayError::http(409));
+    EXPECT_EQ(failureOf(relay.deleteCircle()), RelayError::http(409));
+    // Still read in full, in the order written.
+    const auto listed = finish(relay.list(std::nullopt, 10));
+    ASSERT_TRUE(listed.value);
+    ASSERT_EQ(listed.value->items.size(), 2);
+    EXPECT_EQ(listed.value->items.last().id, *closing.value);
+    EXPECT_EQ(finish(relay.download(*closing.value)).value, QByteArray("key change"));
+    // Another token gets what it always got.
+    EXPECT_EQ(finish(client(circle, QStringLiteral("another-token")).upload("x")).error, RelayError::forbidden());
+
+    clockShift += RelayStore::drainMs;
+    EXPECT_EQ(failureOf(relay.deleteCircle()), std::nullopt);
+    EXPECT_TRUE(finish(relay.list(std::nullopt, 10)).value->items.isEmpty());
+}
+
+// A database of the version before circles could close is brought up to date where it is: its
+// circles stay open, keep their batches and close as new ones do.
+TEST_F(RelayServerTest, ADatabaseFromBeforeClosingIsMigratedInPlace)
+{
+    QString url = dir.filePath(QStringLiteral("old.sqlite"));
+    QString schema;
+    if (const QString shared = qEnvironmentVariable("ONDRAVA_RELAY_TEST_DATABASE"); !shared.isEmpty()) {
+        // A schema of its own, so the tests sharing the database keep theirs.
+        schema = QStringLiteral("m") + QUuid::createUuid().toString(QUuid::Id128);
+        QString error;
+        auto admin = RelayStore::open(shared, [] { return qint64(0); }, &error);
+        ASSERT_TRUE(admin) << error.toStdString();
+        ASSERT_TRUE(admin->connection().execute("CREATE SCHEMA " + schema.toStdString()));
+        url = shared + (shared.contains(u'?') ? u'&' : u'?') + QStringLiteral("options=-csearch_path%3D") + schema;
+    }
+    const auto dropSchema = qScopeGuard([&] {
+        if (schema.isEmpty())
+            return;
+        QString error;
+        if (auto admin = RelayStore::open(qEnvironmentVariable("ONDRAVA_RELAY_TEST_DATABASE"), [] { return qint64(0); },
+                                          &error))
+            admin->connection().execute("DROP SCHEMA " + schema.toStdString() + " CASCADE");
+    });
+    const std::string blob = schema.isEmpty() ? "BLOB" : "BYTEA";
+    {
+        QString error;
+        auto old = RelayStore::open(url, [] { return qint64(0); }, &error);
+        ASSERT_TRUE(old) << error.toStdString();
+        for (const std::string statement : {
+                 std::string("CREATE TABLE schema_version(version INTEGER NOT NULL)"),
+                 std::string("INSERT INTO schema_version(version) VALUES(3)"),
+                 std::string("CREATE TABLE circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, last_ms BIGINT NOT "
+                             "NULL DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0, used_bytes BIGINT NOT NULL DEFAULT 0, "
+                             "batch_count BIGINT NOT NULL DEFAULT 0, created_ms BIGINT NOT NULL DEFAULT 0)"),
+                 "CREATE TABLE batches(circle TEXT NOT NULL, id TEXT NOT NULL, size BIGINT NOT NULL, data " + blob
+                     + " NOT NULL, PRIMARY KEY(circle, id))",
+                 // The circle of the token "secret-token", with one batch.
+                 std::string("INSERT INTO circles(id, token_hash, last_ms, seq, used_bytes, batch_count, created_ms) "
+                             "VALUES('c00000000000000000000000000000001', "
+                             "'930bbdc51b6aed5c2a5678fd6e28dee7a05e8a4b643cfc0b4427c3efb86c0d94', 5, 1, 3, 1, 5)"),
+                 "INSERT INTO batches(circle, id, size, data) VALUES('c00000000000000000000000000000001', "
+                 "'000000000000005-00000001', 3, " + std::string(schema.isEmpty() ? "X'6f6c64'" : "'old'::bytea") + ")",
+             })
+            ASSERT_TRUE(old->connection().execute(statement)) << old->errorString().toStdString();
+    }
+    options.database = url;
+    server = std::make_unique<RelayServer>(options);
+    QString error;
+    ASSERT_TRUE(server->start(&error)) << error.toStdString();
+    RelayClient relay = client(QStringLiteral("c00000000000000000000000000000001"));
+    const auto listed = finish(relay.list(std::nullopt, 10));
+    ASSERT_TRUE(listed.value) << (listed.error ? listed.error->message().toStdString() : "");
+    ASSERT_EQ(listed.value->items.size(), 1);
+    EXPECT_EQ(finish(relay.download(listed.value->items.first().id)).value, QByteArray("old"));
+    ASSERT_TRUE(finish(relay.upload("new")).value);
+    ASSERT_TRUE(finish(relay.upload("key change", {}, true)).value);
+    EXPECT_EQ(finish(relay.upload("late")).error, RelayError::http(409));
 }
 
 TEST_F(RelayServerTest, BadRequestsGetAClearStatus)

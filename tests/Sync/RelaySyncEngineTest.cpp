@@ -269,6 +269,16 @@ protected:
         return finished(newcomer.engine->join(*host.engine->keys(), merge, host.engine->ownAnchor()));
     }
 
+    // What a relay that ignored the close of a circle would hold.
+    void reopenOnRelay(const QString &circleId)
+    {
+        QString error;
+        auto store = RelayStore::open(relayTestDatabase(dir), [] { return qint64(0); }, &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        ASSERT_TRUE(store->connection().execute("UPDATE circles SET closed_ms = 0 WHERE id = '" + circleId.toStdString()
+                                                + "'"));
+    }
+
     // Two devices in one circle: the first starts it, the second joins keeping its records.
     std::pair<std::unique_ptr<Device>, std::unique_ptr<Device>> pair()
     {
@@ -1095,6 +1105,19 @@ TEST_F(SyncEngineTest, ARemovedDeviceCannotTakeTheCircleBackNorMakeAnotherEraseI
     plant.pk = d->engine->deviceKeys()->publicKey().value_or(QString());
     SyncOp lateNote{newUid(2), QStringLiteral("notes"), QStringLiteral("n9"), *d->engine->nextStamp(),
                     d->engine->device(), SyncFields{{QStringLiteral("text"), S(QStringLiteral("被移除者写的"))}}};
+    // The relay closed the circle behind the key change; one that takes the writes anyway
+    // changes nothing either.
+    bool refused = false;
+    QCoro::waitFor([](SyncEngine *engine, SyncOp op, SyncKeys keys, bool *closed) -> QCoro::Task<void> {
+        try {
+            const QList<SyncOp> ops{op};
+            co_await engine->uploadOps(ops, keys);
+        } catch (const RelayError &error) {
+            *closed = RelayClient::isClosed(error);
+        }
+    }(d->engine.get(), lateNote, left, &refused));
+    EXPECT_TRUE(refused);
+    reopenOnRelay(left.circleId);
     QCoro::waitFor(d->engine->uploadOps({rekey, rosterOp(wipe), rosterOp(plant), lateNote}, left));
 
     b->sync();
@@ -1162,9 +1185,10 @@ TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
     EXPECT_FALSE(d->engine->keys());
 }
 
-// A and B remove different devices at about the same time: A's change has the smaller stamp
-// and wins; B follows it and removes its device again in A's circle.
-TEST_F(SyncEngineTest, ARaceIsWonByTheSmallerStampAndALostRemovalIsMadeAgain)
+// A and B remove different devices at about the same time. A's change reaches the relay first
+// and wins though B's stamp is smaller; A never leaves the circle it went to for B's, and B
+// removes its device again in A's circle.
+TEST_F(SyncEngineTest, ARaceIsWonByTheFirstOnTheRelayAndALostRemovalIsMadeAgain)
 {
     auto [a, b] = pair();
     auto c = device(QStringLiteral("平板"));
@@ -1176,16 +1200,22 @@ TEST_F(SyncEngineTest, ARaceIsWonByTheSmallerStampAndALostRemovalIsMadeAgain)
             x->sync();
     const QString oldCircle = a->circle();
 
-    b->clock += 1'000;
+    a->clock += 60'000;
     ASSERT_EQ(removeDevice(*a, *d), QString());
+    const QString aWent = a->circle();
     ASSERT_EQ(removeDevice(*b, *c), QString());
     for (int round = 0; round < 3; ++round)
         for (Device *x : {a.get(), b.get()})
             x->sync();
     EXPECT_NE(a->circle(), oldCircle);
     EXPECT_EQ(a->circle(), b->circle());
-    EXPECT_TRUE(a->engine->isSettled());
-    EXPECT_TRUE(b->engine->isSettled());
+    for (Device *x : {a.get(), b.get()}) {
+        SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
+        const auto left = x->engine->rekeyer()->oldCircles().find(oldCircle);
+        ASSERT_TRUE(left && left->winC);
+        EXPECT_EQ(*left->winC, aWent);
+        EXPECT_TRUE(x->engine->isSettled());
+    }
     EXPECT_TRUE(b->engine->pendingRemovals().isEmpty());
 
     // Neither removed device is in the circle the two ended in.
@@ -1197,6 +1227,71 @@ TEST_F(SyncEngineTest, ARaceIsWonByTheSmallerStampAndALostRemovalIsMadeAgain)
     a->sync();
     b->sync();
     EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("比赛之后"));
+}
+
+// Two key changes made at once, neither device having read the other's: the one the relay took
+// first is the circle's. The other device finds its own refused, follows the first without ever
+// having been in its own circle, and its queued edit goes on there.
+TEST_F(SyncEngineTest, TwoKeyChangesAtOnceEndInTheFirstAndLoseNoEdit)
+{
+    auto [a, b] = pair();
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get()})
+            x->sync();
+    const QString oldCircle = a->circle();
+    b->source.note(QStringLiteral("n1"), QStringLiteral("晚写的"));
+    ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
+    const QString first = a->circle();
+    ASSERT_NE(first, oldCircle);
+    ASSERT_EQ(rotateOnce(b->engine->rekeyer()), QString());
+    EXPECT_EQ(b->circle(), first);
+    const auto left = b->engine->rekeyer()->oldCircles().find(oldCircle);
+    ASSERT_TRUE(left && left->myC && left->winC);
+    EXPECT_NE(*left->myC, first);
+    EXPECT_EQ(*left->winC, first);
+
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get()})
+            x->sync();
+    EXPECT_EQ(a->circle(), first);
+    EXPECT_EQ(b->circle(), first);
+    EXPECT_EQ(a->source.noteText(QStringLiteral("n1")), QStringLiteral("晚写的"));
+    EXPECT_EQ(b->engine->lastError(), QString());
+}
+
+// A relay that lists a competing key change after the one a device followed (one that let the
+// circle be written after it closed) moves nobody: neither the device that followed nor one that
+// reads both at once, whatever the stamps say.
+TEST_F(SyncEngineTest, AKeyChangeReadAfterTheFollowedOneIsNeverFollowed)
+{
+    auto [a, b] = pair();
+    auto c = device(QStringLiteral("平板"));
+    ASSERT_TRUE(admit(*a, *c, true));
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : {a.get(), b.get(), c.get()})
+            x->sync();
+    const SyncKeys left = *b->engine->keys();
+    ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
+    const QString first = a->circle();
+    b->sync();
+    ASSERT_EQ(b->circle(), first);
+
+    reopenOnRelay(left.circleId);
+    const auto competing = SyncKeys::fromSecret(randomBytes(32));
+    QList<QPair<QString, QString>> recipients;
+    for (const auto &trusted : c->engine->trust().all())
+        recipients << qMakePair(trusted.device, trusted.publicKey);
+    const SyncOp rekey = CircleRekeyer::makeRekeyOp(*competing, recipients, std::nullopt,
+                                                    QStringLiteral("000000000000001-0000-") + c->engine->device(),
+                                                    c->engine->device(), QByteArray(CryptoLabels::circleRekey));
+    QCoro::waitFor(c->engine->uploadOps({rekey}, left));
+
+    for (Device *x : {b.get(), c.get(), a.get()})
+        x->sync();
+    for (Device *x : {a.get(), b.get(), c.get()}) {
+        SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
+        EXPECT_EQ(x->circle(), first);
+    }
 }
 
 // Six key changes while a device was away: one pull follows five of them, the pass's drain

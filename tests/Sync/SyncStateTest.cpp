@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -151,6 +153,97 @@ TEST_F(SyncStateTest, OutboxOfAnEarlierVersionCountsTheSame)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->byEntity.value(QStringLiteral("notes")), 4);
     EXPECT_EQ(read->unreadable, 1);
+}
+
+// The queue read on a worker over a connection of its own: the same ops in queue order, past
+// rows that do not decode, and sealed rows opened with the key the writer handed over, so the
+// worker never asks the keyring (locked here).
+TEST_F(SyncStateTest, AWorkersReaderReadsTheQueueInOrderWithTheWritersKey)
+{
+    QTemporaryDir dir;
+    auto writer = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
+    ASSERT_TRUE(writer->isOpen());
+    for (const char *id : {"a", "junk1", "b", "k", "junk2", "c"}) {
+        const QString name = QString::fromLatin1(id);
+        if (name.startsWith(u"junk"))
+            ASSERT_TRUE(writer->run(QStringLiteral("INSERT INTO outbox(id, op) VALUES(?, '{not an op')"), {name}));
+        else
+            ASSERT_TRUE(writer->enqueue(op(name, name == u"k" ? QStringLiteral("providerKeys") : QStringLiteral("notes"))));
+    }
+    keyring->setLocked(true);
+    std::shared_ptr<SyncState> reader = writer->openReader();
+    ASSERT_TRUE(reader->isOpen());
+    std::optional<SyncState::OutboxBatch> first, rest;
+    std::thread worker([&] {
+        first = reader->outboxBatch(0, 3);
+        if (first)
+            rest = reader->outboxBatch(first->after, 3);
+    });
+    worker.join();
+    keyring->setLocked(false);
+    ASSERT_TRUE(first) << reader->errorString().toStdString();
+    const auto ids = [](const SyncState::OutboxBatch &batch) {
+        QStringList out;
+        for (const auto &op : batch.ops)
+            out << op.id;
+        return out;
+    };
+    EXPECT_EQ(ids(*first), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("k")}));
+    EXPECT_EQ(first->unreadable, 1);
+    EXPECT_FALSE(first->end);
+    EXPECT_EQ(first->ops.at(2).fields, op(QStringLiteral("k")).fields);
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(ids(*rest), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(rest->unreadable, 1);
+    EXPECT_TRUE(rest->end);
+}
+
+// A record's shadow is stored without its field names (a list shared by number) and reads back
+// as it was written, whatever its values; rows of the earlier form (an object of names and
+// values) read as ever, and a list the file no longer holds reads as an empty record.
+TEST_F(SyncStateTest, ShadowRowsOfEitherFormReadAsTheyWereWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sync.sqlite"));
+    const SyncFields note{{QStringLiteral("title"), SyncValue::string(QStringLiteral("标题"))},
+                          {QStringLiteral("amount"), SyncValue::floating(12.5)},
+                          {QStringLiteral("count"), SyncValue::integer(3)},
+                          {QStringLiteral("pinned"), SyncValue::boolean(false)},
+                          {QStringLiteral("gone"), SyncValue::null()},
+                          {QStringLiteral("tags"), SyncValue::array({SyncValue::string(QStringLiteral("a"))})},
+                          {QStringLiteral("place"), SyncValue::object({{QStringLiteral("lat"), SyncValue::floating(1.25)}})}};
+    const SyncFields other{{QStringLiteral("title"), SyncValue::string(QStringLiteral("另一条"))}};
+    {
+        auto writer = SyncState::open(path, keyring);
+        ASSERT_TRUE(writer->setShadow(QStringLiteral("notes"), QStringLiteral("a"), note));
+        ASSERT_TRUE(writer->setShadow(QStringLiteral("notes"), QStringLiteral("b"), note));
+        ASSERT_TRUE(writer->setShadow(QStringLiteral("notes"), QStringLiteral("c"), other));
+        ASSERT_TRUE(writer->setShadow(QStringLiteral("providerKeys"), QStringLiteral("k"), other));
+        ASSERT_TRUE(writer->setShadow(QStringLiteral("notes"), QStringLiteral("empty"), SyncFields()));
+        const auto stored = writer->query(QStringLiteral("SELECT f FROM shadow WHERE u = 'a'"))->first().first();
+        EXPECT_FALSE(stored.contains(QStringLiteral("title"))) << stored.toStdString();
+        // The earlier form, as a database written before holds it.
+        ASSERT_TRUE(writer->run(QStringLiteral("INSERT INTO shadow(e, u, f) VALUES('notes', 'old', ?)"),
+                                {QString::fromUtf8(*fieldsToJSON(note))}));
+        ASSERT_TRUE(writer->run(QStringLiteral("INSERT INTO shadow(e, u, f) VALUES('notes', 'lost', '[999,1]')")));
+    }
+    // Read from the file, by another connection, as a worker's reader would.
+    std::vector<std::unique_ptr<SyncState>> connections;
+    connections.push_back(SyncState::open(path, keyring));
+    connections.push_back(SyncState::openReadOnly(path, keyring));
+    for (const auto &state : connections) {
+        ASSERT_TRUE(state->isOpen());
+        for (const char *uid : {"a", "b", "old"})
+            EXPECT_EQ(state->shadow(QStringLiteral("notes"), QString::fromLatin1(uid)).value, note) << uid;
+        EXPECT_EQ(state->shadow(QStringLiteral("notes"), QStringLiteral("c")).value, other);
+        EXPECT_EQ(state->shadow(QStringLiteral("providerKeys"), QStringLiteral("k")).value, other);
+        EXPECT_EQ(state->shadow(QStringLiteral("notes"), QStringLiteral("empty")).value, SyncFields());
+        EXPECT_EQ(state->shadow(QStringLiteral("notes"), QStringLiteral("lost")).value, SyncFields());
+        const auto all = state->readShadow();
+        ASSERT_TRUE(all);
+        EXPECT_EQ(all->value(QStringLiteral("notes")).value(QStringLiteral("old")), note);
+        EXPECT_EQ(state->shadows(QStringLiteral("notes"), {QStringLiteral("a"), QStringLiteral("c")})->size(), 2);
+    }
 }
 
 // A record's field clocks take one row, whatever its number of fields; the rows an earlier

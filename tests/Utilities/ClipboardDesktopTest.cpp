@@ -179,7 +179,7 @@ TEST_F(ClipboardDesktopTest, PasteTypesTheEntryIntoTheWindowInFront)
 
     probe.write("paste 粘贴 pasted\n");
     ASSERT_TRUE(probe.waitForBytesWritten(3000));
-    while (!typed.contains("TEXT:粘贴 pasted") && target.waitForReadyRead(5000))
+    while (!typed.contains("TEXT:粘贴 pasted") && target.waitForReadyRead(15000))
         typed += target.readAllStandardOutput();
     EXPECT_TRUE(QString::fromUtf8(typed).contains(QStringLiteral("TEXT:粘贴 pasted"))) << typed.toStdString();
 

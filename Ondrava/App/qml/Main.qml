@@ -62,12 +62,6 @@ ApplicationWindow {
     property QtObject familyHomeScreens: null
     // The family invitation, join and claim screens' services; absent where the window is loaded without them.
     property QtObject familyScreens: null
-    // The record screens that are sidebar entries and routes of the same name.
-    readonly property var recordRoots: recordScreens
-        ? ({"vault": screens.vaultScreen, "people": screens.peopleScreen, "reminders": screens.remindersScreen,
-            "finance": screens.financeScreen, "mood": screens.moodScreen, "health": screens.healthScreen,
-            "diet": screens.dietScreen, "notes": screens.notesScreen})
-        : ({})
     // What waits for the first frame (`firstFrameDrawn`, set by the application): the link
     // prompt of another device, the drop target and the sheets of opened sync links.
     property bool firstFrameDrawn: false
@@ -227,81 +221,8 @@ ApplicationWindow {
     }
 
     // Root screens of the sidebar entries by raw value, and route screens by route name.
-    readonly property var rootScreens: {
-        const map = {"inbox": screens.inboxScreen, "explore": screens.exploreScreen, "me": screens.meScreen}
-        if (main.markdownModel)
-            map["markdown"] = screens.markdownScreen
-        if (main.calculatorModel)
-            map["calculator"] = screens.calculatorScreen
-        if (main.clipboardStore)
-            map["clipboard"] = screens.clipboardScreen
-        if (main.formatterModel)
-            map["formatter"] = screens.formatterScreen
-        if (main.planServices)
-            map["repayments"] = screens.repaymentsScreen
-        if (main.calendarServices)
-            map["calendar"] = screens.calendarScreen
-        if (main.vaultScreens)
-            map["assets"] = screens.assetsRoot
-        if (main.settingsScreens)
-            map["settings"] = screens.settingsRoot
-        return Object.assign(map, main.recordRoots)
-    }
-    readonly property var routeScreens: {
-        const map = {"model": screens.modelRoute, "modelProvider": screens.providerRoute}
-        if (main.planServices) {
-            map["repayments"] = screens.repaymentsRoute
-            map["plan"] = screens.planRoute
-            map["planNew"] = screens.planEditorRoute
-            map["planEdit"] = screens.planEditorRoute
-        }
-        if (main.vaultScreens) {
-            map["assets"] = screens.assetsRoute
-            map["assetDetail"] = screens.assetDetailRoute
-            map["assetEdit"] = screens.assetEditRoute
-            map["assetSecurity"] = screens.assetSecurityRoute
-            map["assetGraph"] = screens.assetGraphRoute
-            map["assetSettings"] = screens.assetSettingsRoute
-        }
-        if (main.recordScreens) {
-            map["note"] = screens.noteRoute
-            map["goal"] = screens.goalRoute
-            map["person"] = screens.personRoute
-            map["familyNewPerson"] = screens.familyNewPersonRoute
-            map["doc"] = screens.documentRoute
-            map["docFor"] = screens.documentForRoute
-        }
-        if (main.familyHomeScreens) {
-            map["family"] = screens.familyRoute
-            map["familyCreate"] = screens.familyCreateRoute
-            map["familyMember"] = screens.familyMemberRoute
-        }
-        if (main.dataScreen)
-            map["data"] = screens.dataRoute
-        if (main.cloudAccount) {
-            map["account"] = screens.accountRoute
-            // The sync settings live on the account's page.
-            map["sync"] = screens.accountRoute
-        }
-        if (main.familyScreens) {
-            map["familyJoin"] = screens.familyJoinRoute
-            map["familyClaim"] = screens.familyClaimRoute
-        }
-        if (main.connectorScreens) {
-            map["connectors"] = screens.connectorsRoute
-            map["dataSources"] = screens.dataSourcesRoute
-        }
-        if (main.settingsScreens) {
-            map["settings"] = screens.settingsRoute
-            map["memories"] = screens.memoriesRoute
-            map["persona"] = screens.personaRoute
-            map["permissions"] = screens.permissionsRoute
-            map["audit"] = screens.auditRoute
-            map["push"] = screens.pushRoute
-            map["profile"] = screens.profileRoute
-        }
-        return Object.assign(map, main.recordRoots)
-    }
+    readonly property var rootScreens: screens.rootScreens
+    readonly property var routeScreens: screens.routeScreens
 
     // The window maps with its chrome (colour, menu bar, actions) and its content is made when
     // it is first exposed, just before that frame is drawn: the application sets `contentWanted`

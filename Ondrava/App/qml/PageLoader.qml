@@ -1,13 +1,12 @@
 import QtQuick
 
-// A screen of the main window read from its own file (pages/) when it is first shown, so that
-// no screen's types are loaded before then. The page gets the window as `main`.
+// A screen of the main window read from its own file when it is first shown, so that no screen's
+// types are loaded before then. The page is made with `properties`, what its row of the window's
+// screens hands it.
 Loader {
     id: loader
 
-    required property QtObject host
     required property string address
-    // Further initial properties of the page, for a page that serves more than one entry.
     property var properties: ({})
     // The page shows one record of its route (a document, a person, …): it is made only once the
     // column has handed over the route, and is made with it, so that it never starts as the
@@ -22,7 +21,7 @@ Loader {
     function load() {
         if (status !== Loader.Null)
             return
-        const initial = Object.assign({"main": host}, properties)
+        const initial = Object.assign({}, properties)
         if (takesRoute)
             initial["route"] = route
         setSource(Qt.resolvedUrl(address), initial)

@@ -212,6 +212,13 @@
     </message>
 </context>
 <context>
+    <name>ActivationSequence</name>
+    <message>
+        <source>未登录时不再同步：这台设备已退出同步圈，本机数据保留。登录岚朵账号后即可同步</source>
+        <translation>Sync is off while you are signed out: this device has left the sync circle and its data stays here. Sign in to sync again</translation>
+    </message>
+</context>
+<context>
     <name>AppContainer</name>
     <message>
         <source>同步记录无法打开，这台设备暂不同步：%1</source>
@@ -220,10 +227,6 @@
     <message>
         <source>没有设置同步服务器地址，同步不可用</source>
         <translation>No sync server address is set; sync is unavailable</translation>
-    </message>
-    <message>
-        <source>未登录时不再同步：这台设备已退出同步圈，本机数据保留。登录岚朵账号后即可同步</source>
-        <translation>Sync is off while you are signed out: this device has left the sync circle and its data stays here. Sign in to sync again</translation>
     </message>
 </context>
 </TS>

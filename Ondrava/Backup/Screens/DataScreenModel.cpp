@@ -278,21 +278,22 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
     const QString imagesFolder = hooks.imagesFolder;
     QPointer<DataScreenModel> self(this);
     // Every record is read on a worker, over a connection of its own that sees the store as it
-    // was saved when the export began; the window goes on meanwhile.
+    // was saved when the export began; the window goes on meanwhile. The document comes back
+    // in a shared pointer: awaiting a future copies its result, and a copy of a large store's
+    // document here would hold the window for seconds.
     auto reading = m_services->store().readOffThread([=, progress = progressReport()](DataStore &reader) {
         auto read = [&] {
-            return EncryptedBackup::snapshot(reader, includeFiles, imagesFolder, [&progress](qint64 done, qint64 total) {
-                progress(tr("正在读取记录… %1%").arg(total > 0 ? int(done * 100 / total) : 100));
-            });
+            return std::make_shared<EncryptedBackup::Snapshot>(EncryptedBackup::snapshot(
+                reader, includeFiles, imagesFolder, [&progress](qint64 done, qint64 total) {
+                    progress(tr("正在读取记录… %1%").arg(total > 0 ? int(done * 100 / total) : 100));
+                }));
         };
         return outcomeOf(read);
     });
-    co_await reading;
+    const auto snapshot = co_await reading;
     if (!self)
         co_return;
-    // Taken, not copied: the document of a large store is large, and is let go of on the worker.
-    auto snapshot = reading.takeResult();
-    if (!snapshot.value) {
+    if (!snapshot.value || !*snapshot.value) {
         endFlow();
         // No reader could be opened: the records could not be read.
         toast(tr("导出失败：%1").arg(snapshot.error.isEmpty()
@@ -300,9 +301,10 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
                                           : snapshot.error));
         co_return;
     }
-    auto future = onWorker([=, progress = progressReport(), snapshot = std::move(*snapshot.value)]() mutable {
+    // Taken out on the worker, which lets go of the document when the package is written.
+    auto future = onWorker([=, progress = progressReport(), snapshot = *snapshot.value]() mutable {
         return EncryptedBackup::exportPackage(
-            std::move(snapshot), file, password, device, QStringLiteral("linux"), app, ops, mem,
+            std::move(*snapshot), file, password, device, QStringLiteral("linux"), app, ops, mem,
             [progress](qint64 done, qint64 total) {
                 progress(tr("正在加密打包… %1/%n 个文件", nullptr, int(total)).arg(done));
             });

@@ -5,25 +5,9 @@
 
 AmountSheetModel::AmountSheetModel(QString title, QString note, QString text, std::function<void(qint64)> onSave,
                                    QObject *parent)
-    : QObject(parent), m_title(std::move(title)), m_note(std::move(note)), m_text(std::move(text)),
+    : FormSheet(parent), m_title(std::move(title)), m_note(std::move(note)), m_text(std::move(text)),
       m_onSave(std::move(onSave))
 {
-}
-
-void AmountSheetModel::setText(const QString &text)
-{
-    if (m_text == text)
-        return;
-    m_text = text;
-    emit changed();
-}
-
-void AmountSheetModel::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    emit changed();
 }
 
 std::optional<qint64> AmountSheetModel::amount() const

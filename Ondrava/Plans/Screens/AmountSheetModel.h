@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "FormSheet.h"
+
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -9,7 +10,7 @@
 
 // A sheet that asks for one amount: the text read as fen, refused below 1 fen. It writes
 // nothing itself: a press of "保存" hands the amount to its caller.
-class AmountSheetModel : public QObject
+class AmountSheetModel : public FormSheet
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +21,6 @@ class AmountSheetModel : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // "金额看不懂" while the text cannot be read as an amount; empty otherwise.
     Q_PROPERTY(QString error READ error NOTIFY changed)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 
 public:
     AmountSheetModel(QString title, QString note, QString text, std::function<void(qint64)> onSave,
@@ -29,18 +29,15 @@ public:
     QString title() const { return m_title; }
     QString note() const { return m_note; }
     QString text() const { return m_text; }
-    void setText(const QString &text);
+    void setText(const QString &text) { assign(m_text, text); }
     bool busy() const { return m_busy; }
-    void setBusy(bool busy);
+    void setBusy(bool busy) { assign(m_busy, busy); }
     QString error() const;
-    bool canSave() const;
+    bool canSave() const override;
     // The amount in fen, when the text reads as at least 1 fen.
     std::optional<qint64> amount() const;
 
     Q_INVOKABLE void save();
-
-signals:
-    void changed();
 
 private:
     QString m_title;

@@ -5,16 +5,8 @@
 
 LoanSheetModel::LoanSheetModel(PlanRepository::Item item, PlanSummary::Loan summary, Day today, OnSave onSave,
                                QObject *parent)
-    : QObject(parent), m_item(std::move(item)), m_summary(summary), m_today(today), m_onSave(std::move(onSave))
+    : FormSheet(parent), m_item(std::move(item)), m_summary(summary), m_today(today), m_onSave(std::move(onSave))
 {
-}
-
-void LoanSheetModel::setBusy(bool busy)
-{
-    if (m_busy == busy)
-        return;
-    m_busy = busy;
-    update();
 }
 
 void LoanSheetModel::setItem(PlanRepository::Item item, PlanSummary::Loan summary)

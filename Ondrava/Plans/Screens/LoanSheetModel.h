@@ -1,9 +1,9 @@
 #pragma once
 
+#include "FormSheet.h"
 #include "PlanRepository.h"
 #include "PlanSheetRules.h"
 
-#include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +11,7 @@
 
 // What the rate and prepayment sheets share: the plan they judge against, the verdict's
 // message or the preview of the change, and the save that hands the new entry to the caller.
-class LoanSheetModel : public QObject
+class LoanSheetModel : public FormSheet
 {
     Q_OBJECT
     QML_ANONYMOUS
@@ -19,7 +19,6 @@ class LoanSheetModel : public QObject
     // The line under the fields: the verdict's message, the preview, or empty.
     Q_PROPERTY(QString line READ line NOTIFY changed)
     Q_PROPERTY(bool lineAlert READ lineAlert NOTIFY changed)
-    Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
 
 public:
     using OnSave = std::function<void(const PlanEntry &)>;
@@ -27,22 +26,20 @@ public:
     LoanSheetModel(PlanRepository::Item item, PlanSummary::Loan summary, Day today, OnSave onSave, QObject *parent);
 
     bool busy() const { return m_busy; }
-    void setBusy(bool busy);
+    void setBusy(bool busy) { assign(m_busy, busy); }
     // The plan as it is after a change elsewhere; the typed text stays.
     void setItem(PlanRepository::Item item, PlanSummary::Loan summary);
     QString line() const { return m_line; }
     bool lineAlert() const { return m_lineAlert; }
-    bool canSave() const { return m_canSave; }
+    bool canSave() const override { return m_canSave; }
     virtual PlanSheetRules::Check check() const = 0;
 
     Q_INVOKABLE void save();
 
-signals:
-    void changed();
-
 protected:
     // Recomputes the verdict and the line after any input changed.
     void update();
+    void edited() override { update(); }
     virtual QString calcFailedText() const = 0;
 
     PlanRepository::Item m_item;

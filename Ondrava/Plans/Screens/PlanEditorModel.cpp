@@ -1,6 +1,7 @@
 #include "PlanEditorModel.h"
 
 #include "DataStore.h"
+#include "DayValue.h"
 #include "HorizontalSpace.h"
 #include "IouKind.h"
 #include "LoanKind.h"
@@ -26,22 +27,6 @@ namespace {
 
 const QStringList kKinds = {QStringLiteral("loan"), QStringLiteral("card"), QStringLiteral("iou")};
 constexpr int kTitleLength = 20;
-
-QVariant dayValue(const std::optional<Day> &day)
-{
-    if (!day)
-        return QVariant::fromValue(nullptr);
-    return QVariantMap{{QStringLiteral("year"), day->year}, {QStringLiteral("month"), day->month}, {QStringLiteral("day"), day->day}};
-}
-
-std::optional<Day> dayOf(const QVariant &value)
-{
-    const QVariantMap map = value.toMap();
-    if (map.isEmpty())
-        return std::nullopt;
-    return Day::make(map.value(QStringLiteral("year")).toLongLong(), map.value(QStringLiteral("month")).toInt(),
-                     map.value(QStringLiteral("day")).toInt());
-}
 
 QString methodKey(LoanCalc::Method method)
 {
@@ -251,7 +236,7 @@ QVariantMap PlanEditorModel::fields() const
         {QStringLiteral("loanByYears"), m_loan.byYears},
         {QStringLiteral("loanRate"), m_loan.rate},
         {QStringLiteral("loanMethod"), methodKey(m_loan.method)},
-        {QStringLiteral("loanFirstDate"), dayValue(m_loan.firstDate)},
+        {QStringLiteral("loanFirstDate"), DayValue::of(m_loan.firstDate)},
         {QStringLiteral("loanFeeRate"), m_loan.feeRate},
         {QStringLiteral("loanAutoDebit"), m_loan.autoDebit},
         {QStringLiteral("cardStatementDay"), m_card.statementDay},
@@ -260,14 +245,14 @@ QVariantMap PlanEditorModel::fields() const
         {QStringLiteral("cardAutoDebit"), m_card.autoDebit},
         {QStringLiteral("iouLend"), m_iou.lend},
         {QStringLiteral("iouAmount"), m_iou.amount},
-        {QStringLiteral("iouStartDate"), dayValue(m_iou.startDate)},
-        {QStringLiteral("iouDueDate"), dayValue(m_iou.dueDate)},
+        {QStringLiteral("iouStartDate"), DayValue::of(m_iou.startDate)},
+        {QStringLiteral("iouDueDate"), DayValue::of(m_iou.dueDate)},
         {QStringLiteral("iouRate"), m_iou.rate},
         {QStringLiteral("iouInstallment"), m_iou.installment},
         {QStringLiteral("iouMethod"), methodKey(m_iou.method)},
         {QStringLiteral("iouTerm"), m_iou.term},
         {QStringLiteral("iouByYears"), m_iou.byYears},
-        {QStringLiteral("iouFirstDate"), dayValue(m_iou.effectiveFirstDate())},
+        {QStringLiteral("iouFirstDate"), DayValue::of(m_iou.effectiveFirstDate())},
     };
 }
 
@@ -289,7 +274,7 @@ void PlanEditorModel::setField(const QString &name, const QVariant &value)
     else if (name == QLatin1String("loanMethod"))
         m_loan.method = methodOf(value, m_loan.method);
     else if (name == QLatin1String("loanFirstDate"))
-        m_loan.firstDate = dayOf(value).value_or(m_loan.firstDate); // clearing is ignored
+        m_loan.firstDate = DayValue::from(value).value_or(m_loan.firstDate); // clearing is ignored
     else if (name == QLatin1String("loanFeeRate"))
         m_loan.feeRate = text;
     else if (name == QLatin1String("loanAutoDebit"))
@@ -307,9 +292,9 @@ void PlanEditorModel::setField(const QString &name, const QVariant &value)
     else if (name == QLatin1String("iouAmount"))
         m_iou.amount = text;
     else if (name == QLatin1String("iouStartDate"))
-        m_iou.startDate = dayOf(value).value_or(m_iou.startDate);
+        m_iou.startDate = DayValue::from(value).value_or(m_iou.startDate);
     else if (name == QLatin1String("iouDueDate"))
-        m_iou.dueDate = dayOf(value);
+        m_iou.dueDate = DayValue::from(value);
     else if (name == QLatin1String("iouRate"))
         m_iou.rate = text;
     else if (name == QLatin1String("iouInstallment"))
@@ -321,7 +306,7 @@ void PlanEditorModel::setField(const QString &name, const QVariant &value)
     else if (name == QLatin1String("iouByYears"))
         m_iou.byYears = value.toBool();
     else if (name == QLatin1String("iouFirstDate")) {
-        if (const auto day = dayOf(value))
+        if (const auto day = DayValue::from(value))
             m_iou.firstDate = day;
     } else
         return;

@@ -15,27 +15,17 @@ PrepaySheetModel::PrepaySheetModel(PlanRepository::Item item, PlanSummary::Loan 
 
 void PrepaySheetModel::setAmount(const QString &amount)
 {
-    if (m_amount == amount)
-        return;
-    m_amount = amount;
-    update();
+    assign(m_amount, amount);
 }
 
 void PrepaySheetModel::setAfter(const QString &after)
 {
-    if (m_after == after)
-        return;
-    m_after = after;
-    update();
+    assign(m_after, after);
 }
 
 void PrepaySheetModel::setMode(const QString &mode)
 {
-    const auto value = mode == QLatin1String("reduce") ? LoanCalc::PrepayMode::Reduce : LoanCalc::PrepayMode::Shorten;
-    if (m_mode == value)
-        return;
-    m_mode = value;
-    update();
+    assign(m_mode, mode == QLatin1String("reduce") ? LoanCalc::PrepayMode::Reduce : LoanCalc::PrepayMode::Shorten);
 }
 
 bool PrepaySheetModel::showMode() const

@@ -12,18 +12,12 @@ RateSheetModel::RateSheetModel(PlanRepository::Item item, PlanSummary::Loan summ
 
 void RateSheetModel::setRate(const QString &rate)
 {
-    if (m_rate == rate)
-        return;
-    m_rate = rate;
-    update();
+    assign(m_rate, rate);
 }
 
 void RateSheetModel::setFrom(const QString &from)
 {
-    if (m_from == from)
-        return;
-    m_from = from;
-    update();
+    assign(m_from, from);
 }
 
 PlanSheetRules::Check RateSheetModel::check() const

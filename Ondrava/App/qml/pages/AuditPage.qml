@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Settings
-
-AuditScreen {
-    required property QtObject main
-    model: main.settingsScreens.audit()
-}

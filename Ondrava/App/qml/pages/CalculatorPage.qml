@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Utilities
-
-CalculatorView {
-    required property QtObject main
-    model: main.calculatorModel
-}

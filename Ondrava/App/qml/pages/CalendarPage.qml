@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Connectors
-
-CalendarToolView {
-    required property QtObject main
-    services: main.calendarServices
-}

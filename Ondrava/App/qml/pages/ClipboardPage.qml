@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Utilities
-
-ClipboardView {
-    required property QtObject main
-    store: main.clipboardStore
-}

@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Shell
-
-ExploreScreen {
-    required property QtObject main
-    model: main.exploreModel
-}

@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Utilities
-
-FormatterView {
-    required property QtObject main
-    model: main.formatterModel
-}

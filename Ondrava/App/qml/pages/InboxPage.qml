@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Shell
-
-InboxScreen {
-    required property QtObject main
-    model: main.inboxModel
-}

@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Settings
-
-MemoriesScreen {
-    required property QtObject main
-    model: main.settingsScreens.memories()
-}

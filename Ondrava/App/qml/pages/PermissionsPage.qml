@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Settings
-
-PermissionsScreen {
-    required property QtObject main
-    model: main.settingsScreens.permissions()
-}

@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Settings
-
-PersonaScreen {
-    required property QtObject main
-    model: main.settingsScreens.persona()
-}

@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Plans
-
-PlanEditorScreen {
-    required property QtObject main
-    services: main.planServices
-}

@@ -1,7 +1,0 @@
-import QtQuick
-import Ondrava.Plans
-
-PlanDetailScreen {
-    required property QtObject main
-    services: main.planServices
-}

@@ -1,8 +1,0 @@
-import QtQuick
-import Ondrava.RecordScreens
-
-// Each page gets a view model of its own.
-VaultScreen {
-    required property QtObject main
-    model: main.recordScreens.vault()
-}

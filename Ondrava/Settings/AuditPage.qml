@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Settings
+
+AuditScreen {
+    required property SettingsScreens screens
+    model: screens.audit()
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Settings
+
+PermissionsScreen {
+    required property SettingsScreens screens
+    model: screens.permissions()
+}

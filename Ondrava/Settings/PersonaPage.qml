@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Settings
+
+PersonaScreen {
+    required property SettingsScreens screens
+    model: screens.persona()
+}

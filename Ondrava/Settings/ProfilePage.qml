@@ -1,0 +1,7 @@
+import QtQuick
+import Ondrava.Settings
+
+ProfileScreen {
+    required property SettingsScreens screens
+    model: screens.profile()
+}
