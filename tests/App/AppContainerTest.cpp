@@ -171,19 +171,6 @@ TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
 
 namespace {
 
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 } // namespace
 
@@ -201,10 +188,10 @@ TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
     EXPECT_EQ(names.value(calc - 1), QStringLiteral("delete_item"));
 
     const FnTool *save = container->registry().byName(QStringLiteral("save_plan"));
-    EXPECT_TRUE(QCoro::waitFor(runCaught(save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}})).startsWith(QStringLiteral("已保存：#1")));
+    EXPECT_TRUE(runTool(*save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}}).startsWith(QStringLiteral("已保存：#1")));
     EXPECT_EQ(container->store().all<PlanRecord>().size(), 1);
     const FnTool *remove = container->registry().byName(QStringLiteral("delete_item"));
-    EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "plan"}, {"id", JSON::number(1)}})), QStringLiteral("已删除"));
+    EXPECT_EQ(runTool(*remove, {{"type", "plan"}, {"id", JSON::number(1)}}), QStringLiteral("已删除"));
     EXPECT_TRUE(container->store().all<PlanRecord>().isEmpty());
 }
 

@@ -22,7 +22,6 @@
 #include "Uid.h"
 #include "UserCard.h"
 
-#include <QCoro/QCoroTask>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -51,19 +50,6 @@ protected:
     }
 };
 
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 QString dayText(const Day &day)
 {
@@ -93,10 +79,9 @@ TEST_F(RecordSavesWiringTest, AReminderFromAnyWriterIsPlannedAndShown)
          [&](const QString &title) {
              const FnTool *tool = container().registry().byName(QStringLiteral("create_reminder"));
              ASSERT_NE(tool, nullptr);
-             const QString answer = QCoro::waitFor(runCaught(
-                 tool, JSONObject{{QStringLiteral("title"), JSON(title)},
-                                  {QStringLiteral("date"), JSON(dayText(tomorrow))},
-                                  {QStringLiteral("time"), JSON(QStringLiteral("09:00"))}}));
+             const QString answer = runTool(*tool, {{QStringLiteral("title"), JSON(title)},
+                                                    {QStringLiteral("date"), JSON(dayText(tomorrow))},
+                                                    {QStringLiteral("time"), JSON(QStringLiteral("09:00"))}});
              ASSERT_FALSE(answer.contains(QStringLiteral("失败"))) << answer.toStdString();
          }},
         {"sheet",

@@ -108,19 +108,6 @@ protected:
     }
 };
 
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
 
 } // namespace
 
@@ -202,7 +189,7 @@ TEST_F(SyncHooksWiringTest, TheDeleteToolLeavesAnotherMembersOwnRecord)
 
     const FnTool *remove = container().registry().byName(QStringLiteral("delete_item"));
     ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "person"}, {"id", JSON::number(1)}})),
+    EXPECT_EQ(runTool(*remove, {{"type", "person"}, {"id", JSON::number(1)}}),
               QStringLiteral("这是老熊本人的档案，只有他自己能移回或删除。"));
     EXPECT_EQ(container().store().all<Person>().size(), 1);
 }
