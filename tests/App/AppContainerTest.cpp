@@ -1,8 +1,6 @@
 #include "AppContainer.h"
-#include "ToolRun.h"
 #include "Eventually.h"
 #include "AppDefaults.h"
-#include "RunCaught.h"
 #include "TestSettings.h"
 #include "ComputerUseTools.h"
 #include "DataStore.h"
@@ -171,10 +169,6 @@ TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
     EXPECT_EQ(container->store().profileValues().value(QStringLiteral("self_nickname")), QStringLiteral("小林"));
 }
 
-namespace {
-
-} // namespace
-
 TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
 {
     auto container = inMemoryContainer();
@@ -189,10 +183,10 @@ TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
     EXPECT_EQ(names.value(calc - 1), QStringLiteral("delete_item"));
 
     const Tool *save = container->registry().byName(QStringLiteral("save_plan"));
-    EXPECT_TRUE(QCoro::waitFor(runCaught(save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}})).startsWith(QStringLiteral("已保存：#1")));
+    EXPECT_TRUE(runTool(*save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}}).startsWith(QStringLiteral("已保存：#1")));
     EXPECT_EQ(container->store().all<PlanRecord>().size(), 1);
     const Tool *remove = container->registry().byName(QStringLiteral("delete_item"));
-    EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "plan"}, {"id", JSON::number(1)}})), QStringLiteral("已删除"));
+    EXPECT_EQ(runTool(*remove, {{"type", "plan"}, {"id", JSON::number(1)}}), QStringLiteral("已删除"));
     EXPECT_TRUE(container->store().all<PlanRecord>().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "OndravaApplication.h"
 #include "Journey.h"
 #include "Records.h"
+#include "Tool.h"
 
 #include <QQuickWindow>
 #include <QTest>
@@ -108,4 +109,27 @@ QQuickItem *MainWindowJourney::waitShown(const QString &name, int ms) const
     if (found.isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << found.join(u'\n').toStdString();
+}
+
+namespace {
+
+// QCoro's waitFor never returns when the task throws, so the error is caught inside.
+QCoro::Task<QString> runCaught(const Tool &tool, JSONObject args)
+{
+    QString text;
+    ToolContext context;
+    try {
+        auto task = tool.run(args, context);
+        text = co_await task;
+    } catch (const ToolError &error) {
+        text = error.message();
+    }
+    co_return text;
+}
+
+} // namespace
+
+QString runTool(const Tool &tool, const JSONObject &args)
+{
+    return QCoro::waitFor(runCaught(tool, args));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppContainer.h"
+#include "JSON.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 
 class FakeLLMServer;
+class Tool;
 class OndravaApplication;
 class QQuickItem;
 class QQuickWindow;
@@ -55,3 +57,5 @@ protected:
 // a window (the application raises its windows when it shows them); every other message is a
 // fault, and the failure lists them.
 ::testing::AssertionResult noWarnings(const WarningCollector &warnings);
+// Runs a tool to its end: its answer, or the message of the error it threw.
+QString runTool(const Tool &tool, const JSONObject &args);

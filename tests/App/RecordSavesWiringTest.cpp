@@ -2,7 +2,6 @@
 // screens follow the saves of the records they read, whoever wrote them, and leave the saves of
 // other records alone. Over the application as the program makes it.
 #include "ActionLog.h"
-#include "ToolRun.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -18,13 +17,11 @@
 #include "RecordScreens.h"
 #include "Reminder.h"
 #include "RemindersScreenModel.h"
-#include "RunCaught.h"
 #include "SyncEngine.h"
 #include "Tool.h"
 #include "Uid.h"
 #include "UserCard.h"
 
-#include <QCoro/QCoroTask>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -81,10 +78,9 @@ TEST_F(RecordSavesWiringTest, AReminderFromAnyWriterIsPlannedAndShown)
          [&](const QString &title) {
              const Tool *tool = container().registry().byName(QStringLiteral("create_reminder"));
              ASSERT_NE(tool, nullptr);
-             const QString answer = QCoro::waitFor(runCaught(
-                 tool, JSONObject{{QStringLiteral("title"), JSON(title)},
-                                  {QStringLiteral("date"), JSON(dayText(tomorrow))},
-                                  {QStringLiteral("time"), JSON(QStringLiteral("09:00"))}}));
+             const QString answer = runTool(*tool, {{QStringLiteral("title"), JSON(title)},
+                                                    {QStringLiteral("date"), JSON(dayText(tomorrow))},
+                                                    {QStringLiteral("time"), JSON(QStringLiteral("09:00"))}});
              ASSERT_FALSE(answer.contains(QStringLiteral("失败"))) << answer.toStdString();
          }},
         {"sheet",

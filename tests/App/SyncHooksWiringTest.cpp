@@ -3,7 +3,6 @@
 // binding, waiting plan links, another member's own record, the account row's device count,
 // the cut-off notice, and conversation rows that arrive from another device.
 #include "AppContainer.h"
-#include "ToolRun.h"
 #include "AppDefaults.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
@@ -13,7 +12,6 @@
 #include "JSON.h"
 #include "AppLanguage.h"
 #include "Conversation.h"
-#include "RunCaught.h"
 #include "Toaster.h"
 #include "MainWindowShell.h"
 #include "OndravaApplication.h"
@@ -190,7 +188,7 @@ TEST_F(SyncHooksWiringTest, TheDeleteToolLeavesAnotherMembersOwnRecord)
 
     const Tool *remove = container().registry().byName(QStringLiteral("delete_item"));
     ASSERT_NE(remove, nullptr);
-    EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "person"}, {"id", JSON::number(1)}})),
+    EXPECT_EQ(runTool(*remove, {{"type", "person"}, {"id", JSON::number(1)}}),
               QStringLiteral("这是老熊本人的档案，只有他自己能移回或删除。"));
     EXPECT_EQ(container().store().all<Person>().size(), 1);
 }
