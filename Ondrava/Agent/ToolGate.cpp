@@ -21,7 +21,7 @@ bool ToolGate::enabled(const QString &name) const
 
 Policy ToolGate::policy(const ToolRegistry &registry, const QString &name) const
 {
-    const FnTool *tool = registry.byName(name);
+    const Tool *tool = registry.byName(name);
     if (!tool)
         return Policy::Deny;
     const Policy policy = m_preferences.policy(name, tool->risk);

@@ -60,12 +60,19 @@ QCoro::Task<void> ActivationSequence::activate()
     // Folders may have been granted, moved or removed while the application was away.
     env.connectors->refreshStatus();
     env.calendarReader->refreshStatus();
+    co_await planAndBrief(true);
+}
+
+QCoro::Task<void> ActivationSequence::planAndBrief(bool atLaunch)
+{
+    const Environment env = m_env;
+    QPointer<ActivationSequence> alive(this);
     co_await env.scheduler->reschedule(QDateTime::currentDateTime());
     if (!alive)
         co_return;
     // A current brief is not asked for again and a running generation is not doubled (the
     // service checks both), so only a brief that is due costs a request.
-    co_await env.proactive->refreshBrief(true);
+    co_await env.proactive->refreshBrief(atLaunch);
     if (alive)
         co_await env.proactive->refreshCare(false);
 }
@@ -76,12 +83,6 @@ QCoro::Task<void> ActivationSequence::refresh()
     QPointer<ActivationSequence> alive(this);
     SelfIdentity::refresh(*env.store, *env.preferences);
     co_await env.sync->syncNow();
-    if (!alive)
-        co_return;
-    co_await env.scheduler->reschedule(QDateTime::currentDateTime());
-    if (!alive)
-        co_return;
-    co_await env.proactive->refreshBrief(false);
     if (alive)
-        co_await env.proactive->refreshCare(false);
+        co_await planAndBrief(false);
 }

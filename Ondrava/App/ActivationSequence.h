@@ -49,5 +49,7 @@ public:
     bool demo = false;
 
 private:
+    // A scheduler pass, then the brief (asked at launch or on the timer) and the evening care.
+    QCoro::Task<void> planAndBrief(bool atLaunch);
     Environment m_env;
 };

@@ -475,18 +475,10 @@ void AppContainer::buildAssistant(const Environment &environment)
 {
     SearchBackends *searchBackends = m_searchBackends.get();
     PlanRepository *plans = m_plans.get();
-    // Tools are built before the hook is real; they call whatever it holds at the time.
-    m_recordsChanged = [] {};
-    auto recordsChanged = [self = QPointer<AppContainer>(this)] {
-        if (self)
-            self->m_recordsChanged();
-    };
-
     UserPreferences *preferences = m_preferences.get();
     ServiceSettings *settings = m_settings.get();
     DataToolServices dataServices;
     dataServices.store = m_store.get();
-    dataServices.remindersChanged = recordsChanged;
     dataServices.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
     dataServices.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
     dataServices.imageFolder = [] { return LocalImage::directory(); };
@@ -511,8 +503,8 @@ void AppContainer::buildAssistant(const Environment &environment)
     serveOnce(environment.whileWaiting);
     ToolList tools = dataTools(std::move(dataServices));
     DataStore *planStore = m_store.get();
-    for (FnTool &tool : planTools(
-             *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); }, recordsChanged,
+    for (Tool &tool : planTools(
+             *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
     NativeToolEnvironment nativeEnvironment;
@@ -520,11 +512,11 @@ void AppContainer::buildAssistant(const Environment &environment)
     nativeEnvironment.setAlarm = [alarms](QString label, QDateTime moment) {
         return alarms->setAlarm(std::move(label), std::move(moment));
     };
-    for (FnTool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
+    for (Tool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
         tools.push_back(std::move(tool));
     tools.push_back(calendarEventsTool([sources = m_sources.get()] { return sources->calendarRead(); },
                                        m_calendarReader.get()));
-    for (const FnTool &tool : m_connectors->tools())
+    for (const Tool &tool : m_connectors->tools())
         tools.push_back(tool);
     tools.push_back(webSearchTool([searchBackends, configs = m_configs.get()]() -> std::optional<WebSearcher> {
         const auto provider = configs->searchProvider();
@@ -537,7 +529,7 @@ void AppContainer::buildAssistant(const Environment &environment)
         });
     }));
 
-    for (FnTool &tool : vaultTools(assets(), recordsChanged))
+    for (Tool &tool : vaultTools(assets()))
         tools.push_back(std::move(tool));
 
     serveOnce(environment.whileWaiting);
@@ -547,7 +539,7 @@ void AppContainer::buildAssistant(const Environment &environment)
         const ComputerUseSession *run = ComputerUseSession::current();
         return run && run->phase().isRunning();
     });
-    for (FnTool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseServices * { return services; }))
+    for (Tool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseServices * { return services; }))
         tools.push_back(std::move(tool));
 
     m_toolGate = std::make_unique<ToolGate>(*m_configs, *m_connectors, *m_preferences, alwaysAskTools());
@@ -558,7 +550,6 @@ void AppContainer::buildAssistant(const Environment &environment)
     serveOnce(environment.whileWaiting);
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Hooks cardHooks;
-    cardHooks.onChanged = recordsChanged;
     cardHooks.selfId = selfPerson;
     cardHooks.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
         return opener->open(url);
@@ -629,8 +620,8 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     holidays.defaults = &appDefaults();
     holidays.http = UpdateHTTP::live();
     m_holidays = std::make_unique<HolidayStore>(std::move(holidays));
-    // Every writer of records runs one scheduler pass.
-    m_recordsChanged = [scheduler = m_scheduler.get()] { scheduler->reschedule(QDateTime::currentDateTime()); };
+    // Whoever saves the records, the scheduler plans from what they hold now.
+    m_scheduler->followSaves([center = m_notifications.get()] { return center->clock(); });
     // The brief's service posts through the center's notices.
     m_proactive = std::make_unique<ProactiveService>(*m_store,
                                                      ProactiveService::Switches::of(*m_preferences, *m_settings),
@@ -639,13 +630,12 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
 
 void AppContainer::buildFiling()
 {
+    m_documentHandOver = std::make_unique<DocumentHandOver>();
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
-    filingHooks.showMainWindow = [self = QPointer<AppContainer>(this)] {
-        if (self)
-            self->showMainWindow();
-    };
+    filingHooks.windows = m_windows.get();
+    filingHooks.handOver = m_documentHandOver.get();
     filingHooks.preferences = m_preferences.get();
     filingHooks.serviceSettings = m_settings.get();
     filingHooks.recognizer = makeTextRecognizer();
@@ -665,6 +655,7 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
 {
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
+    m_calculator->windows = m_windows.get();
     m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
@@ -677,10 +668,13 @@ void AppContainer::buildDesk(const Environment &environment, bool inMemory, cons
     m_hotkeyState->setRegistrar(m_hotkeys);
     m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
+    m_markdown->windows = m_windows.get();
     m_clipboard = environment.clipboard ? environment.clipboard : std::make_shared<NullClipboardAccess>();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
+    m_clipboardHistory->windows = m_windows.get();
     m_formatter = std::make_unique<FormatterModel>();
+    m_formatter->windows = m_windows.get();
     m_updateAlert = std::make_unique<UpdateAlert>();
 }
 
@@ -805,16 +799,10 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     m_syncEngine->setPartner(m_familyEngine.get());
     m_familyEngine->setPartner(m_syncEngine.get());
 
-    // Records another device changed may carry reminders, birthdays, expiries or plan dues; the
-    // profile holds the user's own birthday, and the family's member records say which person
-    // is the user.
+    // The records another device changed reach the scheduler through their saves; the family's
+    // member records, which say which person is the user, are not records of the store.
     const auto remoteChanges = [this](const QSet<QString> &entities) {
-        static const QSet<QString> timed = {QStringLiteral("reminders"), QStringLiteral("people"),
-                                            QStringLiteral("documents"), QStringLiteral("goals"),
-                                            QStringLiteral("goalSteps"), QStringLiteral("plans"),
-                                            QStringLiteral("planEntries"), QStringLiteral("profile"),
-                                            QStringLiteral("members")};
-        if (m_scheduler && entities.intersects(timed))
+        if (m_scheduler && entities.contains(QStringLiteral("members")))
             m_scheduler->reschedule(QDateTime::currentDateTime());
     };
     m_syncEngine->onRemoteChanges = remoteChanges;
@@ -959,7 +947,3 @@ void AppContainer::familyChanged()
     QMetaObject::invokeMethod(this, [sync] { sync->syncNow(); }, Qt::QueuedConnection);
 }
 
-void AppContainer::recordsChanged()
-{
-    m_recordsChanged();
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppWindows.h"
+
 #include <QStringList>
 
 #include <QObject>
@@ -82,6 +84,7 @@ class DesktopAlarms;
 class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
+class DocumentHandOver;
 class UpdateAlert;
 class Appearance;
 class AppLinks;
@@ -184,6 +187,8 @@ public:
     Assistants &assistants() const { return *m_assistants; }
     // Files dropped on the window, opened with the program or taken from Downloads.
     FilingCoordinator &filing() const { return *m_filing; }
+    // Where the filing flow leaves a new document's draft for the document screen.
+    DocumentHandOver &documentHandOver() const { return *m_documentHandOver; }
     DownloadsWatcher &downloads() const { return *m_downloads; }
     // Held by the chat while a reply streams.
     const std::shared_ptr<ReplyKeepAlive> &replyKeepAlive() const { return m_replyKeepAlive; }
@@ -247,14 +252,9 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
-    // Brings the main window forward, for filing and the calendar; the application fills it
-    // once it has the window, and until then nothing comes up.
-    void setShowMainWindow(std::function<void()> show) { m_showMainWindow = std::move(show); }
-    void showMainWindow() const
-    {
-        if (m_showMainWindow)
-            m_showMainWindow();
-    }
+    // What the features ask of the windows (the main window forward, its chat on a prompt); the
+    // application answers the requests once it has its windows, and until then nothing comes up.
+    AppWindowRequests &windows() const { return *m_windows; }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
     // The program's "ondrava:" links, and where the links and the ask requests from outside
@@ -270,8 +270,6 @@ public:
     QCoro::Task<void> start();
     QCoro::Task<void> periodicRefresh();
 
-    // Called by every writer of records after it wrote.
-    void recordsChanged();
     // What the main window's first frame does not need: the sleep and resume watch, whose
     // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
     void watchSystemPower();
@@ -310,6 +308,7 @@ private:
     std::unique_ptr<DesktopAlarms> m_alarms;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
+    std::unique_ptr<DocumentHandOver> m_documentHandOver;
     std::unique_ptr<FilingCoordinator> m_filing;
     std::unique_ptr<DownloadsWatcher> m_downloads;
     std::unique_ptr<ToolGate> m_toolGate;
@@ -366,6 +365,5 @@ private:
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;
     std::unique_ptr<ActivationSequence> m_activation;
-    std::function<void()> m_recordsChanged = [] {};
-    std::function<void()> m_showMainWindow;
+    std::unique_ptr<AppWindowRequests> m_windows = std::make_unique<AppWindowRequests>();
 };

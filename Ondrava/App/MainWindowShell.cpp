@@ -215,7 +215,6 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     env.owner = container.ownerAuthenticator();
     env.toast = [](const QString &text) { Toaster::shared()->show(text); };
     AppContainer *graph = &container;
-    env.recordsChanged = [graph] { graph->recordsChanged(); };
     env.copyText = [](const QString &text) { DesktopClipboard::setText(text); };
     SyncEngine *sync = &container.syncEngine();
     env.syncEnabled = [sync] { return sync->isEnabled(); };
@@ -333,7 +332,8 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     connect(&preferences, &UserPreferences::aiConsentChanged, m_home, startBrief);
 
     m_sidebar->setInboxBadge(inboxCount());
-    connect(&store, &DataStore::didSave, this, [this] { m_sidebar->setInboxBadge(inboxCount()); });
+    store.onSavesOf(DataStore::modelNames<InboxItem, MessageRecord>(), this,
+                    [this] { m_sidebar->setInboxBadge(inboxCount()); });
 
     openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
 
@@ -445,7 +445,7 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
     records.preferences = &preferences;
     records.owner = container.ownerAuthenticator();
     records.navigator = m_navigator;
-    records.recordsChanged = [app] { app->recordsChanged(); };
+    records.documentHandOver = &container.documentHandOver();
     records.toast = [](const QString &text) { Toaster::shared()->show(text); };
     records.selfPersonId = selfPerson;
     records.selfBinding = selfBindHooks(container);
@@ -536,10 +536,6 @@ void MainWindowShell::makePlanScreens(AppContainer &container)
     planHooks.plans = plans;
     planHooks.navigator = m_navigator;
     planHooks.selfPersonId = selfPerson;
-    planHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
-        if (container)
-            container->recordsChanged();
-    };
     m_planServices = new PlanScreenServices(std::move(planHooks), this);
 }
 
@@ -555,7 +551,7 @@ void MainWindowShell::makeCalendarScreens(AppContainer &container)
     calendarHooks.defaults = &appDefaults();
     calendarHooks.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
     calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
-    calendarHooks.showMainWindow = [graph] { graph->showMainWindow(); };
+    calendarHooks.windows = &container.windows();
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPersonId = selfPerson;
     // The calendars' events show only while calendar reading is switched on.
@@ -598,10 +594,7 @@ void MainWindowShell::makeDataScreen(AppContainer &container)
         auto applying = familySync->applyPendingClear();
         co_await applying;
     };
-    // A restore wrote the conversations past the chat: the open one is read again.
-    backupHooks.reschedule = [container = QPointer<AppContainer>(&container), chat = QPointer<ChatViewModel>(m_chat)] {
-        if (container)
-            container->recordsChanged();
+    backupHooks.replaced = [chat = QPointer<ChatViewModel>(m_chat)] {
         if (chat)
             chat->reload();
     };
@@ -622,10 +615,6 @@ void MainWindowShell::makeFilingSheets(AppContainer &container)
     DataStore &store = container.store();
     FilingScreenServices::Hooks filingHooks;
     filingHooks.store = &store;
-    filingHooks.recordsChanged = [container = QPointer<AppContainer>(&container)] {
-        if (container)
-            container->recordsChanged();
-    };
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this),
                                 m_sidebarNavigation, this);
@@ -650,8 +639,6 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };
     sync.familyName = [familySync = &container.family()] { return familySync->name(); };
-    ReminderScheduler *scheduler = &container.scheduler();
-    sync.reschedule = [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); };
     sync.parseLink = [](const QString &text) { return LinkRequest::parse(text); };
     sync.router = &container.router();
     sync.justJoined = m_justJoined;

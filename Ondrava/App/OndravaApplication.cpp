@@ -206,7 +206,8 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 {
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     m_container->setOwnerPasswordPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
-    m_container->setShowMainWindow(showWindow());
+    // The features' requests of the windows are answered by this application's windows.
+    connect(&m_container->windows(), &AppWindowRequests::showMainWindowRequested, this, [this] { showMainWindow(); });
     ServiceSettings &settings = m_container->settings();
     UserPreferences &preferences = m_container->preferences();
     Appearance &appearance = m_container->appearance();
@@ -244,7 +245,6 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     // Never the PRIMARY selection; marked concealed and cleared after a minute.
     vault.copySecret = [](const QString &text) { copyConcealed(text, 60); };
     vault.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
-    vault.changed = [graph] { graph->recordsChanged(); };
     vault.captureExclusion = createDesktopCaptureExclusion();
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
@@ -322,17 +322,10 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
                                     {QStringLiteral("appearance"),
                                      QVariant::fromValue<QObject *>(&m_container->appearance())}});
     buildDeskServices(properties);
-    auto openChat = [navigator](const QString &prompt) { navigator->openChat(prompt); };
-    m_container->calculator().showMainWindow = showWindow();
-    m_container->calculator().openChat = openChat;
-    m_container->markdown().showMainWindow = showWindow();
-    m_container->markdown().openChat = openChat;
+    connect(&m_container->windows(), &AppWindowRequests::openChatRequested, navigator,
+            [navigator](const QString &prompt) { navigator->openChat(prompt); });
     properties.insert(QStringLiteral("calculatorModel"), QVariant::fromValue<QObject *>(&m_container->calculator()));
     properties.insert(QStringLiteral("markdownModel"), QVariant::fromValue<QObject *>(&m_container->markdown()));
-    m_container->clipboardHistory().showMainWindow = showWindow();
-    m_container->clipboardHistory().openChat = openChat;
-    m_container->formatter().showMainWindow = showWindow();
-    m_container->formatter().openChat = openChat;
     properties.insert(QStringLiteral("clipboardStore"),
                       QVariant::fromValue<QObject *>(&m_container->clipboardHistory()));
     properties.insert(QStringLiteral("formatterModel"), QVariant::fromValue<QObject *>(&m_container->formatter()));
@@ -395,7 +388,6 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.runner = &m_container->runner();
     chat.store = &m_container->store();
     chat.plans = m_container->sharedPlans();
-    chat.rescheduleReminders = [graph] { graph->recordsChanged(); };
     chat.owner = m_container->ownerAuthenticator();
     chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.cardActions = m_container->cardActions();
@@ -602,7 +594,7 @@ void OndravaApplication::buildFloatingPanels()
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
     };
     quick.language = [] { return currentLanguage(); };
-    quick.showMainWindow = showWindow();
+    quick.windows = &m_container->windows();
     quick.continueInMain = [this](std::optional<qint64> conversation) {
         if (conversation)
             m_chatViewModel->open(*conversation);
@@ -810,7 +802,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     AppContainer *graph = m_container.get();
     env.selfPersonId = [graph] { return graph->selfPersonId(); };
-    env.showMainWindow = showWindow();
+    env.windows = &m_container->windows();
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };
     env.trayGeometry = [this]() -> std::optional<QRect> {

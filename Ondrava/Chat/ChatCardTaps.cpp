@@ -207,10 +207,6 @@ bool ChatCardTaps::settleRepayment(StoredMessage &message, chatcard::ChatCard &c
         toast(localizedText(QStringLiteral("操作失败")));
         return false;
     }
-    if (env().rescheduleReminders) {
-        auto reschedule = env().rescheduleReminders;
-        QTimer::singleShot(0, this, [reschedule] { reschedule(); });
-    }
     toast(localizedText(suggestion.kind == u"snooze" ? QStringLiteral("明天再提醒你") : QStringLiteral("已标记为已还")));
     return true;
 }

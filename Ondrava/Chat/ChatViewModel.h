@@ -63,8 +63,6 @@ struct ChatEnvironment
     // to their forms over `store`.
     std::shared_ptr<CardActions> cardActions;
     std::shared_ptr<PlanRepository> plans;
-    // One pass of the reminder scheduler, after a plan's reminders changed.
-    std::function<void()> rescheduleReminders;
     // The person record that stands for the user, when one is bound.
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<Day()> today;

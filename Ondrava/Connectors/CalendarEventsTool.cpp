@@ -6,7 +6,7 @@
 
 #include <QPointer>
 
-FnTool calendarEventsTool(std::function<bool()> calendarRead, CalendarReader *reader)
+Tool calendarEventsTool(std::function<bool()> calendarRead, CalendarReader *reader)
 {
     using namespace DataToolsSupport;
     return makeTool(

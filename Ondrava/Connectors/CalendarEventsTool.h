@@ -8,4 +8,4 @@ class CalendarReader;
 
 // "get_calendar_events": the events of 1 to 31 days for the model, while `calendarRead` (the
 // user's switch) is on and the calendars can be read.
-FnTool calendarEventsTool(std::function<bool()> calendarRead, CalendarReader *reader);
+Tool calendarEventsTool(std::function<bool()> calendarRead, CalendarReader *reader);

@@ -9,7 +9,7 @@ Connectors::Connectors(std::shared_ptr<AddressBook> book, std::shared_ptr<TaskLi
     , m_reminders(new RemindersConnector(std::move(lists), defaults, chooser, this))
 {
     for (Connector *connector : std::initializer_list<Connector *>{m_contacts, m_reminders})
-        for (FnTool &tool : connector->tools()) {
+        for (Tool &tool : connector->tools()) {
             m_owner.insert(tool.name, connector);
             m_tools.push_back(std::move(tool));
         }

@@ -9,6 +9,8 @@
 #include "InboxItem.h"
 #include "Notifier.h"
 #include "Person.h"
+#include "PlanRecord.h"
+#include "ProfileEntry.h"
 #include "PersonRef.h"
 #include "PlaceholderText.h"
 #include "RecordNumbers.h"
@@ -29,7 +31,7 @@ QString timeKey(int minute)
     return QString::asprintf("%02d:%02d", minute / 60, minute % 60);
 }
 
-QString tr(const QString &key)
+QString localText(const QString &key)
 {
     return localizedText(key);
 }
@@ -40,6 +42,31 @@ ReminderScheduler::ReminderScheduler(DataStore &store, Notifier &notifier,
                                      std::function<std::optional<qint64>()> selfId)
     : m_store(store), m_notifier(notifier), m_selfId(std::move(selfId))
 {
+}
+
+const QSet<QString> &ReminderScheduler::timedModels()
+{
+    static const QSet<QString> models =
+        DataStore::modelNames<Reminder, Goal, GoalStep, Document, Person, ProfileEntry, PlanRecord, PlanEntryRecord>();
+    return models;
+}
+
+void ReminderScheduler::followSaves(std::function<QDateTime()> now)
+{
+    m_now = std::move(now);
+    // The pass's own inbox items are not among these models, so a pass does not call the next.
+    m_store.onSavesOf(timedModels(), this, [this] {
+        if (m_passQueued)
+            return;
+        m_passQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_passQueued = false;
+                reschedule(m_now());
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QCoro::Task<void> ReminderScheduler::reschedule(QDateTime now)
@@ -106,21 +133,21 @@ QString ReminderScheduler::prompt(const Trigger &trigger, const QHash<qint64, QS
                                   const QHash<qint64, QString> &names)
 {
     if (trigger.kind == u"document") {
-        const QString label = labels.value(trigger.refId, tr(u"我的证件"_qs));
+        const QString label = labels.value(trigger.refId, localText(u"我的证件"_qs));
         return label + u"："_qs + trigger.title
-               + tr(u"。请告诉我怎么续办——需要准备什么材料、去哪里办、大概多久，并帮我安排好提醒或日程。"_qs);
+               + localText(u"。请告诉我怎么续办——需要准备什么材料、去哪里办、大概多久，并帮我安排好提醒或日程。"_qs);
     }
     if (trigger.kind == u"birthday" && trigger.refId == -1)
-        return trigger.title + tr(u"。帮我想想这一天怎么过，需要的话帮我安排好。"_qs);
+        return trigger.title + localText(u"。帮我想想这一天怎么过，需要的话帮我安排好。"_qs);
     if (trigger.kind == u"birthday") {
-        const QString name = names.value(trigger.refId, tr(u"TA"_qs));
+        const QString name = names.value(trigger.refId, localText(u"TA"_qs));
         return trigger.title
-               + fillPlaceholders(tr(u"。结合你记得的关于%@的信息，帮我想一段祝福和几个礼物建议，需要的话帮我拟好短信。"_qs),
+               + fillPlaceholders(localText(u"。结合你记得的关于%@的信息，帮我想一段祝福和几个礼物建议，需要的话帮我拟好短信。"_qs),
                                   {name});
     }
     if (trigger.kind == u"goal")
-        return fillPlaceholders(tr(u"我的目标步骤到期了：%@。帮我看看怎么推进，完成了的话帮我勾掉。"_qs), {trigger.body});
-    return fillPlaceholders(tr(u"提醒：%@。帮我处理一下这件事。"_qs), {trigger.title});
+        return fillPlaceholders(localText(u"我的目标步骤到期了：%@。帮我看看怎么推进，完成了的话帮我勾掉。"_qs), {trigger.body});
+    return fillPlaceholders(localText(u"提醒：%@。帮我处理一下这件事。"_qs), {trigger.title});
 }
 
 void ReminderScheduler::pass(const QDateTime &now)

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 #include <QSet>
 
 #include <functional>
@@ -20,8 +21,10 @@ class Notifier;
 // pass withdraws the scheduler's pending notifications ("plan:") and schedules the current
 // set again; a moment already passed gets an inbox item and, unless its notice was shown,
 // a notice now.
-class ReminderScheduler
+class ReminderScheduler : public QObject
 {
+    Q_OBJECT
+
 public:
     // A repayment plan's due notice with the prompt it opens.
     struct PlanNotice
@@ -58,6 +61,12 @@ public:
 
     // Runs one pass after the passes requested before it.
     QCoro::Task<void> reschedule(QDateTime now);
+    // From now on every save of the records that hold moments (reminders, goal steps, expiries,
+    // birthdays, plan dues) is followed by a pass at `now`; the saves of one turn of the event
+    // loop share it.
+    void followSaves(std::function<QDateTime()> now);
+    // The model type names whose saves can change the planned moments.
+    static const QSet<QString> &timedModels();
 
     static QList<Step> plan(QList<TimedTrigger> triggers, const QDateTime &now, const Day &today,
                             const QSet<QString> &delivered);
@@ -72,4 +81,6 @@ private:
     Notifier &m_notifier;
     std::function<std::optional<qint64>()> m_selfId;
     AsyncLock m_lock;
+    std::function<QDateTime()> m_now;
+    bool m_passQueued = false;
 };

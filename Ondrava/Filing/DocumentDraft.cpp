@@ -4,18 +4,6 @@
 
 namespace {
 
-std::optional<DocumentDraft> &draftSlot()
-{
-    static std::optional<DocumentDraft> slot;
-    return slot;
-}
-
-DocumentHandOver::Recognition &recognitionSlot()
-{
-    static DocumentHandOver::Recognition slot;
-    return slot;
-}
-
 template<typename T>
 std::optional<T> preferring(const std::optional<T> &first, const std::optional<T> &second)
 {
@@ -60,22 +48,18 @@ Assistants::Scan mergeScanFields(const Assistants::Scan &current, const Assistan
     return out;
 }
 
-namespace DocumentHandOver {
-
-void put(DocumentDraft draft, Recognition recognition)
+void DocumentHandOver::put(DocumentDraft draft, Recognition recognition)
 {
-    draftSlot() = std::move(draft);
-    recognitionSlot() = std::move(recognition);
+    m_draft = std::move(draft);
+    m_recognition = std::move(recognition);
 }
 
-std::optional<DocumentDraft> takeDraft()
+std::optional<DocumentDraft> DocumentHandOver::takeDraft()
 {
-    return std::exchange(draftSlot(), std::nullopt);
+    return std::exchange(m_draft, std::nullopt);
 }
 
-Recognition takeRecognition()
+DocumentHandOver::Recognition DocumentHandOver::takeRecognition()
 {
-    return std::exchange(recognitionSlot(), nullptr);
+    return std::exchange(m_recognition, nullptr);
 }
-
-} // namespace DocumentHandOver

@@ -49,14 +49,19 @@ struct DocumentRecognition
 // where it has a value; for a later photo the first set wins where it has one.
 Assistants::Scan mergeScanFields(const Assistants::Scan &current, const Assistants::Scan &scanned, bool firstPhoto);
 
-// The process-wide hand-over from the filing flow to a new document screen: the flow leaves
-// a draft and the recognition it started, then opens the screen, which takes both. Main thread.
-namespace DocumentHandOver {
+// The hand-over from the filing flow to a new document screen: the flow leaves a draft and the
+// recognition it started, then opens the screen, which takes both. The container owns one and
+// hands it to both sides. Main thread.
+class DocumentHandOver
+{
+public:
+    using Recognition = std::function<QCoro::Task<DocumentRecognition>()>;
 
-using Recognition = std::function<QCoro::Task<DocumentRecognition>()>;
+    void put(DocumentDraft draft, Recognition recognition);
+    std::optional<DocumentDraft> takeDraft();
+    Recognition takeRecognition();
 
-void put(DocumentDraft draft, Recognition recognition);
-std::optional<DocumentDraft> takeDraft();
-Recognition takeRecognition();
-
-} // namespace DocumentHandOver
+private:
+    std::optional<DocumentDraft> m_draft;
+    Recognition m_recognition;
+};

@@ -141,8 +141,7 @@ void FilingCoordinator::file(const QList<QUrl> &urls)
         toast(filingText("支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"));
         return;
     }
-    if (m_hooks.showMainWindow)
-        m_hooks.showMainWindow();
+    m_hooks.windows->showMainWindow();
     // A later drop waits for the files before it, so that files are filed strictly in turn.
     m_queue << kept;
     if (!m_running)
@@ -297,7 +296,9 @@ QCoro::Task<> FilingCoordinator::openDocumentDraft(QUrl url, std::optional<QStri
     DocumentDraft draft;
     draft.images = images;
     // Not a coroutine lambda: its captures would die with the function object before the task ends.
-    DocumentHandOver::put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
+    if (!m_hooks.handOver)
+        co_return;
+    m_hooks.handOver->put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
     if (m_hooks.showNewDocument)
         m_hooks.showNewDocument();
 }

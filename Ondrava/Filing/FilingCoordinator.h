@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "DocumentDraft.h"
 #include "DocumentExtractor.h"
 #include "JSON.h"
@@ -56,7 +57,7 @@ public:
     {
         DataStore *store = nullptr;
         std::function<void(const QString &)> toast;
-        std::function<void()> showMainWindow;
+        AppWindows *windows = &AppWindows::none();
         // Documents: text recognition, the model (asked only with a key and consent), the
         // user's own person record.
         UserPreferences *preferences = nullptr;
@@ -65,6 +66,8 @@ public:
         std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
         std::function<std::optional<qint64>()> selfPersonId;
         std::function<Day()> today;
+        // Where a new document's draft waits for its screen; none opens no new document.
+        DocumentHandOver *handOver = nullptr;
         // The window's part: storing a picture (called on a worker thread; its stored name) and
         // opening the screen of a new document, which takes the pending draft.
         std::function<std::optional<QString>(const QImage &)> saveImage;

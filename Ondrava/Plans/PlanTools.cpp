@@ -60,10 +60,10 @@ PersonMatch matchPerson(const QString &word, const QList<std::shared_ptr<Person>
 }
 
 ToolList planTools(PlanRepository &store, std::function<PersonMatch(const QString &)> findPerson,
-                   std::function<void()> plansChanged, std::function<Day()> today)
+                   std::function<Day()> today)
 {
     using namespace PlanTools;
-    auto deps = std::make_shared<Deps>(Deps{&store, std::move(findPerson), std::move(plansChanged), std::move(today)});
+    auto deps = std::make_shared<Deps>(Deps{&store, std::move(findPerson), std::move(today)});
     const auto bind = [deps](QString (*fn)(const Deps &, const JSONObject &, ToolContext &)) {
         return [deps, fn](const JSONObject &args, ToolContext &context) { return fn(*deps, args, context); };
     };
@@ -88,14 +88,14 @@ ToolList planTools(PlanRepository &store, std::function<PersonMatch(const QStrin
     {
         ParamSchema s = enumParam("kind", "只看某一种", {"loan", "card", "iou"}, false);
         s = booleanParam("includeClosed", "是否包含已结清的，默认 false", false, s);
-        FnTool tool = makeTool("list_plans", "查看还款计划", Risk::Read, "列出还款计划（贷款 / 信用卡 / 借贷）的摘要：剩余、下一笔、是否逾期。",
+        Tool tool = makeTool("list_plans", "查看还款计划", Risk::Read, "列出还款计划（贷款 / 信用卡 / 借贷）的摘要：剩余、下一笔、是否逾期。",
                                objectSchema(s), {}, plain(bind(&listPlans)));
         tool.titleFn = titled("查看还款计划");
         tools.push_back(std::move(tool));
     }
     {
         ParamSchema s = integerParam("id", "计划编号", true);
-        FnTool tool = makeTool("get_plan", "查看还款计划详情", Risk::Read, "查看一个还款计划：摘要、存的参数、最近 3 期与之后 6 期、提前还款与利率调整记录。",
+        Tool tool = makeTool("get_plan", "查看还款计划详情", Risk::Read, "查看一个还款计划：摘要、存的参数、最近 3 期与之后 6 期、提前还款与利率调整记录。",
                                objectSchema(s), {}, plain(bind(&getPlan)));
         tool.titleFn = titled("查看还款计划详情");
         tools.push_back(std::move(tool));
@@ -124,7 +124,7 @@ ToolList planTools(PlanRepository &store, std::function<PersonMatch(const QStrin
         s = stringParam("dueDate", "约定还款日 yyyy-MM-dd", false, s);
         s = stringParam("person", "借贷对方的名字或 \"#亲友编号\"（与亲友里的人对上时会关联）；修改时填空字符串 = 取消关联", false, s);
         s = booleanParam("logExpense", "标记已还时是否同时记一笔支出，默认 false", false, s);
-        FnTool tool = makeTool("save_plan", "保存还款计划", Risk::Write,
+        Tool tool = makeTool("save_plan", "保存还款计划", Risk::Write,
                                "新建或修改还款计划。kind=loan 分期贷款（amount、years/months、rate、method、firstDate、day、autoDebit）；kind=card 信用卡/花呗/白条（statementDay、dueDay 或 dueAfter、issuer、autoDebit）；kind=iou 个人借贷（direction lend 我借出 / borrow 我借入、amount、dueDate、rate、person）；借贷也可以分期还：给 method（equal_payment 等额本息 / equal_principal 等额本金 / interest_only 先息后本）、months 或 years、firstDate，rate 不填为无息分期，method=once 改回到期一次还。金额用元。带 id 表示修改：只需给 id 和要改的字段，没给的字段保持原样（首期日、自动扣款等都不会被重置）；person 填亲友名字可关联，填空字符串取消关联。",
                                objectSchema(s), {}, mapped(bind(&savePlan)));
         tool.titleFn = titled("保存还款计划");
@@ -149,7 +149,7 @@ ToolList planTools(PlanRepository &store, std::function<PersonMatch(const QStrin
         s = stringParam("amount", "提前还款金额（元）", false, s);
         s = enumParam("mode", "提前还款方式，默认 reduce", {"shorten", "reduce"}, false, s);
         s = stringParam("rate", "新的年利率百分数", false, s);
-        FnTool tool = makeTool("simulate_plan_change", "试算提前还款", Risk::Read, "假设对某笔贷款提前还款或利率调整，算出前后对比（不保存）。prepay：amount（元）+ mode；rate：rate（从第 period 期起）。",
+        Tool tool = makeTool("simulate_plan_change", "试算提前还款", Risk::Read, "假设对某笔贷款提前还款或利率调整，算出前后对比（不保存）。prepay：amount（元）+ mode；rate：rate（从第 period 期起）。",
                                objectSchema(s), {}, mapped(bind(&simulateChange)));
         tool.titleFn = titled("试算提前还款");
         tools.push_back(std::move(tool));

@@ -16,7 +16,7 @@ class Person;
 // The assistant's six plan tools: calc_loan, list_plans, get_plan, save_plan,
 // record_plan_entry and simulate_plan_change. Every answer is Chinese text.
 ToolList planTools(PlanRepository &store, std::function<PersonMatch(const QString &)> findPerson,
-                   std::function<void()> plansChanged, std::function<Day()> today);
+                   std::function<Day()> today);
 
 // A name, a real name or "#" + record number, matched exactly.
 PersonMatch matchPerson(const QString &word, const QList<std::shared_ptr<Person>> &people);

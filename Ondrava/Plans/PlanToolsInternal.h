@@ -17,14 +17,7 @@ struct Deps
 {
     PlanRepository *store = nullptr;
     std::function<PersonMatch(const QString &)> findPerson;
-    std::function<void()> plansChanged;
     std::function<Day()> today;
-
-    void changed() const
-    {
-        if (plansChanged)
-            plansChanged();
-    }
 };
 
 QString textOf(const JSONObject &args, const QString &key);

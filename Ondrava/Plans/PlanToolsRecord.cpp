@@ -86,7 +86,6 @@ QString recordEntry(const Deps &d, const JSONObject &args, ToolContext &context)
         context.sink->card = planCard(after);
         if (!recorded)
             return QStringLiteral("这一期已经记录过已还（或已还清），没有重复记录。") + planLine(after);
-        d.changed();
         return QStringLiteral("已记录。") + planLine(after);
     }
 
@@ -134,7 +133,6 @@ QString recordEntry(const Deps &d, const JSONObject &args, ToolContext &context)
     if (*type == QLatin1String("prepay") || *type == QLatin1String("rate"))
         impact = impactText(item, item.entries, entry);
     d.store->addEntry(*id, entry, today);
-    d.changed();
     const auto after = findPlan(id, *d.store, today);
     context.sink->card = planCard(after);
     return QStringLiteral("已记录。") + (impact.isEmpty() ? QString() : impact + modeNote + u'\n') + planLine(after);

@@ -126,7 +126,6 @@ QString savePlan(const Deps &d, const JSONObject &args, ToolContext &context)
         if (link)
             d.store->personRefChanged(record->uid());
     }
-    d.changed();
     const auto item = findPlan(number, *d.store, today);
     context.sink->card = planCard(item);
     return QStringLiteral("已保存：") + planLine(item) + (note.isEmpty() ? QString() : QStringLiteral("。") + note);

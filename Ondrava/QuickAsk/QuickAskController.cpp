@@ -366,8 +366,7 @@ void QuickAskController::continueInMainWindow()
         return;
     const std::optional<qint64> conversation = m_vm->conversationId();
     hide();
-    if (m_env.showMainWindow)
-        m_env.showMainWindow();
+    m_env.windows->showMainWindow();
     m_env.continueInMain(conversation);
     // The main window holds the conversation now; quick ask starts afresh (a reply still
     // running here stops, the main window's chat shows what was stored).
@@ -385,8 +384,7 @@ void QuickAskController::newConversation()
 void QuickAskController::openModelSettings()
 {
     hide();
-    if (m_env.showMainWindow)
-        m_env.showMainWindow();
+    m_env.windows->showMainWindow();
     if (m_env.openModelSettings)
         m_env.openModelSettings();
 }
@@ -401,8 +399,7 @@ void QuickAskController::openPermissions()
 void QuickAskController::navigate(const QString &route, const QVariant &id)
 {
     hide();
-    if (m_env.showMainWindow)
-        m_env.showMainWindow();
+    m_env.windows->showMainWindow();
     if (m_env.navigate)
         m_env.navigate(route, id);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "SelectionCapture.h"
 
 #include <QDateTime>
@@ -32,7 +33,7 @@ struct QuickAskEnvironment
     // The name of the application in front, none when it is this program or unknown.
     std::function<std::optional<QString>()> frontmostAppName;
     std::function<QString()> language;
-    std::function<void()> showMainWindow;
+    AppWindows *windows = &AppWindows::none();
     // The main window's chat on that conversation, or on a new one.
     std::function<void(std::optional<qint64> conversation)> continueInMain;
     // The model-service settings and the permissions window; each after the panel hid.

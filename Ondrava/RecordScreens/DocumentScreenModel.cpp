@@ -119,7 +119,7 @@ void DocumentScreenModel::load()
         emit photosChanged();
         return;
     }
-    if (const auto draft = DocumentHandOver::takeDraft()) {
+    if (const auto draft = m_env.documentHandOver ? m_env.documentHandOver->takeDraft() : std::nullopt) {
         if (draft->type && catalogued(*draft->type))
             m_type = *draft->type;
         m_number = draft->number;
@@ -131,7 +131,7 @@ void DocumentScreenModel::load()
         m_owner = draft->ownerId.value_or(m_presetOwner);
         emit edited();
         emit photosChanged();
-        if (auto recognition = DocumentHandOver::takeRecognition())
+        if (auto recognition = m_env.documentHandOver->takeRecognition())
             runPendingRecognition(std::move(recognition));
         return;
     }
@@ -466,7 +466,6 @@ void DocumentScreenModel::save()
             m_env.store->context().remove(document);
         return;
     }
-    recordsChanged();
     toast(recordText("已保存"));
     close();
 }
@@ -483,7 +482,6 @@ void DocumentScreenModel::remove()
             DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), images);
         }
     }
-    recordsChanged();
     close();
 }
 

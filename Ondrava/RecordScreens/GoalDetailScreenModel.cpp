@@ -76,7 +76,6 @@ void GoalDetailScreenModel::toggle(qint64 stepId)
     }
     goal->setStatus(anyOpen ? QStringLiteral("active") : QStringLiteral("done"));
     save();
-    recordsChanged();
 }
 
 void GoalDetailScreenModel::ask()

@@ -190,7 +190,6 @@ void NewGoalScreenModel::create()
             m_env.store->context().remove(record);
         return;
     }
-    recordsChanged();
     toast(recordText("目标已创建"));
     if (m_env.navigator)
         m_env.navigator->back();

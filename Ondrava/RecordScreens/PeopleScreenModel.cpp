@@ -249,8 +249,6 @@ QCoro::Task<void> PeopleScreenModel::runImport(QString folder)
         show(saveFailedText());
         co_return;
     }
-    if (env.recordsChanged)
-        env.recordsChanged();
     // The birthdays read, whether or not they changed a record: a second import says the same.
     show(contacts->isEmpty() ? recordText("通讯录里没有找到生日信息")
                              : localizedCount(QStringLiteral("从通讯录导入了 %n 个生日"), contacts->size()));

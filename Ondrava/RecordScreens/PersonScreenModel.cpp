@@ -352,8 +352,6 @@ std::optional<QString> PersonScreenModel::save(bool bindSelf)
             m_env.markPeopleSeen({person->uid()});
         if (m_env.familyChanged)
             m_env.familyChanged();
-    } else {
-        recordsChanged();
     }
     return person->uid();
 }
@@ -374,7 +372,6 @@ void PersonScreenModel::remove()
         return;
     // Only after the deletion is stored, and only the files no other record still names.
     DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), images);
-    recordsChanged();
     close();
 }
 

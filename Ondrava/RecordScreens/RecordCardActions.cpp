@@ -223,8 +223,6 @@ QCoro::Task<CardActionOutcome> RecordCardActions::apply(ChatCard card, CardActio
                 co_return saveFailedText();
             card.state = QStringLiteral("deleted");
         }
-        if (m_hooks.onChanged)
-            m_hooks.onChanged();
         co_return card;
     }
     if (type == u"expense" && action == CardAction::delete_) {
@@ -266,8 +264,6 @@ bool RecordCardActions::addReminder(const QString &title, const Day &day)
         m_store.context().remove(reminder);
         return false;
     }
-    if (m_hooks.onChanged)
-        m_hooks.onChanged();
     return true;
 }
 

@@ -19,8 +19,6 @@ class RecordCardActions : public CardActions
 public:
     struct Hooks
     {
-        // One pass of the reminder scheduler; after a reminder was added or a reminder card's button.
-        std::function<void()> onChanged;
         // The person record bound as the user.
         std::function<std::optional<qint64>()> selfId;
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

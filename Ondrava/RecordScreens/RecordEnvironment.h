@@ -21,6 +21,7 @@ class Day;
 class DataStore;
 class LLMClient;
 class Navigator;
+class DocumentHandOver;
 class Person;
 
 // Binding a person record as the user. The container fills it over the sync role's self
@@ -68,14 +69,14 @@ struct RecordEnvironment
     // Shared by the copies handed to every screen.
     std::shared_ptr<OwnerVerification> ownerVerification = std::make_shared<OwnerVerification>();
     Navigator *navigator = nullptr;
+    // Where the filing flow leaves a new document's draft for the document screen.
+    DocumentHandOver *documentHandOver = nullptr;
     // The one-shot assistants (goal plans) and the snapshot of the user's data they are given.
     Assistants *assistants = nullptr;
     ContextLoader *context = nullptr;
     // Whether a model service key is set and the user agreed to send data to it.
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
-    // One pass of the reminder scheduler after a write that changes what is reminded.
-    std::function<void()> recordsChanged;
     // The person record bound as the user, when there is one.
     std::function<std::optional<qint64>()> selfPersonId;
     // A short message on the shared toaster.

@@ -60,12 +60,6 @@ void RecordScreenModel::toast(const QString &text) const
         m_env.toast(text);
 }
 
-void RecordScreenModel::recordsChanged() const
-{
-    if (m_env.recordsChanged)
-        m_env.recordsChanged();
-}
-
 std::optional<qint64> RecordScreenModel::selfPersonId() const
 {
     return m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;

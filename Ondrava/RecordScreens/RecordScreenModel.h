@@ -48,7 +48,6 @@ protected:
     // Saves the main context; on failure shows the failure text and returns false.
     bool save();
     void toast(const QString &text) const;
-    void recordsChanged() const;
     std::optional<qint64> selfPersonId() const;
     QDateTime now() const { return m_env.now(); }
     Day today() const;

@@ -145,7 +145,6 @@ void RemindersScreenModel::complete(qint64 id)
         reminder->setDone(true);
         save();
     }
-    recordsChanged();
 }
 
 void RemindersScreenModel::add()
@@ -163,7 +162,6 @@ void RemindersScreenModel::add()
         m_env.store->context().remove(reminder);
         return;
     }
-    recordsChanged();
     m_adding = false;
     m_title.clear();
     m_note.clear();

@@ -166,8 +166,6 @@ void ProfileScreenModel::save()
         store.setProfile(it.key(), it.value());
         store.save();
     }
-    if (m_env.recordsChanged)
-        m_env.recordsChanged();
     if (m_env.toast)
         m_env.toast(localizedText(QStringLiteral("已保存")));
     back();

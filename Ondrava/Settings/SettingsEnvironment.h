@@ -31,8 +31,6 @@ struct SettingsEnvironment
     std::shared_ptr<OwnerAuthenticator> owner;
 
     std::function<void(const QString &)> toast;
-    // Reschedules reminders and notices after records changed; not awaited.
-    std::function<void()> recordsChanged;
     std::function<void(const QString &)> copyText;
 
     // The signed-in account's e-mail address, none while nobody is signed in.

@@ -19,7 +19,7 @@ TabScreen {
     }
     EmptyState {
         width: parent.width
-        visible: screen.model.goals.length === 0
+        visible: screen.model.goalRows.count === 0
         text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
         action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
         onTriggered: screen.model.newGoal()
@@ -28,50 +28,58 @@ TabScreen {
         x: 20
         width: parent.width - 40
         spacing: 10
-        visible: screen.model.goals.length > 0
+        visible: screen.model.goalRows.count > 0
         Repeater {
-            model: screen.model.goals
-            delegate: Block {
-                id: goalCard
-                required property var modelData
-                objectName: "explore-goal-" + modelData.id
-                width: parent ? parent.width : 0
-                padding: 16
-                tappable: screen.model.canOpenGoal
-                onTap: screen.model.openGoal(goalCard.modelData.id)
-                Item {
-                    width: parent.width
-                    height: goalTitle.implicitHeight
-                    Text {
-                        id: goalTitle
-                        width: parent.width - status.width - 8
-                        elide: Text.ElideRight
-                        text: goalCard.modelData.title
-                        font: Theme.bodyMedium
-                        color: Theme.ink
+            model: screen.model.goalRows
+            // The goals on screen are made with the tab, the others in the frames after.
+            delegate: LazyRow {
+                id: lazyGoal
+                required property var row
+                estimate: 92
+                content: Component {
+                    Block {
+                        id: goalCard
+                        readonly property var modelData: lazyGoal.row
+                        objectName: "explore-goal-" + modelData.id
+                        width: lazyGoal.width
+                        padding: 16
+                        tappable: screen.model.canOpenGoal
+                        onTap: screen.model.openGoal(goalCard.modelData.id)
+                        Item {
+                            width: parent.width
+                            height: goalTitle.implicitHeight
+                            Text {
+                                id: goalTitle
+                                width: parent.width - status.width - 8
+                                elide: Text.ElideRight
+                                text: goalCard.modelData.title
+                                font: Theme.bodyMedium
+                                color: Theme.ink
+                            }
+                            Text {
+                                id: status
+                                anchors.right: parent.right
+                                anchors.verticalCenter: goalTitle.verticalCenter
+                                text: goalCard.modelData.progress
+                                font: Theme.caption
+                                color: goalCard.modelData.finished ? Theme.accent : Theme.inkSecondary
+                            }
+                        }
+                        Item { width: 1; height: 10 }
+                        ThinProgress {
+                            width: parent.width
+                            fraction: goalCard.modelData.fraction
+                        }
+                        Item { width: 1; height: 8; visible: goalCard.modelData.next !== "" }
+                        Text {
+                            width: parent.width
+                            visible: goalCard.modelData.next !== ""
+                            elide: Text.ElideRight
+                            text: qsTr("下一步：%1").arg(goalCard.modelData.next)
+                            font: Theme.caption
+                            color: Theme.inkSecondary
+                        }
                     }
-                    Text {
-                        id: status
-                        anchors.right: parent.right
-                        anchors.verticalCenter: goalTitle.verticalCenter
-                        text: goalCard.modelData.progress
-                        font: Theme.caption
-                        color: goalCard.modelData.finished ? Theme.accent : Theme.inkSecondary
-                    }
-                }
-                Item { width: 1; height: 10 }
-                ThinProgress {
-                    width: parent.width
-                    fraction: goalCard.modelData.fraction
-                }
-                Item { width: 1; height: 8; visible: goalCard.modelData.next !== "" }
-                Text {
-                    width: parent.width
-                    visible: goalCard.modelData.next !== ""
-                    elide: Text.ElideRight
-                    text: qsTr("下一步：%1").arg(goalCard.modelData.next)
-                    font: Theme.caption
-                    color: Theme.inkSecondary
                 }
             }
         }

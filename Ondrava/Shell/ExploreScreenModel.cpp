@@ -3,6 +3,8 @@
 #include "AppLanguage.h"
 #include "Cards.h"
 #include "DataStore.h"
+#include "Goal.h"
+#include "GoalStep.h"
 #include "Navigator.h"
 
 #include <algorithm>
@@ -10,8 +12,10 @@
 ExploreScreenModel::ExploreScreenModel(DataStore *store, Navigator *navigator, QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator)
 {
+    // The goals follow their own saves; the card library only the saves of the home's cards.
+    connect(&m_goals, &GoalsScreenModel::changed, this, &ExploreScreenModel::changed);
     if (m_store)
-        connect(m_store, &DataStore::didSave, this, &ExploreScreenModel::refresh);
+        m_store->onSavesOf(DataStore::modelNames<UserCard>(), this, [this] { refresh(); });
     if (m_nav)
         connect(m_nav, &Navigator::availableRoutesChanged, this, &ExploreScreenModel::refresh);
 }

@@ -16,6 +16,8 @@ class ExploreScreenModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
+    // The same rows as a list model, for a view that makes them as they come on screen.
+    Q_PROPERTY(KeyedRowsModel *goalRows READ goalRows CONSTANT)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QStringList prompts READ prompts NOTIFY changed)
     Q_PROPERTY(bool canOpenGoal READ canOpenGoal NOTIFY changed)
@@ -26,6 +28,7 @@ public:
     static QStringList starterPrompts();
 
     QVariantList goals() const { return m_goals.goals(); }
+    KeyedRowsModel *goalRows() { return m_goals.rowModel(); }
     bool canOpenGoal() const { return m_goals.canOpenGoal(); }
     // {key, title, desc, added} for every card of the catalogue whose screen the window has, in
     // catalogue order.

@@ -102,7 +102,7 @@ QVariantList InboxScreenModel::readPending() const
                         {MessageRecord::q(MessageRecord::f_id).descending()}, pageSize, 0});
     const QString language = currentLanguage();
     for (const auto &message : messages) {
-        const FnTool *tool = m_env.tools && message->toolName() ? m_env.tools->byName(*message->toolName()) : nullptr;
+        const Tool *tool = m_env.tools && message->toolName() ? m_env.tools->byName(*message->toolName()) : nullptr;
         rows << QVariantMap{{"id", message->id()}, {"conversationId", message->conversationId()},
                             {"title", shownToolTitle(tool, message->toolName(), message->toolArgs(),
                                                      message->toolTitle(), language)}};

@@ -2,7 +2,11 @@
 
 #include "AppLanguage.h"
 #include "UserPreferences.h"
+#include "AssetRecord.h"
 #include "DataStore.h"
+#include "Document.h"
+#include "Memory.h"
+#include "Person.h"
 #include "Navigator.h"
 
 #include <QCoreApplication>
@@ -21,7 +25,8 @@ MeScreenModel::MeScreenModel(DataStore *store, UserPreferences *settings, Naviga
     : QObject(parent), m_store(store), m_settings(settings), m_nav(navigator), m_env(std::move(environment))
 {
     if (m_store)
-        connect(m_store, &DataStore::didSave, this, &MeScreenModel::refresh);
+        // The counts of its rows.
+        m_store->onSavesOf(DataStore::modelNames<Person, Document, AssetRecord, Memory>(), this, [this] { refresh(); });
     if (m_settings) {
         connect(m_settings, &UserPreferences::assistantNameChanged, this, &MeScreenModel::refresh);
         connect(m_settings, &UserPreferences::userNameChanged, this, &MeScreenModel::refresh);

@@ -3,7 +3,13 @@
 #include "AppLanguage.h"
 #include "CalendarLabels.h"
 #include "HolidayStore.h"
+#include "BriefingRecord.h"
 #include "DataStore.h"
+#include "Document.h"
+#include "Person.h"
+#include "PlanRecord.h"
+#include "ProfileEntry.h"
+#include "Reminder.h"
 #include "HomeScreenModel.h"
 #include "KitText.h"
 #include "Navigator.h"
@@ -14,7 +20,10 @@ TrayDashboardContent::TrayDashboardContent(DataStore *store, Navigator *navigato
     : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment)), m_today(today)
 {
     if (m_store)
-        connect(m_store, &DataStore::didSave, this, &TrayDashboardContent::refresh);
+        // The brief and what is coming up (reminders, expiries, birthdays, plan dues).
+        m_store->onSavesOf(DataStore::modelNames<BriefingRecord, Reminder, Document, Person, ProfileEntry, PlanRecord,
+                                                 PlanEntryRecord>(),
+                           this, [this] { refresh(); });
     if (m_env.holidays)
         connect(m_env.holidays, &HolidayStore::indexChanged, this, &TrayDashboardContent::refresh);
 }
@@ -79,8 +88,7 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
     auto lead = [env] {
         if (env.close)
             env.close(false);
-        if (env.showMainWindow)
-            env.showMainWindow();
+        env.windows->showMainWindow();
     };
     if (const auto content = briefingContent()) {
         if (const auto brief = decodeBriefing(*content)) {
@@ -173,8 +181,7 @@ void TrayDashboardContent::openMain()
 {
     if (m_env.close)
         m_env.close(false);
-    if (m_env.showMainWindow)
-        m_env.showMainWindow();
+    m_env.windows->showMainWindow();
 }
 
 void TrayDashboardContent::openSettings()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "Upcoming.h"
 
 #include <QObject>
@@ -30,7 +31,7 @@ struct TrayDashboardEnvironment
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<QList<Upcoming>(const Day &)> planRows;
     std::function<QList<TrayTool>()> tools;
-    std::function<void()> showMainWindow;
+    AppWindows *windows = &AppWindows::none();
     std::function<void()> openSettings;
     std::function<void()> quit;
     // Closes the tray panel: with false before an action runs, with true on Escape (the

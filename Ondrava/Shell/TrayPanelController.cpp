@@ -47,7 +47,7 @@ TrayDashboardContent *TrayPanelController::content()
     env.holidays = m_env.holidays;
     env.planRows = m_env.planRows;
     env.tools = [hotkeys = m_env.hotkeys] { return hotkeys ? tools(*hotkeys) : QList<TrayTool>(); };
-    env.showMainWindow = m_env.showMainWindow;
+    env.windows = m_env.windows;
     env.openSettings = m_env.openSettings;
     env.quit = m_env.quit;
     QPointer<TrayPanelController> self = this;

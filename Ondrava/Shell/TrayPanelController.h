@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "TrayDashboardContent.h"
 #include "TrayToggle.h"
 
@@ -22,7 +23,7 @@ struct TrayPanelEnvironment
     HotkeyState *hotkeys = nullptr;
     std::function<std::optional<qint64>()> selfPersonId;
     std::function<QList<Upcoming>(const Day &)> planRows;
-    std::function<void()> showMainWindow;
+    AppWindows *windows = &AppWindows::none();
     std::function<void()> openSettings;
     std::function<void()> quit;
     // Where the tray icon is on screen; none without a tray or a known place.

@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -96,6 +97,24 @@ public:
     static std::unique_ptr<DataStore> openReader(const QString &path);
     // Whether the store lives in a file (not in memory).
     bool hasFile() const;
+
+    // The type names of record models, as `didSave` names them.
+    template<typename... Models>
+    static QSet<QString> modelNames()
+    {
+        return {Models::staticSchema().typeName...};
+    }
+    // Calls `slot` after every save that wrote records of any of `models`, while `context` lives:
+    // how a reader that shows some models follows the store, whoever wrote them.
+    template<typename Slot>
+    QMetaObject::Connection onSavesOf(QSet<QString> models, const QObject *context, Slot slot)
+    {
+        return connect(this, &DataStore::didSave, context,
+                       [models = std::move(models), slot = std::move(slot)](const QSet<QString> &saved) mutable {
+                           if (saved.intersects(models))
+                               slot();
+                       });
+    }
 
     ModelContext &context() { return m_store->mainContext(); }
     QString path() const { return m_store->path(); }

@@ -22,6 +22,8 @@ constexpr qint64 kShownFrom = 2'000;
 
 // Records compared and written in one transaction of a capture in steps.
 constexpr qsizetype kWrittenAtOnce = 25;
+// Records of the shadow looked at in one step of finding what the store deleted.
+constexpr int kLookedAtOnce = 500;
 
 // A part's records in pieces of a few, entity by entity: an entity the part completes is
 // complete in its last piece. The roster's devices stay whole, as a part compares them.
@@ -99,8 +101,22 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     // what it read is written a few records at a time, the event loop running again whenever
     // the slice's time is up.
     const auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(captureSlice);
+    const auto failed = [this] {
+        const QString why = m_merger->errorString();
+        return SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
+    };
+    QElapsedTimer turn;
+    // The event loop runs once the turn's time is up; false when sync was turned off meanwhile.
+    const auto breathe = [&]() -> QCoro::Task<bool> {
+        if (turn.elapsed() < slice.count())
+            co_return true;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            throw CancelledError();
+        turn.restart();
+        co_return m_isEnabled;
+    };
     for (bool more = true; more;) {
-        QElapsedTimer turn;
         turn.start();
         more = reader->next(slice / 3);
         const SyncLocalSnapshot part = reader->takeRead();
@@ -114,25 +130,44 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
         }
         const QList<SyncLocalSnapshot> pieces = piecesOf(part, entities);
         for (const SyncLocalSnapshot &piece : pieces) {
-            const auto written = m_merger->capturePart(piece, entities, read);
-            if (!written) {
-                const QString why = m_merger->errorString();
-                throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
-            }
+            QStringList completed;
+            const auto written = m_merger->capturePart(piece, entities, read, &completed);
+            if (!written)
+                throw failed();
             queued += *written;
             if (*written > 0) {
                 recountPending();
                 if (captured)
                     co_await captured();
             }
-            if (turn.elapsed() >= slice.count()) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                if (!self)
-                    throw CancelledError();
-                if (!m_isEnabled)
-                    co_return queued;
-                turn.restart();
+            // The shadow's records of a completed entity that were not read are gone from the
+            // store: looked for a step at a time (years of messages are many).
+            for (const QString &entity : std::as_const(completed)) {
+                const QSet<QString> uids = read.take(entity);
+                for (QString after;;) {
+                    auto breathing = breathe();
+                    if (!co_await breathing)
+                        co_return queued;
+                    // Between the steps the event loop runs: a record written meanwhile is no deletion.
+                    const auto step = m_merger->captureDeletions(entity, uids, after, kLookedAtOnce, [&](const QString &uid) {
+                        return source.fields(entity, uid).has_value();
+                    });
+                    if (!step.ok)
+                        throw failed();
+                    queued += step.value.queued;
+                    if (step.value.queued > 0) {
+                        recountPending();
+                        if (captured)
+                            co_await captured();
+                    }
+                    if (!step.value.last)
+                        break;
+                    after = *step.value.last;
+                }
             }
+            auto breathing = breathe();
+            if (!co_await breathing)
+                co_return queued;
         }
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)

@@ -304,7 +304,7 @@ std::optional<QList<SyncOp>> SyncMerger::write(const SyncLocalSnapshot &snapshot
 }
 
 std::optional<qint64> SyncMerger::capturePart(const SyncLocalSnapshot &part, const QStringList &entities,
-                                              QHash<QString, QSet<QString>> &read)
+                                              QHash<QString, QSet<QString>> &read, QStringList *completed)
 {
     m_error.clear();
     SyncLocalSnapshot current;
@@ -332,13 +332,18 @@ std::optional<qint64> SyncMerger::capturePart(const SyncLocalSnapshot &part, con
             for (auto it = here.cbegin(); it != here.cend(); ++it)
                 uids.insert(it.key());
             if (done && entity != devicesEntity) {
-                const auto held = m_state.shadowUids(entity);
-                if (!held)
-                    return std::nullopt;
-                for (const QString &uid : *held)
-                    if (!uids.contains(uid))
-                        deletions.append({entity, uid});
-                read.remove(entity);
+                if (completed) {
+                    // A large entity's shadow is looked through a step at a time, by the caller.
+                    *completed << entity;
+                } else {
+                    const auto held = m_state.shadowUids(entity);
+                    if (!held)
+                        return std::nullopt;
+                    for (const QString &uid : *held)
+                        if (!uids.contains(uid))
+                            deletions.append({entity, uid});
+                    read.remove(entity);
+                }
             }
         }
         current.records.insert(entity, here);
@@ -355,6 +360,35 @@ std::optional<qint64> SyncMerger::capturePart(const SyncLocalSnapshot &part, con
     if (!ops)
         return std::nullopt;
     return qint64(ops->size());
+}
+
+SyncRead<SyncMerger::DeletionStep> SyncMerger::captureDeletions(const QString &entity, const QSet<QString> &read,
+                                                                const QString &after, int limit,
+                                                                const std::function<bool(const QString &uid)> &stillThere)
+{
+    m_error.clear();
+    const auto uids = m_state.shadowUidsAfter(entity, after, limit);
+    if (!uids) {
+        fail(QString());
+        return {};
+    }
+    DeletionStep step;
+    if (uids->isEmpty())
+        return {true, step};
+    step.last = uids->last();
+    SyncCapturePlan plan;
+    for (const QString &uid : *uids)
+        if (!read.contains(uid) && !stillThere(uid))
+            plan.deletions.append({entity, uid});
+    if (plan.deletions.isEmpty())
+        return {true, step};
+    const QList<SyncChange> before = m_rosterFixups;
+    const auto ops = commit(std::move(plan));
+    m_rosterFixups = before;
+    if (!ops)
+        return {};
+    step.queued = ops->size();
+    return {true, step};
 }
 
 std::optional<QList<SyncOp>> SyncMerger::commit(SyncCapturePlan plan)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A change the merge hands to the data source.
@@ -81,12 +82,25 @@ public:
     // A capture that writes as it reads: `part` (records as a reader hands them over, see
     // SyncSnapshotReader::takeRead) is compared with the shadow of the same records, and what
     // changed is stamped, queued and written in one transaction. `read` gathers the uids read
-    // of each entity so far; once an entity is complete, the shadow's records of it that were
-    // not read are deleted. The number of ops queued, or none when anything failed: nothing of
-    // this part was written then. The roster's fixups add up over the parts until `beginParts`.
+    // of each entity so far; an entity the part completes is listed in `completed` (the
+    // roster's devices excepted, whose deletions are their own), and `captureDeletions` then
+    // deletes the shadow's records of it that were not read. The number of ops queued, or none
+    // when anything failed: nothing of this part was written then. The roster's fixups add up
+    // over the parts until `beginParts`.
     void beginParts() { m_rosterFixups.clear(); }
     std::optional<qint64> capturePart(const SyncLocalSnapshot &part, const QStringList &entities,
-                                      QHash<QString, QSet<QString>> &read);
+                                      QHash<QString, QSet<QString>> &read, QStringList *completed = nullptr);
+    // Up to `limit` of the shadow's records of `entity` after uid `after` (in uid order): those
+    // not in `read` are taken for deleted, in one transaction, unless `stillThere` finds them
+    // (written since the reading passed them). The last uid looked at (none once there are no
+    // more) and the ops queued; not ok when anything failed.
+    struct DeletionStep
+    {
+        std::optional<QString> last;
+        qint64 queued = 0;
+    };
+    SyncRead<DeletionStep> captureDeletions(const QString &entity, const QSet<QString> &read, const QString &after,
+                                            int limit, const std::function<bool(const QString &uid)> &stillThere);
 
     // Folds one remote op in, all or nothing. `ok` false when the database failed (the op
     // then stays unseen and can be applied again).

@@ -585,6 +585,25 @@ std::optional<QStringList> SyncState::shadowUids(const QString &entity)
     return out;
 }
 
+std::optional<QStringList> SyncState::shadowUidsAfter(const QString &entity, const QString &after, int limit)
+{
+    if (m_shadowCache) {
+        QStringList uids = m_shadowCache->value(entity).keys();
+        std::sort(uids.begin(), uids.end());
+        const auto from = std::upper_bound(uids.cbegin(), uids.cend(), after);
+        return uids.mid(from - uids.cbegin(), qMax(0, limit));
+    }
+    const auto rows = query(QStringLiteral("SELECT u FROM shadow WHERE e = ? AND u > ? ORDER BY u LIMIT ?"),
+                            {entity, after, QString::number(qMax(0, limit))});
+    if (!rows)
+        return std::nullopt;
+    QStringList out;
+    out.reserve(rows->size());
+    for (const auto &row : *rows)
+        out << row.value(0);
+    return out;
+}
+
 bool SyncState::eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row)
 {
     if (m_shadowCache) {

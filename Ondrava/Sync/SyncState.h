@@ -97,6 +97,8 @@ public:
     std::optional<SyncRecords> shadowRecords(const QString &entity);
     std::optional<SyncRecords> shadows(const QString &entity, const QStringList &uids);
     std::optional<QStringList> shadowUids(const QString &entity);
+    // Up to `limit` of them after `after`, in order.
+    std::optional<QStringList> shadowUidsAfter(const QString &entity, const QString &after, int limit);
     // Hands `row` every shadow record in turn, keeping none; false when the read failed.
     bool eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row);
     // Rewrites up to `limit` rows of the shadow's earlier form (an object of names and values)

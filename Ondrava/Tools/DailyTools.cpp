@@ -165,7 +165,7 @@ ToolList wellbeingTools(const Services &s)
         kindKeys << kind.key;
         kindTexts << kind.key + u'(' + kind.label + u' ' + kind.unit + u')';
     }
-    FnTool addHealth = makeTool(
+    Tool addHealth = makeTool(
         "add_health_record", "记录健康指标", Risk::Write, "",
         objectSchema(stringParam("note", "备注", false, numberParam("value2", "第二数值（舒张压）", false,
             numberParam("value", "数值", true, enumParam("kind", "指标类型", kindKeys, true))))),
@@ -402,7 +402,6 @@ ToolList goalTools(const Services &s)
                 inserted << step;
             }
             saveInsertedOrThrow(store, inserted);
-            s->remindersChanged();
             co_return QStringLiteral("已创建目标 #%1，共 %2 步").arg(id).arg(texts.size());
         }));
 
@@ -435,7 +434,6 @@ ToolList goalTools(const Services &s)
                     goal->setStatus(oldStatus);
                 throw ToolError(kSaveFailed);
             }
-            s->remindersChanged();
             co_return QStringLiteral("已更新，进度 %1/%2").arg(done).arg(steps.size());
         }));
     return tools;

@@ -281,7 +281,7 @@ ToolList dataTools(DataToolServices services)
         profileKeys << field.key;
         profileDescriptions << field.key + u'(' + field.label + u')';
     }
-    FnTool updateProfile = makeTool(
+    Tool updateProfile = makeTool(
         "update_profile", "更新个人档案", Risk::Write, "", objectSchema(), {},
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             const QString key = requireArg(args, QStringLiteral("key"));
@@ -412,7 +412,6 @@ ToolList dataTools(DataToolServices services)
                     store.context().remove(created);
                 throw ToolError(kSaveFailed);
             }
-            s->remindersChanged();
 
             ChatCard card;
             card.type = QStringLiteral("person");
@@ -475,7 +474,6 @@ ToolList dataTools(DataToolServices services)
                 s->store->context().remove(reminder);
                 throw ToolError(QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
             }
-            s->remindersChanged();
 
             const int minute = time.value_or(540);
             ChatCard card;
@@ -501,7 +499,6 @@ ToolList dataTools(DataToolServices services)
                 throw ToolError(QStringLiteral("提醒不存在"));
             reminder->setDone(true);
             saveOrThrow(*s->store);
-            s->remindersChanged();
             co_return QStringLiteral("已完成");
         }));
 
@@ -633,7 +630,7 @@ ToolList dataTools(DataToolServices services)
             co_return QStringLiteral("月预算已设为 ¥") + decimalText(*amount);
         }));
 
-    FnTool deleteTool = makeTool(
+    Tool deleteTool = makeTool(
         "delete_item", "删除数据", Risk::Delete,
         "删除一条数据。type：document/person/reminder/expense/mood/note/goal/health_record/meal/plan（还款计划，连同它的记录一起删）。",
         objectSchema(integerParam("id", "编号", true, enumParam("type", "数据类型", kDeleteTypes, true))),
@@ -719,7 +716,6 @@ ToolList dataTools(DataToolServices services)
             }
             saveOrThrow(store);
             removeUnusedImages(store, s->imageFolder(), images);
-            s->remindersChanged();
             co_return QStringLiteral("已删除");
         });
     tools.push_back(std::move(deleteTool));
@@ -736,6 +732,6 @@ ToolList dataTools(DataToolServices services)
         "get_health_summary", "log_meal", "add_note", "search_notes", "list_goals", "create_goal", "update_goal_step",
         "delete_item"};
     std::stable_sort(tools.begin(), tools.end(),
-                     [](const FnTool &a, const FnTool &b) { return order.indexOf(a.name) < order.indexOf(b.name); });
+                     [](const Tool &a, const Tool &b) { return order.indexOf(a.name) < order.indexOf(b.name); });
     return tools;
 }

@@ -13,8 +13,6 @@ struct Day;
 struct DataToolServices
 {
     DataStore *store = nullptr;
-    // Starts a pass of the reminder scheduler and returns at once.
-    std::function<void()> remindersChanged = [] {};
     // The record number of the person bound as the user.
     std::function<std::optional<qint64>()> selfPersonId = [] { return std::nullopt; };
     // The other family member whose own profile this person is.

@@ -304,7 +304,7 @@ ToolList documentTools(const Services &s)
     const QString upsertDescription = QStringLiteral(
         "新增或更新一份证件/资产档案（本人或家人）。更新时传 id。家人的证件用 owner 传 TA 的姓名或关系（如“这是我妻子的护照”→ owner=妻子）；亲友里还没有这个人时会自动新建。type 可选：")
         + typeList.join(u'、') + QStringLiteral("。日期格式 yyyy-MM-dd。");
-    FnTool upsert = makeTool(
+    Tool upsert = makeTool(
         "upsert_document", "保存证件档案", Risk::Write, "",
         objectSchema(stringParam("note", "备注", false,
             stringParam("expiry", "到期日期 yyyy-MM-dd，长期有效则不填", false,
@@ -426,7 +426,6 @@ ToolList documentTools(const Services &s)
                     store.context().remove(createdPerson);
                 throw ToolError(kSaveFailed);
             }
-            s->remindersChanged();
 
             std::shared_ptr<Person> cardPerson;
             if (!isSelf)

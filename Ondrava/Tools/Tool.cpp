@@ -65,15 +65,15 @@ ToolRegistry::ToolRegistry(ToolList tools, std::function<bool(const QString &)> 
         m_byName.try_emplace(m_all[i].name, i); // the first tool of a name wins
 }
 
-const FnTool *ToolRegistry::byName(const QString &name) const
+const Tool *ToolRegistry::byName(const QString &name) const
 {
     auto it = m_byName.find(name);
     return it == m_byName.end() ? nullptr : &m_all[it->second];
 }
 
-std::vector<const FnTool *> ToolRegistry::enabledTools() const
+std::vector<const Tool *> ToolRegistry::enabledTools() const
 {
-    std::vector<const FnTool *> out;
+    std::vector<const Tool *> out;
     for (const auto &tool : m_all) {
         if (!m_enabled || m_enabled(tool.name))
             out.push_back(&tool);
@@ -84,7 +84,7 @@ std::vector<const FnTool *> ToolRegistry::enabledTools() const
 std::vector<ToolSpecEntry> ToolRegistry::specEntries() const
 {
     std::vector<ToolSpecEntry> out;
-    for (const FnTool *tool : enabledTools())
+    for (const Tool *tool : enabledTools())
         out.push_back({tool->name, tool->description, tool->parameters});
     return out;
 }
@@ -102,10 +102,10 @@ QList<ToolSpec> ToolRegistry::specs() const
 }
 #endif
 
-FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
+Tool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
                 std::function<QString(const JSONObject &)> describe, ToolRun run)
 {
-    FnTool tool;
+    Tool tool;
     tool.name = QString::fromLatin1(name);
     const QString titleKey = QString::fromUtf8(title);
     tool.titleFn = [titleKey] { return toolText(titleKey); };

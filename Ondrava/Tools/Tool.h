@@ -27,7 +27,7 @@ struct ToolContext
 using ToolRun = std::function<QCoro::Task<QString>(JSONObject args, ToolContext context)>;
 
 // A tool the model may call. Everything is read and run on the GUI thread.
-class FnTool
+class Tool
 {
 public:
     QString name;
@@ -45,11 +45,10 @@ public:
     // Arguments are taken by value: the coroutine keeps them for as long as it runs.
     QCoro::Task<QString> run(JSONObject args, ToolContext context) const { return runFn(std::move(args), std::move(context)); }
 };
-using Tool = FnTool;
-using ToolList = std::vector<FnTool>;
+using ToolList = std::vector<Tool>;
 
 // A tool from its parts; `title` is the Chinese key of toolText, looked up when shown.
-FnTool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
+Tool makeTool(const char *name, const char *title, Risk risk, const char *description, JSON parameters,
                 std::function<QString(const JSONObject &)> describe, ToolRun run);
 
 // The schema of a tool's arguments while it is being built.
@@ -83,9 +82,9 @@ public:
 
     const ToolList &all() const { return m_all; }
     // The first tool registered under the name.
-    const FnTool *byName(const QString &name) const;
+    const Tool *byName(const QString &name) const;
     // The enabled tools in registration order, the predicate asked afresh at each call.
-    std::vector<const FnTool *> enabledTools() const;
+    std::vector<const Tool *> enabledTools() const;
     std::vector<ToolSpecEntry> specEntries() const;
 #if __has_include("LLMTypes.h")
     // The tools offered to the model in the next request.

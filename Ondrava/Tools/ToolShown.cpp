@@ -12,7 +12,7 @@ bool sameText(const QString &a, const QString &b)
     return a == b || a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
 }
 
-QString lineOf(const FnTool &tool, const JSONObject &args)
+QString lineOf(const Tool &tool, const JSONObject &args)
 {
     const QString line = tool.describe(args);
     return line.isEmpty() ? tool.title() : line;
@@ -28,7 +28,7 @@ QString deletePersonPrompt(const QString &name, const QString &language)
     return toolText(QStringLiteral("删除亲友「%@」？%@"), {name, detail});
 }
 
-QString shownToolTitle(const FnTool *tool, const std::optional<QString> &storedName,
+QString shownToolTitle(const Tool *tool, const std::optional<QString> &storedName,
                        const std::optional<QString> &storedArgs, const std::optional<QString> &storedTitle,
                        const QString &language)
 {

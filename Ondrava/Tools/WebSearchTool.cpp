@@ -2,9 +2,9 @@
 
 #include "ToolText.h"
 
-FnTool webSearchTool(std::function<std::optional<WebSearcher>()> currentSearcher)
+Tool webSearchTool(std::function<std::optional<WebSearcher>()> currentSearcher)
 {
-    FnTool tool;
+    Tool tool;
     tool.name = QStringLiteral("web_search");
     tool.titleFn = [] { return toolText(QStringLiteral("联网搜索")); };
     tool.risk = Risk::Read;

@@ -10,4 +10,4 @@ using WebSearcher = std::function<QCoro::Task<QString>(const QString &query)>;
 
 // `currentSearcher` gives the search of the service the settings name for web search, or
 // nothing when none is configured; it is asked afresh at every call.
-FnTool webSearchTool(std::function<std::optional<WebSearcher>()> currentSearcher);
+Tool webSearchTool(std::function<std::optional<WebSearcher>()> currentSearcher);

@@ -319,10 +319,8 @@ QString CalculatorModel::askPrompt() const
 void CalculatorModel::askAssistant()
 {
     const QString prompt = askPrompt();
-    if (showMainWindow)
-        showMainWindow();
-    if (openChat)
-        openChat(prompt);
+    windows->showMainWindow();
+    windows->openChat(prompt);
 }
 
 void CalculatorModel::load()

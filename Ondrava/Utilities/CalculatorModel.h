@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "CalcEngine.h"
 
 #include <QAbstractListModel>
@@ -121,10 +122,8 @@ public:
     // Brings the main window forward and starts a conversation with askPrompt().
     Q_INVOKABLE void askAssistant();
 
-    // The application's main window; set by the container.
-    std::function<void()> showMainWindow;
-    // Opens the main window's chat on a prompt; set by the application.
-    std::function<void(const QString &prompt)> openChat;
+    // The application's windows, given by the container.
+    AppWindows *windows = &AppWindows::none();
 
 signals:
     void inputChanged();

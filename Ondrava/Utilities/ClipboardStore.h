@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "DesktopAccess.h"
 
 #include <QDateTime>
@@ -120,10 +121,8 @@ public:
 
     static QString bundleName(const FrontApplication &app);
 
-    // The application's main window; set by the container.
-    std::function<void()> showMainWindow;
-    // Opens the main window's chat on a prompt; set by the application.
-    std::function<void(const QString &prompt)> openChat;
+    // The application's windows, given by the container.
+    AppWindows *windows = &AppWindows::none();
 
 signals:
     void enabledChanged();

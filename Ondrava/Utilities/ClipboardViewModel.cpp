@@ -240,12 +240,11 @@ QString ClipboardViewModel::askPrompt(const QString &id) const
 void ClipboardViewModel::askAssistant(const QString &id)
 {
     const QString prompt = askPrompt(id);
-    if (m_store && m_store->showMainWindow)
-        m_store->showMainWindow();
-    if (prompt.isEmpty())
+    if (!m_store)
         return;
-    if (m_store && m_store->openChat)
-        m_store->openChat(prompt);
+    m_store->windows->showMainWindow();
+    if (!prompt.isEmpty())
+        m_store->windows->openChat(prompt);
 }
 
 void ClipboardViewModel::excludeSource(const QString &id)

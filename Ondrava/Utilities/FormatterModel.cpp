@@ -276,8 +276,6 @@ QString FormatterModel::explainPrompt() const
 void FormatterModel::askAssistant()
 {
     const QString prompt = explainPrompt();
-    if (showMainWindow)
-        showMainWindow();
-    if (openChat)
-        openChat(prompt);
+    windows->showMainWindow();
+    windows->openChat(prompt);
 }

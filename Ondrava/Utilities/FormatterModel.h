@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "JsonYaml.h"
 
 #include <QObject>
@@ -88,9 +89,8 @@ public:
     // Brings the main window forward and hands the input to the assistant.
     Q_INVOKABLE void askAssistant();
 
-    std::function<void()> showMainWindow;
-    // Opens the main window's chat on a prompt; set by the application.
-    std::function<void(const QString &prompt)> openChat;
+    // The application's windows, given by the container.
+    AppWindows *windows = &AppWindows::none();
 
 signals:
     void inputChanged();

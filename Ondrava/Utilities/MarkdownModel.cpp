@@ -376,10 +376,8 @@ QString MarkdownModel::polishPrompt() const
 
 void MarkdownModel::askAssistant()
 {
-    if (showMainWindow)
-        showMainWindow();
-    if (openChat)
-        openChat(polishPrompt());
+    windows->showMainWindow();
+    windows->openChat(polishPrompt());
 }
 
 bool MarkdownModel::openLink(const QString &link)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "MarkdownPreviewBlocks.h"
 
 #include <QObject>
@@ -93,9 +94,8 @@ public:
     Q_INVOKABLE double split(const QString &place) const;
     Q_INVOKABLE void setSplit(const QString &place, double fraction);
 
-    std::function<void()> showMainWindow;
-    // Opens the main window's chat on a prompt; set by the application.
-    std::function<void(const QString &prompt)> openChat;
+    // The application's windows, given by the container.
+    AppWindows *windows = &AppWindows::none();
 
 signals:
     void textChanged();

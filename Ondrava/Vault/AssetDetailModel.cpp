@@ -24,7 +24,7 @@ AssetDetailModel::AssetDetailModel(VaultServices services, qint64 assetId, QObje
     , m_prompt(new VaultPrompt(this))
     , m_fields(new SecretFieldList(m_services, m_prompt, this))
 {
-    connect(m_services.store, &DataStore::didSave, this, &AssetDetailModel::reload);
+    m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
     reload();
 }
 
@@ -176,8 +176,6 @@ void AssetDetailModel::toggleFavorite()
 {
     if (!m_services.assets->toggleFavorite(m_id))
         m_services.say(tr("操作失败"));
-    else if (m_services.changed)
-        m_services.changed();
 }
 
 bool AssetDetailModel::deleteAsset()
@@ -186,8 +184,6 @@ bool AssetDetailModel::deleteAsset()
         m_services.say(tr("操作失败"));
         return false;
     }
-    if (m_services.changed)
-        m_services.changed();
     return true;
 }
 
@@ -195,8 +191,6 @@ void AssetDetailModel::removeRelation(qint64 relationId)
 {
     if (!m_services.assets->removeRelation(relationId))
         m_services.say(tr("操作失败"));
-    else if (m_services.changed)
-        m_services.changed();
 }
 
 QStringList AssetDetailModel::relationTypeLabels() const
@@ -259,8 +253,6 @@ bool AssetDetailModel::addRelation(qint64 targetId, int type, const QString &not
     case AssetRepository::Added::added:
         break;
     }
-    if (m_services.changed)
-        m_services.changed();
     return true;
 }
 
@@ -323,8 +315,6 @@ bool AssetDetailModel::saveQuota(const QVariantMap &form)
         m_services.say(tr("操作失败"));
         return false;
     }
-    if (m_services.changed)
-        m_services.changed();
     return true;
 }
 
@@ -334,7 +324,5 @@ bool AssetDetailModel::clearQuota()
         m_services.say(tr("操作失败"));
         return false;
     }
-    if (m_services.changed)
-        m_services.changed();
     return true;
 }

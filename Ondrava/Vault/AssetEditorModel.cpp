@@ -533,8 +533,6 @@ void AssetEditorModel::commit()
         if (f.linkTo && EmailLinkDetector::normalized(f.plain) == f.linkTo->second)
             m_services.assets->addRelation(m_savedId, f.linkTo->first, EmailLinkDetector::relationType(f.label), f.linkTo->second);
     }
-    if (m_services.changed)
-        m_services.changed();
 
     const AssetLibrary library = m_services.assets->library();
     if (const Asset *saved = library.asset(m_savedId)) {
@@ -568,8 +566,6 @@ void AssetEditorModel::acceptLinks()
 {
     for (const auto &s : std::exchange(m_links, {}))
         m_services.assets->addRelation(m_savedId, s.target.id, s.type, s.address);
-    if (m_services.changed)
-        m_services.changed();
     emit linksChanged();
     finish();
 }

@@ -29,7 +29,7 @@ QPointF circlePoint(int i, int n)
 AssetGraphModel::AssetGraphModel(VaultServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
-    connect(m_services.store, &DataStore::didSave, this, &AssetGraphModel::reload);
+    m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
     reload();
 }
 

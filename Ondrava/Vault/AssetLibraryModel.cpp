@@ -11,7 +11,7 @@
 AssetLibraryModel::AssetLibraryModel(VaultServices services, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services))
 {
-    connect(m_services.store, &DataStore::didSave, this, &AssetLibraryModel::reload);
+    m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
     reload();
 }
 

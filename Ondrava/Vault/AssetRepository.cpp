@@ -33,6 +33,16 @@ bool AssetRepository::commit()
     return false;
 }
 
+QSet<QString> AssetRepository::libraryModels()
+{
+    return DataStore::modelNames<AssetRecord, AssetFieldRecord, AssetRelationRecord>();
+}
+
+QSet<QString> AssetRepository::vaultModels()
+{
+    return DataStore::modelNames<AssetVaultRecord>();
+}
+
 AssetLibrary AssetRepository::library() const
 {
     return AssetLibrary::fromRecords(m_store.all<AssetRecord>(), m_store.all<AssetFieldRecord>(),

@@ -4,6 +4,7 @@
 #include "AssetVault.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -32,6 +33,10 @@ public:
     DataStore &store() const { return m_store; }
 
     AssetLibrary library() const;
+    // The models of the library (assets, their fields and relations), whose saves change it.
+    static QSet<QString> libraryModels();
+    // The model of the vault's keys, whose saves change the vault's state.
+    static QSet<QString> vaultModels();
     std::shared_ptr<AssetRecord> record(qint64 assetId) const;
     QList<std::shared_ptr<AssetFieldRecord>> fields(qint64 assetId) const;
     Added addRelation(qint64 from, qint64 to, AssetRelationType type, const QString &note);

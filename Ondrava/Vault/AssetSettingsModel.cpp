@@ -16,7 +16,7 @@ AssetSettingsModel::AssetSettingsModel(VaultServices services, QObject *parent)
 {
     connect(m_services.vault, &AssetVault::keysChanged, this, &AssetSettingsModel::stateChanged);
     connect(m_services.vault, &AssetVault::quickUnlockChanged, this, &AssetSettingsModel::stateChanged);
-    connect(m_services.store, &DataStore::didSave, this, &AssetSettingsModel::stateChanged);
+    m_services.store->onSavesOf(AssetRepository::vaultModels(), this, [this] { emit stateChanged(); });
 }
 
 bool AssetSettingsModel::unlocked() const

@@ -370,10 +370,10 @@ ToolRun sync(std::function<QString(const JSONObject &, ToolContext &)> body)
     };
 }
 
-FnTool tool(const char *name, const char *title, Risk risk, const QString &description, JSON parameters,
+Tool tool(const char *name, const char *title, Risk risk, const QString &description, JSON parameters,
             std::function<QString(const JSONObject &, ToolContext &)> body)
 {
-    FnTool t = makeTool(name, title, risk, "", std::move(parameters), {}, sync(std::move(body)));
+    Tool t = makeTool(name, title, risk, "", std::move(parameters), {}, sync(std::move(body)));
     t.description = description;
     const QString key = QString::fromUtf8(title);
     t.titleFn = [key] { return localizedText(key); };
@@ -398,13 +398,9 @@ QStringList relationKeys()
 
 } // namespace
 
-ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged)
+ToolList vaultTools(AssetRepository &repository)
 {
     AssetRepository *repo = &repository;
-    const auto changed = [onChanged] {
-        if (onChanged)
-            onChanged();
-    };
     ToolList tools;
 
     {
@@ -488,7 +484,7 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
         tools.push_back(tool("upsert_account", "保存账号", Risk::Write,
                              QStringLiteral("新建或修改数字资产的非机密内容：名称、分类、服务、登录邮箱、用户名、手机号、网址、标签、备注、收藏。传 id 表示修改，不传表示新建。绝不能写机密字段：如果用户把密码告诉了你，不要写进任何字段（包括备注），提醒用户在卡片上「填写密码」。服务的可选值：")
                                  + ids.join(QLatin1Char(' ')),
-                             objectSchema(s), [repo, changed](const JSONObject &args, ToolContext &context) {
+                             objectSchema(s), [repo](const JSONObject &args, ToolContext &context) {
                                  std::shared_ptr<AssetRecord> existing;
                                  if (const auto id = argInt(args, QStringLiteral("id"))) {
                                      existing = repo->record(*id);
@@ -540,7 +536,6 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
                                                                  argBool(args, QStringLiteral("favorite")), tags, fields);
                                  if (!saved)
                                      throw ToolError(kSaveFailed);
-                                 changed();
                                  const AssetLibrary library = repo->library();
                                  const Asset *asset = library.asset(*saved);
                                  if (!asset)
@@ -558,7 +553,7 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
         s = stringParam("note", "说明", false, s);
         tools.push_back(tool("link_accounts", "关联账号", Risk::Write,
                              QStringLiteral("记录账号关系：from 依赖 to（如 X 的验证邮箱是 Outlook：from=X，to=Outlook，type=recoveryEmail）。alias 表示两个资产是同一个邮箱的不同地址。"),
-                             objectSchema(s), [repo, changed](const JSONObject &args, ToolContext &) {
+                             objectSchema(s), [repo](const JSONObject &args, ToolContext &) {
                                  const AssetLibrary library = repo->library();
                                  const auto fromText = text(args, "from");
                                  if (!fromText)
@@ -586,22 +581,20 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
                                  case AssetRepository::Added::added:
                                      break;
                                  }
-                                 changed();
                                  return QStringLiteral("已记录：") + from->title + QStringLiteral(" —") + relationLabel(type)
                                         + QStringLiteral("→ ") + to->title;
                              }));
     }
     {
-        FnTool t = tool("unlink_accounts", "移除账号关系", Risk::Delete,
+        Tool t = tool("unlink_accounts", "移除账号关系", Risk::Delete,
                         QStringLiteral("移除一条账号关系（关系编号见 get_account / account_relations 里的 [关系#n]）。"),
                         objectSchema(integerParam("relation_id", "关系编号", true)),
-                        [repo, changed](const JSONObject &args, ToolContext &) {
+                        [repo](const JSONObject &args, ToolContext &) {
                             const auto id = argInt(args, QStringLiteral("relation_id"));
                             if (!id)
                                 throw ToolError(QStringLiteral("缺少参数 relation_id"));
                             if (!repo->removeRelation(*id))
                                 throw ToolError(kSaveFailed);
-                            changed();
                             return QStringLiteral("已移除关系 #%1").arg(*id);
                         });
         // The approval names the relation the run will remove, not just its number.
@@ -624,7 +617,7 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
         s = stringParam("monthly_cost", "月费，如 $20", false, s);
         tools.push_back(tool("update_account_quota", "更新订阅额度", Risk::Write,
                              QStringLiteral("更新账号的订阅与额度（ChatGPT、Claude 等）：计划、已用、上限、单位、重置日、续费日、月费。没传的项保持不变。"),
-                             objectSchema(s), [repo, changed](const JSONObject &args, ToolContext &) {
+                             objectSchema(s), [repo](const JSONObject &args, ToolContext &) {
                                  const AssetLibrary library = repo->library();
                                  const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), text(args, "query"));
                                  if (!asset)
@@ -640,14 +633,13 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
                                  quota.updatedAt = QDateTime::currentMSecsSinceEpoch();
                                  if (!repo->setQuota(asset->id, quota))
                                      throw ToolError(kSaveFailed);
-                                 changed();
                                  return QStringLiteral("已更新 ") + asset->title + QStringLiteral(" 的订阅额度");
                              }));
     }
     {
-        FnTool t = tool("delete_account", "删除账号", Risk::Delete,
+        Tool t = tool("delete_account", "删除账号", Risk::Delete,
                         QStringLiteral("删除一个数字资产及其全部字段和关系（包括加密的密码）。此操作不可撤销。"),
-                        objectSchema(idQuery()), [repo, changed](const JSONObject &args, ToolContext &) {
+                        objectSchema(idQuery()), [repo](const JSONObject &args, ToolContext &) {
                             const AssetLibrary library = repo->library();
                             const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), text(args, "query"));
                             if (!asset)
@@ -655,7 +647,6 @@ ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged
                             const QString title = asset->title;
                             if (!repo->deleteAsset(asset->id))
                                 throw ToolError(kSaveFailed);
-                            changed();
                             return QStringLiteral("已删除 ") + title;
                         });
         // The approval names the asset the run will delete, found the way the run finds it.

@@ -30,4 +30,4 @@ ChatCard accountCard(const Asset &asset, const AssetGraph &graph);
 
 // The assistant's nine tools over the vault. They hold the repository only: they never
 // unlock, reveal, seal or write a secret value.
-ToolList vaultTools(AssetRepository &repository, std::function<void()> onChanged);
+ToolList vaultTools(AssetRepository &repository);

@@ -9,7 +9,7 @@
 SecurityCheckModel::SecurityCheckModel(VaultServices services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
-    connect(m_services.store, &DataStore::didSave, this, &SecurityCheckModel::reload);
+    m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
     reload();
 }
 

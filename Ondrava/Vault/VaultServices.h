@@ -23,8 +23,6 @@ struct VaultServices
     // Puts a secret on the clipboard marked concealed and clears it after a while.
     std::function<void(const QString &)> copySecret;
     std::function<void(const QString &)> openAddress;
-    // Called after every write, like the other record writers.
-    std::function<void()> changed;
     // Told while secrets are shown in clear; none (and this desktop's guard) excludes nothing.
     std::shared_ptr<CaptureExclusion> captureExclusion;
 

@@ -200,7 +200,7 @@ void BM_GuiWhileFiling(benchmark::State &state)
             return;
         }
     }
-    FilingScreenServices services(FilingScreenServices::Hooks{store.get(), {}, {}, {}});
+    FilingScreenServices services(FilingScreenServices::Hooks{store.get(), {}, {}});
     GuiGaps worst;
     for (auto _ : state) {
         FilingCoordinator::Hooks hooks;

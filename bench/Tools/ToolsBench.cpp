@@ -49,7 +49,7 @@ struct Fixture
         tools = dataTools(services);
     }
 
-    const FnTool &tool(const QString &name) const
+    const Tool &tool(const QString &name) const
     {
         for (const auto &t : tools) {
             if (t.name == name)
@@ -67,7 +67,7 @@ Fixture &fixture()
 
 void runRead(benchmark::State &state, const QString &name, const JSONObject &args)
 {
-    const FnTool &tool = fixture().tool(name);
+    const Tool &tool = fixture().tool(name);
     for (auto _ : state) {
         QString text = QCoro::waitFor(tool.run(args, ToolContext{}));
         benchmark::DoNotOptimize(text);

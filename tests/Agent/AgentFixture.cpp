@@ -13,9 +13,9 @@ QList<ActionLog> AgentTest::actions()
 
 namespace {
 
-FnTool makeTool(const QString &name, Risk risk, ToolRun run)
+Tool makeTool(const QString &name, Risk risk, ToolRun run)
 {
-    FnTool tool;
+    Tool tool;
     tool.name = name;
     tool.titleFn = [name] { return name + QStringLiteral("工具"); };
     tool.risk = risk;
@@ -84,7 +84,7 @@ AgentRunner::Config AgentTest::config()
     c.policyOf = [this](const QString &name) {
         if (auto it = policies.find(name); it != policies.end())
             return it->second;
-        const FnTool *tool = registry->byName(name);
+        const Tool *tool = registry->byName(name);
         return tool ? defaultPolicy(tool->risk) : Policy::Deny;
     };
     c.systemPrompt = [](qint64, QString latest) -> QCoro::Task<QString> { co_return QStringLiteral("系统：") + latest; };

@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "ToolRun.h"
 #include "Eventually.h"
 #include "AppDefaults.h"
 #include "TestSettings.h"
@@ -22,6 +23,7 @@
 #include "ConfigResolver.h"
 #include "Tool.h"
 #include "ToolGate.h"
+#include "Uid.h"
 
 #include "SyncEngine.h"
 #include "SyncState.h"
@@ -170,20 +172,6 @@ TEST_F(AppContainerTest, StartBringsTheUsersNameIntoTheProfile)
 
 namespace {
 
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
-
 } // namespace
 
 TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
@@ -199,10 +187,10 @@ TEST_F(AppContainerTest, PlanToolsFollowTheDataToolsAndDeleteItemDeletesPlans)
                                                "simulate_plan_change"}));
     EXPECT_EQ(names.value(calc - 1), QStringLiteral("delete_item"));
 
-    const FnTool *save = container->registry().byName(QStringLiteral("save_plan"));
+    const Tool *save = container->registry().byName(QStringLiteral("save_plan"));
     EXPECT_TRUE(QCoro::waitFor(runCaught(save, {{"kind", "iou"}, {"direction", "lend"}, {"amount", "500"}})).startsWith(QStringLiteral("已保存：#1")));
     EXPECT_EQ(container->store().all<PlanRecord>().size(), 1);
-    const FnTool *remove = container->registry().byName(QStringLiteral("delete_item"));
+    const Tool *remove = container->registry().byName(QStringLiteral("delete_item"));
     EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "plan"}, {"id", JSON::number(1)}})), QStringLiteral("已删除"));
     EXPECT_TRUE(container->store().all<PlanRecord>().isEmpty());
 }
@@ -320,8 +308,9 @@ TEST_F(AppContainerTest, PlanDueNoticesJoinTheSchedulerPass)
     EXPECT_FALSE(planned.isEmpty());
 }
 
-// What a pull from another device brings into the profile (the user's own birthday) or the
-// family's members (who the user is) plans the notices again, as people and reminders do.
+// What a pull from another device brings into the profile (the user's own birthday, saved as
+// any record is) or the family's members (who the user is, outside the store) plans the
+// notices again, as people and reminders do.
 TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
 {
     auto container = inMemoryContainer();
@@ -341,15 +330,22 @@ TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
     };
     QCoro::waitFor(container->scheduler().reschedule(QDateTime::currentDateTime()));
     ASSERT_FALSE(planned().isEmpty());
-    for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()})
-        for (const char *entity : {"profile", "members"}) {
-            SCOPED_TRACE(entity);
-            container->notifications().removePending(planned());
-            ASSERT_TRUE(planned().isEmpty());
-            ASSERT_TRUE(engine->onRemoteChanges);
-            engine->onRemoteChanges({QString::fromLatin1(entity)});
-            ASSERT_EVENTUALLY(!planned().isEmpty());
-        }
+    container->notifications().removePending(planned());
+    SyncDataSource &source = container->personalSyncSource();
+    ASSERT_TRUE(source.beginApplying());
+    source.apply(SyncChange::upsert(QStringLiteral("profile"), newUid(),
+                                    {{QStringLiteral("key"), SyncValue::string(QStringLiteral("self_birthday"))},
+                                     {QStringLiteral("value"), SyncValue::string(QStringLiteral("--03-07"))}},
+                                    true));
+    ASSERT_TRUE(source.finishApplying(true));
+    ASSERT_EVENTUALLY(!planned().isEmpty());
+    for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()}) {
+        container->notifications().removePending(planned());
+        ASSERT_TRUE(planned().isEmpty());
+        ASSERT_TRUE(engine->onRemoteChanges);
+        engine->onRemoteChanges({QStringLiteral("members")});
+        ASSERT_EVENTUALLY(!planned().isEmpty());
+    }
 }
 
 // A card period due 10 June, snoozed on 12 June until 13 June: on the 13th one real pass plans
@@ -399,7 +395,7 @@ TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
         }
     }
     // Other tools keep the chosen policy, "AUTO" included.
-    const FnTool &other = container->registry().all().front();
+    const Tool &other = container->registry().all().front();
     ASSERT_FALSE(alwaysAskTools().contains(other.name));
     container->preferences().setPolicies({{other.name, policyRawValue(Policy::Auto)}});
     EXPECT_EQ(container->toolGate().policy(container->registry(), other.name), Policy::Auto);

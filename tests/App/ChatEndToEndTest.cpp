@@ -77,7 +77,7 @@ TEST_F(ChatEndToEndTest, ToolPoliciesFollowTheSettingsAndDenyUnknownNames)
     EXPECT_EQ(built->toolGate().policy(built->registry(), QStringLiteral("no_such_tool")), Policy::Deny);
     const auto &tools = built->registry().all();
     ASSERT_FALSE(tools.empty());
-    for (const FnTool &tool : tools) {
+    for (const Tool &tool : tools) {
         if (tool.name == QLatin1String("propose_plan"))
             EXPECT_EQ(built->toolGate().policy(built->registry(), tool.name), Policy::Ask);
         else

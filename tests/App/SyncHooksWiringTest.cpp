@@ -3,6 +3,7 @@
 // binding, waiting plan links, another member's own record, the account row's device count,
 // the cut-off notice, and conversation rows that arrive from another device.
 #include "AppContainer.h"
+#include "ToolRun.h"
 #include "AppDefaults.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
@@ -108,20 +109,6 @@ protected:
     }
 };
 
-// QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<QString> runCaught(const FnTool *tool, JSONObject args)
-{
-    QString text;
-    ToolContext context;
-    try {
-        auto task = tool->run(args, context);
-        text = co_await task;
-    } catch (const ToolError &error) {
-        text = error.message();
-    }
-    co_return text;
-}
-
 } // namespace
 
 // "设为本人" for a family person lists the warning about each of the user's devices too old for the family, is not
@@ -200,7 +187,7 @@ TEST_F(SyncHooksWiringTest, TheDeleteToolLeavesAnotherMembersOwnRecord)
         std::make_shared<FamilyMember>(newUid(), dad->uid(), QStringLiteral("老熊"), QDateTime::currentDateTime()));
     ASSERT_TRUE(container().store().save());
 
-    const FnTool *remove = container().registry().byName(QStringLiteral("delete_item"));
+    const Tool *remove = container().registry().byName(QStringLiteral("delete_item"));
     ASSERT_NE(remove, nullptr);
     EXPECT_EQ(QCoro::waitFor(runCaught(remove, {{"type", "person"}, {"id", JSON::number(1)}})),
               QStringLiteral("这是老熊本人的档案，只有他自己能移回或删除。"));
@@ -409,7 +396,7 @@ TEST_F(SyncHooksWiringTest, ARestoreRefreshesTheOpenChat)
     ASSERT_TRUE(container().store().save());
     auto *data = qobject_cast<DataScreenModel *>(window("dataScreen"));
     ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(data->services()->hooks().reschedule);
-    data->services()->hooks().reschedule();
+    ASSERT_TRUE(data->services()->hooks().replaced);
+    data->services()->hooks().replaced();
     EXPECT_EQ(chat.messageModel()->rowCount(), 2);
 }

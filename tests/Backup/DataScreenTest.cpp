@@ -45,7 +45,7 @@ protected:
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
     bool syncOn = false;
     int leftSync = 0;
-    int rescheduled = 0;
+    int replaced = 0;
     int newConversations = 0;
     QStringList toasts;
     // The family clear's steps, each with whether the restored memory 3 was there yet.
@@ -85,7 +85,7 @@ protected:
             co_return;
         };
         hooks.deviceName = [] { return QStringLiteral("书房电脑"); };
-        hooks.reschedule = [this] { ++rescheduled; };
+        hooks.replaced = [this] { ++replaced; };
         hooks.newConversation = [this] { ++newConversations; };
         hooks.toast = [this](const QString &text) { toasts << text; };
         services = std::make_unique<BackupServices>(std::move(hooks));
@@ -179,7 +179,7 @@ TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
     EXPECT_EQ(toasts.last(), QStringLiteral("已恢复 1 份档案、1 条记忆、1 个文件"));
     EXPECT_TRUE(store->document(1));
     EXPECT_TRUE(QFile::exists(images + QStringLiteral("/a.jpg")));
-    EXPECT_EQ(rescheduled, 1);
+    EXPECT_EQ(replaced, 1);
     EXPECT_EQ(leftSync, 0);
 }
 
@@ -429,7 +429,7 @@ TEST_F(DataScreenTest, TheWipeEmptiesTheStoreAndSaysHow)
     EXPECT_EQ(store->context().count<UserCard>(), 4);
     EXPECT_FALSE(QFile::exists(images + QStringLiteral("/a.jpg")));
     EXPECT_EQ(newConversations, 1);
-    EXPECT_EQ(rescheduled, 1);
+    EXPECT_EQ(replaced, 1);
 
     syncOn = true;
     familySteps.clear();

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QTest>
 #include "Eventually.h"
+#include "SaveCounter.h"
 
 using chatcard::CardAction;
 using chatcard::Suggestion;
@@ -26,7 +27,6 @@ protected:
         env.aiConsent = [] { return true; };
         env.toast = [this](const QString &t) { toasts << t; };
         env.today = [this] { return today; };
-        env.rescheduleReminders = [this] { ++reschedules; };
         RecordCardActions::Hooks hooks;
         hooks.now = [this] { return today.localDate(10 * 60); };
         env.cardActions = std::make_shared<RecordCardActions>(store, std::move(hooks));
@@ -87,7 +87,8 @@ protected:
 
     LanguageOverride chinese{QStringLiteral("zh")};
     Day today{2025, 3, 5};
-    int reschedules = 0;
+    // The saves of plans, which the reminder scheduler follows.
+    SaveCounter planSaves{store, DataStore::modelNames<PlanRecord, PlanEntryRecord>()};
     std::unique_ptr<ChatViewModel> vm;
     QStringList toasts;
 };
@@ -265,13 +266,14 @@ TEST_F(ChatCardActionsTest, RepaymentSuggestions)
     card.suggestions = {snooze};
     StoredMessage row = openCard(card);
 
+    const int saved = planSaves;
     vm->cardAction(row.id, 0, nullptr);
     auto entries = store.all<PlanEntryRecord>();
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first()->type(), QStringLiteral("snooze"));
     EXPECT_EQ(QJsonDocument::fromJson(entries.first()->data().toUtf8())["until"].toString(), QStringLiteral("2025-03-06"));
     EXPECT_EQ(toasts.last(), QStringLiteral("明天再提醒你"));
-    ASSERT_EVENTUALLY_EQ(reschedules, 1);
+    EXPECT_EQ(planSaves, saved + 1);
     EXPECT_EQ(store.messages(*vm->conversationId()).last().content, QStringLiteral("[卡片操作] 用户选择明天再提醒「房贷」"));
 
     // A later day than tomorrow is kept.
@@ -316,7 +318,7 @@ TEST_F(ChatCardActionsTest, AFailingPlanChangeLeavesTheSuggestionUsable)
     const StoredMessage noPlan = openCard(card);
     vm->cardAction(noPlan.id, 0, nullptr);
     EXPECT_EQ(toasts.last(), QStringLiteral("操作失败"));
-    EXPECT_EQ(reschedules, 0);
+    EXPECT_EQ(planSaves, 0);
 }
 
 TEST_F(ChatCardActionsTest, IntentsOpenTheirOwnConversation)

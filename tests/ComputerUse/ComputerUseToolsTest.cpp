@@ -34,8 +34,8 @@ protected:
 
     QString run(const QString &name, const JSONObject &args)
     {
-        const FnTool *tool = nullptr;
-        for (const FnTool &t : tools)
+        const Tool *tool = nullptr;
+        for (const Tool &t : tools)
             if (t.name == name)
                 tool = &t;
         return QCoro::waitFor([&]() -> QCoro::Task<QString> {

@@ -15,6 +15,7 @@
 #include "Region.h"
 #include "RecordNumbers.h"
 #include "Reminder.h"
+#include "TestAppWindows.h"
 #include "TestEnvironment.h"
 
 #include <QCoro/QCoroFuture>
@@ -76,7 +77,7 @@ protected:
         hooks.selfPersonId = [this] { return selfId; };
         hooks.navigator = [this] { return withNavigation ? navigator.get() : nullptr; };
         hooks.sidebarNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
-        hooks.showMainWindow = [this] { ++windowShown; };
+        hooks.windows = &windows;
         hooks.refreshHolidays = [this] { ++refreshes; };
         hooks.events = [this](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
             asks << qMakePair(day, days);
@@ -166,7 +167,7 @@ protected:
         reads.at(i)->addResult(found);
         reads.at(i)->finish();
     }
-    int windowShown = 0;
+    TestAppWindows windows;
     int refreshes = 0;
 };
 
@@ -429,7 +430,7 @@ TEST_F(CalendarToolTest, ItemsOpenTheirRecordAndTheButtonAsksTheAssistant)
     model->openItem(0);
     ASSERT_EQ(intents.size(), 1);
     EXPECT_TRUE(navigator->chatPresented());
-    EXPECT_EQ(windowShown, 3);
+    EXPECT_EQ(windows.shown, 3);
     EXPECT_EQ(handovers.size(), 3);
 
     Q_UNUSED(reminderId);
@@ -460,7 +461,7 @@ TEST_F(CalendarToolTest, CalendarEventsShowBesideTheRecordsAndOpenNothing)
     QSignalSpy handovers(model.get(), &CalendarToolModel::handingOver);
     model->openItem(1);
     EXPECT_EQ(handovers.size(), 0);
-    EXPECT_EQ(windowShown, 0);
+    EXPECT_EQ(windows.shown, 0);
     // Reading switched off: the events go at once.
     events.clear();
     emit services->eventsChanged();

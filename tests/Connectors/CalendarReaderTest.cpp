@@ -93,7 +93,7 @@ TEST_F(CalendarReaderTest, ToolReadsOnlyWhenSwitchedOnAndReadable)
 {
     bool allowed = false;
     CalendarReader reader(store, chooser, appDefaults());
-    const FnTool tool = calendarEventsTool([&allowed] { return allowed; }, &reader);
+    const Tool tool = calendarEventsTool([&allowed] { return allowed; }, &reader);
     const QString off = QStringLiteral("用户没有开启日历读取，可以引导去 我的 → 分身 → 数据来源 开启");
     EXPECT_EQ(runTool(tool, {}).text, off);
     allowed = true;

@@ -140,7 +140,7 @@ TEST_F(ConnectorsTest, ContactsFromVcardFolders)
     auto vcards = std::make_shared<VcardAddressBook>([] { return ContactsConnector::folderIn(appDefaults()); });
     ContactsConnector contacts(vcards, appDefaults(), chooser);
     ASSERT_EQ(contacts.status(), FolderAccess::granted);
-    const FnTool tool = contacts.tools().front();
+    const Tool tool = contacts.tools().front();
     const QString off = QStringLiteral("用户没有开启通讯录连接器，可以引导去 我的 → 分身 → 连接器 开启");
     EXPECT_EQ(runTool(tool, {{"query", "张"}}).text, off);
     EXPECT_TRUE(contacts.search(QStringLiteral("张"), 10).isEmpty());
@@ -205,7 +205,7 @@ TEST_F(ConnectorsTest, ReminderListingSortsCutsAndClamps)
     lists->items.last().notes = QString(150, u'记');
     RemindersConnector &reminders = *make().reminders();
     reminders.setSwitchOn(true);
-    const FnTool &list = findTool(connectors->tools(), "list_apple_reminders");
+    const Tool &list = findTool(connectors->tools(), "list_apple_reminders");
 
     auto ids = [&](const JSONObject &args) {
         QStringList out;
@@ -269,7 +269,7 @@ TEST_F(ConnectorsTest, RemindersAddAndCompleteInVdirFolders)
     EXPECT_EQ(reminders.open(7, std::nullopt, 60, now).size(), 3);
 
     // Completing keeps what else the item holds, and twice succeeds twice.
-    const FnTool &complete = findTool(tools, "complete_apple_reminder");
+    const Tool &complete = findTool(tools, "complete_apple_reminder");
     EXPECT_EQ(runTool(complete, {{"id", "X1"}}).text, QStringLiteral("已完成：交电费"));
     EXPECT_EQ(runTool(complete, {{"id", "X1"}}).text, QStringLiteral("已完成：交电费"));
     QFile existing(dataPath("reminders/home/existing.ics"));

@@ -157,6 +157,7 @@ protected:
                                                   nullptr);
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
+        hooks.handOver = &handOver;
         hooks.serviceSettings = &settings;
         hooks.preferences = &made.preferences;
         hooks.today = [] { return kToday; };
@@ -185,6 +186,7 @@ protected:
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     TestSettings made;
     ServiceSettings &settings = made.settings;
+    DocumentHandOver handOver;
     std::unique_ptr<FilingCoordinator> coordinator;
 };
 
@@ -266,17 +268,17 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
     ASSERT_EVENTUALLY(coordinator->working().isEmpty());
     EXPECT_EQ(working, (QStringList{"护照.PNG", ""}));
     EXPECT_EQ(shown, 1);
-    const auto picturesDraft = DocumentHandOver::takeDraft();
+    const auto picturesDraft = handOver.takeDraft();
     ASSERT_TRUE(picturesDraft);
     EXPECT_EQ(picturesDraft->images, QStringList{"P1.jpg"});
     EXPECT_TRUE(itineraries.isEmpty()); // a picture is recognised later, by the screen
-    ASSERT_TRUE(DocumentHandOver::takeRecognition());
+    ASSERT_TRUE(handOver.takeRecognition());
 
     coordinator->file({pdf});
     ASSERT_EVENTUALLY(coordinator->working().isEmpty());
     EXPECT_EQ(shown, 2);
-    ASSERT_TRUE(DocumentHandOver::takeDraft());
-    const auto recognition = DocumentHandOver::takeRecognition();
+    ASSERT_TRUE(handOver.takeDraft());
+    const auto recognition = handOver.takeRecognition();
     ASSERT_TRUE(recognition);
     const DocumentRecognition result = QCoro::waitFor(recognition());
     EXPECT_EQ(result.draft.type, "passport");
@@ -286,5 +288,5 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
     ASSERT_EVENTUALLY(coordinator->working().isEmpty());
     EXPECT_EQ(itineraries, QStringList{"ticket.pdf"});
     EXPECT_EQ(shown, 2);
-    EXPECT_FALSE(DocumentHandOver::takeDraft());
+    EXPECT_FALSE(handOver.takeDraft());
 }

@@ -49,8 +49,8 @@ protected:
         store = DataStore::inMemory();
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
+        hooks.handOver = &handOver;
         hooks.toast = [this](const QString &text) { toasts << text; };
-        hooks.showMainWindow = [] {};
         hooks.showNewDocument = [this] { ++documents; };
         filing = std::make_unique<FilingCoordinator>(std::move(hooks));
         watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), store.get(), downloads);
@@ -72,6 +72,7 @@ protected:
     std::unique_ptr<NotificationCenter> center;
     std::unique_ptr<Notifier> notifier;
     std::unique_ptr<DataStore> store;
+    DocumentHandOver handOver;
     std::unique_ptr<FilingCoordinator> filing;
     std::unique_ptr<DownloadsWatcher> watcher;
 };
@@ -178,8 +179,8 @@ TEST_F(DownloadsWatcherTest, AnAnsweredSuggestionIsFiledOnlyWhenAcceptedAndNever
     desktop->events.invoked(passportId, QStringLiteral("filing.file"));
     // A picture becomes a new document.
     ASSERT_EVENTUALLY(documents == 1, 5000);
-    DocumentHandOver::takeDraft();
-    DocumentHandOver::takeRecognition();
+    handOver.takeDraft();
+    handOver.takeRecognition();
     EXPECT_TRUE(defaults->stringList(QStringLiteral("filing.downloads.dismissed")).contains(QStringLiteral("护照.jpg")));
 
     // Deleted and downloaded anew under the same name: not offered again.

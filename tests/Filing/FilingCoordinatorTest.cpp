@@ -1,6 +1,7 @@
 #include "DataStore.h"
 #include "Eventually.h"
 #include "FilingCoordinator.h"
+#include "TestAppWindows.h"
 #include "TestEnvironment.h"
 #include "ZipFixtures.h"
 
@@ -41,9 +42,10 @@ protected:
         store = DataStore::inMemory();
         FilingCoordinator::Hooks hooks;
         hooks.store = store.get();
+        hooks.handOver = &handOver;
         hooks.toast = [this](const QString &text) { toasts << text; };
-        hooks.showMainWindow = [this] { ++shown; };
-        hooks.showNewDocument = [this] { documents << DocumentHandOver::takeDraft().value_or(DocumentDraft{}).images.join(u','); };
+        hooks.windows = &windows;
+        hooks.showNewDocument = [this] { documents << handOver.takeDraft().value_or(DocumentDraft{}).images.join(u','); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
         QObject::connect(coordinator.get(), &FilingCoordinator::sheetChanged, [this] {
             if (coordinator->currentSheet())
@@ -68,11 +70,12 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<DataStore> store;
+    DocumentHandOver handOver;
     std::unique_ptr<FilingCoordinator> coordinator;
     QStringList toasts;
     QStringList sheets;
     QStringList documents;
-    int shown = 0;
+    TestAppWindows windows;
 };
 
 TEST_F(FilingCoordinatorTest, FilesStatementsInTurnAndHintsAtWhatItTakes)
@@ -81,12 +84,12 @@ TEST_F(FilingCoordinatorTest, FilesStatementsInTurnAndHintsAtWhatItTakes)
     const QByteArray locked = makeZip({{"账单.csv", csv, true, Cipher::aes256, "pw"}});
     coordinator->file({write("a.docx", "x"), QUrl("https://example.com/a.csv")});
     EXPECT_EQ(toasts, QStringList{"支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"});
-    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(windows.shown, 0);
     toasts.clear();
 
     fileAndWait({write("a.docx", "x"), write("一.CSV", csv), write("二.txt.zip", locked), write("空.csv", "a,b\n"),
                  write("坏.xlsx", "not a workbook"), write("证件.JPG", "jpeg")});
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(windows.shown, 1);
     EXPECT_EQ(sheets, (QStringList{"statement:一.CSV", "locked:二.txt.zip"}));
     EXPECT_EQ(coordinator->currentSheet()->data, locked);
     EXPECT_EQ(toasts, (QStringList{"没认出账单格式：需要有日期和金额两列", "暂不支持这种文件"}));

@@ -39,8 +39,10 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
     FilingScreenServices::Hooks serviceHooks;
     serviceHooks.store = store.get();
     FilingScreenServices services(std::move(serviceHooks));
+    DocumentHandOver handOver;
     FilingCoordinator::Hooks hooks;
     hooks.store = store.get();
+    hooks.handOver = &handOver;
     FilingCoordinator coordinator(std::move(hooks));
     SidebarNavigation navigation;
     FilingSheets filing(&coordinator, &services, &navigation);
@@ -61,10 +63,10 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
     filing.fileUrls({QUrl::fromLocalFile(dir.filePath("证件.png"))});
     ASSERT_EVENTUALLY(coordinator.working().isEmpty());
     EXPECT_EQ(navigation.selection(), SidebarItem::vault);
-    const auto draft = DocumentHandOver::takeDraft();
+    const auto draft = handOver.takeDraft();
     ASSERT_TRUE(draft);
     ASSERT_EQ(draft->images.size(), 1);
     EXPECT_TRUE(LocalImage::exists(draft->images.first()));
     LocalImage::remove(draft->images.first());
-    DocumentHandOver::takeRecognition();
+    handOver.takeRecognition();
 }

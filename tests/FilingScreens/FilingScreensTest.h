@@ -10,8 +10,7 @@
 
 #include <memory>
 
-// The filing screens in Chinese over a store in memory, with the record changes and toasts
-// they report noted.
+// The filing screens in Chinese over a store in memory, with the toasts they report noted.
 class FilingScreensTest : public OndravaTest
 {
 protected:
@@ -19,7 +18,6 @@ protected:
     {
         FilingScreenServices::Hooks hooks;
         hooks.store = store.get();
-        hooks.recordsChanged = [this] { ++changes; };
         hooks.toast = [this](const QString &text) { toasts << text; };
         addHooks(hooks);
         services = std::make_unique<FilingScreenServices>(std::move(hooks));
@@ -47,6 +45,5 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<FilingScreenServices> services;
-    int changes = 0;
     QStringList toasts;
 };

@@ -74,7 +74,6 @@ TEST_F(ItineraryConfirmTest, ChecksHeaderAndConfirmation)
 
     EXPECT_TRUE(sheet.confirm());
     EXPECT_EQ(toasts, QStringList{"已加入 2 个日程、2 个提醒"});
-    EXPECT_EQ(changes, 1);
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(store->all<Reminder>().size(), 2);
     EXPECT_EQ(eventCount(folder), 2);
@@ -92,11 +91,10 @@ TEST_F(ItineraryConfirmTest, CalendarFailureIsToldAndTheRemindersStay)
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.first().contains("calendar.writeFolder"));
     EXPECT_EQ(dismissed, 1);
-    EXPECT_EQ(changes, 1);
     EXPECT_EQ(store->all<Reminder>().size(), 3);
 }
 
-TEST_F(ItineraryConfirmTest, AFailedSaveKeepsTheSheetAndStartsNoPass)
+TEST_F(ItineraryConfirmTest, AFailedSaveKeepsTheSheet)
 {
     const qint64 taken = nextRecordNumber<Reminder>() + 1;
     store->context().insert(std::make_shared<Reminder>(taken, "旧", "", 0, "NONE", false, std::nullopt,
@@ -108,7 +106,6 @@ TEST_F(ItineraryConfirmTest, AFailedSaveKeepsTheSheetAndStartsNoPass)
     sheet.setInclude(2, false);
     EXPECT_FALSE(sheet.confirm());
     EXPECT_EQ(toasts, QStringList{"保存失败：数据暂时无法写入，请稍后再试"});
-    EXPECT_EQ(changes, 0);
     EXPECT_EQ(dismissed, 0);
     EXPECT_FALSE(sheet.busy());
     EXPECT_TRUE(sheet.canConfirm());

@@ -113,7 +113,6 @@ TEST_F(PlanDetailTest, PeriodSheetRecordsUndoesAndRefusesASecondTapWhileBusy)
     amount->save();
     EXPECT_TRUE(model->sheet().isEmpty());
     EXPECT_EQ(toasts, QStringList{u"已标记为已还"_qs});
-    EXPECT_EQ(changes, 1);
     EXPECT_EQ(plans->item(loan, today)->entries.back().amount, 9950);
 
     // Within the settle time a second action does nothing and says nothing.
@@ -253,7 +252,6 @@ TEST_F(PlanDetailTest, ExpenseStatusAndEntryDeletion)
     model->askToDelete(prepay);
     model->confirmDelete();
     EXPECT_TRUE(plans->item(loan, today)->entries.empty());
-    EXPECT_EQ(changes, 4);
 }
 
 TEST_F(PlanDetailTest, DeletionNotesByEntryType)

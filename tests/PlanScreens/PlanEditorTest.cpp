@@ -125,7 +125,6 @@ TEST_F(PlanEditorTest, SavingANewPlanStoresItUnderTheNextNumberAndOpensIt)
     EXPECT_EQ(saved->title(), u"贷款"_qs);
     EXPECT_EQ(saved->kind(), u"loan"_qs);
     EXPECT_EQ(store->all<PlanRecord>().size(), 1) << "a second press within the busy time writes nothing";
-    EXPECT_EQ(changes, 1);
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(opened, QList<Route>{Route::numbered(Route::Case::plan, expected)});
 }

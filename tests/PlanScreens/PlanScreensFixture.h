@@ -14,7 +14,7 @@
 #include <memory>
 
 // The plan screens over an in-memory store, a fixed day, and recorders of the navigation,
-// the toasts, the records-changed hook and the person-link hook. Texts are checked in Chinese.
+// the toasts and the person-link hook. Texts are checked in Chinese.
 class PlanScreensTest : public OndravaTest
 {
 protected:
@@ -37,7 +37,6 @@ protected:
     std::unique_ptr<PlanScreenServices> services;
     QList<Route> opened;
     int backs = 0;
-    int changes = 0;
     QStringList toasts;
     QStringList personRefs;
     QStringList asked;

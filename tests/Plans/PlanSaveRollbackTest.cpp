@@ -15,7 +15,7 @@ namespace {
 const Day kToday{2024, 4, 10};
 const QString kLoan = QStringLiteral(R"({"principal":300,"months":3,"rate":"0","firstDate":"2024-02-10","autoDebit":false})");
 
-QCoro::Task<QString> runTool(const FnTool *tool, JSONObject args)
+QCoro::Task<QString> runTool(const Tool *tool, JSONObject args)
 {
     ToolContext context{1, std::make_shared<chatcard::CardSink>()};
     try {
@@ -96,8 +96,8 @@ TEST_F(PlanSaveRollbackTest, TheToolSaysARefusedEditAndKeepsThePlan)
 {
     const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kLoan, std::nullopt, false);
     const auto tools = planTools(
-        repo, [](const QString &) { return PersonMatch{}; }, [] {}, [] { return kToday; });
-    const FnTool *save = nullptr;
+        repo, [](const QString &) { return PersonMatch{}; }, [] { return kToday; });
+    const Tool *save = nullptr;
     for (const auto &t : tools)
         save = t.name == QLatin1String("save_plan") ? &t : save;
     ASSERT_TRUE(save);

@@ -7,6 +7,7 @@
 #include "PlanRecord.h"
 #include "PlanTexts.h"
 #include "PlanTools.h"
+#include "SaveCounter.h"
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
@@ -32,14 +33,14 @@ protected:
         client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm));
         repo = std::make_unique<PlanRepository>(*store, nullptr);
         registry = std::make_unique<ToolRegistry>(
-            planTools(*repo, [](const QString &) { return PersonMatch{}; }, [this] { ++changes; }, [] { return kToday; }),
+            planTools(*repo, [](const QString &) { return PersonMatch{}; }, [] { return kToday; }),
             [](const QString &) { return true; });
         AgentRunner::Config c;
         c.llm = client;
         c.registry = registry.get();
         c.store = store.get();
         c.policyOf = [this](const QString &name) {
-            const FnTool *tool = registry->byName(name);
+            const Tool *tool = registry->byName(name);
             return tool ? defaultPolicy(tool->risk) : Policy::Deny;
         };
         c.systemPrompt = [](qint64, QString) -> QCoro::Task<QString> { co_return QStringLiteral("系统"); };
@@ -77,7 +78,8 @@ protected:
     std::unique_ptr<ToolRegistry> registry;
     std::unique_ptr<AgentRunner> runner;
     qint64 conversation = 0;
-    int changes = 0;
+    // The saves of plans.
+    SaveCounter changes{*store, DataStore::modelNames<PlanRecord, PlanEntryRecord>()};
 };
 
 } // namespace

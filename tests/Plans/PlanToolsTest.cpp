@@ -3,6 +3,7 @@
 #include "PlanRecord.h"
 #include "PlanTools.h"
 #include "RecordNumbers.h"
+#include "SaveCounter.h"
 #include "TestEnvironment.h"
 
 #include <QCoro/QCoroTask>
@@ -21,7 +22,7 @@ struct PlanToolRun
 };
 
 // QCoro's waitFor never returns when the task throws, so the error is caught inside.
-QCoro::Task<PlanToolRun> awaitPlanTool(const FnTool *tool, JSONObject args, std::shared_ptr<chatcard::CardSink> sink)
+QCoro::Task<PlanToolRun> awaitPlanTool(const Tool *tool, JSONObject args, std::shared_ptr<chatcard::CardSink> sink)
 {
     PlanToolRun outcome;
     ToolContext context{1, sink};
@@ -43,13 +44,14 @@ protected:
         store = DataStore::inMemory();
         repo = std::make_unique<PlanRepository>(*store, [this](const QString &uid) { personRefs << uid; });
         tools = planTools(
-            *repo, [this](const QString &word) { return matchPerson(word, store->all<Person>()); }, [this] { ++changes; },
+            *repo, [this](const QString &word) { return matchPerson(word, store->all<Person>()); },
             [] { return kToday; });
+        changes = std::make_unique<SaveCounter>(*store, DataStore::modelNames<PlanRecord, PlanEntryRecord>());
     }
 
     PlanToolRun run(const char *name, const JSONObject &args)
     {
-        const FnTool *tool = nullptr;
+        const Tool *tool = nullptr;
         for (const auto &t : tools)
             tool = t.name == QLatin1String(name) ? &t : tool;
         EXPECT_TRUE(tool) << name;
@@ -74,7 +76,8 @@ protected:
     std::unique_ptr<PlanRepository> repo;
     ToolList tools;
     QStringList personRefs;
-    int changes = 0;
+    // The saves of plans.
+    std::unique_ptr<SaveCounter> changes;
 };
 
 const QString kAmountHint = QStringLiteral("。请用元为单位的数字，如 \"350000\"、\"100万\"、\"1.5万\"（最多两位小数）");
@@ -135,7 +138,7 @@ TEST_F(PlanToolsTest, BadArgumentsAreAnsweredAndWriteNothing)
         EXPECT_EQ(outcome.text, c.answer);
     }
     EXPECT_TRUE(store->all<PlanRecord>().isEmpty());
-    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(*changes, 0);
 }
 
 TEST_F(PlanToolsTest, CalcLoanAnswersWithTheCalculatorsFigures)
@@ -159,7 +162,7 @@ TEST_F(PlanToolsTest, SaveRecordAndSimulate)
                                    {"firstDate", "2024-01-15"}, {"autoDebit", "FALSE"}});
     ASSERT_FALSE(saved.failed) << saved.text.toStdString();
     EXPECT_TRUE(saved.text.startsWith(QStringLiteral("已保存：#1 贷款（贷款·等额本息·年利率4.35%）")));
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(*changes, 1);
     const auto record = store->first<PlanRecord>(PlanRecord::q(PlanRecord::f_id) == 1);
     EXPECT_EQ(record->title(), QStringLiteral("贷款"));
     const JSONObject params = jsonObjectOfText(record->params());
@@ -212,11 +215,11 @@ TEST_F(PlanToolsTest, SaveRecordAndSimulate)
 TEST_F(PlanToolsTest, AFailedSaveIsSaidAndTakenBack)
 {
     ASSERT_FALSE(run("save_plan", {{"kind", "card"}, {"statementDay", JSON::number(5)}, {"dueDay", JSON::number(25)}, {"startMonth", "2024-01"}}).failed);
-    const int before = changes;
     // A record already holds the number the counter gives next, so the save fails.
     store->context().insert(std::make_shared<PlanRecord>(2, "loan", "占位", "{}", std::nullopt, false));
     store->context().insert(std::make_shared<PlanEntryRecord>(1, 99, "paid", 1, kToday, 1, "{}", QDateTime::currentDateTimeUtc()));
     ASSERT_TRUE(store->save());
+    const int before = *changes;
     const auto saved = run("save_plan", {{"kind", "iou"}, {"direction", "borrow"}, {"amount", "5"}});
     EXPECT_EQ(saved.text, PlanRepository::saveFailedText());
     const auto recorded = run("record_plan_entry", {{"id", JSON::number(1)}, {"type", "statement"}, {"amount", "88"}, {"period", JSON::number(2)}});
@@ -224,5 +227,5 @@ TEST_F(PlanToolsTest, AFailedSaveIsSaidAndTakenBack)
     EXPECT_TRUE(store->save());
     EXPECT_EQ(store->all<PlanRecord>().size(), 2);
     EXPECT_TRUE(repo->item(1, kToday)->entries.empty());
-    EXPECT_EQ(changes, before);
+    EXPECT_EQ(*changes, before);
 }

@@ -21,7 +21,6 @@ protected:
     CardActionsTest()
     {
         RecordCardActions::Hooks hooks;
-        hooks.onChanged = [this] { ++changes; };
         hooks.selfId = [this] { return selfPerson; };
         hooks.now = [this] { return clock; };
         hooks.setAlarm = [this](QDateTime at, QString label) -> QCoro::Task<QString> {
@@ -66,7 +65,6 @@ protected:
     Day today() const { return Day::fromLocal(clock); }
 
     std::unique_ptr<RecordCardActions> actions;
-    int changes = 0;
     QList<QPair<QDateTime, QString>> alarms;
     QStringList cancelled;
     QStringList dialled;
@@ -154,13 +152,10 @@ TEST_F(CardActionsTest, ReminderButtons)
     }
     EXPECT_EQ(std::get<ChatCard>(run(card("reminder", 3), CardAction::complete)).state, QStringLiteral("done"));
     EXPECT_TRUE(store->reminder(3)->done());
-    EXPECT_EQ(changes, 3);
     EXPECT_EQ(std::get<QString>(run(card("reminder", 99), CardAction::complete)), QStringLiteral("这条提醒已经不存在了"));
     EXPECT_EQ(std::get<QString>(run(card("expense", 99), CardAction::delete_)), QStringLiteral("这笔账已经不存在了"));
-    EXPECT_EQ(changes, 3);
     store->raiseSequences();
     EXPECT_TRUE(actions->addReminder(QStringLiteral("买菜"), today()));
-    EXPECT_EQ(changes, 4);
 }
 
 TEST_F(CardActionsTest, DeleteOnPeopleDocumentsAndAccountsDeletesNothing)

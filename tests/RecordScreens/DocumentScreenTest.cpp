@@ -114,7 +114,6 @@ TEST_F(DocumentTest, SaveNewDocument)
     EXPECT_EQ(all.first()->expiryDay(), Day::make(2030, 1, 2));
     EXPECT_FALSE(all.first()->uid().isEmpty());
     EXPECT_EQ(toasts.last(), QStringLiteral("已保存"));
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 }
 
@@ -220,7 +219,6 @@ TEST_F(DocumentTest, DeleteRemovesOnlyFilesNoRecordNames)
     const QDir images(LocalImage::directory());
     EXPECT_FALSE(images.exists(QStringLiteral("mine.jpg")));
     EXPECT_TRUE(images.exists(QStringLiteral("shared.jpg")));
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 }
 
@@ -419,12 +417,12 @@ TEST_F(DocumentTest, HandOverFromFiling)
     recognised.type = QStringLiteral("passport");
     recognised.number = QStringLiteral("P1");
     recognised.ownerId = 5;
-    DocumentHandOver::put(draft, recognition(DocumentRecognition::filled(recognised)));
+    handOver.put(draft, recognition(DocumentRecognition::filled(recognised)));
     {
         DocumentScreenModel model(environment(), 0, 0);
         model.load();
-        EXPECT_FALSE(DocumentHandOver::takeDraft());
-        EXPECT_FALSE(DocumentHandOver::takeRecognition());
+        EXPECT_FALSE(handOver.takeDraft());
+        EXPECT_FALSE(handOver.takeRecognition());
         ASSERT_EVENTUALLY(!model.scanning());
         EXPECT_EQ(model.type(), QStringLiteral("passport"));
         EXPECT_EQ(model.number(), QStringLiteral("P1"));
@@ -433,7 +431,7 @@ TEST_F(DocumentTest, HandOverFromFiling)
         EXPECT_EQ(toasts.last(), QStringLiteral("已识别，请核对后保存"));
     }
     // The filing flow sent the file elsewhere: its photos go and the screen closes.
-    DocumentHandOver::put(draft, recognition(DocumentRecognition::redirected()));
+    handOver.put(draft, recognition(DocumentRecognition::redirected()));
     {
         DocumentScreenModel model(environment(), 0, 0);
         model.load();

@@ -68,7 +68,6 @@ TEST_F(GoalTest, PlanReplacesTheStepsAndCreateWritesGoalAndSteps)
     model.create();
     EXPECT_EQ(toasts.last(), QStringLiteral("目标已创建"));
     EXPECT_EQ(backs, 1);
-    EXPECT_EQ(schedulerPasses, 1);
     const auto goals = store->all<Goal>();
     ASSERT_EQ(goals.size(), 1);
     EXPECT_EQ(goals.first()->title(), QStringLiteral("  "));
@@ -134,7 +133,6 @@ TEST_F(GoalTest, DetailTogglesStatusAsksAndDeletesOnlyItsSteps)
     EXPECT_EQ(asked.last(), QStringLiteral("我的目标「半马」进度 2/2。帮我看看现在该做什么，需要的话帮我安排日程或提醒。"));
     model.toggle(10);
     EXPECT_EQ(store->goal(1)->status(), QStringLiteral("active"));
-    EXPECT_EQ(schedulerPasses, 3);
 
     model.remove();
     EXPECT_FALSE(store->goal(1));

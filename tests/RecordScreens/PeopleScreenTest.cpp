@@ -204,7 +204,6 @@ TEST_F(PeopleTest, ImportTakesBirthdaysByNameAndCountsTheBirthdaysRead)
     import(folder);
     // Every card read with a birthday counts, also the nameless one that matched nobody.
     EXPECT_EQ(toasts.last(), QStringLiteral("从通讯录导入了 4 个生日"));
-    EXPECT_EQ(schedulerPasses, 1);
     ASSERT_TRUE(named(QStringLiteral("韩梅梅")));
     EXPECT_EQ(known->birthMonth(), 3);
     EXPECT_EQ(known->birthDay(), 5);
@@ -234,7 +233,6 @@ TEST_F(PeopleTest, ImportWithoutAccessBirthdaysOrASaveSaysSo)
     import(QString());
     import(QDir(book.path()).filePath(QStringLiteral("missing")));
     EXPECT_EQ(toasts, (QStringList{QStringLiteral("需要通讯录权限"), QStringLiteral("需要通讯录权限")}));
-    EXPECT_EQ(schedulerPasses, 0);
 
     import(contacts({QStringLiteral("N:钱;五;;;\r\nTEL:789\r\n")}));
     EXPECT_EQ(toasts.last(), QStringLiteral("通讯录里没有找到生日信息"));

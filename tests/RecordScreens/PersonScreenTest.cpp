@@ -91,7 +91,6 @@ TEST_F(PersonTest, NewPersonFormAndSave)
     EXPECT_EQ(all.first()->scope(), QStringLiteral("personal"));
     EXPECT_FALSE(all.first()->uid().isEmpty());
     EXPECT_EQ(toasts, QStringList{QStringLiteral("已保存")});
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 
     // Shown again as typed without the decimal point.
@@ -245,7 +244,6 @@ TEST_F(PersonTest, DeleteRemovesDocumentsThenOnlyUnusedFiles)
     EXPECT_TRUE(images.exists(QStringLiteral("shared.jpg")));
     EXPECT_TRUE(images.exists(QStringLiteral("other.jpg")));
     EXPECT_TRUE(images.exists());
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_EQ(backs, 1);
 }
 
@@ -336,7 +334,6 @@ TEST_F(PersonTest, FamilyPersonIsMarkedSeen)
     EXPECT_EQ(store->all<Person>().first()->scope(), QStringLiteral("family"));
     EXPECT_EQ(seen, QList<QStringList>{{*uid}});
     EXPECT_EQ(familyChanges, 1);
-    EXPECT_EQ(schedulerPasses, 0);
 
     // A private person is not the family's to see.
     PersonScreenModel priv(env, 0, false);

@@ -22,9 +22,9 @@ RecordEnvironment RecordTest::environment()
     RecordEnvironment env;
     env.store = store.get();
     env.navigator = navigator.get();
+    env.documentHandOver = &handOver;
     env.settings = &made->settings;
     env.preferences = &made->preferences;
-    env.recordsChanged = [this] { ++schedulerPasses; };
     env.selfPersonId = [this] { return selfPerson; };
     env.toast = [this](const QString &text) { toasts << text; };
     env.now = [this] { return clock; };

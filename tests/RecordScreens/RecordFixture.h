@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "TestSettings.h"
 #include "DataStore.h"
+#include "DocumentDraft.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
 #include "RecordEnvironment.h"
@@ -40,10 +41,10 @@ protected:
     // Prompts handed to the chat.
     QStringList asked;
     std::unique_ptr<Navigator> navigator;
+    DocumentHandOver handOver;
     QList<Route> opened;
     int backs = 0;
     QStringList toasts;
-    int schedulerPasses = 0;
     QDateTime clock = QDateTime(QDate(2025, 3, 10), QTime(10, 0));
     std::optional<qint64> selfPerson;
 };

@@ -59,7 +59,6 @@ TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
     model.setNote(QStringLiteral("别忘了"));
     model.add();
     EXPECT_FALSE(model.adding());
-    EXPECT_EQ(schedulerPasses, 1);
     EXPECT_TRUE(model.title().isEmpty());
     EXPECT_TRUE(model.note().isEmpty());
     EXPECT_FALSE(model.time().isValid());
@@ -76,7 +75,6 @@ TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
     model.complete(stored->id());
     EXPECT_TRUE(stored->done());
     EXPECT_TRUE(model.rows().isEmpty());
-    EXPECT_EQ(schedulerPasses, 2);
 }
 
 TEST_F(RemindersTest, ScreenAndSheetLoadWithoutWarnings)

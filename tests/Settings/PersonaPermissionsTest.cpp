@@ -84,7 +84,7 @@ TEST_F(PersonaPermissionsTest, PermissionsListEveryRegisteredToolAndStoreChoices
     SettingsRig rig;
     ToolList tools;
     auto tool = [](const char *name, Risk risk) {
-        FnTool t;
+        Tool t;
         t.name = QString::fromLatin1(name);
         t.risk = risk;
         t.titleFn = [name] { return QStringLiteral("T-") + QString::fromLatin1(name); };
@@ -130,7 +130,7 @@ TEST_F(PersonaPermissionsTest, ViewsLoadOffscreen)
     WarningCollector warnings;
     SettingsRig rig;
     ToolList tools;
-    FnTool t;
+    Tool t;
     t.name = QStringLiteral("remember");
     t.risk = Risk::Write;
     tools.push_back(t);

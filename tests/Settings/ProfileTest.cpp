@@ -63,7 +63,6 @@ TEST_F(ProfileTest, SaveWritesEveryListedKeyAndTheBirthday)
     EXPECT_EQ(profile(*rig.store, "allergies"), "青霉素");
     EXPECT_EQ(profile(*rig.store, "self_birthday"), "--03-07");
     EXPECT_EQ(profile(*rig.store, "birth_year"), "<none>");
-    EXPECT_EQ(rig.recordsChanged, 1) << "reminders follow the birthday";
     EXPECT_EQ(rig.toasts, QStringList{"已保存"});
     EXPECT_EQ(screen.headerName(), "王明（阿明）");
 

@@ -28,7 +28,6 @@ struct SettingsRig
     QList<Route> routes;
     QStringList toasts;
     QStringList copied;
-    int recordsChanged = 0;
 
     SettingsRig()
     {
@@ -51,7 +50,6 @@ struct SettingsRig
         env.navigator = nav.get();
         env.toast = [this](const QString &text) { toasts << text; };
         env.copyText = [this](const QString &text) { copied << text; };
-        env.recordsChanged = [this] { ++recordsChanged; };
         return env;
     }
 };

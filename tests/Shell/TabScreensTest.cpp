@@ -134,6 +134,25 @@ TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
                                       Route::make(Route::Case::vault), Route::make(Route::Case::people)}));
 }
 
+TEST_F(TabScreensTest, ExploreFollowsOnlyTheSavesOfWhatItShows)
+{
+    Recorder r;
+    ExploreScreenModel model(r.store.get(), r.nav.get());
+    QSignalSpy changed(&model, &ExploreScreenModel::changed);
+    r.insert(std::make_shared<MoodRecord>(1, 3, QString(), Day::fromLocal(at(0)), at(0)));
+    r.s().save();
+    EXPECT_EQ(changed.count(), 0) << "a mood is not on the tab";
+    r.insert(std::make_shared<Goal>(2, "读完十本书", "", "active", std::nullopt, at(3)));
+    r.s().save();
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(model.goalRows()->count(), 1);
+    changed.clear();
+    r.insert(std::make_shared<UserCard>("documents", 0));
+    r.s().save();
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_TRUE(row(model.cards(), 0).value("added").toBool());
+}
+
 TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
 {
     Recorder r;

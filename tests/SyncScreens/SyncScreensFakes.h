@@ -162,7 +162,6 @@ struct FakeScreens
     bool ownerConfirms = true;
     bool familyOn = false;
     QString familyName;
-    int reschedules = 0;
     std::unique_ptr<SyncScreens> services;
 
     explicit FakeScreens(AppDefaults *defaults = nullptr)
@@ -179,7 +178,6 @@ struct FakeScreens
         };
         config.familyOn = [this] { return familyOn; };
         config.familyName = [this] { return familyName; };
-        config.reschedule = [this] { ++reschedules; };
         services = std::make_unique<SyncScreens>(std::move(config));
     }
 };

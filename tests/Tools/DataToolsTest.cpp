@@ -1,6 +1,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DataTools.h"
+#include "SaveCounter.h"
 #include "TestEnvironment.h"
 #include "ToolTestSupport.h"
 
@@ -17,7 +18,6 @@ protected:
         store = DataStore::inMemory();
         DataToolServices services;
         services.store = store.get();
-        services.remindersChanged = [this] { ++reschedules; };
         services.selfPersonId = [] { return std::optional<qint64>(1); };
         services.familyOwnerName = [](const Person &person) -> std::optional<QString> {
             if (person.name() == QStringLiteral("阿姨"))
@@ -32,7 +32,13 @@ protected:
         QDir().mkpath(env.path("images"));
     }
 
-    ToolOutcome run(const QString &name, const JSONObject &args) { return runTool(findTool(tools, name), args); }
+    ToolOutcome run(const QString &name, const JSONObject &args)
+    {
+        const SaveCounter during(*store);
+        ToolOutcome outcome = runTool(findTool(tools, name), args);
+        saves += during;
+        return outcome;
+    }
 
     std::shared_ptr<Person> addPerson(qint64 id, const QString &name, const QString &scope = QStringLiteral("personal"))
     {
@@ -55,7 +61,8 @@ protected:
 
     std::unique_ptr<DataStore> store;
     ToolList tools;
-    int reschedules = 0;
+    // The saves of the tools' runs, which the reminder scheduler and the screens follow.
+    int saves = 0;
     double budget = 0;
 };
 
@@ -78,7 +85,7 @@ TEST_F(DataToolsTest, RemindersAreCreatedListedAndCompleted)
         SCOPED_TRACE(JSON(c.args).encodedString().toStdString());
         EXPECT_EQ(run("create_reminder", c.args).text, c.answer);
     }
-    EXPECT_EQ(reschedules, 2);
+    EXPECT_EQ(saves, 2);
     EXPECT_EQ(store->all<Reminder>().size(), 2);
     const auto second = store->reminder(2);
     ASSERT_TRUE(second);
@@ -110,7 +117,7 @@ TEST_F(DataToolsTest, DeleteAnswersOnlyForRealDeletions)
     addDocument(10, std::nullopt, "mine.jpg");
     ASSERT_TRUE(store->save());
 
-    const FnTool &tool = findTool(tools, "delete_item");
+    const Tool &tool = findTool(tools, "delete_item");
     {
         LanguageOverride chinese(QStringLiteral("zh"));
         EXPECT_EQ(tool.describe({{"type", "note"}, {"id", JSON::number(12)}}), QStringLiteral("删除笔记 #12"));
@@ -139,7 +146,7 @@ TEST_F(DataToolsTest, DeleteAnswersOnlyForRealDeletions)
         SCOPED_TRACE(JSON(c.args).encodedString().toStdString());
         EXPECT_EQ(run("delete_item", c.args).text, c.answer);
     }
-    EXPECT_EQ(reschedules, 3);
+    EXPECT_EQ(saves, 3);
     EXPECT_FALSE(store->person(5));
     EXPECT_TRUE(store->person(1));
     EXPECT_TRUE(store->person(6));
@@ -293,11 +300,12 @@ TEST_F(DataToolsTest, AFailedSaveIsReportedAndLeavesNothingBehind)
     // A record already holds the number the counter gives next, so the save fails.
     store->context().insert(std::make_shared<Reminder>(1, "旧", "", 0, "NONE", false, std::nullopt, QDateTime::currentDateTime()));
     ASSERT_TRUE(store->save());
+    saves = 0;
     const auto outcome = run("create_reminder", {{"title", "新"}, {"date", "2025-03-02"}});
     EXPECT_TRUE(outcome.failed);
     EXPECT_EQ(outcome.text, QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));
     EXPECT_FALSE(outcome.card);
-    EXPECT_EQ(reschedules, 0);
+    EXPECT_EQ(saves, 0);
     EXPECT_TRUE(store->save());
     EXPECT_EQ(store->all<Reminder>().size(), 1);
 }

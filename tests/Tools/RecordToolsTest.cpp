@@ -1,6 +1,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DataTools.h"
+#include "SaveCounter.h"
 #include "SourceContext.h"
 #include "TestEnvironment.h"
 #include "ToolTestSupport.h"
@@ -17,13 +18,18 @@ protected:
         store = DataStore::inMemory();
         DataToolServices services;
         services.store = store.get();
-        services.remindersChanged = [this] { ++reschedules; };
         services.selfPersonId = [] { return std::optional<qint64>(1); };
         services.today = [] { return *Day::make(2025, 3, 1); };
         tools = dataTools(services);
     }
 
-    ToolOutcome run(const QString &name, const JSONObject &args = {}) { return runTool(findTool(tools, name), args); }
+    ToolOutcome run(const QString &name, const JSONObject &args = {})
+    {
+        const SaveCounter during(*store);
+        ToolOutcome outcome = runTool(findTool(tools, name), args);
+        saves += during;
+        return outcome;
+    }
     QString callLine(const QString &name, const JSONObject &args)
     {
         LanguageOverride chinese(QStringLiteral("zh"));
@@ -59,7 +65,8 @@ protected:
 
     std::unique_ptr<DataStore> store;
     ToolList tools;
-    int reschedules = 0;
+    // The saves of the tools' runs, which the reminder scheduler and the screens follow.
+    int saves = 0;
 };
 
 } // namespace
@@ -194,7 +201,7 @@ TEST_F(RecordToolsTest, UpsertDocumentFilesOwnersAndTypeRules)
     EXPECT_EQ(run("upsert_document", {{"id", JSON::number(2)}, {"note", "在抽屉"}, {"expiry", "不知道"}}).text.left(14), QStringLiteral("已保存档案 #2 妻子的护照"));
     EXPECT_EQ(store->document(2)->expiryDay(), Day::make(2025, 3, 11));
     EXPECT_TRUE(run("upsert_document", {{"id", JSON::number(77)}}).text.startsWith(QStringLiteral("已保存档案 #6 其他")));
-    EXPECT_EQ(reschedules, 7);
+    const int written = saves;
 
     // Two people answer to the word: nothing is written.
     addPerson(20, "李梅", "妈妈");
@@ -203,7 +210,7 @@ TEST_F(RecordToolsTest, UpsertDocumentFilesOwnersAndTypeRules)
               QStringLiteral("「妈妈」对应多位亲友（张丽、李梅），请用姓名指明是哪一位。"));
     EXPECT_EQ(run("upsert_document", {{"type", "passport"}, {"expiry", "2025-02-30"}}).text, QStringLiteral("日期不存在：2025-02-30"));
     EXPECT_EQ(store->all<Document>().size(), 6);
-    EXPECT_EQ(reschedules, 7);
+    EXPECT_EQ(saves, written);
 
     // A failed save takes back the document and the relative made for it.
     blockNextNumber<Document>(7, "other", "占位", "", "", std::nullopt, std::nullopt, "", std::nullopt, QDateTime(), QDateTime(), std::nullopt);
@@ -318,7 +325,7 @@ TEST_F(RecordToolsTest, GoalsWithStepsAndProgress)
     EXPECT_EQ(run("create_goal", {{"title", "跑步"}, {"target_date", "下周"}, {"steps", "一步"}}).text, QStringLiteral("已创建目标 #2，共 0 步"));
     EXPECT_EQ(run("create_goal", {{"title", "x"}, {"steps", JSON::array({"a|2025-13-01"})}}).text, QStringLiteral("日期不存在：2025-13-01"));
     EXPECT_EQ(store->all<Goal>().size(), 2);
-    EXPECT_EQ(reschedules, 2);
+    EXPECT_EQ(saves, 2);
     EXPECT_EQ(run("list_goals").text,
               QStringLiteral("#1 学英语（0/4） 目标日期 2025-06-30\n"
                              "  ○ [步骤#1] 背单词 截止 2025-03-31\n  ○ [步骤#2] 听力练习\n  ○ [步骤#3] 2025-04-01\n"
@@ -340,7 +347,7 @@ TEST_F(RecordToolsTest, FailedSavesOfNewRecordsLeaveNothing)
     EXPECT_EQ(run("log_mood", {{"score", JSON::number(5)}}).text, kSaveFailed);
     blockNextNumber<Goal>(1, "旧", "", "active", std::nullopt, QDateTime());
     EXPECT_EQ(run("create_goal", {{"title", "新"}, {"steps", JSON::array({"一"})}}).text, kSaveFailed);
-    EXPECT_EQ(reschedules, 0);
+    EXPECT_EQ(saves, 0);
     EXPECT_TRUE(store->save());
     EXPECT_EQ(store->all<MoodRecord>().size(), 1);
     EXPECT_EQ(store->all<GoalStep>().size(), 0);

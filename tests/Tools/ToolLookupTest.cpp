@@ -5,7 +5,7 @@
 // The agent finds a model's tool call by its exact name: no trimming, letter case counts.
 TEST(ToolLookupTest, NamesMatchExactly)
 {
-    FnTool tool;
+    Tool tool;
     tool.name = QStringLiteral("add_reminder");
     ToolRegistry registry({tool}, {});
     ASSERT_NE(registry.byName(QStringLiteral("add_reminder")), nullptr);

@@ -9,9 +9,9 @@
 
 namespace {
 
-FnTool makeTool(const QString &name, const QString &description = {})
+Tool makeTool(const QString &name, const QString &description = {})
 {
-    FnTool tool;
+    Tool tool;
     tool.name = name;
     tool.titleFn = [] { return toolText(QStringLiteral("查找记忆")); };
     tool.description = description;
@@ -86,7 +86,7 @@ TEST(ToolPolicyTest, RawValuesAndDefaults)
 
 TEST(ToolRunTest, ErrorsReachTheCaller)
 {
-    FnTool tool = makeTool("fail");
+    Tool tool = makeTool("fail");
     tool.runFn = [](JSONObject args, ToolContext) -> QCoro::Task<QString> {
         co_return requireArg(args, QStringLiteral("id"));
     };
@@ -100,7 +100,7 @@ TEST(ToolRunTest, ErrorsReachTheCaller)
 
 TEST(ToolShownTest, StoredTitlesRenderAgain)
 {
-    const FnTool tool = makeTool("search_memory");
+    const Tool tool = makeTool("search_memory");
     const QString line = QStringLiteral("查找记忆：香菜");
     const QString args = QStringLiteral("{\"query\":\"香菜\"}");
     // Chinese, or a tool that is gone: as stored.

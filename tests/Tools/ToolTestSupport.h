@@ -21,7 +21,7 @@ struct ToolOutcome
 };
 
 // QCoro 0.8's waitFor never returns when the task throws, so the error is caught inside.
-inline QCoro::Task<ToolOutcome> awaitTool(const FnTool *tool, JSONObject args, std::shared_ptr<CardSink> sink)
+inline QCoro::Task<ToolOutcome> awaitTool(const Tool *tool, JSONObject args, std::shared_ptr<CardSink> sink)
 {
     ToolOutcome outcome;
     // GCC 12 destroys temporaries of a co_await expression twice when the awaited task
@@ -37,7 +37,7 @@ inline QCoro::Task<ToolOutcome> awaitTool(const FnTool *tool, JSONObject args, s
     co_return outcome;
 }
 
-inline ToolOutcome runTool(const FnTool &tool, const JSONObject &args)
+inline ToolOutcome runTool(const Tool &tool, const JSONObject &args)
 {
     auto sink = std::make_shared<CardSink>();
     ToolOutcome outcome = QCoro::waitFor(awaitTool(&tool, args, sink));
@@ -45,7 +45,7 @@ inline ToolOutcome runTool(const FnTool &tool, const JSONObject &args)
     return outcome;
 }
 
-inline const FnTool &findTool(const ToolList &tools, const QString &name)
+inline const Tool &findTool(const ToolList &tools, const QString &name)
 {
     for (const auto &tool : tools) {
         if (tool.name == name)

@@ -1,6 +1,7 @@
 #include "CalculatorModel.h"
 
 #include "QmlTestHelpers.h"
+#include "TestAppWindows.h"
 #include "TestEnvironment.h"
 #include "UtilityScene.h"
 
@@ -218,8 +219,8 @@ TEST_F(CalculatorViewTest, TheHeaderFitsTheNarrowestColumnBesideTheWindowsToolba
 TEST_F(CalculatorViewTest, AskingFromThePanelClosesItFirst)
 {
     CalculatorModel model;
-    int shown = 0;
-    model.showMainWindow = [&] { ++shown; };
+    TestAppWindows windows;
+    model.windows = &windows;
     OffscreenScene scene(utilityScene("CalculatorView", "model", true), QUrl("qrc:/calculator-test.qml"),
                          {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", true}}, QSize(1000, 700));
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();
@@ -227,7 +228,8 @@ TEST_F(CalculatorViewTest, AskingFromThePanelClosesItFirst)
     scene.settle();
     click(scene, "calc-ask");
     EXPECT_EQ(scene.root->property("closed").toInt(), 1);
-    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(windows.shown, 1);
+    EXPECT_EQ(windows.chats, QStringList{model.askPrompt()});
 }
 
 } // namespace

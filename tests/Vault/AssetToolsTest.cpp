@@ -4,6 +4,7 @@
 #include "AssetTools.h"
 #include "DataStore.h"
 #include "AppLanguage.h"
+#include "SaveCounter.h"
 #include "TestEnvironment.h"
 
 #include <QCoroTask>
@@ -119,8 +120,9 @@ class AssetToolsTest : public OndravaTest
 protected:
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     AssetRepository repo{*store};
-    int changes = 0;
-    ToolList tools = vaultTools(repo, [this] { ++changes; });
+    // The saves of the vault's records.
+    SaveCounter changes{*store};
+    ToolList tools = vaultTools(repo);
     std::shared_ptr<CardSink> sink = std::make_shared<CardSink>();
     // Secrets stored as they are at rest, sealed or by mistake in clear: no answer may hold them.
     const QStringList secrets{QStringLiteral("Hunter2-Secret!"), QStringLiteral("JBSWY3DPEHPK3PXP")};
@@ -131,9 +133,9 @@ protected:
         bool failed = false;
     };
 
-    const FnTool &byName(const char *name)
+    const Tool &byName(const char *name)
     {
-        for (const FnTool &t : tools) {
+        for (const Tool &t : tools) {
             if (t.name == QLatin1String(name))
                 return t;
         }
@@ -144,8 +146,8 @@ protected:
     {
         sink->card.reset();
         // waitFor never returns from a task that throws: the error is caught inside.
-        const FnTool &t = byName(name);
-        auto guarded = [](const FnTool &t, JSONObject args, ToolContext context) -> QCoro::Task<Outcome> {
+        const Tool &t = byName(name);
+        auto guarded = [](const Tool &t, JSONObject args, ToolContext context) -> QCoro::Task<Outcome> {
             Outcome out;
             try {
                 QCoro::Task<QString> task = t.run(std::move(args), std::move(context));
@@ -177,7 +179,7 @@ protected:
         store->context().insert(field);
         store->context().insert(totp);
         ASSERT_TRUE(store->save());
-        changes = 0;
+        changes.reset();
     }
 };
 
@@ -257,6 +259,7 @@ TEST_F(AssetToolsTest, AFailedSaveIsSaidAndNothingChanges)
     // A record already holds the number the counter gives next, so the save fails.
     store->context().insert(std::make_shared<AssetRecord>(4, QStringLiteral("占位")));
     ASSERT_TRUE(store->save());
+    changes.reset();
     const auto out = run("upsert_account", {{"title", "New"}});
     EXPECT_TRUE(out.failed);
     EXPECT_EQ(out.text, QStringLiteral("保存失败：数据暂时无法写入，请稍后再试"));

@@ -43,8 +43,8 @@ public:
         std::function<QCoro::Task<bool>()> eraseEverywhere;
         // This device's name in the circle ("" when there is none).
         std::function<QString()> deviceName;
-        // Starts a reminder pass without waiting for it.
-        std::function<void()> reschedule;
+        // A restore or a wipe replaced the records past the chat, which reads its conversation again.
+        std::function<void()> replaced;
         // The chat shows a new conversation (after a wipe).
         std::function<void()> newConversation;
         std::function<void(const QString &)> toast;

@@ -668,8 +668,8 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
 
 void DataScreenModel::afterReplacement()
 {
-    if (m_services && m_services->hooks().reschedule)
-        m_services->hooks().reschedule();
+    if (m_services && m_services->hooks().replaced)
+        m_services->hooks().replaced();
 }
 
 void DataScreenModel::cancelPending()

@@ -26,8 +26,7 @@ SidebarNavigation *CalendarServices::sidebarNavigation() const
 
 void CalendarServices::showMainWindow() const
 {
-    if (m_hooks.showMainWindow)
-        m_hooks.showMainWindow();
+    m_hooks.windows->showMainWindow();
 }
 
 void CalendarServices::refreshHolidays() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "Day.h"
 #include "SourceContext.h"
 
@@ -37,7 +38,7 @@ public:
         // The window's navigation; null while the main window is not built.
         std::function<Navigator *()> navigator;
         std::function<SidebarNavigation *()> sidebarNavigation;
-        std::function<void()> showMainWindow;
+        AppWindows *windows = &AppWindows::none();
         // Runs the weekly holiday table refresh without waiting for it.
         std::function<void()> refreshHolidays;
         // The events of the user's calendars from `day` for `days` days, while calendar reading

@@ -6,12 +6,6 @@ FilingScreenServices::FilingScreenServices(Hooks hooks, QObject *parent) : QObje
 {
 }
 
-void FilingScreenServices::recordsChanged() const
-{
-    if (m_hooks.recordsChanged)
-        m_hooks.recordsChanged();
-}
-
 void FilingScreenServices::toast(const QString &text) const
 {
     if (m_hooks.toast)

@@ -21,7 +21,6 @@ public:
     struct Hooks
     {
         DataStore *store = nullptr;
-        std::function<void()> recordsChanged;
         std::function<void(const QString &)> toast;
         // Where trip events are written; the setting's folder when not given.
         std::function<QString()> calendarFolder;
@@ -30,7 +29,6 @@ public:
     explicit FilingScreenServices(Hooks hooks, QObject *parent = nullptr);
 
     DataStore *store() const { return m_hooks.store; }
-    void recordsChanged() const;
     void toast(const QString &text) const;
     QString calendarFolder() const;
 

@@ -125,7 +125,6 @@ bool ItineraryConfirmModel::confirm()
         m_services->toast(sheetText("保存失败：数据暂时无法写入，请稍后再试"));
         return false;
     }
-    m_services->recordsChanged();
     m_services->toast(result.error ? *result.error
                                    : sheetText("已加入 %1、%2")
                                          .arg(sheetText("%n 个日程", result.events), sheetText("%n 个提醒", result.reminders)));

@@ -180,7 +180,6 @@ bool StatementPreviewModel::importIncluded()
         m_services->toast(QCoreApplication::translate("StatementPreview", "保存失败：数据暂时无法写入，请稍后再试"));
         return false;
     }
-    m_services->recordsChanged();
     m_services->toast(previewText("已导入 %n 笔记账", int(made.size())));
     emit dismissRequested();
     return true;

@@ -677,17 +677,10 @@ void PlanDetailModel::guarded(const std::function<void()> &action)
     });
 }
 
-void PlanDetailModel::refresh() const
-{
-    if (m_services)
-        m_services->recordsChanged();
-}
-
 void PlanDetailModel::addEntry(const PlanEntry &entry)
 {
     guarded([this, entry] {
         m_services->plans().addEntry(m_planId, entry, m_today);
-        refresh();
         closeSheet();
     });
 }
@@ -718,7 +711,6 @@ void PlanDetailModel::markPaid(std::optional<int> period, std::optional<qint64> 
         const bool recorded = m_services->plans().markPaid(m_planId, period, m_today, std::nullopt, amount);
         closeSheet();
         if (recorded) {
-            refresh();
             m_services->toast(localizedText(QStringLiteral("已标记为已还")));
         } else {
             m_services->toast(localizedText(QStringLiteral("这一期已经记过了")));
@@ -731,7 +723,6 @@ void PlanDetailModel::deleteEntry(qint64 entryId)
     guarded([this, entryId] {
         if (!m_services->plans().undo(entryId, m_today))
             throw PlanError(PlanRepository::saveFailedText());
-        refresh();
         closeSheet();
     });
 }
@@ -748,7 +739,6 @@ void PlanDetailModel::setLogExpense(bool value)
 {
     guarded([this, value] {
         writeRecord([value](PlanRecord &record) { record.setLogExpense(value); });
-        refresh();
     });
     // The switch shows the stored value again when the write was refused.
     emit changed();
@@ -758,7 +748,6 @@ void PlanDetailModel::setStatus(const QString &status)
 {
     guarded([this, status] {
         writeRecord([status](PlanRecord &record) { record.setStatus(status); });
-        refresh();
     });
 }
 
@@ -772,7 +761,6 @@ void PlanDetailModel::deletePlan()
     guarded([this] {
         if (!m_services->plans().remove(m_planId))
             throw PlanError(PlanRepository::saveFailedText());
-        refresh();
         if (m_services->navigator())
             m_services->navigator()->back();
     });

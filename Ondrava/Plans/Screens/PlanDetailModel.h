@@ -145,7 +145,6 @@ private:
     void buildPeriods(const QString &language);
     void buildSheet();
     void guarded(const std::function<void()> &action);
-    void refresh() const;
     // Writes one field of the plan's record; a refused save puts the old values back and throws.
     void writeRecord(const std::function<void(class PlanRecord &)> &change);
 

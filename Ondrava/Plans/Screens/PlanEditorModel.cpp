@@ -518,7 +518,6 @@ void PlanEditorModel::write(const QString &title, const JSONObject &params, std:
         // Nothing is kept of a refused plan; the editor keeps what was typed.
         const qint64 number = m_services->plans().create(
             m_loaded->kind, planDisplayTitle(title, m_loaded->kind, currentLanguage()), text, personId, m_logExpense);
-        m_services->recordsChanged();
         if (nav) {
             nav->back();
             nav->go(Route::numbered(Route::Case::plan, number));
@@ -546,7 +545,6 @@ void PlanEditorModel::write(const QString &title, const JSONObject &params, std:
     });
     if (personChanged)
         m_services->plans().personRefChanged(record->uid());
-    m_services->recordsChanged();
     if (nav)
         nav->back();
 }

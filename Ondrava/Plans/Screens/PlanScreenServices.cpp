@@ -18,12 +18,6 @@ std::optional<qint64> PlanScreenServices::selfPersonId() const
     return m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
 }
 
-void PlanScreenServices::recordsChanged() const
-{
-    if (m_hooks.recordsChanged)
-        m_hooks.recordsChanged();
-}
-
 void PlanScreenServices::toast(const QString &text) const
 {
     if (m_hooks.toast)

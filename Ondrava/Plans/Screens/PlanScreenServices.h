@@ -28,8 +28,6 @@ public:
         DataStore *store = nullptr;
         PlanRepository *plans = nullptr;
         Navigator *navigator = nullptr;
-        // Starts a reminder pass without waiting for it.
-        std::function<void()> recordsChanged;
         std::function<void(const QString &)> toast;
         std::function<Day()> today;
         // The person record that stands for the user, kept out of the person picker.
@@ -43,7 +41,6 @@ public:
     Navigator *navigator() const { return m_hooks.navigator; }
     Day today() const;
     std::optional<qint64> selfPersonId() const;
-    void recordsChanged() const;
     void toast(const QString &text) const;
     // Leaves the page shown (the back button of the plan pages).
     Q_INVOKABLE void back() const;

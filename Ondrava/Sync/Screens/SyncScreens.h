@@ -44,8 +44,6 @@ public:
         // The family circle: whether this device takes part, and the family's name.
         std::function<bool()> familyOn;
         std::function<QString()> familyName;
-        // A scheduling pass of the reminders after a join brought records.
-        std::function<void()> reschedule;
         // Leaves a just-joined mark for a list ("devices" → "self"); on `justJoined` unless a
         // test sets one.
         std::function<void(const QString &list, const QString &key)> markJustJoined;
@@ -76,11 +74,6 @@ public:
     QString familyName() const { return m_config.familyName ? m_config.familyName() : QString(); }
     void markJustJoined(const QString &list, const QString &key) const;
     JustJoined *justJoined() const { return m_config.justJoined; }
-    void reschedule() const
-    {
-        if (m_config.reschedule)
-            m_config.reschedule();
-    }
 
     QString linkingId() const;
     // The sheet's model for the waiting request, owned by the sheet that asks.

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "AppWindows.h"
+
+#include <QStringList>
+
+// Notes what a feature asked of the windows.
+class TestAppWindows final : public AppWindows
+{
+public:
+    void showMainWindow() override { ++shown; }
+    void openChat(const QString &prompt) override { chats << prompt; }
+
+    int shown = 0;
+    QStringList chats;
+};
