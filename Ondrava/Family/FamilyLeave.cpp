@@ -7,6 +7,7 @@
 #include "Document.h"
 #include "FamilyError.h"
 #include "FamilyLocal.h"
+#include "FamilyLocalKeys.h"
 #include "FamilyRecords.h"
 #include "Person.h"
 #include "SyncEngine.h"
@@ -16,11 +17,12 @@
 #include <QPointer>
 #include <QSet>
 
+using namespace FamilyLocalKeys;
+
 namespace {
 
 const QString familyScope = QStringLiteral("family");
 const QString personalScope = QStringLiteral("personal");
-const QString memberKey = QStringLiteral("memberUid");
 
 QString deviceRecordUid(const QString &device)
 {

@@ -4,6 +4,7 @@
 #include "Document.h"
 #include "FamilyError.h"
 #include "FamilyLocal.h"
+#include "FamilyLocalKeys.h"
 #include "FamilyRecords.h"
 #include "Person.h"
 #include "RecordNumbers.h"
@@ -12,9 +13,9 @@
 
 #include <QDateTime>
 
-namespace {
+using namespace FamilyLocalKeys;
 
-const QString selfPersonKey = QStringLiteral("selfPersonUid");
+namespace {
 
 quint64 nowMs()
 {

@@ -4,6 +4,7 @@
 #include "DeviceKeys.h"
 #include "FamilyError.h"
 #include "FamilyLocal.h"
+#include "FamilyLocalKeys.h"
 #include "FamilyRecords.h"
 #include "FamilySync.h"
 #include "RecordSyncSource.h"
@@ -19,11 +20,12 @@
 #include <chrono>
 #include <cmath>
 
+using namespace FamilyLocalKeys;
+
 namespace {
 
 const QString membersEntity = QStringLiteral("members");
 const QString devicesEntity = QStringLiteral("familyDevices");
-const QString memberKey = QStringLiteral("memberUid");
 const QString provisionalKey = QStringLiteral("provisional");
 const QString rotateAtKey = QStringLiteral("pendingRotateAt");
 

@@ -1,0 +1,122 @@
+// The user's own member and device records in the family: writing them, binding the member to
+// a person, and removing a member.
+#include "FamilySync.h"
+
+#include "AppDefaults.h"
+#include "DataStore.h"
+#include "DeviceKeys.h"
+#include "FamilyLocalKeys.h"
+#include "FamilyMoves.h"
+#include "Person.h"
+#include "Uid.h"
+
+#include <QDateTime>
+
+using namespace FamilyLocalKeys;
+
+// ---- member and device records -------------------------------------------------------------
+
+SyncDeviceInfo FamilySync::deviceInfo() const
+{
+    SyncDeviceInfo info = m_deviceInfo ? m_deviceInfo() : SyncEngine::systemDeviceInfo();
+    const QString name = m_defaults->string(QStringLiteral("sync.deviceName")).trimmed();
+    if (!name.isEmpty())
+        info.name = name;
+    return info;
+}
+
+QString FamilySync::memberName()
+{
+    const auto profile = m_store->profileValues();
+    for (const QString &key : {QStringLiteral("self_nickname"), QStringLiteral("self_real_name")}) {
+        const QString value = profile.value(key);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QStringLiteral("我");
+}
+
+void FamilySync::writeOwnDevice(const QString &memberUid, bool save)
+{
+    const QString uid = stableUid(QLatin1String(FamilyDevice::uidNamespace), m_device);
+    const QString deviceName = deviceInfo().name;
+    // This device's rows say "linux": every version of this application publishes its key.
+    const QString platform = QStringLiteral("linux");
+    const QString pk = m_deviceKeys->publicKey().value_or(QString());
+    if (auto record = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == uid)) {
+        record->setMemberUid(memberUid);
+        record->setDevice(m_device);
+        record->setName(deviceName);
+        record->setPlatform(platform);
+        record->setPk(pk);
+    } else {
+        m_store->context().insert(std::make_shared<FamilyDevice>(memberUid, m_device, deviceName, platform, pk));
+    }
+    if (save)
+        m_store->save();
+}
+
+void FamilySync::deleteMemberRows(const QString &memberUid)
+{
+    if (const auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid))
+        m_store->context().remove(member);
+    for (const auto &device : m_store->all<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_memberUid) == memberUid))
+        m_store->context().remove(device);
+    m_store->save();
+}
+
+// ---- the user's member ------------------------------------------------------------------------
+
+void FamilySync::bindMember(const QString &personUid)
+{
+    bindMember(std::optional<QString>(personUid));
+}
+
+void FamilySync::bindMember(const std::optional<QString> &personUid)
+{
+    QString selfUid;
+    if (personUid) {
+        const auto person = m_store->first<Person>(Person::q(Person::f_uid) == *personUid);
+        if (!person)
+            throw FamilyError::noSuchPerson();
+        m_moves->bindSelf(person);
+        selfUid = person->uid();
+    } else {
+        selfUid = m_moves->ensureSelfPerson()->uid();
+    }
+    const QString memberUid = m_local->get(memberKey).value_or(newUid(quint64(m_clock())));
+    if (auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid)) {
+        member->setPersonUid(selfUid);
+        member->setName(memberName());
+    } else {
+        m_store->context().insert(
+            std::make_shared<FamilyMember>(memberUid, selfUid, memberName(), QDateTime::currentDateTime()));
+    }
+    writeOwnDevice(memberUid, true);
+    m_local->set(memberKey, memberUid);
+}
+
+QCoro::Task<void> FamilySync::claimBody(std::optional<QString> personUid)
+{
+    bindMember(personUid);
+    co_return;
+}
+
+QCoro::Task<void> FamilySync::claimSelf(std::optional<QString> personUid)
+{
+    auto run = m_lock.run<void>([=, this] { return claimBody(personUid); });
+    co_await run;
+    reload();
+    if (isEnabled())
+        runMergeCheck();
+}
+
+QCoro::Task<void> FamilySync::removeMember(QString memberUid)
+{
+    // Refused before the lock: a running sync never delays this answer.
+    if (const auto own = m_local->get(memberKey); own && *own == memberUid)
+        throw FamilyError::cannotRemoveSelf();
+    auto run = m_lock.run<void>([=, this] { return rotateOutMember(memberUid); });
+    co_await run;
+    reload();
+}
