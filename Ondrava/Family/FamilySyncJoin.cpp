@@ -167,12 +167,7 @@ QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyN
     // This device left that very circle: it does not come back through another's secrets.
     if (mark(Mark::leftCircle) == keys.circleId)
         co_return;
-    finishPendingClear();
-    deleteFamilyRows(true);
-    restampOutbox();
-    m_local->reset();
-    forgetOldCircles();
-    setMark(Mark::pendingLeave, std::nullopt);
+    resetForNewFamily();
     m_local->set(memberKey, memberUid);
     m_local->set(familyNameKey, familyName);
     // The user's own devices let this one in: the family's writes are read by their word.
