@@ -22,7 +22,10 @@
 #include "Uid.h"
 #include "UserCard.h"
 
+#include <QAbstractItemModel>
 #include <QSignalSpy>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -165,16 +168,25 @@ TEST_F(RecordSavesWiringTest, AScreenReloadsOnlyOnSavesOfWhatItShows)
         SCOPED_TRACE(c.screen);
         QObject *screen = window(c.screen);
         ASSERT_NE(screen, nullptr);
+        // A screen whose rows are a model of their own (the inbox) shows a new row through that
+        // model, and only while it is shown.
+        if (screen->metaObject()->indexOfProperty("active") >= 0)
+            screen->setProperty("active", true);
+        auto *rows = qobject_cast<QAbstractItemModel *>(screen->property("items").value<QObject *>());
+        std::optional<QSignalSpy> inserted;
+        if (rows)
+            inserted.emplace(rows, &QAbstractItemModel::rowsInserted);
         QSignalSpy changed(screen, SIGNAL(changed()));
+        const auto reloaded = [&] { return int(changed.count()) + (inserted ? int(inserted->count()) : 0); };
         ActionLog action;
         action.tool = QStringLiteral("create_reminder");
         action.title = QStringLiteral("创建提醒");
         action.status = QStringLiteral("done");
         ASSERT_TRUE(store().logAction(action));
         QCoreApplication::processEvents();
-        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(reloaded(), 0);
         c.shownSave();
         ASSERT_TRUE(store().save());
-        ASSERT_EVENTUALLY(changed.count() > 0);
+        ASSERT_EVENTUALLY(reloaded() > 0);
     }
 }
