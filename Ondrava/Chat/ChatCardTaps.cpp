@@ -11,7 +11,6 @@
 
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTimer>
 
 using chatcard::CardAction;
 using chatcard::Suggestion;
