@@ -24,6 +24,9 @@ constexpr qint64 kShownFrom = 2'000;
 constexpr qsizetype kWrittenAtOnce = 25;
 // Records of the shadow looked at in one step of finding what the store deleted.
 constexpr int kLookedAtOnce = 500;
+// The longest the capture holds off its writes for a fold of the log: past it, it writes on and
+// the fold stops short.
+constexpr qint64 kHeldOffAtMostMs = 10'000;
 
 // A part's records in pieces of a few, entity by entity: an entity the part completes is
 // complete in its last piece. The roster's devices stay whole, as a part compares them.
@@ -106,13 +109,27 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
         return SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
     };
     QElapsedTimer turn;
+    // Where the event loop runs, it runs on while the log is folded on its worker: a commit made
+    // then would leave the fold short, and the log begun again by a commit here would sync the
+    // disk on this thread.
+    const auto pause = [&]() -> QCoro::Task<void> {
+        QElapsedTimer held;
+        held.start();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            throw CancelledError();
+        while (state().logFolding() && held.elapsed() < kHeldOffAtMostMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+            if (!self)
+                throw CancelledError();
+        }
+    };
     // The event loop runs once the turn's time is up; false when sync was turned off meanwhile.
     const auto breathe = [&]() -> QCoro::Task<bool> {
         if (turn.elapsed() < slice.count())
             co_return true;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!self)
-            throw CancelledError();
+        auto pausing = pause();
+        co_await pausing;
         turn.restart();
         co_return m_isEnabled;
     };
@@ -169,9 +186,8 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
             if (!co_await breathing)
                 co_return queued;
         }
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!self)
-            throw CancelledError();
+        auto pausing = pause();
+        co_await pausing;
         if (!m_isEnabled)
             co_return queued;
     }

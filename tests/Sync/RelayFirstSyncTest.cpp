@@ -165,8 +165,8 @@ TEST_F(FirstSyncTest, AFirstPassSendsAsItCapturesAndResumesWhereItStopped)
 }
 
 // After a first pass of many records the bookkeeping stays within twice the records it
-// describes: its log is emptied once the pass ends, and the shadow holds the records' values
-// without their field names.
+// describes: its log is cut to its first frame once the pass ends, and the shadow holds the
+// records' values without their field names.
 TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingWithinTwiceTheStore)
 {
     auto a = device(QStringLiteral("书房电脑"));
@@ -174,7 +174,7 @@ TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingWithinTwiceTheStore)
     ASSERT_TRUE(finished(a->engine->enable()));
     ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
     ASSERT_EQ(a->engine->pendingCount(), 0);
-    ASSERT_EVENTUALLY_EQ(a->logSize(), 0);
+    ASSERT_EVENTUALLY(a->logSize() < 16 * 1024);
     const qint64 store = StoreDevice::withLog(a->dir.filePath(QStringLiteral("records.store")));
     const qint64 sync = StoreDevice::withLog(a->dir.filePath(QStringLiteral("sync.sqlite")));
     EXPECT_LT(sync, 2 * store) << "bookkeeping " << sync << " bytes for a store of " << store;
