@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -68,11 +69,14 @@ QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringLi
 
 } // namespace
 
-bool SyncEngine::prepareCapture()
+bool SyncEngine::prepareCapture(const QHash<QString, QStringList> *shared)
 {
     if (!m_isEnabled)
         return false;
-    m_config.source->assignUids();
+    if (shared)
+        m_config.source->assignUids(*shared);
+    else
+        m_config.source->assignUids();
     adoptShadowFields();
     return true;
 }
@@ -86,10 +90,16 @@ QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
 
 QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave, PartCaptured captured)
 {
-    if (!prepareCapture())
+    if (!m_isEnabled)
         co_return 0;
     SyncDataSource &source = *m_config.source;
     QPointer<SyncEngine> self(this);
+    // Looking for repeated uids reads every uid of the store: on a worker.
+    const SyncDataSource::SharedUids shared = co_await source.sharedUids();
+    if (!self)
+        throw CancelledError();
+    if (!prepareCapture(&shared))
+        co_return 0;
     // Each slice read is compared, stamped and written in the turn that read it, in a
     // transaction of its own, so memory holds a slice, never the store, and what was written
     // stays written when the pass stops: the next capture finds those records unchanged.
