@@ -204,9 +204,9 @@ std::function<void(const QString &, QObject *, std::function<void(bool)>)> owner
     };
 }
 
-SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navigator)
+SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
 {
-    SettingsEnvironment env;
+    SettingsDeps env;
     env.store = &container.store();
     env.settings = &container.settings();
     env.preferences = &container.preferences();
@@ -277,7 +277,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     ServiceSettings &settings = container.settings();
     UserPreferences &preferences = container.preferences();
 
-    NavigatorEnvironment environment;
+    NavigatorDeps environment;
     environment.chat = chat;
     environment.store = &store;
     AppContainer *graph = &container;
@@ -312,7 +312,7 @@ MainWindowShell::MainWindowShell(AppContainer &container, ChatViewModel *chat, Q
     connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
     makeFilingSheets(container);
 
-    m_settingsScreens = new SettingsScreens(settingsEnvironment(container, m_navigator), this);
+    m_settingsScreens = new SettingsScreens(settingsDeps(container, m_navigator), this);
     SyncEngine *syncEngine = &container.syncEngine();
     for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::lastErrorChanged, &SyncEngine::peersChanged,
                         &SyncEngine::rosterStateChanged})
@@ -384,7 +384,7 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
-    HomeEnvironment home;
+    HomeDeps home;
     home.userName = [&preferences] { return preferences.userName(); };
     home.selfPersonId = selfPerson;
     home.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
@@ -412,7 +412,7 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
     m_home = new HomeScreenModel(&store, m_navigator, std::move(home), this);
     m_goals = new GoalsScreenModel(&store, m_navigator, this);
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
-    InboxEnvironment inbox;
+    InboxDeps inbox;
     inbox.toast = [](const QString &text) { Toaster::shared()->show(text); };
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
@@ -439,7 +439,7 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     // The record screens' models, made per page by the window's route builders.
-    RecordEnvironment records;
+    RecordDeps records;
     records.store = &store;
     records.settings = &settings;
     records.preferences = &preferences;
@@ -489,37 +489,37 @@ void MainWindowShell::makeMeScreen(AppContainer &container)
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
-    MeEnvironment meEnvironment;
-    meEnvironment.selfPersonId = selfPerson;
+    MeDeps meDeps;
+    meDeps.selfPersonId = selfPerson;
     SyncEngine *syncEngine = &container.syncEngine();
-    meEnvironment.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
+    meDeps.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
         const QString by = syncEngine->removedBy();
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
-    meEnvironment.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
+    meDeps.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
     // The family's summary and removal notice come from the family home, made with the sync screens below.
-    meEnvironment.familySummary = [this] { return m_familyHome ? m_familyHome->summaryText() : QString(); };
-    meEnvironment.familyRemovedFrom = [this]() -> std::optional<QString> {
-        if (!m_familyHome || !m_familyHome->config().engine)
+    meDeps.familySummary = [this] { return m_familyHome ? m_familyHome->summaryText() : QString(); };
+    meDeps.familyRemovedFrom = [this]() -> std::optional<QString> {
+        if (!m_familyHome || !m_familyHome->deps().engine)
             return std::nullopt;
-        return m_familyHome->config().engine->removedFrom();
+        return m_familyHome->deps().engine->removedFrom();
     };
-    meEnvironment.acknowledgeFamilyRemoval = [this] {
+    meDeps.acknowledgeFamilyRemoval = [this] {
         if (m_familyHome)
             m_familyHome->acknowledgeRemoval();
     };
     DataSources *sources = &container.sources();
     Connectors *connectors = &container.connectors();
-    meEnvironment.healthImport = [sources] { return sources->healthImport(); };
-    meEnvironment.calendarRead = [sources] { return sources->calendarRead(); };
-    meEnvironment.enabledConnectorNames = [connectors] {
+    meDeps.healthImport = [sources] { return sources->healthImport(); };
+    meDeps.calendarRead = [sources] { return sources->calendarRead(); };
+    meDeps.enabledConnectorNames = [connectors] {
         QStringList names;
         for (Connector *connector : connectors->availableConnectors())
             if (connector->enabled())
                 names << connector->name();
         return names;
     };
-    m_me = new MeScreenModel(&store, &preferences, m_navigator, std::move(meEnvironment), this);
+    m_me = new MeScreenModel(&store, &preferences, m_navigator, std::move(meDeps), this);
     for (Connector *connector : connectors->availableConnectors())
         connect(connector, &Connector::stateChanged, m_me, &MeScreenModel::refresh);
     connect(sources, &DataSources::calendarReadChanged, m_me, &MeScreenModel::refresh);
@@ -531,7 +531,7 @@ void MainWindowShell::makePlanScreens(AppContainer &container)
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
     PlanRepository *plans = &container.plans();
-    PlanScreenServices::Hooks planHooks;
+    PlanScreenServices::Deps planHooks;
     planHooks.store = &store;
     planHooks.plans = plans;
     planHooks.navigator = m_navigator;
@@ -545,7 +545,7 @@ void MainWindowShell::makeCalendarScreens(AppContainer &container)
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
     DataSources *sources = &container.sources();
-    CalendarServices::Hooks calendarHooks;
+    CalendarServices::Deps calendarHooks;
     calendarHooks.store = &store;
     calendarHooks.holidays = &container.holidays();
     calendarHooks.defaults = &appDefaults();
@@ -571,7 +571,7 @@ void MainWindowShell::makeDataScreen(AppContainer &container)
     DataStore &store = container.store();
     FamilySync *familySync = &container.family();
     // The data screen: backups, restores and the wipe, coordinated with the personal circle.
-    BackupServices::Hooks backupHooks;
+    BackupServices::Deps backupHooks;
     backupHooks.store = &store;
     backupHooks.imagesFolder = LocalImage::directory();
     backupHooks.appVersion = QCoreApplication::applicationVersion();
@@ -613,7 +613,7 @@ void MainWindowShell::makeDataScreen(AppContainer &container)
 void MainWindowShell::makeFilingSheets(AppContainer &container)
 {
     DataStore &store = container.store();
-    FilingScreenServices::Hooks filingHooks;
+    FilingScreenServices::Deps filingHooks;
     filingHooks.store = &store;
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this),
@@ -630,7 +630,7 @@ void MainWindowShell::makeFilingSheets(AppContainer &container)
 
 SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
 {
-    SyncScreens::Config sync;
+    SyncScreens::Deps sync;
     auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
     engine->problem = [&container] { return container.personalSyncProblem(); };
     sync.engine = engine;
@@ -648,7 +648,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
 
 FamilyScreenEngine *MainWindowShell::makeFamilyEngine(AppContainer &container)
 {
-    FamilySyncScreenEngine::Config engine;
+    FamilySyncScreenEngine::Deps engine;
     engine.family = &container.family();
     engine.personal = &container.syncEngine();
     CloudAccount *cloud = &container.cloudAccount();
@@ -670,7 +670,7 @@ FamilyScreenEngine *MainWindowShell::makeFamilyEngine(AppContainer &container)
 
 FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
 {
-    FamilyScreens::Config family;
+    FamilyScreens::Deps family;
     family.engine = engine;
     family.router = &m_container.router();
     family.justJoined = m_justJoined;
@@ -684,7 +684,7 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
 
 FamilyHomeScreens *MainWindowShell::makeFamilyHome(AppContainer &container, FamilyScreenEngine *seam)
 {
-    FamilyHomeScreens::Config config;
+    FamilyHomeScreens::Deps config;
     config.engine = seam;
     config.store = &container.store();
     config.syncScreens = m_syncScreens;

@@ -215,7 +215,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     connect(&preferences, &UserPreferences::appearanceChanged, this,
             [&preferences, &appearance] { appearance.apply(preferences.appearance()); });
 
-    ChatEnvironment chat = chatEnvironment();
+    ChatDeps chat = chatDeps();
     AppContainer *graph = m_container.get();
     // The chat view model's speaker is the one speaker: its read-aloud buttons and these hooks.
     chat.autoSpeak = [&preferences] { return preferences.autoSpeak(); };
@@ -236,7 +236,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     };
     m_chatViewModel = new ChatViewModel(std::move(chat), this);
 
-    VaultServices vault;
+    VaultDeps vault;
     vault.vault = &m_container->assetVault();
     vault.assets = &m_container->assets();
     vault.store = &m_container->store();
@@ -329,7 +329,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     properties.insert(QStringLiteral("clipboardStore"),
                       QVariant::fromValue<QObject *>(&m_container->clipboardHistory()));
     properties.insert(QStringLiteral("formatterModel"), QVariant::fromValue<QObject *>(&m_container->formatter()));
-    GlobalSearchEnvironment search;
+    GlobalSearchDeps search;
     search.store = &m_container->store();
     search.selfPersonId = [graph] { return graph->selfPersonId(); };
     search.open = [this](const SearchHit &hit) {
@@ -379,12 +379,12 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     m_container->downloads().start();
 }
 
-ChatEnvironment OndravaApplication::chatEnvironment()
+ChatDeps OndravaApplication::chatDeps()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
     UserPreferences &preferences = m_container->preferences();
     AppContainer *graph = m_container.get();
-    ChatEnvironment chat;
+    ChatDeps chat;
     chat.runner = &m_container->runner();
     chat.store = &m_container->store();
     chat.plans = m_container->sharedPlans();
@@ -588,8 +588,8 @@ void OndravaApplication::buildFloatingPanels()
                        }});
     m_container->hotkeyState().setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
 
-    QuickAskEnvironment quick;
-    quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatEnvironment(), parent); };
+    QuickAskDeps quick;
+    quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
     };
@@ -619,7 +619,7 @@ void OndravaApplication::buildAutoFill()
 {
     AppContainer *container = m_container.get();
     auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
-    AutoFillEnvironment fill;
+    AutoFillDeps fill;
     fill.loadSources = [container]() -> std::optional<FillSource> {
         return AutoFillController::loadSources(container->store(), container->selfPersonId());
     };
@@ -634,7 +634,7 @@ void OndravaApplication::buildAutoFill()
     m_autoFill->followSaves(container->store());
     m_container->hotkeyState().setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
 
-    FieldWatcherEnvironment watch;
+    FieldWatcherDeps watch;
     watch.watchFields = [] { return appDefaults().boolean(QString::fromLatin1(AssistSettingsModel::WatchFieldsKey)); };
     watch.hotkeyEnabled = [] {
         const auto feature = HotkeyFeature::byId(QStringLiteral("autoFill"));
@@ -650,7 +650,7 @@ void OndravaApplication::buildLauncher()
 {
     AppCatalog *catalog = &m_container->appCatalog();
     m_engine->addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container->appIcons()));
-    LauncherEnvironment env;
+    LauncherDeps env;
     env.catalog = catalog;
     env.icons = &m_container->appIcons();
     env.usage = &m_container->launcherUsage();
@@ -775,7 +775,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     properties.insert(QStringLiteral("preferences"), QVariant::fromValue<QObject *>(&m_container->preferences()));
     properties.insert(QStringLiteral("serviceSettings"), QVariant::fromValue<QObject *>(&m_container->settings()));
 
-    ComputerUseServices &computerUse = m_container->computerUse();
+    ComputerUseToolDeps &computerUse = m_container->computerUse();
     m_computerUsePanel = std::make_unique<CUHUDPanel>(m_engine.get());
     CUHUDPanel *panel = m_computerUsePanel.get();
     computerUse.showPanel = [panel](std::shared_ptr<ComputerUseSession> session) { panel->show(std::move(session)); };
@@ -784,7 +784,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
     PermissionsWindow *permissionsWindow = m_permissionsWindow;
     computerUse.openPermissions = [permissionsWindow] { permissionsWindow->show(); };
     std::shared_ptr<UIDriver> driver = computerUse.driver;
-    ComputerUseServices *services = &computerUse;
+    ComputerUseToolDeps *services = &computerUse;
     auto *computerUseSettings = new ComputerUseSettings(
         {[driver] { return driver->isTrusted(); }, [driver] { return driver->unavailableReason(); },
          [services](const QString &language) {
@@ -793,7 +793,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
         this);
     properties.insert(QStringLiteral("computerUse"), QVariant::fromValue<QObject *>(computerUseSettings));
 
-    TrayPanelEnvironment env;
+    TrayPanelDeps env;
     env.store = &m_container->store();
     env.navigator = &m_shell->navigator();
     env.holidays = &m_container->holidays();
@@ -816,7 +816,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
                                return QVariantMap{
                                    {QStringLiteral("content"), QVariant::fromValue<QObject *>(m_trayPanel->content())}};
                            }});
-        TrayPanelEnvironment::Floating floating;
+        TrayPanelDeps::Floating floating;
         floating.show = [panel](TrayDashboardContent *content) {
             panel->show();
             if (QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr) {

@@ -29,7 +29,7 @@ class AutoFillController;
 class FieldWatcher;
 class LauncherModel;
 class ToolPanelController;
-struct ChatEnvironment;
+struct ChatDeps;
 class WindowActivation;
 struct SearchHit;
 class QSystemTrayIcon;
@@ -120,7 +120,7 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     void handleAsk(const QString &text, std::function<void(const QString &)> reply);
     // What every chat model of the program runs with (the main chat adds its read-aloud hooks).
-    ChatEnvironment chatEnvironment();
+    ChatDeps chatDeps();
     // The launcher's model, panel and hotkey over the container's catalogue.
     void buildAutoFill();
     void buildLauncher();

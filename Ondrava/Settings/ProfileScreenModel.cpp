@@ -32,11 +32,11 @@ QString shown(const QString &text)
 
 } // namespace
 
-ProfileScreenModel::ProfileScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent), m_birthday(new BirthdayDraftModel(this))
+ProfileScreenModel::ProfileScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent), m_birthday(new BirthdayDraftModel(this))
 {
-    if (m_env.store) {
-        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+    if (m_deps.store) {
+        connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
             if (models.contains(ProfileEntry::staticSchema().typeName) || models.contains(Document::staticSchema().typeName))
                 emit headerChanged();
         });
@@ -85,22 +85,22 @@ QStringList ProfileScreenModel::listedKeys() const
 
 QString ProfileScreenModel::headerName() const
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return {};
-    return personLabel(storedValue(*m_env.store, QStringLiteral("self_nickname")),
-                       storedValue(*m_env.store, QStringLiteral("self_real_name")), currentLanguage());
+    return personLabel(storedValue(*m_deps.store, QStringLiteral("self_nickname")),
+                       storedValue(*m_deps.store, QStringLiteral("self_real_name")), currentLanguage());
 }
 
 QVariantList ProfileScreenModel::docCards() const
 {
     QVariantList cards;
-    if (!m_env.store)
+    if (!m_deps.store)
         return cards;
-    const std::optional<qint64> self = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    const std::optional<qint64> self = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
     // The user's own documents only: those of no person or of the user's own person.
     const QueryField person = Document::q(Document::f_personId);
-    const auto own = m_env.store->all<Document>(self ? person.isNull() || person == *self : person.isNull());
+    const auto own = m_deps.store->all<Document>(self ? person.isNull() || person == *self : person.isNull());
     for (const DocCard &card : DocCard::cards(0, own, self, today)) {
         cards << QVariantMap{{QStringLiteral("id"), card.id},
                              {QStringLiteral("title"), card.title.left(200)},
@@ -123,8 +123,8 @@ void ProfileScreenModel::setValue(const QString &key, const QString &value)
 void ProfileScreenModel::load()
 {
     QHash<QString, QString> stored;
-    if (m_env.store)
-        stored = m_env.store->profileValues();
+    if (m_deps.store)
+        stored = m_deps.store->profileValues();
     m_values.clear();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         m_values.insert(it.key(), it.value());
@@ -144,9 +144,9 @@ void ProfileScreenModel::load()
 
 void ProfileScreenModel::save()
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    DataStore &store = *m_env.store;
+    DataStore &store = *m_deps.store;
     // Every listed key is written, changed or not; an empty field removes its entry.
     for (const QString &key : listedKeys()) {
         if (key == BirthdayKey)
@@ -166,19 +166,19 @@ void ProfileScreenModel::save()
         store.setProfile(it.key(), it.value());
         store.save();
     }
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("已保存")));
+    if (m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("已保存")));
     back();
 }
 
 void ProfileScreenModel::openDocument(qint64 id)
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, id));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, id));
 }
 
 void ProfileScreenModel::addDocument()
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, 0));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, 0));
 }

@@ -24,7 +24,7 @@ class ProfileScreenModel : public SettingsPageModel
     Q_PROPERTY(QString headerName READ headerName NOTIFY headerChanged)
     Q_PROPERTY(QVariantList docCards READ docCards NOTIFY headerChanged)
 public:
-    explicit ProfileScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit ProfileScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     QVariantList groups() const;
     QVariantMap values() const { return m_values; }

@@ -18,12 +18,12 @@ class RecordScreensWiringTest : public InMemoryAppTest
 protected:
     std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
-    const RecordEnvironment &records() const
+    const RecordDeps &records() const
     {
         auto *screens = qobject_cast<RecordScreens *>(
             app->shell().windowProperties().value(QStringLiteral("recordScreens")).value<QObject *>());
         EXPECT_NE(screens, nullptr);
-        return screens->environment();
+        return screens->deps();
     }
 };
 

@@ -5,7 +5,7 @@
 #include "FindItem.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
-#include "SettingsEnvironment.h"
+#include "SettingsDeps.h"
 #include "TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -31,7 +31,7 @@ struct SettingsRig
 
     SettingsRig()
     {
-        NavigatorEnvironment env;
+        NavigatorDeps env;
         env.store = store.get();
         nav = std::make_unique<Navigator>(env);
         nav->onGo = [this](const Route &route) { routes.append(route); };
@@ -41,9 +41,9 @@ struct SettingsRig
         nav->setAvailableRoutes(names);
     }
 
-    SettingsEnvironment environment()
+    SettingsDeps environment()
     {
-        SettingsEnvironment env;
+        SettingsDeps env;
         env.store = store.get();
         env.settings = &services;
         env.preferences = &settings;
