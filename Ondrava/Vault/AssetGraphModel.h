@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AssetGraph.h"
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,7 +28,7 @@ class AssetGraphModel : public QObject
     Q_PROPERTY(QVariantMap focusCard READ focusCard NOTIFY changed)
 
 public:
-    explicit AssetGraphModel(VaultServices services, QObject *parent = nullptr);
+    explicit AssetGraphModel(VaultDeps services, QObject *parent = nullptr);
 
     // Node centres in unit coordinates for the ids and (from, to) pairs, as the layout places them.
     static QHash<qint64, QPointF> layout(const QList<qint64> &ids, const QList<std::pair<qint64, qint64>> &pairs);
@@ -58,7 +58,7 @@ signals:
     void changed();
 
 private:
-    VaultServices m_services;
+    VaultDeps m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
     QList<qint64> m_nodes;
