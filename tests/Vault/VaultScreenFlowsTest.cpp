@@ -2,6 +2,7 @@
 #include "AssetDraft.h"
 #include "AssetDetailModel.h"
 #include "AssetEditorModel.h"
+#include "AssetGraphModel.h"
 #include "AssetLibraryModel.h"
 #include "AssetRecord.h"
 #include "AssetRepository.h"
@@ -374,4 +375,9 @@ TEST(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
 
     assets.upsert(nullptr, QStringLiteral("Bank"), AssetKind::other, std::nullopt, {}, false, std::nullopt, {});
     ASSERT_EVENTUALLY_EQ(library.total(), 3);
+
+    // The graph page is read the same way: the two related assets are its nodes.
+    AssetGraphModel graph(services);
+    ASSERT_EVENTUALLY_EQ(graph.nodes().size(), 2);
+    EXPECT_EQ(graph.edges().size(), 1);
 }
