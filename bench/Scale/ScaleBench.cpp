@@ -17,6 +17,7 @@
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...]
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
@@ -310,8 +311,8 @@ int screens(const QString &dir)
     // before the screens are timed.
     settle([] {}, {}, 30'000);
 
-    SidebarNavigation &sidebar = app.shell().sidebarNavigation();
-    Navigator &navigator = app.shell().navigator();
+    SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
+    Navigator &navigator = *app.screens().navigator();
     const auto measure = [&](const QString &name, const std::function<void()> &action,
                              const std::function<bool()> &ready = {}) {
         probe.reset();
@@ -323,7 +324,7 @@ int screens(const QString &dir)
     };
     const QStringList entries = [&] {
         QStringList out;
-        const SidebarModel &model = app.shell().sidebar();
+        const SidebarModel &model = *app.screens().sidebarModel();
         for (int row = 0; row < model.rowCount(); ++row)
             out << model.data(model.index(row), SidebarModel::RawRole).toString();
         return out;
