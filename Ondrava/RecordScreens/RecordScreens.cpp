@@ -1,100 +1,78 @@
 #include "RecordScreens.h"
 
-#include "DietScreenModel.h"
-#include "DocumentScreenModel.h"
-#include "FinanceScreenModel.h"
-#include "GoalDetailScreenModel.h"
-#include "HealthScreenModel.h"
-#include "NewGoalScreenModel.h"
-#include "MoodScreenModel.h"
-#include "NoteEditScreenModel.h"
-#include "NotesScreenModel.h"
-#include "PeopleScreenModel.h"
-#include "PersonScreenModel.h"
-#include "RemindersScreenModel.h"
-#include "VaultGateModel.h"
-#include "VaultScreenModel.h"
-
-#include <QQmlEngine>
+#include "JavaScriptOwned.h"
 
 RecordScreens::RecordScreens(RecordEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
 }
 
-QObject *RecordScreens::handOver(QObject *model) const
+NotesScreenModel *RecordScreens::notes()
 {
-    // The page that asked keeps it; it goes with the page.
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
+    return javaScriptOwned(new NotesScreenModel(m_env));
 }
 
-QObject *RecordScreens::notes()
+NoteEditScreenModel *RecordScreens::note(qint64 id)
 {
-    return handOver(new NotesScreenModel(m_env));
+    return javaScriptOwned(new NoteEditScreenModel(m_env, id));
 }
 
-QObject *RecordScreens::note(qint64 id)
+MoodScreenModel *RecordScreens::mood()
 {
-    return handOver(new NoteEditScreenModel(m_env, id));
+    return javaScriptOwned(new MoodScreenModel(m_env));
 }
 
-QObject *RecordScreens::mood()
+FinanceScreenModel *RecordScreens::finance()
 {
-    return handOver(new MoodScreenModel(m_env));
+    return javaScriptOwned(new FinanceScreenModel(m_env));
 }
 
-QObject *RecordScreens::finance()
+VaultScreenModel *RecordScreens::vault()
 {
-    return handOver(new FinanceScreenModel(m_env));
+    return javaScriptOwned(new VaultScreenModel(m_env));
 }
 
-QObject *RecordScreens::vault()
+VaultGateModel *RecordScreens::gate()
 {
-    return handOver(new VaultScreenModel(m_env));
+    return javaScriptOwned(new VaultGateModel(m_env.preferences, m_env.owner, m_env.ownerVerification));
 }
 
-QObject *RecordScreens::gate()
+RemindersScreenModel *RecordScreens::reminders()
 {
-    return handOver(new VaultGateModel(m_env.preferences, m_env.owner, m_env.ownerVerification));
+    return javaScriptOwned(new RemindersScreenModel(m_env));
 }
 
-QObject *RecordScreens::reminders()
+HealthScreenModel *RecordScreens::health()
 {
-    return handOver(new RemindersScreenModel(m_env));
+    return javaScriptOwned(new HealthScreenModel(m_env));
 }
 
-QObject *RecordScreens::health()
+DietScreenModel *RecordScreens::diet()
 {
-    return handOver(new HealthScreenModel(m_env));
+    return javaScriptOwned(new DietScreenModel(m_env));
 }
 
-QObject *RecordScreens::diet()
+PeopleScreenModel *RecordScreens::people()
 {
-    return handOver(new DietScreenModel(m_env));
+    return javaScriptOwned(new PeopleScreenModel(m_env));
 }
 
-QObject *RecordScreens::people()
+PersonScreenModel *RecordScreens::person(qint64 id, bool family)
 {
-    return handOver(new PeopleScreenModel(m_env));
+    return javaScriptOwned(new PersonScreenModel(m_env, id, family));
 }
 
-QObject *RecordScreens::person(qint64 id, bool family)
+DocumentScreenModel *RecordScreens::document(qint64 id, qint64 ownerId)
 {
-    return handOver(new PersonScreenModel(m_env, id, family));
+    return javaScriptOwned(new DocumentScreenModel(m_env, id, ownerId));
 }
 
-QObject *RecordScreens::document(qint64 id, qint64 ownerId)
+NewGoalScreenModel *RecordScreens::newGoal()
 {
-    return handOver(new DocumentScreenModel(m_env, id, ownerId));
+    return javaScriptOwned(new NewGoalScreenModel(m_env));
 }
 
-QObject *RecordScreens::newGoal()
+GoalDetailScreenModel *RecordScreens::goal(qint64 id)
 {
-    return handOver(new NewGoalScreenModel(m_env));
-}
-
-QObject *RecordScreens::goal(qint64 id)
-{
-    return handOver(new GoalDetailScreenModel(m_env, id));
+    return javaScriptOwned(new GoalDetailScreenModel(m_env, id));
 }

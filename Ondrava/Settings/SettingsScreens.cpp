@@ -1,71 +1,52 @@
 #include "SettingsScreens.h"
 
-#include "AuditScreenModel.h"
-#include "MemoriesScreenModel.h"
-#include "PermissionsScreenModel.h"
-#include "ProfileScreenModel.h"
-#include "PersonaScreenModel.h"
-#include "PushScreenModel.h"
-#include "SettingsHomeModel.h"
-#include "WelcomeScreenModel.h"
-
-#include <QQmlEngine>
-
-namespace {
-
-QObject *owned(QObject *object)
-{
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
-    return object;
-}
-
-} // namespace
+#include "JavaScriptOwned.h"
 
 SettingsScreens::SettingsScreens(SettingsEnvironment environment, QObject *parent)
     : QObject(parent), m_env(std::move(environment))
 {
 }
 
-QObject *SettingsScreens::home()
+SettingsHomeModel *SettingsScreens::home()
 {
     auto *model = new SettingsHomeModel(m_env);
     connect(this, &SettingsScreens::changed, model, &SettingsHomeModel::refresh);
-    return owned(model);
+    return javaScriptOwned(model);
 }
 
-QObject *SettingsScreens::memories()
+MemoriesScreenModel *SettingsScreens::memories()
 {
-    return owned(new MemoriesScreenModel(m_env));
+    return javaScriptOwned(new MemoriesScreenModel(m_env));
 }
 
-QObject *SettingsScreens::persona()
+PersonaScreenModel *SettingsScreens::persona()
 {
-    return owned(new PersonaScreenModel(m_env));
+    return javaScriptOwned(new PersonaScreenModel(m_env));
 }
 
-QObject *SettingsScreens::permissions()
+PermissionsScreenModel *SettingsScreens::permissions()
 {
-    return owned(new PermissionsScreenModel(m_env));
+    return javaScriptOwned(new PermissionsScreenModel(m_env));
 }
 
-QObject *SettingsScreens::audit()
+AuditScreenModel *SettingsScreens::audit()
 {
-    return owned(new AuditScreenModel(m_env));
+    return javaScriptOwned(new AuditScreenModel(m_env));
 }
 
-QObject *SettingsScreens::push()
+PushScreenModel *SettingsScreens::push()
 {
-    return owned(new PushScreenModel(m_env));
+    return javaScriptOwned(new PushScreenModel(m_env));
 }
 
-QObject *SettingsScreens::welcome()
+WelcomeScreenModel *SettingsScreens::welcome()
 {
     auto *model = new WelcomeScreenModel(m_env);
     connect(this, &SettingsScreens::changed, model, &WelcomeScreenModel::refresh);
-    return owned(model);
+    return javaScriptOwned(model);
 }
 
-QObject *SettingsScreens::profile()
+ProfileScreenModel *SettingsScreens::profile()
 {
-    return owned(new ProfileScreenModel(m_env));
+    return javaScriptOwned(new ProfileScreenModel(m_env));
 }
