@@ -104,6 +104,9 @@
 
 #include <utility>
 
+// The main window's module has no plugin to register its C++ types on import.
+void qml_register_types_Ondrava_AppShell();
+
 namespace {
 
 // The component that starts reading the window's QML before the container exists.
@@ -163,6 +166,7 @@ protected:
 
 std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
 {
+    qml_register_types_Ondrava_AppShell();
     auto engine = std::make_unique<QQmlApplicationEngine>();
     // The chat and kit modules live in the resources.
     engine->addImportPath(QStringLiteral("qrc:/"));

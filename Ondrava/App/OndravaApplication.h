@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ class QTimer;
 class OndravaApplication : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by main")
 
 public:
     // Answers an ask request with the assistant's reply text.

@@ -1,67 +1,83 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Chat
 import Ondrava.Shell
+import Ondrava.ModelScreens
+import Ondrava.Plans
+import Ondrava.Filing
+import Ondrava.RecordScreens
+import Ondrava.Vault
+import Ondrava.Launcher
+import Ondrava.Sync
+import Ondrava.Account
+import Ondrava.Family
+import Ondrava.ComputerUse
+import Ondrava.Utilities
+import Ondrava.Settings
+import Ondrava.Connectors
+import Ondrava.Backup
+import Ondrava.AppShell
 
 ApplicationWindow {
     id: main
     objectName: "main"
 
-    required property QtObject app
-    required property QtObject commands
-    required property QtObject updateAlert
-    required property QtObject appearance
-    required property QtObject chat
-    required property QtObject modelServices
+    required property OndravaApplication app
+    required property AppCommands commands
+    required property UpdateAlert updateAlert
+    required property Appearance appearance
+    required property ChatViewModel chat
+    required property ModelServices modelServices
     // The desktop rows of the settings home; absent where the window is loaded without them.
-    property QtObject desktopSettings: null
-    // The computer-use agent's settings row and plan card labels (ComputerUseSettings).
-    property QtObject computerUse: null
-    property QtObject assistSettings: null
-    property QtObject downloadsWatcher: null
-    property QtObject permissionsMonitor: null
-    property QtObject preferences: null
-    property QtObject serviceSettings: null
+    property SettingsModel desktopSettings: null
+    // The computer-use agent's settings row and plan card labels.
+    property ComputerUseSettings computerUse: null
+    property AssistSettingsModel assistSettings: null
+    property DownloadsWatcher downloadsWatcher: null
+    property PermissionsMonitor permissionsMonitor: null
+    property UserPreferences preferences: null
+    property ServiceSettings serviceSettings: null
     // The desk tools' models; a tool without one has no screen in this window.
-    property QtObject calculatorModel: null
+    property CalculatorModel calculatorModel: null
     // The services of the repayment plan pages; absent where the window is loaded without them.
-    property QtObject planServices: null
-    property QtObject markdownModel: null
+    property PlanScreenServices planServices: null
+    property MarkdownModel markdownModel: null
     // The month calendar's services; absent where the window is loaded without them.
-    property QtObject calendarServices: null
-    property QtObject clipboardStore: null
-    property QtObject formatterModel: null
+    property CalendarServices calendarServices: null
+    property ClipboardStore clipboardStore: null
+    property FormatterModel formatterModel: null
     // Makes the connectors and data-sources pages' view models; absent where the window is loaded without it.
-    property QtObject connectorScreens: null
+    property ConnectorScreens connectorScreens: null
     // The global search of the 搜索… palette; without it the palette stays disabled.
-    property QtObject globalSearch: null
-    required property QtObject navigator
-    required property QtObject sidebarNavigation
-    required property QtObject sidebarModel
-    required property QtObject rootLayout
-    required property QtObject homeModel
-    required property QtObject goalsModel
-    required property QtObject exploreModel
-    required property QtObject inboxModel
-    required property QtObject meModel
+    property GlobalSearchModel globalSearch: null
+    required property Navigator navigator
+    required property SidebarNavigation sidebarNavigation
+    required property SidebarModel sidebarModel
+    required property RootLayout rootLayout
+    required property HomeScreenModel homeModel
+    required property GoalsScreenModel goalsModel
+    required property ExploreScreenModel exploreModel
+    required property InboxScreenModel inboxModel
+    required property MeScreenModel meModel
     // The vault screens' view models; without them the vault entries stay hidden.
-    property QtObject vaultScreens: null
+    property VaultScreens vaultScreens: null
     // Makes the view model of each record screen; absent where the window is loaded without it.
-    property QtObject recordScreens: null
+    property RecordScreens recordScreens: null
     // The cloud account; without it there is no account page.
-    property QtObject cloudAccount: null
+    property CloudAccount cloudAccount: null
     // Filing's drop target and sheets; absent where the window is loaded without it.
-    property QtObject filing: null
+    property FilingSheets filing: null
     // The data screen's flows; absent where the window is loaded without them.
-    property QtObject dataScreen: null
+    property DataScreenModel dataScreen: null
     // Makes the settings pages' view models; absent where the window is loaded without it.
-    property QtObject settingsScreens: null
+    property SettingsScreens settingsScreens: null
     // The sync screens' services: the sheets of opened pairing and device links.
-    property QtObject syncScreens: null
+    property SyncScreens syncScreens: null
     // The family home, joined, create and member screens and the person's family menu.
-    property QtObject familyHomeScreens: null
+    property FamilyHomeScreens familyHomeScreens: null
     // The family invitation, join and claim screens' services; absent where the window is loaded without them.
-    property QtObject familyScreens: null
+    property FamilyScreens familyScreens: null
     // What waits for the first frame (`firstFrameDrawn`, set by the application): the link
     // prompt of another device, the drop target and the sheets of opened sync links.
     property bool firstFrameDrawn: false
