@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -14,8 +13,6 @@ class HotkeyState;
 class AppCommands : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(bool canNewConversation READ canNewConversation NOTIFY changed)
     Q_PROPERTY(bool canOpenSettings READ canOpenSettings NOTIFY changed)
     Q_PROPERTY(bool canSearch READ canSearch NOTIFY changed)

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "TestSettings.h"
 #include "AppDelegate.h"
@@ -76,10 +77,10 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
-        app.shell().sidebarNavigation().openItem(QStringLiteral("assets"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("assets"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return findVisible(window->contentItem(), "vault-locked"); }, 2000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == 1; }, 2000));
-        app.shell().navigator().go(Route::numbered(Route::Case::assetEdit, 0));
+        app.screens().navigator()->go(Route::numbered(Route::Case::assetEdit, 0));
         ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == 2; }, 2000));
         EXPECT_TRUE(findVisible(window->contentItem(), "vault-locked"));
 
@@ -91,7 +92,7 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         QMetaObject::invokeMethod(button, "clicked");
         ASSERT_TRUE(QTest::qWaitFor([&] { return countVisible(window->contentItem(), "vault-locked") < locked; }, 2000));
         // A gate made after that starts open.
-        auto *screens = qobject_cast<RecordScreens *>(window->property("recordScreens").value<QObject *>());
+        auto *screens = qobject_cast<RecordScreens *>(app.screens().property("recordScreens").value<QObject *>());
         ASSERT_TRUE(screens);
         const std::unique_ptr<QObject> later(screens->gate());
         ASSERT_TRUE(later);
@@ -117,11 +118,11 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
-        auto *chat = qobject_cast<ChatViewModel *>(window->property("chat").value<QObject *>());
+        auto *chat = qobject_cast<ChatViewModel *>(app.screens().property("chat").value<QObject *>());
         ASSERT_TRUE(chat);
         EXPECT_EQ(&chat->docSecrets()->authenticator(), owner.get());
 
-        auto *settings = qobject_cast<SettingsScreens *>(window->property("settingsScreens").value<QObject *>());
+        auto *settings = qobject_cast<SettingsScreens *>(app.screens().property("settingsScreens").value<QObject *>());
         ASSERT_TRUE(settings);
         SettingsHomeModel *home = settings->home();
         const std::unique_ptr<QObject> homeModel(home);
@@ -131,8 +132,8 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences->vaultLock(); }, 2000));
         EXPECT_EQ(owner->asked, 1);
 
-        auto *sync = qobject_cast<SyncScreens *>(window->property("syncScreens").value<QObject *>());
-        auto *family = qobject_cast<FamilyScreens *>(window->property("familyScreens").value<QObject *>());
+        auto *sync = qobject_cast<SyncScreens *>(app.screens().property("syncScreens").value<QObject *>());
+        auto *family = qobject_cast<FamilyScreens *>(app.screens().property("familyScreens").value<QObject *>());
         ASSERT_TRUE(sync && family);
         int answered = 0;
         sync->authenticate(QStringLiteral("同步"), window, [&](bool ok) { answered += ok; });

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDelegate.h"
 #include "ConnectorScreens.h"
@@ -34,8 +35,8 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
 
-        auto *screens = qobject_cast<ConnectorScreens *>(window->property("connectorScreens").value<QObject *>());
-        QObject *filing = window->property("filing").value<QObject *>();
+        auto *screens = qobject_cast<ConnectorScreens *>(app.screens().property("connectorScreens").value<QObject *>());
+        QObject *filing = app.screens().property("filing").value<QObject *>();
         ASSERT_TRUE(screens && filing);
         DataSourcesScreenModel *page = screens->dataSourcesScreen();
         ASSERT_TRUE(page);
@@ -79,7 +80,7 @@ TEST_F(BillImportWiringTest, AFileOpenedWithTheProgramBringsTheWindowBack)
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
-        QObject *filing = window->property("filing").value<QObject *>();
+        QObject *filing = app.screens().property("filing").value<QObject *>();
         ASSERT_TRUE(filing);
         window->close();
         ASSERT_FALSE(app.hasVisibleMainWindow());
