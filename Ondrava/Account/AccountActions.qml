@@ -7,8 +7,8 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var account
-    property var page
+    property CloudAccount account
+    property AccountPageModel page
     property string familyLabel: qsTr("家庭")
     property bool inFamily: false
     property bool changing: false

@@ -7,7 +7,7 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var account
+    property CloudAccount account
     property bool compact: false
     // The sync block of the sync screens (SyncAccountBlock), handed in by the host, since
     // those screens live in their own module.

@@ -6,7 +6,7 @@ import Ondrava.Account
 DetailScreen {
     id: root
 
-    property var account
+    property CloudAccount account
     // The sync screens' block (SyncAccountBlock), handed in by the window.
     property Component syncBlock: null
 

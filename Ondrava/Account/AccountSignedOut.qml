@@ -7,7 +7,7 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var account
+    property CloudAccount account
     property bool showIntro: true
     signal signedIn(string mode)
 

@@ -6,7 +6,7 @@ import Ondrava.Account
 Item {
     id: root
 
-    property var account
+    property CloudAccount account
     property bool active: false
 
     LinkPromptModel {

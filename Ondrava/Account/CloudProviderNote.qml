@@ -6,7 +6,7 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var account
+    property CloudAccount account
     property bool signingIn: false
 
     spacing: 14

@@ -1,14 +1,16 @@
 import QtQuick
 import Ondrava.Kit
 import Ondrava.Account
+import Ondrava.ModelScreens
+import Ondrava.Shell
 
 // The page of the cloud model service (route "modelProvider" with "ondrava_cloud").
 DetailScreen {
     id: root
 
-    property var account
-    property var settings
-    property var navigator
+    property CloudAccount account
+    property ServiceSettings settings
+    property Navigator navigator
     property string serviceName: page.serviceName()
 
     objectName: "cloud-provider-screen"

@@ -6,8 +6,8 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var account
-    property var page
+    property CloudAccount account
+    property AccountPageModel page
     property bool inFamily: false
     property string familyLabel
     property string password

@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Ondrava.Account
 
 // After allowing another device: the code to compare on it, until dismissed; when it differs
 // there, the circle's key changes at once.
 Dialog {
     id: alert
-    required property QtObject account   // CloudAccount
+    required property CloudAccount account
     property bool wanted: false
 
     objectName: "link-allowed"

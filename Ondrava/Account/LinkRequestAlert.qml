@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Ondrava.Account
 
 // The alert of another device's link request; "允许" asks the owner first.
 Dialog {
     id: alert
-    required property QtObject prompt   // LinkPromptModel
+    required property LinkPromptModel prompt
 
     objectName: "link-prompt"
     parent: Overlay.overlay

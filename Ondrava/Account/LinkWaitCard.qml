@@ -9,7 +9,7 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var account
+    property CloudAccount account
 
     readonly property bool confirming: !!(root.account && root.account.linkConfirmCode !== "")
     width: parent ? parent.width : implicitWidth

@@ -10,7 +10,7 @@ Loader {
     // The cloud account; absent where the window has none.
     required property CloudAccount account
     // The model services' settings, which the cloud service's page edits.
-    required property QtObject settings
+    required property ServiceSettings settings
     required property Navigator navigator
     property var route: null
     readonly property string providerId: route ? route.text : ""

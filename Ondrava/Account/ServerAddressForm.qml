@@ -6,7 +6,7 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var page
+    property AccountPageModel page
     property string address: root.page ? root.page.serverAddress : ""
     property string error
 

@@ -8,7 +8,7 @@ import Ondrava.Account
 Column {
     id: root
 
-    property var account
+    property CloudAccount account
     signal signedIn(bool created)
 
     spacing: 10

@@ -6,8 +6,8 @@ import Ondrava.Account
 Item {
     id: root
 
-    property var account
-    property var page
+    property CloudAccount account
+    property AccountPageModel page
     property string password
 
     width: parent ? parent.width : implicitWidth

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.QuickAsk
+import Ondrava.AutoFill
 
 // The fill panel's content: header with the target, search, notices, the masked candidates and
 // the key hints. All state is the controller's; the keys are the controller's too.
@@ -10,7 +11,7 @@ Item {
     id: root
     objectName: "autofill"
 
-    property var controller: null
+    property AutoFillController controller: null
 
     function focusField() { search.forceActiveFocus() }
 

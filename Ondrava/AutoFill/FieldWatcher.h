@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRect>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,8 @@ struct FieldWatcherDeps
 class FieldWatcher : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
 public:
     static constexpr int ButtonWidth = 132;
     static constexpr int ButtonHeight = 34;

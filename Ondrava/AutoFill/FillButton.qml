@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.AutoFill
 
 // The "从档案填入" capsule beside a document-number field of another application.
 PressStyle {
     id: root
     objectName: "autofill-fill-button"
 
-    property var watcher: null
+    property FieldWatcher watcher: null
 
     implicitWidth: 132
     implicitHeight: 34

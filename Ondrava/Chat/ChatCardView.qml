@@ -15,7 +15,7 @@ Block {
     property var rowId: null
     property string language: "zh"
     // Where a document card's number and photos come from; without it they stay out of reach.
-    property var docSecrets: null
+    property DocumentSecretSource docSecrets: null
     // Sections that roles above the chat show inside cards of their type ({"account": Component});
     // each gets the card's record number as `cardId`.
     property var cardSections: ({})

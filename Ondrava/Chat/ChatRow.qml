@@ -7,10 +7,13 @@ import Ondrava.Chat
 Item {
     id: row
     required property int index
-    required property var messageId
+    required property double messageId
     required property string role
     required property string content
+    // A list of picture names.
     required property var imageNames
+    // The error, the tool's status, name and arguments are undefined where the row has none,
+    // which the views tell from an empty text; the card is the model's card value.
     required property var errorText
     required property var toolStatus
     required property string toolTitle
@@ -19,7 +22,7 @@ Item {
     required property var card
     required property bool hasCard
     required property string rowKind
-    required property var document
+    required property MarkdownDocument document
     required property bool streaming
     required property bool cutOff
     property ChatMessageModel messages

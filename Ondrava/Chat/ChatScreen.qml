@@ -15,6 +15,8 @@ import Ondrava.Chat
 // cardAction, resolveConsent, resolveSecret, newConversation, addDraftImages, removeDraftImage.
 Item {
     id: root
+    // The chat view model (ChatViewModel), or the chat tests' stand-in with the same surface that
+    // streams from a local server: the screen binds to the surface, not to the class.
     required property var vm
     property string language: "zh"
     // Card sections of the roles above the chat, by card type.

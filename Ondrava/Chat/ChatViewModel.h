@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QSet>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,8 @@ struct ChatDeps
 class ChatViewModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(ChatMessageModel *messages READ messageModel CONSTANT)
     // Whether a reply streams, for the screen's many checks: reading a long streamed text in
     // QML copies it into the script engine, and each copy brought on a garbage collection.

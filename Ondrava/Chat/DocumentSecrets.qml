@@ -8,7 +8,7 @@ import Ondrava.Chat
 // leaves this view; a rebuilt card starts hidden again.
 Column {
     id: root
-    property var source: null          // DocumentSecretSource
+    property DocumentSecretSource source: null
     property var documentId: null
     property string title
     property bool hasImage: false

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Chat
 
 // The stored conversations, most recently changed first, read a page at a time as the list
 // scrolls: a tap opens one and closes the sheet; the bin deletes one at once, and the sheet
 // stays open. The rows are the history's only while the sheet is shown.
 Item {
     id: root
-    property var history: null
+    property ConversationHistory history: null
     signal opened()
     // The close button floats in the corner of the title row.
     readonly property bool sheetHasTitleRow: true
@@ -56,7 +57,7 @@ Item {
         delegate: Rectangle {
             id: row
             required property int index
-            required property var conversationId
+            required property double conversationId
             required property string title
             required property string time
             required property bool isOpen

@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.ComputerUse
 
 // What the agent is doing: goal, target, thumbnail, current and recent actions, steps and
 // time, the Esc hint and the stop button; the outcome and a close button once it ended.
 Item {
     id: root
-    required property var hud
+    required property CUHUDPanel hud
     objectName: "cu-hud"
     width: 340
     height: 312
 
-    readonly property var session: hud ? hud.session : null
+    readonly property ComputerUseSession session: hud ? hud.session : null
     readonly property color toneColor: hud && hud.phaseTone === "warning" ? Theme.warning
                                      : hud && hud.phaseTone === "danger" ? Theme.danger
                                      : hud && hud.phaseTone === "secondary" ? Theme.inkSecondary : Theme.accent

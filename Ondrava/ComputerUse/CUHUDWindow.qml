@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Window
 import Ondrava.Kit
+import Ondrava.ComputerUse
 
 // The window of the heads-up panel; its content is CUHUDView.
 Window {
     id: window
-    required property var hud
+    required property CUHUDPanel hud
     width: 340
     height: 312
     color: "transparent"

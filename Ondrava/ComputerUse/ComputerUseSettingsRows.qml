@@ -1,10 +1,11 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.ComputerUse
 
 // The settings row that switches the computer-use agent on or off.
 ToggleRow {
     id: root
-    required property var model
+    required property ComputerUseSettings model
     objectName: "computeruse-toggle"
     title: qsTr("代办（操作其他 App）")
     subtitle: model.subtitle

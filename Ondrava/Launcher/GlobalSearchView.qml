@@ -3,12 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.QuickAsk
+import Ondrava.Launcher
 
 // The search over the user's records and chats: a field, the hit list and the key hints.
 Item {
     id: root
 
-    property var model: null
+    property GlobalSearchModel model: null
     // In a floating panel the view draws its own backdrop.
     property bool floating: false
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QRect>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -35,6 +36,8 @@ struct LauncherDeps
 class LauncherModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QVariantList items READ items NOTIFY itemsChanged)
     // The same tiles as a list model the grid keeps its delegates over.

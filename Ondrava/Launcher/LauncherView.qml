@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.QuickAsk
+import Ondrava.Launcher
 
 // The launcher: a search field, the recent row, the grid of folders and applications, a line of
 // key hints, and the open folder over them. Tiles have a context menu and take dragged
@@ -11,7 +12,7 @@ Item {
     id: root
     objectName: "launcher"
 
-    property var model: null
+    property LauncherModel model: null
     property bool floating: false
     readonly property bool folderMenuOpen: folderMenu.visible
     readonly property bool appMenuOpen: appMenu.visible

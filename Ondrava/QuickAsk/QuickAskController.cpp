@@ -59,11 +59,6 @@ QuickAskController::~QuickAskController()
     delete m_vm;
 }
 
-QObject *QuickAskController::vmObject() const
-{
-    return m_vm.data();
-}
-
 void QuickAskController::setInput(const QString &text)
 {
     if (m_input == text)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -51,7 +52,9 @@ struct QuickAskDeps
 class QuickAskController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QObject *vm READ vmObject NOTIFY vmChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
+    Q_PROPERTY(ChatViewModel *vm READ vm NOTIFY vmChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
     Q_PROPERTY(QVariant contextAppName READ contextAppName NOTIFY contextChanged)
     Q_PROPERTY(QVariant contextText READ contextText NOTIFY contextChanged)
@@ -77,7 +80,6 @@ public:
 
 
     ChatViewModel *vm() const { return m_vm; }
-    QObject *vmObject() const;
     QString input() const { return m_input; }
     void setInput(const QString &text);
     const SelectionCapture::Result &context() const { return m_context; }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Chat
+import Ondrava.QuickAsk
 
 // The quick-ask conversation: the chat's own rows over the panel's chat model, older messages
 // a page at a time, and the reply still arriving at the end. It keeps to the bottom while
@@ -10,8 +11,8 @@ ListView {
     id: list
     objectName: "quickask-messages"
 
-    property var vm: null
-    property var controller: null
+    property ChatViewModel vm: null
+    property QuickAskController controller: null
     property string language: "zh"
     property bool follow: true
 
@@ -65,16 +66,19 @@ ListView {
 
     delegate: Loader {
         id: row
-        required property var messageId
+        required property double messageId
         required property string role
         required property string content
+        // A list of picture names.
         required property var imageNames
+        // The error and the tool's status are undefined where the row has none, which the views
+        // tell from an empty text; the card is the model's card value.
         required property var errorText
         required property var toolStatus
         required property string toolTitle
         required property var card
         required property bool hasCard
-        required property var document
+        required property MarkdownDocument document
         required property bool streaming
         required property bool cutOff
         width: list.width - list.leftMargin - list.rightMargin

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.Chat
+import Ondrava.QuickAsk
 
 // A user message of the quick-ask conversation. One composed from a question and a selection
 // shows the question as a bubble and the selection in a chip under it; any other is the
@@ -12,7 +13,7 @@ Column {
 
     property string content
     property var imageNames: []
-    property var controller: null
+    property QuickAskController controller: null
 
     readonly property var parts: controller ? controller.parsePrompt(content) : ({})
     readonly property bool composed: parts.selection !== undefined

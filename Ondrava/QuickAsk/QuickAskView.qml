@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
 import Ondrava.Chat
+import Ondrava.QuickAsk
 
 // The quick-ask panel's content: the question field, the selection it goes with, notices, the
 // panel's own conversation and the key hints. Everything shown is the controller's state.
@@ -10,8 +11,8 @@ Item {
     id: root
     objectName: "quickask"
 
-    property var controller: null
-    readonly property var vm: controller ? controller.vm : null
+    property QuickAskController controller: null
+    readonly property ChatViewModel vm: controller ? controller.vm : null
     readonly property bool selectionAttached: !!controller && controller.includeSelection
                                               && controller.contextText !== null && controller.contextText !== undefined
     readonly property bool canSend: !!controller && (controller.input.trim().length > 0 || selectionAttached)

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // "记一笔": spending or income, amount, category, note and day.
 SheetBody {
     id: sheet
 
-    required property var model   // AddExpenseSheetModel
+    required property AddExpenseSheetModel model
 
     title: qsTr("记一笔")
     Segmented {

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // "记一餐": what was eaten, the meal type, a photo and the calories, typed or estimated.
 SheetBody {
     id: sheet
 
-    required property var model   // AddMealSheetModel
+    required property AddMealSheetModel model
 
     title: qsTr("记一餐")
     Row {

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // A solar or lunar birthday with or without its year, over a model holding the draft
 // (lunar, birthDate, knowYear, lunarMonth, lunarDay, lunarYear, yearOnly, showLunarSwitch).
 Column {
     id: root
 
-    required property var model
+    required property BirthdayDraftModel model
     property string lunarHint
 
     spacing: 16

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // "每月预算": an empty or unreadable field saves no budget.
 SheetBody {
     id: sheet
 
-    required property var model   // BudgetSheetModel
+    required property BudgetSheetModel model
 
     title: qsTr("每月预算")
     Field {

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // "每日热量目标": the user's own target, or the estimate again.
 SheetBody {
     id: sheet
 
-    required property var model   // CalorieTargetSheetModel
+    required property CalorieTargetSheetModel model
 
     title: qsTr("每日热量目标")
     Field {

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // Today's kilocalories against the target, today's meals and the week before.
 DetailScreen {
     id: screen
 
-    required property var model   // DietScreenModel
+    required property DietScreenModel model
 
     title: qsTr("饮食")
     scrollId: "diet-list"

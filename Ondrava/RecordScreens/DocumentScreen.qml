@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // One document: owner, type, number, dates, note and photos, behind the vault gate.
 VaultGate {
     id: root
 
-    required property var model   // DocumentScreenModel
+    required property DocumentScreenModel model
     property real trailingInset: 0
 
     gate: model.gate

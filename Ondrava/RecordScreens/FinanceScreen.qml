@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // The month against the budget, spending per category, repayments and the ledger.
 DetailScreen {
     id: screen
 
-    required property var model   // FinanceScreenModel
+    required property FinanceScreenModel model
 
     title: qsTr("财务")
     scrollId: "finance-list"

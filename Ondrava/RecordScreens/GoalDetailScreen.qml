@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // One goal: progress, steps to tick off, a hand-over to the assistant, and delete.
 DetailScreen {
     id: screen
 
-    required property var model   // GoalDetailScreenModel
+    required property GoalDetailScreenModel model
 
     title: model.exists ? model.title : ""
     actions: Component {

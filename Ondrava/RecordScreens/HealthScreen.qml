@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // Health measurements: BMI and weight, the profile's health lines, one section per kind.
 DetailScreen {
     id: screen
 
-    required property var model   // HealthScreenModel
+    required property HealthScreenModel model
 
     title: qsTr("健康")
     scrollId: "health-list"

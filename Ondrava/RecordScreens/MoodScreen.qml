@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // Today's mood, the trend and the diary.
 DetailScreen {
     id: screen
 
-    required property var model   // MoodScreenModel
+    required property MoodScreenModel model
 
     title: qsTr("心情")
     scrollId: "mood-list"

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // A new goal: what, why, by when, and its steps, planned by the assistant or added by hand.
 DetailScreen {
     id: screen
 
-    required property var model   // NewGoalScreenModel
+    required property NewGoalScreenModel model
 
     title: qsTr("新目标")
     bottomBar: Component {

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // One note: title and text, pin and delete; written when the screen is left.
 DetailScreen {
     id: screen
 
-    required property var model   // NoteEditScreenModel
+    required property NoteEditScreenModel model
 
     title: ""
     actions: Component {

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // Every note, pinned first, with a search field.
 DetailScreen {
     id: screen
 
-    required property var model   // NotesScreenModel
+    required property NotesScreenModel model
 
     title: qsTr("笔记")
     scrollId: "notes-list"

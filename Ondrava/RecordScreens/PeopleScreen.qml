@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // Relatives and friends, next birthday first.
 DetailScreen {
     id: screen
 
-    required property var model   // PeopleScreenModel
+    required property PeopleScreenModel model
 
     title: qsTr("亲友与家人")
     actions: Component {

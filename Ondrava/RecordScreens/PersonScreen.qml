@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // One relative or friend, or a new one: profile, birthday, documents, gift ideas and "本人".
 DetailScreen {
     id: screen
 
-    required property var model   // PersonScreenModel
+    required property PersonScreenModel model
     // The family's menu for this person, where the application gives one.
     property Component familyMenu: null
 

@@ -1,100 +1,78 @@
 #include "RecordScreens.h"
 
-#include "DietScreenModel.h"
-#include "DocumentScreenModel.h"
-#include "FinanceScreenModel.h"
-#include "GoalDetailScreenModel.h"
-#include "HealthScreenModel.h"
-#include "NewGoalScreenModel.h"
-#include "MoodScreenModel.h"
-#include "NoteEditScreenModel.h"
-#include "NotesScreenModel.h"
-#include "PeopleScreenModel.h"
-#include "PersonScreenModel.h"
-#include "RemindersScreenModel.h"
-#include "VaultGateModel.h"
-#include "VaultScreenModel.h"
-
-#include <QQmlEngine>
+#include "JavaScriptOwned.h"
 
 RecordScreens::RecordScreens(RecordDeps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps))
 {
 }
 
-QObject *RecordScreens::handOver(QObject *model) const
+NotesScreenModel *RecordScreens::notes()
 {
-    // The page that asked keeps it; it goes with the page.
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
+    return javaScriptOwned(new NotesScreenModel(m_deps));
 }
 
-QObject *RecordScreens::notes()
+NoteEditScreenModel *RecordScreens::note(qint64 id)
 {
-    return handOver(new NotesScreenModel(m_deps));
+    return javaScriptOwned(new NoteEditScreenModel(m_deps, id));
 }
 
-QObject *RecordScreens::note(qint64 id)
+MoodScreenModel *RecordScreens::mood()
 {
-    return handOver(new NoteEditScreenModel(m_deps, id));
+    return javaScriptOwned(new MoodScreenModel(m_deps));
 }
 
-QObject *RecordScreens::mood()
+FinanceScreenModel *RecordScreens::finance()
 {
-    return handOver(new MoodScreenModel(m_deps));
+    return javaScriptOwned(new FinanceScreenModel(m_deps));
 }
 
-QObject *RecordScreens::finance()
+VaultScreenModel *RecordScreens::vault()
 {
-    return handOver(new FinanceScreenModel(m_deps));
+    return javaScriptOwned(new VaultScreenModel(m_deps));
 }
 
-QObject *RecordScreens::vault()
+VaultGateModel *RecordScreens::gate()
 {
-    return handOver(new VaultScreenModel(m_deps));
+    return javaScriptOwned(new VaultGateModel(m_deps.preferences, m_deps.owner, m_deps.ownerVerification));
 }
 
-QObject *RecordScreens::gate()
+RemindersScreenModel *RecordScreens::reminders()
 {
-    return handOver(new VaultGateModel(m_deps.preferences, m_deps.owner, m_deps.ownerVerification));
+    return javaScriptOwned(new RemindersScreenModel(m_deps));
 }
 
-QObject *RecordScreens::reminders()
+HealthScreenModel *RecordScreens::health()
 {
-    return handOver(new RemindersScreenModel(m_deps));
+    return javaScriptOwned(new HealthScreenModel(m_deps));
 }
 
-QObject *RecordScreens::health()
+DietScreenModel *RecordScreens::diet()
 {
-    return handOver(new HealthScreenModel(m_deps));
+    return javaScriptOwned(new DietScreenModel(m_deps));
 }
 
-QObject *RecordScreens::diet()
+PeopleScreenModel *RecordScreens::people()
 {
-    return handOver(new DietScreenModel(m_deps));
+    return javaScriptOwned(new PeopleScreenModel(m_deps));
 }
 
-QObject *RecordScreens::people()
+PersonScreenModel *RecordScreens::person(qint64 id, bool family)
 {
-    return handOver(new PeopleScreenModel(m_deps));
+    return javaScriptOwned(new PersonScreenModel(m_deps, id, family));
 }
 
-QObject *RecordScreens::person(qint64 id, bool family)
+DocumentScreenModel *RecordScreens::document(qint64 id, qint64 ownerId)
 {
-    return handOver(new PersonScreenModel(m_deps, id, family));
+    return javaScriptOwned(new DocumentScreenModel(m_deps, id, ownerId));
 }
 
-QObject *RecordScreens::document(qint64 id, qint64 ownerId)
+NewGoalScreenModel *RecordScreens::newGoal()
 {
-    return handOver(new DocumentScreenModel(m_deps, id, ownerId));
+    return javaScriptOwned(new NewGoalScreenModel(m_deps));
 }
 
-QObject *RecordScreens::newGoal()
+GoalDetailScreenModel *RecordScreens::goal(qint64 id)
 {
-    return handOver(new NewGoalScreenModel(m_deps));
-}
-
-QObject *RecordScreens::goal(qint64 id)
-{
-    return handOver(new GoalDetailScreenModel(m_deps, id));
+    return javaScriptOwned(new GoalDetailScreenModel(m_deps, id));
 }

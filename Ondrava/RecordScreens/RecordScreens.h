@@ -1,6 +1,20 @@
 #pragma once
 
+#include "DietScreenModel.h"
+#include "DocumentScreenModel.h"
+#include "FinanceScreenModel.h"
+#include "GoalDetailScreenModel.h"
+#include "HealthScreenModel.h"
+#include "MoodScreenModel.h"
+#include "NewGoalScreenModel.h"
+#include "NoteEditScreenModel.h"
+#include "NotesScreenModel.h"
+#include "PeopleScreenModel.h"
+#include "PersonScreenModel.h"
 #include "RecordDeps.h"
+#include "RemindersScreenModel.h"
+#include "VaultGateModel.h"
+#include "VaultScreenModel.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -18,25 +32,24 @@ public:
 
     const RecordDeps &deps() const { return m_deps; }
 
-    Q_INVOKABLE QObject *notes();
-    Q_INVOKABLE QObject *note(qint64 id);
-    Q_INVOKABLE QObject *mood();
-    Q_INVOKABLE QObject *finance();
-    Q_INVOKABLE QObject *vault();
-    Q_INVOKABLE QObject *reminders();
-    Q_INVOKABLE QObject *health();
-    Q_INVOKABLE QObject *diet();
-    Q_INVOKABLE QObject *people();
+    Q_INVOKABLE NotesScreenModel *notes();
+    Q_INVOKABLE NoteEditScreenModel *note(qint64 id);
+    Q_INVOKABLE MoodScreenModel *mood();
+    Q_INVOKABLE FinanceScreenModel *finance();
+    Q_INVOKABLE VaultScreenModel *vault();
+    Q_INVOKABLE RemindersScreenModel *reminders();
+    Q_INVOKABLE HealthScreenModel *health();
+    Q_INVOKABLE DietScreenModel *diet();
+    Q_INVOKABLE PeopleScreenModel *people();
     // 0 opens the form of a new person; `family` puts a new person into the family.
-    Q_INVOKABLE QObject *person(qint64 id, bool family = false);
+    Q_INVOKABLE PersonScreenModel *person(qint64 id, bool family = false);
     // A document (0: a new one); `ownerId` presets the owner of a new one.
-    Q_INVOKABLE QObject *document(qint64 id, qint64 ownerId = 0);
-    Q_INVOKABLE QObject *newGoal();
-    Q_INVOKABLE QObject *goal(qint64 id);
+    Q_INVOKABLE DocumentScreenModel *document(qint64 id, qint64 ownerId = 0);
+    Q_INVOKABLE NewGoalScreenModel *newGoal();
+    Q_INVOKABLE GoalDetailScreenModel *goal(qint64 id);
     // A records-lock gate for another role's screens (the digital assets).
-    Q_INVOKABLE QObject *gate();
+    Q_INVOKABLE VaultGateModel *gate();
 
 private:
-    QObject *handOver(QObject *model) const;
     RecordDeps m_deps;
 };

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // "他是你的": the "本人" chip (when offered) and the relation chips of a person form.
 Column {
     id: root
 
-    required property var model   // PersonScreenModel
+    required property PersonScreenModel model
 
     objectName: "relation-choice"
     spacing: 8

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // The open reminders by date; each can be marked done; new ones come from the sheet.
 DetailScreen {
     id: screen
 
-    required property var model   // RemindersScreenModel
+    required property RemindersScreenModel model
 
     title: qsTr("提醒")
     scrollId: "reminders-list"

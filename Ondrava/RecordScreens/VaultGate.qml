@@ -1,25 +1,28 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // Keeps its content hidden behind the owner's authentication while the vault lock is on. The
 // locked view asks by itself when it appears.
 Item {
     id: root
 
-    required property var gate     // VaultGateModel
+    // Null where the window has no record screens: nothing is locked then.
+    required property VaultGateModel gate
+    readonly property bool locked: gate !== null && gate.locked
     default property alias content: holder.data
     signal dismiss()
 
     Item {
         id: holder
         anchors.fill: parent
-        visible: !root.gate.locked
+        visible: !root.locked
     }
 
     Rectangle {
         objectName: "vault-locked"
         anchors.fill: parent
-        visible: root.gate.locked
+        visible: root.locked
         color: Theme.canvas
         // Asks by itself once when the locked view first shows; the button asks again.
         property bool askedByItself: false
@@ -51,11 +54,11 @@ Item {
             }
             Text {
                 objectName: "vault-gate-problem"
-                visible: root.gate.problem !== ""
+                visible: text !== ""
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: root.gate.problem
+                text: root.gate ? root.gate.problem : ""
                 font: Theme.caption
                 color: Theme.inkSecondary
             }

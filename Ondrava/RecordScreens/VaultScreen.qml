@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.RecordScreens
 
 // The documents vault: every document grouped by owner, behind the vault gate.
 VaultGate {
     id: root
 
-    required property var model   // VaultScreenModel
+    required property VaultScreenModel model
     // Keeps the page's header actions clear of the window's toolbar.
     property real trailingInset: 0
     // The sidebar entry's own screen, or pushed on the column (with a back arrow).

@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Settings
 
 // What the assistant did for the user; a row unfolds to the call's arguments and result.
 DetailScreen {
     id: screen
     objectName: "audit-screen"
 
-    required property var model    // AuditScreenModel
+    required property AuditScreenModel model
 
     title: qsTr("操作记录")
     scrollId: "audit"

@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Settings
 
 // The assistant's memories: filter by category, open one in the editor, add one by hand, or
 // forget them all after a confirmation.
@@ -7,7 +8,7 @@ DetailScreen {
     id: screen
     objectName: "memories-screen"
 
-    required property var model    // MemoriesScreenModel
+    required property MemoriesScreenModel model
     // The memory whose sheet is open: a record number, 0 for a new one, -1 for none.
     property real editing: -1
     property bool confirmClear: false

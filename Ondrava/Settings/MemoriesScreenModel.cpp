@@ -2,12 +2,11 @@
 
 #include "AppLanguage.h"
 #include "DataStore.h"
+#include "JavaScriptOwned.h"
 #include "Memory.h"
 #include "MemoryCategories.h"
-#include "MemoryEditorModel.h"
 #include "PlatformShims.h"
 
-#include <QQmlEngine>
 #include <QVariantMap>
 
 MemoriesScreenModel::MemoriesScreenModel(const SettingsDeps &deps, QObject *parent)
@@ -97,9 +96,7 @@ void MemoriesScreenModel::clearAll()
     reload();
 }
 
-QObject *MemoriesScreenModel::editor(qint64 id)
+MemoryEditorModel *MemoriesScreenModel::editor(qint64 id)
 {
-    auto *editor = new MemoryEditorModel(m_deps, id);
-    QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
-    return editor;
+    return javaScriptOwned(new MemoryEditorModel(m_deps, id));
 }

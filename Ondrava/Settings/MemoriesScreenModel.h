@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyedRowsModel.h"
+#include "MemoryEditorModel.h"
 #include "SettingsPageModel.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ public:
 
     Q_INVOKABLE void clearAll();
     // The editor of a memory by record number, or of a new one for 0.
-    Q_INVOKABLE QObject *editor(qint64 id);
+    Q_INVOKABLE MemoryEditorModel *editor(qint64 id);
 
     // "健康 · 重要度 4 · 手动添加"
     static QString subtitle(const QString &category, int importance, const QString &source);

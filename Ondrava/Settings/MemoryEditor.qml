@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Settings
 
 // The sheet of one memory: its text, category and importance; "忘记这条" only for a stored one.
 SheetBody {
     id: sheet
     objectName: "memory-editor"
 
-    required property var model    // MemoryEditorModel
+    required property MemoryEditorModel model
     signal done()
 
     title: model.title

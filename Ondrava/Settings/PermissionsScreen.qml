@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Settings
 
 // Tool by tool: run without asking, ask first, or never use it.
 DetailScreen {
     id: screen
     objectName: "permissions-screen"
 
-    required property var model    // PermissionsScreenModel
+    required property PermissionsScreenModel model
 
     title: qsTr("权限中心")
     scrollId: "permissions"

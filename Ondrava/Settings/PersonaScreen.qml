@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Settings
 
 // The assistant's name, how it addresses the user, its personality and avatar colour; written
 // only on "保存".
@@ -7,7 +8,7 @@ DetailScreen {
     id: screen
     objectName: "persona-screen"
 
-    required property var model    // PersonaScreenModel
+    required property PersonaScreenModel model
 
     title: qsTr("性格与昵称")
     scrollId: "persona"

@@ -1,6 +1,7 @@
 import QtQuick
 import Ondrava.Kit
 import Ondrava.RecordScreens
+import Ondrava.Settings
 
 // The user's own profile: the two groups of fields, the birthday and the user's documents;
 // written on "保存".
@@ -8,7 +9,7 @@ DetailScreen {
     id: screen
     objectName: "profile-screen"
 
-    required property var model    // ProfileScreenModel
+    required property ProfileScreenModel model
 
     title: qsTr("个人信息")
     scrollId: "profile"

@@ -1,5 +1,7 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
+import Ondrava.Settings
 
 // What arrives as notifications, the two proactive switches, the desktop's permissions and a
 // manual check.
@@ -7,8 +9,8 @@ DetailScreen {
     id: screen
     objectName: "push-screen"
 
-    required property var model           // PushScreenModel
-    required property QtObject settings   // UserPreferences
+    required property PushScreenModel model
+    required property UserPreferences settings
 
     title: qsTr("主动推送")
     scrollId: "push"

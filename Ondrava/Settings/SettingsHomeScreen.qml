@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Shell
 import Ondrava.Sync
+import Ondrava.Settings
 
 // The settings home: seven groups of rows, each editing a setting in place, summing up another
 // screen or starting a small action, and a footer about the application and its data.
@@ -10,15 +11,15 @@ DetailScreen {
     id: screen
     objectName: "settings-home"
 
-    required property var model            // SettingsHomeModel
-    required property QtObject settings    // UserPreferences
+    required property SettingsHomeModel model
+    required property UserPreferences settings
     // The desktop rows; the group stays with its appearance row where they are absent.
-    property QtObject desktop: null        // SettingsModel
-    property QtObject assist: null         // AssistSettingsModel
-    property QtObject monitor: null        // PermissionsMonitor
+    property SettingsModel desktop: null
+    property AssistSettingsModel assist: null
+    property PermissionsMonitor monitor: null
     // The sync screens' services; the key notices show once the window hands them in.
     property SyncScreens syncServices: null
-    property QtObject downloads: null    // DownloadsWatcher
+    property DownloadsWatcher downloads: null
     // Rows of later features for the desktop group (the computer-use switch).
     property Component extraDesktopRows: null
 

@@ -1,71 +1,52 @@
 #include "SettingsScreens.h"
 
-#include "AuditScreenModel.h"
-#include "MemoriesScreenModel.h"
-#include "PermissionsScreenModel.h"
-#include "ProfileScreenModel.h"
-#include "PersonaScreenModel.h"
-#include "PushScreenModel.h"
-#include "SettingsHomeModel.h"
-#include "WelcomeScreenModel.h"
-
-#include <QQmlEngine>
-
-namespace {
-
-QObject *owned(QObject *object)
-{
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
-    return object;
-}
-
-} // namespace
+#include "JavaScriptOwned.h"
 
 SettingsScreens::SettingsScreens(SettingsDeps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps))
 {
 }
 
-QObject *SettingsScreens::home()
+SettingsHomeModel *SettingsScreens::home()
 {
     auto *model = new SettingsHomeModel(m_deps);
     connect(this, &SettingsScreens::changed, model, &SettingsHomeModel::refresh);
-    return owned(model);
+    return javaScriptOwned(model);
 }
 
-QObject *SettingsScreens::memories()
+MemoriesScreenModel *SettingsScreens::memories()
 {
-    return owned(new MemoriesScreenModel(m_deps));
+    return javaScriptOwned(new MemoriesScreenModel(m_deps));
 }
 
-QObject *SettingsScreens::persona()
+PersonaScreenModel *SettingsScreens::persona()
 {
-    return owned(new PersonaScreenModel(m_deps));
+    return javaScriptOwned(new PersonaScreenModel(m_deps));
 }
 
-QObject *SettingsScreens::permissions()
+PermissionsScreenModel *SettingsScreens::permissions()
 {
-    return owned(new PermissionsScreenModel(m_deps));
+    return javaScriptOwned(new PermissionsScreenModel(m_deps));
 }
 
-QObject *SettingsScreens::audit()
+AuditScreenModel *SettingsScreens::audit()
 {
-    return owned(new AuditScreenModel(m_deps));
+    return javaScriptOwned(new AuditScreenModel(m_deps));
 }
 
-QObject *SettingsScreens::push()
+PushScreenModel *SettingsScreens::push()
 {
-    return owned(new PushScreenModel(m_deps));
+    return javaScriptOwned(new PushScreenModel(m_deps));
 }
 
-QObject *SettingsScreens::welcome()
+WelcomeScreenModel *SettingsScreens::welcome()
 {
     auto *model = new WelcomeScreenModel(m_deps);
     connect(this, &SettingsScreens::changed, model, &WelcomeScreenModel::refresh);
-    return owned(model);
+    return javaScriptOwned(model);
 }
 
-QObject *SettingsScreens::profile()
+ProfileScreenModel *SettingsScreens::profile()
 {
-    return owned(new ProfileScreenModel(m_deps));
+    return javaScriptOwned(new ProfileScreenModel(m_deps));
 }

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "AuditScreenModel.h"
+#include "MemoriesScreenModel.h"
+#include "PermissionsScreenModel.h"
+#include "PersonaScreenModel.h"
+#include "ProfileScreenModel.h"
+#include "PushScreenModel.h"
 #include "SettingsDeps.h"
+#include "SettingsHomeModel.h"
+#include "WelcomeScreenModel.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -17,14 +25,14 @@ public:
 
     const SettingsDeps &deps() const { return m_deps; }
 
-    Q_INVOKABLE QObject *home();
-    Q_INVOKABLE QObject *memories();
-    Q_INVOKABLE QObject *persona();
-    Q_INVOKABLE QObject *permissions();
-    Q_INVOKABLE QObject *audit();
-    Q_INVOKABLE QObject *push();
-    Q_INVOKABLE QObject *welcome();
-    Q_INVOKABLE QObject *profile();
+    Q_INVOKABLE SettingsHomeModel *home();
+    Q_INVOKABLE MemoriesScreenModel *memories();
+    Q_INVOKABLE PersonaScreenModel *persona();
+    Q_INVOKABLE PermissionsScreenModel *permissions();
+    Q_INVOKABLE AuditScreenModel *audit();
+    Q_INVOKABLE PushScreenModel *push();
+    Q_INVOKABLE WelcomeScreenModel *welcome();
+    Q_INVOKABLE ProfileScreenModel *profile();
 
     // Something the home's summaries read changed outside the settings and the store (the
     // account, the sync engine).

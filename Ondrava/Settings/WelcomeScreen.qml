@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Shell
 import Ondrava.Sync
+import Ondrava.Settings
 
 // The first launch in three steps: account, introduction, start. The sheet around it cannot be
 // closed; finishing sets the onboarded flag, which closes it.
@@ -10,7 +11,7 @@ Item {
     id: screen
     objectName: "welcome-screen"
 
-    required property var model              // WelcomeScreenModel
+    required property WelcomeScreenModel model
     // The account screen shown in the account sheet; without it the step offers skipping only.
     property Component accountSheet: null
     // The signed-out sign-in form shown in the step; its signedIn(mode) goes to handleSignedIn.

@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The appearance choice: follow the system, always light or always dark. Choosing stores the
 // setting; the application applies it to every window at once.
 Item {
     id: root
 
-    required property QtObject settings    // UserPreferences
+    required property UserPreferences settings
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: picker.implicitWidth + 24

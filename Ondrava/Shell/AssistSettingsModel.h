@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -22,6 +23,8 @@ struct AssistSettingsDeps
 class AssistSettingsModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(bool quickAsk READ quickAsk WRITE setQuickAsk NOTIFY changed)
     Q_PROPERTY(bool autoFill READ autoFill WRITE setAutoFill NOTIFY changed)
     Q_PROPERTY(bool watcher READ watcher WRITE setWatcher NOTIFY changed)

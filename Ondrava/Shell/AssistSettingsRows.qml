@@ -1,13 +1,15 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // Quick ask and form autofill switches, the field hint and the way to the permissions.
 Column {
     id: root
     objectName: "assist-settings-rows"
 
-    required property QtObject model        // AssistSettingsModel
-    required property QtObject monitor      // PermissionsMonitor of the permissions sheet
+    required property AssistSettingsModel model
+    // The permissions sheet's.
+    required property PermissionsMonitor monitor
     property bool showPermissions: false
 
     width: parent ? parent.width : implicitWidth

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ std::unique_ptr<PermissionProbe> createDesktopPermissionProbe(std::function<QStr
 class PermissionsMonitor : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application")
     Q_PROPERTY(QVariantList rows READ rows NOTIFY statesChanged)
 public:
     explicit PermissionsMonitor(PermissionProbe *probe, QObject *parent = nullptr);

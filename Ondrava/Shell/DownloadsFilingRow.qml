@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The settings switch of the Downloads watcher. The first switch-on explains what it reads
 // and asks before turning on.
@@ -8,7 +9,7 @@ Item {
     id: root
     objectName: "downloads-filing"
 
-    required property QtObject watcher      // DownloadsWatcher
+    required property DownloadsWatcher watcher
     property bool explain: false
 
     width: parent ? parent.width : implicitWidth

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The explore tab: goals with their progress, the card library and starter questions.
 TabScreen {
     id: screen
 
-    required property var model   // ExploreScreenModel
+    required property ExploreScreenModel model
 
     title: qsTr("探索")
     subtitle: qsTr("卡片、目标与灵感")

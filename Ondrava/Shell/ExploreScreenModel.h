@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 class DataStore;
 class Navigator;
@@ -15,6 +16,8 @@ class Navigator;
 class ExploreScreenModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
     // The same rows as a list model, for a view that makes them as they come on screen.
     Q_PROPERTY(KeyedRowsModel *goalRows READ goalRows CONSTANT)

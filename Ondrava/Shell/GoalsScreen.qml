@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The goals entry: open goals with their progress and next step.
 DetailScreen {
     id: screen
 
-    required property var model   // GoalsScreenModel
+    required property GoalsScreenModel model
 
     title: qsTr("目标")
     // A long list grows as the view nears its end.

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 class DataStore;
 class Navigator;
@@ -14,6 +15,8 @@ class Navigator;
 class GoalsScreenModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
     // Role "row": the same rows, keyed by id, so a saved goal changes its own row.
     Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)

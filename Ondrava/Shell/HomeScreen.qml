@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The home entry: greeting, ask box, today's brief, what comes up and the user's cards.
 TabScreen {
     id: screen
 
-    required property var model   // HomeScreenModel
+    required property HomeScreenModel model
 
     title: model.greeting
     subtitle: model.dateLine

@@ -56,7 +56,8 @@ struct HotkeyFeature
 class HotkeyState : public QObject
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the container")
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
     using QObject::QObject;

@@ -10,7 +10,7 @@ Item {
 
     property bool open: false
     // The application's key grabs (HotkeyState); none: the sheet's own, which registers nothing.
-    property QtObject hotkeys: null
+    property HotkeyState hotkeys: null
     readonly property HotkeySettingsModel model: HotkeySettingsModel { state: root.hotkeys }
 
     width: parent ? parent.width : implicitWidth

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The hotkey sheet: every feature by group with its switch, combination recorder, reset and
 // error line, and the note that keys work only while the program runs.
@@ -9,7 +10,7 @@ Rectangle {
     id: root
     objectName: "hotkey-settings-view"
 
-    required property QtObject model    // HotkeySettingsModel
+    required property HotkeySettingsModel model
     signal done()
 
     implicitWidth: 620
@@ -110,7 +111,7 @@ Rectangle {
     component HotkeyRow: Column {
         id: row
         property var feature
-        property QtObject model
+        property HotkeySettingsModel model
         readonly property bool recording: model.recording === feature.id
         objectName: "hotkey-row-" + feature.id
         spacing: 6

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The inbox tab: tool calls waiting for approval, then reminders and suggestions.
 TabScreen {
     id: screen
 
-    required property var model   // InboxScreenModel
+    required property InboxScreenModel model
 
     title: qsTr("消息")
     // The rows are the model's only while the screen is shown.

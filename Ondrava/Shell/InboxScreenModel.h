@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -41,6 +42,8 @@ struct InboxDeps
 class InboxScreenModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
     Q_PROPERTY(KeyedRowsModel *items READ items CONSTANT)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)

@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The me tab: the assistant's header, removal notices, the user's records and what
 // shapes the assistant. Every row only opens its screen.
 TabScreen {
     id: screen
 
-    required property var model   // MeScreenModel
+    required property MeScreenModel model
     // The sync screens' notice card (text, action, inset, triggered); the main window hands
     // it in, since those screens sit above this one.
     property Component noticeCard: null

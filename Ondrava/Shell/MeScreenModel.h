@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -36,6 +37,8 @@ struct MeDeps
 class MeScreenModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QString assistantName READ assistantName NOTIFY changed)
     Q_PROPERTY(QString ownerLine READ ownerLine NOTIFY changed)
     Q_PROPERTY(int avatar READ avatar NOTIFY changed)

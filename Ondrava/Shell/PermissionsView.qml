@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The desktop permissions as cards with their state and the step that grants each; the
 // states stay live while the view is shown.
@@ -8,7 +9,7 @@ FocusScope {
     id: root
     objectName: "mac-permissions-view"
 
-    required property QtObject monitor
+    required property PermissionsMonitor monitor
     // "完成": the host closes its window or dismisses its sheet.
     signal done()
 

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Window
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The permissions in a window of their own; closing only hides it.
 Window {
     id: win
     objectName: "mac-permissions-window"
 
-    required property QtObject monitor
+    required property PermissionsMonitor monitor
 
     title: qsTr("桌面权限")
     width: 540

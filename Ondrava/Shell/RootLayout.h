@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // The main window's column rule: below 988 points the sidebar and the chat column are never
 // shown together; a sidebar hidden by the rule comes back when there is room again.
 class RootLayout : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(bool sidebarVisible READ sidebarVisible WRITE setSidebarVisible NOTIFY sidebarVisibleChanged)
     Q_PROPERTY(double width READ width NOTIFY widthChanged)
     // The chat column's width as the user dragged it, kept in the user defaults ("mac_chat_width").

@@ -1,17 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The main window's content: sidebar, detail column and, on demand, the chat column.
 Item {
     id: root
 
-    required property var navigator        // Navigator
-    required property var sidebarNavigation    // SidebarNavigation
-    required property var sidebarModel     // SidebarModel
-    required property var layout           // RootLayout
-    property var homeModel: null           // HomeScreenModel
-    property var goalsModel: null          // GoalsScreenModel
+    required property Navigator navigator
+    required property SidebarNavigation sidebarNavigation
+    required property SidebarModel sidebarModel
+    required property RootLayout layout
+    property HomeScreenModel homeModel: null
+    property GoalsScreenModel goalsModel: null
     // Root screens of other roles by sidebar entry ("inbox", "vault", …) and route screens by
     // route name; each a Component that receives `route` ({name, number, text}) when it has one.
     property var rootScreens: ({})

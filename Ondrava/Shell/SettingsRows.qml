@@ -1,18 +1,19 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The desktop rows of the settings: start at login, then the assist rows (the appearance first when asked).
 Column {
     id: root
     objectName: "mac-settings-rows"
 
-    required property QtObject model        // SettingsModel
-    required property QtObject assist       // AssistSettingsModel
-    required property QtObject monitor      // PermissionsMonitor
+    required property SettingsModel model
+    required property AssistSettingsModel assist
+    required property PermissionsMonitor monitor
     // Only a host without an appearance row of its own passes this; the settings home leaves it
     // null because its general group already shows that row.
-    property QtObject settings: null        // UserPreferences
-    property QtObject downloads: null       // DownloadsWatcher
+    property UserPreferences settings: null
+    property DownloadsWatcher downloads: null
 
     width: parent ? parent.width : implicitWidth
 

@@ -93,6 +93,8 @@ private:
 class SidebarModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     // Raw values of the entries shown: this role's own and those the window has screens for.
     Q_PROPERTY(QStringList offered READ offered WRITE setOffered NOTIFY offeredChanged)
 public:

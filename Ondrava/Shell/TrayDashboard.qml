@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The tray dashboard: today, the brief, what comes up and the desk tools. Every row is a
 // button; the arrow keys choose a row and Return runs it.
@@ -7,7 +8,7 @@ FocusScope {
     id: root
     objectName: "menubar-dashboard"
 
-    required property QtObject content      // TrayDashboardContent
+    required property TrayDashboardContent content
 
     width: 340
     implicitWidth: 340

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -43,6 +44,8 @@ struct TrayDashboardDeps
 class TrayDashboardContent : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QString todayText READ todayText CONSTANT)
     Q_PROPERTY(QString lunarText READ lunarText CONSTANT)
     // Today in China's holiday table: "off" with "春节放假", "work" with "调休上班", or empty.

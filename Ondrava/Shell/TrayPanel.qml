@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Window
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The tray dashboard's own window: frameless and on top, placed by the application at the
 // tray icon or at the top of the screen. It goes away when another window takes the focus.
@@ -8,7 +9,7 @@ Window {
     id: panel
     objectName: "menubar-panel"
 
-    required property QtObject content      // TrayDashboardContent
+    required property TrayDashboardContent content
     property int maxHeight: 640
 
     flags: Qt.Tool | Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint

@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 
 // The tray dashboard as a floating tool panel, for when the tray icon cannot be reached.
 Item {
     id: root
     objectName: "menubar-tool"
 
-    property QtObject content: null      // TrayDashboardContent
+    property TrayDashboardContent content: null
     property bool floating: false
     signal closeRequested()
 

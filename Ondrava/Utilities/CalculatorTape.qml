@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Utilities
 
 // The committed calculations, newest first: a click continues with a result, a double click
 // brings the expression back, the menu copies or deletes, and clearing asks twice.
 Item {
     id: root
 
-    required property QtObject model   // CalculatorModel
+    required property CalculatorModel model
     property bool confirmClear: false
 
     // Any change of the entry count drops a pending confirmation.

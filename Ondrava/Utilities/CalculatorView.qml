@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.QuickAsk
+import Ondrava.Utilities
 
 // The calculator: the expression field with its live result and steps, the keypad and the
 // tape. The main window shows it as a screen; the calculator's floating panel as a panel.
@@ -9,7 +10,7 @@ Item {
     id: root
     objectName: "calculator-view"
 
-    required property QtObject model   // CalculatorModel
+    required property CalculatorModel model
     // Set by the floating panel, whose close button and backdrop the view then shows.
     property bool floating: false
     signal closeRequested()

@@ -10,7 +10,7 @@ Item {
     id: root
     objectName: "clipboard-view"
 
-    required property QtObject store   // ClipboardStore
+    required property ClipboardStore store
     // Set by the floating panel, whose close button and backdrop the view then shows.
     property bool floating: false
     signal closeRequested()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.QuickAsk
+import Ondrava.Utilities
 
 // The JSON/YAML formatter: input and result side by side, the mode pills, and a status line
 // that confirms valid input or points at the mistake.
@@ -9,7 +10,7 @@ Item {
     id: root
     objectName: "formatter-view"
 
-    required property QtObject model   // FormatterModel
+    required property FormatterModel model
     // Set by the floating panel, whose close button and backdrop the view then shows.
     property bool floating: false
     signal closeRequested()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.QuickAsk
+import Ondrava.Utilities
 
 // The Markdown editor beside its preview, with a full-width preview, the HTML copy and the
 // hand-off to the assistant. The preview is rich text: it runs no script and loads nothing.
@@ -9,7 +10,7 @@ Item {
     id: root
     objectName: "markdown-view"
 
-    required property QtObject model   // MarkdownModel
+    required property MarkdownModel model
     // Set by the floating panel, whose close button and backdrop the view then shows.
     property bool floating: false
     signal closeRequested()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Shell
 import Ondrava.Vault
 
 // One asset: header, warnings, credentials revealed through the vault, quota, relations and notes.
@@ -8,8 +9,8 @@ DetailScreen {
     id: root
 
     required property VaultScreens screens
-    required property var assetId
-    property var navigator: null
+    required property double assetId
+    property Navigator navigator: null
     readonly property AssetDetailModel model: root.screens.detail(root.assetId, root)
 
     property bool relationShown: false

@@ -11,7 +11,7 @@ VaultGate {
     required property Navigator navigator
     property var route: null
     property real trailingInset: 0
-    gate: records ? records.gate() : ({ locked: false, problem: "" })
+    gate: records ? records.gate() : null
     onDismiss: navigator.goBack()
     AssetEditorScreen {
         anchors.fill: parent

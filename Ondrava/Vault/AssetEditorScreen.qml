@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQml.Models
 import Ondrava.Kit
+import Ondrava.Shell
 import Ondrava.Vault
 
 // A new asset from a template or the chat's draft, or a stored one; secrets are sealed on save.
@@ -9,8 +10,8 @@ DetailScreen {
     id: root
 
     required property VaultScreens screens
-    required property var assetId
-    property var navigator: null
+    required property double assetId
+    property Navigator navigator: null
     readonly property AssetEditorModel model: root.screens.editor(root.assetId, root)
     property bool generatorShown: false
     property int generatorRow: -1

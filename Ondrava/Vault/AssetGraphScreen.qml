@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Shell
 import Ondrava.Vault
 
 // The accounts as a graph: arrows point at the account depended on, dashed lines join aliases;
@@ -9,7 +10,7 @@ DetailScreen {
     id: root
 
     required property VaultScreens screens
-    property var navigator: null
+    property Navigator navigator: null
     readonly property AssetGraphModel model: root.screens.graph(root)
 
     objectName: "asset-graph-screen"

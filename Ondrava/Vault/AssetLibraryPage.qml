@@ -14,7 +14,7 @@ VaultGate {
     property real trailingInset: 0
     // The sidebar entry is a column root; the route of the same name is not.
     property bool isColumnRoot: false
-    gate: records ? records.gate() : ({ locked: false, problem: "" })
+    gate: records ? records.gate() : null
     onDismiss: navigator.goBack()
     AssetLibraryScreen {
         anchors.fill: parent

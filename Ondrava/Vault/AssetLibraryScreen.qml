@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 import Ondrava.Vault
 
 // Every asset by kind: search, kind and favourite chips, the key figures and one section per kind.
@@ -7,7 +8,7 @@ DetailScreen {
     id: root
 
     required property VaultScreens screens
-    property var navigator: null
+    property Navigator navigator: null
     readonly property AssetLibraryModel model: root.screens.library(root)
 
     objectName: "asset-library"
@@ -126,7 +127,7 @@ DetailScreen {
                 // The rows on screen are made with the page, the others in the frames after.
                 delegate: LazyRow {
                     id: lazyAsset
-                    required property var assetId
+                    required property double assetId
                     required property string title
                     required property string storedTitle
                     required property string subtitle
@@ -142,7 +143,7 @@ DetailScreen {
                     content: Component {
                         Column {
                             id: row
-                            readonly property var assetId: lazyAsset.assetId
+                            readonly property double assetId: lazyAsset.assetId
                             readonly property string title: lazyAsset.title
                             readonly property string storedTitle: lazyAsset.storedTitle
                             readonly property string subtitle: lazyAsset.subtitle

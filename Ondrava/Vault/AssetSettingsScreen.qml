@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 import Ondrava.Vault
 
 // The master password: set it up or change it, lock now, quick unlock, and the security check.
@@ -7,7 +8,7 @@ DetailScreen {
     id: root
 
     required property VaultScreens screens
-    property var navigator: null
+    property Navigator navigator: null
     readonly property AssetSettingsModel model: root.screens.settings(root)
 
     objectName: "asset-settings"

@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Shell
 import Ondrava.Vault
 
 // The security check of the whole vault: five kinds of finding, each row opening its asset.
@@ -7,7 +8,7 @@ DetailScreen {
     id: root
 
     required property VaultScreens screens
-    property var navigator: null
+    property Navigator navigator: null
     readonly property SecurityCheckModel model: root.screens.security(root)
 
     objectName: "asset-security-check"

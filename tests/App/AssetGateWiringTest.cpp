@@ -13,6 +13,8 @@
 #include "Navigator.h"
 #include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
+#include "RecordScreens.h"
+#include "SettingsScreens.h"
 #include "InMemoryAppTest.h"
 #include "StandInAuthenticator.h"
 
@@ -90,11 +92,9 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         QMetaObject::invokeMethod(button, "clicked");
         ASSERT_TRUE(QTest::qWaitFor([&] { return countVisible(window->contentItem(), "vault-locked") < locked; }, 2000));
         // A gate made after that starts open.
-        QObject *screens = app.screens().property("recordScreens").value<QObject *>();
+        auto *screens = qobject_cast<RecordScreens *>(app.screens().property("recordScreens").value<QObject *>());
         ASSERT_TRUE(screens);
-        QObject *made = nullptr;
-        ASSERT_TRUE(QMetaObject::invokeMethod(screens, "gate", Q_RETURN_ARG(QObject *, made)));
-        const std::unique_ptr<QObject> later(made);
+        const std::unique_ptr<QObject> later(screens->gate());
         ASSERT_TRUE(later);
         EXPECT_FALSE(later->property("locked").toBool());
         window->close();
@@ -122,10 +122,9 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         ASSERT_TRUE(chat);
         EXPECT_EQ(&chat->docSecrets()->authenticator(), owner.get());
 
-        QObject *settings = app.screens().property("settingsScreens").value<QObject *>();
+        auto *settings = qobject_cast<SettingsScreens *>(app.screens().property("settingsScreens").value<QObject *>());
         ASSERT_TRUE(settings);
-        QObject *home = nullptr;
-        ASSERT_TRUE(QMetaObject::invokeMethod(settings, "home", Q_RETURN_ARG(QObject *, home)));
+        SettingsHomeModel *home = settings->home();
         const std::unique_ptr<QObject> homeModel(home);
         ASSERT_TRUE(home);
         owner->answer = true;

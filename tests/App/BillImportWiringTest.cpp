@@ -1,6 +1,7 @@
 #include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDelegate.h"
+#include "ConnectorScreens.h"
 #include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
@@ -34,11 +35,10 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
 
-        QObject *screens = app.screens().property("connectorScreens").value<QObject *>();
+        auto *screens = qobject_cast<ConnectorScreens *>(app.screens().property("connectorScreens").value<QObject *>());
         QObject *filing = app.screens().property("filing").value<QObject *>();
         ASSERT_TRUE(screens && filing);
-        QObject *page = nullptr;
-        QMetaObject::invokeMethod(screens, "dataSourcesScreen", Q_RETURN_ARG(QObject *, page));
+        DataSourcesScreenModel *page = screens->dataSourcesScreen();
         ASSERT_TRUE(page);
         std::unique_ptr<QObject> owned(page);
         EXPECT_TRUE(page->property("canImportBill").toBool());

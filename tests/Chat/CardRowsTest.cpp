@@ -1,5 +1,6 @@
 #include "ChatCardFormat.h"
 #include "ChatCardPresenter.h"
+#include "DocumentSecretState.h"
 #include "FindItem.h"
 #include "IconSystem.h"
 #include "QmlTestHelpers.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -18,7 +20,11 @@ namespace {
 class CardRowsTest : public OndravaTest
 {
 protected:
-    CardRowsTest() { engine.addImportPath(QStringLiteral("qrc:/")); }
+    CardRowsTest()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.rootContext()->setContextProperty(QStringLiteral("secrets"), &secrets);
+    }
     ~CardRowsTest() override
     {
         items.clear();
@@ -42,6 +48,8 @@ protected:
     }
 
     WarningCollector warnings;
+    // A document card's secrets with nothing behind them.
+    DocumentSecretSource secrets{[](qint64) { return std::optional<DocumentSecret>(); }};
     QQmlEngine engine;
     std::vector<std::unique_ptr<QQuickItem>> items;
 };
@@ -97,7 +105,7 @@ TEST_F(CardRowsTest, ChipsReportTheirIndexUntilTheCardIsSpent)
 TEST_F(CardRowsTest, ADocumentCardOffersItsRecordOnceAndRecordCardsDrawTheirOwnIcons)
 {
     QQuickItem *card = load(
-        "ChatCardView { width: 400; docSecrets: QtObject {}\n"
+        "ChatCardView { width: 400; docSecrets: secrets\n"
         "  cardJSON: '{\"type\":\"document\",\"id\":3,\"title\":\"护照\",\"masked\":\"尾号 1234\"}' }");
     ASSERT_TRUE(card);
     int opening = 0;

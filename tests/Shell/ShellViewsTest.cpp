@@ -82,6 +82,11 @@ struct Scene
         theme = kitTheme(engine, &holder);
         QQmlComponent component(&engine);
         component.setData(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {});
+        // Qt 6.4 crashes creating a component that failed to compile instead of reporting it.
+        if (component.isError()) {
+            errors = component.errorString();
+            return;
+        }
         QObject *object = component.createWithInitialProperties(properties);
         errors = component.errorString();
         item = qobject_cast<QQuickItem *>(object);

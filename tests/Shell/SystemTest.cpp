@@ -7,6 +7,7 @@
 #include "AssistSettingsModel.h"
 #include "HotkeySettingsModel.h"
 #include "DesktopPermissions.h"
+#include "DownloadsWatcher.h"
 #include "PermissionsWindow.h"
 #include "SettingsModel.h"
 #include "HolidayStore.h"
@@ -33,6 +34,7 @@
 #include <QQuickWindow>
 #include <QSet>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include "Eventually.h"
 
@@ -494,13 +496,8 @@ TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
     HotkeyState hotkeys;
     AssistSettingsModel assist(hotkeys, {[] { return false; }, {}, {}});
     SettingsModel desktop({[](bool) { return std::optional<QString>(); }, [] { return false; }, {}});
-    QQmlEngine fakeEngine;
-    QQmlComponent fake(&fakeEngine);
-    fake.setData("import QtQml\nQtObject { property bool enabled: false; property bool accessRequested: false;"
-                 " function requestAccess() { accessRequested = true; enabled = true } }",
-                 {});
-    std::unique_ptr<QObject> watcher(fake.create());
-    ASSERT_TRUE(watcher) << fake.errorString().toStdString();
+    QTemporaryDir downloads;
+    auto watcher = std::make_unique<DownloadsWatcher>(appDefaults(), nullptr, nullptr, nullptr, downloads.path());
     WarningCollector warnings;
     View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&desktop)},
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},

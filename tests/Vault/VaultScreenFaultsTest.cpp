@@ -8,7 +8,9 @@
 #include "AssetService.h"
 #include "AssetVault.h"
 #include "DataStore.h"
+#include "Navigator.h"
 #include "QmlTestHelpers.h"
+#include "Route.h"
 #include "TestEnvironment.h"
 #include "VaultScreens.h"
 #include "VaultScreensFixture.h"
@@ -58,15 +60,15 @@ protected:
     }
 };
 
-// Stands in for the main window's navigator: records where the screens went.
-class RecordingNavigator : public QObject
+// The main window's navigator, recording where the screens went.
+struct RecordingNavigator : Navigator
 {
-    Q_OBJECT
-public:
     QStringList went;
-    Q_INVOKABLE void goTo(const QString &route, qint64 number, const QString &) { went << route + QLatin1Char(':') + QString::number(number); }
-    Q_INVOKABLE void goBack() { went << QStringLiteral("back"); }
-    Q_INVOKABLE void showChat(const QString &prompt, bool) { went << QStringLiteral("chat:") + prompt; }
+    RecordingNavigator() : Navigator(NavigatorDeps{})
+    {
+        onGo = [this](const Route &route) { went << Route::caseName(route.kind) + QLatin1Char(':') + QString::number(route.number); };
+        onBack = [this] { went << QStringLiteral("back"); };
+    }
 };
 
 } // namespace
@@ -283,5 +285,3 @@ TEST_F(VaultScreenFaultsTest, TheAccountCardReportsRevealsCopiesAndOpening)
         actions << call.first().toString();
     EXPECT_EQ(actions, (QStringList{"revealSecret", "copySecret", "open"})) << toasts.join(',').toStdString();
 }
-
-#include "VaultScreenFaultsTest.moc"

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Family
+import Ondrava.Shell
 
 // The family invitation: a 520 × 600 sheet over the main window while the navigation's flag is up.
 Item {
     id: invite
 
     required property FamilyScreens familyScreens
-    required property QtObject sidebarNavigation
+    required property SidebarNavigation sidebarNavigation
 
     Popup {
         objectName: "family-invite-sheet"

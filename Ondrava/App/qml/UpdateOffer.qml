@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import Ondrava.Shell
 
 // The update offer over the main window; its loader makes it when the first offer comes.
 Item {
     id: offer
 
-    required property QtObject updateAlert
+    required property UpdateAlert updateAlert
 
     Dialog {
         id: updateDialog

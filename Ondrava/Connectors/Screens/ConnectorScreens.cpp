@@ -2,11 +2,8 @@
 
 #include "CalendarReader.h"
 #include "Connectors.h"
-#include "ConnectorsScreenModel.h"
 #include "DataSources.h"
-#include "DataSourcesScreenModel.h"
-
-#include <QQmlEngine>
+#include "JavaScriptOwned.h"
 
 ConnectorScreens::ConnectorScreens(Connectors *connectors, DataSources *sources, CalendarReader *reader, QObject *parent)
     : QObject(parent)
@@ -16,17 +13,14 @@ ConnectorScreens::ConnectorScreens(Connectors *connectors, DataSources *sources,
 {
 }
 
-QObject *ConnectorScreens::connectorsScreen()
+ConnectorsScreenModel *ConnectorScreens::connectorsScreen()
 {
-    auto *model = new ConnectorsScreenModel(m_connectors);
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
+    return javaScriptOwned(new ConnectorsScreenModel(m_connectors));
 }
 
-QObject *ConnectorScreens::dataSourcesScreen()
+DataSourcesScreenModel *ConnectorScreens::dataSourcesScreen()
 {
     auto *model = new DataSourcesScreenModel(m_sources, m_reader);
     model->setStatementImport(m_statementImport);
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
+    return javaScriptOwned(model);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ConnectorsScreenModel.h"
+#include "DataSourcesScreenModel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
@@ -20,8 +23,8 @@ public:
     ConnectorScreens(Connectors *connectors, DataSources *sources, CalendarReader *reader, QObject *parent = nullptr);
 
     // Owned by the page that asked (QML's ownership).
-    Q_INVOKABLE QObject *connectorsScreen();
-    Q_INVOKABLE QObject *dataSourcesScreen();
+    Q_INVOKABLE ConnectorsScreenModel *connectorsScreen();
+    Q_INVOKABLE DataSourcesScreenModel *dataSourcesScreen();
 
     // Opens a picked bill file in the statement import; false when it cannot be read. Without
     // it the data-sources page shows no bill row.

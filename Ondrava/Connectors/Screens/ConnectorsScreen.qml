@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Connectors
 
 // The connectors of this device: each with its switch, a permission row while its folder cannot
 // be used, and the consent sheet before one is switched on.
 DetailScreen {
     id: screen
 
-    required property var model   // ConnectorsScreenModel
+    required property ConnectorsScreenModel model
 
     title: qsTr("连接器")
     scrollId: "connectors"

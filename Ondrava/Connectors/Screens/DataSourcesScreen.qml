@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Ondrava.Kit
+import Ondrava.Connectors
 
 // This device's data sources: calendar reading, with its consent before it is first switched
 // on and a permission row while the folder cannot be read, and the bill import.
 DetailScreen {
     id: screen
 
-    required property var model   // DataSourcesScreenModel
+    required property DataSourcesScreenModel model
 
     title: qsTr("数据来源")
     scrollId: "data-sources"

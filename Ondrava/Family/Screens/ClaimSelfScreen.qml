@@ -1,6 +1,7 @@
 import QtQuick
 import Ondrava.Kit
 import Ondrava.Family
+import Ondrava.Sync
 
 // "我是：" — which family person is the user, or a new one from the user's own profile.
 DetailScreen {
@@ -8,7 +9,7 @@ DetailScreen {
 
     required property FamilyScreens services
     // The sync screens, for removing an outdated device.
-    property var syncServices: null
+    property SyncScreens syncServices: null
     readonly property ClaimSelfModel model: services.makeClaimModel()
 
     title: qsTr("我是：")

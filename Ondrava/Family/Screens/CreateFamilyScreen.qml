@@ -8,7 +8,7 @@ DetailScreen {
     id: screen
 
     required property FamilyHomeScreens services
-    property var model: services.create()
+    property CreateFamilyModel model: services.create()
 
     title: qsTr("创建家庭")
     Component.onCompleted: model.appear()

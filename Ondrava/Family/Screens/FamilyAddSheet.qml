@@ -7,7 +7,7 @@ Item {
     id: root
 
     required property FamilyHomeScreens services
-    property var model: services.addSheet()
+    property FamilyAddModel model: services.addSheet()
     signal closeRequested()
 
     implicitWidth: 440

@@ -1,26 +1,8 @@
 #include "FamilyHomeScreens.h"
 
-#include "CreateFamilyModel.h"
-#include "FamilyAddModel.h"
-#include "FamilyMemberModel.h"
 #include "FamilyTexts.h"
-#include "JoinedFamilyModel.h"
+#include "JavaScriptOwned.h"
 #include "OutdatedPeers.h"
-#include "PersonFamilyMenuModel.h"
-#include "RenameFamilyModel.h"
-
-#include <QQmlEngine>
-
-namespace {
-
-// View models handed to QML belong to the view that asked: the engine deletes them with it.
-QObject *owned(QObject *model)
-{
-    QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
-    return model;
-}
-
-} // namespace
 
 FamilyHomeScreens::FamilyHomeScreens(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
@@ -60,34 +42,34 @@ void FamilyHomeScreens::go(const QString &route)
         m_deps.go(route, 0, {});
 }
 
-QObject *FamilyHomeScreens::joined()
+JoinedFamilyModel *FamilyHomeScreens::joined()
 {
-    return owned(new JoinedFamilyModel(this));
+    return javaScriptOwned(new JoinedFamilyModel(this));
 }
 
-QObject *FamilyHomeScreens::create()
+CreateFamilyModel *FamilyHomeScreens::create()
 {
-    return owned(new CreateFamilyModel(this));
+    return javaScriptOwned(new CreateFamilyModel(this));
 }
 
-QObject *FamilyHomeScreens::rename()
+RenameFamilyModel *FamilyHomeScreens::rename()
 {
-    return owned(new RenameFamilyModel(this));
+    return javaScriptOwned(new RenameFamilyModel(this));
 }
 
-QObject *FamilyHomeScreens::addSheet()
+FamilyAddModel *FamilyHomeScreens::addSheet()
 {
-    return owned(new FamilyAddModel(this));
+    return javaScriptOwned(new FamilyAddModel(this));
 }
 
-QObject *FamilyHomeScreens::member(const QString &uid)
+FamilyMemberModel *FamilyHomeScreens::member(const QString &uid)
 {
-    return owned(new FamilyMemberModel(this, uid));
+    return javaScriptOwned(new FamilyMemberModel(this, uid));
 }
 
-QObject *FamilyHomeScreens::personMenu(qint64 personId)
+PersonFamilyMenuModel *FamilyHomeScreens::personMenu(qint64 personId)
 {
-    return owned(new PersonFamilyMenuModel(this, personId));
+    return javaScriptOwned(new PersonFamilyMenuModel(this, personId));
 }
 
 QVariantList FamilyHomeScreens::oldDevices() const

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "CreateFamilyModel.h"
+#include "FamilyAddModel.h"
+#include "FamilyMemberModel.h"
 #include "FamilyScreenEngine.h"
+#include "JoinedFamilyModel.h"
+#include "PersonFamilyMenuModel.h"
+#include "RenameFamilyModel.h"
+#include "SyncScreens.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,14 +28,14 @@ class FamilyHomeScreens : public QObject
     Q_PROPERTY(bool inFamily READ inFamily NOTIFY changed)
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     // The device removal sheet's services (the sync screens), for the old devices notice.
-    Q_PROPERTY(QObject *syncScreens READ syncScreens CONSTANT)
+    Q_PROPERTY(SyncScreens *syncScreens READ syncScreens CONSTANT)
 
 public:
     struct Deps
     {
         FamilyScreenEngine *engine = nullptr;
         DataStore *store = nullptr;
-        QObject *syncScreens = nullptr;
+        SyncScreens *syncScreens = nullptr;
         std::function<void(const QString &route, qint64 number, const QString &text)> go;
         std::function<void()> back;
         std::function<void(const QString &)> toast;
@@ -39,17 +46,17 @@ public:
     bool inFamily() const;
     bool signedIn() const;
     QString summaryText() const;
-    QObject *syncScreens() const { return m_deps.syncScreens; }
+    SyncScreens *syncScreens() const { return m_deps.syncScreens; }
     const Deps &deps() const { return m_deps; }
 
     Q_INVOKABLE void acknowledgeRemoval();
     Q_INVOKABLE void go(const QString &route);
-    Q_INVOKABLE QObject *joined();
-    Q_INVOKABLE QObject *create();
-    Q_INVOKABLE QObject *rename();
-    Q_INVOKABLE QObject *addSheet();
-    Q_INVOKABLE QObject *member(const QString &uid);
-    Q_INVOKABLE QObject *personMenu(qint64 personId);
+    Q_INVOKABLE JoinedFamilyModel *joined();
+    Q_INVOKABLE CreateFamilyModel *create();
+    Q_INVOKABLE RenameFamilyModel *rename();
+    Q_INVOKABLE FamilyAddModel *addSheet();
+    Q_INVOKABLE FamilyMemberModel *member(const QString &uid);
+    Q_INVOKABLE PersonFamilyMenuModel *personMenu(qint64 personId);
     // "你的『…』版本较旧…" rows {id, warning} for the user's devices too old for the family.
     Q_INVOKABLE QVariantList oldDevices() const;
     static QVariantList oldDeviceRows(const QList<SyncPeer> &peers);

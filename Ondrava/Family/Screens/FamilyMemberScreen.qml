@@ -8,7 +8,7 @@ DetailScreen {
 
     required property FamilyHomeScreens services
     property string uid
-    property var model: services.member(uid)
+    property FamilyMemberModel model: services.member(uid)
 
     title: model.title
 

@@ -8,7 +8,7 @@ DetailScreen {
     id: screen
 
     required property FamilyHomeScreens services
-    property var model: services.joined()
+    property JoinedFamilyModel model: services.joined()
     property bool renaming: false
     property bool adding: false
     property bool leaving: false

@@ -1,14 +1,15 @@
 import QtQuick
 import Ondrava.Kit
 import Ondrava.Family
+import Ondrava.Sync
 
 // Confirms putting a private person and their documents into the family; closed while one of
 // the user's devices is too old.
 SheetBody {
     id: root
 
-    required property var model   // PersonFamilyMenuModel
-    property var syncServices: null
+    required property PersonFamilyMenuModel model
+    property SyncScreens syncServices: null
     signal closeRequested()
 
     implicitWidth: 440

@@ -10,7 +10,7 @@ Column {
     // {id, warning} rows
     property var old: []
     // The sync screens, for the device removal sheet.
-    property var syncServices: null
+    property SyncScreens syncServices: null
     property string removing: ""
 
     width: parent ? parent.width : implicitWidth

@@ -9,7 +9,7 @@ Item {
 
     required property FamilyHomeScreens services
     property int personId: 0
-    property var model: services.personMenu(personId)
+    property PersonFamilyMenuModel model: services.personMenu(personId)
     property bool movingIn: false
     property bool movingOut: false
 

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Filing
 
 // Lies over the whole window: files dropped anywhere are filed. Shows the drop hint while a
 // drag of files hovers, the working capsule while a file is filed, and the filing sheets.
 Item {
     id: root
 
-    property QtObject filing: null   // FilingSheets
+    property FilingSheets filing: null
 
     DropArea {
         objectName: "drop-area"

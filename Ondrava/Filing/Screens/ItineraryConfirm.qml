@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Ondrava.Kit
+import Ondrava.Filing
 
 // A modal sheet with the trip segments read from a file: the user picks the ones that become
 // calendar events and reminders. Shown while it has a model; the model's `dismissRequested`
@@ -9,7 +10,7 @@ import Ondrava.Kit
 ClosableSheet {
     id: root
 
-    property QtObject model: null   // ItineraryConfirmModel
+    property ItineraryConfirmModel model: null
 
     isPresented: !!model
     sheetWidth: 560

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Ondrava.Kit
+import Ondrava.Filing
 
 // A modal sheet over the window that reads one statement file: the reading face (with its
 // progress and a cancel button), the password prompt, a message, or the preview. Shown while it has a model; the model's
@@ -8,7 +9,7 @@ import Ondrava.Kit
 ClosableSheet {
     id: root
 
-    property QtObject model: null   // StatementImportSheetModel
+    property StatementImportSheetModel model: null
     readonly property string face: model ? model.face : "reading"
 
     isPresented: !!model

@@ -3,12 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Ondrava.Kit
+import Ondrava.Filing
 
 // The rows of a statement with their include marks and categories, the totals, and the import.
 Rectangle {
     id: root
 
-    property QtObject model: null   // StatementPreviewModel
+    property StatementPreviewModel model: null
     property Menu categoryMenu: null
 
     // Opens the category menu for one row under its button, the row's category marked.

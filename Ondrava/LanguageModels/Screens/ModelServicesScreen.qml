@@ -7,7 +7,7 @@ import Ondrava.ModelScreens
 DetailScreen {
     id: root
 
-    property var services: null     // ModelServices
+    property ModelServices services: null
     property bool visionSheet: false
     property bool searchSheet: false
 

@@ -6,7 +6,7 @@ import Ondrava.ModelScreens
 DetailScreen {
     id: root
 
-    property var services: null     // ModelServices
+    property ModelServices services: null
     property string providerId
     property bool confirmKey: false
     property bool confirmRemove: false

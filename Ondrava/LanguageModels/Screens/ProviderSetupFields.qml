@@ -13,7 +13,7 @@ Column {
     property string key
     property string keyLabel: "API Key"
     property var extraModels: []
-    property var services: null
+    property ModelServices services: null
     // The ids shown in the model sheet; null while it is closed.
     property var browsing: null
     // Keeps room for a row of model choices even while there is none, so that choices found

@@ -7,7 +7,7 @@ import Ondrava.ModelScreens
 SheetBody {
     id: root
 
-    property var services: null
+    property ModelServices services: null
     signal done()
 
     title: qsTr("看图补位")

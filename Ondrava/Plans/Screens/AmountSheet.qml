@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // One amount in yuan; "保存" hands it to the caller, which closes the sheet.
 PlanSheet {
     id: root
 
-    property QtObject model: null   // AmountSheetModel
+    property AmountSheetModel model: null
 
     title: model ? model.title : ""
 

@@ -1,9 +1,11 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // The line under a loan sheet's fields: what is wrong in red, or what the change would do.
 Text {
-    property QtObject model: null   // RateSheetModel or PrepaySheetModel
+    // The rate or the prepayment sheet's.
+    property LoanSheetModel model: null
 
     objectName: "check-line"
     visible: !!model && model.line.length > 0

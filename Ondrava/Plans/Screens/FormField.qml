@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // A text field of the plan editor bound to one field of its model both ways: what the user
 // types goes to the model, and what the model keeps of it (digits only, length caps) comes back.
 Field {
     id: root
 
-    property QtObject form: null   // PlanEditorModel
+    property PlanEditorModel form: null
     property string key
 
     text: form ? form.fields[key] : ""

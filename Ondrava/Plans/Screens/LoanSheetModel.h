@@ -14,7 +14,8 @@
 class LoanSheetModel : public FormSheet
 {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("the base of the rate and prepayment sheets")
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The line under the fields: the verdict's message, the preview, or empty.
     Q_PROPERTY(QString line READ line NOTIFY changed)

@@ -1,12 +1,13 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // One period: the payment recorded for it with a two-step undo, why it counts as paid
 // without a record, or the amount actually paid.
 Item {
     id: root
 
-    property QtObject detail: null   // PlanDetailModel
+    property PlanDetailModel detail: null
     property bool confirming: false
     readonly property var sheet: detail ? detail.periodSheet : ({})
     readonly property string mode: sheet.mode || ""

@@ -99,16 +99,20 @@ DetailScreen {
         }
 
         delegate: ListRow {
-            required property var model
-            objectName: model.event ? "event-" + model.entryId : "period-" + model.period
+            id: periodRow
+            required property bool event
+            required property int period
+            required property double entryId
+            required property string tone
+            required title
+            required subtitle
+            required trailing
+            required tappable
+            objectName: event ? "event-" + entryId : "period-" + period
             width: list.width
-            title: model.title
-            subtitle: model.subtitle
-            trailing: model.trailing === undefined ? undefined : model.trailing
             // Row contents are the model's; only the colour names map to the kit's palette.
-            trailingColor: screen.tone(model.tone)
-            tappable: model.tappable
-            onTap: model.event ? screen.model.askToDelete(model.entryId) : screen.model.openPeriod(model.period)
+            trailingColor: screen.tone(periodRow.tone)
+            onTap: periodRow.event ? screen.model.askToDelete(periodRow.entryId) : screen.model.openPeriod(periodRow.period)
         }
 
         footer: Column {

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // A loan's prepayment after a given period, shortening the term or lowering the instalments.
 PlanSheet {
     id: root
 
-    property QtObject model: null   // PrepaySheetModel
+    property PrepaySheetModel model: null
 
     title: qsTr("提前还款")
 

@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // A loan's new annual rate from a given period on.
 PlanSheet {
     id: root
 
-    property QtObject model: null   // RateSheetModel
+    property RateSheetModel model: null
 
     title: qsTr("调整利率")
 

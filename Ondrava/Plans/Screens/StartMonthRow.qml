@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // The first statement month of a card, stepped one month at a time unless the card is locked.
 Column {
     id: root
 
-    property QtObject form: null   // PlanEditorModel
+    property PlanEditorModel form: null
     readonly property bool enabled_: !!form && form.startMonthEnabled
 
     spacing: 6

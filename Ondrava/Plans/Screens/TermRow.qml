@@ -1,11 +1,12 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Plans
 
 // A term in whole years or months: the number and the unit switch beside it.
 Row {
     id: root
 
-    property QtObject form: null   // PlanEditorModel
+    property PlanEditorModel form: null
     property string label
     property string termKey
     property string unitKey

@@ -12,7 +12,7 @@ Item {
     ClosableSheet {
         id: connectSheet
         objectName: "connect-device-sheet"
-        property var model: null
+        property ConnectDeviceModel model: null
         property string linking
         isPresented: model !== null
         sheetWidth: 480
