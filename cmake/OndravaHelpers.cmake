@@ -22,15 +22,6 @@ function(ondrava_add_test)
     PROPERTIES ${properties} RESOURCE_LOCK ondrava-desktop)
 endfunction()
 
-# ondrava_path_definitions(SOURCES file ... DEFINITIONS NAME="path" ...): definitions holding absolute
-# paths (fixture folders, helper programs) go only on the sources that read them. On a whole target
-# they would be in every object's compile line, and ccache could reuse none of those objects in
-# another checkout.
-function(ondrava_path_definitions)
-  cmake_parse_arguments(P "" "" "SOURCES;DEFINITIONS" ${ARGN})
-  set_property(SOURCE ${P_SOURCES} APPEND PROPERTY COMPILE_DEFINITIONS ${P_DEFINITIONS})
-endfunction()
-
 # ondrava_add_bench(NAME name SOURCES ... LIBS ...)
 function(ondrava_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})

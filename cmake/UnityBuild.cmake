@@ -4,8 +4,8 @@
 # unoptimised build otherwise compiles again for every object.
 # CMake's own UNITY_BUILD names the sources by absolute path, which would give every clone other
 # objects in ccache; these batch files name them relative to themselves instead.
-# A source is compiled on its own when it has definitions, options or include folders of its own
-# (ondrava_path_definitions), skips the precompiled headers, carries SKIP_UNITY_BUILD_INCLUSION or
+# A source is compiled on its own when it has definitions, options or include folders of its own,
+# skips the precompiled headers, carries SKIP_UNITY_BUILD_INCLUSION or
 # is listed in ONDRAVA_UNITY_ALONE below: a source whose file-local names (an anonymous namespace,
 # a static function) clash with those of a neighbour goes there, or renames them. The error names
 # both. -DONDRAVA_UNITY_BUILD=OFF compiles every source alone,

@@ -7,6 +7,7 @@
 #include "ComputerUseSession.h"
 #include "GuiGap.h"
 #include "PrivateDisplay.h"
+#include "TestPaths.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -57,7 +58,8 @@ struct Desktop
         windowManager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
         QThread::msleep(1500);
         target.setProcessEnvironment(environment);
-        target.start(QStringLiteral(CU_TARGET), {QStringLiteral("many"), QString::number(kElements)});
+        target.start(TestPaths::program(u"ondrava_cu_bench_target"),
+                     {QStringLiteral("many"), QString::number(kElements)});
         QByteArray said;
         while (!said.contains("READY") && target.waitForReadyRead(20000))
             said += target.readAllStandardOutput();

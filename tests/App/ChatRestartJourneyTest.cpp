@@ -13,6 +13,7 @@
 #include "Journey.h"
 #include "OndravaApplication.h"
 #include "ReplyTexts.h"
+#include "TestPaths.h"
 #include "UserPreferences.h"
 
 #include <QDBusConnectionInterface>
@@ -76,7 +77,7 @@ protected:
         env.remove(QStringLiteral("DISPLAY"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(QStringLiteral(ONDRAVA_BINARY), {});
+        program.start(TestPaths::program(u"ondrava"), {});
         if (!program.waitForStarted(10000))
             return false;
         QDBusConnection bus = keyring.bus();
@@ -88,7 +89,7 @@ protected:
     {
         auto *terminal = new QProcess(&terminals);
         terminal->setProcessEnvironment(program.processEnvironment());
-        terminal->start(QStringLiteral(ONDRAVA_BINARY), {QStringLiteral("ask"), text});
+        terminal->start(TestPaths::program(u"ondrava"), {QStringLiteral("ask"), text});
         return terminal->waitForStarted(10000);
     }
     void killHard()

@@ -1,6 +1,7 @@
 #include "InstanceBus.h"
 #include "SessionBus.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,7 +39,7 @@ Outcome runOndrava(const QStringList &arguments, const QMap<QString, QString> &c
     QElapsedTimer clock;
     clock.start();
     Outcome run;
-    process.start(QStringLiteral(ONDRAVA_BINARY), arguments);
+    process.start(TestPaths::program(u"ondrava"), arguments);
     // The loop turns, so a running instance in this process can answer the program's hand-over.
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);

@@ -10,6 +10,7 @@
 #include "ProfileFields.h"
 #include "RecordLabels.h"
 #include "ReminderTriggers.h"
+#include "TestPaths.h"
 #include "TranslationFile.h"
 
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ struct CountMessage : TranslationMessage
 QList<CountMessage> englishMessages(const std::function<bool(const TranslationMessage &)> &wanted)
 {
     QList<CountMessage> found;
-    QDirIterator files(QStringLiteral(ONDRAVA_SOURCE_DIR "/Ondrava"), {QStringLiteral("*_en.ts")}, QDir::Files,
+    QDirIterator files(TestPaths::source(u"Ondrava"), {QStringLiteral("*_en.ts")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();

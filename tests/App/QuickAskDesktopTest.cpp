@@ -4,6 +4,7 @@
 #include "DesktopPrograms.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
+#include "TestPaths.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -53,7 +54,7 @@ public:
     // The process that owns the window in front, 0 when none is.
     qint64 frontPid()
     {
-        return qint64(probeOutput(QStringLiteral(SELECTION_PROBE), {u"front"_s}, environment, 10000)
+        return qint64(probeOutput(TestPaths::program(u"ondrava_selection_probe"), {u"front"_s}, environment, 10000)
                           .value(u"pid"_s)
                           .toDouble());
     }
@@ -103,35 +104,35 @@ TEST(QuickAskDesktopTest, TheCommandOpensThePanelWhichHandsTheKeyboardBack)
 
     Session session(display.name(), bus.address());
     session.start(windowManager, {u"--sm-disable"_s});
-    QProcess *app = session.start(QStringLiteral(ONDRAVA_BINARY), {});
+    QProcess *app = session.start(TestPaths::program(u"ondrava"), {});
     ASSERT_TRUE(serviceAppears(connection, 30000)) << app->readAllStandardError().toStdString();
     // The bus name comes before the main window, which shows a moment later and takes the
     // keyboard; the other application has to come after it.
     ASSERT_TRUE(session.waitForFront(app->processId(), 30000)) << "front: " << session.frontPid();
 
     // Another application comes to the front after the program's own window.
-    QProcess *target = session.start(QStringLiteral(SELECTION_TARGET), {u"select"_s, u"别的程序里的文字"_s});
+    QProcess *target = session.start(TestPaths::program(u"ondrava_selection_target"), {u"select"_s, u"别的程序里的文字"_s});
     ASSERT_TRUE(target->waitForReadyRead(10000));
     ASSERT_TRUE(session.waitForFront(target->processId())) << "front: " << session.frontPid();
 
     // The command opens the panel, which takes the keyboard.
-    const Session::Run asked = session.run(QStringLiteral(ONDRAVA_BINARY), {u"quick-ask"_s, u"这段话是什么意思"_s});
+    const Session::Run asked = session.run(TestPaths::program(u"ondrava"), {u"quick-ask"_s, u"这段话是什么意思"_s});
     EXPECT_EQ(asked.exitCode, 0) << asked.err.toStdString();
     ASSERT_TRUE(session.waitForFront(app->processId())) << "front: " << session.frontPid();
 
     // Escape closes it and the application that was in front has the keyboard again.
-    EXPECT_EQ(session.run(QStringLiteral(SELECTION_PROBE), {u"key"_s, u"Escape"_s}).exitCode, 0);
+    EXPECT_EQ(session.run(TestPaths::program(u"ondrava_selection_probe"), {u"key"_s, u"Escape"_s}).exitCode, 0);
     EXPECT_TRUE(session.waitForFront(target->processId())) << "front: " << session.frontPid();
 
     // Text from standard input does the same.
-    const Session::Run piped = session.run(QStringLiteral(ONDRAVA_BINARY), {u"quick-ask"_s}, "管道里的文字\n", true);
+    const Session::Run piped = session.run(TestPaths::program(u"ondrava"), {u"quick-ask"_s}, "管道里的文字\n", true);
     EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
     EXPECT_TRUE(session.waitForFront(app->processId())) << "front: " << session.frontPid();
-    EXPECT_EQ(session.run(QStringLiteral(SELECTION_PROBE), {u"key"_s, u"Escape"_s}).exitCode, 0);
+    EXPECT_EQ(session.run(TestPaths::program(u"ondrava_selection_probe"), {u"key"_s, u"Escape"_s}).exitCode, 0);
     EXPECT_TRUE(session.waitForFront(target->processId())) << "front: " << session.frontPid();
 
     // Blank text is refused by the command and by the bus method alike; nothing opens.
-    const Session::Run blank = session.run(QStringLiteral(ONDRAVA_BINARY), {u"quick-ask"_s, u"  \n "_s});
+    const Session::Run blank = session.run(TestPaths::program(u"ondrava"), {u"quick-ask"_s, u"  \n "_s});
     EXPECT_NE(blank.exitCode, 0);
     EXPECT_TRUE(blank.err.contains(u"没有可发送的文字"_s)) << blank.err.toStdString();
     const QDBusMessage refused = connection.call(

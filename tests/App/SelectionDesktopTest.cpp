@@ -1,6 +1,7 @@
 // Selection capture and typing against a real window on the X display (Xvfb under
 // `make test`). All scenarios share one display, so they run in one test, in turn.
 #include "DesktopPrograms.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,14 @@ class Target : public HelperWindow
 {
 public:
     explicit Target(const QStringList &arguments)
-        : HelperWindow(QStringLiteral(SELECTION_TARGET), arguments, desktopEnvironment())
+        : HelperWindow(TestPaths::program(u"ondrava_selection_target"), arguments, desktopEnvironment())
     {
     }
 };
 
 QJsonObject probe(const QStringList &arguments)
 {
-    return probeOutput(QStringLiteral(SELECTION_PROBE), arguments, desktopEnvironment(), 15000);
+    return probeOutput(TestPaths::program(u"ondrava_selection_probe"), arguments, desktopEnvironment(), 15000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "FakeDesktop.h"
 #include "FieldInserter.h"
 #include "SelectionCapture.h"
+#include "TestPaths.h"
 
 #include <QClipboard>
 #include <QMimeData>
@@ -260,7 +261,7 @@ TEST(FieldInserterTextTest, PreparedTextHasNoKeyThatSubmitsOrMovesOn)
 TEST(FieldInserterHeadlessTest, WithoutAClipboardTheDeliveryFailsAndSendsNoPasteKeys)
 {
     QProcess probe;
-    probe.start(QStringLiteral(FILL_HEADLESS), {});
+    probe.start(TestPaths::program(u"ondrava_fill_headless"), {});
     ASSERT_TRUE(probe.waitForFinished(20000)) << probe.errorString().toStdString();
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
     ASSERT_GE(lines.size(), 2) << probe.readAllStandardError().toStdString();

@@ -4,6 +4,7 @@
 #include "DesktopPrograms.h"
 #include "Eventually.h"
 #include "PrivateDisplay.h"
+#include "TestPaths.h"
 
 #include <QThread>
 
@@ -19,7 +20,8 @@ class Form : public HelperWindow
 {
 public:
     explicit Form(const QString &focused, const QStringList &more = {})
-        : HelperWindow(QStringLiteral(FILL_TARGET), QStringList{focused} + more, desktopEnvironment(displayName))
+        : HelperWindow(TestPaths::program(u"ondrava_fill_target"), QStringList{focused} + more,
+                       desktopEnvironment(displayName))
     {
     }
     // The last value reported for a field so far.
@@ -53,7 +55,7 @@ public:
 
 QJsonObject probe(const QStringList &arguments)
 {
-    return probeOutput(QStringLiteral(FILL_PROBE), arguments, desktopEnvironment(displayName), 20000);
+    return probeOutput(TestPaths::program(u"ondrava_fill_probe"), arguments, desktopEnvironment(displayName), 20000);
 }
 
 } // namespace
@@ -135,7 +137,7 @@ TEST(FillDesktopTest, TheFieldButtonFollowsTheFocusInAnotherApplication)
     ASSERT_TRUE(form.ready());
     QProcess watcher;
     watcher.setProcessEnvironment(desktopEnvironment(displayName));
-    watcher.start(QStringLiteral(FILL_PROBE), {u"watch"_s});
+    watcher.start(TestPaths::program(u"ondrava_fill_probe"), {u"watch"_s});
     QByteArray watched;
     while (!watched.contains("WATCHING\n") && watcher.waitForReadyRead(20000))
         watched += watcher.readAllStandardOutput();

@@ -1,5 +1,7 @@
 #include "EncryptedBackup.h"
 
+#include "BackupTestSupport.h"
+
 #include "AssetCrypto.h"
 #include "DataStore.h"
 #include "Records.h"
@@ -18,9 +20,6 @@ using namespace EncryptedBackup;
 using Kind = Failure::Kind;
 
 namespace {
-
-constexpr qint64 cheapOps = 1;
-constexpr qint64 cheapMem = 8192;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -42,16 +41,6 @@ std::shared_ptr<Document> document(qint64 id, const std::optional<QString> &imag
                                         QDateTime::currentDateTimeUtc(), QDateTime::currentDateTimeUtc(), std::nullopt);
     d->setExtraImages(extra);
     return d;
-}
-
-std::optional<Kind> failureOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const Failure &f) {
-        return f.kind();
-    }
-    return std::nullopt;
 }
 
 // A package written entry by entry, for manifests and entries that the export never writes.

@@ -1,10 +1,13 @@
 #include "Base64Url.h"
 #include "EncryptedBackup.h"
 
+#include "BackupTestSupport.h"
+
 #include "AssetCrypto.h"
 #include "DataStore.h"
 #include "Records.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,9 +24,6 @@ using namespace EncryptedBackup;
 using Kind = Failure::Kind;
 
 namespace {
-
-constexpr qint64 cheapOps = 1;
-constexpr qint64 cheapMem = 8192;
 
 QByteArray bytesFrom(int from, int count)
 {
@@ -125,16 +125,6 @@ QList<ReadEntry> readAll(const QByteArray &file, const QString &password = QStri
     return out;
 }
 
-std::optional<Kind> failureOf(const std::function<void()> &run)
-{
-    try {
-        run();
-    } catch (const Failure &f) {
-        return f.kind();
-    }
-    return std::nullopt;
-}
-
 QByteArray written(const QList<ReadEntry> &entries, const QString &password = QStringLiteral("secret"),
                    qint64 ops = cheapOps, qint64 mem = cheapMem)
 {
@@ -180,7 +170,7 @@ QString python()
 
 QString script()
 {
-    return QStringLiteral(BACKUP_TEST_DIR "/velmor_backup.py");
+    return TestPaths::source(u"tests/Backup/velmor_backup.py");
 }
 
 bool pythonReady()

@@ -4,6 +4,7 @@
 // drawn tight), so not every example can agree; the count is printed, and the examples of
 // faults once found must agree.
 #include "Markdown.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -94,7 +95,7 @@ struct Example
 QList<Example> examples()
 {
     QList<Example> out;
-    QFile file(QStringLiteral(ONDRAVA_CHAT_FIXTURES "/commonmark/examples.json"));
+    QFile file(TestPaths::source(u"tests/Chat/fixtures/commonmark/examples.json"));
     if (!file.open(QIODevice::ReadOnly))
         return out;
     for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {

@@ -7,6 +7,7 @@
 #include "FakeLLMServer.h"
 #include "PrivateBus.h"
 #include "PrivateDisplay.h"
+#include "TestPaths.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -71,13 +72,16 @@ protected:
         start(windowManager, {u"--sm-disable"_s});
         // A window mapped before the manager runs is taken without the focus.
         ASSERT_EVENTUALLY(front().value(u"wm"_s).toBool(), 20000);
-        target = start(QStringLiteral(CU_TARGET), {});
+        target = start(TestPaths::program(u"ondrava_cu_target"), {});
         ASSERT_EVENTUALLY(targetOutput().contains("READY\n"), 20000) << targetOutput().toStdString();
         // The window manager has taken the window and made it the active one.
         ASSERT_EVENTUALLY(frontPid() == target->processId(), 20000);
     }
 
-    QJsonObject front() { return probeOutput(QStringLiteral(CU_PROBE), {u"front"_s}, session->environment, 10000); }
+    QJsonObject front()
+    {
+        return probeOutput(TestPaths::program(u"ondrava_cu_probe"), {u"front"_s}, session->environment, 10000);
+    }
     qint64 frontPid() { return qint64(front().value(u"pid"_s).toDouble()); }
     void TearDown() override { session.reset(); }
 
@@ -90,7 +94,10 @@ protected:
     }
 
     // Starts the probe; the event loop keeps running meanwhile, for the fake model to answer.
-    QProcess *startProbe(const QStringList &arguments) { return start(QStringLiteral(CU_PROBE), arguments); }
+    QProcess *startProbe(const QStringList &arguments)
+    {
+        return start(TestPaths::program(u"ondrava_cu_probe"), arguments);
+    }
 
     QJsonObject finish(QProcess *probe, int ms = 60000)
     {
@@ -178,7 +185,7 @@ TEST_F(AXDriverDesktopTest, ASessionFillsByReferenceAndNeverShowsTheValue)
     const QHash<QString, QString> ids = elementIds(kPlan);
     ASSERT_TRUE(ids.contains(u"姓名"_s));
     // A red window above the target that takes no focus, like the heads-up panel.
-    QProcess *cover = start(QStringLiteral(CU_TARGET), {u"cover"_s, u"120"_s, u"140"_s});
+    QProcess *cover = start(TestPaths::program(u"ondrava_cu_target"), {u"cover"_s, u"120"_s, u"140"_s});
     ASSERT_TRUE(cover->waitForReadyRead(10000));
     ASSERT_EQ(frontPid(), target->processId());
     const int first = int(model.requests().size());
@@ -242,7 +249,7 @@ TEST_F(AXDriverDesktopTest, TheUsersEscapeStopsASessionButTheKeyToolsDoesNot)
     EXPECT_EQ(probe->state(), QProcess::Running);
     QProcess escape;
     escape.setProcessEnvironment(session->environment);
-    escape.start(QStringLiteral(CU_PROBE), {u"escape"_s});
+    escape.start(TestPaths::program(u"ondrava_cu_probe"), {u"escape"_s});
     ASSERT_TRUE(escape.waitForFinished(10000));
     const QJsonObject result = finish(probe, 10000);
     EXPECT_EQ(result.value("phase").toString(), "stopped");
@@ -317,7 +324,7 @@ TEST_F(AXDriverDesktopTest, ASessionStopsWhenAnotherApplicationComesToTheFront)
     QProcess *probe = startProbe({u"session"_s, model.baseURL(), vision.baseURL(),
                                   QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))});
     ASSERT_EVENTUALLY(model.requests().size() == first + 2, 30000);
-    QProcess *other = start(QStringLiteral(CU_TARGET), {u"front"_s});
+    QProcess *other = start(TestPaths::program(u"ondrava_cu_target"), {u"front"_s});
     ASSERT_EVENTUALLY(frontPid() == other->processId(), 10000);
     const QJsonObject seen = front();
     EXPECT_EQ(qint64(seen.value(u"awaitedPid"_s).toDouble()), other->processId());
@@ -343,7 +350,7 @@ TEST_F(AXDriverDesktopTest, AnApplicationThatStopsAnsweringIsUnreadableWithinSec
 
 TEST_F(AXDriverDesktopTest, ReadingALargeWindowLeavesTheEventLoopRunning)
 {
-    QProcess *many = start(QStringLiteral(CU_TARGET), {u"many"_s, u"1500"_s});
+    QProcess *many = start(TestPaths::program(u"ondrava_cu_target"), {u"many"_s, u"1500"_s});
     ASSERT_TRUE(many->waitForReadyRead(20000));
     QJsonObject read;
     ASSERT_EVENTUALLY((read = finish(startProbe({u"read"_s, QString::number(many->processId())}))).value("read").toBool(), 20000);
@@ -366,14 +373,14 @@ TEST_F(AXDriverDesktopTest, OpeningASlowApplicationTakesItsOwnWindow)
     ASSERT_TRUE(QDir().mkpath(data.filePath(u"applications"_s)));
     QFile entry(data.filePath(u"applications/ondrava-late.desktop"_s));
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write("[Desktop Entry]\nType=Application\nName=迟到的应用\nExec=" + QByteArray(CU_TARGET) + " late 4000 "
-                + pidFile.toUtf8() + "\n");
+    entry.write("[Desktop Entry]\nType=Application\nName=迟到的应用\nExec=" + TestPaths::program(u"ondrava_cu_target").toUtf8()
+                + " late 4000 " + pidFile.toUtf8() + "\n");
     entry.close();
     session->environment.insert(u"XDG_DATA_HOME"_s, data.path());
 
     QProcess *probe = startProbe({u"open"_s, u"ondrava-late.desktop"_s, u"迟到的应用"_s});
     ASSERT_EVENTUALLY(QFile::exists(pidFile), 20000) << probe->readAllStandardError().toStdString();
-    QProcess *other = start(QStringLiteral(CU_TARGET), {u"front"_s});
+    QProcess *other = start(TestPaths::program(u"ondrava_cu_target"), {u"front"_s});
     ASSERT_EVENTUALLY(frontPid() == other->processId(), 20000);
 
     const QJsonObject result = finish(probe);

@@ -4,6 +4,7 @@
 #include "OpenAIClient.h"
 #include "TestEnvironment.h"
 #include "Eventually.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -154,7 +155,7 @@ TEST_F(SessionRunTest, PromptAndToolSchemasMatchTheirGoldenText)
         specs.push_back(JSON::object({{"name", JSON(spec.function.name)},
                                       {"description", JSON(spec.function.description)},
                                       {"parameters", spec.function.parameters}}));
-    QFile golden(QStringLiteral(ONDRAVA_CU_FIXTURES "/tool-schemas.json"));
+    QFile golden(TestPaths::source(u"tests/ComputerUse/fixtures/tool-schemas.json"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     const auto expected = JSON::parse(golden.readAll());
     ASSERT_TRUE(expected);

@@ -1,6 +1,7 @@
 // Calendar files written by another program (fixtures/ical-generator, made by
 // scripts/calendar-fixtures/generate.sh), read as the calendar shows them.
 #include "CalendarStore.h"
+#include "TestPaths.h"
 
 #include "TestEnvironment.h"
 
@@ -44,7 +45,7 @@ protected:
     {
         const QString to = env.path("calendars/fixtures");
         QDir().mkpath(to);
-        const QDir from(QStringLiteral(ONDRAVA_CONNECTORS_FIXTURES "/ical-generator"));
+        const QDir from(TestPaths::source(u"tests/Connectors/fixtures/ical-generator"));
         for (const QString &name : from.entryList({QStringLiteral("*.ics")}, QDir::Files))
             QFile::copy(from.filePath(name), to + u'/' + name);
         return env.path("calendars");

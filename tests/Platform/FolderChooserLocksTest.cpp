@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QDir>
 #include <QProcess>
@@ -19,7 +20,7 @@ TEST_F(FolderChooserLocksTest, TheChooserStartsElsewhereAndListingTheStoreKeepsI
 {
     const QString data = env.dataDirectory();
     QProcess probe;
-    probe.start(QStringLiteral(FOLDER_CHOOSER_PROBE), {data, env.path(QStringLiteral("probe.ini"))});
+    probe.start(TestPaths::program(u"ondrava_folder_chooser_probe"), {data, env.path(QStringLiteral("probe.ini"))});
     ASSERT_TRUE(probe.waitForFinished(30000));
     ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
     QMap<QString, QString> said;

@@ -1,4 +1,5 @@
 #include "InlineMarkdown.h"
+#include "TestPaths.h"
 
 #include "ThreadCpuTimer.h"
 
@@ -110,7 +111,7 @@ TEST(InlineMarkdown, HostileInputIsLinear)
 // or punctuation would, and text without CJK reads as CommonMark has it.
 TEST(InlineMarkdown, CjkSentencesAsTheReferenceRendersThem)
 {
-    QFile file(QStringLiteral(ONDRAVA_STORE_FIXTURES "/cjk-emphasis.json"));
+    QFile file(TestPaths::source(u"tests/Store/fixtures/cjk-emphasis.json"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const auto cases = nlohmann::json::parse(file.readAll().toStdString());
     ASSERT_GT(cases.size(), 250u);

@@ -2,6 +2,7 @@
 // out from ephemeris new moons and solar longitudes (fixtures/lunar-reference.txt, written by
 // scripts/lunar-tables/reference.sh).
 #include "LunarCalendar.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QSet>
@@ -29,7 +30,7 @@ struct Reference
 Reference readReference()
 {
     Reference out;
-    QFile file(QStringLiteral(ONDRAVA_STORE_FIXTURES "/lunar-reference.txt"));
+    QFile file(TestPaths::source(u"tests/Store/fixtures/lunar-reference.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return out;
     for (const QByteArray &raw : file.readAll().split('\n')) {

@@ -1,4 +1,5 @@
 #include "CalcEngine.h"
+#include "TestPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -225,7 +226,7 @@ TEST(CalcEngine, ProcessLocaleDoesNotChangeNumbers)
 // rounding half away from zero.
 TEST(CalcDecimal, MatchesReferenceResults)
 {
-    QFile file(QStringLiteral(ONDRAVA_UTILITIES_FIXTURES "/decimal-cases.txt"));
+    QFile file(TestPaths::source(u"tests/Utilities/fixtures/decimal-cases.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     int count = 0;
     while (!file.atEnd()) {

@@ -4,6 +4,7 @@
 // secret or concealed, copies made in an excluded application and the history's own writes
 // are not.
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -44,7 +45,7 @@ public:
     Owner(const QString &mode, const QString &text)
     {
         m_process.setProcessEnvironment(desktopEnvironment());
-        m_process.start(QStringLiteral(CLIPBOARD_OWNER), {mode, text});
+        m_process.start(TestPaths::program(u"ondrava_clipboard_owner"), {mode, text});
         QByteArray output;
         m_ready = waitForReady(m_process, output);
     }
@@ -90,7 +91,8 @@ protected:
         auto environment = desktopEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), env.path(QStringLiteral("config")));
         probe.setProcessEnvironment(environment);
-        probe.start(QStringLiteral(CLIPBOARD_PROBE), QStringList{env.path(QStringLiteral("clipboard"))} + excluded);
+        probe.start(TestPaths::program(u"ondrava_clipboard_probe"),
+                    QStringList{env.path(QStringLiteral("clipboard"))} + excluded);
         return waitForReady(probe, output);
     }
     PrivateDisplay display;
@@ -107,7 +109,7 @@ TEST_F(ClipboardDesktopTest, KeepsAnotherApplicationsCopiesButNotMarkedSecrets)
     QProcess probe;
     QByteArray output;
     // The copying program's window instance name, as the desktop reports it.
-    const QString ownerName = QFileInfo(QStringLiteral(CLIPBOARD_OWNER)).fileName();
+    const QString ownerName = QFileInfo(TestPaths::program(u"ondrava_clipboard_owner")).fileName();
     ASSERT_TRUE(startHistory(probe, output, {ownerName}));
 
     // A kept copy stays on the clipboard until the history tells of it; one that must not be
@@ -171,7 +173,7 @@ TEST_F(ClipboardDesktopTest, PasteTypesTheEntryIntoTheWindowInFront)
 
     QProcess target;
     target.setProcessEnvironment(desktopEnvironment());
-    target.start(QStringLiteral(PASTE_TARGET), {QStringLiteral("type")});
+    target.start(TestPaths::program(u"ondrava_selection_target"), {QStringLiteral("type")});
     QByteArray typed;
     while (!typed.contains("READY") && target.waitForReadyRead(10000))
         typed += target.readAllStandardOutput();

@@ -3,6 +3,7 @@
 // implementation-defined i_ texts are left out.
 #include "FormatterModel.h"
 #include "JsonYaml.h"
+#include "TestPaths.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -17,7 +18,7 @@ namespace {
 QList<std::pair<QString, QString>> suite()
 {
     QList<std::pair<QString, QString>> out;
-    QFile file(QStringLiteral(ONDRAVA_UTILITIES_FIXTURES "/json-test-suite/parsing.json"));
+    QFile file(TestPaths::source(u"tests/Utilities/fixtures/json-test-suite/parsing.json"));
     if (!file.open(QIODevice::ReadOnly))
         return out;
     const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
