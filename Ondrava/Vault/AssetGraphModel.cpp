@@ -29,7 +29,7 @@ QPointF circlePoint(int i, int n)
 
 } // namespace
 
-AssetGraphModel::AssetGraphModel(VaultServices services, QObject *parent)
+AssetGraphModel::AssetGraphModel(VaultDeps services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
     m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });

@@ -2,7 +2,7 @@
 
 #include "AssetGraph.h"
 #include "AssetRepository.h"
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QHash>
 #include <QObject>
@@ -29,7 +29,7 @@ class AssetGraphModel : public QObject
     Q_PROPERTY(QVariantMap focusCard READ focusCard NOTIFY changed)
 
 public:
-    explicit AssetGraphModel(VaultServices services, QObject *parent = nullptr);
+    explicit AssetGraphModel(VaultDeps services, QObject *parent = nullptr);
 
     // Node centres in unit coordinates for the ids and (from, to) pairs, as the layout places them.
     static QHash<qint64, QPointF> layout(const QList<qint64> &ids, const QList<std::pair<qint64, qint64>> &pairs);
@@ -61,7 +61,7 @@ signals:
 private:
     void show(AssetRepository::IndexedLibrary indexed);
 
-    VaultServices m_services;
+    VaultDeps m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
     QList<qint64> m_nodes;

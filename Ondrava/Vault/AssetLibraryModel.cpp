@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-AssetLibraryModel::AssetLibraryModel(VaultServices services, QObject *parent)
+AssetLibraryModel::AssetLibraryModel(VaultDeps services, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services))
 {
     m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });

@@ -3,7 +3,7 @@
 #include "AssetGraph.h"
 #include "AssetModels.h"
 #include "AssetRepository.h"
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QAbstractListModel>
 #include <QVariantList>
@@ -37,7 +37,7 @@ public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, FavoriteRole, DependentsRole,
                 StoredTitleRole, SubtitleRole, BadgeRole, SectionRole, TileTextRole, ServiceRole, FirstInSectionRole };
 
-    explicit AssetLibraryModel(VaultServices services, QObject *parent = nullptr);
+    explicit AssetLibraryModel(VaultDeps services, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -81,7 +81,7 @@ private:
     void show(Loaded loaded);
     void refilter();
 
-    VaultServices m_services;
+    VaultDeps m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
     int m_issueCount = 0;

@@ -55,11 +55,11 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kTable);
         file.close();
-        HolidayEnvironment holidayEnvironment;
+        HolidayDeps holidayEnvironment;
         holidayEnvironment.resourceFile = tablePath;
         holidays = std::make_unique<HolidayStore>(std::move(holidayEnvironment));
 
-        NavigatorEnvironment environment;
+        NavigatorDeps environment;
         environment.store = store.get();
         environment.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) {
             asked << prompt.value_or(QString());
@@ -70,7 +70,7 @@ protected:
         mac = std::make_unique<SidebarNavigation>();
         mac->attach(navigator.get());
 
-        CalendarServices::Hooks hooks;
+        CalendarServices::Deps hooks;
         hooks.store = store.get();
         hooks.holidays = holidays.get();
         hooks.defaults = defaults.get();

@@ -365,7 +365,7 @@ TEST(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
                                       std::nullopt, {});
     ASSERT_EQ(assets.addRelation(app, mail, AssetRelationType::recoveryEmail, {}), AssetRepository::Added::added);
 
-    VaultServices services;
+    VaultDeps services;
     services.assets = &assets;
     services.store = store.get();
     AssetLibraryModel library(services);
