@@ -11,6 +11,7 @@
 #include "RecordNumbers.h"
 #include "Uid.h"
 
+#include <QSet>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -70,10 +71,17 @@ void HealthScreenModel::loadRecords()
     QHash<QString, QString> profile;
     if (m_deps.store) {
         profile = m_deps.store->profileValues();
-        // Records of kinds outside the catalogue are listed nowhere but still count as records.
-        m_empty = m_deps.store->context().count<HealthRecord>() == 0;
+        // Which kinds have records, from the kinds alone: asked for its newest records, a kind
+        // without any walks the whole time index. Records of kinds outside the catalogue are
+        // listed nowhere but still count as records.
+        QSet<QString> present;
+        m_deps.store->context().visit<HealthRecord>({HealthRecord::f_kind}, FetchDescriptor{},
+                                                    [&present](const QVariantList &row) { present.insert(row.at(0).toString()); });
+        m_empty = present.isEmpty();
         const QString language = currentLanguage();
         for (const auto &kind : HealthKinds::all()) {
+            if (!present.contains(kind.key))
+                continue;
             // Per kind: the newest records for the trend; the first of them is the latest value.
             const auto records = m_deps.store->fetch<HealthRecord>(FetchDescriptor{
                 HealthRecord::q(HealthRecord::f_kind) == kind.key, {HealthRecord::q(HealthRecord::f_at).descending()},
