@@ -685,8 +685,6 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
         setStreaming(QString());
         break;
     case AgentEvent::Kind::finished:
-        if (m_env.afterTurn)
-            m_env.afterTurn(conversation);
         if (m_env.autoSpeak && m_env.autoSpeak() && m_env.speak) {
             for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
                 if (it->is(MessageRole::assistant) && !it->content.isEmpty()) {
