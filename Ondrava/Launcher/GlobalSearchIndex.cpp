@@ -248,6 +248,8 @@ void GlobalSearchIndex::startBuild()
     for (Which which : std::as_const(build.which))
         build.versions << m_versions.at(which);
     build.made = m_store.readOffThread([which = build.which, language = m_language, self = m_self](DataStore &reader) {
+        // The texts made there are in the language the GUI thread shows.
+        const LanguageOverride shown(language);
         return built(reader, which, language, self);
     });
     m_build = std::move(build);

@@ -411,10 +411,10 @@ int firstSync(const QString &dir, quint16 port)
     report(QStringLiteral("first_sync_s"), msSince(start) / 1000.0);
     report(QStringLiteral("first_sync_block_ms"), probe.worstMs());
     report(QStringLiteral("first_sync_peak_mb"), memoryMB("VmHWM:"));
-    // What the pass leaves behind: its log emptied and its freed memory given back, on workers
-    // after it ended.
+    // What the pass leaves behind: its log cut to its first frame and its freed memory given
+    // back, on workers after it ended.
     const QString syncPath = appDataDirectory() + QStringLiteral("/sync.sqlite");
-    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() == 0; }, 10'000);
+    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() < 64 * 1024; }, 10'000);
     QTest::qWait(500);
     report(QStringLiteral("first_sync_resident_mb"), memoryMB("VmRSS:"));
     report(QStringLiteral("first_sync_ok"), enabled && engine.lastError().isEmpty() && engine.pendingCount() == 0 ? 1 : 0);
