@@ -377,17 +377,17 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     makeNavigation();
     makeHomeScreens();
     makeRecordScreens();
-    makeMeScreen();
-    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(), this);
-    makePlanScreens();
-    makeCalendarScreens();
-    makeDataScreen();
     m_justJoined = new JustJoined(this);
     m_syncScreens = makeSyncScreens();
     FamilyScreenEngine *familySeam = makeFamilyEngine();
     m_familyScreens = makeFamilyScreens(familySeam);
     m_familyHome = makeFamilyHome(familySeam);
+    makeMeScreen();
     connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
+    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(), this);
+    makePlanScreens();
+    makeCalendarScreens();
+    makeDataScreen();
     makeFilingSheets();
     makeSettingsScreens();
     makeDeskServices();
@@ -748,17 +748,15 @@ void AppScreens::makeMeScreen()
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
     meEnvironment.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
-    // The family's summary and removal notice come from the family home, made with the sync screens below.
-    meEnvironment.familySummary = [this] { return m_familyHome ? m_familyHome->summaryText() : QString(); };
-    meEnvironment.familyRemovedFrom = [this]() -> std::optional<QString> {
-        if (!m_familyHome || !m_familyHome->config().engine)
+    // The family's summary and removal notice come from the family home, made before.
+    FamilyHomeScreens *familyHome = m_familyHome;
+    meEnvironment.familySummary = [familyHome] { return familyHome->summaryText(); };
+    meEnvironment.familyRemovedFrom = [familyHome]() -> std::optional<QString> {
+        if (!familyHome->config().engine)
             return std::nullopt;
-        return m_familyHome->config().engine->removedFrom();
+        return familyHome->config().engine->removedFrom();
     };
-    meEnvironment.acknowledgeFamilyRemoval = [this] {
-        if (m_familyHome)
-            m_familyHome->acknowledgeRemoval();
-    };
+    meEnvironment.acknowledgeFamilyRemoval = [familyHome] { familyHome->acknowledgeRemoval(); };
     DataSources *sources = &container.sources();
     Connectors *connectors = &container.connectors();
     meEnvironment.healthImport = [sources] { return sources->healthImport(); };
