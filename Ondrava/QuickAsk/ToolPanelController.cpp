@@ -223,7 +223,7 @@ void ToolPanelController::close(bool restoreFocus)
     emit visibleChanged();
     if (!restoreFocus || !m_previousWindow)
         return;
-    const ToolPanelEnvironment &env = m_panels.environment();
+    const ToolPanelDeps &env = m_panels.environment();
     // A panel that never took the activation on the original desktop leaves the application
     // in front where it was; an activating one only when no main window of this program shows.
     const bool mainWindowShown = env.hasVisibleMainWindow ? env.hasVisibleMainWindow() : anyOrdinaryWindowVisible();

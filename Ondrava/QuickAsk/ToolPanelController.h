@@ -18,7 +18,7 @@ class QTimer;
 class WindowActivation;
 
 // What the application hands the tool panels once its services exist.
-struct ToolPanelEnvironment
+struct ToolPanelDeps
 {
     WindowActivation *activation = nullptr;
     // A visible window of this program that is not a panel; by default any ordinary window.

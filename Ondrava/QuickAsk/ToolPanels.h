@@ -23,14 +23,14 @@ public:
     const QList<ToolPanelController *> &tools() const { return m_tools; }
     ToolPanelController *byId(const QString &id) const;
 
-    void setEnvironment(ToolPanelEnvironment environment) { m_environment = std::move(environment); }
-    const ToolPanelEnvironment &environment() const { return m_environment; }
+    void setEnvironment(ToolPanelDeps environment) { m_environment = std::move(environment); }
+    const ToolPanelDeps &environment() const { return m_environment; }
     // A view's own use of Escape while it is on screen (true: it used the key); none removes it.
     void setEscapeHandler(const QString &id, std::function<bool()> handler);
     std::function<bool()> escapeHandler(const QString &id) const { return m_escapeHandlers.value(id); }
 
 private:
     QList<ToolPanelController *> m_tools;
-    ToolPanelEnvironment m_environment;
+    ToolPanelDeps m_environment;
     QHash<QString, std::function<bool()>> m_escapeHandlers;
 };
