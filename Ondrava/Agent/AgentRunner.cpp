@@ -418,6 +418,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         turn.yield(AgentEvent::committed());
         if (calls.isEmpty()) {
             turn.yield(AgentEvent::finished());
+            emit turnFinished(conversationId);
             co_return;
         }
         // Nothing may act for the user on a reply the store does not hold: its results would
@@ -440,6 +441,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         if (++round >= kMaxRounds) {
             store.conversations().keep(newMessage(conversationId, MessageRole::assistant, kRoundLimitText));
             turn.yield(AgentEvent::finished());
+            emit turnFinished(conversationId);
             co_return;
         }
         turn.yield(AgentEvent::thinking());

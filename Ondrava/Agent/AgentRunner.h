@@ -139,6 +139,11 @@ public:
     // Reasoning kept for replies of the current exchange that asked for tools.
     const QHash<qint64, QString> &reasoning() const { return m_reasoning; }
 
+signals:
+    // A turn of the conversation came to its end with the assistant's answer (not one cut off,
+    // failed or waiting for an approval), whoever asked for it: what follows a turn hangs here.
+    void turnFinished(qint64 conversationId);
+
 private:
     QCoro::Task<> runTurn(std::shared_ptr<detail::TurnHandle> previous, std::shared_ptr<detail::TurnHandle> handle,
                           Turn turn, Body body);

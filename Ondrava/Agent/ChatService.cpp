@@ -205,17 +205,12 @@ QCoro::Task<QString> ChatService::ask(QString text)
     const qint64 conversation = *created;
     AgentEventStream stream = m_runner->send(conversation, text.trimmed(), {});
     QString failure;
-    bool finished = false;
     while (auto event = co_await stream.next()) {
         if (event->kind == AgentEvent::Kind::error)
             failure = event->text;
         else if (event->kind == AgentEvent::Kind::unsent)
             failure = localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(event->text);
-        else if (event->kind == AgentEvent::Kind::finished)
-            finished = true;
     }
-    if (finished)
-        afterTurn(conversation);
     if (!failure.isEmpty())
         co_return failure;
     const QList<StoredMessage> messages = m_store->messages(conversation);

@@ -24,6 +24,7 @@ public:
     // set, messages go to extraction as the chat already sent them.
     std::function<QString(const QString &)> scrubSecrets;
 
+    // Follows the runner's finished turns: titles and memories, with consent.
     void afterTurn(qint64 conversationId);
     QCoro::Task<> followUp(qint64 conversationId);
     // Turns lasting facts of the exchange into memories; failures leave the memories as they were.

@@ -103,6 +103,7 @@
 #include "SyncState.h"
 #include "LocalImage.h"
 #include "ToolShown.h"
+#include "ToolPanels.h"
 #include "UserPreferences.h"
 #include "WebSearchTool.h"
 #include "ToolGate.h"
@@ -339,9 +340,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
 
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
     // with one in memory. A file that cannot be opened is reported by its state, not replaced.
-    // Each opens on a worker of its own while the services below are built (a new file costs
-    // disk syncs; the program starts them with the store); the engines over them come once the
-    // rest is built.
+    // Each opens on a worker of its own while the model clients are built (a new file costs
+    // disk syncs; the program starts them with the store); the engines over them and the family
+    // come next, before the plans, tools and screens that hand their links and people to them.
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
     const QDir dataDir(appDataDirectory());
     // Opens handed in are taken once; a later build of the same environment opens its own.
@@ -350,6 +351,14 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
         : startSyncStates(inMemory ? QString() : dataDir.path(), m_secrets);
 
     buildModelClients();
+
+    m_syncState = awaitWorker(syncStates.personal, deps.whileWaiting);
+    m_familyState = awaitWorker(syncStates.family, deps.whileWaiting);
+    for (SyncState *state : {m_syncState.get(), m_familyState.get()})
+        if (!state->isOpen())
+            qWarning("%s", qPrintable(state->errorString()));
+    buildSyncEngines(inMemory, deps);
+    m_selfBinding = std::make_unique<SelfBinding>(*m_family);
 
     serve();
     buildSources(deps, inMemory);
@@ -366,14 +375,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     serve();
     buildDesk(deps, inMemory, dataDir);
 
-    m_syncState = awaitWorker(syncStates.personal, deps.whileWaiting);
-    m_familyState = awaitWorker(syncStates.family, deps.whileWaiting);
-    for (SyncState *state : {m_syncState.get(), m_familyState.get()})
-        if (!state->isOpen())
-            qWarning("%s", qPrintable(state->errorString()));
-    buildSyncEngines(inMemory, deps);
     serve();
-    m_selfBinding = std::make_unique<SelfBinding>(*m_family);
     buildCloudAccount();
     ActivationSequence::Deps activation;
     activation.store = m_store.get();
@@ -462,11 +464,9 @@ void AppContainer::buildSources(const Deps &deps, bool inMemory)
             return calendarBlock(sources->calendarRead() ? reader : nullptr, day);
         });
 
-    // A plan's person link set here replaces the one sync still waits to resolve for it. The
-    // sync state is opened further down, so it is looked up at call time.
-    m_plans = std::make_shared<PlanRepository>(*m_store, [self = QPointer<AppContainer>(this)](const QString &uid) {
-        if (self && self->m_syncState)
-            self->m_syncState->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
+    // A plan's person link set here replaces the one sync still waits to resolve for it.
+    m_plans = std::make_shared<PlanRepository>(*m_store, [state = m_syncState.get()](const QString &uid) {
+        state->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
     });
     m_context->planItems = planDigestItems;
 }
@@ -487,10 +487,8 @@ void AppContainer::buildAssistant(const Deps &deps)
     };
     dataServices.selfPersonId = selfPerson;
     // Another family member's own record: only that member moves it back or deletes it.
-    dataServices.familyOwnerName = [self = QPointer<AppContainer>(this)](const Person &person) -> std::optional<QString> {
-        if (!self || !self->m_selfBinding)
-            return std::nullopt;
-        const SelfBindState state = self->m_selfBinding->state(person);
+    dataServices.familyOwnerName = [binding = m_selfBinding.get()](const Person &person) -> std::optional<QString> {
+        const SelfBindState state = binding->state(person);
         if (state.kind != SelfBindKind::claimedByOther)
             return std::nullopt;
         return state.memberName;
@@ -590,6 +588,8 @@ void AppContainer::buildAssistant(const Deps &deps)
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(deps.idleInhibitor);
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [preferences] { return preferences->aiConsent(); });
+    // Every finished turn, whichever chat or caller asked for it, is followed up.
+    connect(m_runner.get(), &AgentRunner::turnFinished, m_chat.get(), &ChatService::afterTurn);
     // Memory extraction sees the conversation with every secret masked.
     m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
 }
@@ -620,6 +620,14 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     holidays.defaults = &appDefaults();
     holidays.http = UpdateHTTP::live();
     m_holidays = std::make_unique<HolidayStore>(std::move(holidays));
+    // The records another device changed reach the scheduler through their saves; the family's
+    // member records, which say which person is the user, are not records of the store.
+    const auto remoteChanges = [scheduler = m_scheduler.get()](const QSet<QString> &entities) {
+        if (entities.contains(QStringLiteral("members")))
+            scheduler->reschedule(QDateTime::currentDateTime());
+    };
+    m_syncEngine->onRemoteChanges = remoteChanges;
+    m_familyEngine->onRemoteChanges = remoteChanges;
     // Whoever saves the records, the scheduler plans from what they hold now.
     m_scheduler->followSaves([center = m_notifications.get()] { return center->clock(); });
     // The brief's service posts through the center's notices.
@@ -658,6 +666,14 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_calculator->windows = m_windows.get();
     m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
+    // The computer-use agent opens applications by the catalogue's names.
+    if (auto *driver = dynamic_cast<AXDriver *>(m_computerUse->driver.get()))
+        driver->setCatalogue([catalog = m_appCatalog.get()] {
+            QList<CUAppEntry> entries;
+            for (const InstalledApp &app : catalog->apps())
+                entries << CUAppEntry{app.id, app.name, app.aliases};
+            return entries;
+        });
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
     m_launcherFolders =
         std::make_unique<LauncherFolders>(inMemory ? QString() : dataDir.filePath(QStringLiteral("launcher-folders.json")));
@@ -676,6 +692,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_formatter = std::make_unique<FormatterModel>();
     m_formatter->windows = m_windows.get();
     m_updateAlert = std::make_unique<UpdateAlert>();
+    m_toolPanels = std::make_unique<ToolPanels>();
 }
 
 void AppContainer::watchSystemPower()
@@ -729,19 +746,6 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     family.store = m_store.get();
     family.removeImages = [] {};
     m_familyScope = std::make_unique<ScopedSyncSource>(family);
-    ScopedSyncSource::Deps personal = family;
-    personal.kind = CircleKind::personal;
-    personal.state = m_syncState.get();
-    personal.shadow = shadowOf(m_syncState.get());
-    personal.removeImages = [] { LocalImage::removeAll(); };
-    // The family circle object is built below; until then (and after it is gone) no document
-    // counts as the family's and the user's own documents stay as they are.
-    personal.ownerlessInFamily = [this](const QString &uid) { return m_family && m_family->ownerlessInFamily(uid); };
-    personal.beforeExport = [this] {
-        if (m_family)
-            m_family->moves().adoptOwnDocuments();
-    };
-    m_personalScope = std::make_unique<ScopedSyncSource>(personal);
 
     QString why;
     const auto relayBase = RelayClient::serverBase(&why);
@@ -794,19 +798,23 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     familyConfig.session = m_session.get();
     m_family = std::make_unique<FamilySync>(std::move(familyConfig));
 
+    ScopedSyncSource::Deps personal = family;
+    personal.kind = CircleKind::personal;
+    personal.state = m_syncState.get();
+    personal.shadow = shadowOf(m_syncState.get());
+    personal.removeImages = [] { LocalImage::removeAll(); };
+    // Over the family circle built before it: documents of no owner in the family, and the
+    // user's own documents adopted before an export.
+    FamilySync *familySync = m_family.get();
+    personal.ownerlessInFamily = [familySync](const QString &uid) { return familySync->ownerlessInFamily(uid); };
+    personal.beforeExport = [familySync] { familySync->moves().adoptOwnDocuments(); };
+    m_personalScope = std::make_unique<ScopedSyncSource>(personal);
+
     m_syncEngine = std::make_unique<SyncEngine>(
         config(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal));
     m_syncEngine->setPartner(m_familyEngine.get());
     m_familyEngine->setPartner(m_syncEngine.get());
 
-    // The records another device changed reach the scheduler through their saves; the family's
-    // member records, which say which person is the user, are not records of the store.
-    const auto remoteChanges = [this](const QSet<QString> &entities) {
-        if (m_scheduler && entities.contains(QStringLiteral("members")))
-            m_scheduler->reschedule(QDateTime::currentDateTime());
-    };
-    m_syncEngine->onRemoteChanges = remoteChanges;
-    m_familyEngine->onRemoteChanges = remoteChanges;
     SyncEngine *engine = m_syncEngine.get();
     connect(m_store.get(), &DataStore::didSave, engine, [engine] { engine->onLocalChange(); });
     engine->startPathMonitor();
@@ -894,14 +902,6 @@ void AppContainer::buildComputerUse(const Deps &deps)
     m_computerUse = std::make_unique<ComputerUseToolDeps>();
     ComputerUseToolDeps &services = *m_computerUse;
     services.driver = deps.uiDriver ? deps.uiDriver : std::make_shared<NullUIDriver>();
-    if (auto *driver = dynamic_cast<AXDriver *>(services.driver.get()))
-        driver->setCatalogue([self = QPointer<AppContainer>(this)] {
-            QList<CUAppEntry> entries;
-            if (self && self->m_appCatalog)
-                for (const InstalledApp &app : self->m_appCatalog->apps())
-                    entries << CUAppEntry{app.id, app.name, app.aliases};
-            return entries;
-        });
     services.llm = m_llm;
     services.vision = m_vision;
     DataStore *store = m_store.get();

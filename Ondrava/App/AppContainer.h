@@ -86,6 +86,7 @@ class DownloadsWatcher;
 class FilingCoordinator;
 class DocumentHandOver;
 class UpdateAlert;
+class ToolPanels;
 class Appearance;
 class AppLinks;
 class AppRouter;
@@ -250,6 +251,8 @@ public:
     MarkdownModel &markdown() const { return *m_markdown; }
     ClipboardStore &clipboardHistory() const { return *m_clipboardHistory; }
     FormatterModel &formatter() const { return *m_formatter; }
+    // The desk tools' floating panels of this graph, whose views the application fills.
+    ToolPanels &toolPanels() const { return *m_toolPanels; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
     // What the features ask of the windows (the main window forward, its chat on a prompt); the
@@ -361,6 +364,7 @@ private:
     std::unique_ptr<ClipboardStore> m_clipboardHistory;
     std::unique_ptr<FormatterModel> m_formatter;
     std::unique_ptr<UpdateAlert> m_updateAlert;
+    std::unique_ptr<ToolPanels> m_toolPanels;
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppLinks> m_links;
     std::unique_ptr<AppRouter> m_router;

@@ -122,6 +122,7 @@
 #include "Toaster.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
+#include "ToolPanels.h"
 #include "TrayPanelController.h"
 #include "Upcoming.h"
 #include "UpdateAlert.h"
@@ -376,17 +377,17 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     makeNavigation();
     makeHomeScreens();
     makeRecordScreens();
-    makeMeScreen();
-    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(), this);
-    makePlanScreens();
-    makeCalendarScreens();
-    makeDataScreen();
     m_justJoined = new JustJoined(this);
     m_syncScreens = makeSyncScreens();
     FamilyScreenEngine *familySeam = makeFamilyEngine();
     m_familyScreens = makeFamilyScreens(familySeam);
     m_familyHome = makeFamilyHome(familySeam);
+    makeMeScreen();
     connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
+    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(), this);
+    makePlanScreens();
+    makeCalendarScreens();
+    makeDataScreen();
     makeFilingSheets();
     makeSettingsScreens();
     makeDeskServices();
@@ -406,25 +407,26 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     DataStore *inboxStore = &container.store();
     AppWindows *windows = &container.windows();
     // Every answer to a Downloads suggestion brings the window up, a dismissal too.
-    container.notifier().onFiling = [windows, downloads = &container.downloads()](const QString &path,
-                                                                                  const QString &action) {
-        windows->showMainWindow();
-        downloads->respond(path, action);
-    };
-    container.notifier().onOpen = [windows, navigator, inboxStore](const QString &prompt, std::optional<qint64> inboxId) {
-        windows->showMainWindow();
-        if (inboxId) {
-            if (const auto item = inboxStore->first<InboxItem>(InboxItem::q(InboxItem::f_id) == *inboxId)) {
-                item->setRead(true);
-                inboxStore->save();
-                navigator->openInChat(item->kind(), item->refId(), item->title(), item->body(), item->prompt(),
-                                      QStringLiteral("通知"));
-                return;
-            }
-        }
-        if (!prompt.isEmpty())
-            navigator->openChat(prompt);
-    };
+    connect(&container.notifier(), &Notifier::filingAnswered, this,
+            [windows, downloads = &container.downloads()](const QString &path, const QString &action) {
+                windows->showMainWindow();
+                downloads->respond(path, action);
+            });
+    connect(&container.notifier(), &Notifier::opened, this,
+            [windows, navigator, inboxStore](const QString &prompt, std::optional<qint64> inboxId) {
+                windows->showMainWindow();
+                if (inboxId) {
+                    if (const auto item = inboxStore->first<InboxItem>(InboxItem::q(InboxItem::f_id) == *inboxId)) {
+                        item->setRead(true);
+                        inboxStore->save();
+                        navigator->openInChat(item->kind(), item->refId(), item->title(), item->body(),
+                                              item->prompt(), QStringLiteral("通知"));
+                        return;
+                    }
+                }
+                if (!prompt.isEmpty())
+                    navigator->openChat(prompt);
+            });
     connect(&container.windows(), &AppWindowRequests::openChatRequested, navigator,
             [navigator](const QString &prompt) { navigator->openChat(prompt); });
 
@@ -466,20 +468,20 @@ void AppScreens::closeWindows()
         hotkeys.setAction(QString::fromLatin1(id), {});
     delete std::exchange(m_fieldWatcher, nullptr);
     delete std::exchange(m_autoFill, nullptr);
-    ToolPanelController::setEscapeHandler(QStringLiteral("launcher"), {});
+    m_container.toolPanels().setEscapeHandler(QStringLiteral("launcher"), {});
     delete std::exchange(m_launcherPanel, nullptr);
     // Its chat model holds the container's runner and store.
     delete std::exchange(m_quickAsk, nullptr);
     // The tools' panels outlive this object; their views hold the container's models.
     for (const QString &id : toolPanelIds()) {
         hotkeys.setAction(id, {});
-        ToolPanelController::setEscapeHandler(id, {});
-        if (ToolPanelController *panel = ToolPanelController::byId(id)) {
+        m_container.toolPanels().setEscapeHandler(id, {});
+        if (ToolPanelController *panel = m_container.toolPanels().byId(id)) {
             panel->setContent({});
             delete panel->panel();
         }
     }
-    ToolPanelController::setEnvironment({});
+    m_container.toolPanels().setEnvironment({});
     m_computerUsePanel.reset();
     delete std::exchange(m_trayPanel, nullptr);
     delete std::exchange(m_permissionsWindow, nullptr);
@@ -524,8 +526,6 @@ ChatDeps AppScreens::chatEnvironment()
         m_container.assetDraft().set(AssetDraft::fromMessage(text, hits.first()));
         m_navigator->goTo(QStringLiteral("assetEdit"), 0);
     };
-    ChatService *service = &m_container.chat();
-    chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
     chat.keepAlive = m_container.replyKeepAlive();
     chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
     chat.speechRecognizer = m_container.speechRecognizer();
@@ -748,17 +748,15 @@ void AppScreens::makeMeScreen()
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
     meEnvironment.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
-    // The family's summary and removal notice come from the family home, made with the sync screens below.
-    meEnvironment.familySummary = [this] { return m_familyHome ? m_familyHome->summaryText() : QString(); };
-    meEnvironment.familyRemovedFrom = [this]() -> std::optional<QString> {
-        if (!m_familyHome || !m_familyHome->deps().engine)
+    // The family's summary and removal notice come from the family home, made before.
+    FamilyHomeScreens *familyHome = m_familyHome;
+    meEnvironment.familySummary = [familyHome] { return familyHome->summaryText(); };
+    meEnvironment.familyRemovedFrom = [familyHome]() -> std::optional<QString> {
+        if (!familyHome->deps().engine)
             return std::nullopt;
-        return m_familyHome->deps().engine->removedFrom();
+        return familyHome->deps().engine->removedFrom();
     };
-    meEnvironment.acknowledgeFamilyRemoval = [this] {
-        if (m_familyHome)
-            m_familyHome->acknowledgeRemoval();
-    };
+    meEnvironment.acknowledgeFamilyRemoval = [familyHome] { familyHome->acknowledgeRemoval(); };
     DataSources *sources = &container.sources();
     Connectors *connectors = &container.connectors();
     meEnvironment.healthImport = [sources] { return sources->healthImport(); };
@@ -958,11 +956,11 @@ void AppScreens::makeFloatingPanels()
     // Floating windows share the main engine, and so its theme.
     setPanelEngine(&m_engine);
     m_windowActivation = createWindowActivation();
-    ToolPanelController::setEnvironment({m_windowActivation.get(), [delegate = QPointer<AppDelegate>(&m_delegate)] {
+    m_container.toolPanels().setEnvironment({m_windowActivation.get(), [delegate = QPointer<AppDelegate>(&m_delegate)] {
                                              return delegate && delegate->hasVisibleMainWindow();
                                          }});
 
-    ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("search"));
+    ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("search"));
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
                            return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(m_globalSearch)}};
                        }});
@@ -1042,7 +1040,7 @@ void AppScreens::makeLauncher()
     spec.closesOnDeactivate = true;
     spec.size = &LauncherModel::panelSize;
     spec.dimsScreen = true;
-    m_launcherPanel = new ToolPanelController(std::move(spec), this);
+    m_launcherPanel = new ToolPanelController(std::move(spec), m_container.toolPanels(), this);
     m_launcherPanel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/LauncherView.qml")), [this] {
                                      return QVariantMap{
                                          {QStringLiteral("model"), QVariant::fromValue<QObject *>(m_launcherModel)}};
@@ -1051,7 +1049,7 @@ void AppScreens::makeLauncher()
     connect(m_launcherModel, &LauncherModel::launched, m_launcherPanel, [this] { m_launcherPanel->close(false); });
     // Escape ends renaming, then closes the open folder, and only then the launcher.
     LauncherModel *model = m_launcherModel;
-    ToolPanelController::setEscapeHandler(QStringLiteral("launcher"), [model] { return model->cancel(); });
+    m_container.toolPanels().setEscapeHandler(QStringLiteral("launcher"), [model] { return model->cancel(); });
     m_container.hotkeyState().setAction(QStringLiteral("launcher"), [this] {
         if (!m_launcherPanel->isVisible())
             m_launcherModel->prepare();
@@ -1081,14 +1079,14 @@ void AppScreens::openSearchHit(const SearchHit &hit)
 void AppScreens::makeToolPanels()
 {
     ClipboardStore *clipboard = &m_container.clipboardHistory();
-    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("clipboard"))) {
+    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("clipboard"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/ClipboardView.qml")), [clipboard] {
                                return QVariantMap{{QStringLiteral("store"), QVariant::fromValue<QObject *>(clipboard)}};
                            }});
         m_container.hotkeyState().setAction(QStringLiteral("clipboard"), [panel] { panel->toggle(); });
     }
     FormatterModel *formatter = &m_container.formatter();
-    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("formatter"))) {
+    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("formatter"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/FormatterView.qml")), [formatter] {
                                return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(formatter)}};
                            }});
@@ -1096,7 +1094,7 @@ void AppScreens::makeToolPanels()
     }
     // The desk tools' hotkeys open their views over the same models the sidebar screens show.
     CalculatorModel *calculator = &m_container.calculator();
-    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"))) {
+    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("calculator"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/CalculatorView.qml")), [calculator] {
                                return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(calculator)}};
                            }});
@@ -1104,20 +1102,20 @@ void AppScreens::makeToolPanels()
     }
     // The calendar's floating panel shows the screen with a close action.
     CalendarServices *calendar = m_calendarServices;
-    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calendar")); panel && calendar) {
+    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("calendar")); panel && calendar) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Connectors/CalendarToolView.qml")), [calendar] {
                                return QVariantMap{{QStringLiteral("services"), QVariant::fromValue<QObject *>(calendar)}};
                            }});
         m_container.hotkeyState().setAction(QStringLiteral("calendar"), [panel] { panel->toggle(); });
     }
     MarkdownModel *markdown = &m_container.markdown();
-    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("markdown"))) {
+    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("markdown"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/MarkdownToolView.qml")), [markdown] {
                                return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(markdown)}};
                            }});
         m_container.hotkeyState().setAction(QStringLiteral("markdown"), [panel] { panel->toggle(); });
         // Esc in the full preview returns to the split before it closes the panel.
-        ToolPanelController::setEscapeHandler(QStringLiteral("markdown"), [panel] {
+        m_container.toolPanels().setEscapeHandler(QStringLiteral("markdown"), [panel] {
             QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr;
             if (!view || !view->property("fullPreview").toBool())
                 return false;
@@ -1182,7 +1180,7 @@ void AppScreens::makeDeskServices()
         return m_tray->geometry();
     };
     // Floating, the dashboard is the "menubar" tool panel, so one tool panel at a time covers it.
-    if (ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("menubar"))) {
+    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("menubar"))) {
         panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Shell/TrayToolView.qml")), [this] {
                                return QVariantMap{
                                    {QStringLiteral("content"), QVariant::fromValue<QObject *>(m_trayPanel->content())}};

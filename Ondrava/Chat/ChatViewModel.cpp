@@ -685,8 +685,6 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
         setStreaming(QString());
         break;
     case AgentEvent::Kind::finished:
-        if (m_deps.afterTurn)
-            m_deps.afterTurn(conversation);
         if (m_deps.autoSpeak && m_deps.autoSpeak() && m_deps.speak) {
             for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
                 if (it->is(MessageRole::assistant) && !it->content.isEmpty()) {

@@ -49,8 +49,6 @@ struct ChatDeps
     std::function<bool()> autoSpeak;
     std::function<void(const QString &)> speak;
     std::function<void()> stopSpeaking;
-    // The follow-up work of a finished turn (titles, memories).
-    std::function<void(qint64)> afterTurn;
     // Brings a stored card up to date with the record it shows; by default the card actions do.
     std::function<chatcard::ChatCard(const chatcard::ChatCard &)> refreshCard;
     std::function<void(const QString &)> chatLog;

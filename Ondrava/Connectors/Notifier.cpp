@@ -77,10 +77,10 @@ void Notifier::respond(const NotificationRequest &request, const QString &action
 {
     // Only what this process offered comes back: the bus carries the id and the action alone.
     if (!request.filingPath.isEmpty()) {
-        onFiling(request.filingPath, action);
+        emit filingAnswered(request.filingPath, action);
         return;
     }
     if (action != u"default")
         return;
-    onOpen(request.prompt, request.inboxId > 0 ? std::optional<qint64>(request.inboxId) : std::nullopt);
+    emit opened(request.prompt, request.inboxId > 0 ? std::optional<qint64>(request.inboxId) : std::nullopt);
 }

@@ -41,9 +41,6 @@ public:
     NotificationCenter &center() { return m_center; }
     ScheduledKeys &keys() { return m_keys; }
 
-    std::function<void(const QString &prompt, std::optional<qint64> inboxId)> onOpen = [](const QString &,
-                                                                                         std::optional<qint64>) {};
-    std::function<void(const QString &path, const QString &action)> onFiling = [](const QString &, const QString &) {};
 
     // Whether the desktop's notification service answers.
     bool isAuthorized() const { return m_center.serviceAvailable(); }
@@ -51,6 +48,12 @@ public:
     // that have left the pending list (delivered). What has already fallen due is delivered
     // first: a request is never withdrawn once its moment has come.
     QSet<QString> clearPending(const QString &prefix);
+
+signals:
+    // A notification the user opened: its prompt, and the inbox item it stands for.
+    void opened(const QString &prompt, std::optional<qint64> inboxId);
+    // An answer to a Downloads suggestion (a button or a dismissal) for the file at `path`.
+    void filingAnswered(const QString &path, const QString &action);
 
 private:
     void respond(const NotificationRequest &request, const QString &action);

@@ -1,5 +1,7 @@
 #include "ToolPanelController.h"
 
+#include "ToolPanels.h"
+
 #include "AmbientMotion.h"
 #include "AssistPanel.h"
 #include "FloatingPanel.h"
@@ -17,18 +19,6 @@
 #include <QtMath>
 
 namespace {
-
-ToolPanelDeps &deps()
-{
-    static ToolPanelDeps env;
-    return env;
-}
-
-QHash<QString, std::function<bool()>> &escapeHandlers()
-{
-    static QHash<QString, std::function<bool()>> table;
-    return table;
-}
 
 bool anyOrdinaryWindowVisible()
 {
@@ -49,21 +39,10 @@ bool isOwnWindow(quint64 id)
     return false;
 }
 
-std::function<QSize(const QRect &)> bounded(int marginW, int maxW, int marginH, int maxH)
-{
-    return [=](const QRect &area) {
-        return QSize(std::min(area.width() - marginW, maxW), std::min(area.height() - marginH, maxH));
-    };
-}
-
-QString text(const char *source)
-{
-    return QCoreApplication::translate("ToolPanelController", source);
-}
-
 } // namespace
 
-ToolPanelController::ToolPanelController(Spec spec, QObject *parent) : QObject(parent), m_spec(std::move(spec))
+ToolPanelController::ToolPanelController(Spec spec, ToolPanels &panels, QObject *parent)
+    : QObject(parent), m_spec(std::move(spec)), m_panels(panels)
 {
 }
 
@@ -71,49 +50,6 @@ ToolPanelController::~ToolPanelController()
 {
     delete m_panel;
     delete m_dim;
-}
-
-const QList<ToolPanelController *> &ToolPanelController::all()
-{
-    static const QList<ToolPanelController *> list = [] {
-        const QList<Spec> specs = {
-            {u"search"_qs, text("全局搜索"), false, true, bounded(80, 680, 120, 520), 0.18, false},
-            {u"clipboard"_qs, text("剪贴板历史"), false, true, bounded(80, 760, 120, 560), 0.12, false},
-            {u"calendar"_qs, text("日历"), true, false, bounded(80, 1000, 80, 700), 0, false},
-            {u"formatter"_qs, text("JSON / YAML 格式化"), true, false, bounded(80, 1180, 80, 760), 0, false},
-            {u"markdown"_qs, text("Markdown 渲染器"), true, false, bounded(80, 1180, 80, 760), 0, false},
-            {u"calculator"_qs, text("计算器"), true, false, bounded(80, 820, 80, 640), 0, false},
-            {u"menubar"_qs, text("托盘"), true, false,
-             [](const QRect &area) { return QSize(340, std::min(area.height() - 40, 640)); }, 1, true},
-        };
-        QList<ToolPanelController *> controllers;
-        for (const Spec &spec : specs)
-            controllers << new ToolPanelController(spec, qApp);
-        return controllers;
-    }();
-    return list;
-}
-
-ToolPanelController *ToolPanelController::byId(const QString &id)
-{
-    for (ToolPanelController *controller : all()) {
-        if (controller->id() == id)
-            return controller;
-    }
-    return nullptr;
-}
-
-void ToolPanelController::setEnvironment(ToolPanelDeps env)
-{
-    deps() = std::move(env);
-}
-
-void ToolPanelController::setEscapeHandler(const QString &id, std::function<bool()> handler)
-{
-    if (handler)
-        escapeHandlers().insert(id, std::move(handler));
-    else
-        escapeHandlers().remove(id);
 }
 
 void ToolPanelController::setContent(ToolPanelContent content)
@@ -147,7 +83,7 @@ void ToolPanelController::showDim(const QRect &screen)
     markAsPanelWindow(m_dim);
     m_dimFade->fadeIn(180);
     markAsPanelWindow(m_dim);
-    WindowActivation *activation = deps().activation;
+    WindowActivation *activation = m_panels.environment().activation;
     m_desktop = activation ? activation->currentDesktop() : std::nullopt;
     if (m_desktop)
         m_desktopWatch->start();
@@ -166,7 +102,7 @@ void ToolPanelController::hideDim()
 
 void ToolPanelController::checkDesktop()
 {
-    WindowActivation *activation = deps().activation;
+    WindowActivation *activation = m_panels.environment().activation;
     const auto desktop = activation ? activation->currentDesktop() : std::nullopt;
     if (desktop && m_desktop && *desktop != *m_desktop)
         close(false);
@@ -192,7 +128,7 @@ ToolPanel *ToolPanelController::makePanel()
     panel->onCancel = [self] {
         if (!self)
             return;
-        const auto handler = escapeHandlers().value(self->id());
+        const auto handler = self->m_panels.escapeHandler(self->id());
         if (handler && handler())
             return;
         self->close(true);
@@ -236,12 +172,12 @@ void ToolPanelController::fadeOutWithoutHandBack()
 
 void ToolPanelController::show()
 {
-    for (ToolPanelController *other : all()) {
+    for (ToolPanelController *other : m_panels.tools()) {
         if (other != this)
             other->fadeOutWithoutHandBack();
     }
 
-    if (WindowActivation *activation = deps().activation) {
+    if (WindowActivation *activation = m_panels.environment().activation) {
         const auto front = activation->activeWindow();
         if (!front)
             m_previousWindow.reset();
@@ -287,7 +223,7 @@ void ToolPanelController::close(bool restoreFocus)
     emit visibleChanged();
     if (!restoreFocus || !m_previousWindow)
         return;
-    const ToolPanelDeps &env = deps();
+    const ToolPanelDeps &env = m_panels.environment();
     // A panel that never took the activation on the original desktop leaves the application
     // in front where it was; an activating one only when no main window of this program shows.
     const bool mainWindowShown = env.hasVisibleMainWindow ? env.hasVisibleMainWindow() : anyOrdinaryWindowVisible();
@@ -312,3 +248,4 @@ void ToolPanelController::onActiveChanged()
     if (m_shownAt.isValid() && m_shownAt.elapsed() > 500)
         close(false);
 }
+

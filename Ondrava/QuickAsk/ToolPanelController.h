@@ -12,6 +12,7 @@
 
 class FloatingPanel;
 class ToolPanel;
+class ToolPanels;
 class PanelFade;
 class QTimer;
 class WindowActivation;
@@ -54,17 +55,10 @@ public:
         bool dimsScreen = false;
     };
 
-    explicit ToolPanelController(Spec spec, QObject *parent = nullptr);
+    // A panel under the rules of `panels`: what the application hands them and the Escape use of
+    // its view; showing it closes the other tools' panels.
+    ToolPanelController(Spec spec, ToolPanels &panels, QObject *parent = nullptr);
     ~ToolPanelController() override;
-
-    // The seven tools, in order: search, clipboard, calendar, formatter, markdown, calculator, menubar.
-    // Made once a process, not by the application: the one-at-a-time rule walks them all, and they
-    // outlive the application object, which only drops their views.
-    static const QList<ToolPanelController *> &all();
-    static ToolPanelController *byId(const QString &id);
-    static void setEnvironment(ToolPanelDeps deps);
-    // A view's own use of Escape while it is on screen (true: it used the key); none removes it.
-    static void setEscapeHandler(const QString &id, std::function<bool()> handler);
 
     QString id() const { return m_spec.id; }
     QString title() const { return m_spec.title; }
@@ -100,6 +94,7 @@ private:
     void checkDesktop();
 
     Spec m_spec;
+    ToolPanels &m_panels;
     ToolPanelContent m_content;
     QPointer<ToolPanel> m_panel;
     PanelFade *m_fade = nullptr;

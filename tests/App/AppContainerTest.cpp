@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "ToolPanels.h"
 #include "Eventually.h"
 #include "AppDefaults.h"
 #include "TestSettings.h"
@@ -246,7 +247,7 @@ TEST_F(AppContainerTest, TheKeyringAndNotifierComeFromTheEnvironment)
 
 // Two graphs in one process (tests make several) keep apart what each holds: the keys saved
 // through one land in its own keyring only, and a hotkey action installed on one is not the other's.
-TEST_F(AppContainerTest, TwoContainersInOneProcessShareNoKeysOrHotkeyActions)
+TEST_F(AppContainerTest, TwoContainersInOneProcessShareNoKeysHotkeyActionsOrFloatingPanels)
 {
     AppContainer::Deps firstEnvironment;
     AppContainer::Deps secondEnvironment;
@@ -273,10 +274,19 @@ TEST_F(AppContainerTest, TwoContainersInOneProcessShareNoKeysOrHotkeyActions)
     first->hotkeyState().action(QStringLiteral("calculator"))();
     EXPECT_EQ(presses, 1);
 
-    // The first one gone, the second one's keys still answer.
+    // Each has floating panels of its own, with their views' own Escape.
+    ToolPanelController *firstSearch = first->toolPanels().byId(QStringLiteral("search"));
+    ToolPanelController *secondSearch = second->toolPanels().byId(QStringLiteral("search"));
+    ASSERT_TRUE(firstSearch && secondSearch);
+    EXPECT_NE(firstSearch, secondSearch);
+    first->toolPanels().setEscapeHandler(QStringLiteral("search"), [] { return true; });
+    EXPECT_FALSE(second->toolPanels().escapeHandler(QStringLiteral("search")));
+
+    // The first one gone, the second one's keys and panels still answer.
     first.reset();
     ASSERT_TRUE(second->settings().keys().saveKey(QStringLiteral("deepseek"), QStringLiteral("sk-second"), false));
     EXPECT_EQ(second->configs().llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-second");
+    EXPECT_EQ(second->toolPanels().byId(QStringLiteral("search")), secondSearch);
 }
 
 // A plan's due notices reach the same scheduler pass as reminders: a loan whose first

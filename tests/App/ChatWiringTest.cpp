@@ -1,6 +1,8 @@
 #include "AppContainer.h"
 #include "TestSettings.h"
 #include "ChatLayoutLog.h"
+#include "ChatService.h"
+#include "Conversation.h"
 #include "ChatViewModel.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"
@@ -8,6 +10,7 @@
 #include "AppCommands.h"
 #include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
+#include "TurnRecords.h"
 #include "InMemoryAppTest.h"
 
 #include <QQuickWindow>
@@ -77,4 +80,33 @@ TEST_F(ChatWiringTest, AFinishedReplyIsReadAloudANewMessageStopsItAndTheChatLogK
         EXPECT_LE(ChatLogRing::shared().snapshot().filter(QStringLiteral("open conv=") + conversation + u' ').size(), 1);
     }
     EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A finished turn is followed up (here: its conversation titled) whoever asked for it: the main
+// chat and a whole turn asked from outside the chat alike.
+TEST_F(ChatWiringTest, EveryFinishedTurnIsFollowedUpWhicheverCallerAskedForIt)
+{
+    auto built = containerOver(server);
+    AppContainer *container = built.get();
+    OndravaApplication app(std::move(built), nullptr);
+    const auto titleOf = [container](std::optional<qint64> id) {
+        return id ? conversationTitle(container->store(), *id).value_or(QString()) : QString();
+    };
+
+    ChatViewModel &chat = app.chatViewModel();
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("你好。")}));
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "问候"}}));
+    chat.send(QStringLiteral("在吗"), {});
+    ASSERT_EVENTUALLY(titleOf(chat.conversationId()) == QStringLiteral("问候"), 10000);
+
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("晴。")}));
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "天气"}}));
+    const QString answer = QCoro::waitFor(container->chat().ask(QStringLiteral("天气")));
+    EXPECT_EQ(answer, QStringLiteral("晴。"));
+    std::optional<qint64> asked;
+    for (const auto &conversation : container->store().all<Conversation>())
+        if (conversation->id() != *chat.conversationId())
+            asked = conversation->id();
+    ASSERT_TRUE(asked);
+    ASSERT_EVENTUALLY(titleOf(asked) == QStringLiteral("天气"), 10000);
 }

@@ -1,5 +1,6 @@
 // A desk tool hands its work to the assistant while the chat column is closed: the column
 // opens on the question and the answer arrives in it.
+#include "ToolPanels.h"
 #include "AppScreens.h"
 #include "CalculatorModel.h"
 #include "ClipboardStore.h"
@@ -39,7 +40,7 @@ protected:
     void TearDown() override
     {
         for (const char *id : {"calculator", "formatter", "clipboard"})
-            if (ToolPanelController *panel = ToolPanelController::byId(QString::fromLatin1(id)))
+            if (ToolPanelController *panel = app ? app->container().toolPanels().byId(QString::fromLatin1(id)) : nullptr)
                 panel->close(false);
         MainWindowJourney::TearDown();
     }
@@ -117,7 +118,7 @@ TEST_F(DeskToolAskJourneyTest, TheFormattersQuestionIsAnswered)
 TEST_F(DeskToolAskJourneyTest, TheFloatingFormattersQuestionIsAnswered)
 {
     app->container().formatter().setInput(QStringLiteral(R"({"city": "杭州"})"));
-    ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("formatter"));
+    ToolPanelController *panel = app->container().toolPanels().byId(QStringLiteral("formatter"));
     ASSERT_TRUE(panel);
     ASSERT_NO_FATAL_FAILURE(shownPanel(panel));
     ASSERT_LE(panel->panel()->width(), 800);
@@ -140,7 +141,7 @@ TEST_F(DeskToolAskJourneyTest, TheClipboardEntryIsAnswered)
     item.text = QStringLiteral("明天下午三点开会");
     item.date = QDateTime::currentDateTime();
     app->container().clipboardHistory().setItems({item});
-    ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("clipboard"));
+    ToolPanelController *panel = app->container().toolPanels().byId(QStringLiteral("clipboard"));
     ASSERT_TRUE(panel);
     ASSERT_NO_FATAL_FAILURE(shownPanel(panel));
     QQuickItem *row = waitShown(panel->panel()->view(), QStringLiteral("clip-row"));

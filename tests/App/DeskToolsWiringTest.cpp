@@ -1,3 +1,4 @@
+#include "ToolPanels.h"
 #include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
@@ -71,7 +72,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         app.container().appearance().apply(QStringLiteral("system"));
 
         // The hotkey's floating panel shows the same model, with its close button.
-        ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calculator"));
+        ToolPanelController *panel = app.container().toolPanels().byId(QStringLiteral("calculator"));
         ASSERT_TRUE(panel);
         panel->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
@@ -84,7 +85,7 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
 
         // The Markdown panel: Esc in the full preview returns to the split and keeps it open.
-        ToolPanelController *markdownPanel = ToolPanelController::byId(QStringLiteral("markdown"));
+        ToolPanelController *markdownPanel = app.container().toolPanels().byId(QStringLiteral("markdown"));
         ASSERT_TRUE(markdownPanel);
         markdownPanel->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return markdownPanel->isVisible(); }, 2000));
@@ -147,7 +148,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
 
         const auto feature = app.container().hotkeyState().action(QStringLiteral("calendar"));
         ASSERT_TRUE(feature);
-        ToolPanelController *panel = ToolPanelController::byId(QStringLiteral("calendar"));
+        ToolPanelController *panel = app.container().toolPanels().byId(QStringLiteral("calendar"));
         ASSERT_TRUE(panel);
         feature();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000));
@@ -194,7 +195,7 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), "clipboard-search"); }, 2000));
 
         for (const char *id : {"clipboard", "formatter"}) {
-            ToolPanelController *panel = ToolPanelController::byId(QString::fromLatin1(id));
+            ToolPanelController *panel = app.container().toolPanels().byId(QString::fromLatin1(id));
             ASSERT_TRUE(panel);
             panel->show();
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel->isVisible(); }, 2000)) << id;

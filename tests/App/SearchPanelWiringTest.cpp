@@ -1,3 +1,4 @@
+#include "ToolPanels.h"
 #include "AppScreens.h"
 #include "AppContainer.h"
 #include "GlobalSearchModel.h"
@@ -36,7 +37,7 @@ TEST_F(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheCh
         const auto action = app.container().hotkeyState().action(QStringLiteral("globalSearch"));
         ASSERT_TRUE(action);
         action();
-        ToolPanelController *search = ToolPanelController::byId(QStringLiteral("search"));
+        ToolPanelController *search = app.container().toolPanels().byId(QStringLiteral("search"));
         ASSERT_TRUE(search->isVisible());
         QQuickItem *view = search->panel()->view();
         ASSERT_NE(view, nullptr);

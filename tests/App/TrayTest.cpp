@@ -1,4 +1,5 @@
 // The tray dashboard, its menu and the desktop settings page in the running application.
+#include "ToolPanels.h"
 #include "AppScreens.h"
 #include "AccessibilityBus.h"
 #include "AppContainer.h"
@@ -41,7 +42,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         const auto feature = app.container().hotkeyState().action(QStringLiteral("menuBar"));
         ASSERT_TRUE(feature);
         feature();
-        ToolPanelController *floating = ToolPanelController::byId(QStringLiteral("menubar"));
+        ToolPanelController *floating = app.container().toolPanels().byId(QStringLiteral("menubar"));
         ASSERT_TRUE(floating && floating->panel());
         EXPECT_TRUE(floating->isVisible());
         EXPECT_EQ(app.trayPanel().window(), nullptr);
@@ -56,9 +57,9 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
         EXPECT_FALSE(app.trayPanel().panelVisible());
         // Another tool panel takes its place.
         feature();
-        ToolPanelController::byId(QStringLiteral("calculator"))->show();
+        app.container().toolPanels().byId(QStringLiteral("calculator"))->show();
         EXPECT_FALSE(app.trayPanel().panelVisible());
-        ToolPanelController::byId(QStringLiteral("calculator"))->close(false);
+        app.container().toolPanels().byId(QStringLiteral("calculator"))->close(false);
 
         // "设置" of the dashboard opens the settings. (The tray menu needs a widget application
         // and a tray, which the tests do not have.)

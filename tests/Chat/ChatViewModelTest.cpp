@@ -22,9 +22,9 @@ protected:
         env.containsSecret = [](const QString &t) { return t.contains(u"sk-"); };
         env.maskSecrets = [](QString t) { return t.replace(QStringLiteral("sk-123"), QStringLiteral("••••••")); };
         env.toast = [this](const QString &t) { toasts << t; };
-        env.afterTurn = [this](qint64 id) { followUps << id; };
         env.chatLog = [this](const QString &l) { chatLog << l; };
         vm = std::make_unique<ChatViewModel>(env);
+        QObject::connect(runner.get(), &AgentRunner::turnFinished, [this](qint64 id) { followUps << id; });
     }
 
     void waitForTurn() { ASSERT_EVENTUALLY(!vm->busy()); }

@@ -125,8 +125,10 @@ TEST_F(NotificationCenterTest, ResponsesComeBackOnlyForNoticesThisProcessShowed)
     Notifier notifier(*center, appDefaults());
     QList<std::pair<QString, std::optional<qint64>>> opened;
     QList<std::pair<QString, QString>> filed;
-    notifier.onOpen = [&](const QString &prompt, std::optional<qint64> inbox) { opened.append({prompt, inbox}); };
-    notifier.onFiling = [&](const QString &path, const QString &action) { filed.append({path, action}); };
+    QObject::connect(&notifier, &Notifier::opened,
+                     [&](const QString &prompt, std::optional<qint64> inbox) { opened.append({prompt, inbox}); });
+    QObject::connect(&notifier, &Notifier::filingAnswered,
+                     [&](const QString &path, const QString &action) { filed.append({path, action}); });
 
     NotificationRequest scheduled = request(QStringLiteral("plan:rem:1"), std::nullopt);
     scheduled.inboxId = 0;

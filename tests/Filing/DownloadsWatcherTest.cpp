@@ -54,7 +54,8 @@ protected:
         hooks.showNewDocument = [this] { ++documents; };
         filing = std::make_unique<FilingCoordinator>(std::move(hooks));
         watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), store.get(), downloads);
-        notifier->onFiling = [this](const QString &path, const QString &action) { watcher->respond(path, action); };
+        QObject::connect(notifier.get(), &Notifier::filingAnswered,
+                         [this](const QString &path, const QString &action) { watcher->respond(path, action); });
     }
 
     void touch(const QString &name)

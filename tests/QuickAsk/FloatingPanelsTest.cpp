@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
+#include "ToolPanels.h"
 #include "WindowActivation.h"
 
 #include <QGuiApplication>
@@ -74,22 +75,20 @@ protected:
         ToolPanelDeps environment;
         environment.activation = &activation;
         environment.hasVisibleMainWindow = [this] { return mainWindowShown; };
-        ToolPanelController::setEnvironment(environment);
+        panels.setEnvironment(environment);
     }
     void TearDown() override
     {
-        for (ToolPanelController *controller : ToolPanelController::all()) {
+        for (ToolPanelController *controller : panels.tools())
             controller->close(false);
-            ToolPanelController::setEscapeHandler(controller->id(), {});
-        }
-        ASSERT_EVENTUALLY(std::none_of(ToolPanelController::all().cbegin(), ToolPanelController::all().cend(),
+        ASSERT_EVENTUALLY(std::none_of(panels.tools().cbegin(), panels.tools().cend(),
                                        [](ToolPanelController *c) { return c->panel() && c->panel()->isVisible(); }));
-        ToolPanelController::setEnvironment({});
     }
 
     FakeActivation activation;
     bool mainWindowShown = false;
     WarningCollector warnings;
+    ToolPanels panels;
 };
 
 } // namespace
@@ -157,7 +156,8 @@ TEST(MiniHUDTest, TheNewestMessageDecidesWhenItGoes)
 
 TEST(ToolPanelControllerTest, ComputesSizeAndPlaceFromTheScreen)
 {
-    ToolPanelController *search = ToolPanelController::byId(u"search"_qs);
+    ToolPanels panels;
+    ToolPanelController *search = panels.byId(u"search"_qs);
     ASSERT_NE(search, nullptr);
     const QRect large(0, 25, 1440, 875);
     EXPECT_EQ(search->sizeFor(large), QSize(680, 520));
@@ -167,21 +167,21 @@ TEST(ToolPanelControllerTest, ComputesSizeAndPlaceFromTheScreen)
     EXPECT_EQ(frame.x(), 380);
     EXPECT_NEAR(25 + (875 - 520) / 2.0 - frame.y(), 32, 1) << frame.y();
 
-    ToolPanelController *menubar = ToolPanelController::byId(u"menubar"_qs);
+    ToolPanelController *menubar = panels.byId(u"menubar"_qs);
     EXPECT_EQ(menubar->sizeFor(large), QSize(340, 640));
     EXPECT_EQ(ToolPanelController::frameFor(QSize(340, 640), large, 1).top(), 25);
     EXPECT_EQ(ToolPanelController::frameFor(QSize(340, 400), large, 0).center().y(), large.center().y());
 
     QStringList ids;
-    for (ToolPanelController *controller : ToolPanelController::all())
+    for (ToolPanelController *controller : panels.tools())
         ids << controller->id();
     EXPECT_EQ(ids.join(u','), "search,clipboard,calendar,formatter,markdown,calculator,menubar");
 }
 
 TEST_F(ToolPanelsTest, ShowsOnePanelAtATimeAndHandsTheFocusBack)
 {
-    ToolPanelController *calendar = ToolPanelController::byId(u"calendar"_qs);
-    ToolPanelController *clipboard = ToolPanelController::byId(u"clipboard"_qs);
+    ToolPanelController *calendar = panels.byId(u"calendar"_qs);
+    ToolPanelController *clipboard = panels.byId(u"clipboard"_qs);
     calendar->setContent({toolViewFile(), [] { return QVariantMap{{"label", "日历视图"}}; }});
 
     calendar->show();
@@ -233,14 +233,14 @@ TEST_F(ToolPanelsTest, ShowsOnePanelAtATimeAndHandsTheFocusBack)
 
 TEST_F(ToolPanelsTest, EscapeAndTheCloseButtonCloseThePanel)
 {
-    ToolPanelController *markdown = ToolPanelController::byId(u"markdown"_qs);
+    ToolPanelController *markdown = panels.byId(u"markdown"_qs);
     markdown->setContent({toolViewFile(), {}});
     markdown->show();
     ASSERT_TRUE(markdown->isVisible());
 
     // The view's own Escape use first (leaving its preview), then the panel's.
     bool previewOpen = true;
-    ToolPanelController::setEscapeHandler(u"markdown"_qs, [&] {
+    panels.setEscapeHandler(u"markdown"_qs, [&] {
         const bool used = previewOpen;
         previewOpen = false;
         return used;
@@ -268,7 +268,7 @@ TEST_F(ToolPanelsTest, EscapeAndTheCloseButtonCloseThePanel)
 
 TEST_F(ToolPanelsTest, QuickLookupPanelsCloseOnFocusLossAfterHalfASecond)
 {
-    ToolPanelController *search = ToolPanelController::byId(u"search"_qs);
+    ToolPanelController *search = panels.byId(u"search"_qs);
     search->show();
     QWindow other;
     other.resize(100, 100);
@@ -294,7 +294,7 @@ TEST_F(ToolPanelsTest, ADimmingPanelCoversItsScreenAndClosesOnAClickOrADesktopSw
 {
     ToolPanelController::Spec spec{u"dimmed"_qs, u"启动器"_qs, true, false,
                                    [](const QRect &area) { return area.size() / 2; }, 0, false, true};
-    ToolPanelController dimmed(spec);
+    ToolPanelController dimmed(spec, panels);
     dimmed.setContent({toolViewFile(), {}});
     dimmed.show();
     // The layer is a window of its own, named after the panel.
