@@ -11,6 +11,8 @@ GlobalSearchModel::GlobalSearchModel(GlobalSearchDeps deps, QObject *parent)
     if (!m_deps.store)
         return;
     m_index = std::make_unique<GlobalSearchIndex>(*m_deps.store);
+    // A heavy store's records take longer than a frame to index: a keystroke never waits for them.
+    m_index->buildOffThread([this] { recompute(); });
     m_messages = new MessageSearch(*m_deps.store, this);
     connect(m_messages, &MessageSearch::found, this, &GlobalSearchModel::recompute);
     // The first keystroke would otherwise read every record and make every key.

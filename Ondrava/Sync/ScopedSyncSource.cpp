@@ -186,6 +186,16 @@ void ScopedSyncSource::assignUids()
     m_deps.base->assignUids();
 }
 
+QFuture<SyncDataSource::SharedUids> ScopedSyncSource::sharedUids()
+{
+    return m_deps.base->sharedUids();
+}
+
+void ScopedSyncSource::assignUids(const SharedUids &shared)
+{
+    m_deps.base->assignUids(shared);
+}
+
 SyncLocalSnapshot ScopedSyncSource::snapshot()
 {
     return ScopedReader(*this).readAll();

@@ -20,7 +20,7 @@
 // A store, settings and a navigator whose routes and toasts are recorded.
 struct SettingsRig
 {
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::unique_ptr<DataStore> store;
     TestSettings made;
     UserPreferences &settings = made.preferences;
     ServiceSettings &services = made.settings;
@@ -29,7 +29,8 @@ struct SettingsRig
     QStringList toasts;
     QStringList copied;
 
-    SettingsRig()
+    // A store in a file makes the screens read on workers where they do.
+    explicit SettingsRig(std::unique_ptr<DataStore> made = DataStore::inMemory()) : store(std::move(made))
     {
         NavigatorDeps env;
         env.store = store.get();
