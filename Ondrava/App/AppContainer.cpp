@@ -31,7 +31,7 @@
 #include "ClipboardStore.h"
 #include "FormatterModel.h"
 #include "Appearance.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "DataTools.h"
@@ -588,10 +588,10 @@ void AppContainer::buildAssistant(const Deps &deps)
     // Before any turn: what the program's last run left half-written is told as cut off.
     m_runner->recoverCutOffTurns();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(deps.idleInhibitor);
-    m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
+    m_followUp = std::make_unique<AfterTurnFollowUp>(m_runner.get(), m_store.get(), m_llm,
                                            [preferences] { return preferences->aiConsent(); });
     // Memory extraction sees the conversation with every secret masked.
-    m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+    m_followUp->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
 }
 
 void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)

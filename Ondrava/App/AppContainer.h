@@ -37,7 +37,7 @@ class ClipboardAccess;
 class ClipboardStore;
 class FormatterModel;
 class Assistants;
-class ChatService;
+class AfterTurnFollowUp;
 class ContextLoader;
 class DataStore;
 class ModelList;
@@ -176,7 +176,7 @@ public:
     ToolRegistry &registry() const { return *m_registry; }
     PlanRepository &plans() const { return *m_plans; }
     std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
-    ChatService &chat() const { return *m_chat; }
+    AfterTurnFollowUp &followUp() const { return *m_followUp; }
     AgentRunner &runner() const { return *m_runner; }
     NotificationCenter &notifications() const { return *m_notifications; }
     Notifier &notifier() const { return *m_notifier; }
@@ -314,7 +314,7 @@ private:
     std::unique_ptr<ToolGate> m_toolGate;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
-    std::unique_ptr<ChatService> m_chat;
+    std::unique_ptr<AfterTurnFollowUp> m_followUp;
     std::unique_ptr<NotificationCenter> m_notifications;
     std::unique_ptr<Notifier> m_notifier;
     std::unique_ptr<CenterNotices> m_centerNotices;

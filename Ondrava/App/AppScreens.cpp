@@ -25,7 +25,7 @@
 #include "CalendarServices.h"
 #include "CaptureExclusion.h"
 #include "ChatLayoutLog.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "ChatViewModel.h"
 #include "ClipboardStore.h"
 #include "CloudAccount.h"
@@ -524,7 +524,7 @@ ChatDeps AppScreens::chatDeps()
         m_container.assetDraft().set(AssetDraft::fromMessage(text, hits.first()));
         m_navigator->goTo(QStringLiteral("assetEdit"), 0);
     };
-    ChatService *service = &m_container.chat();
+    AfterTurnFollowUp *service = &m_container.followUp();
     chat.afterTurn = [service](qint64 conversation) { service->afterTurn(conversation); };
     chat.keepAlive = m_container.replyKeepAlive();
     chat.chatLog = [](const QString &line) { ChatLogRing::shared().add(line); };
