@@ -23,7 +23,7 @@
 #include "AssetVault.h"
 #include "FamilySync.h"
 #include "FamilyMoves.h"
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "AddressOpener.h"
 #include "CalculatorModel.h"
 #include "MarkdownModel.h"
@@ -436,7 +436,7 @@ void AppContainer::buildModelClients()
         LLMConfig config = co_await loading;
         co_return config;
     });
-    m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
+    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision);
 }
 
 void AppContainer::buildSources(const Deps &deps, bool inMemory)
@@ -641,7 +641,7 @@ void AppContainer::buildFiling()
     filingHooks.recognizer = makeTextRecognizer();
     // A file still being filed as the container goes gets no answer rather than a dead assistant.
     filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
-        return self ? self->assistants().askJSON(std::move(system), std::move(user)) : noAnswer();
+        return self ? self->oneShotQuestions().askJSON(std::move(system), std::move(user)) : noAnswer();
     };
     filingHooks.selfPersonId = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
         return self ? self->selfPersonId() : std::nullopt;

@@ -36,7 +36,7 @@ class MarkdownModel;
 class ClipboardAccess;
 class ClipboardStore;
 class FormatterModel;
-class Assistants;
+class OneShotQuestions;
 class AfterTurnFollowUp;
 class ContextLoader;
 class DataStore;
@@ -184,7 +184,7 @@ public:
     // China's holiday arrangements for the calendar and the tray, refreshed weekly.
     HolidayStore &holidays() const { return *m_holidays; }
     ProactiveService &proactive() const { return *m_proactive; }
-    Assistants &assistants() const { return *m_assistants; }
+    OneShotQuestions &oneShotQuestions() const { return *m_oneShotQuestions; }
     // Files dropped on the window, opened with the program or taken from Downloads.
     FilingCoordinator &filing() const { return *m_filing; }
     // Where the filing flow leaves a new document's draft for the document screen.
@@ -322,7 +322,7 @@ private:
     std::unique_ptr<HolidayStore> m_holidays;
     bool m_watchingPower = false;
     std::unique_ptr<ProactiveService> m_proactive;
-    std::unique_ptr<Assistants> m_assistants;
+    std::unique_ptr<OneShotQuestions> m_oneShotQuestions;
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;

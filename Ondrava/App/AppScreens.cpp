@@ -16,7 +16,7 @@
 #include "AssetRepository.h"
 #include "AssetVault.h"
 #include "AssistSettingsModel.h"
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "AutoFillController.h"
 #include "BackupServices.h"
 #include "CUHUDPanel.h"
@@ -721,7 +721,7 @@ void AppScreens::makeRecordScreens()
         settings.updateCaps(pick.id, pick.model, false, std::nullopt, QDateTime::currentDateTime());
     };
     records.setAiConsent = [&preferences](bool value) { preferences.setAiConsent(value); };
-    records.assistants = &container.assistants();
+    records.questions = &container.oneShotQuestions();
     records.context = &container.context();
     records.hasApiKey = [&settings] { return settings.hasApiKey(); };
     records.aiConsent = [&preferences] { return preferences.aiConsent(); };
