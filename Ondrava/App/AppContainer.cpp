@@ -42,7 +42,7 @@
 #include "LocalImage.h"
 #include "ModelList.h"
 #include "NativeTools.h"
-#include "CenterNotices.h"
+#include "BriefSchedule.h"
 #include "HolidayStore.h"
 #include "Notifier.h"
 #include "OwnerAuthenticator.h"
@@ -599,7 +599,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     auto selfPerson = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
         return self ? self->selfPersonId() : std::nullopt;
     };
-    m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
+    m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
     m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
@@ -625,7 +625,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     // The brief's service posts through the center's notices.
     m_proactive = std::make_unique<ProactiveService>(*m_store,
                                                      ProactiveService::Switches::of(*m_preferences, *m_settings),
-                                                     m_llm, *m_context, *m_centerNotices);
+                                                     m_llm, *m_context, *m_briefSchedule);
 }
 
 void AppContainer::buildFiling()

@@ -50,7 +50,7 @@ class ScopedSyncSource;
 class SyncEngine;
 class CloudAccount;
 class OAuthSignIn;
-class CenterNotices;
+class BriefSchedule;
 class NotificationCenter;
 class Notifier;
 class ReminderScheduler;
@@ -317,7 +317,7 @@ private:
     std::unique_ptr<AfterTurnFollowUp> m_followUp;
     std::unique_ptr<NotificationCenter> m_notifications;
     std::unique_ptr<Notifier> m_notifier;
-    std::unique_ptr<CenterNotices> m_centerNotices;
+    std::unique_ptr<BriefSchedule> m_briefSchedule;
     std::unique_ptr<ReminderScheduler> m_scheduler;
     std::unique_ptr<HolidayStore> m_holidays;
     bool m_watchingPower = false;
