@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AssetGraph.h"
+#include "AssetRepository.h"
 #include "VaultDeps.h"
 
 #include <QHash>
@@ -14,7 +15,7 @@
 // The relation graph page: every asset with a relation as a node placed by a force-directed
 // layout (kept until the nodes or the number of relations change; nodes can be dragged), every
 // relation as an edge, and the focus on one account with what it depends on and what would
-// fall with it.
+// fall with it. Read again after every save of the library, on a worker over a reader.
 class AssetGraphModel : public QObject
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ signals:
     void changed();
 
 private:
+    void show(AssetRepository::IndexedLibrary indexed);
+
     VaultDeps m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
@@ -67,4 +70,6 @@ private:
     std::optional<qint64> m_focus;
     // Counts layout requests, so a worker's late answer for an older graph is dropped.
     quint64 m_layoutRun = 0;
+    // Bumped by every reload, so that only the latest read is shown.
+    quint64 m_load = 0;
 };

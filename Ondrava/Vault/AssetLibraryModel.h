@@ -30,6 +30,8 @@ class AssetLibraryModel : public QAbstractListModel
     // The key figures show only while nothing narrows the list.
     Q_PROPERTY(bool showsFigures READ showsFigures NOTIFY filterChanged)
     Q_PROPERTY(int shownCount READ rowCount NOTIFY filterChanged)
+    // The rows come a page at a time as the view nears their end.
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY filterChanged)
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, FavoriteRole, DependentsRole,
@@ -60,6 +62,10 @@ public:
     static bool matches(const Asset &asset, std::optional<AssetKind> kind, bool favoritesOnly, const QString &search);
 
     Q_INVOKABLE void reload();
+    bool hasMore() const { return m_shown.size() > m_pageEnd; }
+    // Another page of rows, when there are more.
+    Q_INVOKABLE void showMore();
+    static constexpr int rowsPerPage = 100;
 
 signals:
     void filterChanged();
@@ -82,6 +88,8 @@ private:
     // Bumped by every reload, so that only the latest read is shown.
     quint64 m_load = 0;
     QList<qsizetype> m_shown; // places in m_library.assets
+    // The rows given to the view: the first of m_shown.
+    qsizetype m_pageEnd = rowsPerPage;
     QHash<int, int> m_shownPerKind;
     QString m_query;
     int m_kindFilter = -1;
