@@ -68,7 +68,7 @@ list(APPEND ONDRAVA_UNITY_ALONE
   tests/FilingScreens/StatementImportTest.cpp tests/Kit/KitFieldsTest.cpp
   tests/Kit/KitLooksTest.cpp tests/Kit/KitViewsTest.cpp
   tests/LanguageModels/ServiceSettingsTest.cpp tests/ModelScreens/ScreenViewsTest.cpp
-  tests/ModelScreens/ServicesScreenTest.cpp tests/Plans/PlanRepositoryTest.cpp
+  tests/ModelScreens/ModelServicesScreenTest.cpp tests/Plans/PlanRepositoryTest.cpp
   tests/Plans/PlanSaveRollbackTest.cpp tests/Plans/PlanTextsTest.cpp
   tests/Plans/PlanToolsAgentTest.cpp tests/Plans/PlanToolsTest.cpp tests/Platform/CpaceTest.cpp
   tests/Platform/FreedesktopNotifierTest.cpp tests/Server/RelayLimitsTest.cpp

@@ -21,7 +21,7 @@ class CardActions
 public:
     virtual ~CardActions() = default;
     // The card brought up to date with its record (a deleted record, a completed reminder).
-    virtual chatcard::ChatCard perform(const chatcard::ChatCard &card) = 0;
+    virtual chatcard::ChatCard refresh(const chatcard::ChatCard &card) = 0;
     virtual QCoro::Task<CardActionOutcome> run(chatcard::ChatCard card, chatcard::CardAction action) = 0;
     // A reminder with that title on that day; false when it could not be saved.
     virtual bool addReminder(const QString &title, const Day &day) = 0;

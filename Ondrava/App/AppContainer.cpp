@@ -23,7 +23,7 @@
 #include "AssetVault.h"
 #include "FamilySync.h"
 #include "FamilyMoves.h"
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "AddressOpener.h"
 #include "CalculatorModel.h"
 #include "MarkdownModel.h"
@@ -31,7 +31,7 @@
 #include "ClipboardStore.h"
 #include "FormatterModel.h"
 #include "Appearance.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "DataTools.h"
@@ -42,7 +42,7 @@
 #include "LocalImage.h"
 #include "ModelList.h"
 #include "NativeTools.h"
-#include "CenterNotices.h"
+#include "BriefSchedule.h"
 #include "HolidayStore.h"
 #include "Notifier.h"
 #include "OwnerAuthenticator.h"
@@ -438,7 +438,7 @@ void AppContainer::buildModelClients()
         LLMConfig config = co_await loading;
         co_return config;
     });
-    m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
+    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision);
 }
 
 void AppContainer::buildSources(const Deps &deps, bool inMemory)
@@ -586,12 +586,12 @@ void AppContainer::buildAssistant(const Deps &deps)
     // Before any turn: what the program's last run left half-written is told as cut off.
     m_runner->recoverCutOffTurns();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(deps.idleInhibitor);
-    m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
+    m_followUp = std::make_unique<AfterTurnFollowUp>(m_runner.get(), m_store.get(), m_llm,
                                            [preferences] { return preferences->aiConsent(); });
     // Every finished turn, whichever chat or caller asked for it, is followed up.
-    connect(m_runner.get(), &AgentRunner::turnFinished, m_chat.get(), &ChatService::afterTurn);
+    connect(m_runner.get(), &AgentRunner::turnFinished, m_followUp.get(), &AfterTurnFollowUp::afterTurn);
     // Memory extraction sees the conversation with every secret masked.
-    m_chat->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+    m_followUp->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
 }
 
 void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
@@ -599,7 +599,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     auto selfPerson = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
         return self ? self->selfPersonId() : std::nullopt;
     };
-    m_centerNotices = std::make_unique<CenterNotices>(*m_notifier);
+    m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
     m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
@@ -633,7 +633,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     // The brief's service posts through the center's notices.
     m_proactive = std::make_unique<ProactiveService>(*m_store,
                                                      ProactiveService::Switches::of(*m_preferences, *m_settings),
-                                                     m_llm, *m_context, *m_centerNotices);
+                                                     m_llm, *m_context, *m_briefSchedule);
 }
 
 void AppContainer::buildFiling()
@@ -649,7 +649,7 @@ void AppContainer::buildFiling()
     filingHooks.recognizer = makeTextRecognizer();
     // A file still being filed as the container goes gets no answer rather than a dead assistant.
     filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
-        return self ? self->assistants().askJSON(std::move(system), std::move(user)) : noAnswer();
+        return self ? self->oneShotQuestions().askJSON(std::move(system), std::move(user)) : noAnswer();
     };
     filingHooks.selfPersonId = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
         return self ? self->selfPersonId() : std::nullopt;

@@ -36,8 +36,8 @@ class MarkdownModel;
 class ClipboardAccess;
 class ClipboardStore;
 class FormatterModel;
-class Assistants;
-class ChatService;
+class OneShotQuestions;
+class AfterTurnFollowUp;
 class ContextLoader;
 class DataStore;
 class ModelList;
@@ -50,7 +50,7 @@ class ScopedSyncSource;
 class SyncEngine;
 class CloudAccount;
 class OAuthSignIn;
-class CenterNotices;
+class BriefSchedule;
 class NotificationCenter;
 class Notifier;
 class ReminderScheduler;
@@ -177,7 +177,7 @@ public:
     ToolRegistry &registry() const { return *m_registry; }
     PlanRepository &plans() const { return *m_plans; }
     std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
-    ChatService &chat() const { return *m_chat; }
+    AfterTurnFollowUp &followUp() const { return *m_followUp; }
     AgentRunner &runner() const { return *m_runner; }
     NotificationCenter &notifications() const { return *m_notifications; }
     Notifier &notifier() const { return *m_notifier; }
@@ -185,7 +185,7 @@ public:
     // China's holiday arrangements for the calendar and the tray, refreshed weekly.
     HolidayStore &holidays() const { return *m_holidays; }
     ProactiveService &proactive() const { return *m_proactive; }
-    Assistants &assistants() const { return *m_assistants; }
+    OneShotQuestions &oneShotQuestions() const { return *m_oneShotQuestions; }
     // Files dropped on the window, opened with the program or taken from Downloads.
     FilingCoordinator &filing() const { return *m_filing; }
     // Where the filing flow leaves a new document's draft for the document screen.
@@ -317,15 +317,15 @@ private:
     std::unique_ptr<ToolGate> m_toolGate;
     std::unique_ptr<ToolRegistry> m_registry;
     std::unique_ptr<AgentRunner> m_runner;
-    std::unique_ptr<ChatService> m_chat;
+    std::unique_ptr<AfterTurnFollowUp> m_followUp;
     std::unique_ptr<NotificationCenter> m_notifications;
     std::unique_ptr<Notifier> m_notifier;
-    std::unique_ptr<CenterNotices> m_centerNotices;
+    std::unique_ptr<BriefSchedule> m_briefSchedule;
     std::unique_ptr<ReminderScheduler> m_scheduler;
     std::unique_ptr<HolidayStore> m_holidays;
     bool m_watchingPower = false;
     std::unique_ptr<ProactiveService> m_proactive;
-    std::unique_ptr<Assistants> m_assistants;
+    std::unique_ptr<OneShotQuestions> m_oneShotQuestions;
     std::shared_ptr<ReplyKeepAlive> m_replyKeepAlive;
     std::shared_ptr<SpeechRecognizer> m_speechRecognizer;
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;

@@ -16,7 +16,7 @@
 #include "AssetRepository.h"
 #include "AssetVault.h"
 #include "AssistSettingsModel.h"
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "AutoFillController.h"
 #include "BackupServices.h"
 #include "CUHUDPanel.h"
@@ -25,7 +25,7 @@
 #include "CalendarServices.h"
 #include "CaptureExclusion.h"
 #include "ChatLayoutLog.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "ChatViewModel.h"
 #include "ClipboardStore.h"
 #include "CloudAccount.h"
@@ -262,7 +262,7 @@ std::function<void(const QString &, QObject *, std::function<void(bool)>)> owner
     };
 }
 
-SettingsDeps settingsEnvironment(AppContainer &container, Navigator *navigator)
+SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
 {
     SettingsDeps env;
     env.store = &container.store();
@@ -498,7 +498,7 @@ ClipboardStore *AppScreens::clipboardStore() const { return &m_container.clipboa
 FormatterModel *AppScreens::formatterModel() const { return &m_container.formatter(); }
 CloudAccount *AppScreens::cloudAccount() const { return &m_container.cloudAccount(); }
 
-ChatDeps AppScreens::chatEnvironment()
+ChatDeps AppScreens::chatDeps()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
     UserPreferences &preferences = m_container.preferences();
@@ -536,7 +536,7 @@ ChatDeps AppScreens::chatEnvironment()
 void AppScreens::makeChat()
 {
     UserPreferences &preferences = m_container.preferences();
-    ChatDeps chat = chatEnvironment();
+    ChatDeps chat = chatDeps();
     // The chat view model's speaker is the one speaker: its read-aloud buttons and these hooks.
     chat.autoSpeak = [&preferences] { return preferences.autoSpeak(); };
     chat.speak = [this](const QString &text) { m_chat->speaker()->speak(text); };
@@ -593,7 +593,7 @@ void AppScreens::makeNavigation()
 void AppScreens::makeSettingsScreens()
 {
     AppContainer &container = m_container;
-    m_settingsScreens = new SettingsScreens(settingsEnvironment(container, m_navigator), this);
+    m_settingsScreens = new SettingsScreens(settingsDeps(container, m_navigator), this);
     SyncEngine *syncEngine = &container.syncEngine();
     for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::lastErrorChanged, &SyncEngine::peersChanged,
                         &SyncEngine::rosterStateChanged})
@@ -721,7 +721,7 @@ void AppScreens::makeRecordScreens()
         settings.updateCaps(pick.id, pick.model, false, std::nullopt, QDateTime::currentDateTime());
     };
     records.setAiConsent = [&preferences](bool value) { preferences.setAiConsent(value); };
-    records.assistants = &container.assistants();
+    records.questions = &container.oneShotQuestions();
     records.context = &container.context();
     records.hasApiKey = [&settings] { return settings.hasApiKey(); };
     records.aiConsent = [&preferences] { return preferences.aiConsent(); };
@@ -740,35 +740,35 @@ void AppScreens::makeMeScreen()
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
-    MeDeps meEnvironment;
-    meEnvironment.selfPersonId = selfPerson;
+    MeDeps meDeps;
+    meDeps.selfPersonId = selfPerson;
     SyncEngine *syncEngine = &container.syncEngine();
-    meEnvironment.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
+    meDeps.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
         const QString by = syncEngine->removedBy();
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
-    meEnvironment.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
+    meDeps.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
     // The family's summary and removal notice come from the family home, made before.
     FamilyHomeScreens *familyHome = m_familyHome;
-    meEnvironment.familySummary = [familyHome] { return familyHome->summaryText(); };
-    meEnvironment.familyRemovedFrom = [familyHome]() -> std::optional<QString> {
+    meDeps.familySummary = [familyHome] { return familyHome->summaryText(); };
+    meDeps.familyRemovedFrom = [familyHome]() -> std::optional<QString> {
         if (!familyHome->deps().engine)
             return std::nullopt;
         return familyHome->deps().engine->removedFrom();
     };
-    meEnvironment.acknowledgeFamilyRemoval = [familyHome] { familyHome->acknowledgeRemoval(); };
+    meDeps.acknowledgeFamilyRemoval = [familyHome] { familyHome->acknowledgeRemoval(); };
     DataSources *sources = &container.sources();
     Connectors *connectors = &container.connectors();
-    meEnvironment.healthImport = [sources] { return sources->healthImport(); };
-    meEnvironment.calendarRead = [sources] { return sources->calendarRead(); };
-    meEnvironment.enabledConnectorNames = [connectors] {
+    meDeps.healthImport = [sources] { return sources->healthImport(); };
+    meDeps.calendarRead = [sources] { return sources->calendarRead(); };
+    meDeps.enabledConnectorNames = [connectors] {
         QStringList names;
         for (Connector *connector : connectors->availableConnectors())
             if (connector->enabled())
                 names << connector->name();
         return names;
     };
-    m_me = new MeScreenModel(&store, &preferences, m_navigator, std::move(meEnvironment), this);
+    m_me = new MeScreenModel(&store, &preferences, m_navigator, std::move(meDeps), this);
     for (Connector *connector : connectors->availableConnectors())
         connect(connector, &Connector::stateChanged, m_me, &MeScreenModel::refresh);
     connect(sources, &DataSources::calendarReadChanged, m_me, &MeScreenModel::refresh);
@@ -967,7 +967,7 @@ void AppScreens::makeFloatingPanels()
     m_container.hotkeyState().setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
 
     QuickAskDeps quick;
-    quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatEnvironment(), parent); };
+    quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
     };

@@ -234,7 +234,7 @@ signals:
 private:
     // The makers, in the order the constructor runs them; each builds over what the ones
     // before it made.
-    ChatDeps chatEnvironment();
+    ChatDeps chatDeps();
     void makeChat();
     void makeNavigation();
     void makeHomeScreens();

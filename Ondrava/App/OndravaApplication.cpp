@@ -9,7 +9,7 @@
 #include "AppCatalog.h"
 #include "AskOndravaIntent.h"
 #include "AutoFillController.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "ChatViewModel.h"
 #include "ClipboardStore.h"
 #include "DesktopAlarms.h"
@@ -150,10 +150,10 @@ void OndravaApplication::setAskResponder(AskResponder responder)
     m_askResponder = std::move(responder);
 }
 
-OndravaApplication::AskResponder OndravaApplication::chatResponder(ChatService *chat)
+OndravaApplication::AskResponder OndravaApplication::chatResponder(AfterTurnFollowUp *chat)
 {
     return [chat](const QString &text, std::function<void(const QString &)> reply) {
-        [](ChatService *chat, QString text, std::function<void(const QString &)> reply) -> QCoro::Task<void> {
+        [](AfterTurnFollowUp *chat, QString text, std::function<void(const QString &)> reply) -> QCoro::Task<void> {
             const QString answer = co_await chat->ask(std::move(text));
             // A terminal shows no Markdown.
             reply(markdownPlainText(answer));

@@ -10,7 +10,7 @@
 class AppContainer;
 class AppDelegate;
 class AppScreens;
-class ChatService;
+class AfterTurnFollowUp;
 class ChatViewModel;
 class InstanceBus;
 class AppCommands;
@@ -70,7 +70,7 @@ public:
     // with one that answers, such as a chat turn.
     void setAskResponder(AskResponder responder);
     // Answers with one whole chat turn in a new conversation.
-    static AskResponder chatResponder(ChatService *chat);
+    static AskResponder chatResponder(AfterTurnFollowUp *chat);
 
     // The main window once made; floating panels never count as it.
     QQuickWindow *mainWindow() const;

@@ -262,7 +262,7 @@ int main(int argc, char **argv)
     // Registering the link handler writes and syncs two files on a new home: not before the window shows.
     QObject::connect(&ondrava, &OndravaApplication::launched, &ondrava, registerLinkHandler, Qt::SingleShotConnection);
     // "ondrava ask": one whole turn in a new conversation; the caller gets the final text.
-    ondrava.setAskResponder(OndravaApplication::chatResponder(&ondrava.container().chat()));
+    ondrava.setAskResponder(OndravaApplication::chatResponder(&ondrava.container().followUp()));
     for (const QString &link : links)
         ondrava.routeURL(link);
     if (!files.isEmpty())

@@ -80,7 +80,7 @@ ChatViewModel::ChatViewModel(ChatDeps deps, QObject *parent)
         m_deps.plans = std::make_shared<PlanRepository>(*m_deps.store, nullptr);
     if (!m_deps.refreshCard && m_deps.cardActions) {
         std::shared_ptr<CardActions> actions = m_deps.cardActions;
-        m_deps.refreshCard = [actions](const chatcard::ChatCard &card) { return actions->perform(card); };
+        m_deps.refreshCard = [actions](const chatcard::ChatCard &card) { return actions->refresh(card); };
     }
 }
 

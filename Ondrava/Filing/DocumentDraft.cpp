@@ -33,11 +33,11 @@ DocumentDraft DocumentDraft::merging(const DocumentDraft &recognised, const std:
     return out;
 }
 
-Assistants::Scan mergeScanFields(const Assistants::Scan &current, const Assistants::Scan &scanned, bool firstPhoto)
+OneShotQuestions::Scan mergeScanFields(const OneShotQuestions::Scan &current, const OneShotQuestions::Scan &scanned, bool firstPhoto)
 {
-    const Assistants::Scan &winner = firstPhoto ? scanned : current;
-    const Assistants::Scan &other = firstPhoto ? current : scanned;
-    Assistants::Scan out;
+    const OneShotQuestions::Scan &winner = firstPhoto ? scanned : current;
+    const OneShotQuestions::Scan &other = firstPhoto ? current : scanned;
+    OneShotQuestions::Scan out;
     out.type = preferring(winner.type, other.type);
     out.name = preferring(winner.name, other.name);
     out.number = preferring(winner.number, other.number);

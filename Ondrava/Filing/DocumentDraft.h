@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "Day.h"
 
 #include <QString>
@@ -47,7 +47,7 @@ struct DocumentRecognition
 
 // Two sets of fields read from photos, field by field: for the first photo the second set wins
 // where it has a value; for a later photo the first set wins where it has one.
-Assistants::Scan mergeScanFields(const Assistants::Scan &current, const Assistants::Scan &scanned, bool firstPhoto);
+OneShotQuestions::Scan mergeScanFields(const OneShotQuestions::Scan &current, const OneShotQuestions::Scan &scanned, bool firstPhoto);
 
 // The hand-over from the filing flow to a new document screen: the flow leaves a draft and the
 // recognition it started, then opens the screen, which takes both. The container owns one and

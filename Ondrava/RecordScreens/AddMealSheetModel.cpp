@@ -77,7 +77,7 @@ void AddMealSheetModel::setType(const QString &type)
 
 bool AddMealSheetModel::offersEstimate() const
 {
-    return assistants && hasApiKey && hasApiKey() && aiConsent && aiConsent();
+    return questions && hasApiKey && hasApiKey() && aiConsent && aiConsent();
 }
 
 QVariantList AddMealSheetModel::typeOptions() const
@@ -122,10 +122,10 @@ QCoro::Task<void> AddMealSheetModel::estimate()
                     + QString::fromLatin1(data.toBase64());
         }
     }
-    std::optional<Assistants::MealEstimate> result;
+    std::optional<OneShotQuestions::MealEstimate> result;
     QString failure;
     try {
-        auto request = assistants->estimateMeal(m_desc, image);
+        auto request = questions->estimateMeal(m_desc, image);
         result = co_await request;
     } catch (const LLMError &error) {
         if (error.kind == LLMError::Kind::unsupportedImage && setVisionSupported)

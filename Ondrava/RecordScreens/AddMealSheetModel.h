@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "FormSheet.h"
 
 #include <QDateTime>
@@ -64,7 +64,7 @@ public:
     std::shared_ptr<Meal> makeRecord(const QDateTime &now) const;
 
     // Set by the diet screen.
-    Assistants *assistants = nullptr;
+    OneShotQuestions *questions = nullptr;
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
     std::function<std::optional<bool>()> visionSupported;

@@ -48,7 +48,7 @@ DietScreenModel::DietScreenModel(RecordDeps deps, QObject *parent)
 {
     watch({Meal::staticSchema().typeName, ProfileEntry::staticSchema().typeName,
            HealthRecord::staticSchema().typeName});
-    m_add.assistants = m_deps.assistants;
+    m_add.questions = m_deps.questions;
     m_add.hasApiKey = m_deps.hasApiKey;
     m_add.aiConsent = m_deps.aiConsent;
     ServiceSettings *settings = m_deps.settings;

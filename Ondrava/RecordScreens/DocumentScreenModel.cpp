@@ -564,7 +564,7 @@ void DocumentScreenModel::recognize(const QString &name, bool first)
     m_scanFailed = false;
     const QList<ScanRoute::Pick> picks = m_deps.scanPicks ? m_deps.scanPicks() : QList<ScanRoute::Pick>();
     m_canScan = !picks.isEmpty();
-    if (picks.isEmpty() || !m_deps.scanClient || !m_deps.assistants) {
+    if (picks.isEmpty() || !m_deps.scanClient || !m_deps.questions) {
         m_scanFailed = true;
         emit scanChanged();
         return;
@@ -599,13 +599,13 @@ void DocumentScreenModel::recognize(const QString &name, bool first)
 QCoro::Task<void> DocumentScreenModel::runScan(QString image, QList<ScanRoute::Pick> picks, bool first)
 {
     QPointer<DocumentScreenModel> self(this);
-    Assistants *assistants = m_deps.assistants;
+    OneShotQuestions *questions = m_deps.questions;
     const auto clientFor = m_deps.scanClient;
     const auto markNoImages = m_deps.markNoImages;
     for (int i = 0; i < picks.size(); ++i) {
-        std::optional<Assistants::Scan> scan;
+        std::optional<OneShotQuestions::Scan> scan;
         try {
-            auto request = assistants->scan(image, clientFor(picks.at(i)));
+            auto request = questions->scan(image, clientFor(picks.at(i)));
             scan = co_await request;
         } catch (const LLMError &error) {
             if (error.kind == LLMError::Kind::unsupportedImage && markNoImages)
@@ -622,13 +622,13 @@ QCoro::Task<void> DocumentScreenModel::runScan(QString image, QList<ScanRoute::P
     setScanning(false, true);
 }
 
-void DocumentScreenModel::applyScan(const Assistants::Scan &scan, bool first)
+void DocumentScreenModel::applyScan(const OneShotQuestions::Scan &scan, bool first)
 {
     if (!scan.type && !scan.number && !scan.holder && !scan.issuedAt && !scan.expiry) {
         setScanning(false, true);
         return;
     }
-    Assistants::Scan current;
+    OneShotQuestions::Scan current;
     current.type = m_type;
     current.name = nonEmpty(m_name);
     current.number = nonEmpty(m_number);
@@ -636,7 +636,7 @@ void DocumentScreenModel::applyScan(const Assistants::Scan &scan, bool first)
     current.note = nonEmpty(m_note);
     current.issuedAt = m_issued;
     current.expiry = m_expiry;
-    const Assistants::Scan merged = mergeScanFields(current, scan, first);
+    const OneShotQuestions::Scan merged = mergeScanFields(current, scan, first);
     if (merged.type && catalogued(*merged.type))
         m_type = *merged.type;
     // Model replies are bounded before they reach the form.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "DocumentDraft.h"
 #include "RecordScreenModel.h"
 #include "VaultGateModel.h"
@@ -134,7 +134,7 @@ public:
     Q_INVOKABLE void deletePhoto(int index);
     Q_INVOKABLE void acceptConsent();
     void recognize(const QString &name, bool first);
-    void applyScan(const Assistants::Scan &scan, bool first);
+    void applyScan(const OneShotQuestions::Scan &scan, bool first);
 
 signals:
     void edited();

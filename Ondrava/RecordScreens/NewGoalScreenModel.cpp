@@ -4,7 +4,7 @@
 #include "DayValue.h"
 #include "ServiceSettings.h"
 #include "UserPreferences.h"
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "Goal.h"
@@ -85,7 +85,7 @@ QVariantList NewGoalScreenModel::steps() const
 
 bool NewGoalScreenModel::offersPlan() const
 {
-    return m_deps.assistants && m_deps.hasApiKey && m_deps.hasApiKey() && m_deps.aiConsent && m_deps.aiConsent();
+    return m_deps.questions && m_deps.hasApiKey && m_deps.hasApiKey() && m_deps.aiConsent && m_deps.aiConsent();
 }
 
 bool NewGoalScreenModel::showsStepsTitle() const
@@ -112,7 +112,7 @@ void NewGoalScreenModel::plan()
 QCoro::Task<void> NewGoalScreenModel::runPlan()
 {
     QPointer<NewGoalScreenModel> self(this);
-    Assistants *assistants = m_deps.assistants;
+    OneShotQuestions *questions = m_deps.questions;
     const Day day = today();
     QStringList background;
     if (m_deps.context) {
@@ -123,10 +123,10 @@ QCoro::Task<void> NewGoalScreenModel::runPlan()
         if (snapshot.mood)
             background << *snapshot.mood;
     }
-    std::optional<QList<Assistants::Step>> result;
+    std::optional<QList<OneShotQuestions::Step>> result;
     QString failure;
     try {
-        auto request = assistants->planSteps(m_title, m_why, m_target, background.join(QLatin1Char('\n')));
+        auto request = questions->planSteps(m_title, m_why, m_target, background.join(QLatin1Char('\n')));
         result = co_await request;
     } catch (const LLMError &error) {
         failure = error.errorDescription();

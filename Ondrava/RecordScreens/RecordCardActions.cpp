@@ -52,7 +52,7 @@ Day RecordCardActions::today() const
     return Day::fromLocal(m_deps.now());
 }
 
-ChatCard RecordCardActions::perform(const ChatCard &card)
+ChatCard RecordCardActions::refresh(const ChatCard &card)
 {
     ChatCard out = card;
     const QString &type = card.type;

@@ -34,7 +34,7 @@ public:
 
     RecordCardActions(DataStore &store, Deps deps);
 
-    chatcard::ChatCard perform(const chatcard::ChatCard &card) override;
+    chatcard::ChatCard refresh(const chatcard::ChatCard &card) override;
     QCoro::Task<CardActionOutcome> run(chatcard::ChatCard card, chatcard::CardAction action) override;
     bool addReminder(const QString &title, const Day &day) override;
 

@@ -15,7 +15,7 @@
 class ServiceSettings;
 class OwnerAuthenticator;
 class UserPreferences;
-class Assistants;
+class OneShotQuestions;
 class ContextLoader;
 class Day;
 class DataStore;
@@ -71,8 +71,8 @@ struct RecordDeps
     Navigator *navigator = nullptr;
     // Where the filing flow leaves a new document's draft for the document screen.
     DocumentHandOver *documentHandOver = nullptr;
-    // The one-shot assistants (goal plans) and the snapshot of the user's data they are given.
-    Assistants *assistants = nullptr;
+    // The one-shot questions (goal plans) and the snapshot of the user's data they are given.
+    OneShotQuestions *questions = nullptr;
     ContextLoader *context = nullptr;
     // Whether a model service key is set and the user agreed to send data to it.
     std::function<bool()> hasApiKey;

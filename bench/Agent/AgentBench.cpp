@@ -7,7 +7,7 @@
 // machine's load does not inflate (a wait on the disk shows in the gap only).
 #include "AgentRunner.h"
 #include "TestSettings.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "ContextLoader.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
@@ -219,7 +219,7 @@ void BM_GuiGapToolFollowUp(benchmark::State &state)
 void BM_GuiGapAfterTurn(benchmark::State &state)
 {
     Fixture &f = fixture();
-    ChatService service(f.runner.get(), f.store.get(), f.runner->deps().llm, [] { return true; });
+    AfterTurnFollowUp service(f.runner.get(), f.store.get(), f.runner->deps().llm, [] { return true; });
     GuiGaps worst;
     for (auto _ : state) {
         StoredMessage m;

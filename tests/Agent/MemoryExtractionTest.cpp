@@ -1,5 +1,5 @@
 #include "AgentFixture.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "MemoryExtraction.h"
 
 #include "Memory.h"
@@ -91,7 +91,7 @@ protected:
     {
         server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", content}}));
     }
-    void extract(const ChatService::Exchange &window) { QCoro::waitFor(service.extractMemories(window)); }
+    void extract(const AfterTurnFollowUp::Exchange &window) { QCoro::waitFor(service.extractMemories(window)); }
     QString sentText() { return QString::fromStdString(requestMessages(0)[1]["content"].get<std::string>()); }
     QMap<qint64, QString> memories()
     {
@@ -101,7 +101,7 @@ protected:
         return out;
     }
 
-    ChatService service;
+    AfterTurnFollowUp service;
 };
 
 TEST_F(MemoryExtractionTest, ReplyIsAppliedInOneSave)
@@ -270,13 +270,13 @@ TEST_F(MemoryExtractionTest, AServiceGoneOrConsentWithdrawnBetweenMemoryPagesSen
                                                         QStringLiteral("manual"), at, at));
     ASSERT_TRUE(store.save());
     raiseRecordCounter(QStringLiteral("Memory"), kMemories);
-    const ChatService::Exchange window = {{"user", QStringLiteral("我下个月开始学游泳")}};
+    const AfterTurnFollowUp::Exchange window = {{"user", QStringLiteral("我下个月开始学游泳")}};
 
     for (const bool deleteService : {true, false}) {
         SCOPED_TRACE(deleteService ? "service deleted" : "consent withdrawn");
         reply(R"({"add":[{"content":"用户在学游泳","category":"goal"}]})");
         consent = true;
-        auto doomed = std::make_unique<ChatService>(runner.get(), &store, client, [this] { return consent; });
+        auto doomed = std::make_unique<AfterTurnFollowUp>(runner.get(), &store, client, [this] { return consent; });
         QElapsedTimer reading;
         reading.start();
         auto task = doomed->extractMemories(window);

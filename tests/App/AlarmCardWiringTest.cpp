@@ -60,12 +60,12 @@ TEST_F(AlarmCardWiringTest, TheSwitchSetsAndCancelsTheAlarm)
     ASSERT_TRUE(set.ref);
     EXPECT_EQ(set.state, QStringLiteral("active"));
     EXPECT_TRUE(container->alarms().isAlarmActive(*set.ref));
-    EXPECT_EQ(actions.perform(set).state, QStringLiteral("active"));
+    EXPECT_EQ(actions.refresh(set).state, QStringLiteral("active"));
 
     const CardActionOutcome off = QCoro::waitFor(actions.run(set, chatcard::CardAction::turnOff));
     ASSERT_TRUE(std::holds_alternative<chatcard::ChatCard>(off));
     EXPECT_EQ(std::get<chatcard::ChatCard>(off).state, QStringLiteral("off"));
     EXPECT_FALSE(container->alarms().isAlarmActive(*set.ref));
     // The stored card still says active: shown again, it follows the alarm.
-    EXPECT_EQ(actions.perform(set).state, QStringLiteral("off"));
+    EXPECT_EQ(actions.refresh(set).state, QStringLiteral("off"));
 }

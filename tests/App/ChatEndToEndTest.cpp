@@ -54,7 +54,7 @@ TEST_F(ChatEndToEndTest, AskRunsAWholeTurnAgainstTheActiveServiceAndAnswersWithT
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("明天**"), QStringLiteral("晴**。")}));
 
     std::optional<QString> answer;
-    OndravaApplication::chatResponder(&app.container().chat())(QStringLiteral("明天天气？"),
+    OndravaApplication::chatResponder(&app.container().followUp())(QStringLiteral("明天天气？"),
                                                           [&](const QString &text) { answer = text; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     EXPECT_EQ(*answer, QStringLiteral("明天晴。"));

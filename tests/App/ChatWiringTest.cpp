@@ -1,7 +1,7 @@
 #include "AppContainer.h"
 #include "TestSettings.h"
 #include "ChatLayoutLog.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "Conversation.h"
 #include "ChatViewModel.h"
 #include "Eventually.h"
@@ -101,7 +101,7 @@ TEST_F(ChatWiringTest, EveryFinishedTurnIsFollowedUpWhicheverCallerAskedForIt)
 
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("晴。")}));
     server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "天气"}}));
-    const QString answer = QCoro::waitFor(container->chat().ask(QStringLiteral("天气")));
+    const QString answer = QCoro::waitFor(container->followUp().ask(QStringLiteral("天气")));
     EXPECT_EQ(answer, QStringLiteral("晴。"));
     std::optional<qint64> asked;
     for (const auto &conversation : container->store().all<Conversation>())

@@ -1,6 +1,6 @@
 #include "AgentFixture.h"
 #include "AppLanguage.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "ChatViewModel.h"
 #include "Eventually.h"
 #include "ReplyTexts.h"
@@ -177,9 +177,9 @@ TEST_F(ChatViewModelTest, ShownRows)
     EXPECT_FALSE(ChatViewModel::isShown(card, cards));
 }
 
-TEST_F(ChatViewModelTest, ChatServiceTitlesAndAnswersAsk)
+TEST_F(ChatViewModelTest, FollowUpTitlesAndAnswersAsk)
 {
-    ChatService service(runner.get(), &store, client, [this] { return consent; });
+    AfterTurnFollowUp service(runner.get(), &store, client, [this] { return consent; });
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("周末去杭州")}));
     const QString reply = QCoro::waitFor(service.ask(QStringLiteral("帮我计划周末去杭州")));
     EXPECT_EQ(reply, QStringLiteral("周末去杭州"));

@@ -1,6 +1,6 @@
 #include "AppLanguage.h"
 #include "TestSettings.h"
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "DataStore.h"
 #include "Eventually.h"
 #include "Document.h"
@@ -153,7 +153,7 @@ protected:
     {
         EXPECT_TRUE(server.start());
         LLMConfig config{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试")};
-        assistants = std::make_unique<Assistants>(std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(config)),
+        questions = std::make_unique<OneShotQuestions>(std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(config)),
                                                   nullptr);
         FilingCoordinator::Deps hooks;
         hooks.store = store.get();
@@ -161,7 +161,7 @@ protected:
         hooks.serviceSettings = &settings;
         hooks.preferences = &made.preferences;
         hooks.today = [] { return kToday; };
-        hooks.askJSON = [this](QString system, QString user) { return assistants->askJSON(system, user); };
+        hooks.askJSON = [this](QString system, QString user) { return questions->askJSON(system, user); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
     }
 
@@ -182,7 +182,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     FakeLLMServer server;
     QNetworkAccessManager network;
-    std::unique_ptr<Assistants> assistants;
+    std::unique_ptr<OneShotQuestions> questions;
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     TestSettings made;
     ServiceSettings &settings = made.settings;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-// The clipboard history and the concealed copies used to keep counters of their own.
+// The clipboard history and the concealed copies count changes with one counter.
 TEST(DesktopClipboard, EveryReaderSeesTheSameChangeCount)
 {
     QtClipboardAccess history;

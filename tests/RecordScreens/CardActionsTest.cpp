@@ -94,37 +94,37 @@ TEST_F(CardActionsTest, RefreshFollowsTheRecords)
     ASSERT_TRUE(store->save());
     selfPerson = 6;
 
-    ChatCard first = actions->perform(card("reminder", 1));
+    ChatCard first = actions->refresh(card("reminder", 1));
     EXPECT_EQ(first.time, QStringLiteral("09:00"));
     EXPECT_EQ(first.state, QStringLiteral("active"));
-    ChatCard second = actions->perform(card("reminder", 2));
+    ChatCard second = actions->refresh(card("reminder", 2));
     EXPECT_EQ(second.time, QStringLiteral("17:35"));
     EXPECT_EQ(second.state, QStringLiteral("done"));
-    EXPECT_EQ(actions->perform(card("reminder")).state, QStringLiteral("deleted"));
-    EXPECT_EQ(actions->perform(card("expense", 4)).state, QStringLiteral("deleted"));
+    EXPECT_EQ(actions->refresh(card("reminder")).state, QStringLiteral("deleted"));
+    EXPECT_EQ(actions->refresh(card("expense", 4)).state, QStringLiteral("deleted"));
 
-    const ChatCard relative = actions->perform(card("document", 1));
+    const ChatCard relative = actions->refresh(card("document", 1));
     EXPECT_TRUE(relative.owner && relative.owner->contains(QStringLiteral("阿甲")));
     EXPECT_TRUE(relative.masked.has_value());
-    EXPECT_FALSE(actions->perform(card("document", 2)).owner.has_value());
-    EXPECT_EQ(actions->perform(card("person", 5)).title, mother->name());
+    EXPECT_FALSE(actions->refresh(card("document", 2)).owner.has_value());
+    EXPECT_EQ(actions->refresh(card("person", 5)).title, mother->name());
 
-    ChatCard account = actions->perform(card("account", 9));
+    ChatCard account = actions->refresh(card("account", 9));
     EXPECT_EQ(account.title, QStringLiteral("邮箱"));
     EXPECT_EQ(account.note, QStringLiteral("me@example.org"));
     EXPECT_FALSE(account.hasImage);
     password->setValue(QStringLiteral("pp1:sealed"));
     ASSERT_TRUE(store->save());
-    EXPECT_TRUE(actions->perform(card("account", 9)).hasImage);
-    EXPECT_EQ(actions->perform(card("account")).state, QStringLiteral("deleted"));
+    EXPECT_TRUE(actions->refresh(card("account", 9)).hasImage);
+    EXPECT_EQ(actions->refresh(card("account")).state, QStringLiteral("deleted"));
 
     ChatCard alarm = card("alarm");
     alarm.ref = QStringLiteral("8d3670ea-21b1-8297-8d18-1c79f9833e87");
-    EXPECT_EQ(actions->perform(alarm).state, QStringLiteral("active"));
+    EXPECT_EQ(actions->refresh(alarm).state, QStringLiteral("active"));
     pending = false;
-    EXPECT_EQ(actions->perform(alarm).state, QStringLiteral("off"));
+    EXPECT_EQ(actions->refresh(alarm).state, QStringLiteral("off"));
     const ChatCard other = card("weather", 3);
-    EXPECT_EQ(actions->perform(other), other);
+    EXPECT_EQ(actions->refresh(other), other);
 
     const auto secret = actions->documentSecret(card("document", 1));
     ASSERT_TRUE(secret);

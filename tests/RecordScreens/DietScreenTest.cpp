@@ -1,6 +1,6 @@
 #include "RecordFixture.h"
 
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "DietScreenModel.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"
@@ -25,12 +25,12 @@ protected:
         EXPECT_TRUE(server.start());
         LLMConfig config{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};
         auto client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(config));
-        assistants = std::make_unique<Assistants>(client, client);
+        questions = std::make_unique<OneShotQuestions>(client, client);
     }
     RecordDeps dietEnvironment()
     {
         RecordDeps env = environment();
-        env.assistants = assistants.get();
+        env.questions = questions.get();
         env.hasApiKey = [] { return true; };
         env.aiConsent = [] { return true; };
         return env;
@@ -51,7 +51,7 @@ protected:
 
     FakeLLMServer server;
     QNetworkAccessManager network;
-    std::unique_ptr<Assistants> assistants;
+    std::unique_ptr<OneShotQuestions> questions;
 };
 
 TEST_F(DietTest, AutomaticTarget)

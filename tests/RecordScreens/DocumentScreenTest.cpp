@@ -1,6 +1,6 @@
 #include "RecordFixture.h"
 
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "Document.h"
 #include "DocumentDraft.h"
 #include "DocumentScreenModel.h"
@@ -28,7 +28,7 @@ protected:
     DocumentTest()
     {
         EXPECT_TRUE(server.start());
-        assistants = std::make_unique<Assistants>(nullptr, nullptr);
+        questions = std::make_unique<OneShotQuestions>(nullptr, nullptr);
     }
     std::shared_ptr<Person> person(qint64 id, const QString &name, const QString &relation = QString())
     {
@@ -56,7 +56,7 @@ protected:
     RecordDeps scanEnvironment(QStringList services = {QStringLiteral("m1")})
     {
         RecordDeps env = environment();
-        env.assistants = assistants.get();
+        env.questions = questions.get();
         env.aiConsent = [this] { return consent; };
         env.setAiConsent = [this](bool value) { consent = value; };
         env.scanPicks = [services] {
@@ -79,7 +79,7 @@ protected:
 
     FakeLLMServer server;
     QNetworkAccessManager network;
-    std::unique_ptr<Assistants> assistants;
+    std::unique_ptr<OneShotQuestions> questions;
     bool consent = true;
     QStringList noImages;
 };
@@ -467,9 +467,9 @@ TEST_F(DocumentTest, MergingRules)
     EXPECT_EQ(taken.type, QStringLiteral("passport"));
     EXPECT_EQ(taken.ownerId, 4);
 
-    Assistants::Scan current{QStringLiteral("visa"), std::nullopt, QStringLiteral("1"), std::nullopt, std::nullopt,
+    OneShotQuestions::Scan current{QStringLiteral("visa"), std::nullopt, QStringLiteral("1"), std::nullopt, std::nullopt,
                              std::nullopt, std::nullopt};
-    Assistants::Scan scanned{std::nullopt, QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("h"), std::nullopt,
+    OneShotQuestions::Scan scanned{std::nullopt, QStringLiteral("n"), QStringLiteral("2"), QStringLiteral("h"), std::nullopt,
                              std::nullopt, std::nullopt};
     EXPECT_EQ(mergeScanFields(current, scanned, true).number, QStringLiteral("2"));
     EXPECT_EQ(mergeScanFields(current, scanned, true).type, QStringLiteral("visa"));

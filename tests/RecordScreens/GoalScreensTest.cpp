@@ -1,6 +1,6 @@
 #include "RecordFixture.h"
 
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 #include "Eventually.h"
 #include "FakeLLMServer.h"
 #include "Goal.h"
@@ -23,12 +23,12 @@ protected:
         EXPECT_TRUE(server.start());
         LLMConfig config{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};
         auto client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(config));
-        assistants = std::make_unique<Assistants>(client, client);
+        questions = std::make_unique<OneShotQuestions>(client, client);
     }
     RecordDeps goalEnvironment(bool key = true, bool consent = true)
     {
         RecordDeps env = environment();
-        env.assistants = assistants.get();
+        env.questions = questions.get();
         env.hasApiKey = [key] { return key; };
         env.aiConsent = [consent] { return consent; };
         return env;
@@ -40,7 +40,7 @@ protected:
 
     FakeLLMServer server;
     QNetworkAccessManager network;
-    std::unique_ptr<Assistants> assistants;
+    std::unique_ptr<OneShotQuestions> questions;
 };
 
 TEST_F(GoalTest, PlanReplacesTheStepsAndCreateWritesGoalAndSteps)

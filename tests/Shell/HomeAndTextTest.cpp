@@ -380,11 +380,11 @@ TEST_F(PermissionsTest, StatesFollowGrantAndRequestedFlag)
     EXPECT_FALSE(monitor.polling());
 }
 
-class TrayDashboardTest : public OndravaTest
+class TrayDashboardContentTest : public OndravaTest
 {
 };
 
-TEST_F(TrayDashboardTest, RowsLabelsAndKeyboard)
+TEST_F(TrayDashboardContentTest, RowsLabelsAndKeyboard)
 {
     auto store = DataStore::inMemory();
     store->context().insert(makeDocument(1, "id_card", "驾照", today.adding(-40)));

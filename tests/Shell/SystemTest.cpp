@@ -621,11 +621,11 @@ TEST(TrayToggleTest, HidesAnOpenPanelElseOpensWhereTheIconCanBeReached)
     EXPECT_EQ(TrayToggle::floatingPosition(panel, screen), QPoint(790, 8));
 }
 
-class TrayDashboardTest : public OndravaTest
+class TrayDashboardPanelTest : public OndravaTest
 {
 };
 
-TEST_F(TrayDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
+TEST_F(TrayDashboardPanelTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
 {
     auto store = DataStore::inMemory();
     auto &context = store->context();
@@ -685,7 +685,7 @@ TEST_F(TrayDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-TEST_F(TrayDashboardTest, PanelTogglesAsAFloatingWindowWithoutATray)
+TEST_F(TrayDashboardPanelTest, PanelTogglesAsAFloatingWindowWithoutATray)
 {
     auto store = DataStore::inMemory();
     QQmlEngine engine;
@@ -757,7 +757,7 @@ TEST(PresenterAddresses, NothingOpensWhenNoApplicationTakesTheAddress)
     EXPECT_EQ(opener->opened[0].scheme(), QStringLiteral("mailto"));
 }
 
-TEST_F(TrayDashboardTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
+TEST_F(TrayDashboardPanelTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
 {
     const QString table = env.path(QStringLiteral("tray-holidays.json"));
     QFile file(table);

@@ -14,7 +14,7 @@ DetailScreen {
     title: qsTr("模型")
     onDismiss: if (services) services.back()
 
-    ModelScreenModel {
+    ModelServicesScreenModel {
         id: vm
         services: root.services
     }

@@ -4,11 +4,11 @@
 
 class Notifier;
 
-// The brief and the evening care schedule through the application's notifier.
-class CenterNotices : public ProactiveNotifier
+// Schedules the daily brief and the evening care as notifications of the application's notifier.
+class BriefSchedule : public ProactiveNotifier
 {
 public:
-    explicit CenterNotices(Notifier &notifier) : m_notifier(notifier) {}
+    explicit BriefSchedule(Notifier &notifier) : m_notifier(notifier) {}
 
     std::optional<QString> add(const ProactiveNotification &request) override;
     QStringList scheduledKeys() const override;

@@ -1,4 +1,4 @@
-#include "ModelScreenModel.h"
+#include "ModelServicesScreenModel.h"
 
 #include "ServiceSettings.h"
 #include "UserPreferences.h"
@@ -7,9 +7,9 @@
 #include "TextCut.h"
 #include "Toaster.h"
 
-ModelScreenModel::ModelScreenModel(QObject *parent) : QObject(parent) {}
+ModelServicesScreenModel::ModelServicesScreenModel(QObject *parent) : QObject(parent) {}
 
-void ModelScreenModel::setServices(ModelServices *services)
+void ModelServicesScreenModel::setServices(ModelServices *services)
 {
     if (m_services == services)
         return;
@@ -23,15 +23,15 @@ void ModelScreenModel::setServices(ModelServices *services)
                             &ServiceSettings::modelChanged, &ServiceSettings::visionFallbackChanged,
                             &ServiceSettings::visionFallbackModelChanged, &ServiceSettings::searchFallbackChanged,
                             &ServiceSettings::customsChanged})
-            m_watch << connect(s, signal, this, &ModelScreenModel::rebuild);
+            m_watch << connect(s, signal, this, &ModelServicesScreenModel::rebuild);
         m_watch << connect(&m_services->preferences(), &UserPreferences::aiConsentChanged, this,
-                           &ModelScreenModel::rebuild);
+                           &ModelServicesScreenModel::rebuild);
     }
     emit servicesChanged();
     rebuild();
 }
 
-void ModelScreenModel::setQuery(const QString &query)
+void ModelServicesScreenModel::setQuery(const QString &query)
 {
     if (m_query == query)
         return;
@@ -40,7 +40,7 @@ void ModelScreenModel::setQuery(const QString &query)
     rebuild();
 }
 
-void ModelScreenModel::rebuild()
+void ModelServicesScreenModel::rebuild()
 {
     if (!m_services)
         return;
@@ -110,13 +110,13 @@ void ModelScreenModel::rebuild()
     emit changed();
 }
 
-void ModelScreenModel::open(const QString &id)
+void ModelServicesScreenModel::open(const QString &id)
 {
     if (m_services)
         m_services->openProvider(id);
 }
 
-void ModelScreenModel::revoke()
+void ModelServicesScreenModel::revoke()
 {
     if (!m_services)
         return;

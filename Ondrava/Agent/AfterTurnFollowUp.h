@@ -11,13 +11,13 @@
 #include <optional>
 
 // Background work after each finished turn, and a whole turn for callers outside the chat.
-class ChatService : public QObject
+class AfterTurnFollowUp : public QObject
 {
     Q_OBJECT
 public:
     using Exchange = QList<std::pair<QString, QString>>; // role, content
 
-    ChatService(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm, std::function<bool()> aiConsent,
+    AfterTurnFollowUp(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm, std::function<bool()> aiConsent,
                 QObject *parent = nullptr);
 
     // The vault's secret detector: the text with every secret it finds masked. Until it is

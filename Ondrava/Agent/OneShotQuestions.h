@@ -17,7 +17,7 @@
 // One-shot model questions of the screens: a document in a photo, the calories of a meal,
 // a goal broken into steps, and a JSON object for a prompt of the caller's own. Each sends one
 // request without tools and reads the first JSON object of the reply.
-class Assistants
+class OneShotQuestions
 {
 public:
     struct Step
@@ -49,7 +49,7 @@ public:
     };
 
     // `vision` serves requests that carry a photo.
-    Assistants(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision);
+    OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision);
 
     // The clients read the current service settings when used; today is taken when asked.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -66,7 +66,7 @@ private:
     std::shared_ptr<LLMClient> m_vision;
 };
 
-size_t qHash(const Assistants::Step &step, size_t seed = 0) noexcept;
+size_t qHash(const OneShotQuestions::Step &step, size_t seed = 0) noexcept;
 
 QString scanPrompt(Region region);
 QString goalPrompt(const Day &today);

@@ -1,8 +1,8 @@
-#include "CenterNotices.h"
+#include "BriefSchedule.h"
 
 #include "Notifier.h"
 
-std::optional<QString> CenterNotices::add(const ProactiveNotification &request)
+std::optional<QString> BriefSchedule::add(const ProactiveNotification &request)
 {
     NotificationRequest out;
     out.identifier = request.identifier;
@@ -15,7 +15,7 @@ std::optional<QString> CenterNotices::add(const ProactiveNotification &request)
     return m_notifier.center().add(out);
 }
 
-QStringList CenterNotices::scheduledKeys() const
+QStringList BriefSchedule::scheduledKeys() const
 {
     const QSet<QString> keys = m_notifier.keys().all();
     QStringList out(keys.begin(), keys.end());
@@ -23,7 +23,7 @@ QStringList CenterNotices::scheduledKeys() const
     return out;
 }
 
-void CenterNotices::addScheduledKey(const QString &key)
+void BriefSchedule::addScheduledKey(const QString &key)
 {
     m_notifier.keys().insert(key);
 }

@@ -1,12 +1,12 @@
 #include "AgentFixture.h"
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 #include "Eventually.h"
 
 // The follow-up of a finished turn: a title for a conversation that has none, then extraction.
-class ChatServiceTest : public AgentTest
+class AfterTurnFollowUpTest : public AgentTest
 {
 protected:
-    ChatServiceTest() : service(runner.get(), &store, client, [this] { return consent; }) {}
+    AfterTurnFollowUpTest() : service(runner.get(), &store, client, [this] { return consent; }) {}
 
     void append(const QString &role, const QString &content)
     {
@@ -24,10 +24,10 @@ protected:
     QString title() { return conversationTitle(store, conversation).value_or(QString()); }
     QString systemOf(int n) { return QString::fromStdString(requestMessages(n)[0]["content"].get<std::string>()); }
 
-    ChatService service;
+    AfterTurnFollowUp service;
 };
 
-TEST_F(ChatServiceTest, NewConversationIsTitledFromItsFirstUserMessage)
+TEST_F(AfterTurnFollowUpTest, NewConversationIsTitledFromItsFirstUserMessage)
 {
     append(QStringLiteral("user"), QStringLiteral("帮我计划一下周末去杭州的行程") + QString(600, u'啊'));
     append(QStringLiteral("assistant"), QStringLiteral("好的"));
@@ -49,7 +49,7 @@ TEST_F(ChatServiceTest, NewConversationIsTitledFromItsFirstUserMessage)
     EXPECT_EQ(title(), QStringLiteral("杭州周末行程"));
 }
 
-TEST_F(ChatServiceTest, UntitledConversationIsAskedAgainAfterAnEmptyOrFailedTitle)
+TEST_F(AfterTurnFollowUpTest, UntitledConversationIsAskedAgainAfterAnEmptyOrFailedTitle)
 {
     append(QStringLiteral("user"), QStringLiteral("推荐一本书"));
     reply("“”。");
@@ -69,7 +69,7 @@ TEST_F(ChatServiceTest, UntitledConversationIsAskedAgainAfterAnEmptyOrFailedTitl
     EXPECT_EQ(title(), QStringLiteral("Book picks"));
 }
 
-TEST_F(ChatServiceTest, NothingIsAskedWithoutAFirstUserText)
+TEST_F(AfterTurnFollowUpTest, NothingIsAskedWithoutAFirstUserText)
 {
     followUp(); // no messages
     EXPECT_TRUE(server.requests().isEmpty());
@@ -91,7 +91,7 @@ TEST_F(ChatServiceTest, NothingIsAskedWithoutAFirstUserText)
     EXPECT_EQ(title(), kNewConversationTitle);
 }
 
-TEST_F(ChatServiceTest, AFollowUpOutlivingItsServiceWritesNothing)
+TEST_F(AfterTurnFollowUpTest, AFollowUpOutlivingItsServiceWritesNothing)
 {
     append(QStringLiteral("user"), QStringLiteral("帮我记一下周末的安排"));
     // The title reply arrives in two pieces well apart, so the service is gone before it ends.
@@ -100,7 +100,7 @@ TEST_F(ChatServiceTest, AFollowUpOutlivingItsServiceWritesNothing)
     slow.pieces = {body.left(body.size() / 2), body.mid(body.size() / 2)};
     slow.pauseMs = 150;
     server.enqueue(slow);
-    auto doomed = std::make_unique<ChatService>(runner.get(), &store, client, [] { return true; });
+    auto doomed = std::make_unique<AfterTurnFollowUp>(runner.get(), &store, client, [] { return true; });
     doomed->afterTurn(conversation);
     ASSERT_EVENTUALLY_EQ(server.requests().size(), 1);
     doomed.reset();

@@ -10,7 +10,7 @@
 // The model services screen: the active service, every service grouped and searchable, the
 // two capability fallbacks and the consent to share data. Everything but the search text is
 // read from the settings and rebuilt whenever a service setting changes.
-class ModelScreenModel : public QObject
+class ModelServicesScreenModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -32,7 +32,7 @@ class ModelScreenModel : public QObject
     Q_PROPERTY(QString consentText READ consentText NOTIFY changed)
 
 public:
-    explicit ModelScreenModel(QObject *parent = nullptr);
+    explicit ModelServicesScreenModel(QObject *parent = nullptr);
 
     ModelServices *services() const { return m_services; }
     void setServices(ModelServices *services);

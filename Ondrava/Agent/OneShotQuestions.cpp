@@ -1,4 +1,4 @@
-#include "Assistants.h"
+#include "OneShotQuestions.h"
 
 #include "AppLanguage.h"
 #include "DocTypes.h"
@@ -52,7 +52,7 @@ QString goalPrompt(const Day &today)
                          "\"detail\":\"怎么做，一两句\",\"due\":\"yyyy-MM-dd\"}]}");
 }
 
-size_t qHash(const Assistants::Step &step, size_t seed) noexcept
+size_t qHash(const OneShotQuestions::Step &step, size_t seed) noexcept
 {
     QtPrivate::QHashCombine combine;
     seed = combine(seed, step.title);
@@ -65,12 +65,12 @@ size_t qHash(const Assistants::Step &step, size_t seed) noexcept
     return combine(seed, step.due->day);
 }
 
-Assistants::Assistants(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision)
+OneShotQuestions::OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision)
     : m_llm(std::move(llm)), m_vision(std::move(vision))
 {
 }
 
-QCoro::Task<Assistants::Scan> Assistants::scan(QString image, std::shared_ptr<LLMClient> client) const
+QCoro::Task<OneShotQuestions::Scan> OneShotQuestions::scan(QString image, std::shared_ptr<LLMClient> client) const
 {
     const QString prompt = scanPrompt(Region::current());
     // Built before the wait: GCC 12 mishandles literals inside a co_await expression.
@@ -91,7 +91,7 @@ QCoro::Task<Assistants::Scan> Assistants::scan(QString image, std::shared_ptr<LL
     co_return scan;
 }
 
-QCoro::Task<Assistants::MealEstimate> Assistants::estimateMeal(QString text, std::optional<QString> image) const
+QCoro::Task<OneShotQuestions::MealEstimate> OneShotQuestions::estimateMeal(QString text, std::optional<QString> image) const
 {
     const QString prompt = QStringLiteral(
         "你是营养师。估算这一餐的食物与总热量（kcal，按常见份量），只输出 JSON："
@@ -114,7 +114,7 @@ QCoro::Task<Assistants::MealEstimate> Assistants::estimateMeal(QString text, std
     co_return meal;
 }
 
-QCoro::Task<QList<Assistants::Step>> Assistants::planSteps(QString title, QString why, std::optional<Day> target,
+QCoro::Task<QList<OneShotQuestions::Step>> OneShotQuestions::planSteps(QString title, QString why, std::optional<Day> target,
                                                           QString background) const
 {
     const Day today = Day::fromLocal(clock());
@@ -151,7 +151,7 @@ QCoro::Task<QList<Assistants::Step>> Assistants::planSteps(QString title, QStrin
     co_return steps;
 }
 
-QCoro::Task<std::optional<JSONObject>> Assistants::askJSON(QString system, QString user) const
+QCoro::Task<std::optional<JSONObject>> OneShotQuestions::askJSON(QString system, QString user) const
 {
     const ChatMessage message = ChatMessage::user(user);
     const QString reply = co_await ask(m_llm, system, message);

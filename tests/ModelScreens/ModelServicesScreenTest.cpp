@@ -2,7 +2,7 @@
 
 #include "AppDefaults.h"
 #include "FallbackModels.h"
-#include "ModelScreenModel.h"
+#include "ModelServicesScreenModel.h"
 #include "PickerModels.h"
 #include "ProviderRows.h"
 #include "ProviderSetupModel.h"
@@ -29,11 +29,11 @@ FakeLLMServer::Reply answer(const std::string &text)
 
 } // namespace
 
-class ServicesScreenTest : public ScreensTest
+class ModelServicesScreenTest : public ScreensTest
 {
 };
 
-TEST_F(ServicesScreenTest, RowsCardAndSearch)
+TEST_F(ModelServicesScreenTest, RowsCardAndSearch)
 {
     settings->setActiveProvider(u"deepseek"_qs);
     settings->saveModel(u"deepseek"_qs, QString());
@@ -41,7 +41,7 @@ TEST_F(ServicesScreenTest, RowsCardAndSearch)
     putKey(custom, u"sk-local-0000"_qs);
     settings->saveModel(custom, u"local-chat"_qs);
 
-    ModelScreenModel vm;
+    ModelServicesScreenModel vm;
     vm.setServices(services.get());
     EXPECT_TRUE(vm.showSearch());
     EXPECT_TRUE(vm.hasCurrent());
@@ -75,9 +75,9 @@ TEST_F(ServicesScreenTest, RowsCardAndSearch)
               Provider::find(u"deepseek"_qs)->defaultModel);
 }
 
-TEST_F(ServicesScreenTest, FallbackSubtitlesAndConsent)
+TEST_F(ModelServicesScreenTest, FallbackSubtitlesAndConsent)
 {
-    ModelScreenModel vm;
+    ModelServicesScreenModel vm;
     vm.setServices(services.get());
     EXPECT_EQ(vm.visionSubtitle(), u"用当前服务");
     EXPECT_EQ(vm.searchSubtitle(), u"用当前服务");
@@ -98,7 +98,7 @@ TEST_F(ServicesScreenTest, FallbackSubtitlesAndConsent)
     EXPECT_EQ(toast(), u"已撤回，AI 功能已停用");
 }
 
-TEST_F(ServicesScreenTest, CapabilityLine)
+TEST_F(ModelServicesScreenTest, CapabilityLine)
 {
     Provider visionRow;
     for (const Provider &row : Provider::catalog()) {
@@ -119,7 +119,7 @@ TEST_F(ServicesScreenTest, CapabilityLine)
     EXPECT_EQ(capabilityLine(*settings, *settings->provider(custom)), u"看图未检测 · 不能联网");
 }
 
-TEST_F(ServicesScreenTest, FallbackOptions)
+TEST_F(ModelServicesScreenTest, FallbackOptions)
 {
     const QString custom = addFakeService();
     putKey(custom, u"sk-local-0000"_qs);
@@ -164,7 +164,7 @@ TEST_F(ServicesScreenTest, FallbackOptions)
     EXPECT_EQ(done, 2);
 }
 
-TEST_F(ServicesScreenTest, VisionCheckSavesOnlyWhatReadsImages)
+TEST_F(ModelServicesScreenTest, VisionCheckSavesOnlyWhatReadsImages)
 {
     const QString custom = addFakeService();
     putKey(custom, u"sk-local-0000"_qs);
@@ -212,7 +212,7 @@ TEST_F(ServicesScreenTest, VisionCheckSavesOnlyWhatReadsImages)
     EXPECT_EQ(settings->visionFallbackModel(), u"eye-model-2");
 }
 
-TEST_F(ServicesScreenTest, SetupFieldsFetchAfterAPauseAndOfferChoices)
+TEST_F(ModelServicesScreenTest, SetupFieldsFetchAfterAPauseAndOfferChoices)
 {
     const QString custom = addFakeService();
     nlohmann::json data = nlohmann::json::array();
@@ -250,7 +250,7 @@ TEST_F(ServicesScreenTest, SetupFieldsFetchAfterAPauseAndOfferChoices)
     EXPECT_EQ(vm.shortList().size(), 1);
 }
 
-TEST_F(ServicesScreenTest, PickerFiltering)
+TEST_F(ModelServicesScreenTest, PickerFiltering)
 {
     ProviderPickerModel picker;
     picker.setProviders(providersToVariant(Provider::pickable()));

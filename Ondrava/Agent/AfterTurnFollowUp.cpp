@@ -1,4 +1,4 @@
-#include "ChatService.h"
+#include "AfterTurnFollowUp.h"
 
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -61,23 +61,23 @@ std::optional<QString> titleFromReply(const QString &text)
     return title;
 }
 
-ChatService::ChatService(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm,
+AfterTurnFollowUp::AfterTurnFollowUp(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm,
                          std::function<bool()> aiConsent, QObject *parent)
     : QObject(parent), m_runner(runner), m_store(store), m_llm(std::move(llm)), m_aiConsent(std::move(aiConsent))
 {
 }
 
-void ChatService::afterTurn(qint64 conversationId)
+void AfterTurnFollowUp::afterTurn(qint64 conversationId)
 {
     if (!m_aiConsent || !m_aiConsent())
         return;
     followUp(conversationId);
 }
 
-QCoro::Task<> ChatService::followUp(qint64 conversationId)
+QCoro::Task<> AfterTurnFollowUp::followUp(qint64 conversationId)
 {
     // Fire-and-forget: the service may be gone by the time a reply comes back.
-    const QPointer<ChatService> alive(this);
+    const QPointer<AfterTurnFollowUp> alive(this);
     // Only the newest messages: a long conversation has thousands.
     const QList<StoredMessage> messages =
         MessageWindow::newestUntil(*m_store, conversationId, [](const QList<StoredMessage> &newestFirst) {
@@ -122,12 +122,12 @@ QCoro::Task<> ChatService::followUp(qint64 conversationId)
     co_await extractMemories(window);
 }
 
-QCoro::Task<> ChatService::extractMemories(Exchange window)
+QCoro::Task<> AfterTurnFollowUp::extractMemories(Exchange window)
 {
     // The title request may have waited long enough for the consent to be withdrawn.
     if (m_aiConsent && !m_aiConsent())
         co_return;
-    const QPointer<ChatService> alive(this);
+    const QPointer<AfterTurnFollowUp> alive(this);
     QCoro::Task<QList<MemoryExtraction::Known>> reading = knownMemories();
     const QList<MemoryExtraction::Known> memories = co_await reading;
     if (!alive)
@@ -181,10 +181,10 @@ QCoro::Task<> ChatService::extractMemories(Exchange window)
     m_store->save();
 }
 
-QCoro::Task<QList<MemoryExtraction::Known>> ChatService::knownMemories()
+QCoro::Task<QList<MemoryExtraction::Known>> AfterTurnFollowUp::knownMemories()
 {
     constexpr int kPage = 250;
-    const QPointer<ChatService> alive(this);
+    const QPointer<AfterTurnFollowUp> alive(this);
     QList<MemoryExtraction::Known> out;
     auto reading = MemoryPages::read(
         *m_store, {Memory::f_id, Memory::f_content, Memory::f_updatedAt}, kPage,
@@ -197,7 +197,7 @@ QCoro::Task<QList<MemoryExtraction::Known>> ChatService::knownMemories()
     co_return out;
 }
 
-QCoro::Task<QString> ChatService::ask(QString text)
+QCoro::Task<QString> AfterTurnFollowUp::ask(QString text)
 {
     const std::optional<qint64> created = m_store->conversations().createConversation();
     if (!created)
