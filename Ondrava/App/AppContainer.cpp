@@ -79,7 +79,6 @@
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
 #include "UpdateAlert.h"
-#include "Toaster.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "SecretStore.h"
@@ -98,7 +97,6 @@
 #include "SyncScreens.h"
 #include "CloudAccount.h"
 #include "OAuthSignIn.h"
-#include "Toaster.h"
 #include "SyncKeys.h"
 #include "SyncState.h"
 #include "LocalImage.h"
@@ -377,6 +375,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     buildCloudAccount();
     ActivationSequence::Environment activation;
     activation.store = m_store.get();
+    activation.toasts = m_toaster.get();
     activation.preferences = m_preferences.get();
     activation.configs = m_configs.get();
     activation.searchProbe = m_searchAutoProbe.get();
@@ -633,7 +632,7 @@ void AppContainer::buildFiling()
     m_documentHandOver = std::make_unique<DocumentHandOver>();
     FilingCoordinator::Hooks filingHooks;
     filingHooks.store = m_store.get();
-    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    filingHooks.toasts = m_toaster.get();
     filingHooks.windows = m_windows.get();
     filingHooks.handOver = m_documentHandOver.get();
     filingHooks.preferences = m_preferences.get();
@@ -846,6 +845,7 @@ void AppContainer::buildCloudAccount()
         co_return;
     };
     hooks.inFamily = [family] { return family->isEnabled(); };
+    hooks.toasts = m_toaster.get();
     // Sign-out takes this device alone out of the family; joining the account's own sync and
     // deleting the account leave it keeping a copy (a failed leave stops them).
     FamilySync *familySync = m_family.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppWindows.h"
+#include "Toaster.h"
 
 #include <QStringList>
 
@@ -255,6 +256,8 @@ public:
     // What the features ask of the windows (the main window forward, its chat on a prompt); the
     // application answers the requests once it has its windows, and until then nothing comes up.
     AppWindowRequests &windows() const { return *m_windows; }
+    // The windows' toast stack: every feature's short messages, which the main window's views show.
+    Toaster &toaster() const { return *m_toaster; }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
     // The program's "ondrava:" links, and where the links and the ask requests from outside
@@ -288,6 +291,8 @@ private:
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
 
+    // First, so that it outlives every feature that shows a toast.
+    std::unique_ptr<Toaster> m_toaster = std::make_unique<Toaster>(nullptr);
     std::shared_ptr<SecretStore> m_secrets;
     // This graph's model-service keys over `m_secrets`.
     std::shared_ptr<ServiceKeys> m_keys;

@@ -78,7 +78,6 @@
 #include "SyncEngineScreens.h"
 #include "SyncScreens.h"
 #include "JustJoined.h"
-#include "Toaster.h"
 #include "BackupServices.h"
 #include "FamilySync.h"
 #include "DataScreenModel.h"
@@ -213,7 +212,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     env.navigator = navigator;
     env.registry = &container.registry();
     env.owner = container.ownerAuthenticator();
-    env.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    env.toasts = &container.toaster();
     AppContainer *graph = &container;
     env.copyText = [](const QString &text) { DesktopClipboard::setText(text); };
     SyncEngine *sync = &container.syncEngine();
@@ -236,8 +235,8 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     // The account row shows the stored address; the welcome flow's signed-in line its display form.
     env.accountEmail = [cloud] { return cloud->email(); };
     env.displayEmail = [](const QString &address) { return CloudAccount::displayEmail(address); };
-    env.checkForUpdates = [alert = &container.updateAlert()] {
-        return checkForUpdatesNow(alert, [](const QString &text) { Toaster::shared()->show(text); });
+    env.checkForUpdates = [alert = &container.updateAlert(), toasts = &container.toaster()] {
+        return checkForUpdatesNow(alert, *toasts);
     };
     env.openLanguageSettings = [] { return openLanguageSettings(); };
     env.openNotificationSettings = [] { return openNotificationSettings(); };
@@ -390,7 +389,7 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
     home.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
-    home.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    home.toasts = &container.toaster();
     home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
     home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
     ProactiveService *proactive = &container.proactive();
@@ -413,13 +412,12 @@ void MainWindowShell::makeHomeScreens(AppContainer &container)
     m_goals = new GoalsScreenModel(&store, m_navigator, this);
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
     InboxEnvironment inbox;
-    inbox.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    inbox.toasts = &container.toaster();
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     inbox.familyChanged = [app] { app->familyChanged(); };
     inbox.answerMerge = [familySync, app](const MergePair &pair) {
-        answerMerge(familySync->merges(), pair, true, [app] { app->familyChanged(); },
-                    [](const QString &text) { Toaster::shared()->show(text); });
+        answerMerge(familySync->merges(), pair, true, [app] { app->familyChanged(); }, app->toaster());
     };
     inbox.decline = [familySync](const MergePair &pair) { familySync->merges().decline(pair.privateUid, pair.familyUid); };
     inbox.answerFiling = [downloads = &container.downloads()](const QString &path, const QString &action) {
@@ -446,7 +444,7 @@ void MainWindowShell::makeRecordScreens(AppContainer &container)
     records.owner = container.ownerAuthenticator();
     records.navigator = m_navigator;
     records.documentHandOver = &container.documentHandOver();
-    records.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    records.toasts = &container.toaster();
     records.selfPersonId = selfPerson;
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
@@ -536,6 +534,7 @@ void MainWindowShell::makePlanScreens(AppContainer &container)
     planHooks.plans = plans;
     planHooks.navigator = m_navigator;
     planHooks.selfPersonId = selfPerson;
+    planHooks.toasts = &container.toaster();
     m_planServices = new PlanScreenServices(std::move(planHooks), this);
 }
 
@@ -602,7 +601,7 @@ void MainWindowShell::makeDataScreen(AppContainer &container)
         if (chat)
             chat->newConversation();
     };
-    backupHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    backupHooks.toasts = &container.toaster();
     backupHooks.owner = container.ownerAuthenticator();
     auto *backup = new BackupServices(std::move(backupHooks), this);
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
@@ -615,7 +614,7 @@ void MainWindowShell::makeFilingSheets(AppContainer &container)
     DataStore &store = container.store();
     FilingScreenServices::Hooks filingHooks;
     filingHooks.store = &store;
-    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    filingHooks.toasts = &container.toaster();
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this),
                                 m_sidebarNavigation, this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
@@ -643,6 +642,7 @@ SyncScreens *MainWindowShell::makeSyncScreens(AppContainer &container)
     sync.router = &container.router();
     sync.justJoined = m_justJoined;
     sync.authenticate = ownerCheck(container);
+    sync.toasts = &container.toaster();
     return new SyncScreens(std::move(sync), this);
 }
 
@@ -675,6 +675,7 @@ FamilyScreens *MainWindowShell::makeFamilyScreens(FamilyScreenEngine *engine)
     family.router = &m_container.router();
     family.justJoined = m_justJoined;
     family.authenticate = ownerCheck(m_container);
+    family.toasts = &m_container.toaster();
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));
@@ -691,7 +692,7 @@ FamilyHomeScreens *MainWindowShell::makeFamilyHome(AppContainer &container, Fami
     Navigator *nav = m_navigator;
     config.go = [nav](const QString &route, qint64 number, const QString &text) { nav->goTo(route, number, text); };
     config.back = [nav] { nav->back(); };
-    config.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    config.toasts = &container.toaster();
     return new FamilyHomeScreens(std::move(config), this);
 }
 

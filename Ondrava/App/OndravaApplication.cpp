@@ -45,7 +45,6 @@
 #include "ChatService.h"
 #include "ChatViewModel.h"
 #include "KitLanguage.h"
-#include "Toaster.h"
 #include "Appearance.h"
 #include "InstanceBus.h"
 #include "FamilyScreens.h"
@@ -204,6 +203,8 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     , m_engine(engine ? std::move(engine) : makeMainEngine())
     , m_bus(bus)
 {
+    // Every view of the window and the panels shows the container's toasts.
+    Toaster::showOn(*m_engine, m_container->toaster());
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     m_container->setOwnerPasswordPrompt(std::make_shared<OwnerPasswordWindow>(m_engine.get()));
     // The features' requests of the windows are answered by this application's windows.
@@ -241,14 +242,14 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
     vault.assets = &m_container->assets();
     vault.store = &m_container->store();
     vault.draft = &m_container->assetDraft();
-    vault.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    vault.toasts = &m_container->toaster();
     // Never the PRIMARY selection; marked concealed and cleared after a minute.
     vault.copySecret = [](const QString &text) { copyConcealed(text, 60); };
     vault.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
     vault.captureExclusion = createDesktopCaptureExclusion();
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
-    auto *modelServices = new ModelServices(settings, preferences, &m_container->session(),
+    auto *modelServices = new ModelServices(settings, preferences, m_container->toaster(), &m_container->session(),
                                             &m_container->modelList(), &m_container->searchBackends(), this);
     modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     modelServices->onBack = [this] { emit settingsBackRequested(); };
@@ -395,7 +396,7 @@ ChatEnvironment OndravaApplication::chatEnvironment()
     chat.preferences = &preferences;
     chat.aiConsent = [&preferences] { return preferences.aiConsent(); };
     chat.setAiConsent = [&preferences](bool value) { preferences.setAiConsent(value); };
-    chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    chat.toasts = &m_container->toaster();
     // The vault's secret detector keeps passwords out of what reaches the model; a secret
     // the user saves instead waits as a draft for a new asset in the editor.
     chat.containsSecret = [](const QString &text) { return !SecretScrubber::scan(text).isEmpty(); };
@@ -765,9 +766,7 @@ void OndravaApplication::buildDeskServices(QVariantMap &properties)
                                                },
                                                isWaylandSession},
                                               this);
-    auto *desktop = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled,
-                                          [](const QString &text) { Toaster::shared()->show(text); }},
-                                         this);
+    auto *desktop = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled, &m_container->toaster()}, this);
     properties.insert(QStringLiteral("desktopSettings"), QVariant::fromValue<QObject *>(desktop));
     properties.insert(QStringLiteral("assistSettings"), QVariant::fromValue<QObject *>(assist));
     properties.insert(QStringLiteral("permissionsMonitor"), QVariant::fromValue<QObject *>(m_permissions));

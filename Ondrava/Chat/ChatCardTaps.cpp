@@ -33,8 +33,7 @@ const ChatEnvironment &ChatCardTaps::env() const
 
 void ChatCardTaps::toast(const QString &text) const
 {
-    if (env().toast)
-        env().toast(text);
+    env().toasts->show(text);
 }
 
 Day ChatCardTaps::today() const

@@ -9,6 +9,7 @@
 #include "IntentCards.h"
 #include "PlanRepository.h"
 #include "ReplyKeepAlive.h"
+#include "Toasts.h"
 #include "TurnRecords.h"
 #include "Voice.h"
 
@@ -44,7 +45,7 @@ struct ChatEnvironment
     std::function<QString(const QString &)> maskSecrets;
     // Leaves a vault draft for the asset editor built from the text.
     std::function<void(const QString &)> saveSecretDraft;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     std::function<bool()> autoSpeak;
     std::function<void(const QString &)> speak;
     std::function<void()> stopSpeaking;

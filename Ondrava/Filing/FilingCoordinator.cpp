@@ -126,8 +126,7 @@ void FilingCoordinator::setWorking(const QString &working)
 
 void FilingCoordinator::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
+    m_hooks.toasts->show(text);
 }
 
 void FilingCoordinator::file(const QList<QUrl> &urls)

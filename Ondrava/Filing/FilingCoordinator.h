@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppWindows.h"
+#include "Toasts.h"
 #include "DocumentDraft.h"
 #include "DocumentExtractor.h"
 #include "JSON.h"
@@ -56,7 +57,7 @@ public:
     struct Hooks
     {
         DataStore *store = nullptr;
-        std::function<void(const QString &)> toast;
+        Toasts *toasts = &Toasts::none();
         AppWindows *windows = &AppWindows::none();
         // Documents: text recognition, the model (asked only with a key and consent), the
         // user's own person record.

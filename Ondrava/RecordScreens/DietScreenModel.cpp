@@ -56,7 +56,7 @@ DietScreenModel::DietScreenModel(RecordEnvironment environment, QObject *parent)
         m_add.visionSupported = [settings] { return settings->visionSupported(); };
         m_add.setVisionSupported = [settings](bool value) { settings->setVisionSupported(value); };
     }
-    m_add.toast = m_env.toast;
+    m_add.toasts = m_env.toasts;
     m_add.clock = m_env.now;
     m_add.onSave = [this](std::shared_ptr<Meal> meal) {
         if (!m_env.store)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "ScanRoute.h"
+#include "Toasts.h"
 
 #include <QCoroTask>
 
@@ -79,8 +80,8 @@ struct RecordEnvironment
     std::function<bool()> aiConsent;
     // The person record bound as the user, when there is one.
     std::function<std::optional<qint64>()> selfPersonId;
-    // A short message on the shared toaster.
-    std::function<void(const QString &)> toast;
+    // Short messages on the window's toaster.
+    Toasts *toasts = &Toasts::none();
     // The month line of the repayment plans; none while there is no plan.
     std::function<std::optional<QString>(const Day &)> repaymentsLine;
     // Binding a person as the user; see SelfBindHooks.

@@ -56,8 +56,7 @@ bool RecordScreenModel::save()
 
 void RecordScreenModel::toast(const QString &text) const
 {
-    if (m_env.toast)
-        m_env.toast(text);
+    m_env.toasts->show(text);
 }
 
 std::optional<qint64> RecordScreenModel::selfPersonId() const

@@ -94,8 +94,7 @@ void PersonaScreenModel::save()
         settings.setPersonality(m_personality);
     settings.setAvatar(m_avatar);
     SelfIdentity::setNickname(*m_env.store, settings, leadingCharacters(m_user, 12));
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("已保存")));
+    m_env.toasts->show(localizedText(QStringLiteral("已保存")));
     if (m_env.navigator)
         m_env.navigator->back();
 }

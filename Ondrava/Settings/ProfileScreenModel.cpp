@@ -166,8 +166,7 @@ void ProfileScreenModel::save()
         store.setProfile(it.key(), it.value());
         store.save();
     }
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("已保存")));
+    m_env.toasts->show(localizedText(QStringLiteral("已保存")));
     back();
 }
 

@@ -58,8 +58,7 @@ void PushScreenModel::openNotificationSettings()
 {
     if (m_env.openNotificationSettings && m_env.openNotificationSettings())
         return;
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("请在桌面的「通知」设置里允许岚朵的通知")));
+    m_env.toasts->show(localizedText(QStringLiteral("请在桌面的「通知」设置里允许岚朵的通知")));
 }
 
 QString PushScreenModel::outcomeText(const ProactiveOutcome &outcome)

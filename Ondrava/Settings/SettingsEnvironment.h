@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProactiveService.h"
+#include "Toasts.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -30,7 +31,7 @@ struct SettingsEnvironment
     // Confirms the owner before the vault lock goes off; none keeps it on.
     std::shared_ptr<OwnerAuthenticator> owner;
 
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     std::function<void(const QString &)> copyText;
 
     // The signed-in account's e-mail address, none while nobody is signed in.

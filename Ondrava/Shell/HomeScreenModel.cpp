@@ -389,11 +389,11 @@ void HomeScreenModel::generateBrief(bool force)
     m_loading = true;
     emit loadingChanged();
     QPointer<HomeScreenModel> self = this;
-    auto toast = m_env.toast;
+    Toasts *toasts = m_env.toasts;
     // Only a refresh the user asked for reports its failure.
-    m_env.generateBrief(force, [self, toast, force](std::optional<QString> error) {
-        if (error && force && toast)
-            toast(localizedText(QStringLiteral("简报生成失败：")) + *error);
+    m_env.generateBrief(force, [self, toasts, force](std::optional<QString> error) {
+        if (error && force)
+            toasts->show(localizedText(QStringLiteral("简报生成失败：")) + *error);
         if (!self)
             return;
         self->m_loading = false;

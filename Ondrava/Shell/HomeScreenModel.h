@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Day.h"
+#include "Toasts.h"
 #include "Upcoming.h"
 
 #include <QObject>
@@ -27,7 +28,7 @@ struct HomeEnvironment
     // Generates and stores today's brief (force: even when one exists); calls back with an
     // error text or none.
     std::function<void(bool force, std::function<void(std::optional<QString>)>)> generateBrief;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -233,6 +233,5 @@ void InboxScreenModel::declineMerge(qint64 id)
     m_env.decline(*pair);
     if (m_env.familyChanged)
         m_env.familyChanged();
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("好的，不再问")));
+    m_env.toasts->show(localizedText(QStringLiteral("好的，不再问")));
 }

@@ -138,7 +138,7 @@ TEST_F(PlanEditorTest, AFailedWriteKeepsTheInputAndSaysSo)
     store->context().insert(std::make_shared<PlanRecord>(peekPlanNumber(), u"loan"_qs, u"占位"_qs, kLoan12,
                                                          std::nullopt, false));
     model->save();
-    EXPECT_EQ(toasts, QStringList{u"操作失败"_qs});
+    EXPECT_EQ(toasts.shown, QStringList{u"操作失败"_qs});
     EXPECT_EQ(backs, 0);
     EXPECT_EQ(model->fields().value(u"iouAmount"_qs).toString(), u"500"_qs);
     store->context().rollback();

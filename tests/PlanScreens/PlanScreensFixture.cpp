@@ -22,7 +22,7 @@ void PlanScreensTest::SetUp()
     hooks.store = store.get();
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();
-    hooks.toast = [this](const QString &text) { toasts << text; };
+    hooks.toasts = &toasts;
     hooks.today = [this] { return today; };
     services = std::make_unique<PlanScreenServices>(std::move(hooks));
 }

@@ -7,6 +7,7 @@
 #include "PlanScreenServices.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "TestToasts.h"
 
 #include <QList>
 #include <QStringList>
@@ -37,7 +38,7 @@ protected:
     std::unique_ptr<PlanScreenServices> services;
     QList<Route> opened;
     int backs = 0;
-    QStringList toasts;
+    TestToasts toasts;
     QStringList personRefs;
     QStringList asked;
 };

@@ -26,7 +26,7 @@ RecordEnvironment RecordTest::environment()
     env.settings = &made->settings;
     env.preferences = &made->preferences;
     env.selfPersonId = [this] { return selfPerson; };
-    env.toast = [this](const QString &text) { toasts << text; };
+    env.toasts = &toasts;
     env.now = [this] { return clock; };
     return env;
 }

@@ -9,6 +9,7 @@
 #include "RecordEnvironment.h"
 #include "Route.h"
 #include "TestEnvironment.h"
+#include "TestToasts.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -44,7 +45,7 @@ protected:
     DocumentHandOver handOver;
     QList<Route> opened;
     int backs = 0;
-    QStringList toasts;
+    TestToasts toasts;
     QDateTime clock = QDateTime(QDate(2025, 3, 10), QTime(10, 0));
     std::optional<qint64> selfPerson;
 };

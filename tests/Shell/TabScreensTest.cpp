@@ -1,6 +1,7 @@
 #include "AccessiblePress.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
+#include "TestToasts.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
 #include "FindItem.h"
@@ -381,14 +382,14 @@ TEST_F(TabScreensTest, InboxOpensItemsAsChatsOrTheFamilyScreen)
 TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
 {
     Recorder r;
-    QStringList toasts;
+    TestToasts toasts;
     QList<MergePair> merged, declined;
     int familyChanged = 0;
     InboxEnvironment env;
     env.answerMerge = [&](const MergePair &pair) { merged << pair; };
     env.decline = [&](const MergePair &pair) { declined << pair; };
     env.familyChanged = [&] { ++familyChanged; };
-    env.toast = [&](const QString &text) { toasts << text; };
+    env.toasts = &toasts;
     InboxScreenModel model(r.store.get(), r.nav.get(), env);
     model.setActive(true);
     r.insert(std::make_shared<InboxItem>(1, "family_merge:p|f", "family_merge", "是同一个人吗？", "", 0, "", false,
@@ -404,7 +405,7 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     model.declineMerge(2);
     EXPECT_EQ(merged, (QList<MergePair>{{"p", "f"}})) << "merging says itself how it went";
     EXPECT_EQ(declined, (QList<MergePair>{{"p", "f"}}));
-    EXPECT_EQ(toasts, (QStringList{"好的，不再问"}));
+    EXPECT_EQ(toasts.shown, (QStringList{"好的，不再问"}));
     EXPECT_EQ(familyChanged, 1);
     EXPECT_FALSE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 1)->read()) << "answering leaves the flags";
 }

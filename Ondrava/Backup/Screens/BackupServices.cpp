@@ -4,6 +4,5 @@ BackupServices::BackupServices(Hooks hooks, QObject *parent) : QObject(parent), 
 
 void BackupServices::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
+    m_hooks.toasts->show(text);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FamilyScreenEngine.h"
+#include "Toasts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,7 +32,7 @@ public:
         QObject *syncScreens = nullptr;
         std::function<void(const QString &route, qint64 number, const QString &text)> go;
         std::function<void()> back;
-        std::function<void(const QString &)> toast;
+        Toasts *toasts = &Toasts::none();
     };
 
     explicit FamilyHomeScreens(Config config, QObject *parent = nullptr);

@@ -8,8 +8,7 @@ FilingScreenServices::FilingScreenServices(Hooks hooks, QObject *parent) : QObje
 
 void FilingScreenServices::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
+    m_hooks.toasts->show(text);
 }
 
 QString FilingScreenServices::calendarFolder() const

@@ -2,7 +2,6 @@
 
 #include "DataStore.h"
 #include "Navigator.h"
-#include "Toaster.h"
 
 #include <QDateTime>
 
@@ -20,10 +19,7 @@ std::optional<qint64> PlanScreenServices::selfPersonId() const
 
 void PlanScreenServices::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
-    else
-        Toaster::shared()->show(text);
+    m_hooks.toasts->show(text);
 }
 
 void PlanScreenServices::back() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Day.h"
+#include "Toasts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,7 +29,7 @@ public:
         DataStore *store = nullptr;
         PlanRepository *plans = nullptr;
         Navigator *navigator = nullptr;
-        std::function<void(const QString &)> toast;
+        Toasts *toasts = &Toasts::none();
         std::function<Day()> today;
         // The person record that stands for the user, kept out of the person picker.
         std::function<std::optional<qint64>()> selfPersonId;
