@@ -11,6 +11,8 @@ GlobalSearchModel::GlobalSearchModel(GlobalSearchEnvironment environment, QObjec
     if (!m_env.store)
         return;
     m_index = std::make_unique<GlobalSearchIndex>(*m_env.store);
+    // A heavy store's records take longer than a frame to index: a keystroke never waits for them.
+    m_index->buildOffThread([this] { recompute(); });
     m_messages = new MessageSearch(*m_env.store, this);
     connect(m_messages, &MessageSearch::found, this, &GlobalSearchModel::recompute);
     // The first keystroke would otherwise read every record and make every key.

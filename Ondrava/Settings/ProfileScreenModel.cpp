@@ -14,6 +14,11 @@
 #include "SelfIdentity.h"
 #include "TextCut.h"
 
+#include <QPointer>
+
+#include <QCoroFuture>
+#include <QCoro/QCoroTask>
+
 namespace {
 
 const QString BirthdayKey = QStringLiteral("self_birthday");
@@ -37,11 +42,14 @@ ProfileScreenModel::ProfileScreenModel(const SettingsEnvironment &environment, Q
 {
     if (m_env.store) {
         connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
-            if (models.contains(ProfileEntry::staticSchema().typeName) || models.contains(Document::staticSchema().typeName))
+            if (models.contains(ProfileEntry::staticSchema().typeName) || models.contains(Document::staticSchema().typeName)) {
                 emit headerChanged();
+                loadCards();
+            }
         });
     }
     load();
+    loadCards();
 }
 
 QVariantList ProfileScreenModel::groups() const
@@ -91,25 +99,41 @@ QString ProfileScreenModel::headerName() const
                        storedValue(*m_env.store, QStringLiteral("self_real_name")), currentLanguage());
 }
 
-QVariantList ProfileScreenModel::docCards() const
+void ProfileScreenModel::loadCards()
 {
-    QVariantList cards;
     if (!m_env.store)
-        return cards;
+        return;
+    const quint64 load = ++m_cardsLoad;
     const std::optional<qint64> self = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    const Day today = Day::fromLocal(QDateTime::currentDateTime());
-    // The user's own documents only: those of no person or of the user's own person.
-    const QueryField person = Document::q(Document::f_personId);
-    const auto own = m_env.store->all<Document>(self ? person.isNull() || person == *self : person.isNull());
-    for (const DocCard &card : DocCard::cards(0, own, self, today)) {
-        cards << QVariantMap{{QStringLiteral("id"), card.id},
-                             {QStringLiteral("title"), card.title.left(200)},
-                             {QStringLiteral("tail"), card.tail.value_or(QString())},
-                             {QStringLiteral("status"), card.status},
-                             {QStringLiteral("level"), docLevelName(card.level)},
-                             {QStringLiteral("type"), card.type}};
+    QFuture<QList<DocCard>> reading = m_env.store->readOffThread([self, language = currentLanguage()](DataStore &reader) {
+        const LanguageOverride shown(language);
+        // The user's own documents only: those of no person or of the user's own person.
+        const QueryField person = Document::q(Document::f_personId);
+        return DocCard::cards(0, reader.all<Document>(self ? person.isNull() || person == *self : person.isNull()), self,
+                              Day::fromLocal(QDateTime::currentDateTime()));
+    });
+    const auto show = [this](const QList<DocCard> &made) {
+        m_docCards.clear();
+        for (const DocCard &card : made) {
+            m_docCards << QVariantMap{{QStringLiteral("id"), card.id},
+                                      {QStringLiteral("title"), card.title.left(200)},
+                                      {QStringLiteral("tail"), card.tail.value_or(QString())},
+                                      {QStringLiteral("status"), card.status},
+                                      {QStringLiteral("level"), docLevelName(card.level)},
+                                      {QStringLiteral("type"), card.type}};
+        }
+        emit headerChanged();
+    };
+    if (reading.isFinished()) {
+        show(reading.result());
+        return;
     }
-    return cards;
+    [](QPointer<ProfileScreenModel> self, QFuture<QList<DocCard>> reading, quint64 load,
+       std::function<void(const QList<DocCard> &)> show) -> QCoro::Task<void> {
+        co_await reading;
+        if (self && load == self->m_cardsLoad)
+            show(reading.result());
+    }(this, reading, load, show);
 }
 
 void ProfileScreenModel::setValue(const QString &key, const QString &value)
@@ -147,12 +171,14 @@ void ProfileScreenModel::save()
     if (!m_env.store)
         return;
     DataStore &store = *m_env.store;
+    // One transaction, told once: every screen that shows the profile reads it once, not once
+    // per key (each lookup of a key saves the key before).
+    const bool batched = store.context().beginBatch();
     // Every listed key is written, changed or not; an empty field removes its entry.
     for (const QString &key : listedKeys()) {
         if (key == BirthdayKey)
             continue;
         store.setProfile(key, m_values.value(key).toString());
-        store.save();
     }
     const BirthdayDraft::Parts parts = m_birthday->draft().parts();
     SelfBirthday birthday;
@@ -162,10 +188,11 @@ void ProfileScreenModel::save()
     birthday.day = parts.day;
     birthday.lunar = m_birthday->draft().lunar;
     const QHash<QString, QString> fields = SelfIdentity::profileBirthdayFields(birthday);
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         store.setProfile(it.key(), it.value());
-        store.save();
-    }
+    store.save();
+    if (batched)
+        store.context().endBatch(true);
     m_env.toasts->show(localizedText(QStringLiteral("已保存")));
     back();
 }

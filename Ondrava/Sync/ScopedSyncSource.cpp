@@ -186,6 +186,16 @@ void ScopedSyncSource::assignUids()
     m_config.base->assignUids();
 }
 
+QFuture<SyncDataSource::SharedUids> ScopedSyncSource::sharedUids()
+{
+    return m_config.base->sharedUids();
+}
+
+void ScopedSyncSource::assignUids(const SharedUids &shared)
+{
+    m_config.base->assignUids(shared);
+}
+
 SyncLocalSnapshot ScopedSyncSource::snapshot()
 {
     return ScopedReader(*this).readAll();

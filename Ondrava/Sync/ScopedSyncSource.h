@@ -39,6 +39,8 @@ public:
 
     QStringList entities() const override;
     void assignUids() override;
+    QFuture<SharedUids> sharedUids() override;
+    void assignUids(const SharedUids &shared) override;
     SyncLocalSnapshot snapshot() override;
     std::unique_ptr<SyncSnapshotReader> snapshotReader() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;

@@ -372,7 +372,8 @@ private:
     // What a capture runs after each slice to send its ops on to the relay of `keys`.
     PartCaptured streamingTo(const SyncKeys &keys);
     // What every capture does first; false while sync is off.
-    bool prepareCapture();
+    // `shared`: the repeated uids found already, off this thread.
+    bool prepareCapture(const QHash<QString, QStringList> *shared = nullptr);
     // Diffs a snapshot into the outbox and settles what follows a capture.
     QList<SyncOp> captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave);
     QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave);

@@ -5,6 +5,10 @@
 #include "HorizontalSpace.h"
 
 #include <QDateTime>
+#include <QPointer>
+
+#include <QCoroFuture>
+#include <QCoro/QCoroTask>
 
 #include <algorithm>
 
@@ -40,9 +44,29 @@ bool AssetLibraryModel::matches(const Asset &asset, std::optional<AssetKind> kin
 
 void AssetLibraryModel::reload()
 {
-    m_library = m_services.assets->library();
-    m_graph = AssetGraph(m_library.assets, m_library.relations);
-    m_issueCount = AssetSecurity::issueCount(m_library.assets, m_graph, QDateTime::currentMSecsSinceEpoch());
+    const quint64 load = ++m_load;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    QFuture<Loaded> reading = m_services.store->readOffThread([nowMs](DataStore &reader) {
+        Loaded loaded{AssetRepository::indexedLibrary(reader), 0};
+        loaded.issueCount = AssetSecurity::issueCount(loaded.indexed.library.assets, loaded.indexed.graph, nowMs);
+        return loaded;
+    });
+    if (reading.isFinished()) {
+        show(reading.result());
+        return;
+    }
+    [](QPointer<AssetLibraryModel> self, QFuture<Loaded> reading, quint64 load) -> QCoro::Task<void> {
+        co_await reading;
+        if (self && load == self->m_load)
+            self->show(reading.result());
+    }(this, reading, load);
+}
+
+void AssetLibraryModel::show(Loaded loaded)
+{
+    m_library = std::move(loaded.indexed.library);
+    m_graph = std::move(loaded.indexed.graph);
+    m_issueCount = loaded.issueCount;
     refilter();
     emit contentChanged();
     emit chipsChanged();

@@ -2,6 +2,7 @@
 
 #include "AssetGraph.h"
 #include "AssetModels.h"
+#include "AssetRepository.h"
 #include "VaultServices.h"
 
 #include <QAbstractListModel>
@@ -10,8 +11,9 @@
 
 // The asset library: every asset matching the search, the kind filter and the favourites
 // switch, one section per kind (in the kinds' order), favourites first, then by title within
-// it. Rebuilt from the store whenever it saves; the library, graph and report are kept per
-// store change, so a keystroke only filters.
+// it. Rebuilt from the store whenever it saves, on a worker over a reader of its own (the graph
+// and the report of thousands of assets take longer than a frame); the library, graph and
+// report are kept per store change, so a keystroke only filters.
 class AssetLibraryModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -65,12 +67,20 @@ signals:
     void chipsChanged();
 
 private:
+    struct Loaded
+    {
+        AssetRepository::IndexedLibrary indexed;
+        int issueCount = 0;
+    };
+    void show(Loaded loaded);
     void refilter();
 
     VaultServices m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
     int m_issueCount = 0;
+    // Bumped by every reload, so that only the latest read is shown.
+    quint64 m_load = 0;
     QList<qsizetype> m_shown; // places in m_library.assets
     QHash<int, int> m_shownPerKind;
     QString m_query;

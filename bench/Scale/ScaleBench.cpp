@@ -17,6 +17,7 @@
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...]
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
@@ -310,8 +311,8 @@ int screens(const QString &dir)
     // before the screens are timed.
     settle([] {}, {}, 30'000);
 
-    SidebarNavigation &sidebar = app.shell().sidebarNavigation();
-    Navigator &navigator = app.shell().navigator();
+    SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
+    Navigator &navigator = *app.screens().navigator();
     const auto measure = [&](const QString &name, const std::function<void()> &action,
                              const std::function<bool()> &ready = {}) {
         probe.reset();
@@ -323,7 +324,7 @@ int screens(const QString &dir)
     };
     const QStringList entries = [&] {
         QStringList out;
-        const SidebarModel &model = app.shell().sidebar();
+        const SidebarModel &model = *app.screens().sidebarModel();
         for (int row = 0; row < model.rowCount(); ++row)
             out << model.data(model.index(row), SidebarModel::RawRole).toString();
         return out;
@@ -410,10 +411,10 @@ int firstSync(const QString &dir, quint16 port)
     report(QStringLiteral("first_sync_s"), msSince(start) / 1000.0);
     report(QStringLiteral("first_sync_block_ms"), probe.worstMs());
     report(QStringLiteral("first_sync_peak_mb"), memoryMB("VmHWM:"));
-    // What the pass leaves behind: its log emptied and its freed memory given back, on workers
-    // after it ended.
+    // What the pass leaves behind: its log cut to its first frame and its freed memory given
+    // back, on workers after it ended.
     const QString syncPath = appDataDirectory() + QStringLiteral("/sync.sqlite");
-    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() == 0; }, 10'000);
+    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() < 64 * 1024; }, 10'000);
     QTest::qWait(500);
     report(QStringLiteral("first_sync_resident_mb"), memoryMB("VmRSS:"));
     report(QStringLiteral("first_sync_ok"), enabled && engine.lastError().isEmpty() && engine.pendingCount() == 0 ? 1 : 0);

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "CalendarServices.h"
 #include "CalendarToolModel.h"
@@ -100,7 +101,7 @@ bool hasTitle(const QList<CalendarEvent> &items, const QString &title)
 TEST_F(CalendarReadWiringTest, TheCalendarScreenReadsOffTheGuiThreadAndFillsWhenTheReadEnds)
 {
     OndravaApplication app(std::move(container), nullptr);
-    CalendarToolModel model(app.shell().calendarServices());
+    CalendarToolModel model(app.screens().calendarServices());
     ASSERT_NO_FATAL_FAILURE(expectTheEventLoopRuns());
     EXPECT_TRUE(model.eventsLoading());
     EXPECT_FALSE(hasTitle(model.selectedItems(), QStringLiteral("董事会")));

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "InMemoryAppTest.h"
 
 #include "AppDefaults.h"
@@ -69,7 +70,7 @@ QQuickWindow *InMemoryAppTest::shownMainWindow(const OndravaApplication &app)
 
 QStringList InMemoryAppTest::sidebarEntries(OndravaApplication &app)
 {
-    const SidebarModel &sidebar = app.shell().sidebar();
+    const SidebarModel &sidebar = *app.screens().sidebarModel();
     QStringList entries;
     for (int row = 0; row < sidebar.rowCount(); ++row)
         entries << sidebar.data(sidebar.index(row), SidebarModel::RawRole).toString();

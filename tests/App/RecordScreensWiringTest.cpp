@@ -1,5 +1,6 @@
 // What the window hands the record screens: the sync bookkeeping of both circles and the
 // address-book folder.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "ContactsConnector.h"
@@ -20,8 +21,7 @@ protected:
 
     const RecordEnvironment &records() const
     {
-        auto *screens = qobject_cast<RecordScreens *>(
-            app->shell().windowProperties().value(QStringLiteral("recordScreens")).value<QObject *>());
+        RecordScreens *screens = app->screens().recordScreens();
         EXPECT_NE(screens, nullptr);
         return screens->environment();
     }

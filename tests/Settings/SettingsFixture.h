@@ -21,7 +21,7 @@
 // A store, settings and a navigator whose routes and toasts are recorded.
 struct SettingsRig
 {
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::unique_ptr<DataStore> store;
     TestSettings made;
     UserPreferences &settings = made.preferences;
     ServiceSettings &services = made.settings;
@@ -30,7 +30,8 @@ struct SettingsRig
     TestToasts toasts;
     QStringList copied;
 
-    SettingsRig()
+    // A store in a file makes the screens read on workers where they do.
+    explicit SettingsRig(std::unique_ptr<DataStore> made = DataStore::inMemory()) : store(std::move(made))
     {
         NavigatorEnvironment env;
         env.store = store.get();

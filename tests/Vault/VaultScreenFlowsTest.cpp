@@ -8,6 +8,7 @@
 #include "AssetSettingsModel.h"
 #include "AssetVault.h"
 #include "DataStore.h"
+#include "Eventually.h"
 #include "RecordNumbers.h"
 #include "SecretFieldList.h"
 #include "SecurityCheckModel.h"
@@ -316,4 +317,31 @@ TEST_F(VaultScreenFlowsTest, EmptyLabelsAreStoredInChinese)
     for (const auto &f : assets.fields(editor->savedId()))
         labels << f->label();
     EXPECT_TRUE(labels.contains(QStringLiteral("网址"))) << labels.join(',').toStdString();
+}
+
+// In a file, the library is read on a worker: it arrives as the store had it, the graph and
+// the figures with it, and a save reads it again.
+TEST(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
+{
+    TestEnvironment env;
+    LanguageOverride chinese{QStringLiteral("zh")};
+    const auto store = DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr);
+    ASSERT_TRUE(store && store->hasFile());
+    AssetRepository assets(*store);
+    const qint64 mail = *assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, false,
+                                       std::nullopt, {});
+    const qint64 app = *assets.upsert(nullptr, QStringLiteral("App"), AssetKind::other, std::nullopt, {}, true,
+                                      std::nullopt, {});
+    ASSERT_EQ(assets.addRelation(app, mail, AssetRelationType::recoveryEmail, {}), AssetRepository::Added::added);
+
+    VaultServices services;
+    services.assets = &assets;
+    services.store = store.get();
+    AssetLibraryModel library(services);
+    ASSERT_EVENTUALLY_EQ(library.rowCount(), 2);
+    EXPECT_EQ(library.relationCount(), 1);
+    EXPECT_EQ(library.index(0).data(AssetLibraryModel::BadgeRole), QStringLiteral("被 1 个依赖"));
+
+    assets.upsert(nullptr, QStringLiteral("Bank"), AssetKind::other, std::nullopt, {}, false, std::nullopt, {});
+    ASSERT_EVENTUALLY_EQ(library.total(), 3);
 }
