@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppWindows.h"
+#include "SelfPerson.h"
 #include "Toaster.h"
 
 #include <QStringList>
@@ -214,7 +215,7 @@ public:
     // The family circle: its observable state and every family operation, for the screens.
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
-    std::optional<qint64> selfPersonId() const;
+    const SelfPerson &selfPerson() const { return *m_selfPerson; }
     // After every screen action that changed family data: the family state now, reminders
     // and a sync pass in the background. Never waits, never fails.
     void familyChanged();
@@ -293,6 +294,7 @@ private:
 
     // First, so that it outlives every feature that shows a toast.
     std::unique_ptr<Toaster> m_toaster = std::make_unique<Toaster>(nullptr);
+    std::unique_ptr<SelfPerson> m_selfPerson;
     std::shared_ptr<SecretStore> m_secrets;
     // This graph's model-service keys over `m_secrets`.
     std::shared_ptr<ServiceKeys> m_keys;

@@ -316,7 +316,7 @@ SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navi
     DataStore *store = &container.store();
     UserPreferences *preferences = &container.preferences();
     env.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
-    env.selfPersonId = [graph] { return graph->selfPersonId(); };
+    env.selfPerson = &graph->selfPerson();
     env.announceSignIn = [cloud](const QString &mode) {
         AccountPageModel page;
         page.setAccount(cloud);
@@ -508,7 +508,6 @@ ChatEnvironment AppScreens::chatEnvironment()
     chat.store = &m_container.store();
     chat.plans = m_container.sharedPlans();
     chat.owner = m_container.ownerAuthenticator();
-    chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.cardActions = m_container.cardActions();
     chat.settings = &m_container.settings();
     chat.preferences = &preferences;
@@ -577,7 +576,7 @@ void AppScreens::makeNavigation()
     environment.chat = m_chat;
     environment.store = &m_container.store();
     AppContainer *graph = &m_container;
-    environment.selfPersonId = [graph] { return graph->selfPersonId(); };
+    environment.selfPerson = &graph->selfPerson();
     PlanRepository *plans = &m_container.plans();
     environment.planIntent = [plans](qint64 id, const Day &today, const QString &from) -> std::optional<IntentCards::Intent> {
         const auto item = plans->item(id, today);
@@ -619,7 +618,7 @@ void AppScreens::makeSettingsScreens()
     GlobalSearchEnvironment search;
     search.store = &container.store();
     AppContainer *graph = &container;
-    search.selfPersonId = [graph] { return graph->selfPersonId(); };
+    search.selfPerson = &graph->selfPerson();
     search.open = [this](const SearchHit &hit) {
         m_sidebarNavigation->setSearching(false);
         openSearchHit(hit);
@@ -634,10 +633,9 @@ void AppScreens::makeHomeScreens()
     ServiceSettings &settings = container.settings();
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     HomeEnvironment home;
     home.userName = [&preferences] { return preferences.userName(); };
-    home.selfPersonId = selfPerson;
+    home.selfPerson = &graph->selfPerson();
     home.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
@@ -686,7 +684,6 @@ void AppScreens::makeRecordScreens()
     ServiceSettings &settings = container.settings();
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     // The record screens' models, made per page by the window's route builders.
@@ -698,7 +695,7 @@ void AppScreens::makeRecordScreens()
     records.navigator = m_navigator;
     records.documentHandOver = &container.documentHandOver();
     records.toasts = &container.toaster();
-    records.selfPersonId = selfPerson;
+    records.selfPerson = &graph->selfPerson();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
@@ -740,9 +737,8 @@ void AppScreens::makeMeScreen()
     DataStore &store = container.store();
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     MeEnvironment meEnvironment;
-    meEnvironment.selfPersonId = selfPerson;
+    meEnvironment.selfPerson = &graph->selfPerson();
     SyncEngine *syncEngine = &container.syncEngine();
     meEnvironment.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
         const QString by = syncEngine->removedBy();
@@ -782,13 +778,12 @@ void AppScreens::makePlanScreens()
     AppContainer &container = m_container;
     DataStore &store = container.store();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     PlanRepository *plans = &container.plans();
     PlanScreenServices::Hooks planHooks;
     planHooks.store = &store;
     planHooks.plans = plans;
     planHooks.navigator = m_navigator;
-    planHooks.selfPersonId = selfPerson;
+    planHooks.selfPerson = &graph->selfPerson();
     planHooks.toasts = &container.toaster();
     m_planServices = new PlanScreenServices(std::move(planHooks), this);
 }
@@ -798,7 +793,6 @@ void AppScreens::makeCalendarScreens()
     AppContainer &container = m_container;
     DataStore &store = container.store();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     DataSources *sources = &container.sources();
     CalendarServices::Hooks calendarHooks;
     calendarHooks.store = &store;
@@ -808,7 +802,7 @@ void AppScreens::makeCalendarScreens()
     calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
     calendarHooks.windows = &container.windows();
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
-    calendarHooks.selfPersonId = selfPerson;
+    calendarHooks.selfPerson = &graph->selfPerson();
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
     calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
@@ -1003,7 +997,7 @@ void AppScreens::makeAutoFill()
     auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
     AutoFillEnvironment fill;
     fill.loadSources = [container]() -> std::optional<FillSource> {
-        return AutoFillController::loadSources(container->store(), container->selfPersonId());
+        return AutoFillController::loadSources(container->store(), container->selfPerson().id());
     };
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;
@@ -1174,7 +1168,7 @@ void AppScreens::makeDeskServices()
     DataStore *store = &m_container.store();
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     AppContainer *graph = &m_container;
-    env.selfPersonId = [graph] { return graph->selfPersonId(); };
+    env.selfPerson = &graph->selfPerson();
     env.windows = &m_container.windows();
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };

@@ -64,8 +64,6 @@ struct ChatEnvironment
     // to their forms over `store`.
     std::shared_ptr<CardActions> cardActions;
     std::shared_ptr<PlanRepository> plans;
-    // The person record that stands for the user, when one is bound.
-    std::function<std::optional<qint64>()> selfPersonId;
     std::function<Day()> today;
     // The recogniser of the chat screen's voice input; none recognises nothing.
     std::shared_ptr<SpeechRecognizer> speechRecognizer;

@@ -328,7 +328,7 @@ QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::opt
     }
     QList<OwnerMatcher::Candidate> candidates;
     if (m_hooks.store) {
-        const std::optional<qint64> selfId = m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+        const std::optional<qint64> selfId = m_hooks.selfPerson->id();
         for (const auto &person : peopleExcludingSelf(m_hooks.store->all<Person>(), selfId))
             candidates << OwnerMatcher::Candidate::of(*person);
     }
@@ -413,7 +413,7 @@ QStringList FilingCoordinator::ownNames() const
         const auto [nickname, realName] = SelfIdentity::userName(*m_hooks.store, *m_hooks.preferences);
         names << realName << nickname;
     }
-    const std::optional<qint64> selfId = m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+    const std::optional<qint64> selfId = m_hooks.selfPerson->id();
     for (const auto &document : m_hooks.store->all<Document>()) {
         const std::optional<qint64> owner = document->personId();
         if (!owner || (selfId && owner == selfId))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "AppWindows.h"
 #include "Toasts.h"
 #include "DocumentDraft.h"
@@ -65,7 +66,7 @@ public:
         ServiceSettings *serviceSettings = nullptr;
         std::shared_ptr<TextRecognizer> recognizer;
         std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
-        std::function<std::optional<qint64>()> selfPersonId;
+        const SelfPerson *selfPerson = &SelfPerson::none();
         std::function<Day()> today;
         // Where a new document's draft waits for its screen; none opens no new document.
         DocumentHandOver *handOver = nullptr;

@@ -85,7 +85,7 @@ ChatCard RecordCardActions::perform(const ChatCard &card)
             return out;
         }
         std::shared_ptr<Person> owner;
-        const auto self = m_hooks.selfId ? m_hooks.selfId() : std::nullopt;
+        const auto self = m_hooks.selfPerson->id();
         if (document->personId() && document->personId() != self)
             owner = m_store.person(*document->personId());
         const ChatCard fresh = documentCard(*document, owner.get());

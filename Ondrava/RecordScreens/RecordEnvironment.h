@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "SelfPerson.h"
 #include "ScanRoute.h"
 #include "Toasts.h"
 
@@ -79,7 +80,7 @@ struct RecordEnvironment
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
     // The person record bound as the user, when there is one.
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // Short messages on the window's toaster.
     Toasts *toasts = &Toasts::none();
     // The month line of the repayment plans; none while there is no plan.

@@ -61,7 +61,7 @@ void RecordScreenModel::toast(const QString &text) const
 
 std::optional<qint64> RecordScreenModel::selfPersonId() const
 {
-    return m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    return m_env.selfPerson->id();
 }
 
 Day RecordScreenModel::today() const

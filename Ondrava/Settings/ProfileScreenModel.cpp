@@ -104,7 +104,7 @@ void ProfileScreenModel::loadCards()
     if (!m_env.store)
         return;
     const quint64 load = ++m_cardsLoad;
-    const std::optional<qint64> self = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    const std::optional<qint64> self = m_env.selfPerson->id();
     QFuture<QList<DocCard>> reading = m_env.store->readOffThread([self, language = currentLanguage()](DataStore &reader) {
         const LanguageOverride shown(language);
         // The user's own documents only: those of no person or of the user's own person.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "ProactiveService.h"
 #include "Toasts.h"
 
@@ -67,7 +68,7 @@ struct SettingsEnvironment
     std::function<QCoro::Task<ProactiveOutcome>()> refreshCare;
 
     // The person record bound as the user, for the documents of the profile page.
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
 
     // The welcome flow's sign-in follow-up: the profile the account brings.
     std::function<void()> refreshIdentity;

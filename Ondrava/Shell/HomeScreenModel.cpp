@@ -93,7 +93,7 @@ void HomeScreenModel::takeToday()
 void HomeScreenModel::refresh()
 {
     m_briefing = todayBriefing();
-    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
+    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_env.selfPerson->id(),
                                         m_env.planRows)
                          : QList<Upcoming>();
     m_cards = readCards();
@@ -174,7 +174,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     if (!m_store)
         return {};
     DataStore &store = *m_store;
-    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    const std::optional<qint64> selfId = m_env.selfPerson->id();
     if (key == QLatin1String("documents")) {
         const qint64 count = store.context().count<Document>();
         if (count <= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "Day.h"
 #include "Toasts.h"
 #include "Upcoming.h"
@@ -21,7 +22,7 @@ struct HomeEnvironment
     std::function<double()> monthlyBudget;
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // The plans' own rows and month line, once repayment plans exist.
     std::function<QList<Upcoming>(const Day &)> planRows;
     std::function<QString(const Day &)> repaymentsLine;

@@ -91,7 +91,7 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
 {
     using namespace IntentCards;
     DataStore *store = m_env.store;
-    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    const std::optional<qint64> selfId = m_env.selfPerson->id();
     if (store && kind == QLatin1String("document")) {
         if (auto doc = store->document(id))
             return documentIntent(*store, *doc, selfId, today, from);

@@ -103,7 +103,7 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
             }
         }
     }
-    const auto upcoming = upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
+    const auto upcoming = upcomingList(*m_store, m_today, m_env.selfPerson->id(),
                                        m_env.planRows);
     for (qsizetype i = 0; i < upcoming.size() && i < 3; ++i) {
         const Upcoming row = upcoming[i];

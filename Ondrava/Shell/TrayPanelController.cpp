@@ -43,7 +43,7 @@ TrayDashboardContent *TrayPanelController::content()
     if (m_content && m_content->todayText() == today.shortText(currentLanguage()))
         return m_content;
     TrayDashboardEnvironment env;
-    env.selfPersonId = m_env.selfPersonId;
+    env.selfPerson = m_env.selfPerson;
     env.holidays = m_env.holidays;
     env.planRows = m_env.planRows;
     env.tools = [hotkeys = m_env.hotkeys] { return hotkeys ? tools(*hotkeys) : QList<TrayTool>(); };

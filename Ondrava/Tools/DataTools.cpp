@@ -360,7 +360,7 @@ ToolList dataTools(DataToolServices services)
                 if (!birthday)
                     throw ToolError(QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"));
             }
-            const auto selfId = s->selfPersonId();
+            const auto selfId = s->selfPerson->id();
             DataStore &store = *s->store;
             std::shared_ptr<Person> person = store.personNamed(name);
             if (person && selfId == person->id())
@@ -686,7 +686,7 @@ ToolList dataTools(DataToolServices services)
                 if (!person)
                     throw ToolError(missing);
                 // The user's own record carries the user's documents; it is never removed here.
-                if (s->selfPersonId() == *id)
+                if (s->selfPerson->id() == *id)
                     throw ToolError(QStringLiteral("这是用户本人的档案，不能删除"));
                 if (const auto owner = s->familyOwnerName(*person)) {
                     const auto zh = bundleForLanguage(QStringLiteral("zh"));

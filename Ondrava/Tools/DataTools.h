@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "Tool.h"
 
 #include <functional>
@@ -14,7 +15,7 @@ struct DataToolServices
 {
     DataStore *store = nullptr;
     // The record number of the person bound as the user.
-    std::function<std::optional<qint64>()> selfPersonId = [] { return std::nullopt; };
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // The other family member whose own profile this person is.
     std::function<std::optional<QString>(const Person &)> familyOwnerName = [](const Person &) { return std::nullopt; };
     // Deletes a repayment plan with its entries (the plan store); none leaves plans alone.

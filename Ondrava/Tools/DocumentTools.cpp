@@ -177,7 +177,7 @@ ToolList documentTools(const Services &s)
             return toolText(QStringLiteral("查看证件档案"));
         },
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
-            const auto selfId = s->selfPersonId();
+            const auto selfId = s->selfPerson->id();
             const auto others = peopleExcludingSelf(s->store->all<Person>(), selfId);
             auto documents = s->store->all<Document>();
             const auto person = argString(args, QStringLiteral("person"));
@@ -242,7 +242,7 @@ ToolList documentTools(const Services &s)
             return toolText(QStringLiteral("查看证件"));
         },
         [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
-            const auto selfId = s->selfPersonId();
+            const auto selfId = s->selfPerson->id();
             const auto others = peopleExcludingSelf(s->store->all<Person>(), selfId);
             const auto documents = s->store->all<Document>();
             QList<std::shared_ptr<Document>> candidates;
@@ -327,7 +327,7 @@ ToolList documentTools(const Services &s)
         [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
             DataStore &store = *s->store;
             const Day today = s->today();
-            const auto selfId = s->selfPersonId();
+            const auto selfId = s->selfPerson->id();
             const auto owner = argString(args, QStringLiteral("owner"));
             const auto text = [&args](const char *key) { return argString(args, QString::fromLatin1(key)); };
             // Dates are read before anything is written, so a refused one changes nothing.

@@ -72,7 +72,7 @@ ToolList peopleTools(const Services &s)
         objectSchema(), {},
         [s](JSONObject, ToolContext) -> QCoro::Task<QString> {
             const Day today = s->today();
-            auto people = peopleExcludingSelf(s->store->all<Person>(), s->selfPersonId());
+            auto people = peopleExcludingSelf(s->store->all<Person>(), s->selfPerson->id());
             if (people.isEmpty())
                 co_return QStringLiteral("还没有亲友信息");
             QHash<qint64, int> documents;

@@ -1,3 +1,4 @@
+#include "TestSelfPerson.h"
 #include "AccessiblePress.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
@@ -75,7 +76,7 @@ protected:
         hooks.holidays = holidays.get();
         hooks.defaults = defaults.get();
         hooks.today = [this] { return today; };
-        hooks.selfPersonId = [this] { return selfId; };
+        hooks.selfPerson = &self;
         hooks.navigator = [this] { return withNavigation ? navigator.get() : nullptr; };
         hooks.sidebarNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
         hooks.windows = &windows;
@@ -150,7 +151,7 @@ protected:
     // In a file the records are read on a worker over a reader.
     bool inFile = false;
     Day today{2025, 1, 15};
-    std::optional<qint64> selfId;
+    TestSelfPerson self;
     bool withNavigation = true;
     std::unique_ptr<DataStore> store;
     std::unique_ptr<AppDefaults> defaults;
@@ -368,7 +369,7 @@ TEST_F(CalendarToolTest, DayPanelAndDots)
     addReminder(u"交房租"_qs, {2025, 1, 15}, 9 * 60 + 5);
     addReminder(u"取快递"_qs, {2025, 1, 15});
     const qint64 friendId = addPerson(u"小王"_qs, 1, 15);
-    selfId = addPerson(u"我"_qs, 1, 15);
+    self.person = addPerson(u"我"_qs, 1, 15);
     const auto model = makeModel();
 
     EXPECT_EQ(cell(*model, {2025, 1, 15}).dots, (QStringList{u"birthday"_qs, u"reminder"_qs}));
@@ -428,7 +429,7 @@ TEST_F(CalendarToolInFileTest, RecordsAreReadOffTheGuiThreadForTheWeeksShown)
     ASSERT_TRUE(store->hasFile());
     addReminder(u"交房租"_qs, {2025, 1, 15});
     addPerson(u"小王"_qs, 1, 15);
-    selfId = addPerson(u"我"_qs, 1, 15);
+    self.person = addPerson(u"我"_qs, 1, 15);
     addDocument(u"护照"_qs, {2025, 3, 20});
     const auto model = makeModel();
     const auto titles = [&] {

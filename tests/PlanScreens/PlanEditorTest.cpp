@@ -1,3 +1,4 @@
+#include "TestSelfPerson.h"
 #include "PlanScreensFixture.h"
 
 #include "DayValue.h"
@@ -226,7 +227,8 @@ TEST_F(PlanEditorTest, PersonalLoanDefaultsAndChecks)
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();
     hooks.today = [this] { return today; };
-    hooks.selfPersonId = [self] { return std::optional<qint64>(self); };
+    const TestSelfPerson bound(self);
+    hooks.selfPerson = &bound;
     PlanScreenServices withSelf(hooks);
     PlanEditorModel model;
     model.setServices(&withSelf);

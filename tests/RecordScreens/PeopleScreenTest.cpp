@@ -82,7 +82,7 @@ TEST_F(PeopleTest, NextBirthdayFirstUnknownLastSelfNever)
     insert(std::make_shared<Document>(1, QStringLiteral("passport"), QString(), QString(), QString(), std::nullopt,
                                       std::nullopt, QString(), std::nullopt, clock, clock, 2));
     ASSERT_TRUE(store->save());
-    selfPerson = 5;
+    selfPerson.person = 5;
     PeopleScreenModel model(environment());
     // Same day: the name order (store's text order) decides.
     const QStringList ids = column(model, "id");

@@ -25,7 +25,7 @@ RecordEnvironment RecordTest::environment()
     env.documentHandOver = &handOver;
     env.settings = &made->settings;
     env.preferences = &made->preferences;
-    env.selfPersonId = [this] { return selfPerson; };
+    env.selfPerson = &selfPerson;
     env.toasts = &toasts;
     env.now = [this] { return clock; };
     return env;

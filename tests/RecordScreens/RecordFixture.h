@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
 #include "DataStore.h"
@@ -47,5 +48,5 @@ protected:
     int backs = 0;
     TestToasts toasts;
     QDateTime clock = QDateTime(QDate(2025, 3, 10), QTime(10, 0));
-    std::optional<qint64> selfPerson;
+    TestSelfPerson selfPerson;
 };

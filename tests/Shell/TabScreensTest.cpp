@@ -1,3 +1,4 @@
+#include "TestSelfPerson.h"
 #include "AccessiblePress.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
@@ -455,7 +456,7 @@ struct MeFixture
     Recorder r;
     TestSettings made;
     UserPreferences &settings = made.preferences;
-    std::optional<qint64> self;
+    TestSelfPerson self;
     std::optional<QString> removedFrom;
     std::optional<QString> removedBy;
     bool health = false, calendar = false;
@@ -465,7 +466,7 @@ struct MeFixture
     MeFixture()
     {
         MeEnvironment env;
-        env.selfPersonId = [this] { return self; };
+        env.selfPerson = &self;
         env.familyRemovedFrom = [this] { return removedFrom; };
         env.acknowledgeFamilyRemoval = [this] { removedFrom.reset(); };
         env.syncRemovedBy = [this] { return removedBy; };
@@ -530,7 +531,7 @@ TEST_F(TabScreensTest, MeRowsCountRecordsAndSummariseSources)
     f.r.s().save();
 
     EXPECT_EQ(f.rowTitled("亲友").value("trailing").toString(), QStringLiteral("3"));
-    f.self = 2;
+    f.self.person = 2;
     f.model->refresh();
     EXPECT_EQ(f.rowTitled("亲友").value("trailing").toString(), QStringLiteral("2")) << "the user is not a relative";
     EXPECT_EQ(f.rowTitled("档案库").value("trailing").toString(), QStringLiteral("0"));

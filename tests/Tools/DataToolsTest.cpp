@@ -1,3 +1,4 @@
+#include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DataTools.h"
@@ -18,7 +19,7 @@ protected:
         store = DataStore::inMemory();
         DataToolServices services;
         services.store = store.get();
-        services.selfPersonId = [] { return std::optional<qint64>(1); };
+        services.selfPerson = &self;
         services.familyOwnerName = [](const Person &person) -> std::optional<QString> {
             if (person.name() == QStringLiteral("阿姨"))
                 return QStringLiteral("王芳");
@@ -60,6 +61,7 @@ protected:
     }
 
     std::unique_ptr<DataStore> store;
+    const TestSelfPerson self{1};
     ToolList tools;
     // The saves of the tools' runs, which the reminder scheduler and the screens follow.
     int saves = 0;

@@ -1,3 +1,4 @@
+#include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DataTools.h"
@@ -18,7 +19,7 @@ protected:
         store = DataStore::inMemory();
         DataToolServices services;
         services.store = store.get();
-        services.selfPersonId = [] { return std::optional<qint64>(1); };
+        services.selfPerson = &self;
         services.today = [] { return *Day::make(2025, 3, 1); };
         tools = dataTools(services);
     }
@@ -64,6 +65,7 @@ protected:
     }
 
     std::unique_ptr<DataStore> store;
+    const TestSelfPerson self{1};
     ToolList tools;
     // The saves of the tools' runs, which the reminder scheduler and the screens follow.
     int saves = 0;

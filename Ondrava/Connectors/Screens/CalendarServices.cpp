@@ -11,7 +11,7 @@ Day CalendarServices::today() const
 
 std::optional<qint64> CalendarServices::selfPersonId() const
 {
-    return m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+    return m_hooks.selfPerson->id();
 }
 
 Navigator *CalendarServices::navigator() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "AppWindows.h"
 #include "Day.h"
 #include "SourceContext.h"
@@ -34,7 +35,7 @@ public:
         AppDefaults *defaults = nullptr;
         std::function<Day()> today;
         // The person record that stands for the user, whose birthday the calendar leaves out.
-        std::function<std::optional<qint64>()> selfPersonId;
+        const SelfPerson *selfPerson = &SelfPerson::none();
         // The window's navigation; null while the main window is not built.
         std::function<Navigator *()> navigator;
         std::function<SidebarNavigation *()> sidebarNavigation;

@@ -14,7 +14,7 @@ Day PlanScreenServices::today() const
 
 std::optional<qint64> PlanScreenServices::selfPersonId() const
 {
-    return m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+    return m_hooks.selfPerson->id();
 }
 
 void PlanScreenServices::toast(const QString &text) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "Day.h"
 #include "Toasts.h"
 
@@ -32,7 +33,7 @@ public:
         Toasts *toasts = &Toasts::none();
         std::function<Day()> today;
         // The person record that stands for the user, kept out of the person picker.
-        std::function<std::optional<qint64>()> selfPersonId;
+        const SelfPerson *selfPerson = &SelfPerson::none();
     };
 
     explicit PlanScreenServices(Hooks hooks, QObject *parent = nullptr);
