@@ -512,7 +512,7 @@ void AppContainer::buildAssistant(const Environment &environment)
     DataStore *planStore = m_store.get();
     for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
-             [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
+             Clock::system()))
         tools.push_back(std::move(tool));
     NativeToolEnvironment nativeEnvironment;
     DesktopAlarms *alarms = m_alarms.get();

@@ -38,7 +38,7 @@ void ChatCardTaps::toast(const QString &text) const
 
 Day ChatCardTaps::today() const
 {
-    return env().today ? env().today() : Day::fromLocal(QDateTime::currentDateTime());
+    return env().clock->today();
 }
 
 std::optional<StoredMessage> ChatCardTaps::messageNumbered(qint64 id) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "AgentRunner.h"
 #include "CardActions.h"
 #include "ChatCard.h"
@@ -64,7 +65,7 @@ struct ChatEnvironment
     // to their forms over `store`.
     std::shared_ptr<CardActions> cardActions;
     std::shared_ptr<PlanRepository> plans;
-    std::function<Day()> today;
+    const Clock *clock = &Clock::system();
     // The recogniser of the chat screen's voice input; none recognises nothing.
     std::shared_ptr<SpeechRecognizer> speechRecognizer;
     // The owner check in front of a document card's secrets; none: nobody is asked.

@@ -344,7 +344,7 @@ bool FilingCoordinator::completeEnough(const DocFields &fields)
 QCoro::Task<DocFields> FilingCoordinator::enrichWithModel(DocFields offline, QString text)
 {
     const SelfIdentity::Masked masked = SelfIdentity::maskNumbers(text);
-    const Day today = m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+    const Day today = m_hooks.clock->today();
     std::optional<JSONObject> reply;
     try {
         QCoro::Task<std::optional<JSONObject>> asking =

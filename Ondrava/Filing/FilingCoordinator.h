@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "AppWindows.h"
 #include "Toasts.h"
@@ -67,7 +68,7 @@ public:
         std::shared_ptr<TextRecognizer> recognizer;
         std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
         const SelfPerson *selfPerson = &SelfPerson::none();
-        std::function<Day()> today;
+        const Clock *clock = &Clock::system();
         // Where a new document's draft waits for its screen; none opens no new document.
         DocumentHandOver *handOver = nullptr;
         // The window's part: storing a picture (called on a worker thread; its stored name) and

@@ -117,7 +117,7 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
 void Navigator::openInChat(const QString &kind, qint64 id, const QString &title, const QString &sub,
                            const QString &prompt, const QString &from)
 {
-    const Day today = m_env.today ? m_env.today() : Day::fromLocal(QDateTime::currentDateTime());
+    const Day today = m_env.clock->today();
     const auto intent = intentFor(kind, id, title, sub, prompt, from, today);
     if (m_env.sendIntent)
         m_env.sendIntent(intent);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "IntentCards.h"
 #include "Route.h"
@@ -29,7 +30,7 @@ struct NavigatorEnvironment
     const SelfPerson *selfPerson = &SelfPerson::none();
     // The repayment plan's intent, once plans exist; none falls back to the generic intent.
     std::function<std::optional<IntentCards::Intent>(qint64 id, const Day &today, const QString &from)> planIntent;
-    std::function<Day()> today = [] { return Day::fromLocal(QDateTime::currentDateTime()); };
+    const Clock *clock = &Clock::system();
 };
 
 // The one navigation state of the process: every screen, tool and handler asks it to open a

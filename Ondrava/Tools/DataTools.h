@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "Tool.h"
 
@@ -21,7 +22,7 @@ struct DataToolServices
     // Deletes a repayment plan with its entries (the plan store); none leaves plans alone.
     std::function<void(qint64 planId)> deletePlan;
     // Today in the user's time zone, asked at every run.
-    std::function<Day()> today;
+    const Clock *clock = &Clock::system();
     // The monthly spending budget in yuan (UserPreferences.monthlyBudget); 0 or less is none.
     std::function<double()> monthlyBudget = [] { return 0.0; };
     std::function<void(double)> setMonthlyBudget = [](double) {};

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AgentFixture.h"
 #include "TestToasts.h"
 #include "AppLanguage.h"
@@ -27,7 +28,7 @@ protected:
         env.store = &store;
         env.aiConsent = [] { return true; };
         env.toasts = &toasts;
-        env.today = [this] { return today; };
+        env.clock = &clock;
         RecordCardActions::Hooks hooks;
         hooks.now = [this] { return today.localDate(10 * 60); };
         env.cardActions = std::make_shared<RecordCardActions>(store, std::move(hooks));
@@ -88,6 +89,7 @@ protected:
 
     LanguageOverride chinese{QStringLiteral("zh")};
     Day today{2025, 3, 5};
+    const TestClock clock{today};
     // The saves of plans, which the reminder scheduler follows.
     SaveCounter planSaves{store, DataStore::modelNames<PlanRecord, PlanEntryRecord>()};
     std::unique_ptr<ChatViewModel> vm;

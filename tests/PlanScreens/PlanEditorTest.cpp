@@ -226,7 +226,7 @@ TEST_F(PlanEditorTest, PersonalLoanDefaultsAndChecks)
     hooks.store = store.get();
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();
-    hooks.today = [this] { return today; };
+    hooks.clock = &clock;
     const TestSelfPerson bound(self);
     hooks.selfPerson = &bound;
     PlanScreenServices withSelf(hooks);

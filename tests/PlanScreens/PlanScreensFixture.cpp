@@ -23,7 +23,7 @@ void PlanScreensTest::SetUp()
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();
     hooks.toasts = &toasts;
-    hooks.today = [this] { return today; };
+    hooks.clock = &clock;
     services = std::make_unique<PlanScreenServices>(std::move(hooks));
 }
 

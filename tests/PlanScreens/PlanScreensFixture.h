@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestClock.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "Navigator.h"
@@ -31,6 +32,7 @@ protected:
     static void wait(int ms);
 
     Day today{2024, 6, 10};
+    const TestClock clock{today};
     std::unique_ptr<LanguageOverride> chinese;
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PlanRepository> plans;

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -25,7 +26,7 @@ protected:
                 return QStringLiteral("王芳");
             return std::nullopt;
         };
-        services.today = [] { return *Day::make(2025, 3, 1); };
+        services.clock = &clock;
         services.imageFolder = [this] { return env.path("images"); };
         services.monthlyBudget = [this] { return budget; };
         services.setMonthlyBudget = [this](double value) { budget = value; };
@@ -62,6 +63,7 @@ protected:
 
     std::unique_ptr<DataStore> store;
     const TestSelfPerson self{1};
+    const TestClock clock{Day{2025, 3, 1}};
     ToolList tools;
     // The saves of the tools' runs, which the reminder scheduler and the screens follow.
     int saves = 0;

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -20,7 +21,7 @@ protected:
         DataToolServices services;
         services.store = store.get();
         services.selfPerson = &self;
-        services.today = [] { return *Day::make(2025, 3, 1); };
+        services.clock = &clock;
         tools = dataTools(services);
     }
 
@@ -66,6 +67,7 @@ protected:
 
     std::unique_ptr<DataStore> store;
     const TestSelfPerson self{1};
+    const TestClock clock{Day{2025, 3, 1}};
     ToolList tools;
     // The saves of the tools' runs, which the reminder scheduler and the screens follow.
     int saves = 0;

@@ -6,7 +6,7 @@ CalendarServices::CalendarServices(Hooks hooks, QObject *parent) : QObject(paren
 
 Day CalendarServices::today() const
 {
-    return m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+    return m_hooks.clock->today();
 }
 
 std::optional<qint64> CalendarServices::selfPersonId() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "AppWindows.h"
 #include "Day.h"
@@ -33,7 +34,7 @@ public:
         DataStore *store = nullptr;
         HolidayStore *holidays = nullptr;
         AppDefaults *defaults = nullptr;
-        std::function<Day()> today;
+        const Clock *clock = &Clock::system();
         // The person record that stands for the user, whose birthday the calendar leaves out.
         const SelfPerson *selfPerson = &SelfPerson::none();
         // The window's navigation; null while the main window is not built.

@@ -9,7 +9,7 @@ PlanScreenServices::PlanScreenServices(Hooks hooks, QObject *parent) : QObject(p
 
 Day PlanScreenServices::today() const
 {
-    return m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+    return m_hooks.clock->today();
 }
 
 std::optional<qint64> PlanScreenServices::selfPersonId() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "Day.h"
 #include "Toasts.h"
@@ -31,7 +32,7 @@ public:
         PlanRepository *plans = nullptr;
         Navigator *navigator = nullptr;
         Toasts *toasts = &Toasts::none();
-        std::function<Day()> today;
+        const Clock *clock = &Clock::system();
         // The person record that stands for the user, kept out of the person picker.
         const SelfPerson *selfPerson = &SelfPerson::none();
     };
