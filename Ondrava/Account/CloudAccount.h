@@ -75,7 +75,7 @@ public:
 
     // What the account needs of the sync circles beyond the personal engine's own calls;
     // the container fills them. Unset ones do nothing (a device without a family circle).
-    struct Hooks
+    struct Deps
     {
         // Tells the circle this device leaves, within the limit; true when it was sent.
         std::function<QCoro::Task<bool>(int limitMs)> announceLeave;
@@ -110,7 +110,7 @@ public:
     // `keys` hold the cloud service's key (the session's token) and the wrapping key;
     // `settings`, when given, are told of the service's key and may switch to it.
     CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
-                 AppDefaults &defaults, Hooks hooks, QObject *parent = nullptr);
+                 AppDefaults &defaults, Deps deps, QObject *parent = nullptr);
     ~CloudAccount() override;
 
     const CloudClient &client() const { return m_client; }
@@ -124,7 +124,7 @@ public:
     const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
     void setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> owner) { m_ownerAuthenticator = std::move(owner); }
     // The window's toasts, for the account's pages too.
-    Toasts &toasts() const { return *m_hooks.toasts; }
+    Toasts &toasts() const { return *m_deps.toasts; }
 
     bool isConfigured() const { return m_client.isConfigured(); }
     std::optional<QString> email() const { return m_email; }
@@ -324,7 +324,7 @@ private:
     QPointer<OAuthSignIn> m_oauth;
     CloudClient m_client;
     AppDefaults &m_defaults;
-    Hooks m_hooks;
+    Deps m_deps;
     AsyncLock m_running;
     // The keyring writes, in order; reads wait for what was queued before them.
     std::unique_ptr<QThreadPool> m_secretWriter;

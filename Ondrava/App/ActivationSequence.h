@@ -26,7 +26,7 @@ class ActivationSequence : public QObject
     Q_OBJECT
 
 public:
-    struct Environment
+    struct Deps
     {
         DataStore *store = nullptr;
         UserPreferences *preferences = nullptr;
@@ -42,7 +42,7 @@ public:
         Toasts *toasts = &Toasts::none();
     };
 
-    explicit ActivationSequence(Environment environment, QObject *parent = nullptr);
+    explicit ActivationSequence(Deps deps, QObject *parent = nullptr);
 
     // On every activation.
     QCoro::Task<void> activate();
@@ -54,5 +54,5 @@ public:
 private:
     // A scheduler pass, then the brief (asked at launch or on the timer) and the evening care.
     QCoro::Task<void> planAndBrief(bool atLaunch);
-    Environment m_env;
+    Deps m_deps;
 };

@@ -26,7 +26,7 @@ struct TrayTool
 
 class HolidayStore;
 
-struct TrayDashboardEnvironment
+struct TrayDashboardDeps
 {
     HolidayStore *holidays = nullptr;
     const SelfPerson *selfPerson = &SelfPerson::none();
@@ -54,7 +54,7 @@ class TrayDashboardContent : public QObject
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(int selection READ selection NOTIFY selectionChanged)
 public:
-    TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardEnvironment environment, const Day &today,
+    TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardDeps deps, const Day &today,
                    QObject *parent = nullptr);
 
     QString todayText() const;
@@ -102,7 +102,7 @@ private:
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
-    TrayDashboardEnvironment m_env;
+    TrayDashboardDeps m_deps;
     Day m_today;
     int m_selection = -1;
 };

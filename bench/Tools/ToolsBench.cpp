@@ -44,7 +44,7 @@ struct Fixture
                                                              QString(), now, QString(), QString(), QString(), QString(), false, QString()));
         store->save();
         store->raiseSequences();
-        DataToolServices services;
+        DataToolDeps services;
         services.store = store.get();
         static const TestClock clock(Day{2024, 6, 15});
         services.clock = &clock;

@@ -469,7 +469,7 @@ TEST_F(FamilyMergesTest, TheInboxAnswersTheQuestion)
     const LanguageOverride chinese(QStringLiteral("zh"));
     TestToasts toasts;
     int familyChanged = 0;
-    InboxEnvironment environment;
+    InboxDeps environment;
     const auto changed = [&] { ++familyChanged; };
     environment.answerMerge = [&](const MergePair &pair) { answerMerge(merges, pair, true, changed, toasts); };
     environment.decline = [&](const MergePair &pair) { merges.decline(pair.privateUid, pair.familyUid); };

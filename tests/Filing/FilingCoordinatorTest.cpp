@@ -41,7 +41,7 @@ protected:
     {
         OndravaTest::SetUp();
         store = DataStore::inMemory();
-        FilingCoordinator::Hooks hooks;
+        FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         hooks.handOver = &handOver;
         hooks.toasts = &toasts;

@@ -36,7 +36,7 @@ protected:
         registry = std::make_unique<ToolRegistry>(
             planTools(*repo, [](const QString &) { return PersonMatch{}; }, clock),
             [](const QString &) { return true; });
-        AgentRunner::Config c;
+        AgentRunner::Deps c;
         c.llm = client;
         c.registry = registry.get();
         c.store = store.get();

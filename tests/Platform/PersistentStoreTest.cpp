@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -192,6 +193,41 @@ TEST_F(PersistentStoreTest, RoundTripsEveryFieldTypeAndKeepsOneObjectPerRecord)
     EXPECT_FALSE(store->mainContext().hasChanges());
     EXPECT_EQ(n->tags(), QStringList({QStringLiteral("a"), QStringLiteral("b,c")}));
     EXPECT_EQ(n->uid(), QString());
+}
+
+// Records read a page at a time and let go leave no memory behind in the context, however many
+// were read; one still held is the same object when it is read again.
+TEST_F(PersistentStoreTest, RecordsLetGoLeaveNothingHeldByTheContext)
+{
+    constexpr int kNotes = 40'000;
+    const QString path = env.path(QStringLiteral("many.store"));
+    {
+        auto writing = openStore(path);
+        for (int i = 1; i <= kNotes; ++i)
+            writing->mainContext().insert(std::make_shared<TestNote>(i, QStringLiteral("note %1").arg(i)));
+        ASSERT_TRUE(writing->mainContext().save());
+    }
+    auto store = openStore(path);
+    auto &fresh = store->mainContext();
+    FetchDescriptor first;
+    first.predicate = TestNote::q(TestNote::f_id) == 1;
+    const auto held = fresh.fetch<TestNote>(first);
+    ASSERT_EQ(held.size(), 1);
+
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    const auto readAll = [&](int to) {
+        for (int from = 0; from < to; from += 500) {
+            FetchDescriptor page;
+            page.predicate = TestNote::q(TestNote::f_id) > from && TestNote::q(TestNote::f_id) <= from + 500;
+            ASSERT_EQ(fresh.fetch<TestNote>(page).size(), 500);
+        }
+    };
+    readAll(500); // the statement, once
+    const size_t before = inUse();
+    readAll(kNotes);
+    // Neither the records nor an entry of each: their blocks were 5 MB.
+    EXPECT_LT(inUse(), before + 1024 * 1024) << (inUse() - before) << " bytes more";
+    EXPECT_EQ(fresh.fetch<TestNote>(first).first().get(), held.first().get());
 }
 
 TEST_F(PersistentStoreTest, PredicatesSortAndLimitRunInTheQuery)

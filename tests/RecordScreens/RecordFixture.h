@@ -7,7 +7,7 @@
 #include "DocumentDraft.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
-#include "RecordEnvironment.h"
+#include "RecordDeps.h"
 #include "Route.h"
 #include "TestEnvironment.h"
 #include "TestToasts.h"
@@ -25,7 +25,7 @@ protected:
     RecordTest();
     ~RecordTest() override;
 
-    RecordEnvironment environment();
+    RecordDeps environment();
     // The page `type` of the module over `model`, loaded offscreen; warnings are collected.
     std::unique_ptr<OffscreenScene> load(const QString &type, QObject *model, QSize size = QSize(700, 1200));
 

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         store = DataStore::inMemory();
-        DataToolServices services;
+        DataToolDeps services;
         services.store = store.get();
         services.selfPerson = &self;
         services.clock = &clock;

@@ -1,8 +1,8 @@
 #include "BackupServices.h"
 
-BackupServices::BackupServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+BackupServices::BackupServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 void BackupServices::toast(const QString &text) const
 {
-    m_hooks.toasts->show(text);
+    m_deps.toasts->show(text);
 }

@@ -2,16 +2,16 @@
 
 #include "DeviceStores.h"
 
-FilingScreenServices::FilingScreenServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
+FilingScreenServices::FilingScreenServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
 }
 
 void FilingScreenServices::toast(const QString &text) const
 {
-    m_hooks.toasts->show(text);
+    m_deps.toasts->show(text);
 }
 
 QString FilingScreenServices::calendarFolder() const
 {
-    return m_hooks.calendarFolder ? m_hooks.calendarFolder() : calendarWriteFolder();
+    return m_deps.calendarFolder ? m_deps.calendarFolder() : calendarWriteFolder();
 }

@@ -5,27 +5,27 @@
 
 #include <QDateTime>
 
-PlanScreenServices::PlanScreenServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+PlanScreenServices::PlanScreenServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 Day PlanScreenServices::today() const
 {
-    return m_hooks.clock->today();
+    return m_deps.clock->today();
 }
 
 std::optional<qint64> PlanScreenServices::selfPersonId() const
 {
-    return m_hooks.selfPerson->id();
+    return m_deps.selfPerson->id();
 }
 
 void PlanScreenServices::toast(const QString &text) const
 {
-    m_hooks.toasts->show(text);
+    m_deps.toasts->show(text);
 }
 
 void PlanScreenServices::back() const
 {
-    if (m_hooks.navigator)
-        m_hooks.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }
 
 bool PlanScreenServices::switchTo(QPointer<PlanScreenServices> &current, PlanScreenServices *next, QObject *model,
