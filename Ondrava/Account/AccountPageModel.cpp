@@ -8,7 +8,6 @@
 #include "AppLanguage.h"
 #include "ProviderCatalog.h"
 #include "TextCut.h"
-#include "Toaster.h"
 
 #include <QCoro/QCoroTask>
 
@@ -149,6 +148,7 @@ void AccountPageModel::signOut(bool keepData, bool force)
     m_leaveNotSent = QVariant();
     emit stateChanged();
     [](QPointer<AccountPageModel> self, QPointer<CloudAccount> account, bool keep, bool force) -> QCoro::Task<void> {
+        Toasts &toasts = account->toasts();
         bool notSent = false;
         bool done = false;
         try {
@@ -159,7 +159,7 @@ void AccountPageModel::signOut(bool keepData, bool force)
         } catch (...) {
         }
         if (done)
-            Toaster::shared()->show(keep ? tr("已退出登录，本机数据已保留") : tr("已退出登录，并已清除本机数据"));
+            toasts.show(keep ? tr("已退出登录，本机数据已保留") : tr("已退出登录，并已清除本机数据"));
         if (!self)
             co_return;
         if (notSent)
@@ -192,6 +192,7 @@ void AccountPageModel::changePassword(const QString &oldPassword, const QString 
     emit stateChanged();
     [](QPointer<AccountPageModel> self, QPointer<CloudAccount> account, QString oldPassword,
        QString newPassword) -> QCoro::Task<void> {
+        Toasts &toasts = account->toasts();
         std::exception_ptr failure;
         try {
             { auto awaited5 = account->changePassword(oldPassword, newPassword); co_await awaited5; }
@@ -203,7 +204,7 @@ void AccountPageModel::changePassword(const QString &oldPassword, const QString 
         if (failure) {
             self->m_sheetError = accountErrorMessage(failure);
         } else {
-            Toaster::shared()->show(tr("密码已修改"));
+            toasts.show(tr("密码已修改"));
             emit self->sheetDone();
         }
         self->m_sheetBusy = false;
@@ -245,15 +246,16 @@ void AccountPageModel::deleteAccount(const QString &password)
 
 bool AccountPageModel::announceSignIn(const QString &mode)
 {
+    Toasts &toasts = m_account ? m_account->toasts() : Toasts::none();
     if (m_account && (m_account->conflict() || m_account->familyBlock())) {
-        Toaster::shared()->show(tr("已登录，请选择这台设备怎么同步"));
+        toasts.show(tr("已登录，请选择这台设备怎么同步"));
         return false;
     }
     if (mode == QLatin1String("register"))
-        Toaster::shared()->show(tr("注册成功，已登录"));
+        toasts.show(tr("注册成功，已登录"));
     else if (mode == QLatin1String("reset"))
-        Toaster::shared()->show(tr("密码已重置，已登录"));
+        toasts.show(tr("密码已重置，已登录"));
     else
-        Toaster::shared()->show(tr("登录成功"));
+        toasts.show(tr("登录成功"));
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include "AsyncLock.h"
 #include "ServiceKeys.h"
+#include "Toasts.h"
 
 #include <QFuture>
 #include <QHash>
@@ -96,6 +97,8 @@ public:
         // given (two devices in one test process each keep their own).
         std::function<QCoro::Task<KeyringRead>(QString account)> readSecret;
         std::function<bool(QString account, QString text)> writeSecret;
+        // Where the account and the pages QML makes over it say how an operation went.
+        Toasts *toasts = &Toasts::none();
     };
 
     // Keys of the user defaults and the keyring.
@@ -107,7 +110,7 @@ public:
     // `keys` hold the cloud service's key (the session's token) and the wrapping key;
     // `settings`, when given, are told of the service's key and may switch to it.
     CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
-                 AppDefaults &defaults, Deps deps = {}, QObject *parent = nullptr);
+                 AppDefaults &defaults, Deps deps, QObject *parent = nullptr);
     ~CloudAccount() override;
 
     const CloudClient &client() const { return m_client; }
@@ -120,6 +123,8 @@ public:
     // The owner check the container made, for the link prompt QML makes over this account.
     const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
     void setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> owner) { m_ownerAuthenticator = std::move(owner); }
+    // The window's toasts, for the account's pages too.
+    Toasts &toasts() const { return *m_deps.toasts; }
 
     bool isConfigured() const { return m_client.isConfigured(); }
     std::optional<QString> email() const { return m_email; }

@@ -11,7 +11,6 @@
 #include "SealedKeyBox.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
-#include "Toaster.h"
 
 #include <QPointer>
 
@@ -206,7 +205,7 @@ QCoro::Task<void> CloudAccount::confirmLink(bool same)
         setLinkFailed(true);
         // The secret may have gone to someone else as well: only the allowing device can
         // change it.
-        Toaster::shared()->show(tr("两边的确认码不一致，这台设备没有加入。请在允许的那台设备上点「不一致」，同步密钥会随即更换。"));
+        toasts().show(tr("两边的确认码不一致，这台设备没有加入。请在允许的那台设备上点「不一致」，同步密钥会随即更换。"));
         co_return;
     }
     { auto awaited67 = finishLink(admission, keyFingerprint(admission.secret)); co_await awaited67; }
@@ -232,7 +231,7 @@ QCoro::Task<void> CloudAccount::finishLink(LinkPairing::Admission admission, QSt
     agree(fingerprint, rev);
     setConflict(false);
     m_defaults.remove(kFresh);
-    Toaster::shared()->show(tr("已加入同步"));
+    toasts().show(tr("已加入同步"));
 }
 
 QCoro::Task<void> CloudAccount::retryLink()
@@ -385,12 +384,13 @@ void CloudAccount::mismatchAfterAllow()
     [](QPointer<CloudAccount> self) -> QCoro::Task<void> {
         if (!self)
             co_return;
+        Toasts &toasts = self->toasts();
         try {
             auto reporting = self->reportLinkMismatch();
             co_await reporting;
-            Toaster::shared()->show(tr("同步密钥已经更换，那台设备已被移出同步"));
+            toasts.show(tr("同步密钥已经更换，那台设备已被移出同步"));
         } catch (...) {
-            Toaster::shared()->show(SyncEngine::errorMessage(std::current_exception()));
+            toasts.show(SyncEngine::errorMessage(std::current_exception()));
         }
     }(this);
 }

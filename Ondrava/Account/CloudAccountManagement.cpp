@@ -5,7 +5,6 @@
 #include "AssetCrypto.h"
 #include "CloudCrypto.h"
 #include "SyncEngine.h"
-#include "Toaster.h"
 
 #include <QPointer>
 
@@ -75,11 +74,12 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
     clear(false);
     if (!m_sync)
         co_return;
+    Toasts &toasts = this->toasts();
     auto deleting = m_sync->deleteCircle();
     const bool gone = co_await deleting;
     // The relay kept the circle for now: the engine retries at later starts.
     if (!gone)
-        Toaster::shared()->show(tr("账号已注销。中继上的同步数据还没删掉，下次启动时会再试。"));
+        toasts.show(tr("账号已注销。中继上的同步数据还没删掉，下次启动时会再试。"));
 }
 
 // The family keeps a copy on this device; a leave that failed stops the deletion.

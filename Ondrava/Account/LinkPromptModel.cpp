@@ -4,7 +4,6 @@
 #include "CloudAccount.h"
 
 #include "OwnerAuthenticator.h"
-#include "Toaster.h"
 
 #include <QCoro/QCoroTask>
 
@@ -125,11 +124,12 @@ void LinkPromptModel::allow()
                 return;
             }
             [](QPointer<CloudAccount> account, CloudLinkAsk ask, QString name) -> QCoro::Task<void> {
+                Toasts &toasts = account->toasts();
                 try {
                     { auto awaited1 = account->allowLink(ask); co_await awaited1; }
-                    Toaster::shared()->show(tr("已允许『%1』加入").arg(name));
+                    toasts.show(tr("已允许『%1』加入").arg(name));
                 } catch (...) {
-                    Toaster::shared()->show(accountErrorMessage(std::current_exception()));
+                    toasts.show(accountErrorMessage(std::current_exception()));
                 }
             }(account, ask, name);
         });

@@ -4,7 +4,6 @@
 #include "CloudAccount.h"
 
 #include "TextCut.h"
-#include "Toaster.h"
 
 #include <QDateTime>
 
@@ -187,7 +186,8 @@ void SignInFlow::sendCode()
         self->m_sending = false;
         if (failure) {
             self->m_error = accountErrorMessage(failure);
-            Toaster::shared()->show(tr("验证码发送失败：%1").arg(self->m_error));
+            if (self->m_account)
+                self->m_account->toasts().show(tr("验证码发送失败：%1").arg(self->m_error));
         } else {
             self->m_resendAt = QDateTime::currentMSecsSinceEpoch() + 60000;
             self->m_countdown.start();

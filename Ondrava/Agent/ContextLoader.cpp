@@ -293,9 +293,10 @@ QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &d
 
 // ---- the loader
 
-ContextLoader::ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs, SelfIdFn selfId,
+ContextLoader::ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs,
+                             const SelfPerson &selfPerson,
                              ScheduleFn schedule)
-    : m_store(store), m_settings(settings), m_configs(configs), m_selfId(std::move(selfId)), m_schedule(std::move(schedule)),
+    : m_store(store), m_settings(settings), m_configs(configs), m_selfPerson(selfPerson), m_schedule(std::move(schedule)),
       m_watch(std::make_unique<QObject>())
 {
     auto forget = [this](PersistentRecord *record) {
@@ -425,7 +426,7 @@ std::pair<int, qint64> urgency(const UpcomingLine &line)
 Snapshot ContextLoader::snapshot(const Day &today) const
 {
     SnapshotInputs inputs;
-    inputs.selfId = m_selfId ? m_selfId() : std::nullopt;
+    inputs.selfId = m_selfPerson.id();
     inputs.monthlyBudget = m_settings.monthlyBudget();
     inputs.planItems = planItems;
     return snapshotOf(m_store, today, inputs);
@@ -894,7 +895,7 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
     const Persona who = persona();
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
     SnapshotInputs inputs;
-    inputs.selfId = m_selfId ? m_selfId() : std::nullopt;
+    inputs.selfId = m_selfPerson.id();
     inputs.monthlyBudget = m_settings.monthlyBudget();
     inputs.planItems = planItems;
     QFuture<Snapshot> records =

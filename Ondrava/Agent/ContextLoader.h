@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "Day.h"
 #include "PlanDigest.h"
 
@@ -76,14 +77,13 @@ struct Persona
 class ContextLoader
 {
 public:
-    using SelfIdFn = std::function<std::optional<qint64>()>;
     // The calendar lines of a day, read off the GUI thread (a calendar folder may be slow or hostile).
     using ScheduleFn = std::function<QCoro::Task<QStringList>(Day)>;
     // Reads only the store it is handed: it may run on a worker over a reader of its own.
     using PlanItemsFn = std::function<QList<PlanDigestItem>(DataStore &, const Day &)>;
 
-    ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs, SelfIdFn selfId,
-                  ScheduleFn schedule);
+    ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs,
+                  const SelfPerson &selfPerson, ScheduleFn schedule);
     ~ContextLoader();
     ContextLoader(const ContextLoader &) = delete;
     ContextLoader &operator=(const ContextLoader &) = delete;
@@ -156,7 +156,7 @@ private:
     DataStore &m_store;
     UserPreferences &m_settings;
     const ConfigResolver &m_configs;
-    SelfIdFn m_selfId;
+    const SelfPerson &m_selfPerson;
     ScheduleFn m_schedule;
     mutable std::optional<MemoryCache> m_memories;
     // Bumped whenever a memory changes, so a read in pages that saw the old state starts over.

@@ -11,7 +11,6 @@
 #include "SearchAutoProbe.h"
 #include "SelfIdentity.h"
 #include "SyncEngine.h"
-#include "Toaster.h"
 #include "UserPreferences.h"
 
 #include <QDateTime>
@@ -48,7 +47,7 @@ QCoro::Task<void> ActivationSequence::activate()
         co_await env.sync->turnOff(true);
         if (!alive)
             co_return;
-        Toaster::shared()->show(tr("未登录时不再同步：这台设备已退出同步圈，本机数据保留。登录岚朵账号后即可同步"));
+        env.toasts->show(tr("未登录时不再同步：这台设备已退出同步圈，本机数据保留。登录岚朵账号后即可同步"));
     }
     co_await env.sync->retryPendingDeletion();
     if (!alive)

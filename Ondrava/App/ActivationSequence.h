@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Toasts.h"
+
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
@@ -37,6 +39,7 @@ public:
         CalendarReader *calendarReader = nullptr;
         ReminderScheduler *scheduler = nullptr;
         ProactiveService *proactive = nullptr;
+        Toasts *toasts = &Toasts::none();
     };
 
     explicit ActivationSequence(Deps deps, QObject *parent = nullptr);

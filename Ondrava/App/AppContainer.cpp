@@ -79,7 +79,6 @@
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
 #include "UpdateAlert.h"
-#include "Toaster.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "SecretStore.h"
@@ -98,7 +97,6 @@
 #include "SyncScreens.h"
 #include "CloudAccount.h"
 #include "OAuthSignIn.h"
-#include "Toaster.h"
 #include "SyncKeys.h"
 #include "SyncState.h"
 #include "LocalImage.h"
@@ -128,6 +126,18 @@ QCoro::Task<std::optional<JSONObject>> noAnswer()
 {
     co_return std::nullopt;
 }
+
+// The person the family's binding names; nobody until the family engine is built, which comes
+// after the tools and the scheduler that ask.
+class BoundSelfPerson final : public SelfPerson
+{
+public:
+    explicit BoundSelfPerson(const std::unique_ptr<FamilySync> &family) : m_family(family) {}
+    std::optional<qint64> id() const override { return m_family ? m_family->moves().selfPersonId() : std::nullopt; }
+
+private:
+    const std::unique_ptr<FamilySync> &m_family;
+};
 
 // Tells the container when the system locale changes, which can change the region.
 class LocaleWatcher : public QObject
@@ -299,6 +309,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     // Between the longer steps the waiting caller is served too (the window's QML loader waits
     // for this thread at every module it imports), not only while a worker is awaited.
     const auto serve = [&deps] { serveOnce(deps.whileWaiting); };
+    m_selfPerson = std::make_unique<BoundSelfPerson>(m_family);
     m_secrets = deps.secrets ? deps.secrets : secretStore();
     m_keys = ServiceKeys::create(m_secrets);
     m_session = std::make_unique<QNetworkAccessManager>();
@@ -379,6 +390,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     buildCloudAccount();
     ActivationSequence::Deps activation;
     activation.store = m_store.get();
+    activation.toasts = m_toaster.get();
     activation.preferences = m_preferences.get();
     activation.configs = m_configs.get();
     activation.searchProbe = m_searchAutoProbe.get();
@@ -457,9 +469,7 @@ void AppContainer::buildSources(const Deps &deps, bool inMemory)
     // The calendar block: 3 days, 12 lines, while calendar reading is on.
     m_context = std::make_unique<ContextLoader>(
         *m_store, *m_preferences, *m_configs,
-        [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
-            return self ? self->selfPersonId() : std::nullopt;
-        },
+        *m_selfPerson,
         [sources = m_sources.get(), reader = m_calendarReader.get()](Day day) {
             return calendarBlock(sources->calendarRead() ? reader : nullptr, day);
         });
@@ -482,10 +492,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     dataServices.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
     dataServices.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
     dataServices.imageFolder = [] { return LocalImage::directory(); };
-    auto selfPerson = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
-        return self ? self->selfPersonId() : std::nullopt;
-    };
-    dataServices.selfPersonId = selfPerson;
+    dataServices.selfPerson = m_selfPerson.get();
     // Another family member's own record: only that member moves it back or deletes it.
     dataServices.familyOwnerName = [binding = m_selfBinding.get()](const Person &person) -> std::optional<QString> {
         const SelfBindState state = binding->state(person);
@@ -503,7 +510,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     DataStore *planStore = m_store.get();
     for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
-             [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
+             Clock::system()))
         tools.push_back(std::move(tool));
     NativeToolDeps nativeDeps;
     DesktopAlarms *alarms = m_alarms.get();
@@ -548,7 +555,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     serveOnce(deps.whileWaiting);
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Deps cardHooks;
-    cardHooks.selfId = selfPerson;
+    cardHooks.selfPerson = m_selfPerson.get();
     cardHooks.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
         return opener->open(url);
     };
@@ -596,11 +603,8 @@ void AppContainer::buildAssistant(const Deps &deps)
 
 void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
 {
-    auto selfPerson = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
-        return self ? self->selfPersonId() : std::nullopt;
-    };
     m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
-    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, selfPerson);
+    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
     m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
         std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
@@ -641,7 +645,7 @@ void AppContainer::buildFiling()
     m_documentHandOver = std::make_unique<DocumentHandOver>();
     FilingCoordinator::Deps filingHooks;
     filingHooks.store = m_store.get();
-    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    filingHooks.toasts = m_toaster.get();
     filingHooks.windows = m_windows.get();
     filingHooks.handOver = m_documentHandOver.get();
     filingHooks.preferences = m_preferences.get();
@@ -651,9 +655,7 @@ void AppContainer::buildFiling()
     filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
         return self ? self->oneShotQuestions().askJSON(std::move(system), std::move(user)) : noAnswer();
     };
-    filingHooks.selfPersonId = [self = QPointer<AppContainer>(this)]() -> std::optional<qint64> {
-        return self ? self->selfPersonId() : std::nullopt;
-    };
+    filingHooks.selfPerson = m_selfPerson.get();
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(appDefaults(), m_notifier.get(), m_filing.get(), &store(),
                                                      QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
@@ -854,6 +856,7 @@ void AppContainer::buildCloudAccount()
         co_return;
     };
     hooks.inFamily = [family] { return family->isEnabled(); };
+    hooks.toasts = m_toaster.get();
     // Sign-out takes this device alone out of the family; joining the account's own sync and
     // deleting the account leave it keeping a copy (a failed leave stops them).
     FamilySync *familySync = m_family.get();
@@ -910,7 +913,7 @@ void AppContainer::buildComputerUse(const Deps &deps)
         QList<CUFillItem> items;
         if (!self)
             return items;
-        const FillSource source = AutoFillController::loadSources(*self->m_store, self->selfPersonId());
+        const FillSource source = AutoFillController::loadSources(*self->m_store, self->m_selfPerson->id());
         for (const FillItem &item : FillSource::items(source.docs, source.people, source.profile, language))
             items << CUFillItem{item.id, item.title, item.fieldLabel, item.masked,
                                 FillItem::text(item.id, source).value_or(QString()),
@@ -927,13 +930,6 @@ void AppContainer::buildComputerUse(const Deps &deps)
         co_return **answer;
     };
     services.limits = CULimits{40, 600.0};
-}
-
-std::optional<qint64> AppContainer::selfPersonId() const
-{
-    if (!m_family)
-        return std::nullopt;
-    return m_family->moves().selfPersonId();
 }
 
 void AppContainer::familyChanged()

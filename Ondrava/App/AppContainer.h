@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppWindows.h"
+#include "SelfPerson.h"
+#include "Toaster.h"
 
 #include <QStringList>
 
@@ -214,7 +216,7 @@ public:
     // The family circle: its observable state and every family operation, for the screens.
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
-    std::optional<qint64> selfPersonId() const;
+    const SelfPerson &selfPerson() const { return *m_selfPerson; }
     // After every screen action that changed family data: the family state now, reminders
     // and a sync pass in the background. Never waits, never fails.
     void familyChanged();
@@ -258,6 +260,8 @@ public:
     // What the features ask of the windows (the main window forward, its chat on a prompt); the
     // application answers the requests once it has its windows, and until then nothing comes up.
     AppWindowRequests &windows() const { return *m_windows; }
+    // The windows' toast stack: every feature's short messages, which the main window's views show.
+    Toaster &toaster() const { return *m_toaster; }
     // The light or dark appearance every window of the program is drawn in.
     Appearance &appearance() const { return *m_appearance; }
     // The program's "ondrava:" links, and where the links and the ask requests from outside
@@ -291,6 +295,9 @@ private:
     AppContainer() = default;
     bool build(const StoreOpener &openStore, QString *error, const Deps &deps);
 
+    // First, so that it outlives every feature that shows a toast.
+    std::unique_ptr<Toaster> m_toaster = std::make_unique<Toaster>(nullptr);
+    std::unique_ptr<SelfPerson> m_selfPerson;
     std::shared_ptr<SecretStore> m_secrets;
     // This graph's model-service keys over `m_secrets`.
     std::shared_ptr<ServiceKeys> m_keys;

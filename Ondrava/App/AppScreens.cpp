@@ -271,7 +271,7 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
     env.navigator = navigator;
     env.registry = &container.registry();
     env.owner = container.ownerAuthenticator();
-    env.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    env.toasts = &container.toaster();
     AppContainer *graph = &container;
     env.copyText = [](const QString &text) { DesktopClipboard::setText(text); };
     SyncEngine *sync = &container.syncEngine();
@@ -294,8 +294,8 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
     // The account row shows the stored address; the welcome flow's signed-in line its display form.
     env.accountEmail = [cloud] { return cloud->email(); };
     env.displayEmail = [](const QString &address) { return CloudAccount::displayEmail(address); };
-    env.checkForUpdates = [alert = &container.updateAlert()] {
-        return checkForUpdatesNow(alert, [](const QString &text) { Toaster::shared()->show(text); });
+    env.checkForUpdates = [alert = &container.updateAlert(), toasts = &container.toaster()] {
+        return checkForUpdatesNow(alert, *toasts);
     };
     env.openLanguageSettings = [] { return openLanguageSettings(); };
     env.openNotificationSettings = [] { return openNotificationSettings(); };
@@ -317,7 +317,7 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
     DataStore *store = &container.store();
     UserPreferences *preferences = &container.preferences();
     env.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
-    env.selfPersonId = [graph] { return graph->selfPersonId(); };
+    env.selfPerson = &graph->selfPerson();
     env.announceSignIn = [cloud](const QString &mode) {
         AccountPageModel page;
         page.setAccount(cloud);
@@ -365,6 +365,8 @@ const QStringList &toolPanelIds()
 AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlApplicationEngine &engine, QObject *parent)
     : QObject(parent), m_container(container), m_delegate(delegate), m_engine(engine)
 {
+    // Every view of the window and the panels shows the container's toasts.
+    Toaster::showOn(engine, container.toaster());
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
     container.setOwnerPasswordPrompt(std::make_shared<OwnerPasswordWindow>(&engine));
     UserPreferences &preferences = container.preferences();
@@ -508,13 +510,12 @@ ChatDeps AppScreens::chatDeps()
     chat.store = &m_container.store();
     chat.plans = m_container.sharedPlans();
     chat.owner = m_container.ownerAuthenticator();
-    chat.selfPersonId = [graph] { return graph->selfPersonId(); };
     chat.cardActions = m_container.cardActions();
     chat.settings = &m_container.settings();
     chat.preferences = &preferences;
     chat.aiConsent = [&preferences] { return preferences.aiConsent(); };
     chat.setAiConsent = [&preferences](bool value) { preferences.setAiConsent(value); };
-    chat.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    chat.toasts = &m_container.toaster();
     // The vault's secret detector keeps passwords out of what reaches the model; a secret
     // the user saves instead waits as a draft for a new asset in the editor.
     chat.containsSecret = [](const QString &text) { return !SecretScrubber::scan(text).isEmpty(); };
@@ -555,14 +556,14 @@ void AppScreens::makeChat()
     vault.assets = &m_container.assets();
     vault.store = &m_container.store();
     vault.draft = &m_container.assetDraft();
-    vault.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    vault.toasts = &m_container.toaster();
     // Never the PRIMARY selection; marked concealed and cleared after a minute.
     vault.copySecret = [](const QString &text) { copyConcealed(text, 60); };
     vault.openAddress = [](const QString &address) { QDesktopServices::openUrl(QUrl(address)); };
     vault.captureExclusion = createDesktopCaptureExclusion();
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
-    m_modelServices = new ModelServices(m_container.settings(), preferences, &m_container.session(),
+    m_modelServices = new ModelServices(m_container.settings(), preferences, m_container.toaster(), &m_container.session(),
                                         &m_container.modelList(), &m_container.searchBackends(), this);
     m_modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     m_modelServices->onBack = [this] { emit settingsBackRequested(); };
@@ -575,7 +576,7 @@ void AppScreens::makeNavigation()
     environment.chat = m_chat;
     environment.store = &m_container.store();
     AppContainer *graph = &m_container;
-    environment.selfPersonId = [graph] { return graph->selfPersonId(); };
+    environment.selfPerson = &graph->selfPerson();
     PlanRepository *plans = &m_container.plans();
     environment.planIntent = [plans](qint64 id, const Day &today, const QString &from) -> std::optional<IntentCards::Intent> {
         const auto item = plans->item(id, today);
@@ -617,7 +618,7 @@ void AppScreens::makeSettingsScreens()
     GlobalSearchDeps search;
     search.store = &container.store();
     AppContainer *graph = &container;
-    search.selfPersonId = [graph] { return graph->selfPersonId(); };
+    search.selfPerson = &graph->selfPerson();
     search.open = [this](const SearchHit &hit) {
         m_sidebarNavigation->setSearching(false);
         openSearchHit(hit);
@@ -632,14 +633,13 @@ void AppScreens::makeHomeScreens()
     ServiceSettings &settings = container.settings();
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     HomeDeps home;
     home.userName = [&preferences] { return preferences.userName(); };
-    home.selfPersonId = selfPerson;
+    home.selfPerson = &graph->selfPerson();
     home.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
-    home.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    home.toasts = &container.toaster();
     home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
     home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
     ProactiveService *proactive = &container.proactive();
@@ -662,13 +662,12 @@ void AppScreens::makeHomeScreens()
     m_goals = new GoalsScreenModel(&store, m_navigator, this);
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
     InboxDeps inbox;
-    inbox.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    inbox.toasts = &container.toaster();
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     inbox.familyChanged = [app] { app->familyChanged(); };
     inbox.answerMerge = [familySync, app](const MergePair &pair) {
-        answerMerge(familySync->merges(), pair, true, [app] { app->familyChanged(); },
-                    [](const QString &text) { Toaster::shared()->show(text); });
+        answerMerge(familySync->merges(), pair, true, [app] { app->familyChanged(); }, app->toaster());
     };
     inbox.decline = [familySync](const MergePair &pair) { familySync->merges().decline(pair.privateUid, pair.familyUid); };
     inbox.answerFiling = [downloads = &container.downloads()](const QString &path, const QString &action) {
@@ -685,7 +684,6 @@ void AppScreens::makeRecordScreens()
     ServiceSettings &settings = container.settings();
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     // The record screens' models, made per page by the window's route builders.
@@ -696,8 +694,8 @@ void AppScreens::makeRecordScreens()
     records.owner = container.ownerAuthenticator();
     records.navigator = m_navigator;
     records.documentHandOver = &container.documentHandOver();
-    records.toast = [](const QString &text) { Toaster::shared()->show(text); };
-    records.selfPersonId = selfPerson;
+    records.toasts = &container.toaster();
+    records.selfPerson = &graph->selfPerson();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
@@ -739,9 +737,8 @@ void AppScreens::makeMeScreen()
     DataStore &store = container.store();
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     MeDeps meDeps;
-    meDeps.selfPersonId = selfPerson;
+    meDeps.selfPerson = &graph->selfPerson();
     SyncEngine *syncEngine = &container.syncEngine();
     meDeps.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
         const QString by = syncEngine->removedBy();
@@ -779,13 +776,13 @@ void AppScreens::makePlanScreens()
     AppContainer &container = m_container;
     DataStore &store = container.store();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     PlanRepository *plans = &container.plans();
     PlanScreenServices::Deps planHooks;
     planHooks.store = &store;
     planHooks.plans = plans;
     planHooks.navigator = m_navigator;
-    planHooks.selfPersonId = selfPerson;
+    planHooks.selfPerson = &graph->selfPerson();
+    planHooks.toasts = &container.toaster();
     m_planServices = new PlanScreenServices(std::move(planHooks), this);
 }
 
@@ -794,7 +791,6 @@ void AppScreens::makeCalendarScreens()
     AppContainer &container = m_container;
     DataStore &store = container.store();
     AppContainer *graph = &container;
-    auto selfPerson = [graph] { return graph->selfPersonId(); };
     DataSources *sources = &container.sources();
     CalendarServices::Deps calendarHooks;
     calendarHooks.store = &store;
@@ -804,7 +800,7 @@ void AppScreens::makeCalendarScreens()
     calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
     calendarHooks.windows = &container.windows();
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
-    calendarHooks.selfPersonId = selfPerson;
+    calendarHooks.selfPerson = &graph->selfPerson();
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
     calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
@@ -854,7 +850,7 @@ void AppScreens::makeDataScreen()
         if (chat)
             chat->newConversation();
     };
-    backupHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    backupHooks.toasts = &container.toaster();
     backupHooks.owner = container.ownerAuthenticator();
     auto *backup = new BackupServices(std::move(backupHooks), this);
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
@@ -868,7 +864,7 @@ void AppScreens::makeFilingSheets()
     DataStore &store = container.store();
     FilingScreenServices::Deps filingHooks;
     filingHooks.store = &store;
-    filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    filingHooks.toasts = &container.toaster();
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this),
                                 m_sidebarNavigation, this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
@@ -897,6 +893,7 @@ SyncScreens *AppScreens::makeSyncScreens()
     sync.router = &container.router();
     sync.justJoined = m_justJoined;
     sync.authenticate = ownerCheck(container);
+    sync.toasts = &container.toaster();
     return new SyncScreens(std::move(sync), this);
 }
 
@@ -930,6 +927,7 @@ FamilyScreens *AppScreens::makeFamilyScreens(FamilyScreenEngine *engine)
     family.router = &m_container.router();
     family.justJoined = m_justJoined;
     family.authenticate = ownerCheck(m_container);
+    family.toasts = &m_container.toaster();
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));
@@ -947,7 +945,7 @@ FamilyHomeScreens *AppScreens::makeFamilyHome(FamilyScreenEngine *seam)
     Navigator *nav = m_navigator;
     config.go = [nav](const QString &route, qint64 number, const QString &text) { nav->goTo(route, number, text); };
     config.back = [nav] { nav->back(); };
-    config.toast = [](const QString &text) { Toaster::shared()->show(text); };
+    config.toasts = &container.toaster();
     return new FamilyHomeScreens(std::move(config), this);
 }
 
@@ -997,7 +995,7 @@ void AppScreens::makeAutoFill()
     auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
     AutoFillDeps fill;
     fill.loadSources = [container]() -> std::optional<FillSource> {
-        return AutoFillController::loadSources(container->store(), container->selfPersonId());
+        return AutoFillController::loadSources(container->store(), container->selfPerson().id());
     };
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;
@@ -1141,9 +1139,7 @@ void AppScreens::makeDeskServices()
                                                },
                                                isWaylandSession},
                                               this);
-    m_desktopSettings = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled,
-                                          [](const QString &text) { Toaster::shared()->show(text); }},
-                                         this);
+    m_desktopSettings = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled, &m_container.toaster()}, this);
 
     ComputerUseToolDeps &computerUse = m_container.computerUse();
     m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine);
@@ -1170,7 +1166,7 @@ void AppScreens::makeDeskServices()
     DataStore *store = &m_container.store();
     env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
     AppContainer *graph = &m_container;
-    env.selfPersonId = [graph] { return graph->selfPersonId(); };
+    env.selfPerson = &graph->selfPerson();
     env.windows = &m_container.windows();
     env.openSettings = [this] { emit settingsRequested(); };
     env.quit = [] { QCoreApplication::quit(); };

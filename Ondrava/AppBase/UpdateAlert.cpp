@@ -1,6 +1,7 @@
 #include "UpdateAlert.h"
 
 #include "AppLanguage.h"
+#include "Toasts.h"
 #include "UsagePing.h"
 
 #include <QDesktopServices>
@@ -57,7 +58,7 @@ void UpdateAlert::close()
     emit changed();
 }
 
-QCoro::Task<void> checkForUpdatesNow(UpdateAlert *alert, std::function<void(const QString &)> toast)
+QCoro::Task<void> checkForUpdatesNow(UpdateAlert *alert, Toasts &toasts)
 {
     QPointer<UpdateAlert> shown(alert);
     auto checker = std::make_shared<UpdateChecker>(makeUpdateChecker());
@@ -68,13 +69,11 @@ QCoro::Task<void> checkForUpdatesNow(UpdateAlert *alert, std::function<void(cons
             shown->present(*result.offer, checker);
         break;
     case UpdateChecker::Outcome::UpToDate:
-        if (toast)
-            toast(localizedText(QStringLiteral("已是最新版本")));
+        toasts.show(localizedText(QStringLiteral("已是最新版本")));
         break;
     case UpdateChecker::Outcome::Failed:
-        if (toast)
-            toast(result.configured ? localizedText(QStringLiteral("检查更新失败，请稍后再试"))
-                                    : localizedText(QStringLiteral("尚未设置更新服务地址，无法检查更新")));
+        toasts.show(result.configured ? localizedText(QStringLiteral("检查更新失败，请稍后再试"))
+                                      : localizedText(QStringLiteral("尚未设置更新服务地址，无法检查更新")));
         break;
     }
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class Toasts;
+
 // The offer of a newer version, shown as a dialog over the main window. One at a time.
 class UpdateAlert : public QObject
 {
@@ -45,8 +47,8 @@ private:
     std::function<void(const QUrl &)> m_openUrl;
 };
 
-// The check that the settings row starts: the offer in `alert`, or a short message through `toast`.
+// The check that the settings row starts: the offer in `alert`, or a short message through `toasts`.
 // An alert gone before the answer shows nothing.
-QCoro::Task<void> checkForUpdatesNow(UpdateAlert *alert, std::function<void(const QString &)> toast);
+QCoro::Task<void> checkForUpdatesNow(UpdateAlert *alert, Toasts &toasts);
 // The launch sequence's check: shows an offer, says nothing otherwise.
 QCoro::Task<void> checkForUpdatesAutomatically(UpdateAlert *alert);

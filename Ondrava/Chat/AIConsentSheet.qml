@@ -48,11 +48,16 @@ SheetBody {
         color: Theme.accent
         Accessible.role: Accessible.Link
         Accessible.name: text
-        Accessible.onPressAction: PrivacyPolicy.open()
+        Accessible.onPressAction: openPolicy()
+        function openPolicy() {
+            const failure = PrivacyPolicy.open()
+            if (failure)
+                Toaster.show(failure)
+        }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
-            onClicked: PrivacyPolicy.open()
+            onClicked: parent.openPolicy()
         }
     }
     Row {

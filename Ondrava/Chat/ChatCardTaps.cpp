@@ -33,13 +33,12 @@ const ChatDeps &ChatCardTaps::deps() const
 
 void ChatCardTaps::toast(const QString &text) const
 {
-    if (deps().toast)
-        deps().toast(text);
+    deps().toasts->show(text);
 }
 
 Day ChatCardTaps::today() const
 {
-    return deps().today ? deps().today() : Day::fromLocal(QDateTime::currentDateTime());
+    return deps().clock->today();
 }
 
 std::optional<StoredMessage> ChatCardTaps::messageNumbered(qint64 id) const

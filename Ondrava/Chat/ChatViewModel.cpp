@@ -297,8 +297,8 @@ void ChatViewModel::addDraftImages(const QStringList &names)
     if (names.isEmpty())
         return;
     const int room = m_draftImages.size() > kMaxMessageImages ? 0 : kMaxMessageImages - int(m_draftImages.size());
-    if (names.size() > room && m_deps.toast)
-        m_deps.toast(localizedText(QStringLiteral("一次最多发送 %1 张图片")).arg(kMaxMessageImages));
+    if (names.size() > room)
+        m_deps.toasts->show(localizedText(QStringLiteral("一次最多发送 %1 张图片")).arg(kMaxMessageImages));
     setDraftImages(m_draftImages + names.mid(0, room));
 }
 
@@ -659,8 +659,7 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
     case AgentEvent::Kind::error:
         setThinking(false);
         setActivity(std::nullopt);
-        if (m_deps.toast)
-            m_deps.toast(event.text);
+        m_deps.toasts->show(event.text);
         break;
     case AgentEvent::Kind::saved:
         m_sending.reset();
@@ -731,8 +730,7 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
         stop();
     const auto conversation = IntentCards::storeConversation(*m_deps.store, intent);
     if (!conversation) {
-        if (m_deps.toast)
-            m_deps.toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
+        m_deps.toasts->show(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
         return;
     }
     setConversationId(conversation);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "AgentRunner.h"
 #include "CardActions.h"
 #include "ChatCard.h"
@@ -9,6 +10,7 @@
 #include "IntentCards.h"
 #include "PlanRepository.h"
 #include "ReplyKeepAlive.h"
+#include "Toasts.h"
 #include "TurnRecords.h"
 #include "Voice.h"
 
@@ -45,7 +47,7 @@ struct ChatDeps
     std::function<QString(const QString &)> maskSecrets;
     // Leaves a vault draft for the asset editor built from the text.
     std::function<void(const QString &)> saveSecretDraft;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     std::function<bool()> autoSpeak;
     std::function<void(const QString &)> speak;
     std::function<void()> stopSpeaking;
@@ -62,9 +64,7 @@ struct ChatDeps
     // to their forms over `store`.
     std::shared_ptr<CardActions> cardActions;
     std::shared_ptr<PlanRepository> plans;
-    // The person record that stands for the user, when one is bound.
-    std::function<std::optional<qint64>()> selfPersonId;
-    std::function<Day()> today;
+    const Clock *clock = &Clock::system();
     // The recogniser of the chat screen's voice input; none recognises nothing.
     std::shared_ptr<SpeechRecognizer> speechRecognizer;
     // The owner check in front of a document card's secrets; none: nobody is asked.

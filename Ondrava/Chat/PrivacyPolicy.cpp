@@ -1,7 +1,6 @@
 #include "PrivacyPolicy.h"
 
 #include "AppLanguage.h"
-#include "Toaster.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -24,9 +23,10 @@ QUrl PrivacyPolicy::page()
     return QUrl::fromLocalFile(path);
 }
 
-void PrivacyPolicy::open()
+QString PrivacyPolicy::open()
 {
     const QUrl url = page();
     if (url.isEmpty() || !QDesktopServices::openUrl(url))
-        Toaster::shared()->show(tr("无法打开隐私政策"));
+        return tr("无法打开隐私政策");
+    return {};
 }

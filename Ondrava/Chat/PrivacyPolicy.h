@@ -17,6 +17,6 @@ public:
 
     // The page as a file; empty when it could not be written.
     static QUrl page();
-    // Opens it, or says in a toast why it cannot.
-    Q_INVOKABLE static void open();
+    // Opens it; why it cannot, for a toast, else empty.
+    Q_INVOKABLE static QString open();
 };

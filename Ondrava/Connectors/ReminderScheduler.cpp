@@ -39,8 +39,8 @@ QString localText(const QString &key)
 } // namespace
 
 ReminderScheduler::ReminderScheduler(DataStore &store, Notifier &notifier,
-                                     std::function<std::optional<qint64>()> selfId)
-    : m_store(store), m_notifier(notifier), m_selfId(std::move(selfId))
+                                     const SelfPerson &selfPerson)
+    : m_store(store), m_notifier(notifier), m_selfPerson(selfPerson)
 {
 }
 
@@ -158,7 +158,7 @@ void ReminderScheduler::pass(const QDateTime &now)
     const int currentMinute = local.time().hour() * 60 + local.time().minute();
 
     const auto documents = m_store.all<Document>();
-    const std::optional<qint64> selfId = m_selfId ? m_selfId() : std::nullopt;
+    const std::optional<qint64> selfId = m_selfPerson.id();
     const auto others = peopleExcludingSelf(m_store.all<Person>(), selfId);
     QHash<qint64, std::shared_ptr<Person>> people;
     QHash<qint64, QString> names;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "AsyncLock.h"
 #include "ReminderTriggers.h"
 
@@ -54,7 +55,7 @@ public:
     // At most this many notices are scheduled per pass, the earliest first.
     static constexpr int kScheduleCap = 56;
 
-    ReminderScheduler(DataStore &store, Notifier &notifier, std::function<std::optional<qint64>()> selfId);
+    ReminderScheduler(DataStore &store, Notifier &notifier, const SelfPerson &selfPerson);
 
     // The plans' due notices for a day; none until the plans fill it.
     std::function<QList<PlanNotice>(const Day &today)> planNotices;
@@ -79,7 +80,7 @@ private:
 
     DataStore &m_store;
     Notifier &m_notifier;
-    std::function<std::optional<qint64>()> m_selfId;
+    const SelfPerson &m_selfPerson;
     AsyncLock m_lock;
     std::function<QDateTime()> m_now;
     bool m_passQueued = false;

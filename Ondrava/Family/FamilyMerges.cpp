@@ -365,12 +365,9 @@ void FamilyMerges::decline(const QString &privateUid, const QString &familyUid)
 }
 
 void answerMerge(FamilyMerges &merges, const MergePair &pair, bool merge, const std::function<void()> &familyChanged,
-                 const std::function<void(const QString &)> &toast)
+                 Toasts &toasts)
 {
-    const auto say = [&](const QString &text) {
-        if (toast)
-            toast(text);
-    };
+    const auto say = [&](const QString &text) { toasts.show(text); };
     if (merge) {
         try {
             merges.merge(pair.privateUid, pair.familyUid);

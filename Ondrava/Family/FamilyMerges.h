@@ -2,6 +2,7 @@
 
 #include "MergePair.h"
 #include "PersonDetails.h"
+#include "Toasts.h"
 
 #include <QHash>
 #include <QList>
@@ -94,4 +95,4 @@ std::optional<QStringList> decodeStringList(const std::optional<QString> &text);
 // The answer to a same-person question from a screen or the inbox: merges (or declines), then
 // reloads the family and says how it went; a failed merge shows its error and changes nothing.
 void answerMerge(FamilyMerges &merges, const MergePair &pair, bool merge, const std::function<void()> &familyChanged,
-                 const std::function<void(const QString &)> &toast);
+                 Toasts &toasts);

@@ -126,8 +126,7 @@ void FilingCoordinator::setWorking(const QString &working)
 
 void FilingCoordinator::toast(const QString &text) const
 {
-    if (m_deps.toast)
-        m_deps.toast(text);
+    m_deps.toasts->show(text);
 }
 
 void FilingCoordinator::file(const QList<QUrl> &urls)
@@ -329,7 +328,7 @@ QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::opt
     }
     QList<OwnerMatcher::Candidate> candidates;
     if (m_deps.store) {
-        const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+        const std::optional<qint64> selfId = m_deps.selfPerson->id();
         for (const auto &person : peopleExcludingSelf(m_deps.store->all<Person>(), selfId))
             candidates << OwnerMatcher::Candidate::of(*person);
     }
@@ -345,7 +344,7 @@ bool FilingCoordinator::completeEnough(const DocFields &fields)
 QCoro::Task<DocFields> FilingCoordinator::enrichWithModel(DocFields offline, QString text)
 {
     const SelfIdentity::Masked masked = SelfIdentity::maskNumbers(text);
-    const Day today = m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
+    const Day today = m_deps.clock->today();
     std::optional<JSONObject> reply;
     try {
         QCoro::Task<std::optional<JSONObject>> asking =
@@ -414,7 +413,7 @@ QStringList FilingCoordinator::ownNames() const
         const auto [nickname, realName] = SelfIdentity::userName(*m_deps.store, *m_deps.preferences);
         names << realName << nickname;
     }
-    const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    const std::optional<qint64> selfId = m_deps.selfPerson->id();
     for (const auto &document : m_deps.store->all<Document>()) {
         const std::optional<qint64> owner = document->personId();
         if (!owner || (selfId && owner == selfId))

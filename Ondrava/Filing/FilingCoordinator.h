@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Clock.h"
+#include "SelfPerson.h"
 #include "AppWindows.h"
+#include "Toasts.h"
 #include "DocumentDraft.h"
 #include "DocumentExtractor.h"
 #include "JSON.h"
@@ -56,7 +59,7 @@ public:
     struct Deps
     {
         DataStore *store = nullptr;
-        std::function<void(const QString &)> toast;
+        Toasts *toasts = &Toasts::none();
         AppWindows *windows = &AppWindows::none();
         // Documents: text recognition, the model (asked only with a key and consent), the
         // user's own person record.
@@ -64,8 +67,8 @@ public:
         ServiceSettings *serviceSettings = nullptr;
         std::shared_ptr<TextRecognizer> recognizer;
         std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
-        std::function<std::optional<qint64>()> selfPersonId;
-        std::function<Day()> today;
+        const SelfPerson *selfPerson = &SelfPerson::none();
+        const Clock *clock = &Clock::system();
         // Where a new document's draft waits for its screen; none opens no new document.
         DocumentHandOver *handOver = nullptr;
         // The window's part: storing a picture (called on a worker thread; its stored name) and

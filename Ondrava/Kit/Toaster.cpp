@@ -7,15 +7,30 @@ Toaster::Toaster(QObject *parent)
 {
 }
 
-Toaster *Toaster::shared()
+namespace {
+constexpr char EngineToaster[] = "ondravaToaster";
+} // namespace
+
+void Toaster::showOn(QQmlEngine &engine, Toaster &toaster)
 {
-    static Toaster *instance = new Toaster;
-    return instance;
+    engine.setProperty(EngineToaster, QVariant::fromValue<QObject *>(&toaster));
+    QObject::connect(&toaster, &QObject::destroyed, &engine,
+                     [engine = &engine] { engine->setProperty(EngineToaster, QVariant()); });
 }
 
-Toaster *Toaster::create(QQmlEngine *, QJSEngine *)
+Toaster &Toaster::of(QQmlEngine &engine)
 {
-    Toaster *instance = shared();
+    auto *toaster = qobject_cast<Toaster *>(engine.property(EngineToaster).value<QObject *>());
+    if (!toaster) {
+        toaster = new Toaster(&engine);
+        showOn(engine, *toaster);
+    }
+    return *toaster;
+}
+
+Toaster *Toaster::create(QQmlEngine *engine, QJSEngine *)
+{
+    Toaster *instance = &of(*engine);
     QQmlEngine::setObjectOwnership(instance, QQmlEngine::CppOwnership);
     return instance;
 }

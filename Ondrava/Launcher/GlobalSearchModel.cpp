@@ -18,7 +18,7 @@ GlobalSearchModel::GlobalSearchModel(GlobalSearchDeps deps, QObject *parent)
     // The first keystroke would otherwise read every record and make every key.
     m_warm.setSingleShot(true);
     connect(&m_warm, &QTimer::timeout, this,
-            [this] { m_index->warm(m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt); });
+            [this] { m_index->warm(m_deps.selfPerson->id()); });
     m_warm.start(WarmAfterStartMs);
     connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
         if (models.contains(MessageRecord::staticSchema().typeName) && !m_query.trimmed().isEmpty())
@@ -50,7 +50,7 @@ void GlobalSearchModel::recompute()
     if (m_index) {
         // Matches of another text wait for the search of this one.
         const bool current = m_messages->matchedQuery() == m_query.trimmed();
-        next = GlobalSearch::hits(m_query, *m_index, m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt,
+        next = GlobalSearch::hits(m_query, *m_index, m_deps.selfPerson->id(),
                                   current ? m_messages->matches() : QList<MessageSearch::Match>());
     }
     if (next == m_hits)

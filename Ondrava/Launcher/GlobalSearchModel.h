@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "GlobalSearch.h"
 #include "IncrementalListModel.h"
 
@@ -16,7 +17,7 @@ class MessageSearch;
 struct GlobalSearchDeps
 {
     DataStore *store = nullptr;
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // Shows the hit in the main window, after the host has closed.
     std::function<void(const SearchHit &)> open;
 };

@@ -60,10 +60,10 @@ PersonMatch matchPerson(const QString &word, const QList<std::shared_ptr<Person>
 }
 
 ToolList planTools(PlanRepository &store, std::function<PersonMatch(const QString &)> findPerson,
-                   std::function<Day()> today)
+                   const Clock &clock)
 {
     using namespace PlanTools;
-    auto deps = std::make_shared<Deps>(Deps{&store, std::move(findPerson), std::move(today)});
+    auto deps = std::make_shared<Deps>(Deps{&store, std::move(findPerson), &clock});
     const auto bind = [deps](QString (*fn)(const Deps &, const JSONObject &, ToolContext &)) {
         return [deps, fn](const JSONObject &args, ToolContext &context) { return fn(*deps, args, context); };
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ChatCard.h"
 #include "PlanRepository.h"
 #include "Tool.h"
@@ -16,7 +17,7 @@ class Person;
 // The assistant's six plan tools: calc_loan, list_plans, get_plan, save_plan,
 // record_plan_entry and simulate_plan_change. Every answer is Chinese text.
 ToolList planTools(PlanRepository &store, std::function<PersonMatch(const QString &)> findPerson,
-                   std::function<Day()> today);
+                   const Clock &clock);
 
 // A name, a real name or "#" + record number, matched exactly.
 PersonMatch matchPerson(const QString &word, const QList<std::shared_ptr<Person>> &people);

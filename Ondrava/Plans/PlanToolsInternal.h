@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "PlanTools.h"
 
 #include <QHash>
@@ -17,7 +18,8 @@ struct Deps
 {
     PlanRepository *store = nullptr;
     std::function<PersonMatch(const QString &)> findPerson;
-    std::function<Day()> today;
+    const Clock *clock = &Clock::system();
+    Day today() const { return clock->today(); }
 };
 
 QString textOf(const JSONObject &args, const QString &key);

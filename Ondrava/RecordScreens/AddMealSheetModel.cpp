@@ -145,8 +145,8 @@ QCoro::Task<void> AddMealSheetModel::estimate()
         m_desc = result->description.left(200);
         m_cal = QString::number(result->calories);
         m_advice = result->advice.left(500);
-    } else if (toast) {
-        toast(failure);
+    } else {
+        toasts->show(failure);
     }
     m_busy = false;
     emit changed();

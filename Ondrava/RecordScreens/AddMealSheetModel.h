@@ -2,6 +2,7 @@
 
 #include "OneShotQuestions.h"
 #include "FormSheet.h"
+#include "Toasts.h"
 
 #include <QDateTime>
 #include <QString>
@@ -69,7 +70,7 @@ public:
     std::function<bool()> aiConsent;
     std::function<std::optional<bool>()> visionSupported;
     std::function<void(bool)> setVisionSupported;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     std::function<void(std::shared_ptr<Meal>)> onSave;
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 

@@ -165,10 +165,7 @@ QCoro::Task<void> PeopleScreenModel::runImport(QString folder)
 {
     // The toast and the store outlive the screen; the import finishes when the screen is gone.
     const RecordDeps env = m_deps;
-    auto show = [env](const QString &text) {
-        if (env.toast)
-            env.toast(text);
-    };
+    auto show = [toasts = env.toasts](const QString &text) { toasts->show(text); };
     // Named, not a temporary of the co_await: GCC 12 destroys those twice.
     QFuture<std::optional<QList<ContactBirthday>>> reading =
         QtConcurrent::run([folder] { return readContactBirthdays(folder); });

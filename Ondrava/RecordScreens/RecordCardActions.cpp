@@ -85,7 +85,7 @@ ChatCard RecordCardActions::refresh(const ChatCard &card)
             return out;
         }
         std::shared_ptr<Person> owner;
-        const auto self = m_deps.selfId ? m_deps.selfId() : std::nullopt;
+        const auto self = m_deps.selfPerson->id();
         if (document->personId() && document->personId() != self)
             owner = m_store.person(*document->personId());
         const ChatCard fresh = documentCard(*document, owner.get());

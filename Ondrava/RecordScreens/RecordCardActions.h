@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "CardActions.h"
 
 #include <QDateTime>
@@ -20,7 +21,7 @@ public:
     struct Deps
     {
         // The person record bound as the user.
-        std::function<std::optional<qint64>()> selfId;
+        const SelfPerson *selfPerson = &SelfPerson::none();
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         // The alarm service: sets one (its id as UUID text; throws with the service's message),
         // cancels one, says whether one is still to ring. Unset: alarm buttons change only the card.

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "SelfPerson.h"
 #include "ScanRoute.h"
+#include "Toasts.h"
 
 #include <QCoroTask>
 
@@ -78,9 +80,9 @@ struct RecordDeps
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
     // The person record bound as the user, when there is one.
-    std::function<std::optional<qint64>()> selfPersonId;
-    // A short message on the shared toaster.
-    std::function<void(const QString &)> toast;
+    const SelfPerson *selfPerson = &SelfPerson::none();
+    // Short messages on the window's toaster.
+    Toasts *toasts = &Toasts::none();
     // The month line of the repayment plans; none while there is no plan.
     std::function<std::optional<QString>(const Day &)> repaymentsLine;
     // Binding a person as the user; see SelfBindHooks.

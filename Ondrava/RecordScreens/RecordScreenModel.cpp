@@ -56,13 +56,12 @@ bool RecordScreenModel::save()
 
 void RecordScreenModel::toast(const QString &text) const
 {
-    if (m_deps.toast)
-        m_deps.toast(text);
+    m_deps.toasts->show(text);
 }
 
 std::optional<qint64> RecordScreenModel::selfPersonId() const
 {
-    return m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    return m_deps.selfPerson->id();
 }
 
 Day RecordScreenModel::today() const

@@ -94,8 +94,7 @@ void PersonaScreenModel::save()
         settings.setPersonality(m_personality);
     settings.setAvatar(m_avatar);
     SelfIdentity::setNickname(*m_deps.store, settings, leadingCharacters(m_user, 12));
-    if (m_deps.toast)
-        m_deps.toast(localizedText(QStringLiteral("已保存")));
+    m_deps.toasts->show(localizedText(QStringLiteral("已保存")));
     if (m_deps.navigator)
         m_deps.navigator->back();
 }

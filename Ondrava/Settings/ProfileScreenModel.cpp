@@ -104,7 +104,7 @@ void ProfileScreenModel::loadCards()
     if (!m_deps.store)
         return;
     const quint64 load = ++m_cardsLoad;
-    const std::optional<qint64> self = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    const std::optional<qint64> self = m_deps.selfPerson->id();
     QFuture<QList<DocCard>> reading = m_deps.store->readOffThread([self, language = currentLanguage()](DataStore &reader) {
         const LanguageOverride shown(language);
         // The user's own documents only: those of no person or of the user's own person.
@@ -193,8 +193,7 @@ void ProfileScreenModel::save()
     store.save();
     if (batched)
         store.context().endBatch(true);
-    if (m_deps.toast)
-        m_deps.toast(localizedText(QStringLiteral("已保存")));
+    m_deps.toasts->show(localizedText(QStringLiteral("已保存")));
     back();
 }
 

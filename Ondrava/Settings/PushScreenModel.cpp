@@ -58,8 +58,7 @@ void PushScreenModel::openNotificationSettings()
 {
     if (m_deps.openNotificationSettings && m_deps.openNotificationSettings())
         return;
-    if (m_deps.toast)
-        m_deps.toast(localizedText(QStringLiteral("请在桌面的「通知」设置里允许岚朵的通知")));
+    m_deps.toasts->show(localizedText(QStringLiteral("请在桌面的「通知」设置里允许岚朵的通知")));
 }
 
 QString PushScreenModel::outcomeText(const ProactiveOutcome &outcome)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "ProactiveService.h"
+#include "Toasts.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -30,7 +32,7 @@ struct SettingsDeps
     // Confirms the owner before the vault lock goes off; none keeps it on.
     std::shared_ptr<OwnerAuthenticator> owner;
 
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     std::function<void(const QString &)> copyText;
 
     // The signed-in account's e-mail address, none while nobody is signed in.
@@ -66,7 +68,7 @@ struct SettingsDeps
     std::function<QCoro::Task<ProactiveOutcome>()> refreshCare;
 
     // The person record bound as the user, for the documents of the profile page.
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
 
     // The welcome flow's sign-in follow-up: the profile the account brings.
     std::function<void()> refreshIdentity;

@@ -195,16 +195,14 @@ void SettingsHomeModel::openLanguageSettings()
 {
     if (m_deps.openLanguageSettings && m_deps.openLanguageSettings())
         return;
-    if (m_deps.toast)
-        m_deps.toast(text("岚朵跟随系统语言：在桌面的「区域与语言」设置里更改后，重新打开岚朵"));
+    m_deps.toasts->show(text("岚朵跟随系统语言：在桌面的「区域与语言」设置里更改后，重新打开岚朵"));
 }
 
 void SettingsHomeModel::copyAskCommand()
 {
     if (m_deps.copyText)
         m_deps.copyText(askCommand());
-    if (m_deps.toast)
-        m_deps.toast(text("已复制，可在终端或快捷键里使用"));
+    m_deps.toasts->show(text("已复制，可在终端或快捷键里使用"));
 }
 
 void SettingsHomeModel::setVaultLock(bool on)
@@ -218,10 +216,8 @@ void SettingsHomeModel::setVaultLock(bool on)
     }
     OwnerAuthenticator *authenticator = m_deps.owner.get();
     if (!authenticator || !authenticator->isAvailable()) {
-        if (m_deps.toast) {
-            const QString reason = authenticator ? authenticator->errorString() : QString();
-            m_deps.toast(reason.isEmpty() ? text("这台电脑没有可用的身份验证服务，档案库保持上锁") : reason);
-        }
+        const QString reason = authenticator ? authenticator->errorString() : QString();
+        m_deps.toasts->show(reason.isEmpty() ? text("这台电脑没有可用的身份验证服务，档案库保持上锁") : reason);
         return;
     }
     QPointer<UserPreferences> guarded(settings);

@@ -93,7 +93,7 @@ void HomeScreenModel::takeToday()
 void HomeScreenModel::refresh()
 {
     m_briefing = todayBriefing();
-    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt,
+    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_deps.selfPerson->id(),
                                         m_deps.planRows)
                          : QList<Upcoming>();
     m_cards = readCards();
@@ -174,7 +174,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     if (!m_store)
         return {};
     DataStore &store = *m_store;
-    const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    const std::optional<qint64> selfId = m_deps.selfPerson->id();
     if (key == QLatin1String("documents")) {
         const qint64 count = store.context().count<Document>();
         if (count <= 0)
@@ -389,11 +389,11 @@ void HomeScreenModel::generateBrief(bool force)
     m_loading = true;
     emit loadingChanged();
     QPointer<HomeScreenModel> self = this;
-    auto toast = m_deps.toast;
+    Toasts *toasts = m_deps.toasts;
     // Only a refresh the user asked for reports its failure.
-    m_deps.generateBrief(force, [self, toast, force](std::optional<QString> error) {
-        if (error && force && toast)
-            toast(localizedText(QStringLiteral("简报生成失败：")) + *error);
+    m_deps.generateBrief(force, [self, toasts, force](std::optional<QString> error) {
+        if (error && force)
+            toasts->show(localizedText(QStringLiteral("简报生成失败：")) + *error);
         if (!self)
             return;
         self->m_loading = false;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "Day.h"
+#include "Toasts.h"
 #include "Upcoming.h"
 
 #include <QObject>
@@ -21,14 +23,14 @@ struct HomeDeps
     std::function<double()> monthlyBudget;
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // The plans' own rows and month line, once repayment plans exist.
     std::function<QList<Upcoming>(const Day &)> planRows;
     std::function<QString(const Day &)> repaymentsLine;
     // Generates and stores today's brief (force: even when one exists); calls back with an
     // error text or none.
     std::function<void(bool force, std::function<void(std::optional<QString>)>)> generateBrief;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 };
 

@@ -233,6 +233,5 @@ void InboxScreenModel::declineMerge(qint64 id)
     m_deps.decline(*pair);
     if (m_deps.familyChanged)
         m_deps.familyChanged();
-    if (m_deps.toast)
-        m_deps.toast(localizedText(QStringLiteral("好的，不再问")));
+    m_deps.toasts->show(localizedText(QStringLiteral("好的，不再问")));
 }

@@ -2,6 +2,7 @@
 
 #include "KeyedRowsModel.h"
 #include "MergePair.h"
+#include "Toasts.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -29,7 +30,7 @@ struct InboxDeps
     std::function<void()> familyChanged;
     // The user answered an offer of a file in Downloads ("filing.file" or "dismiss").
     std::function<void(const QString &path, const QString &action)> answerFiling;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     // The registered tools, whose titles a waiting call is shown with; none shows the stored title.
     const ToolRegistry *tools = nullptr;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };

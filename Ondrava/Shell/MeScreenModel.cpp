@@ -106,7 +106,7 @@ QVariantList MeScreenModel::recordRows() const
 {
     qint64 people = 0, documents = 0, assets = 0;
     if (m_store) {
-        const std::optional<qint64> self = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+        const std::optional<qint64> self = m_deps.selfPerson->id();
         people = std::max<qint64>(0, self ? m_store->context().count<Person>(Person::q(Person::f_id) != *self)
                                           : m_store->context().count<Person>());
         documents = std::max<qint64>(0, m_store->context().count<Document>());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SelfPerson.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -17,7 +19,7 @@ class Navigator;
 // and connector services fill their hooks once they exist; unset hooks read as off or absent.
 struct MeDeps
 {
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // The name of the family this device was removed from, until the user acknowledges it.
     std::function<std::optional<QString>()> familyRemovedFrom;
     std::function<void()> acknowledgeFamilyRemoval;

@@ -91,7 +91,7 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
 {
     using namespace IntentCards;
     DataStore *store = m_deps.store;
-    const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    const std::optional<qint64> selfId = m_deps.selfPerson->id();
     if (store && kind == QLatin1String("document")) {
         if (auto doc = store->document(id))
             return documentIntent(*store, *doc, selfId, today, from);
@@ -117,7 +117,7 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
 void Navigator::openInChat(const QString &kind, qint64 id, const QString &title, const QString &sub,
                            const QString &prompt, const QString &from)
 {
-    const Day today = m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
+    const Day today = m_deps.clock->today();
     const auto intent = intentFor(kind, id, title, sub, prompt, from, today);
     if (m_deps.sendIntent)
         m_deps.sendIntent(intent);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+#include "SelfPerson.h"
 #include "IntentCards.h"
 #include "Route.h"
 
@@ -25,10 +27,10 @@ struct NavigatorDeps
     // Opens a new conversation that starts with the intent's line and card; no model request.
     std::function<void(const IntentCards::Intent &)> sendIntent;
     // The family's self person, when one is bound.
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // The repayment plan's intent, once plans exist; none falls back to the generic intent.
     std::function<std::optional<IntentCards::Intent>(qint64 id, const Day &today, const QString &from)> planIntent;
-    std::function<Day()> today = [] { return Day::fromLocal(QDateTime::currentDateTime()); };
+    const Clock *clock = &Clock::system();
 };
 
 // The one navigation state of the process: every screen, tool and handler asks it to open a

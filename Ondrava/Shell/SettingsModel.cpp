@@ -21,8 +21,8 @@ bool SettingsModel::status() const
 void SettingsModel::setLoginItem(bool on)
 {
     const auto error = m_deps.setLaunchAtLogin ? m_deps.setLaunchAtLogin(on) : std::nullopt;
-    if (error && m_deps.toast)
-        m_deps.toast(localizedText(QStringLiteral("设置失败：")) + *error);
+    if (error)
+        m_deps.toasts->show(localizedText(QStringLiteral("设置失败：")) + *error);
     m_loginItem = status();
     // The switch itself may show the other value now; tell it in every case.
     emit loginItemChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Toasts.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -13,7 +15,7 @@ struct SettingsModelDeps
     std::function<std::optional<QString>(bool)> setLaunchAtLogin;
     // Whether the autostart entry is in place now.
     std::function<bool()> launchesAtLogin;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
 };
 
 // The desktop rows of the settings: the start at login switch.

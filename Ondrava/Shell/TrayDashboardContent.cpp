@@ -103,7 +103,7 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
             }
         }
     }
-    const auto upcoming = upcomingList(*m_store, m_today, m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt,
+    const auto upcoming = upcomingList(*m_store, m_today, m_deps.selfPerson->id(),
                                        m_deps.planRows);
     for (qsizetype i = 0; i < upcoming.size() && i < 3; ++i) {
         const Upcoming row = upcoming[i];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "AppWindows.h"
 #include "Upcoming.h"
 
@@ -29,7 +30,7 @@ class HolidayStore;
 struct TrayDashboardDeps
 {
     HolidayStore *holidays = nullptr;
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     std::function<QList<Upcoming>(const Day &)> planRows;
     std::function<QList<TrayTool>()> tools;
     AppWindows *windows = &AppWindows::none();

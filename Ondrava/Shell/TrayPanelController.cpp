@@ -43,7 +43,7 @@ TrayDashboardContent *TrayPanelController::content()
     if (m_content && m_content->todayText() == today.shortText(currentLanguage()))
         return m_content;
     TrayDashboardDeps env;
-    env.selfPersonId = m_deps.selfPersonId;
+    env.selfPerson = m_deps.selfPerson;
     env.holidays = m_deps.holidays;
     env.planRows = m_deps.planRows;
     env.tools = [hotkeys = m_deps.hotkeys] { return hotkeys ? tools(*hotkeys) : QList<TrayTool>(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SelfPerson.h"
 #include "AppWindows.h"
 #include "TrayDashboardContent.h"
 #include "TrayToggle.h"
@@ -21,7 +22,7 @@ struct TrayPanelDeps
     HolidayStore *holidays = nullptr;
     // The desk tools' hotkeys, whose actions the tools rows run; none lists no tools.
     HotkeyState *hotkeys = nullptr;
-    std::function<std::optional<qint64>()> selfPersonId;
+    const SelfPerson *selfPerson = &SelfPerson::none();
     std::function<QList<Upcoming>(const Day &)> planRows;
     AppWindows *windows = &AppWindows::none();
     std::function<void()> openSettings;

@@ -126,7 +126,7 @@ ToolList wellbeingTools(const Services &s)
             const auto score = argInt(args, QStringLiteral("score"));
             if (!score)
                 throw ToolError(QStringLiteral("缺少 score"));
-            const Day today = s->today();
+            const Day today = s->clock->today();
             const int clamped = int(std::clamp<qint64>(*score, 1, 5));
             const Day day = readDay(argString(args, QStringLiteral("date")), today).value_or(today);
             const QString note = argString(args, QStringLiteral("note")).value_or(QString());
@@ -143,7 +143,7 @@ ToolList wellbeingTools(const Services &s)
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             const auto asked = argInt(args, QStringLiteral("days"));
             const qint64 days = asked ? std::clamp<qint64>(*asked, 1, 365) : 14;
-            const auto moods = s->store->moodsSince(s->today().adding(1 - days));
+            const auto moods = s->store->moodsSince(s->clock->today().adding(1 - days));
             if (moods.isEmpty())
                 co_return QStringLiteral("最近 %1 天没有心情记录").arg(days);
             double sum = 0;
@@ -202,7 +202,7 @@ ToolList wellbeingTools(const Services &s)
         objectSchema(), {},
         [s](JSONObject, ToolContext) -> QCoro::Task<QString> {
             DataStore &store = *s->store;
-            const Day today = s->today();
+            const Day today = s->clock->today();
             const auto profile = store.profileValues();
             const auto records = store.recentHealth(300);
             const auto meals = mealsSince(store, today);
@@ -301,7 +301,7 @@ ToolList wellbeingTools(const Services &s)
                      : hour >= 17 && hour <= 20 ? QStringLiteral("dinner")
                                                 : QStringLiteral("snack");
             }
-            const Day today = s->today();
+            const Day today = s->clock->today();
             auto meal = std::make_shared<Meal>(nextRecordNumber<Meal>(), description, int(*calories), type, std::nullopt, today, now);
             meal->setUid(uidNow());
             s->store->context().insert(meal);
@@ -376,7 +376,7 @@ ToolList goalTools(const Services &s)
                 {argString(args, QStringLiteral("title")).value_or(QString())});
         },
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
-            const Day today = s->today();
+            const Day today = s->clock->today();
             const QString title = requireArg(args, QStringLiteral("title"));
             const auto target = readDay(argString(args, QStringLiteral("target_date")), today);
             const QStringList texts = argStrings(args, QStringLiteral("steps"));

@@ -209,8 +209,6 @@ QString decimalText(double value)
 
 ToolList dataTools(DataToolDeps services)
 {
-    if (!services.today)
-        services.today = [] { return Day::fromLocal(QDateTime::currentDateTime()); };
     if (!services.imageFolder)
         services.imageFolder = [] { return QString(); };
     auto s = std::make_shared<DataToolDeps>(std::move(services));
@@ -360,7 +358,7 @@ ToolList dataTools(DataToolDeps services)
                 if (!birthday)
                     throw ToolError(QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"));
             }
-            const auto selfId = s->selfPersonId();
+            const auto selfId = s->selfPerson->id();
             DataStore &store = *s->store;
             std::shared_ptr<Person> person = store.personNamed(name);
             if (person && selfId == person->id())
@@ -450,7 +448,7 @@ ToolList dataTools(DataToolDeps services)
         },
         [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
             const QString dateText = requireArg(args, QStringLiteral("date"));
-            const auto day = Day::parse(dateText, s->today());
+            const auto day = Day::parse(dateText, s->clock->today());
             if (!day)
                 throw ToolError(QStringLiteral("日期无法识别"));
             std::optional<int> time;
@@ -522,7 +520,7 @@ ToolList dataTools(DataToolDeps services)
             const double absolute = std::fabs(*amount);
             const QString category = argString(args, QStringLiteral("category")).value_or(QStringLiteral("其他"));
             const bool income = category == QStringLiteral("收入");
-            const Day today = s->today();
+            const Day today = s->clock->today();
             const Day day = Day::parse(argString(args, QStringLiteral("date")), today).value_or(today);
             const QString note = argString(args, QStringLiteral("note")).value_or(QString());
             if (note.size() > kMaxProfileValueLength || category.size() > 100)
@@ -572,7 +570,7 @@ ToolList dataTools(DataToolDeps services)
             return toolText(QStringLiteral("查看财务：%@"), {month ? *month : toolText(QStringLiteral("本月"))});
         },
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
-            const Day today = s->today();
+            const Day today = s->clock->today();
             qint64 year = today.year;
             int month = today.month;
             if (const auto text = argString(args, QStringLiteral("month")); text && text->size() >= 7) {
@@ -686,7 +684,7 @@ ToolList dataTools(DataToolDeps services)
                 if (!person)
                     throw ToolError(missing);
                 // The user's own record carries the user's documents; it is never removed here.
-                if (s->selfPersonId() == *id)
+                if (s->selfPerson->id() == *id)
                     throw ToolError(QStringLiteral("这是用户本人的档案，不能删除"));
                 if (const auto owner = s->familyOwnerName(*person)) {
                     const auto zh = bundleForLanguage(QStringLiteral("zh"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+#include "SelfPerson.h"
 #include "Tool.h"
 
 #include <functional>
@@ -14,13 +16,13 @@ struct DataToolDeps
 {
     DataStore *store = nullptr;
     // The record number of the person bound as the user.
-    std::function<std::optional<qint64>()> selfPersonId = [] { return std::nullopt; };
+    const SelfPerson *selfPerson = &SelfPerson::none();
     // The other family member whose own profile this person is.
     std::function<std::optional<QString>(const Person &)> familyOwnerName = [](const Person &) { return std::nullopt; };
     // Deletes a repayment plan with its entries (the plan store); none leaves plans alone.
     std::function<void(qint64 planId)> deletePlan;
     // Today in the user's time zone, asked at every run.
-    std::function<Day()> today;
+    const Clock *clock = &Clock::system();
     // The monthly spending budget in yuan (UserPreferences.monthlyBudget); 0 or less is none.
     std::function<double()> monthlyBudget = [] { return 0.0; };
     std::function<void(double)> setMonthlyBudget = [](double) {};

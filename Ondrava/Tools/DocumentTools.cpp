@@ -177,7 +177,7 @@ ToolList documentTools(const Services &s)
             return toolText(QStringLiteral("查看证件档案"));
         },
         [s](JSONObject args, ToolContext) -> QCoro::Task<QString> {
-            const auto selfId = s->selfPersonId();
+            const auto selfId = s->selfPerson->id();
             const auto others = peopleExcludingSelf(s->store->all<Person>(), selfId);
             auto documents = s->store->all<Document>();
             const auto person = argString(args, QStringLiteral("person"));
@@ -210,7 +210,7 @@ ToolList documentTools(const Services &s)
                 const qint64 kb = documentGroupKey(*b, map, selfId);
                 return ka != kb ? ka < kb : a->type() < b->type();
             });
-            const Day today = s->today();
+            const Day today = s->clock->today();
             QStringList lines;
             for (const auto &document : documents) {
                 const auto owner = documentOwner(*document, map, selfId);
@@ -242,7 +242,7 @@ ToolList documentTools(const Services &s)
             return toolText(QStringLiteral("查看证件"));
         },
         [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
-            const auto selfId = s->selfPersonId();
+            const auto selfId = s->selfPerson->id();
             const auto others = peopleExcludingSelf(s->store->all<Person>(), selfId);
             const auto documents = s->store->all<Document>();
             QList<std::shared_ptr<Document>> candidates;
@@ -277,7 +277,7 @@ ToolList documentTools(const Services &s)
             if (candidates.isEmpty())
                 co_return QStringLiteral("没有找到这份证件。可以让用户拍照或手动录入（upsert_document，owner 填归属人）。");
             const auto map = peopleById(others);
-            const Day today = s->today();
+            const Day today = s->clock->today();
             auto lineOf = [&](const Document &document) {
                 const auto owner = documentOwner(document, map, selfId);
                 return documentLine(document, owner.get(), today, belongsToUnlistedPerson(document, map, selfId));
@@ -326,8 +326,8 @@ ToolList documentTools(const Services &s)
         },
         [s](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
             DataStore &store = *s->store;
-            const Day today = s->today();
-            const auto selfId = s->selfPersonId();
+            const Day today = s->clock->today();
+            const auto selfId = s->selfPerson->id();
             const auto owner = argString(args, QStringLiteral("owner"));
             const auto text = [&args](const char *key) { return argString(args, QString::fromLatin1(key)); };
             // Dates are read before anything is written, so a refused one changes nothing.

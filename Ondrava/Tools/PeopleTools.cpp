@@ -71,8 +71,8 @@ ToolList peopleTools(const Services &s)
         "列出亲友与家人（关系、生日、电话、性别、城市、住址、职业、身高、血型、过敏、用药、慢性病、视力、喜好备注、名下证件数），按即将到来的生日排序。",
         objectSchema(), {},
         [s](JSONObject, ToolContext) -> QCoro::Task<QString> {
-            const Day today = s->today();
-            auto people = peopleExcludingSelf(s->store->all<Person>(), s->selfPersonId());
+            const Day today = s->clock->today();
+            auto people = peopleExcludingSelf(s->store->all<Person>(), s->selfPerson->id());
             if (people.isEmpty())
                 co_return QStringLiteral("还没有亲友信息");
             QHash<qint64, int> documents;

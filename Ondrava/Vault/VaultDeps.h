@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Toasts.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,16 +21,12 @@ struct VaultDeps
     AssetRepository *assets = nullptr;
     DataStore *store = nullptr;
     AssetDraftSlot *draft = nullptr;
-    std::function<void(const QString &)> toast;
+    Toasts *toasts = &Toasts::none();
     // Puts a secret on the clipboard marked concealed and clears it after a while.
     std::function<void(const QString &)> copySecret;
     std::function<void(const QString &)> openAddress;
     // Told while secrets are shown in clear; none (and this desktop's guard) excludes nothing.
     std::shared_ptr<CaptureExclusion> captureExclusion;
 
-    void say(const QString &text) const
-    {
-        if (toast)
-            toast(text);
-    }
+    void say(const QString &text) const { toasts->show(text); }
 };

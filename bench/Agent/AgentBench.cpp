@@ -43,7 +43,7 @@ struct Fixture
     std::unique_ptr<DataStore> store = DataStore::open(DataStore::defaultPath(), nullptr);
     TestSettings made;
     UserPreferences &settings = made.preferences;
-    ContextLoader context{*store, settings, made.configs, [] { return std::nullopt; }, {}};
+    ContextLoader context{*store, settings, made.configs, SelfPerson::none(), {}};
     ToolRegistry registry{ToolList(), [](const QString &) { return true; }};
     std::unique_ptr<AgentRunner> runner;
     qint64 conversation = 0;

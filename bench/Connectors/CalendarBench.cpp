@@ -1,6 +1,7 @@
 // One month step of the calendar (70 grid days, the day items, holiday marks and labels) over
 // 2,000 reminders (a third of them monthly or yearly), 1,000 people with solar and lunar
 // birthdays and 1,000 documents: under 16 ms.
+#include "TestClock.h"
 #include "AppLanguage.h"
 #include "BenchMain.h"
 #include "CalendarServices.h"
@@ -53,7 +54,8 @@ struct Fixture
         CalendarServices::Deps hooks;
         hooks.store = store.get();
         hooks.holidays = holidays.get();
-        hooks.today = [] { return kToday; };
+        static const TestClock clock(kToday);
+        hooks.clock = &clock;
         services = std::make_unique<CalendarServices>(std::move(hooks));
     }
 };

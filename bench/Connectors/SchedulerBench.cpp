@@ -71,7 +71,7 @@ void BM_SchedulerPass10000Records(benchmark::State &state)
     NotificationCenter center(env.path(QStringLiteral("notifications.json")), std::make_shared<NullDesktopNotifier>());
     center.clock = [] { return kNow; };
     Notifier notifier(center, appDefaults());
-    ReminderScheduler scheduler(*store, notifier, [] { return std::nullopt; });
+    ReminderScheduler scheduler(*store, notifier, SelfPerson::none());
     // The first pass files the catch-ups; the measured ones are the steady state of every
     // records change and of the periodic refresh.
     QCoro::waitFor(scheduler.reschedule(kNow));

@@ -69,7 +69,7 @@ DataStore &sharedStore()
 // As in the application, the model reads the records and makes their keys ahead, at idle time.
 void BM_GlobalSearchKeystroke(benchmark::State &state)
 {
-    GlobalSearchModel model({&sharedStore(), [] { return std::optional<qint64>(); }, {}});
+    GlobalSearchModel model({&sharedStore(), &SelfPerson::none(), {}});
     QEventLoop idle;
     QTimer::singleShot(GlobalSearchModel::WarmAfterStartMs + 100, &idle, &QEventLoop::quit);
     idle.exec();
@@ -89,7 +89,7 @@ BENCHMARK(BM_GlobalSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 void BM_GlobalSearchSelectionMove(benchmark::State &state)
 {
-    GlobalSearchModel model({&sharedStore(), [] { return std::optional<qint64>(); }, {}});
+    GlobalSearchModel model({&sharedStore(), &SelfPerson::none(), {}});
     model.setQuery(u"hz"_qs);
     int i = 0;
     for (auto _ : state) {

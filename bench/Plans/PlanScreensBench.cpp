@@ -1,6 +1,7 @@
 // The plan page of a 600-period loan with 12 prepayments and 3 rate changes: building its view
 // model, opening the page offscreen (under 100 ms), and scrolling its lazy period list, where
 // no step may block the GUI thread for more than one 16 ms frame.
+#include "TestClock.h"
 #include "BenchMain.h"
 #include "DataStore.h"
 #include "Navigator.h"
@@ -59,7 +60,8 @@ struct Fixture
         hooks.store = store.get();
         hooks.plans = plans.get();
         hooks.navigator = navigator.get();
-        hooks.today = [] { return kToday; };
+        static const TestClock clock(kToday);
+        hooks.clock = &clock;
         services = std::make_unique<PlanScreenServices>(std::move(hooks));
     }
 };

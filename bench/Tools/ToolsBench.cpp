@@ -1,4 +1,5 @@
 // The read tools over a store of 100,000 records; each call should stay under 10 ms.
+#include "TestClock.h"
 #include "DataStore.h"
 #include "DataTools.h"
 #include "NativeTools.h"
@@ -45,7 +46,8 @@ struct Fixture
         store->raiseSequences();
         DataToolDeps services;
         services.store = store.get();
-        services.today = [] { return *Day::make(2024, 6, 15); };
+        static const TestClock clock(Day{2024, 6, 15});
+        services.clock = &clock;
         tools = dataTools(services);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudAccount.h"
+#include "TestToasts.h"
 
 #include "AppDefaults.h"
 #include "DeviceKeys.h"
@@ -85,6 +86,8 @@ struct AccountDevice
     QMap<QString, QString> keyring;
     bool keyringLocked = false;
     qint64 clock = 1'700'000'000'000;
+    // What the account and its pages showed.
+    TestToasts toasts;
     std::unique_ptr<CloudAccount> account;
 
     AccountDevice(const QString &cloud, QNetworkAccessManager *session, const QString &relay = QString())
@@ -120,6 +123,7 @@ struct AccountDevice
         account.reset();
         CloudAccount::Deps hooks;
         hooks.clock = [this] { return clock; };
+        hooks.toasts = &toasts;
         // Short real pauses: a link wait polls on, without holding the event loop.
         hooks.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); };
         hooks.readSecret = [this](QString name) -> QCoro::Task<KeyringRead> {

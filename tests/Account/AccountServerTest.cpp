@@ -11,7 +11,6 @@
 #include "LinkPromptModel.h"
 #include "MailedCode.h"
 #include "QmlTestHelpers.h"
-#include "Toaster.h"
 #include "RelayServer.h"
 #include "StandInAuthenticator.h"
 #include "SyncDevice.h"
@@ -386,7 +385,7 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
     prompt.allow();
     ASSERT_EVENTUALLY(!first->account->allowedNotice().isEmpty(), 10000);
     EXPECT_FALSE(prompt.showing());
-    ASSERT_EVENTUALLY(Toaster::shared()->message().value_or(QString()).startsWith(QStringLiteral("已允许")), 10000);
+    ASSERT_EVENTUALLY(first->toasts.last().startsWith(QStringLiteral("已允许")), 10000);
     ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
 }
 

@@ -8,7 +8,6 @@
 #include "QmlTestHelpers.h"
 #include "SignInFlow.h"
 #include "TestEnvironment.h"
-#include "Toaster.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -202,7 +201,7 @@ TEST_F(AccountViewsTest, SignInFlowFollowsTheLookUpAndKeepsCodesToSixDigits)
     ASSERT_EVENTUALLY(!flow.sending() && !flow.busy());
     EXPECT_EQ(flow.purpose(), "login");
     EXPECT_EQ(flow.error(), "尝试次数太多，请稍后再试。");
-    EXPECT_EQ(Toaster::shared()->message(), QStringLiteral("验证码发送失败：尝试次数太多，请稍后再试。"));
+    EXPECT_EQ(device->toasts.last(), QStringLiteral("验证码发送失败：尝试次数太多，请稍后再试。"));
 
     // The page model's texts.
     EXPECT_EQ(AccountPageModel::usageText(12, 100, 3456, 200000), "今日已用：请求 12 / 100，Token 3456 / 200000");

@@ -224,7 +224,7 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
     TestSettings made;
     ServiceSettings &settings = made.settings;
     settings.setActiveProvider(QStringLiteral("deepseek"));
-    CloudAccount account(&settings, settings.keys(), device->engine.get(), device->account->client(), appDefaults());
+    CloudAccount account(&settings, settings.keys(), device->engine.get(), device->account->client(), appDefaults(), {});
     account.adopt(CloudSession{"T9", CloudUser{"a@b.c", std::nullopt, 1, std::nullopt}, std::nullopt}, testKeys('w'));
     ASSERT_EVENTUALLY_EQ(ServiceKeys::shared().read(QStringLiteral("provider.ondrava_cloud.key")).text, "T9");
     EXPECT_EQ(ServiceKeys::shared().read(QStringLiteral("cloud.wrap")).text, testKeys('w').lock().text());
@@ -269,7 +269,7 @@ TEST_F(CloudAccountTest, KeyringWritesLeaveTheInterfaceThreadAndLandInTheOrderAs
     setSecretStore(keys);
     TestSettings made;
     CloudAccount account(&made.settings, made.settings.keys(), device->engine.get(), device->account->client(),
-                         appDefaults());
+                         appDefaults(), {});
     QElapsedTimer clock;
     clock.start();
     // Sign-in, sign-out and sign-in again at once: four of the writes hold the keyring.

@@ -1,3 +1,4 @@
+#include "TestSelfPerson.h"
 #include "ContextLoader.h"
 
 #include "TestSettings.h"
@@ -29,7 +30,7 @@ class ContextLoaderTest : public OndravaTest
 {
 protected:
     ContextLoaderTest()
-        : loader(store(), settings, made.configs, [this] { return selfId; },
+        : loader(store(), settings, made.configs, self,
                  [this](Day) -> QCoro::Task<QStringList> { co_return QStringList(schedule); })
     {
         settings.setMonthlyBudget(0);
@@ -90,7 +91,7 @@ protected:
     std::unique_ptr<DataStore> storage = DataStore::inMemory();
     TestSettings made;
     UserPreferences &settings = made.preferences;
-    std::optional<qint64> selfId;
+    TestSelfPerson self;
     QStringList schedule;
     ContextLoader loader;
 };
@@ -136,7 +137,7 @@ TEST_F(ContextLoaderTest, ABirthdayWithoutYearReachesThePrompt)
 
 TEST_F(ContextLoaderTest, UpcomingDocumentsBirthdaysAndReminders)
 {
-    selfId = 1;
+    self.person = 1;
     person(1, QStringLiteral("我"), QString());
     auto wife = person(2, QStringLiteral("王丽"), QStringLiteral("妻子"));
     auto today = person(3, QStringLiteral("小雨"), QStringLiteral("女儿"));
@@ -519,7 +520,7 @@ class HeavyContextTest : public OndravaTest
 protected:
     QString promptOver(DataStore &store)
     {
-        ContextLoader loader(store, made.preferences, made.configs, [] { return std::optional<qint64>(); },
+        ContextLoader loader(store, made.preferences, made.configs, SelfPerson::none(),
                              [](Day) -> QCoro::Task<QStringList> { co_return QStringList(); });
         // Reading the records must not need the GUI thread: a worker reads them while it is held here.
         QThread *reader = nullptr;

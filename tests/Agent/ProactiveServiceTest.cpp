@@ -43,7 +43,7 @@ protected:
     // In a file, the care check's reads run on a worker over a reader of their own.
     explicit ProactiveTest(bool inFile = false)
         : storage(inFile ? DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr) : DataStore::inMemory()),
-          context(*storage, settings, made.configs, [] { return std::nullopt; }, {})
+          context(*storage, settings, made.configs, SelfPerson::none(), {})
     {
         EXPECT_TRUE(server.start());
         LLMConfig llm{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};

@@ -64,10 +64,10 @@ TEST_F(DesktopFileChooserTest, AChooserThatCannotOpenSaysSoAndCancels)
     std::unique_ptr<QObject> chooser(component.create());
     ASSERT_TRUE(chooser) << component.errorString().toStdString();
     QSignalSpy cancelled(chooser.get(), SIGNAL(rejected()));
-    Toaster::shared()->setMessage(std::nullopt);
     QMetaObject::invokeMethod(chooser.get(), "choose");
     EXPECT_TRUE(chooser->property("unavailable").toBool());
     EXPECT_EQ(cancelled.count(), 1);
-    ASSERT_TRUE(Toaster::shared()->message());
-    EXPECT_TRUE(Toaster::shared()->message()->startsWith(QStringLiteral("无法打开选择文件的窗口")));
+    const Toaster &toaster = Toaster::of(engine);
+    ASSERT_TRUE(toaster.message());
+    EXPECT_TRUE(toaster.message()->startsWith(QStringLiteral("无法打开选择文件的窗口")));
 }

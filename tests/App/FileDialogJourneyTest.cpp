@@ -222,6 +222,6 @@ TEST_F(FileDialogJourneyTest, AQRCodePictureIsPickedInThePairingDialog)
     ASSERT_EVENTUALLY((confirm = window->findChild<QObject *>(QStringLiteral("family-join-confirm")))
                           && confirm->property("visible").toBool(),
                       3000)
-        << Toaster::shared()->messageValue().toString().toStdString();
+        << app->container().toaster().messageValue().toString().toStdString();
     EXPECT_TRUE(confirm->property("title").toString().contains(QStringLiteral("熊家")));
 }

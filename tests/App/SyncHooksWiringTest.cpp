@@ -129,9 +129,9 @@ TEST_F(SyncHooksWiringTest, OldOwnDevicesHoldBackABindingThatTouchesTheFamily)
     // The sheet lists the same warning the toast gives.
     const QString warning = QStringLiteral("你的『旧笔记本』版本较旧，放进家庭前请先升级它。");
     EXPECT_EQ(screen->oldDevices(), QStringList{warning});
-    Toaster::shared()->setMessage(std::nullopt);
+    container().toaster().setMessage(std::nullopt);
     screen->confirmBind();
-    EXPECT_EQ(Toaster::shared()->message(), warning);
+    EXPECT_EQ(container().toaster().message(), warning);
     EXPECT_FALSE(screen->binding());
     EXPECT_EQ(container().family().local().get(QStringLiteral("selfPersonUid")), std::nullopt);
 }

@@ -1,4 +1,5 @@
 #include "BackupServices.h"
+#include "TestToasts.h"
 #include "AppLanguage.h"
 #include "DataScreenModel.h"
 #include "EncryptedBackup.h"
@@ -47,7 +48,7 @@ protected:
     int leftSync = 0;
     int replaced = 0;
     int newConversations = 0;
-    QStringList toasts;
+    TestToasts toasts;
     // The family clear's steps, each with whether the restored memory 3 was there yet.
     QStringList familySteps;
     std::unique_ptr<BackupServices> services;
@@ -87,7 +88,7 @@ protected:
         hooks.deviceName = [] { return QStringLiteral("书房电脑"); };
         hooks.replaced = [this] { ++replaced; };
         hooks.newConversation = [this] { ++newConversations; };
-        hooks.toast = [this](const QString &text) { toasts << text; };
+        hooks.toasts = &toasts;
         services = std::make_unique<BackupServices>(std::move(hooks));
         model = std::make_unique<DataScreenModel>(services.get());
     }
@@ -215,7 +216,7 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
               QStringList{DataScreenModel::exportName(QDate::currentDate())});
     model->discardExport();
     EXPECT_FALSE(model->exportReady());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(toasts.shown.isEmpty());
 
     // A save that cannot be written says so and keeps the package for the save dialog again,
     // so that another folder takes it without the passwords typed again.
@@ -227,7 +228,7 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     QObject::connect(model.get(), &DataScreenModel::exportReadyChanged, [&] { offered += model->exportReady(); });
     model->saveExport(QUrl::fromLocalFile(work.filePath(QStringLiteral("no/such/folder/x.velmor"))));
     ASSERT_EVENTUALLY(!model->busy());
-    ASSERT_EQ(toasts.size(), 1);
+    ASSERT_EQ(toasts.shown.size(), 1);
     EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("导出失败：")));
     EXPECT_TRUE(toasts.last().endsWith(QStringLiteral("请换一个文件夹再试。")));
     EXPECT_TRUE(model->exportReady());
@@ -299,14 +300,14 @@ TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)
         SCOPED_TRACE(c.what);
         const QString path = work.filePath(QStringLiteral("plain.json"));
         writeFile(path, c.bytes);
-        toasts.clear();
+        toasts.shown.clear();
         model->pickFile(QUrl::fromLocalFile(path));
         // A file that is no backup is told apart before anything offers to replace the data.
-        ASSERT_EVENTUALLY(model->restoreChoiceOpen() || !toasts.isEmpty());
+        ASSERT_EVENTUALLY(model->restoreChoiceOpen() || !toasts.shown.isEmpty());
         EXPECT_EQ(model->restoreChoiceOpen(), c.restored);
         model->restorePending(false);
         EXPECT_FALSE(model->restoreChoiceOpen());
-        ASSERT_EVENTUALLY(!model->busy() && !toasts.isEmpty());
+        ASSERT_EVENTUALLY(!model->busy() && !toasts.shown.isEmpty());
         EXPECT_EQ(toasts.last(), c.toast);
         EXPECT_EQ(bool(store->document(1)), !c.restored);
         EXPECT_EQ(bool(store->memory(3)), c.restored);
@@ -372,10 +373,10 @@ TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnly
     }
     // A file that is no backup leaves the family where it was.
     familySteps.clear();
-    toasts.clear();
+    toasts.shown.clear();
     writeFile(path, "{}");
     model->pickFile(QUrl::fromLocalFile(path));
-    ASSERT_EVENTUALLY(!toasts.isEmpty());
+    ASSERT_EVENTUALLY(!toasts.shown.isEmpty());
     EXPECT_FALSE(model->restoreChoiceOpen());
     EXPECT_TRUE(familySteps.isEmpty());
 }

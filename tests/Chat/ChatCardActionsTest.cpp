@@ -1,4 +1,6 @@
+#include "TestClock.h"
 #include "AgentFixture.h"
+#include "TestToasts.h"
 #include "AppLanguage.h"
 #include "CardActions.h"
 #include "ChatViewModel.h"
@@ -25,8 +27,8 @@ protected:
         env.runner = runner.get();
         env.store = &store;
         env.aiConsent = [] { return true; };
-        env.toast = [this](const QString &t) { toasts << t; };
-        env.today = [this] { return today; };
+        env.toasts = &toasts;
+        env.clock = &clock;
         RecordCardActions::Deps hooks;
         hooks.now = [this] { return today.localDate(10 * 60); };
         env.cardActions = std::make_shared<RecordCardActions>(store, std::move(hooks));
@@ -87,10 +89,11 @@ protected:
 
     LanguageOverride chinese{QStringLiteral("zh")};
     Day today{2025, 3, 5};
+    const TestClock clock{today};
     // The saves of plans, which the reminder scheduler follows.
     SaveCounter planSaves{store, DataStore::modelNames<PlanRecord, PlanEntryRecord>()};
     std::unique_ptr<ChatViewModel> vm;
-    QStringList toasts;
+    TestToasts toasts;
 };
 
 static chatcard::ChatCard reminderCard(qint64 id)
@@ -141,13 +144,13 @@ TEST_F(ChatCardActionsTest, AFailingButtonStoresNothing)
     // The refreshed card shows the record as gone; a button on the stored card still fails cleanly.
     EXPECT_EQ(vm->cards().value(row.id).state, QStringLiteral("deleted"));
     vm->performCardAction(row.id, QStringLiteral("delete"));
-    ASSERT_EVENTUALLY_EQ(toasts, QStringList{QStringLiteral("这条提醒已经不存在了")});
+    ASSERT_EVENTUALLY_EQ(toasts.shown, QStringList{QStringLiteral("这条提醒已经不存在了")});
     EXPECT_EQ(store.messages(conversation).size(), 1);
     EXPECT_EQ(storedCard(row.id).state, QStringLiteral("active"));
     // Unknown action names and rows without a card do nothing.
     vm->performCardAction(row.id, QStringLiteral("Dial"));
     vm->performCardAction(row.id + 100, QStringLiteral("delete"));
-    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.shown.size(), 1);
 }
 
 TEST_F(ChatCardActionsTest, CardsAreRefusedWhileAReplyRuns)
@@ -161,7 +164,7 @@ TEST_F(ChatCardActionsTest, CardsAreRefusedWhileAReplyRuns)
     ASSERT_TRUE(vm->busy());
     vm->performCardAction(row, CardAction::complete);
     vm->cardAction(row.id, 0, nullptr);
-    EXPECT_EQ(toasts, (QStringList{QStringLiteral("稍等，岚朵还在处理上一条消息"), QStringLiteral("稍等，岚朵还在处理上一条消息")}));
+    EXPECT_EQ(toasts.shown, (QStringList{QStringLiteral("稍等，岚朵还在处理上一条消息"), QStringLiteral("稍等，岚朵还在处理上一条消息")}));
     waitForTurn();
     EXPECT_FALSE(store.reminder(id)->done());
     EXPECT_FALSE(storedCard(row.id).suggestionsUsed);
@@ -203,7 +206,7 @@ TEST_F(ChatCardActionsTest, RemindCreatesTheReminderOrKeepsTheCardUsable)
     const qint64 conv = *vm->conversationId();
 
     vm->cardAction(row.id, 0, nullptr);
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("提醒日期无效")});
+    EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("提醒日期无效")});
     EXPECT_FALSE(storedCard(row.id).suggestionsUsed);
     EXPECT_TRUE(store.all<Reminder>().isEmpty());
 

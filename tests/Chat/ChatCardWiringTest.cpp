@@ -1,4 +1,5 @@
 #include "AppLanguage.h"
+#include "TestToasts.h"
 #include "TestSettings.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
@@ -31,7 +32,7 @@ protected:
         ChatDeps env;
         env.store = store.get();
         env.aiConsent = [] { return true; };
-        env.toast = [this](const QString &t) { toasts << t; };
+        env.toasts = &toasts;
         settings = std::make_unique<TestSettings>();
         env.settings = &settings->settings;
         env.preferences = &settings->preferences;
@@ -72,7 +73,7 @@ protected:
     std::unique_ptr<ChatViewModel> vm;
     std::unique_ptr<TestSettings> settings;
     ChatViewModel *screen = nullptr;
-    QStringList toasts;
+    TestToasts toasts;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;

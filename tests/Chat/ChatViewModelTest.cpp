@@ -1,4 +1,5 @@
 #include "AgentFixture.h"
+#include "TestToasts.h"
 #include "AppLanguage.h"
 #include "AfterTurnFollowUp.h"
 #include "ChatViewModel.h"
@@ -21,7 +22,7 @@ protected:
         env.setAiConsent = [this](bool v) { consent = v; };
         env.containsSecret = [](const QString &t) { return t.contains(u"sk-"); };
         env.maskSecrets = [](QString t) { return t.replace(QStringLiteral("sk-123"), QStringLiteral("••••••")); };
-        env.toast = [this](const QString &t) { toasts << t; };
+        env.toasts = &toasts;
         env.chatLog = [this](const QString &l) { chatLog << l; };
         vm = std::make_unique<ChatViewModel>(env);
         QObject::connect(runner.get(), &AgentRunner::turnFinished, [this](qint64 id) { followUps << id; });
@@ -30,7 +31,7 @@ protected:
     void waitForTurn() { ASSERT_EVENTUALLY(!vm->busy()); }
 
     std::unique_ptr<ChatViewModel> vm;
-    QStringList toasts;
+    TestToasts toasts;
     QList<qint64> followUps;
     QStringList chatLog;
 };
@@ -116,7 +117,7 @@ TEST_F(ChatViewModelTest, DraftImagesAreCappedAtNine)
     vm->addDraftImages({"a", "b", "c", "d"});
     EXPECT_EQ(vm->draftImages().size(), 9);
     EXPECT_EQ(vm->draftImages().last(), QStringLiteral("b"));
-    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.shown.size(), 1);
     vm->send(QString(), vm->draftImages());
     EXPECT_TRUE(vm->draftImages().isEmpty());
     vm->stop();
@@ -224,7 +225,7 @@ TEST_F(ChatViewModelTest, AMessageThatCannotBeStoredStaysInTheComposer)
     EXPECT_EQ(vm->messageModel()->total(), 0);
     EXPECT_TRUE(server.requests().isEmpty());
     // Said by the composer in the user's words, not as the store's own text in a toast.
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(toasts.shown.isEmpty());
     EXPECT_EQ(vm->storeProblem(), QStringLiteral("消息没能保存，没有发送：") + DataStore::writeFailureText(StoreFailure::other));
     EXPECT_FALSE(vm->storeProblem().contains(store.context().lastError()));
 

@@ -1,3 +1,5 @@
+#include "TestClock.h"
+#include "TestSelfPerson.h"
 #include "AccessiblePress.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
@@ -65,7 +67,7 @@ protected:
             asked << prompt.value_or(QString());
         };
         environment.sendIntent = [this](const IntentCards::Intent &intent) { intents << intent; };
-        environment.today = [this] { return today; };
+        environment.clock = &clock;
         navigator = std::make_unique<Navigator>(std::move(environment));
         mac = std::make_unique<SidebarNavigation>();
         mac->attach(navigator.get());
@@ -74,8 +76,8 @@ protected:
         hooks.store = store.get();
         hooks.holidays = holidays.get();
         hooks.defaults = defaults.get();
-        hooks.today = [this] { return today; };
-        hooks.selfPersonId = [this] { return selfId; };
+        hooks.clock = &clock;
+        hooks.selfPerson = &self;
         hooks.navigator = [this] { return withNavigation ? navigator.get() : nullptr; };
         hooks.sidebarNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
         hooks.windows = &windows;
@@ -149,8 +151,8 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     // In a file the records are read on a worker over a reader.
     bool inFile = false;
-    Day today{2025, 1, 15};
-    std::optional<qint64> selfId;
+    TestClock clock{Day{2025, 1, 15}};
+    TestSelfPerson self;
     bool withNavigation = true;
     std::unique_ptr<DataStore> store;
     std::unique_ptr<AppDefaults> defaults;
@@ -200,7 +202,7 @@ TEST_F(CalendarToolTest, MonthStepsTodayArrowsAndTapsKeepTheSelectionInTheShownM
 {
     const auto model = makeModel();
     EXPECT_EQ(refreshes, 1); // the holiday table is refreshed when the screen appears
-    EXPECT_EQ(model->selected(), today);
+    EXPECT_EQ(model->selected(), clock.today());
     EXPECT_EQ(model->monthTitle(), u"2025年1月"_qs);
 
     model->stepMonth(1);
@@ -210,7 +212,7 @@ TEST_F(CalendarToolTest, MonthStepsTodayArrowsAndTapsKeepTheSelectionInTheShownM
     model->stepMonth(-12 * 3);
     EXPECT_EQ(model->monthTitle(), u"2021年12月"_qs);
     model->goToToday();
-    EXPECT_EQ(model->selected(), today);
+    EXPECT_EQ(model->selected(), clock.today());
 
     model->selectDay(u"2025-01-31"_qs);
     model->moveSelection(1);
@@ -224,7 +226,7 @@ TEST_F(CalendarToolTest, MonthStepsTodayArrowsAndTapsKeepTheSelectionInTheShownM
     EXPECT_EQ(model->selected(), (Day{2025, 2, 3}));
     EXPECT_TRUE(cell(*model, {2025, 2, 3}).selected);
 
-    today = {2028, 3, 1};
+    clock.setToday({2028, 3, 1});
     model->goToToday();
     model->moveSelection(-1);
     EXPECT_EQ(model->selected(), (Day{2028, 2, 29}));
@@ -296,7 +298,7 @@ TEST_F(CalendarToolTest, LunarNewYearsNearMidnightFallOnTheirDays)
     for (const auto &[date, eve, evening] : {std::tuple{Day{2027, 2, 6}, Day{2027, 2, 5}, u"廿九"_qs},
                                              std::tuple{Day{2030, 2, 3}, Day{2030, 2, 2}, u"三十"_qs}}) {
         SCOPED_TRACE(date.description().toStdString());
-        today = date;
+        clock.setToday(date);
         model->goToToday();
         EXPECT_EQ(model->selectedLunar(), u"农历正月初一"_qs);
         EXPECT_EQ(cell(*model, date).label, u"春节"_qs);
@@ -325,35 +327,35 @@ TEST_F(CalendarToolTest, FestivalsAreNamedInEveryYear)
     const auto model = makeModel();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.day.description().toStdString());
-        today = c.day;
+        clock.setToday(c.day);
         model->goToToday();
         EXPECT_EQ(cell(*model, c.day).label, QString::fromUtf8(c.label));
         EXPECT_TRUE(cell(*model, c.day).badge.isEmpty()); // no arrangement is made up for these years
     }
 
-    today = {2027, 9, 15};
+    clock.setToday({2027, 9, 15});
     model->goToToday();
     EXPECT_EQ(model->festival(), u"中秋节"_qs);
     EXPECT_EQ(model->chinaKind(), u"unpublished"_qs);
-    EXPECT_EQ(cell(*model, today).labelTone, u"term"_qs);
+    EXPECT_EQ(cell(*model, clock.today()).labelTone, u"term"_qs);
     model->moveSelection(1);
     EXPECT_TRUE(model->festival().isEmpty());
     {
         LanguageOverride english(QStringLiteral("en"));
         model->moveSelection(-1);
         EXPECT_EQ(model->festival(), u"Mid-Autumn Festival"_qs);
-        EXPECT_EQ(cell(*model, today).label, u"Mid-Autumn Festival"_qs);
+        EXPECT_EQ(cell(*model, clock.today()).label, u"Mid-Autumn Festival"_qs);
     }
     model->setShowCN(false);
     EXPECT_TRUE(model->festival().isEmpty());
-    EXPECT_EQ(cell(*model, today).label, u"十五"_qs);
+    EXPECT_EQ(cell(*model, clock.today()).label, u"十五"_qs);
 }
 
 // With the region set to China the US federal holidays start switched off; a stored choice stays.
 TEST_F(CalendarToolTest, USHolidaysAreOffByDefaultInChina)
 {
     setRegion(u"cn"_qs);
-    today = {2026, 1, 1};
+    clock.setToday({2026, 1, 1});
     EXPECT_FALSE(makeModel()->showUS());
     EXPECT_TRUE(makeModel()->usTags().isEmpty());
     setRegion(u"us"_qs);
@@ -368,7 +370,7 @@ TEST_F(CalendarToolTest, DayPanelAndDots)
     addReminder(u"交房租"_qs, {2025, 1, 15}, 9 * 60 + 5);
     addReminder(u"取快递"_qs, {2025, 1, 15});
     const qint64 friendId = addPerson(u"小王"_qs, 1, 15);
-    selfId = addPerson(u"我"_qs, 1, 15);
+    self.person = addPerson(u"我"_qs, 1, 15);
     const auto model = makeModel();
 
     EXPECT_EQ(cell(*model, {2025, 1, 15}).dots, (QStringList{u"birthday"_qs, u"reminder"_qs}));
@@ -392,7 +394,7 @@ TEST_F(CalendarToolTest, DayPanelAndDots)
     EXPECT_TRUE(model->askPrompt(model->selected(), {}, std::nullopt).endsWith(u"这天我有什么需要注意的吗？"_qs));
     model->selectDay(u"2025-01-26"_qs);
     EXPECT_EQ(model->chinaText(), u"中国 · 春节调休上班"_qs);
-    today = {2026, 1, 1};
+    clock.setToday({2026, 1, 1});
     model->goToToday();
     EXPECT_EQ(model->chinaKind(), u"unpublished"_qs);
     EXPECT_EQ(model->chinaText(), u"2026 年的放假安排还没发布"_qs);
@@ -428,7 +430,7 @@ TEST_F(CalendarToolInFileTest, RecordsAreReadOffTheGuiThreadForTheWeeksShown)
     ASSERT_TRUE(store->hasFile());
     addReminder(u"交房租"_qs, {2025, 1, 15});
     addPerson(u"小王"_qs, 1, 15);
-    selfId = addPerson(u"我"_qs, 1, 15);
+    self.person = addPerson(u"我"_qs, 1, 15);
     addDocument(u"护照"_qs, {2025, 3, 20});
     const auto model = makeModel();
     const auto titles = [&] {
@@ -454,9 +456,9 @@ TEST_F(CalendarToolInFileTest, RecordsAreReadOffTheGuiThreadForTheWeeksShown)
 
 TEST_F(CalendarToolTest, ItemsOpenTheirRecordAndTheButtonAsksTheAssistant)
 {
-    const qint64 reminderId = addReminder(u"交房租"_qs, today);
+    const qint64 reminderId = addReminder(u"交房租"_qs, clock.today());
     const qint64 personId = addPerson(u"小王"_qs, 1, 15);
-    const qint64 documentId = addDocument(u"护照"_qs, today);
+    const qint64 documentId = addDocument(u"护照"_qs, clock.today());
     const auto model = makeModel();
     QSignalSpy handovers(model.get(), &CalendarToolModel::handingOver);
     ASSERT_EQ(model->selectedItems().size(), 3);
@@ -490,12 +492,12 @@ TEST_F(CalendarToolTest, ItemsOpenTheirRecordAndTheButtonAsksTheAssistant)
 
 TEST_F(CalendarToolTest, CalendarEventsShowBesideTheRecordsAndOpenNothing)
 {
-    addReminder(u"交房租"_qs, today);
-    events = {{u"周会"_qs, today.localDate(9 * 60), today.localDate(10 * 60), false, {}, {}}};
+    addReminder(u"交房租"_qs, clock.today());
+    events = {{u"周会"_qs, clock.today().localDate(9 * 60), clock.today().localDate(10 * 60), false, {}, {}}};
     const auto model = makeModel();
     ASSERT_FALSE(asks.isEmpty());
     EXPECT_EQ(asks.last(), qMakePair(Day{2024, 12, 30}, 70)); // the whole grid of January 2025
-    EXPECT_EQ(cell(*model, today).dots, (QStringList{u"event"_qs, u"reminder"_qs}));
+    EXPECT_EQ(cell(*model, clock.today()).dots, (QStringList{u"event"_qs, u"reminder"_qs}));
     ASSERT_EQ(model->selectedItems().size(), 2);
     EXPECT_EQ(model->selectedItems().at(1).title, u"周会"_qs);
     QSignalSpy handovers(model.get(), &CalendarToolModel::handingOver);
@@ -505,7 +507,7 @@ TEST_F(CalendarToolTest, CalendarEventsShowBesideTheRecordsAndOpenNothing)
     // Reading switched off: the events go at once.
     events.clear();
     emit services->eventsChanged();
-    EXPECT_EQ(cell(*model, today).dots, QStringList{u"reminder"_qs});
+    EXPECT_EQ(cell(*model, clock.today()).dots, QStringList{u"reminder"_qs});
 }
 
 TEST_F(CalendarToolTest, EventsOfWeeksLeftMeanwhileAreDroppedAndAChangeClearsThemAtOnce)
@@ -569,7 +571,7 @@ Item {
 
 TEST_F(CalendarToolTest, ViewLoadsInBothPlacesAndBothSchemesWithoutWarnings)
 {
-    const qint64 reminderId = addReminder(u"交房租"_qs, today);
+    const qint64 reminderId = addReminder(u"交房租"_qs, clock.today());
     addPerson(u"小王"_qs, 1, 15);
     addDocument(u"护照"_qs, {2025, 1, 20});
     for (const bool floating : {false, true}) {
@@ -649,7 +651,7 @@ TEST_F(CalendarToolTest, ViewFollowsKeysTapsHeightAndEscape)
         EXPECT_EQ(model->selected(), (Day{2025, 1, 23}));
         QTest::keyClick(scene.window.get(), Qt::Key_Up);
         QTest::keyClick(scene.window.get(), Qt::Key_Left);
-        EXPECT_EQ(model->selected(), today);
+        EXPECT_EQ(model->selected(), clock.today());
         QTest::keyClick(scene.window.get(), Qt::Key_Escape);
         EXPECT_EQ(scene.root->property("closed").toInt(), floating ? 1 : 0);
 
@@ -671,7 +673,7 @@ TEST_F(CalendarToolTest, ViewFollowsKeysTapsHeightAndEscape)
 
         // A screen reader's press on 今天 and on the ask button does what a tap does.
         EXPECT_TRUE(pressAccessibly(scene.find("cal-today")));
-        EXPECT_EQ(model->selected(), today);
+        EXPECT_EQ(model->selected(), clock.today());
         const qsizetype askedBefore = asked.size();
         EXPECT_TRUE(pressAccessibly(scene.find("cal-ask")));
         EXPECT_EQ(asked.size(), askedBefore + 1);
@@ -695,7 +697,7 @@ TEST_F(CalendarToolTest, ViewSaysTheCalendarsAreReadUntilTheReadEnds)
     EXPECT_FALSE(scene.find("cal-no-items")->isVisible());
 
     ASSERT_FALSE(reads.isEmpty());
-    finishRead(reads.size() - 1, {{u"周会"_qs, today.localDate(9 * 60), today.localDate(10 * 60), false, {}, {}}});
+    finishRead(reads.size() - 1, {{u"周会"_qs, clock.today().localDate(9 * 60), clock.today().localDate(10 * 60), false, {}, {}}});
     ASSERT_EVENTUALLY(!scene.find("cal-events-loading")->isVisible());
     scene.settle();
     EXPECT_FALSE(scene.find("cal-no-items")->isVisible()); // the event is there

@@ -45,7 +45,7 @@ protected:
         center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop);
         center->clock = [this] { return now; };
         notifier = std::make_unique<Notifier>(*center, appDefaults());
-        scheduler = std::make_unique<ReminderScheduler>(*store, *notifier, [] { return std::nullopt; });
+        scheduler = std::make_unique<ReminderScheduler>(*store, *notifier, SelfPerson::none());
     }
     void pass() { QCoro::waitFor(scheduler->reschedule(now)); }
     void reminder(qint64 id, const Day &on, std::optional<int> minute, const QString &repeat = u"NONE"_qs)

@@ -56,7 +56,6 @@ struct Screens
         FamilyScreens::Deps config;
         config.engine = engine.get();
         config.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(20ms); };
-        config.toast = [](const QString &) {};
         config.markJustJoined = [](const QString &, const QString &) {};
         config.openClaim = [] {};
         config.authenticate = [this](const QString &, QObject *, std::function<void(bool)> done) {

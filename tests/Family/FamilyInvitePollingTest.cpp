@@ -67,7 +67,6 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     config.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(20ms); };
     QStringList marks;
     config.markJustJoined = [&marks](const QString &list, const QString &key) { marks << list + u':' + key; };
-    config.toast = [](const QString &) {};
     FamilyScreens services(std::move(config));
     InviteFamilyModel model(&services);
     int closes = 0;

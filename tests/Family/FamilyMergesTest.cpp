@@ -1,4 +1,5 @@
 #include "AppDefaults.h"
+#include "TestToasts.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "FamilyLocal.h"
@@ -408,12 +409,12 @@ TEST_F(FamilyMergesTest, AFailedMergeTakesEverythingBackAndKeepsEarlierChanges)
     EXPECT_FALSE(item("family_merge:p|f")->dismissed()) << "the question stays open";
 
     const LanguageOverride chinese(QStringLiteral("zh"));
-    QStringList toasts;
+    TestToasts toasts;
     int changed = 0;
-    answerMerge(merges, {"p", "f"}, true, [&] { ++changed; }, [&](const QString &text) { toasts << text; });
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toasts[0].startsWith(u"没有成功：")) << toasts[0].toStdString();
-    EXPECT_TRUE(toasts[0].contains(u"refused")) << toasts[0].toStdString();
+    answerMerge(merges, {"p", "f"}, true, [&] { ++changed; }, toasts);
+    ASSERT_EQ(toasts.shown.size(), 1);
+    EXPECT_TRUE(toasts.shown[0].startsWith(u"没有成功：")) << toasts.shown[0].toStdString();
+    EXPECT_TRUE(toasts.shown[0].contains(u"refused")) << toasts.shown[0].toStdString();
     EXPECT_EQ(changed, 0);
 }
 
@@ -466,22 +467,21 @@ TEST_F(FamilyMergesTest, TheInboxAnswersTheQuestion)
     FamilyMerges merges(*store, local);
     merges.check();
     const LanguageOverride chinese(QStringLiteral("zh"));
-    QStringList toasts;
+    TestToasts toasts;
     int familyChanged = 0;
     InboxDeps environment;
-    const auto toast = [&](const QString &text) { toasts << text; };
     const auto changed = [&] { ++familyChanged; };
-    environment.answerMerge = [&](const MergePair &pair) { answerMerge(merges, pair, true, changed, toast); };
+    environment.answerMerge = [&](const MergePair &pair) { answerMerge(merges, pair, true, changed, toasts); };
     environment.decline = [&](const MergePair &pair) { merges.decline(pair.privateUid, pair.familyUid); };
     environment.familyChanged = changed;
-    environment.toast = toast;
+    environment.toasts = &toasts;
     InboxScreenModel inbox(store.get(), nullptr, environment);
     inbox.setActive(true);
     ASSERT_EQ(inbox.items()->count(), 2);
 
     inbox.acceptMerge(item("family_merge:p|f")->id());
     inbox.declineMerge(item("family_merge:p2|f2")->id());
-    EXPECT_EQ(toasts, (QStringList{"已合并", "好的，不再问"}));
+    EXPECT_EQ(toasts.shown, (QStringList{"已合并", "好的，不再问"}));
     EXPECT_EQ(familyChanged, 2);
     EXPECT_FALSE(store->first<Person>(Person::q(Person::f_uid) == QStringLiteral("p")));
     EXPECT_EQ(store->profileValues().value("family_merge_no"), R"(["p2|f2"])");

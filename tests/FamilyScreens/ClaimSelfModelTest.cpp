@@ -79,7 +79,7 @@ TEST_F(ClaimSelfModelTest, ClaimsRunOneAtATime)
     model.claim(QVariant());
     ASSERT_EVENTUALLY(!model.busy());
     EXPECT_EQ(fake.engine.calls.last(), u"claim -"_qs);
-    EXPECT_EQ(fake.toasts, QStringList{u"没有成功：没有这个人"_qs});
+    EXPECT_EQ(fake.toasts.shown, QStringList{u"没有成功：没有这个人"_qs});
     EXPECT_EQ(closes, 1);
 
     // Left before the claim ended: it still changes the family, and closes nothing.

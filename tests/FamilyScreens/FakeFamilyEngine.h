@@ -247,11 +247,10 @@ public:
         shared << ids;
         calls << QStringLiteral("share");
     }
-    void answerMerge(const MergePair &pair, bool merge,
-                     const std::function<void(const QString &)> &toast) override
+    void answerMerge(const MergePair &pair, bool merge, Toasts &toasts) override
     {
         calls << QStringLiteral("answer %1 %2 %3").arg(pair.privateUid, pair.familyUid).arg(merge);
-        toast(QStringLiteral("answered"));
+        toasts.show(QStringLiteral("answered"));
     }
     void reload() override { calls << QStringLiteral("reload"); }
     void familyChanged() override

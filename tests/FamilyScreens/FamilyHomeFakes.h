@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataStore.h"
+#include "TestToasts.h"
 #include "Document.h"
 #include "FakeFamilyEngine.h"
 #include "FamilyHomeScreens.h"
@@ -14,14 +15,14 @@ struct HomeFixture
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     FakeFamilyEngine engine;
     QStringList routes;
-    QStringList toasts;
+    TestToasts toasts;
     FamilyHomeScreens services{FamilyHomeScreens::Deps{
         &engine, store.get(), nullptr,
         [this](const QString &route, qint64 number, const QString &text) {
             routes << route + (number ? QStringLiteral(" %1").arg(number) : QString())
                           + (text.isEmpty() ? QString() : QStringLiteral(" ") + text);
         },
-        [this] { routes << QStringLiteral("back"); }, [this](const QString &text) { toasts << text; }}};
+        [this] { routes << QStringLiteral("back"); }, &toasts}};
 
     std::shared_ptr<Person> addPerson(qint64 id, const QString &name, const QString &scope = QStringLiteral("personal"),
                                       const QString &relation = {})

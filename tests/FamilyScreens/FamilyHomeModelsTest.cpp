@@ -95,7 +95,7 @@ TEST_F(FamilyHomeModelsTest, JoinedFamilyShowsMembersPeopleAndQuestions)
               QStringLiteral("你的『妈妈』和家庭里的『妈妈』是同一个人吗？"));
     model.answer(0, true);
     EXPECT_EQ(f.engine.calls.last(), "answer u2 u1 1");
-    EXPECT_EQ(f.toasts, QStringList{"answered"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"answered"});
 
     // Rows open the person, the profile or the member screen.
     model.openRow(0);
@@ -266,7 +266,7 @@ TEST_F(FamilyHomeModelsTest, RemovingAMember)
     f.engine.lock.release();
     ASSERT_EVENTUALLY(!model.busy());
     EXPECT_EQ(f.engine.calls, (QStringList{"remove m-v", "familyChanged"}));
-    EXPECT_EQ(f.toasts, QStringList{"已移出小V"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"已移出小V"});
 
     struct Case
     {
@@ -279,13 +279,13 @@ TEST_F(FamilyHomeModelsTest, RemovingAMember)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.toast.toStdString());
-        f.toasts.clear();
+        f.toasts.shown.clear();
         f.engine.calls.clear();
         f.engine.removeFailure = std::make_exception_ptr(c.error);
         model.requestRemove(QStringLiteral("m-v"));
         model.confirmRemove();
         ASSERT_EVENTUALLY(!model.busy());
-        EXPECT_EQ(f.toasts, QStringList{c.toast});
+        EXPECT_EQ(f.toasts.shown, QStringList{c.toast});
         EXPECT_FALSE(f.engine.calls.contains("familyChanged"));
     }
 }
@@ -297,7 +297,7 @@ TEST_F(FamilyHomeModelsTest, LeavingPopsOnlyAShownScreen)
     model.leave(false);
     ASSERT_EVENTUALLY(!model.busy());
     EXPECT_EQ(f.engine.calls, (QStringList{"leave 0", "familyChanged"}));
-    EXPECT_EQ(f.toasts, QStringList{"已退出家庭"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"已退出家庭"});
     EXPECT_EQ(f.routes, QStringList{"back"});
 
     // Finished after the user went elsewhere: the navigation stays.
@@ -311,13 +311,13 @@ TEST_F(FamilyHomeModelsTest, LeavingPopsOnlyAShownScreen)
     EXPECT_TRUE(f.routes.isEmpty());
 
     // Any failure reads the same; the screen stays.
-    f.toasts.clear();
+    f.toasts.shown.clear();
     f.engine.calls.clear();
     f.engine.leaveFailure = std::make_exception_ptr(FakeHomeError("relay down"));
     model.setShown(true);
     model.leave(true);
     ASSERT_EVENTUALLY(!model.busy());
-    EXPECT_EQ(f.toasts, QStringList{"退出失败，请检查网络后重试"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"退出失败，请检查网络后重试"});
     EXPECT_TRUE(f.routes.isEmpty());
     EXPECT_EQ(f.engine.calls, QStringList{"leave 1"});
 }
@@ -347,7 +347,7 @@ TEST_F(FamilyHomeModelsTest, ARemoveOrLeaveOutlivesItsScreen)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         f.engine.calls.clear();
-        f.toasts.clear();
+        f.toasts.shown.clear();
         f.routes.clear();
         bool held = false;
         auto hold = holdLock(&f.engine.lock, &held);
@@ -359,7 +359,7 @@ TEST_F(FamilyHomeModelsTest, ARemoveOrLeaveOutlivesItsScreen)
         model.reset();
         f.engine.lock.release();
         ASSERT_EVENTUALLY_EQ(f.engine.calls, c.calls);
-        EXPECT_EQ(f.toasts, QStringList{c.toast});
+        EXPECT_EQ(f.toasts.shown, QStringList{c.toast});
         EXPECT_TRUE(f.routes.isEmpty());
     }
 }
@@ -435,11 +435,11 @@ TEST_F(FamilyHomeModelsTest, AFailedCreateKeepsTheInput)
         QString toast;
     };
     for (const Case &c : {Case{"已经在家庭『熊家』里", QStringLiteral("已经在家庭『熊家』里")}, Case{"", QStringLiteral("创建失败")}}) {
-        f.toasts.clear();
+        f.toasts.shown.clear();
         f.engine.createFailure = std::make_exception_ptr(FakeHomeError(c.error));
         model.create();
         ASSERT_EVENTUALLY(!model.busy());
-        EXPECT_EQ(f.toasts, QStringList{c.toast});
+        EXPECT_EQ(f.toasts.shown, QStringList{c.toast});
         EXPECT_EQ(model.name(), "我的家");
         EXPECT_TRUE(f.routes.isEmpty());
     }
@@ -509,7 +509,7 @@ TEST_F(FamilyHomeModelsTest, AddSheetPicksPrivatePeople)
     model.confirm();
     EXPECT_EQ(f.engine.shared, (QList<QList<qint64>>{{2, 1}}));
     EXPECT_EQ(f.engine.calls, (QStringList{"share", "familyChanged"}));
-    EXPECT_EQ(f.toasts, QStringList{"已放进家庭『熊家』"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"已放进家庭『熊家』"});
     EXPECT_EQ(dismissed.count(), 1);
 
     // A new person: the sheet closes before the form opens.
@@ -582,7 +582,7 @@ TEST_F(FamilyHomeModelsTest, MovingAPersonOutAndIn)
     f.engine.moveResult = f.store->person(5);
     out.moveOut();
     EXPECT_EQ(f.engine.calls, (QStringList{"moveOut 2", "familyChanged"}));
-    EXPECT_EQ(f.toasts, QStringList{"已移回私人"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"已移回私人"});
     EXPECT_EQ(f.routes, (QStringList{"back", "person 5"}));
 
     // No copy: only back.
@@ -592,15 +592,15 @@ TEST_F(FamilyHomeModelsTest, MovingAPersonOutAndIn)
     EXPECT_EQ(f.routes, QStringList{"back"});
 
     f.routes.clear();
-    f.toasts.clear();
+    f.toasts.shown.clear();
     f.engine.calls.clear();
     f.engine.moveFailure = std::make_exception_ptr(FakeHomeError("这是小V本人的档案，只有他自己能移回或删除。"));
     out.moveOut();
-    EXPECT_EQ(f.toasts, QStringList{"没有成功：这是小V本人的档案，只有他自己能移回或删除。"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"没有成功：这是小V本人的档案，只有他自己能移回或删除。"});
     EXPECT_EQ(f.engine.calls, QStringList{"moveOut 2"});
     EXPECT_TRUE(f.routes.isEmpty());
 
-    f.toasts.clear();
+    f.toasts.shown.clear();
     f.engine.calls.clear();
     f.engine.familyName.clear();
     PersonFamilyMenuModel in(&f.services, 5);
@@ -618,7 +618,7 @@ TEST_F(FamilyHomeModelsTest, MovingAPersonOutAndIn)
     EXPECT_TRUE(in.canMoveIn());
     in.moveIn();
     EXPECT_EQ(f.engine.shared, (QList<QList<qint64>>{{5}}));
-    EXPECT_EQ(f.toasts, QStringList{"已放进家庭『』"});
+    EXPECT_EQ(f.toasts.shown, QStringList{"已放进家庭『』"});
     EXPECT_EQ(done.count(), 1);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeFamilyEngine.h"
+#include "TestToasts.h"
 #include "FamilyScreens.h"
 #include "PairCode.h"
 
@@ -57,7 +58,7 @@ struct FakeInviteScreens
     FakeFamilyEngine engine;
     FakeTimeline time;
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(22, 0), Qt::UTC);
-    QStringList toasts;
+    TestToasts toasts;
     QStringList reasons;
     bool confirmOwner = true;
     QStringList marks;
@@ -71,7 +72,7 @@ struct FakeInviteScreens
         config.now = [this] { return now; };
         config.clock = [this] { return time.ms; };
         config.sleep = time.sleeper();
-        config.toast = [this](const QString &text) { toasts << text; };
+        config.toasts = &toasts;
         config.authenticate = [this](const QString &reason, QObject *, std::function<void(bool)> done) {
             reasons << reason;
             done(confirmOwner);

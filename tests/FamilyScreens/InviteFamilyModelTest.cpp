@@ -303,7 +303,7 @@ TEST_F(InviteFamilyModelTest, FailedSendsAreToasted)
     fake.engine.circle.reset();
     model.approve();
     ASSERT_EVENTUALLY(!model.asking());
-    EXPECT_EQ(fake.toasts, QStringList{u"发送失败：这台设备还没有加入家庭"_qs});
+    EXPECT_EQ(fake.toasts.shown, QStringList{u"发送失败：这台设备还没有加入家庭"_qs});
     EXPECT_EQ(model.state(), u"inviting"_qs);
 }
 

@@ -77,7 +77,7 @@ TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOut)
     model.appeared();
     model.handleText(QVariant());
     model.handleText(u"https://example.com"_qs);
-    EXPECT_EQ(fake.toasts, (QStringList{u"没有识别到二维码，请对准后重试"_qs, u"这不是岚朵的二维码"_qs}));
+    EXPECT_EQ(fake.toasts.shown, (QStringList{u"没有识别到二维码，请对准后重试"_qs, u"这不是岚朵的二维码"_qs}));
     EXPECT_FALSE(model.note().isValid());
     model.handleText(u"ondrava://link?v=1&c=00112233445566778899aabbccddeeff&p="_qs + base64Url(QByteArray(32, '\x05'))
                      + u"&t=1700000000"_qs);

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
 #include "OneShotQuestions.h"
@@ -160,7 +161,7 @@ protected:
         hooks.handOver = &handOver;
         hooks.serviceSettings = &settings;
         hooks.preferences = &made.preferences;
-        hooks.today = [] { return kToday; };
+        hooks.clock = &clock;
         hooks.askJSON = [this](QString system, QString user) { return questions->askJSON(system, user); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
     }
@@ -187,6 +188,7 @@ protected:
     TestSettings made;
     ServiceSettings &settings = made.settings;
     DocumentHandOver handOver;
+    const TestClock clock{kToday};
     std::unique_ptr<FilingCoordinator> coordinator;
 };
 

@@ -6,6 +6,7 @@
 #include "NotificationCenter.h"
 #include "Notifier.h"
 #include "TestEnvironment.h"
+#include "TestToasts.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,7 @@ protected:
         FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         hooks.handOver = &handOver;
-        hooks.toast = [this](const QString &text) { toasts << text; };
+        hooks.toasts = &toasts;
         hooks.showNewDocument = [this] { ++documents; };
         filing = std::make_unique<FilingCoordinator>(std::move(hooks));
         watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), store.get(), downloads);
@@ -66,7 +67,7 @@ protected:
     }
 
     QString downloads;
-    QStringList toasts;
+    TestToasts toasts;
     int documents = 0;
     std::unique_ptr<AppDefaults> defaults;
     std::shared_ptr<RecordingDesktop> desktop;

@@ -3,6 +3,7 @@
 #include "FilingCoordinator.h"
 #include "TestAppWindows.h"
 #include "TestEnvironment.h"
+#include "TestToasts.h"
 #include "ZipFixtures.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ protected:
         FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         hooks.handOver = &handOver;
-        hooks.toast = [this](const QString &text) { toasts << text; };
+        hooks.toasts = &toasts;
         hooks.windows = &windows;
         hooks.showNewDocument = [this] { documents << handOver.takeDraft().value_or(DocumentDraft{}).images.join(u','); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
@@ -72,7 +73,7 @@ protected:
     std::unique_ptr<DataStore> store;
     DocumentHandOver handOver;
     std::unique_ptr<FilingCoordinator> coordinator;
-    QStringList toasts;
+    TestToasts toasts;
     QStringList sheets;
     QStringList documents;
     TestAppWindows windows;
@@ -83,16 +84,16 @@ TEST_F(FilingCoordinatorTest, FilesStatementsInTurnAndHintsAtWhatItTakes)
     const QByteArray csv = "交易时间,金额\n2024-01-15,30\n";
     const QByteArray locked = makeZip({{"账单.csv", csv, true, Cipher::aes256, "pw"}});
     coordinator->file({write("a.docx", "x"), QUrl("https://example.com/a.csv")});
-    EXPECT_EQ(toasts, QStringList{"支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"});
+    EXPECT_EQ(toasts.shown, QStringList{"支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"});
     EXPECT_EQ(windows.shown, 0);
-    toasts.clear();
+    toasts.shown.clear();
 
     fileAndWait({write("a.docx", "x"), write("一.CSV", csv), write("二.txt.zip", locked), write("空.csv", "a,b\n"),
                  write("坏.xlsx", "not a workbook"), write("证件.JPG", "jpeg")});
     EXPECT_EQ(windows.shown, 1);
     EXPECT_EQ(sheets, (QStringList{"statement:一.CSV", "locked:二.txt.zip"}));
     EXPECT_EQ(coordinator->currentSheet()->data, locked);
-    EXPECT_EQ(toasts, (QStringList{"没认出账单格式：需要有日期和金额两列", "暂不支持这种文件"}));
+    EXPECT_EQ(toasts.shown, (QStringList{"没认出账单格式：需要有日期和金额两列", "暂不支持这种文件"}));
     // An unreadable picture still opens a new document, without pictures.
     EXPECT_EQ(documents, QStringList{""});
     coordinator->clearSheet();

@@ -5,6 +5,7 @@
 #include "FilingCoordinator.h"
 #include "FilingScreenServices.h"
 #include "TestEnvironment.h"
+#include "TestToasts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ protected:
     {
         FilingScreenServices::Deps hooks;
         hooks.store = store.get();
-        hooks.toast = [this](const QString &text) { toasts << text; };
+        hooks.toasts = &toasts;
         addHooks(hooks);
         services = std::make_unique<FilingScreenServices>(std::move(hooks));
     }
@@ -33,7 +34,7 @@ protected:
     {
         FilingCoordinator::Deps hooks;
         hooks.store = store.get();
-        hooks.toast = [this](const QString &text) { toasts << text; };
+        hooks.toasts = &toasts;
         return hooks;
     }
 
@@ -45,5 +46,5 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<FilingScreenServices> services;
-    QStringList toasts;
+    TestToasts toasts;
 };

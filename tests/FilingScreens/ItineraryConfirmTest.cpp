@@ -73,7 +73,7 @@ TEST_F(ItineraryConfirmTest, ChecksHeaderAndConfirmation)
     EXPECT_EQ(sheet.confirmText(), "确认添加");
 
     EXPECT_TRUE(sheet.confirm());
-    EXPECT_EQ(toasts, QStringList{"已加入 2 个日程、2 个提醒"});
+    EXPECT_EQ(toasts.shown, QStringList{"已加入 2 个日程、2 个提醒"});
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(store->all<Reminder>().size(), 2);
     EXPECT_EQ(eventCount(folder), 2);
@@ -88,8 +88,8 @@ TEST_F(ItineraryConfirmTest, CalendarFailureIsToldAndTheRemindersStay)
     int dismissed = 0;
     QObject::connect(&sheet, &ItineraryConfirmModel::dismissRequested, [&] { ++dismissed; });
     EXPECT_TRUE(sheet.confirm());
-    ASSERT_EQ(toasts.size(), 1);
-    EXPECT_TRUE(toasts.first().contains("calendar.writeFolder"));
+    ASSERT_EQ(toasts.shown.size(), 1);
+    EXPECT_TRUE(toasts.shown.first().contains("calendar.writeFolder"));
     EXPECT_EQ(dismissed, 1);
     EXPECT_EQ(store->all<Reminder>().size(), 3);
 }
@@ -105,7 +105,7 @@ TEST_F(ItineraryConfirmTest, AFailedSaveKeepsTheSheet)
     QObject::connect(&sheet, &ItineraryConfirmModel::dismissRequested, [&] { ++dismissed; });
     sheet.setInclude(2, false);
     EXPECT_FALSE(sheet.confirm());
-    EXPECT_EQ(toasts, QStringList{"保存失败：数据暂时无法写入，请稍后再试"});
+    EXPECT_EQ(toasts.shown, QStringList{"保存失败：数据暂时无法写入，请稍后再试"});
     EXPECT_EQ(dismissed, 0);
     EXPECT_FALSE(sheet.busy());
     EXPECT_TRUE(sheet.canConfirm());
@@ -164,8 +164,8 @@ TEST_F(ItineraryConfirmTest, ADroppedTicketTextOpensTheSheet)
                          QSize(900, 800));
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         filing.fileUrls({QUrl::fromLocalFile(notes.fileName())});
-        ASSERT_EVENTUALLY(!toasts.isEmpty());
-        EXPECT_EQ(toasts, QStringList{"没有在文件里找到航班、车次或酒店入住"});
+        ASSERT_EVENTUALLY(!toasts.shown.isEmpty());
+        EXPECT_EQ(toasts.shown, QStringList{"没有在文件里找到航班、车次或酒店入住"});
         EXPECT_EQ(filing.itinerarySheet(), nullptr);
 
         filing.fileUrls({QUrl::fromLocalFile(ticket.fileName())});

@@ -129,7 +129,7 @@ TEST_F(StatementImportTest, ImportWritesTheIncludedRowsWithTheUsersChoices)
     EXPECT_EQ(records[2]->day(), day(2024, 1, 17));
     EXPECT_EQ(records[1]->id(), records[0]->id() + 1);
     EXPECT_NE(records[0]->uid(), records[1]->uid());
-    EXPECT_EQ(toasts, QStringList{"已导入 3 笔记账"});
+    EXPECT_EQ(toasts.shown, QStringList{"已导入 3 笔记账"});
     EXPECT_EQ(dismissed, 1);
 }
 
@@ -144,7 +144,7 @@ TEST_F(StatementImportTest, AFailedSaveTakesTheRowsBackAndKeepsThePreview)
     QObject::connect(&preview, &StatementPreviewModel::dismissRequested, [&] { ++dismissed; });
     preview.setCategory(1, "交通");
     EXPECT_FALSE(preview.importIncluded());
-    EXPECT_EQ(toasts, QStringList{"保存失败：数据暂时无法写入，请稍后再试"});
+    EXPECT_EQ(toasts.shown, QStringList{"保存失败：数据暂时无法写入，请稍后再试"});
     EXPECT_EQ(dismissed, 0);
     EXPECT_EQ(preview.statement().rows.at(1).category, "交通");
     EXPECT_EQ(store->all<ExpenseRecord>().size(), 1);

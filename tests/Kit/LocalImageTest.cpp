@@ -250,7 +250,8 @@ TEST(KitTextTest, LunarAndDayTexts)
 
 TEST(ToasterTest, LastShowWinsAndOneTaskLives)
 {
-    Toaster *toaster = Toaster::shared();
+    Toaster shown(nullptr);
+    Toaster *toaster = &shown;
     toaster->setHideDelay(60);
     QSignalSpy changes(toaster, &Toaster::messageChanged);
     toaster->show(u"A"_qs);
@@ -263,7 +264,6 @@ TEST(ToasterTest, LastShowWinsAndOneTaskLives)
     QTest::qWait(45);
     EXPECT_EQ(toaster->message(), std::optional<QString>(u"B"_qs)); // the replaced task never clears
     ASSERT_EVENTUALLY(!toaster->message().has_value(), 1000);
-    toaster->setHideDelay(2200);
 }
 
 TEST(FlowLayoutTest, LinesBreakWhenTheNextChildDoesNotFit)

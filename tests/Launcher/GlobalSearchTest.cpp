@@ -6,6 +6,7 @@
 #include "GlobalSearch.h"
 #include "GlobalSearchIndex.h"
 #include "GlobalSearchModel.h"
+#include "TestSelfPerson.h"
 #include "QmlTestHelpers.h"
 #include "Records.h"
 #include "TestEnvironment.h"
@@ -134,7 +135,7 @@ TEST_F(GlobalSearchTest, TheViewMovesItsSelectionAndOpensTheAskRow)
     document(2, u"户口本"_qs);
     store->save();
     QList<SearchHit> opened;
-    GlobalSearchModel model({store.get(), [] { return std::nullopt; }, [&](const SearchHit &hit) { opened << hit; }});
+    GlobalSearchModel model({store.get(), &SelfPerson::none(), [&](const SearchHit &hit) { opened << hit; }});
     QSignalSpy closes(&model, &GlobalSearchModel::closeRequested);
 
     WarningCollector warnings;
@@ -191,8 +192,8 @@ TEST_F(GlobalSearchTest, TheKeptKeysFollowEverySaveAndTheUsersOwnRecord)
     person(2, u"方舟"_qs, u"朋友"_qs);
     person(3, u"冯洲"_qs, u"同事"_qs);
     store->save();
-    std::optional<qint64> self;
-    GlobalSearchModel model({store.get(), [&] { return self; }, {}});
+    TestSelfPerson self;
+    GlobalSearchModel model({store.get(), &self, {}});
     const auto shown = [&] {
         QStringList list;
         for (const SearchHit &hit : model.hits())
@@ -217,7 +218,7 @@ TEST_F(GlobalSearchTest, TheKeptKeysFollowEverySaveAndTheUsersOwnRecord)
     store->save();
     model.setQuery(u"fangzhou"_qs);
     EXPECT_EQ(ids(model.hits()).join(u','), "d6:16,p2:16,ask:0");
-    self = 2;
+    self.person = 2;
     model.setQuery(u"fangzho"_qs);
     EXPECT_EQ(ids(model.hits()).join(u','), "d6:17,ask:0");
 }
@@ -255,7 +256,7 @@ TEST_F(GlobalSearchTest, InAFileTheRecordsAreIndexedOnAWorkerAndFollowSaves)
     document(1, u"房租合同"_qs);
     person(2, u"方舟"_qs, u"朋友"_qs);
     ASSERT_TRUE(store->save());
-    GlobalSearchModel model({store.get(), [] { return std::nullopt; }, {}});
+    GlobalSearchModel model({store.get(), &SelfPerson::none(), {}});
     const auto shown = [&] {
         QStringList list;
         for (const SearchHit &hit : model.hits())
@@ -301,7 +302,7 @@ TEST_F(GlobalSearchTest, ConversationsAreFoundByTheirMessagesWithTheMatchedWords
         store->conversation(id)->setUpdatedAt(created.addSecs(60 * ++minute));
     ASSERT_TRUE(store->save());
 
-    GlobalSearchModel model({store.get(), [] { return std::nullopt; }, {}});
+    GlobalSearchModel model({store.get(), &SelfPerson::none(), {}});
     model.setQuery(u"上海"_qs);
     QStringList shown;
     for (const SearchHit &hit : model.hits())
@@ -358,7 +359,7 @@ TEST_F(GlobalSearchTest, ThreeHundredThousandMessagesAreSearchedOffTheGuiThread)
         sqlite3_close(db);
     }
 
-    GlobalSearchModel model({disk.get(), [] { return std::nullopt; }, {}});
+    GlobalSearchModel model({disk.get(), &SelfPerson::none(), {}});
     QElapsedTimer typing;
     typing.start();
     model.setQuery(u"抽屉"_qs);

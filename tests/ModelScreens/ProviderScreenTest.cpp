@@ -40,7 +40,7 @@ protected:
     // Only the connection test's own requests reach the server then.
     void withoutModelList()
     {
-        services = std::make_unique<ModelServices>(*settings, *preferences, &session, nullptr, searchBackends.get());
+        services = std::make_unique<ModelServices>(*settings, *preferences, toasts, &session, nullptr, searchBackends.get());
     }
 };
 

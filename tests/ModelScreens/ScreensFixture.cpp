@@ -1,7 +1,6 @@
 #include "ScreensFixture.h"
 
 #include "AppDefaults.h"
-#include "Toaster.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,12 +18,11 @@ void ScreensTest::SetUp()
     preferences = &made->preferences;
     modelList = std::make_unique<ModelList>(&session);
     searchBackends = std::make_unique<SearchBackends>(&session);
-    services = std::make_unique<ModelServices>(*settings, *preferences, &session, modelList.get(), searchBackends.get());
+    services = std::make_unique<ModelServices>(*settings, *preferences, toasts, &session, modelList.get(), searchBackends.get());
     services->onOpenProvider = [this](const QString &id) { opened << id; };
     services->onBack = [this] { ++backs; };
     services->setFetchDelayMs(40);
     ASSERT_TRUE(server.start());
-    Toaster::shared()->setMessage(std::nullopt);
 }
 
 void ScreensTest::TearDown()
@@ -69,6 +67,6 @@ bool ScreensTest::waitFor(const std::function<bool()> &done, int ms)
 
 QString ScreensTest::toast() const
 {
-    return Toaster::shared()->message().value_or(QString());
+    return toasts.last();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppLanguage.h"
+#include "TestToasts.h"
 #include "TestSettings.h"
 #include "FakeLLMServer.h"
 #include "InMemorySecretStore.h"
@@ -31,6 +32,7 @@ protected:
     QString addFakeService(const QString &name = QStringLiteral("本地服务"));
     // Runs the event loop until `done` holds or `ms` pass.
     bool waitFor(const std::function<bool()> &done, int ms = 5000);
+    // The last toast the screens showed.
     QString toast() const;
 
     // The texts are checked in Chinese, whatever the machine's languages.
@@ -39,6 +41,7 @@ protected:
     std::unique_ptr<TestSettings> made;
     ServiceSettings *settings = nullptr;
     UserPreferences *preferences = nullptr;
+    TestToasts toasts;
     QNetworkAccessManager session;
     std::unique_ptr<ModelList> modelList;
     std::unique_ptr<SearchBackends> searchBackends;

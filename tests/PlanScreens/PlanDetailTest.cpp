@@ -112,12 +112,12 @@ TEST_F(PlanDetailTest, PeriodSheetRecordsUndoesAndRefusesASecondTapWhileBusy)
     amount->setText(u"99.5"_qs);
     amount->save();
     EXPECT_TRUE(model->sheet().isEmpty());
-    EXPECT_EQ(toasts, QStringList{u"已标记为已还"_qs});
+    EXPECT_EQ(toasts.shown, QStringList{u"已标记为已还"_qs});
     EXPECT_EQ(plans->item(loan, today)->entries.back().amount, 9950);
 
     // Within the settle time a second action does nothing and says nothing.
     model->runAction(actionIndex(*model, u"mark"_qs));
-    EXPECT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.shown.size(), 1);
     ASSERT_EVENTUALLY(!model->busy());
     model->runAction(actionIndex(*model, u"mark"_qs));
     EXPECT_EQ(toasts.last(), u"已标记为已还"_qs);

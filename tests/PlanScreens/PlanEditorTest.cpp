@@ -1,3 +1,4 @@
+#include "TestSelfPerson.h"
 #include "PlanScreensFixture.h"
 
 #include "DayValue.h"
@@ -138,7 +139,7 @@ TEST_F(PlanEditorTest, AFailedWriteKeepsTheInputAndSaysSo)
     store->context().insert(std::make_shared<PlanRecord>(peekPlanNumber(), u"loan"_qs, u"占位"_qs, kLoan12,
                                                          std::nullopt, false));
     model->save();
-    EXPECT_EQ(toasts, QStringList{u"操作失败"_qs});
+    EXPECT_EQ(toasts.shown, QStringList{u"操作失败"_qs});
     EXPECT_EQ(backs, 0);
     EXPECT_EQ(model->fields().value(u"iouAmount"_qs).toString(), u"500"_qs);
     store->context().rollback();
@@ -225,8 +226,9 @@ TEST_F(PlanEditorTest, PersonalLoanDefaultsAndChecks)
     hooks.store = store.get();
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();
-    hooks.today = [this] { return today; };
-    hooks.selfPersonId = [self] { return std::optional<qint64>(self); };
+    hooks.clock = &clock;
+    const TestSelfPerson bound(self);
+    hooks.selfPerson = &bound;
     PlanScreenServices withSelf(hooks);
     PlanEditorModel model;
     model.setServices(&withSelf);

@@ -22,8 +22,8 @@ void PlanScreensTest::SetUp()
     hooks.store = store.get();
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();
-    hooks.toast = [this](const QString &text) { toasts << text; };
-    hooks.today = [this] { return today; };
+    hooks.toasts = &toasts;
+    hooks.clock = &clock;
     services = std::make_unique<PlanScreenServices>(std::move(hooks));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestClock.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "Navigator.h"
@@ -7,6 +8,7 @@
 #include "PlanScreenServices.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "TestToasts.h"
 
 #include <QList>
 #include <QStringList>
@@ -30,6 +32,7 @@ protected:
     static void wait(int ms);
 
     Day today{2024, 6, 10};
+    const TestClock clock{today};
     std::unique_ptr<LanguageOverride> chinese;
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PlanRepository> plans;
@@ -37,7 +40,7 @@ protected:
     std::unique_ptr<PlanScreenServices> services;
     QList<Route> opened;
     int backs = 0;
-    QStringList toasts;
+    TestToasts toasts;
     QStringList personRefs;
     QStringList asked;
 };

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "PlanScreensFixture.h"
 
 #include "PlanRecord.h"
@@ -114,7 +115,8 @@ TEST_F(RepaymentsScreenTest, MovedToOtherServicesFollowsOnlyTheirStore)
     PlanScreenServices::Deps hooks;
     hooks.store = otherStore.get();
     hooks.plans = &otherPlans;
-    hooks.today = [] { return Day{2024, 1, 10}; };
+    const TestClock clock(Day{2024, 1, 10});
+    hooks.clock = &clock;
     PlanScreenServices other(std::move(hooks));
 
     RepaymentsScreenModel model;

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "DataStore.h"
 #include "PlanError.h"
 #include "PlanRecord.h"
@@ -95,8 +96,8 @@ TEST_F(PlanSaveRollbackTest, ARefusedUpdateGivesEveryFieldBack)
 TEST_F(PlanSaveRollbackTest, TheToolSaysARefusedEditAndKeepsThePlan)
 {
     const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kLoan, std::nullopt, false);
-    const auto tools = planTools(
-        repo, [](const QString &) { return PersonMatch{}; }, [] { return kToday; });
+    const TestClock clock(kToday);
+    const auto tools = planTools(repo, [](const QString &) { return PersonMatch{}; }, clock);
     const Tool *save = nullptr;
     for (const auto &t : tools)
         save = t.name == QLatin1String("save_plan") ? &t : save;

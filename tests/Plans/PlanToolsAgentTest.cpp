@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AgentRunner.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -33,7 +34,7 @@ protected:
         client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm));
         repo = std::make_unique<PlanRepository>(*store, nullptr);
         registry = std::make_unique<ToolRegistry>(
-            planTools(*repo, [](const QString &) { return PersonMatch{}; }, [] { return kToday; }),
+            planTools(*repo, [](const QString &) { return PersonMatch{}; }, clock),
             [](const QString &) { return true; });
         AgentRunner::Deps c;
         c.llm = client;
@@ -75,6 +76,7 @@ protected:
     std::shared_ptr<OpenAIClient> client;
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<PlanRepository> repo;
+    const TestClock clock{kToday};
     std::unique_ptr<ToolRegistry> registry;
     std::unique_ptr<AgentRunner> runner;
     qint64 conversation = 0;

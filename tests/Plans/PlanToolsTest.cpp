@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "PlanRecord.h"
@@ -45,7 +46,7 @@ protected:
         repo = std::make_unique<PlanRepository>(*store, [this](const QString &uid) { personRefs << uid; });
         tools = planTools(
             *repo, [this](const QString &word) { return matchPerson(word, store->all<Person>()); },
-            [] { return kToday; });
+            clock);
         changes = std::make_unique<SaveCounter>(*store, DataStore::modelNames<PlanRecord, PlanEntryRecord>());
     }
 
@@ -74,6 +75,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PlanRepository> repo;
+    const TestClock clock{kToday};
     ToolList tools;
     QStringList personRefs;
     // The saves of plans.

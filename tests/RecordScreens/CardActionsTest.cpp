@@ -21,7 +21,7 @@ protected:
     CardActionsTest()
     {
         RecordCardActions::Deps hooks;
-        hooks.selfId = [this] { return selfPerson; };
+        hooks.selfPerson = &selfPerson;
         hooks.now = [this] { return clock; };
         hooks.setAlarm = [this](QDateTime at, QString label) -> QCoro::Task<QString> {
             alarms << qMakePair(at, label);
@@ -92,7 +92,7 @@ TEST_F(CardActionsTest, RefreshFollowsTheRecords)
     auto password = insert(std::make_shared<AssetFieldRecord>(2, 9, QStringLiteral("密码"), QString(),
                                                               QStringLiteral("password")));
     ASSERT_TRUE(store->save());
-    selfPerson = 6;
+    selfPerson.person = 6;
 
     ChatCard first = actions->refresh(card("reminder", 1));
     EXPECT_EQ(first.time, QStringLiteral("09:00"));

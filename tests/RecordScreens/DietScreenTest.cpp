@@ -167,14 +167,14 @@ TEST_F(DietTest, AddMealSheetSavesAndEstimates)
     ASSERT_EVENTUALLY(!sheet->busy());
     EXPECT_EQ(sheet->desc(), QStringLiteral("牛肉面"));
     EXPECT_TRUE(sheet->cal().isEmpty());
-    ASSERT_EQ(toasts.size(), 1);
+    ASSERT_EQ(toasts.shown.size(), 1);
     EXPECT_TRUE(toasts.last().contains(QStringLiteral("未能识别食物"))) << toasts.last().toStdString();
 
     reply(R"({"description":"面","calories":-300})");
     sheet->startEstimate();
     ASSERT_EVENTUALLY(!sheet->busy());
     EXPECT_TRUE(sheet->cal().isEmpty());
-    EXPECT_EQ(toasts.size(), 2);
+    EXPECT_EQ(toasts.shown.size(), 2);
     EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("估算失败："))) << toasts.last().toStdString();
 
     reply(R"({"description":"牛肉面一碗","calories":650,"advice":"多吃蔬菜"})");

@@ -99,7 +99,7 @@ TEST_F(DocumentTest, SaveNewDocument)
     model.setTypeValue(QStringLiteral("other"));
     model.setName(QStringLiteral("  \n"));
     model.save();
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("请填写证件名称")});
+    EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("请填写证件名称")});
     EXPECT_TRUE(store->all<Document>().isEmpty());
 
     model.setTypeValue(QStringLiteral("passport"));

@@ -73,11 +73,11 @@ TEST_F(MoodTest, SavingDatesTheEntryWhenSavedAndTalksAboutLowMoods)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.score);
         asked.clear();
-        toasts.clear();
+        toasts.shown.clear();
         model.setScore(c.score);
         model.setNote(QStringLiteral("加班"));
         model.save();
-        EXPECT_EQ(toasts, QStringList{QStringLiteral("记下了")});
+        EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("记下了")});
         EXPECT_EQ(asked.size(), c.handsOver ? 1 : 0);
         EXPECT_EQ(model.score(), 0);
         EXPECT_TRUE(model.note().isEmpty());

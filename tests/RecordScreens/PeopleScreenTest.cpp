@@ -47,9 +47,9 @@ protected:
         RecordDeps env = environment();
         env.contactsFolder = [folder] { return folder; };
         PeopleScreenModel model(env);
-        const qsizetype before = toasts.size();
+        const qsizetype before = toasts.shown.size();
         model.importContacts();
-        ASSERT_EVENTUALLY(toasts.size() > before);
+        ASSERT_EVENTUALLY(toasts.shown.size() > before);
     }
     std::shared_ptr<Person> named(const QString &name) const
     {
@@ -82,7 +82,7 @@ TEST_F(PeopleTest, NextBirthdayFirstUnknownLastSelfNever)
     insert(std::make_shared<Document>(1, QStringLiteral("passport"), QString(), QString(), QString(), std::nullopt,
                                       std::nullopt, QString(), std::nullopt, clock, clock, 2));
     ASSERT_TRUE(store->save());
-    selfPerson = 5;
+    selfPerson.person = 5;
     PeopleScreenModel model(environment());
     // Same day: the name order (store's text order) decides.
     const QStringList ids = column(model, "id");
@@ -232,7 +232,7 @@ TEST_F(PeopleTest, ImportWithoutAccessBirthdaysOrASaveSaysSo)
 {
     import(QString());
     import(QDir(book.path()).filePath(QStringLiteral("missing")));
-    EXPECT_EQ(toasts, (QStringList{QStringLiteral("需要通讯录权限"), QStringLiteral("需要通讯录权限")}));
+    EXPECT_EQ(toasts.shown, (QStringList{QStringLiteral("需要通讯录权限"), QStringLiteral("需要通讯录权限")}));
 
     import(contacts({QStringLiteral("N:钱;五;;;\r\nTEL:789\r\n")}));
     EXPECT_EQ(toasts.last(), QStringLiteral("通讯录里没有找到生日信息"));

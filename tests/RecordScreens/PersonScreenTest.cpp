@@ -90,7 +90,7 @@ TEST_F(PersonTest, NewPersonFormAndSave)
     EXPECT_EQ(all.first()->heightCm(), 170.0);
     EXPECT_EQ(all.first()->scope(), QStringLiteral("personal"));
     EXPECT_FALSE(all.first()->uid().isEmpty());
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("已保存")});
+    EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("已保存")});
     EXPECT_EQ(backs, 1);
 
     // Shown again as typed without the decimal point.
@@ -251,7 +251,7 @@ TEST_F(PersonTest, VanishedRecordClosesAndGiftPrompt)
 {
     PersonScreenModel gone(environment(), 9, false);
     gone.load();
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("这条记录已经不在了")});
+    EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("这条记录已经不在了")});
     EXPECT_EQ(backs, 1);
 
     EXPECT_EQ(PersonScreenModel::giftPrompt(QStringLiteral("妈妈"), QStringLiteral("妈妈"), QString()),
@@ -313,7 +313,7 @@ TEST_F(PersonTest, OldDeviceStopsAClaimBeforeSaving)
     EXPECT_EQ(model.oldDevices(), QStringList{QStringLiteral("旧电脑")});
     model.setName(QStringLiteral("改了"));
     model.confirmBind();
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("old:旧电脑")});
+    EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("old:旧电脑")});
     EXPECT_TRUE(bound.isEmpty());
     EXPECT_EQ(store->person(1)->name(), QStringLiteral("阿甲"));
 

@@ -25,8 +25,8 @@ RecordDeps RecordTest::environment()
     env.documentHandOver = &handOver;
     env.settings = &made->settings;
     env.preferences = &made->preferences;
-    env.selfPersonId = [this] { return selfPerson; };
-    env.toast = [this](const QString &text) { toasts << text; };
+    env.selfPerson = &selfPerson;
+    env.toasts = &toasts;
     env.now = [this] { return clock; };
     return env;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
 #include "DataStore.h"
@@ -9,6 +10,7 @@
 #include "RecordDeps.h"
 #include "Route.h"
 #include "TestEnvironment.h"
+#include "TestToasts.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -44,7 +46,7 @@ protected:
     DocumentHandOver handOver;
     QList<Route> opened;
     int backs = 0;
-    QStringList toasts;
+    TestToasts toasts;
     QDateTime clock = QDateTime(QDate(2025, 3, 10), QTime(10, 0));
-    std::optional<qint64> selfPerson;
+    TestSelfPerson selfPerson;
 };

@@ -79,7 +79,7 @@ TEST_F(VaultTest, SectionsRowsAndNavigation)
     EXPECT_EQ(opened.at(2), Route::numbered(Route::Case::docFor, 10));
 
     // A new document shows at once; the user's own person is shown as the user.
-    selfPerson = 11;
+    selfPerson.person = 11;
     document(4, QStringLiteral("passport"), 11, 20);
     ASSERT_TRUE(store->save());
     EXPECT_EQ(model.sections().first().toMap().value("rows").toList().size(), 2);
@@ -106,7 +106,7 @@ TEST_F(VaultTest, PagesFollowTheGroupingOfEveryRecord)
         document(id++, types.at(i % 4), 500 + i, 30);
     document(id++, QStringLiteral("passport"), 7, 30);
     ASSERT_TRUE(store->save());
-    selfPerson = 7;
+    selfPerson.person = 7;
 
     QList<QPair<qint64, QList<qint64>>> expected;
     {

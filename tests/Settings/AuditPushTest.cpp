@@ -210,7 +210,7 @@ TEST_F(AuditPushTest, PushPermissionsAreReadAndAlarmsRequested)
     ASSERT_EVENTUALLY(push.alarmsAllowed() && push.notificationsAllowed());
     push.openNotificationSettings();
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(rig.toasts.size(), 1) << "without a settings page the step is explained";
+    EXPECT_EQ(rig.toasts.shown.size(), 1) << "without a settings page the step is explained";
 }
 
 TEST_F(AuditPushTest, ViewsLoadOffscreen)

@@ -75,7 +75,7 @@ TEST_F(PersonaPermissionsTest, PersonaKeepsUntouchedDefaultsAndCutsNames)
     EXPECT_EQ(profile(*rig.store, "self_nickname"), "一二三四五六七八九十一二");
     EXPECT_EQ(rig.settings.personality(), "") << "a custom text is stored as typed, also empty";
     EXPECT_EQ(rig.settings.avatar(), 5);
-    EXPECT_EQ(rig.toasts, QStringList{"已保存"});
+    EXPECT_EQ(rig.toasts.shown, QStringList{"已保存"});
 }
 
 TEST_F(PersonaPermissionsTest, PermissionsListEveryRegisteredToolAndStoreChoices)

@@ -65,7 +65,7 @@ TEST_F(ProfileTest, SaveWritesEveryListedKeyAndTheBirthday)
     EXPECT_EQ(profile(*rig.store, "allergies"), "青霉素");
     EXPECT_EQ(profile(*rig.store, "self_birthday"), "--03-07");
     EXPECT_EQ(profile(*rig.store, "birth_year"), "<none>");
-    EXPECT_EQ(rig.toasts, QStringList{"已保存"});
+    EXPECT_EQ(rig.toasts.shown, QStringList{"已保存"});
     EXPECT_EQ(screen.headerName(), "王明（阿明）");
 
     // Next visit: that day in 2000, year unknown.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSettings.h"
+#include "TestToasts.h"
 #include "DataStore.h"
 #include "FindItem.h"
 #include "Navigator.h"
@@ -26,7 +27,7 @@ struct SettingsRig
     ServiceSettings &services = made.settings;
     std::unique_ptr<Navigator> nav;
     QList<Route> routes;
-    QStringList toasts;
+    TestToasts toasts;
     QStringList copied;
 
     // A store in a file makes the screens read on workers where they do.
@@ -49,7 +50,7 @@ struct SettingsRig
         env.settings = &services;
         env.preferences = &settings;
         env.navigator = nav.get();
-        env.toast = [this](const QString &text) { toasts << text; };
+        env.toasts = &toasts;
         env.copyText = [this](const QString &text) { copied << text; };
         return env;
     }

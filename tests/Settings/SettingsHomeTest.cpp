@@ -154,10 +154,10 @@ TEST_F(SettingsHomeTest, LanguageRowExplainsTheStepWhereTheDesktopHasNoPage)
     env.openLanguageSettings = [&opened] { return opened; };
     SettingsHomeModel home(env);
     home.openLanguageSettings();
-    EXPECT_EQ(rig.toasts.size(), 1);
+    EXPECT_EQ(rig.toasts.shown.size(), 1);
     opened = true;
     home.openLanguageSettings();
-    EXPECT_EQ(rig.toasts.size(), 1);
+    EXPECT_EQ(rig.toasts.shown.size(), 1);
 
     home.copyAskCommand();
     ASSERT_EQ(rig.copied.size(), 1);
@@ -234,7 +234,7 @@ TEST_F(SettingsHomeTest, TheDocumentVaultLockTurnsOffOnlyForTheOwner)
     owner->available = false;
     QMetaObject::invokeMethod(row, "toggled", Q_ARG(bool, false));
     EXPECT_TRUE(rig.settings.vaultLock());
-    EXPECT_FALSE(rig.toasts.isEmpty());
+    EXPECT_FALSE(rig.toasts.shown.isEmpty());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

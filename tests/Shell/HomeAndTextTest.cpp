@@ -1,5 +1,6 @@
 #include "BriefingSignals.h"
 #include "HomeScreenModel.h"
+#include "TestToasts.h"
 #include "IntentCards.h"
 #include "DesktopPermissions.h"
 #include "TrayDashboardContent.h"
@@ -237,12 +238,12 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     int starts = 0;
     std::optional<QString> failure;
     std::function<void(std::optional<QString>)> finish;
-    QStringList toasts;
+    TestToasts toasts;
     QList<bool> forced;
     HomeDeps env;
     env.hasApiKey = [&] { return key; };
     env.aiConsent = [&] { return consent; };
-    env.toast = [&](const QString &text) { toasts << text; };
+    env.toasts = &toasts;
     env.generateBrief = [&](bool force, std::function<void(std::optional<QString>)> done) {
         ++starts;
         forced << force;
@@ -279,13 +280,13 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     EXPECT_EQ(home.briefingState(), QStringLiteral("loading"));
     finish(QStringLiteral("超时"));
     EXPECT_FALSE(home.loading());
-    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_TRUE(toasts.shown.isEmpty());
     EXPECT_EQ(home.briefingState(), QStringLiteral("empty"));
 
     // A refresh the user asked for reports its failure.
     home.generateBrief(true);
     finish(QStringLiteral("简报格式错误"));
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("简报生成失败：简报格式错误")});
+    EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("简报生成失败：简报格式错误")});
 
     // Today's brief shows; only a forced refresh runs again.
     store->context().insert(std::make_shared<BriefingRecord>(

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "IconSystem.h"
@@ -33,7 +34,8 @@ NavigatorDeps recordingEnvironment(Recorder &r, DataStore *store = nullptr)
         r.lastVoice = voice;
     };
     env.sendIntent = [&r](const IntentCards::Intent &intent) { r.intents << intent; };
-    env.today = [] { return Day{2024, 8, 1}; };
+    static const TestClock clock(Day{2024, 8, 1});
+    env.clock = &clock;
     return env;
 }
 

@@ -188,9 +188,9 @@ TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
     auto *toast = s.item->findChild<QQuickItem *>(QStringLiteral("toast"));
     ASSERT_TRUE(toast);
     EXPECT_FALSE(toast->property("showing").toBool());
-    Toaster::shared()->show(QStringLiteral("已保存"));
+    Toaster::of(s.engine).show(QStringLiteral("已保存"));
     EXPECT_TRUE(toast->property("showing").toBool());
-    Toaster::shared()->setMessage(std::nullopt);
+    Toaster::of(s.engine).setMessage(std::nullopt);
     EXPECT_FALSE(toast->property("showing").toBool());
     // A screen's header actions stay clear of the toolbar that lies over the detail column.
     f.mac.openItem(QStringLiteral("goals"));

@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "Eventually.h"
+#include "TestToasts.h"
 
 namespace {
 
@@ -371,14 +372,14 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     AssistSettingsModel assist(state, {[&] { return trusted; }, {}, {}});
     std::optional<QString> refusal = QStringLiteral("没有权限写入自启动目录");
     bool loginOn = false;
-    QStringList toasts;
+    TestToasts toasts;
     SettingsModel settings({[&](bool on) -> std::optional<QString> {
                                    if (refusal)
                                        return refusal;
                                    loginOn = on;
                                    return std::nullopt;
                                },
-                               [&] { return loginOn; }, [&](const QString &text) { toasts << text; }});
+                               [&] { return loginOn; }, &toasts});
     WarningCollector warnings;
     View view(QStringLiteral("SettingsRows"), {{"model", QVariant::fromValue<QObject *>(&settings)},
                                                   {"assist", QVariant::fromValue<QObject *>(&assist)},
@@ -393,7 +394,7 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
     auto *login = view.find(QStringLiteral("login-item-toggle"));
     ASSERT_TRUE(login);
     click(&view.window, login->findChild<QQuickItem *>(QStringLiteral("toggle-switch")));
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("设置失败：没有权限写入自启动目录")});
+    EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("设置失败：没有权限写入自启动目录")});
     QTest::qWait(10);
     EXPECT_FALSE(login->property("isOn").toBool());
     refusal.reset();

@@ -1,6 +1,8 @@
+#include "TestSelfPerson.h"
 #include "AccessiblePress.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
+#include "TestToasts.h"
 #include "DataStore.h"
 #include "ExploreScreenModel.h"
 #include "FindItem.h"
@@ -381,14 +383,14 @@ TEST_F(TabScreensTest, InboxOpensItemsAsChatsOrTheFamilyScreen)
 TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
 {
     Recorder r;
-    QStringList toasts;
+    TestToasts toasts;
     QList<MergePair> merged, declined;
     int familyChanged = 0;
     InboxDeps env;
     env.answerMerge = [&](const MergePair &pair) { merged << pair; };
     env.decline = [&](const MergePair &pair) { declined << pair; };
     env.familyChanged = [&] { ++familyChanged; };
-    env.toast = [&](const QString &text) { toasts << text; };
+    env.toasts = &toasts;
     InboxScreenModel model(r.store.get(), r.nav.get(), env);
     model.setActive(true);
     r.insert(std::make_shared<InboxItem>(1, "family_merge:p|f", "family_merge", "是同一个人吗？", "", 0, "", false,
@@ -404,7 +406,7 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     model.declineMerge(2);
     EXPECT_EQ(merged, (QList<MergePair>{{"p", "f"}})) << "merging says itself how it went";
     EXPECT_EQ(declined, (QList<MergePair>{{"p", "f"}}));
-    EXPECT_EQ(toasts, (QStringList{"好的，不再问"}));
+    EXPECT_EQ(toasts.shown, (QStringList{"好的，不再问"}));
     EXPECT_EQ(familyChanged, 1);
     EXPECT_FALSE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 1)->read()) << "answering leaves the flags";
 }
@@ -454,7 +456,7 @@ struct MeFixture
     Recorder r;
     TestSettings made;
     UserPreferences &settings = made.preferences;
-    std::optional<qint64> self;
+    TestSelfPerson self;
     std::optional<QString> removedFrom;
     std::optional<QString> removedBy;
     bool health = false, calendar = false;
@@ -464,7 +466,7 @@ struct MeFixture
     MeFixture()
     {
         MeDeps env;
-        env.selfPersonId = [this] { return self; };
+        env.selfPerson = &self;
         env.familyRemovedFrom = [this] { return removedFrom; };
         env.acknowledgeFamilyRemoval = [this] { removedFrom.reset(); };
         env.syncRemovedBy = [this] { return removedBy; };
@@ -529,7 +531,7 @@ TEST_F(TabScreensTest, MeRowsCountRecordsAndSummariseSources)
     f.r.s().save();
 
     EXPECT_EQ(f.rowTitled("亲友").value("trailing").toString(), QStringLiteral("3"));
-    f.self = 2;
+    f.self.person = 2;
     f.model->refresh();
     EXPECT_EQ(f.rowTitled("亲友").value("trailing").toString(), QStringLiteral("2")) << "the user is not a relative";
     EXPECT_EQ(f.rowTitled("档案库").value("trailing").toString(), QStringLiteral("0"));

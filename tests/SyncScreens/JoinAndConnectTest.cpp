@@ -96,7 +96,7 @@ TEST_F(JoinAndConnectTest, LinksReachTheirSheets)
     config.engine = &screens.engine;
     config.router = &router;
     config.now = [this] { return screens.now; };
-    config.toast = [this](const QString &text) { screens.toasts << text; };
+    config.toasts = &screens.toasts;
     config.parseLink = [this](const QString &) {
         return std::optional<LinkRequest>(request(QStringLiteral("新电脑"), screens.now));
     };

@@ -76,11 +76,11 @@ TEST_F(SyncModelsTest, SectionStartingFaceRetriesThroughTheAccount)
     section.retry();
     EXPECT_TRUE(retryingDuring);
     EXPECT_FALSE(section.retrying());
-    EXPECT_EQ(screens.toasts, QStringList{QStringLiteral("网络连接失败，请检查网络。")});
+    EXPECT_EQ(screens.toasts.shown, QStringList{QStringLiteral("网络连接失败，请检查网络。")});
 
     screens.account.failure = nullptr;
     section.retry();
-    EXPECT_EQ(screens.toasts.size(), 1) << "a retry that ran to its end shows nothing";
+    EXPECT_EQ(screens.toasts.shown.size(), 1) << "a retry that ran to its end shows nothing";
 }
 
 TEST_F(SyncModelsTest, SectionSyncsOnAppearingAndTurnsOffWithTheLastUpdate)
@@ -95,7 +95,7 @@ TEST_F(SyncModelsTest, SectionSyncsOnAppearingAndTurnsOffWithTheLastUpdate)
 
     section.turnOff();
     EXPECT_TRUE(screens.engine.calls.contains(u"turnOff 1"_qs));
-    EXPECT_EQ(screens.toasts, QStringList{QStringLiteral("已关闭同步")});
+    EXPECT_EQ(screens.toasts.shown, QStringList{QStringLiteral("已关闭同步")});
     screens.engine.calls.clear();
     section.appeared();
     EXPECT_TRUE(screens.engine.calls.isEmpty()) << "no pass while sync is off";
@@ -247,7 +247,7 @@ TEST_F(SyncModelsTest, RemovalSaysWhatItCutsOffAndAsksTheOwner)
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(screens.account.calls, QStringList{u"revoke target"_qs});
     EXPECT_TRUE(screens.engine.calls.contains(u"remove target 1"_qs));
-    EXPECT_TRUE(screens.toasts.isEmpty());
+    EXPECT_TRUE(screens.toasts.shown.isEmpty());
 }
 
 TEST_F(SyncModelsTest, RemovalFailuresBecomeToasts)
@@ -262,7 +262,7 @@ TEST_F(SyncModelsTest, RemovalFailuresBecomeToasts)
         {std::make_exception_ptr(SyncFailure(QStringLiteral("同步密钥正在更新，请稍后再试"))), "移除失败：同步密钥正在更新，请稍后再试"},
     };
     for (const auto &c : cases) {
-        screens.toasts.clear();
+        screens.toasts.shown.clear();
         screens.engine.removalFailure = c.failure;
         DeviceRemovalModel removal;
         removal.setServices(screens.services.get());
@@ -271,7 +271,7 @@ TEST_F(SyncModelsTest, RemovalFailuresBecomeToasts)
         removal.choose(false);
         removal.confirm();
         EXPECT_TRUE(screens.engine.calls.contains(u"remove x 0"_qs));
-        EXPECT_EQ(screens.toasts, QStringList{QString::fromUtf8(c.toast)});
+        EXPECT_EQ(screens.toasts.shown, QStringList{QString::fromUtf8(c.toast)});
     }
 }
 

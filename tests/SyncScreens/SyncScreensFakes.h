@@ -4,6 +4,7 @@
 #include "SyncAccount.h"
 #include "SyncScreenEngine.h"
 #include "SyncScreens.h"
+#include "TestToasts.h"
 
 #include <QStringList>
 #include <QTimeZone>
@@ -157,7 +158,7 @@ struct FakeScreens
     FakeSyncEngine engine;
     FakeAccount account;
     QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
-    QStringList toasts;
+    TestToasts toasts;
     QStringList reasons;
     bool ownerConfirms = true;
     bool familyOn = false;
@@ -171,7 +172,7 @@ struct FakeScreens
         config.account = &account;
         config.defaults = defaults;
         config.now = [this] { return now; };
-        config.toast = [this](const QString &text) { toasts << text; };
+        config.toasts = &toasts;
         config.authenticate = [this](const QString &reason, QObject *, std::function<void(bool)> done) {
             reasons << reason;
             done(ownerConfirms);

@@ -1,3 +1,5 @@
+#include "TestClock.h"
+#include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DataTools.h"
@@ -18,13 +20,13 @@ protected:
         store = DataStore::inMemory();
         DataToolDeps services;
         services.store = store.get();
-        services.selfPersonId = [] { return std::optional<qint64>(1); };
+        services.selfPerson = &self;
         services.familyOwnerName = [](const Person &person) -> std::optional<QString> {
             if (person.name() == QStringLiteral("阿姨"))
                 return QStringLiteral("王芳");
             return std::nullopt;
         };
-        services.today = [] { return *Day::make(2025, 3, 1); };
+        services.clock = &clock;
         services.imageFolder = [this] { return env.path("images"); };
         services.monthlyBudget = [this] { return budget; };
         services.setMonthlyBudget = [this](double value) { budget = value; };
@@ -60,6 +62,8 @@ protected:
     }
 
     std::unique_ptr<DataStore> store;
+    const TestSelfPerson self{1};
+    const TestClock clock{Day{2025, 3, 1}};
     ToolList tools;
     // The saves of the tools' runs, which the reminder scheduler and the screens follow.
     int saves = 0;

@@ -1,3 +1,5 @@
+#include "TestClock.h"
+#include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DataTools.h"
@@ -18,8 +20,8 @@ protected:
         store = DataStore::inMemory();
         DataToolDeps services;
         services.store = store.get();
-        services.selfPersonId = [] { return std::optional<qint64>(1); };
-        services.today = [] { return *Day::make(2025, 3, 1); };
+        services.selfPerson = &self;
+        services.clock = &clock;
         tools = dataTools(services);
     }
 
@@ -64,6 +66,8 @@ protected:
     }
 
     std::unique_ptr<DataStore> store;
+    const TestSelfPerson self{1};
+    const TestClock clock{Day{2025, 3, 1}};
     ToolList tools;
     // The saves of the tools' runs, which the reminder scheduler and the screens follow.
     int saves = 0;

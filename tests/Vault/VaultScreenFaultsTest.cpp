@@ -283,5 +283,5 @@ TEST_F(VaultScreenFaultsTest, TheAccountCardReportsRevealsCopiesAndOpening)
     QStringList actions;
     for (const QList<QVariant> &call : recorded)
         actions << call.first().toString();
-    EXPECT_EQ(actions, (QStringList{"revealSecret", "copySecret", "open"})) << toasts.join(',').toStdString();
+    EXPECT_EQ(actions, (QStringList{"revealSecret", "copySecret", "open"})) << toasts.shown.join(',').toStdString();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppLanguage.h"
+#include "TestToasts.h"
 #include "AssetDraft.h"
 #include "AssetRepository.h"
 #include "AssetVault.h"
@@ -21,7 +22,7 @@ protected:
     AssetRepository assets{*store};
     AssetVault vault{120, {}};
     AssetDraftSlot draft;
-    QStringList toasts;
+    TestToasts toasts;
     QStringList copied;
     std::unique_ptr<VaultScreens> screens;
     LanguageOverride chinese{QStringLiteral("zh")};
@@ -35,7 +36,7 @@ protected:
         services.assets = &assets;
         services.store = store.get();
         services.draft = &draft;
-        services.toast = [this](const QString &t) { toasts << t; };
+        services.toasts = &toasts;
         services.copySecret = [this](const QString &t) { copied << t; };
         screens = std::make_unique<VaultScreens>(std::move(services));
     }

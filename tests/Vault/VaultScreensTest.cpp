@@ -117,7 +117,7 @@ TEST_F(VaultScreensTest, AUserSealsRevealsAndChangesTheMasterPassword)
     settings->lockNow();
     EXPECT_EQ(fields->revealing(), 0);
     EXPECT_EQ(guard->requests, (QList<bool>{true, false}));
-    EXPECT_TRUE(toasts.contains(QStringLiteral("已锁定")));
+    EXPECT_TRUE(toasts.shown.contains(QStringLiteral("已锁定")));
 
     fields->copy(1);
     answerPrompt(detail->prompt(), QStringLiteral("correct horse"));
@@ -129,7 +129,7 @@ TEST_F(VaultScreensTest, AUserSealsRevealsAndChangesTheMasterPassword)
     settings->changePassword();
     answerPrompt(settings->prompt(), QStringLiteral("correct horse"));
     ASSERT_EVENTUALLY(!settings->busy(), 20000);
-    EXPECT_TRUE(toasts.contains(QStringLiteral("主密码已修改")));
+    EXPECT_TRUE(toasts.shown.contains(QStringLiteral("主密码已修改")));
 
     vault.lock();
     fields->reveal(1);
@@ -247,7 +247,7 @@ TEST_F(VaultScreensTest, QuotaSheetReadsFiguresStrictlyAndReportsTheSave)
     const qint64 other = *assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, std::nullopt, std::nullopt, {});
     EXPECT_TRUE(detail->addRelation(other, 0, QString()));
     EXPECT_TRUE(detail->addRelation(other, 0, QString()));
-    EXPECT_TRUE(toasts.contains(QStringLiteral("该关系已存在")));
+    EXPECT_TRUE(toasts.shown.contains(QStringLiteral("该关系已存在")));
     EXPECT_EQ(assets.library().relations.size(), 1);
     EXPECT_EQ(detail->relationGroups().size(), 1);
 }

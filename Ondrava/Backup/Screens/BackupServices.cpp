@@ -4,6 +4,5 @@ BackupServices::BackupServices(Deps deps, QObject *parent) : QObject(parent), m_
 
 void BackupServices::toast(const QString &text) const
 {
-    if (m_deps.toast)
-        m_deps.toast(text);
+    m_deps.toasts->show(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Toasts.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -47,7 +49,7 @@ public:
         std::function<void()> replaced;
         // The chat shows a new conversation (after a wipe).
         std::function<void()> newConversation;
-        std::function<void(const QString &)> toast;
+        Toasts *toasts = &Toasts::none();
         // Confirms the owner before an export; required.
         std::shared_ptr<OwnerAuthenticator> owner;
     };

@@ -6,12 +6,12 @@ CalendarServices::CalendarServices(Deps deps, QObject *parent) : QObject(parent)
 
 Day CalendarServices::today() const
 {
-    return m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
+    return m_deps.clock->today();
 }
 
 std::optional<qint64> CalendarServices::selfPersonId() const
 {
-    return m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    return m_deps.selfPerson->id();
 }
 
 Navigator *CalendarServices::navigator() const

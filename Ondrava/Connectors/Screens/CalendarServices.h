@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Clock.h"
+#include "SelfPerson.h"
 #include "AppWindows.h"
 #include "Day.h"
 #include "SourceContext.h"
@@ -32,9 +34,9 @@ public:
         DataStore *store = nullptr;
         HolidayStore *holidays = nullptr;
         AppDefaults *defaults = nullptr;
-        std::function<Day()> today;
+        const Clock *clock = &Clock::system();
         // The person record that stands for the user, whose birthday the calendar leaves out.
-        std::function<std::optional<qint64>()> selfPersonId;
+        const SelfPerson *selfPerson = &SelfPerson::none();
         // The window's navigation; null while the main window is not built.
         std::function<Navigator *()> navigator;
         std::function<SidebarNavigation *()> sidebarNavigation;

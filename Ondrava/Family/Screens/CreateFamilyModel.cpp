@@ -160,8 +160,8 @@ QCoro::Task<void> CreateFamilyModel::run(QPointer<CreateFamilyModel> self, QStri
     const FamilyHomeScreens::Deps *config = self->m_services ? &self->m_services->deps() : nullptr;
     if (failure) {
         const QString message = engine->errorText(failure);
-        if (config && config->toast)
-            config->toast(message.isEmpty() ? text("创建失败") : message);
+        if (config)
+            config->toasts->show(message.isEmpty() ? text("创建失败") : message);
     } else {
         engine->reload();
         engine->familyChanged();

@@ -109,7 +109,7 @@ void FamilyAddModel::confirm()
     const QString familyName = m_engine->name();
     m_engine->shareExisting(people);
     m_engine->familyChanged();
-    if (m_services && m_services->deps().toast)
-        m_services->deps().toast(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
+    if (m_services)
+        m_services->deps().toasts->show(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
     emit dismissRequested();
 }

@@ -8,6 +8,7 @@
 #include "PersonFamilyMenuModel.h"
 #include "RenameFamilyModel.h"
 #include "SyncScreens.h"
+#include "Toasts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,7 +39,7 @@ public:
         SyncScreens *syncScreens = nullptr;
         std::function<void(const QString &route, qint64 number, const QString &text)> go;
         std::function<void()> back;
-        std::function<void(const QString &)> toast;
+        Toasts *toasts = &Toasts::none();
     };
 
     explicit FamilyHomeScreens(Deps deps, QObject *parent = nullptr);

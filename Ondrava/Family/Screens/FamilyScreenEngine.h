@@ -7,6 +7,7 @@
 #include "Person.h"
 #include "SyncDevice.h"
 #include "SyncKeys.h"
+#include "Toasts.h"
 
 #include <QHash>
 #include <QList>
@@ -132,8 +133,7 @@ public:
     virtual void shareExisting(const QList<std::shared_ptr<Person>> &people) = 0;
     // Merges or declines, reloads the family and tells how it went; a failed merge is told
     // and changes nothing else.
-    virtual void answerMerge(const MergePair &pair, bool merge,
-                             const std::function<void(const QString &)> &toast) = 0;
+    virtual void answerMerge(const MergePair &pair, bool merge, Toasts &toasts) = 0;
     virtual void reload() = 0;
     // Reload, reminders and a family sync started without waiting, after a change of the family.
     virtual void familyChanged() = 0;

@@ -8,7 +8,6 @@
 #include "JoinFamilyModel.h"
 #include "JustJoined.h"
 #include "OwnerAuthenticator.h"
-#include "Toaster.h"
 
 #include <QElapsedTimer>
 #include <QQmlEngine>
@@ -91,10 +90,7 @@ FamilyScreens::Sleep FamilyScreens::sleeper() const
 
 void FamilyScreens::toast(const QString &text) const
 {
-    if (m_deps.toast)
-        m_deps.toast(text);
-    else
-        Toaster::shared()->show(text);
+    m_deps.toasts->show(text);
 }
 
 void FamilyScreens::authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const

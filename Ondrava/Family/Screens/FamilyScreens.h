@@ -3,6 +3,7 @@
 #include "ClaimSelfModel.h"
 #include "InviteFamilyModel.h"
 #include "JoinFamilyModel.h"
+#include "Toasts.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -38,8 +39,8 @@ public:
         std::function<qint64()> clock;
         // A timer unless a test sets one.
         Sleep sleep;
-        // The application's toast unless a test sets one.
-        std::function<void(const QString &)> toast;
+        // The window's toasts.
+        Toasts *toasts = &Toasts::none();
         // Asks the owner with the reason; `done` runs once, true when confirmed. The
         // application's owner check; none refuses.
         std::function<void(const QString &reason, QObject *context, std::function<void(bool)> done)> authenticate;

@@ -147,10 +147,9 @@ void FamilySyncScreenEngine::shareExisting(const QList<std::shared_ptr<Person>> 
     m_deps.family->moves().shareExisting(people);
 }
 
-void FamilySyncScreenEngine::answerMerge(const MergePair &pair, bool merge,
-                                         const std::function<void(const QString &)> &toast)
+void FamilySyncScreenEngine::answerMerge(const MergePair &pair, bool merge, Toasts &toasts)
 {
-    ::answerMerge(m_deps.family->merges(), pair, merge, [this] { familyChanged(); }, toast);
+    ::answerMerge(m_deps.family->merges(), pair, merge, [this] { familyChanged(); }, toasts);
 }
 
 void FamilySyncScreenEngine::reload()

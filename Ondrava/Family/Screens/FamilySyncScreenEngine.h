@@ -70,7 +70,7 @@ public:
     QCoro::Task<void> leave(bool keepCopy) override;
     std::shared_ptr<Person> moveOut(qint64 personId) override;
     void shareExisting(const QList<std::shared_ptr<Person>> &people) override;
-    void answerMerge(const MergePair &pair, bool merge, const std::function<void(const QString &)> &toast) override;
+    void answerMerge(const MergePair &pair, bool merge, Toasts &toasts) override;
     void reload() override;
     void familyChanged() override;
     QString errorText(std::exception_ptr error) const override;

@@ -333,7 +333,7 @@ QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self,
 {
     QPointer<FamilyScreenEngine> engine = self->m_engine;
     // The screen may close meanwhile: the refresh and the toast do not depend on it.
-    const auto toast = self->m_services ? self->m_services->deps().toast : nullptr;
+    Toasts *toasts = self->m_services ? self->m_services->deps().toasts : &Toasts::none();
     std::exception_ptr failure;
     try {
         auto removal = engine->removeMember(member.uid);
@@ -352,8 +352,7 @@ QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self,
     } else {
         message = FamilyTexts::fill("移出失败：%@", {engine->errorText(failure)});
     }
-    if (toast)
-        toast(message);
+    toasts->show(message);
     if (self)
         self->setBusy(false);
 }
@@ -382,12 +381,12 @@ QCoro::Task<void> JoinedFamilyModel::runLeave(QPointer<JoinedFamilyModel> self, 
         co_return;
     const FamilyHomeScreens::Deps *config = services ? &services->deps() : nullptr;
     if (failed) {
-        if (config && config->toast)
-            config->toast(text("退出失败，请检查网络后重试"));
+        if (config)
+            config->toasts->show(text("退出失败，请检查网络后重试"));
     } else {
         engine->familyChanged();
-        if (config && config->toast)
-            config->toast(text("已退出家庭"));
+        if (config)
+            config->toasts->show(text("已退出家庭"));
         // A leave that ends after the user went elsewhere pops nothing.
         if (self && self->m_shown && config && config->back)
             config->back();
@@ -401,6 +400,5 @@ void JoinedFamilyModel::answer(int pairIndex, bool merge)
     if (!m_engine || pairIndex < 0 || pairIndex >= m_pairKeys.size())
         return;
     const MergePair pair = m_pairKeys[pairIndex];
-    const auto toast = m_services ? m_services->deps().toast : nullptr;
-    m_engine->answerMerge(pair, merge, toast ? toast : [](const QString &) {});
+    m_engine->answerMerge(pair, merge, m_services ? *m_services->deps().toasts : Toasts::none());
 }

@@ -76,18 +76,16 @@ void PersonFamilyMenuModel::moveOut()
     try {
         copy = m_engine->moveOut(m_personId);
     } catch (...) {
-        if (config.toast)
-            config.toast(text("没有成功：") + m_engine->errorText(std::current_exception()));
+        config.toasts->show(text("没有成功：") + m_engine->errorText(std::current_exception()));
         return;
     }
     // The calls below may end this model's view: keep what they need first.
     const auto go = config.go;
     const auto back = config.back;
-    const auto toast = config.toast;
+    Toasts *toasts = config.toasts;
     QPointer<FamilyScreenEngine> engine = m_engine;
     engine->familyChanged();
-    if (toast)
-        toast(text("已移回私人"));
+    toasts->show(text("已移回私人"));
     if (back)
         back();
     if (copy && go)
@@ -103,10 +101,9 @@ void PersonFamilyMenuModel::moveIn()
     if (!person)
         return;
     const QString familyName = m_engine->name();
-    const auto toast = m_services->deps().toast;
+    Toasts *toasts = m_services->deps().toasts;
     m_engine->shareExisting({person});
     m_engine->familyChanged();
-    if (toast)
-        toast(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
+    toasts->show(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
     emit moveInDone();
 }

@@ -8,8 +8,7 @@ FilingScreenServices::FilingScreenServices(Deps deps, QObject *parent) : QObject
 
 void FilingScreenServices::toast(const QString &text) const
 {
-    if (m_deps.toast)
-        m_deps.toast(text);
+    m_deps.toasts->show(text);
 }
 
 QString FilingScreenServices::calendarFolder() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Toasts.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +23,7 @@ public:
     struct Deps
     {
         DataStore *store = nullptr;
-        std::function<void(const QString &)> toast;
+        Toasts *toasts = &Toasts::none();
         // Where trip events are written; the setting's folder when not given.
         std::function<QString()> calendarFolder;
     };

@@ -4,7 +4,6 @@
 #include "ModelList.h"
 #include "OpenAIClient.h"
 #include "ProviderRows.h"
-#include "Toaster.h"
 
 #include <QDateTime>
 
@@ -166,7 +165,7 @@ QCoro::Task<> VisionFallbackModel::runCheck(QString service, QString model, std:
     const char *toast = !answer ? QT_TRANSLATE_NOOP("Ondrava", "检测失败，请检查 Key 和模型名称")
                         : *answer ? QT_TRANSLATE_NOOP("Ondrava", "图片理解可用")
                                   : QT_TRANSLATE_NOOP("Ondrava", "该模型不支持图片");
-    Toaster::shared()->show(screenText(toast));
+    ModelServices::toastsOf(m_services).show(screenText(toast));
     emit done();
     if (self) {
         m_checking = false;

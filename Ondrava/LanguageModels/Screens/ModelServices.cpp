@@ -1,10 +1,10 @@
 #include "ModelServices.h"
 
-ModelServices::ModelServices(ServiceSettings &settings, UserPreferences &preferences, QNetworkAccessManager *session,
-                             ModelList *modelList,
-                             SearchBackends *searchBackends, QObject *parent)
-    : QObject(parent), m_settings(settings), m_preferences(preferences), m_session(session), m_modelList(modelList),
-      m_searchBackends(searchBackends)
+ModelServices::ModelServices(ServiceSettings &settings, UserPreferences &preferences, Toasts &toasts,
+                             QNetworkAccessManager *session, ModelList *modelList, SearchBackends *searchBackends,
+                             QObject *parent)
+    : QObject(parent), m_settings(settings), m_preferences(preferences), m_toasts(toasts), m_session(session),
+      m_modelList(modelList), m_searchBackends(searchBackends)
 {
 }
 

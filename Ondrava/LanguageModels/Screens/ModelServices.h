@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Toasts.h"
+
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -14,9 +16,9 @@ class ModelList;
 
 class SearchBackends;
 
-// What the model-service screens use of the application: the settings, the network session
-// for connection tests and checks, the shared model list and web-search backends, and the
-// two navigation steps. The application builds one and hands it to the screens.
+// What the model-service screens use of the application: the settings, the window's toasts,
+// the network session for connection tests and checks, the shared model list and web-search
+// backends, and the two navigation steps. The application builds one and hands it to the screens.
 class ModelServices : public QObject
 {
     Q_OBJECT
@@ -24,12 +26,16 @@ class ModelServices : public QObject
     QML_UNCREATABLE("built by the application")
 
 public:
-    ModelServices(ServiceSettings &settings, UserPreferences &preferences, QNetworkAccessManager *session,
-                  ModelList *modelList, SearchBackends *searchBackends, QObject *parent = nullptr);
+    ModelServices(ServiceSettings &settings, UserPreferences &preferences, Toasts &toasts,
+                  QNetworkAccessManager *session, ModelList *modelList, SearchBackends *searchBackends,
+                  QObject *parent = nullptr);
 
     ServiceSettings &settings() const { return m_settings; }
     // The consent the model screen shows and withdraws.
     UserPreferences &preferences() const { return m_preferences; }
+    Toasts &toasts() const { return m_toasts; }
+    // The toasts of a screen's services; none while it has none.
+    static Toasts &toastsOf(const ModelServices *services) { return services ? services->toasts() : Toasts::none(); }
     QNetworkAccessManager *session() const { return m_session; }
     ModelList *modelList() const { return m_modelList; }
     SearchBackends *searchBackends() const { return m_searchBackends; }
@@ -49,6 +55,7 @@ public:
 private:
     ServiceSettings &m_settings;
     UserPreferences &m_preferences;
+    Toasts &m_toasts;
     QPointer<QNetworkAccessManager> m_session;
     ModelList *m_modelList;
     SearchBackends *m_searchBackends;

@@ -5,7 +5,6 @@
 #include "ProviderRows.h"
 #include "Region.h"
 #include "TextCut.h"
-#include "Toaster.h"
 
 ModelServicesScreenModel::ModelServicesScreenModel(QObject *parent) : QObject(parent) {}
 
@@ -121,5 +120,5 @@ void ModelServicesScreenModel::revoke()
     if (!m_services)
         return;
     m_services->preferences().setAiConsent(false);
-    Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已撤回，AI 功能已停用")));
+    ModelServices::toastsOf(m_services).show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已撤回，AI 功能已停用")));
 }

@@ -6,7 +6,6 @@
 #include "OpenAIClient.h"
 #include "ProviderRows.h"
 #include "SearchBackends.h"
-#include "Toaster.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -255,9 +254,9 @@ QCoro::Task<> ProviderScreenModel::saveAndLeave()
         if (!adding)
             co_return;
     } else if (const auto row = m_madeCurrent ? m_services->settings().provider(*id) : std::nullopt) {
-        Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已保存，%1 已设为当前服务")).arg(providerDisplayName(*row)));
+        ModelServices::toastsOf(m_services).show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已保存，%1 已设为当前服务")).arg(providerDisplayName(*row)));
     } else {
-        Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已保存")));
+        ModelServices::toastsOf(m_services).show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已保存")));
     }
     ModelServices *services = m_services;
     services->back();
@@ -307,7 +306,7 @@ QCoro::Task<std::optional<QString>> ProviderScreenModel::save()
 
 void ProviderScreenModel::keyRefused()
 {
-    Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "Key 没有保存：系统钥匙串不可用")));
+    ModelServices::toastsOf(m_services).show(screenText(QT_TRANSLATE_NOOP("Ondrava", "Key 没有保存：系统钥匙串不可用")));
 }
 
 void ProviderScreenModel::activate()
@@ -316,7 +315,7 @@ void ProviderScreenModel::activate()
         return;
     m_services->settings().setActiveProvider(m_id);
     if (const auto row = foundRow())
-        Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已切换到 %1")).arg(providerDisplayName(*row)));
+        ModelServices::toastsOf(m_services).show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已切换到 %1")).arg(providerDisplayName(*row)));
 }
 
 void ProviderScreenModel::deleteKey()
@@ -336,14 +335,14 @@ QCoro::Task<> ProviderScreenModel::removeKey()
         co_return;
     m_writing = false;
     if (!removed) {
-        Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "Key 没有删除：系统钥匙串不可用")));
+        ModelServices::toastsOf(m_services).show(screenText(QT_TRANSLATE_NOOP("Ondrava", "Key 没有删除：系统钥匙串不可用")));
         co_return;
     }
     m_result.reset();
     m_notes.clear();
     m_storedFetched.clear();
     emit stateChanged();
-    Toaster::shared()->show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已删除 Key")));
+    ModelServices::toastsOf(m_services).show(screenText(QT_TRANSLATE_NOOP("Ondrava", "已删除 Key")));
 }
 
 void ProviderScreenModel::removeService()

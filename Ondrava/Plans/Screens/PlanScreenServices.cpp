@@ -2,7 +2,6 @@
 
 #include "DataStore.h"
 #include "Navigator.h"
-#include "Toaster.h"
 
 #include <QDateTime>
 
@@ -10,20 +9,17 @@ PlanScreenServices::PlanScreenServices(Deps deps, QObject *parent) : QObject(par
 
 Day PlanScreenServices::today() const
 {
-    return m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
+    return m_deps.clock->today();
 }
 
 std::optional<qint64> PlanScreenServices::selfPersonId() const
 {
-    return m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    return m_deps.selfPerson->id();
 }
 
 void PlanScreenServices::toast(const QString &text) const
 {
-    if (m_deps.toast)
-        m_deps.toast(text);
-    else
-        Toaster::shared()->show(text);
+    m_deps.toasts->show(text);
 }
 
 void PlanScreenServices::back() const

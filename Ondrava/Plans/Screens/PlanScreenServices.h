@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Clock.h"
+#include "SelfPerson.h"
 #include "Day.h"
+#include "Toasts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,10 +31,10 @@ public:
         DataStore *store = nullptr;
         PlanRepository *plans = nullptr;
         Navigator *navigator = nullptr;
-        std::function<void(const QString &)> toast;
-        std::function<Day()> today;
+        Toasts *toasts = &Toasts::none();
+        const Clock *clock = &Clock::system();
         // The person record that stands for the user, kept out of the person picker.
-        std::function<std::optional<qint64>()> selfPersonId;
+        const SelfPerson *selfPerson = &SelfPerson::none();
     };
 
     explicit PlanScreenServices(Deps deps, QObject *parent = nullptr);

@@ -6,7 +6,6 @@
 #include "JustJoined.h"
 #include "OwnerAuthenticator.h"
 #include "SyncKeys.h"
-#include "Toaster.h"
 
 #include <QQmlEngine>
 
@@ -73,10 +72,7 @@ QDateTime SyncScreens::now() const
 
 void SyncScreens::toast(const QString &text) const
 {
-    if (m_deps.toast)
-        m_deps.toast(text);
-    else
-        Toaster::shared()->show(text);
+    m_deps.toasts->show(text);
 }
 
 void SyncScreens::authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const

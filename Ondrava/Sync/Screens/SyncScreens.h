@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "LinkPairing.h"
+#include "Toasts.h"
 
 class AppDefaults;
 class AppLinks;
@@ -36,8 +37,8 @@ public:
         AppDefaults *defaults = nullptr;
         // The wall clock unless a test sets one.
         std::function<QDateTime()> now;
-        // The application's toast unless a test sets one.
-        std::function<void(const QString &)> toast;
+        // The window's toasts.
+        Toasts *toasts = &Toasts::none();
         // Asks the owner with the reason; `done` runs once with true when confirmed. The
         // application's owner check; none refuses.
         std::function<void(const QString &reason, QObject *context, std::function<void(bool)> done)> authenticate;
