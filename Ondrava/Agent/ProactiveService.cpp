@@ -12,6 +12,8 @@
 #include "SignalAwait.h"
 #include "TextCut.h"
 
+#include <QCoroFuture>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -300,24 +302,24 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
     co_return ProactiveOutcome{ProactiveOutcome::Kind::pushed, localizedText(QStringLiteral("今日简报"))};
 }
 
-QList<Signal> ProactiveService::careSignals(const Day &today) const
+QList<Signal> ProactiveService::careSignalsOf(DataStore &store, const Day &today, double monthlyBudget)
 {
     QList<QPair<Day, int>> moods;
-    for (const auto &mood : m_store.moodsSince(today.adding(-30)))
+    for (const auto &mood : store.moodsSince(today.adding(-30)))
         moods << QPair<Day, int>{Day::fromDayNumber(mood->date()), mood->score()};
     QList<Expense> expenses;
-    for (const auto &expense : m_store.expensesSince(Day{today.year, today.month, 1}))
+    for (const auto &expense : store.expensesSince(Day{today.year, today.month, 1}))
         expenses << Expense{expense->amount(), expense->category(), Day::fromDayNumber(expense->date())};
     const double spent = Expense::monthSummary(expenses, today.year, today.month).spent;
     QStringList overdue;
-    for (const auto &goal : m_store.activeGoals()) {
-        for (const auto &step : m_store.goalSteps(goal->id())) {
+    for (const auto &goal : store.activeGoals()) {
+        for (const auto &step : store.goalSteps(goal->id())) {
             const auto due = step->dueDay();
             if (!step->done() && due && *due < today)
                 overdue << goal->title() + QStringLiteral("：") + step->title();
         }
     }
-    return briefingSignals(today, moods, overdue, spent, m_switches.monthlyBudget());
+    return briefingSignals(today, moods, overdue, spent, monthlyBudget);
 }
 
 QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)
@@ -332,17 +334,22 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)
     const QString dayKey = QStringLiteral("care:") + today.description();
     if (!force && (m_store.inboxItem(dayKey) || m_notifier.scheduledKeys().contains(dayKey)))
         co_return skipped(QStringLiteral("今天已经安排过"));
-    const QList<Signal> found = careSignals(today);
+    // The signals and the prompt read much of a large store: both are read off the GUI thread.
+    QFuture<QList<Signal>> signalling = m_store.readOffThread(
+        [today, budget = m_switches.monthlyBudget()](DataStore &reader) { return careSignalsOf(reader, today, budget); });
+    co_await signalling;
+    const QList<Signal> found = signalling.result();
     if (found.isEmpty())
         co_return skipped(QStringLiteral("今天没有需要主动提起的事"));
 
     QStringList texts;
     for (const Signal &s : found)
         texts << s.text;
-    const QList<ChatMessage> request{ChatMessage::system(m_context.systemPrompt(texts.join(u' '))),
-                                     ChatMessage::user(carePushPrompt(found))};
     ChatMessage reply;
     try {
+        auto prompting = m_context.roundPrompt(texts.join(u' '));
+        const QString prompt = co_await prompting;
+        const QList<ChatMessage> request{ChatMessage::system(prompt), ChatMessage::user(carePushPrompt(found))};
         reply = co_await m_llm->complete(request, {});
     } catch (const LLMError &e) {
         // A failed request is not the model's decision: say what failed, and the next tick asks again.

@@ -120,7 +120,8 @@ signals:
     void briefGenerationEnded();
 
 private:
-    QList<Signal> careSignals(const Day &today) const;
+    // Reads nothing but `store`, so that it may run on a worker over a reader.
+    static QList<Signal> careSignalsOf(DataStore &store, const Day &today, double monthlyBudget);
     // The new item's number; nothing when it could not be saved.
     std::optional<qint64> addInboxItem(const QString &key, const QString &kind, const QString &title, const QString &body,
                         const QString &prompt, bool read);

@@ -13,7 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <QMutex>
-#include <QtConcurrent>
+#include <QFutureWatcher>
 
 #include <algorithm>
 #include <functional>
@@ -68,8 +68,6 @@ struct Scored
 struct GlobalSearchIndex::Section
 {
     bool stale = true;
-    // The entries' keys are still to be made (on a worker after warm()).
-    bool keysPending = false;
     QList<Entry> entries;
     // Every rank is equal: the first matches in store order are the list.
     bool firstMatches = false;
@@ -79,23 +77,17 @@ struct GlobalSearchIndex::Section
     QHash<qint64, qsizetype> positions;
 };
 
-GlobalSearchIndex::GlobalSearchIndex(DataStore &store) : m_store(store)
+GlobalSearchIndex::GlobalSearchIndex(DataStore &store) : m_store(store), m_alive(std::make_unique<QObject>())
 {
-    for (int i = 0; i < sectionCount; ++i)
+    for (int i = 0; i < sectionCount; ++i) {
         m_sections << std::make_shared<Section>();
+        m_versions << 0;
+    }
 }
 
 GlobalSearchIndex::~GlobalSearchIndex() = default;
 
 GlobalSearchIndex::Entry GlobalSearchIndex::entry(const QStringList &names, const QStringList &extras, int bonus)
-{
-    Entry made = pendingEntry(names, extras, bonus);
-    if (made.named)
-        made.keys = keysOf(made.names);
-    return made;
-}
-
-GlobalSearchIndex::Entry GlobalSearchIndex::pendingEntry(const QStringList &names, const QStringList &extras, int bonus)
 {
     Entry made;
     for (const QString &name : names) {
@@ -103,6 +95,8 @@ GlobalSearchIndex::Entry GlobalSearchIndex::pendingEntry(const QStringList &name
             made.names << name;
     }
     made.named = !made.names.isEmpty();
+    if (made.named)
+        made.keys = keysOf(made.names);
     for (const QString &extra : extras) {
         if (!extra.isEmpty())
             made.extras << extra.toLower();
@@ -128,29 +122,45 @@ std::optional<int> GlobalSearchIndex::score(const Entry &entry, const LauncherSe
 bool GlobalSearchIndex::invalidate(const QSet<QString> &models)
 {
     bool any = false;
-    const auto outdate = [&](Which which) {
-        m_sections[which]->stale = true;
+    const auto outdated = [&](Which which) {
+        outdate(which);
         any = true;
     };
     const bool documentsOrPeople = models.contains(Document::staticSchema().typeName)
                                    || models.contains(Person::staticSchema().typeName);
     if (documentsOrPeople) {
-        outdate(documents);
-        outdate(people);
+        outdated(documents);
+        outdated(people);
     }
     if (models.contains(Reminder::staticSchema().typeName))
-        outdate(reminders);
+        outdated(reminders);
     if (models.contains(Memory::staticSchema().typeName))
-        outdate(memories);
+        outdated(memories);
     if (models.contains(Conversation::staticSchema().typeName))
-        outdate(conversations);
+        outdated(conversations);
     return any;
 }
 
 void GlobalSearchIndex::invalidateAll()
 {
-    for (const auto &section : std::as_const(m_sections))
-        section->stale = true;
+    for (int which = 0; which < sectionCount; ++which)
+        outdate(Which(which));
+}
+
+void GlobalSearchIndex::outdate(Which which)
+{
+    m_sections[which]->stale = true;
+    ++m_versions[which];
+}
+
+QList<GlobalSearchIndex::Which> GlobalSearchIndex::staleSections() const
+{
+    QList<Which> stale;
+    for (int which = 0; which < sectionCount; ++which) {
+        if (m_sections.at(which)->stale)
+            stale << Which(which);
+    }
+    return stale;
 }
 
 QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std::optional<qint64> selfPersonId,
@@ -161,8 +171,14 @@ QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std:
     if (lowered.isEmpty())
         return {};
     follow(selfPersonId);
-    buildStale();
-    installKeys();
+    installBuild(false);
+    if (m_built) {
+        startBuild();
+    } else if (const QList<Which> stale = staleSections(); !stale.isEmpty()) {
+        const Sections made = built(m_store, stale, m_language, m_self);
+        for (qsizetype i = 0; i < stale.size(); ++i)
+            m_sections[stale.at(i)] = made.at(i);
+    }
 
     const LauncherSearch::PreparedQuery prepared = LauncherSearch::prepare(q);
     QList<SearchHit> list;
@@ -208,29 +224,69 @@ QList<SearchHit> GlobalSearchIndex::gather(const QString &query, int limit, std:
 void GlobalSearchIndex::warm(std::optional<qint64> selfPersonId)
 {
     follow(selfPersonId);
-    buildStale();
-    if (m_keys)
+    startBuild();
+}
+
+void GlobalSearchIndex::buildOffThread(std::function<void()> built)
+{
+    m_built = std::move(built);
+}
+
+void GlobalSearchIndex::startBuild()
+{
+    if (m_build || m_starting || staleSections().isEmpty())
         return;
-    // The names of every section still without keys, in order; a section rebuilt meanwhile
-    // is no longer the one the keys were made for and makes its own.
-    QList<std::shared_ptr<Section>> sections;
-    QList<QStringList> names;
-    for (const auto &section : std::as_const(m_sections)) {
-        if (!section->keysPending)
-            continue;
-        sections << section;
-        for (const Entry &entry : std::as_const(section->entries))
-            names << entry.names;
+    // What is pending is saved first, so that the reader sees it; the save may outdate sections
+    // (and come back here) before the versions below are taken.
+    m_starting = true;
+    m_store.save();
+    m_starting = false;
+    Build build;
+    build.which = staleSections();
+    if (build.which.isEmpty())
+        return;
+    for (Which which : std::as_const(build.which))
+        build.versions << m_versions.at(which);
+    build.made = m_store.readOffThread([which = build.which, language = m_language, self = m_self](DataStore &reader) {
+        // The texts made there are in the language the GUI thread shows.
+        const LanguageOverride shown(language);
+        return built(reader, which, language, self);
+    });
+    m_build = std::move(build);
+    if (m_build->made.isFinished()) {
+        installBuild(false);
+        return;
     }
-    if (sections.isEmpty())
+    auto *watcher = new QFutureWatcher<Sections>(m_alive.get());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [this, watcher] {
+        watcher->deleteLater();
+        installBuild(true);
+    });
+    watcher->setFuture(m_build->made);
+}
+
+void GlobalSearchIndex::installBuild(bool tell)
+{
+    if (!m_build || !m_build->made.isFinished())
         return;
-    m_keys = Keys{sections, QtConcurrent::run([names] {
-                      QList<SearchKeys> made;
-                      made.reserve(names.size());
-                      for (const QStringList &each : names)
-                          made << (each.isEmpty() ? SearchKeys() : keysOf(each));
-                      return made;
-                  })};
+    const Build build = std::move(*m_build);
+    m_build.reset();
+    const Sections made = build.made.result();
+    // A reader that could not be opened gives nothing: the next keystroke or warm-up tries again.
+    if (made.size() != build.which.size())
+        return;
+    bool outdatedMeanwhile = false;
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const Which which = build.which.at(i);
+        if (m_versions.at(which) == build.versions.at(i))
+            m_sections[which] = made.at(i);
+        else
+            outdatedMeanwhile = true;
+    }
+    if (outdatedMeanwhile && m_built)
+        startBuild();
+    if (tell && m_built)
+        m_built();
 }
 
 void GlobalSearchIndex::follow(std::optional<qint64> selfPersonId)
@@ -241,64 +297,35 @@ void GlobalSearchIndex::follow(std::optional<qint64> selfPersonId)
         m_language = language;
     }
     if (selfPersonId != m_self) {
-        m_sections[documents]->stale = true;
-        m_sections[people]->stale = true;
+        outdate(documents);
+        outdate(people);
         m_self = selfPersonId;
     }
 }
 
-void GlobalSearchIndex::buildStale()
+GlobalSearchIndex::Sections GlobalSearchIndex::built(DataStore &store, const QList<Which> &which,
+                                                     const QString &language, std::optional<qint64> self)
 {
     // A save of people outdates the documents too (they name their owners): both read the
     // same list.
     std::optional<QList<std::shared_ptr<Person>>> listed;
     const auto others = [&]() -> const QList<std::shared_ptr<Person>> & {
         if (!listed)
-            listed = peopleExcludingSelf(m_store.all<Person>(), m_self);
+            listed = peopleExcludingSelf(store.all<Person>(), self);
         return *listed;
     };
-    for (int which = 0; which < sectionCount; ++which) {
-        if (m_sections[which]->stale)
-            build(Which(which), others);
-    }
+    Sections made;
+    for (Which each : which)
+        made << built(store, each, language, self, others);
+    return made;
 }
 
-void GlobalSearchIndex::installKeys()
+std::shared_ptr<GlobalSearchIndex::Section>
+GlobalSearchIndex::built(DataStore &store, Which which, const QString &language, std::optional<qint64> self,
+                         const std::function<const QList<std::shared_ptr<Person>> &()> &others)
 {
-    if (m_keys) {
-        const QList<SearchKeys> made = m_keys->made.result();
-        qsizetype at = 0;
-        for (const auto &section : std::as_const(m_keys->sections)) {
-            const bool current = m_sections.contains(section);
-            for (Entry &entry : section->entries) {
-                if (current)
-                    entry.keys = made.at(at);
-                ++at;
-            }
-            if (current)
-                section->keysPending = false;
-        }
-        m_keys.reset();
-    }
-    for (const auto &section : std::as_const(m_sections)) {
-        if (!section->keysPending)
-            continue;
-        for (Entry &entry : section->entries) {
-            if (entry.named)
-                entry.keys = keysOf(entry.names);
-        }
-        section->keysPending = false;
-    }
-}
-
-void GlobalSearchIndex::build(Which which, const std::function<const QList<std::shared_ptr<Person>> &()> &others)
-{
-    // A new section object: keys being made for the old one are not put into this one.
-    m_sections[which] = std::make_shared<Section>();
-    Section &section = *m_sections[which];
-    section.keysPending = true;
-    const QString language = m_language;
-    const std::optional<qint64> self = m_self;
+    const auto made = std::make_shared<Section>();
+    Section &section = *made;
 
     switch (which) {
     case documents: {
@@ -314,7 +341,7 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
             QString localType;
         };
         auto rows = std::make_shared<QList<Row>>();
-        for (const auto &doc : m_store.all<Document>()) {
+        for (const auto &doc : store.all<Document>()) {
             const auto owner = documentOwner(*doc, byId, self);
             const QString chineseType = DocTypes::byKey().contains(doc->type())
                                             ? DocTypes::name(doc->type(), u"zh"_qs)
@@ -336,7 +363,7 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
                                     displayTitle,
                                     localType};
             // Documents of nobody in particular, or of the user, come first among equals.
-            section.entries << pendingEntry(names, {doc->note()}, isDocumentForPerson(*doc, self) ? 1 : 0);
+            section.entries << entry(names, {doc->note()}, isDocumentForPerson(*doc, self) ? 1 : 0);
             rows->append({doc, displayTitle, localType});
         }
         section.hit = [rows, language](qsizetype at, int rank) {
@@ -355,7 +382,7 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
         auto listed = std::make_shared<QList<std::shared_ptr<Person>>>(others());
         for (const auto &person : std::as_const(*listed)) {
             const QString relation = localizedRelation(person->relation(), language);
-            section.entries << pendingEntry({person->name(), person->relation(), person->realName(), relation},
+            section.entries << entry({person->name(), person->relation(), person->realName(), relation},
                                      {person->note(), person->phone()});
         }
         section.hit = [listed, language](qsizetype at, int rank) {
@@ -375,10 +402,10 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
         break;
     }
     case reminders: {
-        auto open = std::make_shared<QList<std::shared_ptr<Reminder>>>(m_store.all<Reminder>(
+        auto open = std::make_shared<QList<std::shared_ptr<Reminder>>>(store.all<Reminder>(
             Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}));
         for (const auto &reminder : std::as_const(*open))
-            section.entries << pendingEntry({reminder->title()}, {reminder->note()});
+            section.entries << entry({reminder->title()}, {reminder->note()});
         section.hit = [open, language](qsizetype at, int rank) {
             const Reminder &reminder = *open->at(at);
             const Day today = Day::fromLocal(QDateTime::currentDateTime());
@@ -396,7 +423,7 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
     }
     case memories: {
         // Memories match by containment only.
-        auto all = std::make_shared<QList<std::shared_ptr<Memory>>>(m_store.all<Memory>());
+        auto all = std::make_shared<QList<std::shared_ptr<Memory>>>(store.all<Memory>());
         for (const auto &memory : std::as_const(*all)) {
             Entry made;
             made.extras << memory->content().toLower();
@@ -412,10 +439,10 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
     }
     case conversations: {
         auto all = std::make_shared<QList<std::shared_ptr<Conversation>>>(
-            m_store.all<Conversation>({}, {Conversation::q(Conversation::f_updatedAt).descending()}));
+            store.all<Conversation>({}, {Conversation::q(Conversation::f_updatedAt).descending()}));
         for (const auto &conversation : std::as_const(*all)) {
             section.positions.insert(conversation->id(), section.entries.size());
-            section.entries << pendingEntry({conversation->title()}, {});
+            section.entries << entry({conversation->title()}, {});
         }
         section.hit = [all, language](qsizetype at, int rank) {
             const Conversation &conversation = *all->at(at);
@@ -433,4 +460,5 @@ void GlobalSearchIndex::build(Which which, const std::function<const QList<std::
         break;
     }
     section.stale = false;
+    return made;
 }

@@ -7,18 +7,34 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // SQLite's own default: past this many pages the log is folded back into the file.
 constexpr int checkpointPages = 1000;
+// A log that writers never let a fold finish is folded under the writer's lock past this
+// length: their commits wait for that fold, but the log stays bounded.
+constexpr int forcedPages = checkpointPages * 3 / 2;
+// The pauses before the folds of one checkpoint: what was committed during one is folded by
+// the next, once a writer that holds off has reached the end of its turn or a run of commits
+// has paused.
+constexpr unsigned long foldPausesMs[] = {0, 20, 50, 100, 200, 400};
 
 constexpr qint64 kTruncateFrom = 256 * 1024;
 constexpr int kTruncateAttempts = 8;
 constexpr unsigned long kTruncatePauseMs = 100;
 
+// Tries at the writer's lock to begin the log again, a writer's commit apart.
+constexpr int kBeginAgainAttempts = 20;
+constexpr unsigned long kBeginAgainPauseMs = 2;
+
 } // namespace
 
-LogCheckpointer::LogCheckpointer(sqlite3 *db, const QString &path) : m_main(db), m_path(path)
+LogCheckpointer::LogCheckpointer(sqlite3 *db, const QString &path, Writers writers)
+    : m_main(db)
+    , m_path(path)
+    , m_writers(writers)
 {
     // Off before the hook goes in: the pragma would remove it.
     sqlite3_exec(m_main, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
@@ -28,9 +44,27 @@ LogCheckpointer::LogCheckpointer(sqlite3 *db, const QString &path) : m_main(db),
             auto *checkpointer = static_cast<LogCheckpointer *>(context);
             // One at a time: commits while it runs leave it alone; one after it asks again if
             // the log is still long.
-            if (pages >= checkpointPages && !checkpointer->m_queued.exchange(true))
+            if (pages >= checkpointPages && !checkpointer->m_queued.exchange(true)) {
+                checkpointer->m_folding = true;
                 checkpointer->thread().run([checkpointer] { checkpointer->checkpoint(); });
+            }
             return SQLITE_OK;
+        },
+        this);
+    sqlite3_busy_handler(
+        m_main,
+        [](void *context, int tries) -> int {
+            auto *checkpointer = static_cast<LogCheckpointer *>(context);
+            if (tries == 0)
+                checkpointer->m_othersHeldMs = 0;
+            const int pause = std::min(tries + 1, 10);
+            if (!checkpointer->m_holdsWriter) {
+                if (checkpointer->m_othersHeldMs >= busyTimeoutMs)
+                    return 0;
+                checkpointer->m_othersHeldMs += pause;
+            }
+            QThread::msleep(pause);
+            return 1;
         },
         this);
 }
@@ -38,6 +72,7 @@ LogCheckpointer::LogCheckpointer(sqlite3 *db, const QString &path) : m_main(db),
 LogCheckpointer::~LogCheckpointer()
 {
     sqlite3_wal_hook(m_main, nullptr, nullptr);
+    sqlite3_busy_timeout(m_main, busyTimeoutMs);
     // Closed first, so that closing the main connection, the last one, folds the whole log
     // back and removes it: the file alone then holds every committed row.
     if (m_worker)
@@ -56,9 +91,63 @@ bool LogCheckpointer::openOwn()
         m_db = nullptr;
         return false;
     }
-    // The same syncs as the main connection: a checkpoint syncs the log and the file.
+    // The same syncs as the main connection: a checkpoint syncs the log and the file, and the
+    // header of a log begun again is synced before its first frame (so that no frame of the
+    // earlier log can be taken for a new one after a power cut).
     sqlite3_exec(m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // A log begun here is cut to what it holds.
+    sqlite3_exec(m_db, "PRAGMA journal_size_limit=0", nullptr, nullptr, nullptr);
     return true;
+}
+
+bool LogCheckpointer::fold()
+{
+    // Passive: it never takes the writer's lock, so commits go on while it copies and syncs;
+    // a reader in the way makes it stop short, never wait (no busy handler here).
+    int logged = 0;
+    int folded = 0;
+    for (const unsigned long pause : foldPausesMs) {
+        if (pause > 0)
+            QThread::msleep(pause);
+        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) != SQLITE_OK)
+            return false;
+        if (folded == logged)
+            return logged > 0;
+    }
+    // Folded with the writer's lock held, if no writer holds it now.
+    return logged >= forcedPages && holdingWriter(SQLITE_CHECKPOINT_RESTART);
+}
+
+bool LogCheckpointer::beginLogAgain()
+{
+    // Page one rewritten as it is, which is a frame: the log, all of it folded, begins again
+    // with it (unless a reader still reads it, and then it goes on). Without a busy handler,
+    // a writer in the way makes each try give up at once.
+    for (int attempt = 0; attempt < kBeginAgainAttempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(kBeginAgainPauseMs);
+        // Announced first: a commit that finds the lock taken from here on waits for it.
+        m_holdsWriter = true;
+        if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            m_holdsWriter = false;
+            continue;
+        }
+        int version = 0;
+        sqlite3_stmt *read = nullptr;
+        if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK
+            && sqlite3_step(read) == SQLITE_ROW)
+            version = sqlite3_column_int(read, 0);
+        sqlite3_finalize(read);
+        const QByteArray write = "PRAGMA user_version=" + QByteArray::number(version);
+        const bool written = sqlite3_exec(m_db, write.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+            && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!written)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_holdsWriter = false;
+        if (written)
+            return true;
+    }
+    return false;
 }
 
 void LogCheckpointer::truncateLog()
@@ -73,41 +162,58 @@ void LogCheckpointer::truncate()
     // A short log is left as it is: cutting it costs more than it keeps.
     if (QFileInfo(m_path + QStringLiteral("-wal")).size() < kTruncateFrom || !openOwn())
         return;
-    // Copied first without taking the writer's lock, so a commit meanwhile waits at most for
-    // the short truncating step. A reader or writer in the way makes a step give up at once
-    // (there is no busy handler here, which would hold the writer's lock while it waited):
-    // it is tried again a little later, a few times.
+    m_folding = true;
+    // A reader or writer in the way: tried again a little later, a few times.
     for (int attempt = 0; attempt < kTruncateAttempts; ++attempt) {
         if (attempt > 0)
             QThread::msleep(kTruncatePauseMs);
+        if (m_writers == Writers::holdOff) {
+            if (fold() && beginLogAgain())
+                break;
+            continue;
+        }
+        // Copied first without taking the writer's lock, so a commit meanwhile waits at most
+        // for the short truncating step.
         int logged = 0;
         int folded = 0;
         if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) != SQLITE_OK
             || folded != logged)
             continue;
-        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) == SQLITE_OK)
-            return;
+        if (holdingWriter(SQLITE_CHECKPOINT_TRUNCATE))
+            break;
     }
+    m_folding = false;
+}
+
+bool LogCheckpointer::holdingWriter(int mode)
+{
+    m_holdsWriter = true;
+    int logged = 0;
+    int folded = 0;
+    const bool whole = sqlite3_wal_checkpoint_v2(m_db, nullptr, mode, &logged, &folded) == SQLITE_OK && folded == logged;
+    m_holdsWriter = false;
+    return whole;
 }
 
 void LogCheckpointer::checkpoint()
 {
-    if (!openOwn()) {
-        m_queued = false;
-        return;
+    m_folding = true;
+    // A fold that stops short is asked for again by the next commit of a long log.
+    if (openOwn()) {
+        if (m_writers == Writers::holdOff) {
+            if (fold())
+                beginLogAgain();
+        } else {
+            int logged = 0;
+            int folded = 0;
+            if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) == SQLITE_OK
+                && logged > 0 && folded == logged)
+                // All of it folded back: the log begins again now (what a commit added
+                // meanwhile is copied under the writer's lock).
+                holdingWriter(SQLITE_CHECKPOINT_RESTART);
+        }
     }
-    // Passive: a reader or writer in the way makes it stop short, never wait; the next
-    // commit of a long log asks again.
-    int logged = 0;
-    int folded = 0;
-    if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) == SQLITE_OK
-        && logged > 0 && folded == logged) {
-        // All of it folded back: the log begins again now, while no commit is under way
-        // (there is nothing left to copy or sync, and with no busy handler here it gives up
-        // at once when a reader or writer is in the way). Otherwise a commit made while the
-        // checkpoint ran keeps the log growing.
-        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-    }
+    m_folding = false;
     m_queued = false;
 }
 

@@ -566,7 +566,21 @@ std::shared_ptr<PersistentRecord> ModelContext::materialise(const ModelSchema &s
     record->m_storageKey = key;
     record->m_context = this;
     identities.insert(key, record);
+    forgetUnheld(schema.typeName, identities);
     return record;
+}
+
+void ModelContext::forgetUnheld(const QString &type, QHash<qint64, std::weak_ptr<PersistentRecord>> &identities)
+{
+    // A record made by make_shared keeps its memory while a weak pointer to it lives: an entry
+    // kept for every record ever read held years of messages once read. Looked through when
+    // the map has doubled, so each read pays a share of it.
+    constexpr qsizetype kFreeEntries = 1024;
+    qsizetype &kept = m_identityKept[type];
+    if (identities.size() < 2 * kept + kFreeEntries)
+        return;
+    identities.removeIf([](QHash<qint64, std::weak_ptr<PersistentRecord>>::iterator it) { return it.value().expired(); });
+    kept = identities.size();
 }
 
 // The query of a fetch, prepared and bound: rowid first (the table's own key, so that no model

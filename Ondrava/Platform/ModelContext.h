@@ -154,12 +154,15 @@ private:
     void noteWriteFailed();
     std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt,
                                                   QHash<qint64, std::weak_ptr<PersistentRecord>> &identities);
+    // Drops the entries of records no one holds any more, once they may be half of `type`'s.
+    void forgetUnheld(const QString &type, QHash<qint64, std::weak_ptr<PersistentRecord>> &identities);
 
     sqlite3 *m_db;
     QList<const ModelSchema *> m_schemas;
     QHash<QString, sqlite3_stmt *> m_statements;
     QHash<const ModelSchema *, sqlite3_stmt *> m_insertStatements; // also in m_statements
     QHash<QString, QHash<qint64, std::weak_ptr<PersistentRecord>>> m_identity;
+    QHash<QString, qsizetype> m_identityKept; // entries of a type after it was last looked through
 
     QList<std::shared_ptr<PersistentRecord>> m_inserted;
     QHash<PersistentRecord *, std::shared_ptr<PersistentRecord>> m_updatedRecords;

@@ -14,6 +14,11 @@
 #include "SelfIdentity.h"
 #include "TextCut.h"
 
+#include <QPointer>
+
+#include <QCoroFuture>
+#include <QCoro/QCoroTask>
+
 namespace {
 
 const QString BirthdayKey = QStringLiteral("self_birthday");
@@ -32,16 +37,19 @@ QString shown(const QString &text)
 
 } // namespace
 
-ProfileScreenModel::ProfileScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent), m_birthday(new BirthdayDraftModel(this))
+ProfileScreenModel::ProfileScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent), m_birthday(new BirthdayDraftModel(this))
 {
-    if (m_env.store) {
-        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
-            if (models.contains(ProfileEntry::staticSchema().typeName) || models.contains(Document::staticSchema().typeName))
+    if (m_deps.store) {
+        connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+            if (models.contains(ProfileEntry::staticSchema().typeName) || models.contains(Document::staticSchema().typeName)) {
                 emit headerChanged();
+                loadCards();
+            }
         });
     }
     load();
+    loadCards();
 }
 
 QVariantList ProfileScreenModel::groups() const
@@ -85,31 +93,47 @@ QStringList ProfileScreenModel::listedKeys() const
 
 QString ProfileScreenModel::headerName() const
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return {};
-    return personLabel(storedValue(*m_env.store, QStringLiteral("self_nickname")),
-                       storedValue(*m_env.store, QStringLiteral("self_real_name")), currentLanguage());
+    return personLabel(storedValue(*m_deps.store, QStringLiteral("self_nickname")),
+                       storedValue(*m_deps.store, QStringLiteral("self_real_name")), currentLanguage());
 }
 
-QVariantList ProfileScreenModel::docCards() const
+void ProfileScreenModel::loadCards()
 {
-    QVariantList cards;
-    if (!m_env.store)
-        return cards;
-    const std::optional<qint64> self = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    const Day today = Day::fromLocal(QDateTime::currentDateTime());
-    // The user's own documents only: those of no person or of the user's own person.
-    const QueryField person = Document::q(Document::f_personId);
-    const auto own = m_env.store->all<Document>(self ? person.isNull() || person == *self : person.isNull());
-    for (const DocCard &card : DocCard::cards(0, own, self, today)) {
-        cards << QVariantMap{{QStringLiteral("id"), card.id},
-                             {QStringLiteral("title"), card.title.left(200)},
-                             {QStringLiteral("tail"), card.tail.value_or(QString())},
-                             {QStringLiteral("status"), card.status},
-                             {QStringLiteral("level"), docLevelName(card.level)},
-                             {QStringLiteral("type"), card.type}};
+    if (!m_deps.store)
+        return;
+    const quint64 load = ++m_cardsLoad;
+    const std::optional<qint64> self = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    QFuture<QList<DocCard>> reading = m_deps.store->readOffThread([self, language = currentLanguage()](DataStore &reader) {
+        const LanguageOverride shown(language);
+        // The user's own documents only: those of no person or of the user's own person.
+        const QueryField person = Document::q(Document::f_personId);
+        return DocCard::cards(0, reader.all<Document>(self ? person.isNull() || person == *self : person.isNull()), self,
+                              Day::fromLocal(QDateTime::currentDateTime()));
+    });
+    const auto show = [this](const QList<DocCard> &made) {
+        m_docCards.clear();
+        for (const DocCard &card : made) {
+            m_docCards << QVariantMap{{QStringLiteral("id"), card.id},
+                                      {QStringLiteral("title"), card.title.left(200)},
+                                      {QStringLiteral("tail"), card.tail.value_or(QString())},
+                                      {QStringLiteral("status"), card.status},
+                                      {QStringLiteral("level"), docLevelName(card.level)},
+                                      {QStringLiteral("type"), card.type}};
+        }
+        emit headerChanged();
+    };
+    if (reading.isFinished()) {
+        show(reading.result());
+        return;
     }
-    return cards;
+    [](QPointer<ProfileScreenModel> self, QFuture<QList<DocCard>> reading, quint64 load,
+       std::function<void(const QList<DocCard> &)> show) -> QCoro::Task<void> {
+        co_await reading;
+        if (self && load == self->m_cardsLoad)
+            show(reading.result());
+    }(this, reading, load, show);
 }
 
 void ProfileScreenModel::setValue(const QString &key, const QString &value)
@@ -123,8 +147,8 @@ void ProfileScreenModel::setValue(const QString &key, const QString &value)
 void ProfileScreenModel::load()
 {
     QHash<QString, QString> stored;
-    if (m_env.store)
-        stored = m_env.store->profileValues();
+    if (m_deps.store)
+        stored = m_deps.store->profileValues();
     m_values.clear();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         m_values.insert(it.key(), it.value());
@@ -144,15 +168,17 @@ void ProfileScreenModel::load()
 
 void ProfileScreenModel::save()
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    DataStore &store = *m_env.store;
+    DataStore &store = *m_deps.store;
+    // One transaction, told once: every screen that shows the profile reads it once, not once
+    // per key (each lookup of a key saves the key before).
+    const bool batched = store.context().beginBatch();
     // Every listed key is written, changed or not; an empty field removes its entry.
     for (const QString &key : listedKeys()) {
         if (key == BirthdayKey)
             continue;
         store.setProfile(key, m_values.value(key).toString());
-        store.save();
     }
     const BirthdayDraft::Parts parts = m_birthday->draft().parts();
     SelfBirthday birthday;
@@ -162,23 +188,24 @@ void ProfileScreenModel::save()
     birthday.day = parts.day;
     birthday.lunar = m_birthday->draft().lunar;
     const QHash<QString, QString> fields = SelfIdentity::profileBirthdayFields(birthday);
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         store.setProfile(it.key(), it.value());
-        store.save();
-    }
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("已保存")));
+    store.save();
+    if (batched)
+        store.context().endBatch(true);
+    if (m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("已保存")));
     back();
 }
 
 void ProfileScreenModel::openDocument(qint64 id)
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, id));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, id));
 }
 
 void ProfileScreenModel::addDocument()
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, 0));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, 0));
 }

@@ -22,15 +22,16 @@ class ProfileScreenModel : public SettingsPageModel
     Q_PROPERTY(BirthdayDraftModel *birthday READ birthday CONSTANT)
     // The stored names, not the unsaved edits; empty when neither is stored.
     Q_PROPERTY(QString headerName READ headerName NOTIFY headerChanged)
+    // The user's own documents, read on a worker (a heavy user has a thousand of them).
     Q_PROPERTY(QVariantList docCards READ docCards NOTIFY headerChanged)
 public:
-    explicit ProfileScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit ProfileScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     QVariantList groups() const;
     QVariantMap values() const { return m_values; }
     BirthdayDraftModel *birthday() const { return m_birthday; }
     QString headerName() const;
-    QVariantList docCards() const;
+    QVariantList docCards() const { return m_docCards; }
 
     Q_INVOKABLE void setValue(const QString &key, const QString &value);
     // Reads the stored values again; unsaved edits are dropped.
@@ -46,8 +47,12 @@ signals:
 
 private:
     QStringList listedKeys() const;
+    void loadCards();
 
     QVariantMap m_values;
     BirthdayDraftModel *m_birthday = nullptr;
     bool m_showFamily = false;
+    QVariantList m_docCards;
+    // Bumped by every read of the cards, so that only the latest is shown.
+    quint64 m_cardsLoad = 0;
 };

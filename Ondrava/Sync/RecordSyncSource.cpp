@@ -626,21 +626,45 @@ bool RecordSyncSource::finishApplying(bool keep)
     return kept;
 }
 
+namespace {
+
+// The uid of a keyed record follows from its key, the same on every device; so does that of a
+// family header or family device. Those share a uid on purpose and are never told apart.
+std::function<QString(const PersistentRecord &)> stableKeyOf(const SyncEntityDescriptor &table)
+{
+    if (table.keyed)
+        return [](const PersistentRecord &r) { return r.field(QStringLiteral("key")).toString(); };
+    return table.uidKey;
+}
+
+} // namespace
+
 void RecordSyncSource::assignUids()
 {
-    // The uid of a keyed record follows from its key, the same on every device; so does that of
-    // a family header or family device. Those share a uid on purpose and are never told apart.
-    const auto stableKey = [](const SyncEntityDescriptor &table) -> std::function<QString(const PersistentRecord &)> {
-        if (table.keyed)
-            return [](const PersistentRecord &r) { return r.field(QStringLiteral("key")).toString(); };
-        return table.uidKey;
-    };
-    // Uids that records of one kind share, read before anything here is written.
-    QHash<const SyncEntityDescriptor *, QStringList> repeated;
-    for (const auto &table : descriptors())
-        if (!stableKey(table))
-            if (const QStringList uids = repeatedUids(table); !uids.isEmpty())
-                repeated.insert(&table, uids);
+    assignUids(sharedUidsOf(m_store));
+}
+
+QFuture<SyncDataSource::SharedUids> RecordSyncSource::sharedUids()
+{
+    return m_store.readOffThread([](DataStore &reader) { return sharedUidsOf(reader); });
+}
+
+SyncDataSource::SharedUids RecordSyncSource::sharedUidsOf(DataStore &store)
+{
+    // Found over the uid index, every uid of years of records read: a while per pass.
+    SharedUids out;
+    for (const auto &table : descriptors()) {
+        if (stableKeyOf(table))
+            continue;
+        const auto uids = store.context().repeatedTexts(*table.schema, table.schema->fieldIndex(QStringLiteral("uid")));
+        if (uids && !uids->isEmpty())
+            out.insert(table.entity, *uids);
+    }
+    return out;
+}
+
+void RecordSyncSource::assignUids(const SharedUids &repeated)
+{
     bool changed = false;
     for (const auto &table : descriptors()) {
         bool ok = false;
@@ -652,23 +676,17 @@ void RecordSyncSource::assignUids()
         const auto records = m_store.context().fetchRecords(*table.schema, query, &ok);
         if (!ok)
             continue; // the snapshot sees the failure and leaves the entity unread
-        const auto key = stableKey(table);
+        const auto key = stableKeyOf(table);
         for (const auto &record : records)
             if (record->field(QStringLiteral("uid")).toString().isEmpty()) {
                 record->setField(QStringLiteral("uid"), key ? stableUid(table.entity, key(*record)) : newUid());
                 changed = true;
             }
-        if (repeated.contains(&table))
-            changed |= repairUids(table, uidField, repeated.value(&table));
+        if (const auto shared = repeated.constFind(table.entity); shared != repeated.cend() && !key)
+            changed |= repairUids(table, uidField, *shared);
     }
     if (changed)
         save();
-}
-
-QStringList RecordSyncSource::repeatedUids(const SyncEntityDescriptor &table)
-{
-    // Found over the uid index: read here, every uid of years of records took a while per pass.
-    return m_store.context().repeatedTexts(*table.schema, table.schema->fieldIndex(QStringLiteral("uid"))).value_or(QStringList());
 }
 
 bool RecordSyncSource::repairUids(const SyncEntityDescriptor &table, const QueryField &uidField,

@@ -90,6 +90,8 @@ public:
 
     QStringList entities() const override;
     void assignUids() override;
+    QFuture<SharedUids> sharedUids() override;
+    void assignUids(const SharedUids &shared) override;
     SyncLocalSnapshot snapshot() override;
     std::unique_ptr<SyncSnapshotReader> snapshotReader() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
@@ -200,8 +202,9 @@ private:
     void save();
     void announceRows(bool kept);
     void parkLinksTo(const std::shared_ptr<PersistentRecord> &person, const QString &uid);
-    // The uids that more than one record of `table` carries.
-    QStringList repeatedUids(const SyncEntityDescriptor &table);
+    // The uids that more than one record of a table carries, for the tables whose uids are not
+    // their keys', read over `store`.
+    static SharedUids sharedUidsOf(DataStore &store);
     // Gives fresh uids to the later records of `table` that repeat an earlier one's.
     bool repairUids(const SyncEntityDescriptor &table, const QueryField &uidField, const QStringList &repeated);
     bool openImage(const QString &name, QFile &file) const;

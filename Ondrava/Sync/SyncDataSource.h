@@ -5,6 +5,8 @@
 #include "SyncValue.h"
 
 #include <QByteArray>
+#include <QFuture>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,19 @@ public:
     virtual ~SyncDataSource() = default;
 
     virtual QStringList entities() const = 0;
+    // Gives a uid to each record still without one, and a fresh one to each later record of a
+    // kind that repeats an earlier record's.
     virtual void assignUids() = 0;
+    // The uids that records of one kind share, by entity: looked for off the caller's thread
+    // where the source can (every uid of years of records is read), then handed to
+    // `assignUids` in place of looking again.
+    using SharedUids = QHash<QString, QStringList>;
+    virtual QFuture<SharedUids> sharedUids() { return QtFuture::makeReadyFuture(SharedUids()); }
+    virtual void assignUids(const SharedUids &shared)
+    {
+        Q_UNUSED(shared);
+        assignUids();
+    }
     // The records, and which entities were read completely: an entity whose read failed
     // must be left out of `complete`, never handed over as empty.
     virtual SyncLocalSnapshot snapshot() = 0;

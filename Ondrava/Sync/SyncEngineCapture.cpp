@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
 
 #include <algorithm>
@@ -24,6 +25,9 @@ constexpr qint64 kShownFrom = 2'000;
 constexpr qsizetype kWrittenAtOnce = 25;
 // Records of the shadow looked at in one step of finding what the store deleted.
 constexpr int kLookedAtOnce = 500;
+// The longest the capture holds off its writes for a fold of the log: past it, it writes on and
+// the fold stops short.
+constexpr qint64 kHeldOffAtMostMs = 10'000;
 
 // A part's records in pieces of a few, entity by entity: an entity the part completes is
 // complete in its last piece. The roster's devices stay whole, as a part compares them.
@@ -65,11 +69,14 @@ QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringLi
 
 } // namespace
 
-bool SyncEngine::prepareCapture()
+bool SyncEngine::prepareCapture(const QHash<QString, QStringList> *shared)
 {
     if (!m_isEnabled)
         return false;
-    m_config.source->assignUids();
+    if (shared)
+        m_deps.source->assignUids(*shared);
+    else
+        m_deps.source->assignUids();
     adoptShadowFields();
     return true;
 }
@@ -78,15 +85,21 @@ QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
 {
     if (!prepareCapture())
         return {};
-    return captureFrom(m_config.source->snapshot(), settleFamilyLeave);
+    return captureFrom(m_deps.source->snapshot(), settleFamilyLeave);
 }
 
 QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave, PartCaptured captured)
 {
-    if (!prepareCapture())
+    if (!m_isEnabled)
         co_return 0;
-    SyncDataSource &source = *m_config.source;
+    SyncDataSource &source = *m_deps.source;
     QPointer<SyncEngine> self(this);
+    // Looking for repeated uids reads every uid of the store: on a worker.
+    const SyncDataSource::SharedUids shared = co_await source.sharedUids();
+    if (!self)
+        throw CancelledError();
+    if (!prepareCapture(&shared))
+        co_return 0;
     // Each slice read is compared, stamped and written in the turn that read it, in a
     // transaction of its own, so memory holds a slice, never the store, and what was written
     // stays written when the pass stops: the next capture finds those records unchanged.
@@ -106,13 +119,27 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
         return SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
     };
     QElapsedTimer turn;
+    // Where the event loop runs, it runs on while the log is folded on its worker: a commit made
+    // then would leave the fold short, and the log begun again by a commit here would sync the
+    // disk on this thread.
+    const auto pause = [&]() -> QCoro::Task<void> {
+        QElapsedTimer held;
+        held.start();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!self)
+            throw CancelledError();
+        while (state().logFolding() && held.elapsed() < kHeldOffAtMostMs) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+            if (!self)
+                throw CancelledError();
+        }
+    };
     // The event loop runs once the turn's time is up; false when sync was turned off meanwhile.
     const auto breathe = [&]() -> QCoro::Task<bool> {
         if (turn.elapsed() < slice.count())
             co_return true;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!self)
-            throw CancelledError();
+        auto pausing = pause();
+        co_await pausing;
         turn.restart();
         co_return m_isEnabled;
     };
@@ -169,9 +196,8 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
             if (!co_await breathing)
                 co_return queued;
         }
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!self)
-            throw CancelledError();
+        auto pausing = pause();
+        co_await pausing;
         if (!m_isEnabled)
             co_return queued;
     }
@@ -189,17 +215,17 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
 
 QList<SyncOp> SyncEngine::captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave)
 {
-    return settleCapture(m_merger->capture(snapshot, m_config.source->entities()), settleFamilyLeave);
+    return settleCapture(m_merger->capture(snapshot, m_deps.source->entities()), settleFamilyLeave);
 }
 
 QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave)
 {
-    SyncDataSource &source = *m_config.source;
+    SyncDataSource &source = *m_deps.source;
     if (!ops) {
         const QString why = m_merger->errorString();
         throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
     }
-    if (m_config.kind == CircleKind::personal)
+    if (m_deps.kind == CircleKind::personal)
         source.exportSecrets();
     if (!m_merger->rosterFixups().isEmpty()) {
         m_applying = true;
@@ -208,7 +234,7 @@ QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops,
         m_applying = false;
     }
     recountPending();
-    if (settleFamilyLeave && m_config.kind == CircleKind::personal && familyCalls.clearPendingLeave)
+    if (settleFamilyLeave && m_deps.kind == CircleKind::personal && familyCalls.clearPendingLeave)
         familyCalls.clearPendingLeave();
     return *ops;
 }

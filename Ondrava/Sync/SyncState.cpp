@@ -147,12 +147,13 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     state->m_db = db;
     sqlite3_busy_timeout(db, 2000);
     // As the record store: with the log, a commit need not wait for the disk (a large first
-    // pass commits a slice at a time on the interface's thread); a checkpoint still syncs.
+    // pass commits a slice at a time on the interface's thread); a checkpoint still syncs the
+    // log and the file, and a log begun again its header, both on the checkpoint's worker.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     // WAL can be refused (in memory, some file systems); the database still works without it.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (!path.isEmpty())
-        state->m_checkpointer = std::make_unique<LogCheckpointer>(db, path);
+        state->m_checkpointer = std::make_unique<LogCheckpointer>(db, path, LogCheckpointer::Writers::holdOff);
     // One transaction for the tables: a fresh file takes one commit (and one disk sync), not one
     // per table.
     if (!state->exec("BEGIN IMMEDIATE") || !state->exec(createScript()) || !state->exec("COMMIT")
@@ -344,6 +345,11 @@ void SyncState::truncateLog()
 {
     if (m_checkpointer)
         m_checkpointer->truncateLog();
+}
+
+bool SyncState::logFolding() const
+{
+    return m_checkpointer && m_checkpointer->folding();
 }
 
 SyncRead<std::optional<QString>> SyncState::single(const QString &sql, const QStringList &params)

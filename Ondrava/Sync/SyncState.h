@@ -76,9 +76,12 @@ public:
     // BEGIN, the work, COMMIT; the work returning false (or any failure) rolls everything
     // back and drops the shadow cache, so memory never holds what the file lost.
     bool transaction(const std::function<bool()> &work);
-    // After a long run of writes: the log is folded back into the file and emptied, on a
+    // After a long run of writes: the log is folded back into the file and begun again, on a
     // worker. Nothing for a database in memory.
     void truncateLog();
+    // While the log is folded back on its worker, a long run of writes holds off between its
+    // transactions: the fold then ends with nothing behind it, and no commit here waits for it.
+    bool logFolding() const;
 
     SyncRead<std::optional<QString>> meta(const QString &key);
     bool setMeta(const QString &key, const std::optional<QString> &value);

@@ -5,10 +5,14 @@
 #include "HorizontalSpace.h"
 
 #include <QDateTime>
+#include <QPointer>
+
+#include <QCoroFuture>
+#include <QCoro/QCoroTask>
 
 #include <algorithm>
 
-AssetLibraryModel::AssetLibraryModel(VaultServices services, QObject *parent)
+AssetLibraryModel::AssetLibraryModel(VaultDeps services, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services))
 {
     m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
@@ -40,12 +44,33 @@ bool AssetLibraryModel::matches(const Asset &asset, std::optional<AssetKind> kin
 
 void AssetLibraryModel::reload()
 {
-    m_library = m_services.assets->library();
-    m_graph = AssetGraph(m_library.assets, m_library.relations);
-    m_issueCount = AssetSecurity::issueCount(m_library.assets, m_graph, QDateTime::currentMSecsSinceEpoch());
+    const quint64 load = ++m_load;
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    QFuture<Loaded> reading = m_services.store->readOffThread([nowMs](DataStore &reader) {
+        Loaded loaded{AssetRepository::indexedLibrary(reader), 0};
+        loaded.issueCount = AssetSecurity::issueCount(loaded.indexed.library.assets, loaded.indexed.graph, nowMs);
+        return loaded;
+    });
+    if (reading.isFinished()) {
+        show(reading.result());
+        return;
+    }
+    [](QPointer<AssetLibraryModel> self, QFuture<Loaded> reading, quint64 load) -> QCoro::Task<void> {
+        co_await reading;
+        if (self && load == self->m_load)
+            self->show(reading.result());
+    }(this, reading, load);
+}
+
+void AssetLibraryModel::show(Loaded loaded)
+{
+    m_library = std::move(loaded.indexed.library);
+    m_graph = std::move(loaded.indexed.graph);
+    m_issueCount = loaded.issueCount;
     refilter();
     emit contentChanged();
     emit chipsChanged();
+    emit filterChanged(); // what is shown of them
 }
 
 void AssetLibraryModel::refilter()
@@ -82,11 +107,24 @@ void AssetLibraryModel::refilter()
     endResetModel();
 }
 
+void AssetLibraryModel::showMore()
+{
+    if (!hasMore())
+        return;
+    // The page's end goes on by a page, past the rows there are: rows a save adds show too.
+    const int first = rowCount();
+    beginInsertRows({}, first, int(std::min(m_shown.size(), m_pageEnd + rowsPerPage)) - 1);
+    m_pageEnd += rowsPerPage;
+    endInsertRows();
+    emit filterChanged();
+}
+
 void AssetLibraryModel::setQuery(const QString &query)
 {
     if (query == m_query)
         return;
     m_query = query;
+    m_pageEnd = rowsPerPage;
     refilter();
     emit filterChanged();
 }
@@ -98,6 +136,7 @@ void AssetLibraryModel::setKindFilter(int kind)
     if (kind == m_kindFilter && (kind < 0 || !m_favoritesOnly))
         return;
     m_kindFilter = kind;
+    m_pageEnd = rowsPerPage;
     if (kind >= 0)
         m_favoritesOnly = false;
     refilter();
@@ -110,6 +149,7 @@ void AssetLibraryModel::setFavoritesOnly(bool on)
     if (on == m_favoritesOnly && (!on || m_kindFilter < 0))
         return;
     m_favoritesOnly = on;
+    m_pageEnd = rowsPerPage;
     if (on)
         m_kindFilter = -1;
     refilter();
@@ -152,12 +192,12 @@ QString AssetLibraryModel::badge(const Asset &asset, int dependents)
 
 int AssetLibraryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    return parent.isValid() ? 0 : int(std::min(m_shown.size(), m_pageEnd));
 }
 
 QVariant AssetLibraryModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_shown.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Asset &asset = m_library.assets.at(m_shown.at(index.row()));
     switch (role) {

@@ -49,6 +49,13 @@ AssetLibrary AssetRepository::library() const
                                      m_store.all<AssetRelationRecord>());
 }
 
+AssetRepository::IndexedLibrary AssetRepository::indexedLibrary(DataStore &store)
+{
+    IndexedLibrary indexed{AssetRepository(store).library(), {}};
+    indexed.graph = AssetGraph(indexed.library.assets, indexed.library.relations);
+    return indexed;
+}
+
 std::shared_ptr<AssetRecord> AssetRepository::record(qint64 assetId) const
 {
     return m_store.first<AssetRecord>(AssetRecord::q(AssetRecord::f_id) == assetId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssetGraph.h"
 #include "AssetModels.h"
 #include "AssetVault.h"
 
@@ -33,6 +34,13 @@ public:
     DataStore &store() const { return m_store; }
 
     AssetLibrary library() const;
+    // The library with its graph, from `store` only: a screen builds it on a worker over a reader.
+    struct IndexedLibrary
+    {
+        AssetLibrary library;
+        AssetGraph graph;
+    };
+    static IndexedLibrary indexedLibrary(DataStore &store);
     // The models of the library (assets, their fields and relations), whose saves change it.
     static QSet<QString> libraryModels();
     // The model of the vault's keys, whose saves change the vault's state.

@@ -17,10 +17,14 @@
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...]
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
+#include "BackupServices.h"
+#include "ChatViewModel.h"
 #include "ContextLoader.h"
+#include "DataScreenModel.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
@@ -310,8 +314,8 @@ int screens(const QString &dir)
     // before the screens are timed.
     settle([] {}, {}, 30'000);
 
-    SidebarNavigation &sidebar = app.shell().sidebarNavigation();
-    Navigator &navigator = app.shell().navigator();
+    SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
+    Navigator &navigator = *app.screens().navigator();
     const auto measure = [&](const QString &name, const std::function<void()> &action,
                              const std::function<bool()> &ready = {}) {
         probe.reset();
@@ -323,7 +327,7 @@ int screens(const QString &dir)
     };
     const QStringList entries = [&] {
         QStringList out;
-        const SidebarModel &model = app.shell().sidebar();
+        const SidebarModel &model = *app.screens().sidebarModel();
         for (int row = 0; row < model.rowCount(); ++row)
             out << model.data(model.index(row), SidebarModel::RawRole).toString();
         return out;
@@ -377,7 +381,7 @@ int screens(const QString &dir)
     const QString prompt = QCoro::waitFor(context.roundPrompt(QStringLiteral("今天有什么要注意的")));
     report(QStringLiteral("system_prompt_chars"), double(prompt.size()));
     model.enqueue(FakeLLMServer::textStream({QStringLiteral("好的。")}));
-    auto *chat = window->property("chat").value<QObject *>();
+    QObject *chat = app.screens().chat();
     navigator.setChatPresented(true);
     QMetaObject::invokeMethod(chat, "newConversation");
     QMetaObject::invokeMethod(chat, "send", Q_ARG(QString, QStringLiteral("今天有什么要注意的")));
@@ -410,10 +414,10 @@ int firstSync(const QString &dir, quint16 port)
     report(QStringLiteral("first_sync_s"), msSince(start) / 1000.0);
     report(QStringLiteral("first_sync_block_ms"), probe.worstMs());
     report(QStringLiteral("first_sync_peak_mb"), memoryMB("VmHWM:"));
-    // What the pass leaves behind: its log emptied and its freed memory given back, on workers
-    // after it ended.
+    // What the pass leaves behind: its log cut to its first frame and its freed memory given
+    // back, on workers after it ended.
     const QString syncPath = appDataDirectory() + QStringLiteral("/sync.sqlite");
-    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() == 0; }, 10'000);
+    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() < 64 * 1024; }, 10'000);
     QTest::qWait(500);
     report(QStringLiteral("first_sync_resident_mb"), memoryMB("VmRSS:"));
     report(QStringLiteral("first_sync_ok"), enabled && engine.lastError().isEmpty() && engine.pendingCount() == 0 ? 1 : 0);
@@ -440,7 +444,7 @@ int backupExport(const QString &dir)
     settle([] {}, [&] { return window->property("contentReady").toBool(); });
     // As for the screens: what the start leaves running ends before the export is timed.
     settle([] {}, {}, 30'000);
-    QObject *data = window->property("dataScreen").value<QObject *>();
+    QObject *data = app.screens().dataScreen();
     if (!data)
         return 1;
     QObject gui;

@@ -40,8 +40,10 @@ const Day kProactiveToday{2026, 12, 15};
 class ProactiveTest : public OndravaTest
 {
 protected:
-    ProactiveTest()
-        : context(*storage, settings, made.configs, [] { return std::nullopt; }, {})
+    // In a file, the care check's reads run on a worker over a reader of their own.
+    explicit ProactiveTest(bool inFile = false)
+        : storage(inFile ? DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr) : DataStore::inMemory()),
+          context(*storage, settings, made.configs, [] { return std::nullopt; }, {})
     {
         EXPECT_TRUE(server.start());
         LLMConfig llm{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试服务")};
@@ -87,7 +89,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     FakeLLMServer server;
     QNetworkAccessManager network;
-    std::unique_ptr<DataStore> storage = DataStore::inMemory();
+    std::unique_ptr<DataStore> storage;
     TestSettings made;
     UserPreferences &settings = made.preferences;
     ContextLoader context;
@@ -331,6 +333,32 @@ TEST_F(ProactiveTest, OverdueStepsOfActiveGoalsOnly)
     care();
     const auto sent = server.requests().value(0).json()["messages"][1]["content"].get<std::string>();
     EXPECT_NE(sent.find("目标步骤已逾期：目标1：昨天\n"), std::string::npos);
+}
+
+class ProactiveInFileTest : public ProactiveTest
+{
+protected:
+    ProactiveInFileTest() : ProactiveTest(true) {}
+};
+
+TEST_F(ProactiveInFileTest, CareReadsWhatWasJustWrittenOffTheGuiThread)
+{
+    ASSERT_TRUE(storage->hasFile());
+    lowMood();
+    auto goal = std::make_shared<Goal>(Goal::RebuildTag{});
+    goal->setId(7);
+    goal->setTitle(QStringLiteral("跑完半马"));
+    goal->setStatus(QStringLiteral("active"));
+    storage->context().insert(goal);
+    // Not saved yet: the reader must still see both.
+    reply(R"({"push":true,"title":"早点休息"})");
+    at(21, 0);
+    EXPECT_EQ(care().kind, Kind::pushed);
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto messages = server.requests().value(0).json()["messages"];
+    EXPECT_NE(messages[0]["content"].get<std::string>().find("跑完半马"), std::string::npos);
+    EXPECT_NE(messages[1]["content"].get<std::string>().find("心情"), std::string::npos);
+    EXPECT_TRUE(storage->inboxItem(QStringLiteral("care:2026-12-15")));
 }
 
 TEST_F(ProactiveTest, InboxItemsThatCannotBeSavedAreFailures)

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppRouter.h"
 #include "InstanceBus.h"
@@ -38,7 +39,7 @@ protected:
 
 TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
 {
-    Navigator &nav = app->shell().navigator();
+    Navigator &nav = *app->screens().navigator();
     nav.go(Route::make(Route::Case::people));
     InstanceBus caller(service);
     EXPECT_EQ(caller.sendAsk(QStringLiteral("今天有什么安排"), 5000), QString());
@@ -54,8 +55,8 @@ TEST_F(AskTest, WithoutAResponderTheMainWindowTakesTheRequestIntoTheChat)
     EXPECT_FALSE(app->container().router().pending().has_value());
     EXPECT_TRUE(nav.chatPresented());
     // The sidebar's stacks are not touched.
-    EXPECT_EQ(app->shell().sidebarNavigation().path(SidebarItem::people).size(), 0);
-    EXPECT_EQ(app->shell().sidebarNavigation().selectionRaw(), QStringLiteral("people"));
+    EXPECT_EQ(app->screens().sidebarNavigation()->path(SidebarItem::people).size(), 0);
+    EXPECT_EQ(app->screens().sidebarNavigation()->selectionRaw(), QStringLiteral("people"));
 }
 
 TEST_F(AskTest, AChatResponderAnswersTheCallerLater)

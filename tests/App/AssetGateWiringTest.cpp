@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "TestSettings.h"
 #include "AppDelegate.h"
@@ -55,7 +56,7 @@ protected:
         owner->answer = false;
         environment.ownerAuthenticator = owner;
     }
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
 };
 
@@ -74,10 +75,10 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
-        app.shell().sidebarNavigation().openItem(QStringLiteral("assets"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("assets"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return findVisible(window->contentItem(), "vault-locked"); }, 2000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == 1; }, 2000));
-        app.shell().navigator().go(Route::numbered(Route::Case::assetEdit, 0));
+        app.screens().navigator()->go(Route::numbered(Route::Case::assetEdit, 0));
         ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == 2; }, 2000));
         EXPECT_TRUE(findVisible(window->contentItem(), "vault-locked"));
 
@@ -89,7 +90,7 @@ TEST_F(AssetGateWiringTest, AssetScreensStayBehindTheRecordsLock)
         QMetaObject::invokeMethod(button, "clicked");
         ASSERT_TRUE(QTest::qWaitFor([&] { return countVisible(window->contentItem(), "vault-locked") < locked; }, 2000));
         // A gate made after that starts open.
-        QObject *screens = window->property("recordScreens").value<QObject *>();
+        QObject *screens = app.screens().property("recordScreens").value<QObject *>();
         ASSERT_TRUE(screens);
         QObject *made = nullptr;
         ASSERT_TRUE(QMetaObject::invokeMethod(screens, "gate", Q_RETURN_ARG(QObject *, made)));
@@ -117,11 +118,11 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
-        auto *chat = qobject_cast<ChatViewModel *>(window->property("chat").value<QObject *>());
+        auto *chat = qobject_cast<ChatViewModel *>(app.screens().property("chat").value<QObject *>());
         ASSERT_TRUE(chat);
         EXPECT_EQ(&chat->docSecrets()->authenticator(), owner.get());
 
-        QObject *settings = window->property("settingsScreens").value<QObject *>();
+        QObject *settings = app.screens().property("settingsScreens").value<QObject *>();
         ASSERT_TRUE(settings);
         QObject *home = nullptr;
         ASSERT_TRUE(QMetaObject::invokeMethod(settings, "home", Q_RETURN_ARG(QObject *, home)));
@@ -132,8 +133,8 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !preferences->vaultLock(); }, 2000));
         EXPECT_EQ(owner->asked, 1);
 
-        auto *sync = qobject_cast<SyncScreens *>(window->property("syncScreens").value<QObject *>());
-        auto *family = qobject_cast<FamilyScreens *>(window->property("familyScreens").value<QObject *>());
+        auto *sync = qobject_cast<SyncScreens *>(app.screens().property("syncScreens").value<QObject *>());
+        auto *family = qobject_cast<FamilyScreens *>(app.screens().property("familyScreens").value<QObject *>());
         ASSERT_TRUE(sync && family);
         int answered = 0;
         sync->authenticate(QStringLiteral("同步"), window, [&](bool ok) { answered += ok; });

@@ -1,5 +1,6 @@
 // Back in the real window: every screen pushed on the detail column leads one step back, by its
 // back arrow and by Ctrl+[, and an entry's own screen shows no back arrow.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
@@ -63,7 +64,7 @@ TEST_F(BackJourneyTest, NoEntrysOwnScreenShowsABackArrow)
         ASSERT_NE(window, nullptr);
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
-        SidebarNavigation &mac = app->shell().sidebarNavigation();
+        SidebarNavigation &mac = *app->screens().sidebarNavigation();
         QStringList entries = rootView->property("rootScreens").toMap().keys();
         entries << QStringLiteral("home") << QStringLiteral("goals");
         for (const QString &entry : entries) {
@@ -93,8 +94,8 @@ TEST_F(BackJourneyTest, EveryPushedScreenStepsBackOnceByItsArrowAndByCtrlBracket
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
-        SidebarNavigation &mac = app->shell().sidebarNavigation();
-        Navigator &nav = app->shell().navigator();
+        SidebarNavigation &mac = *app->screens().sidebarNavigation();
+        Navigator &nav = *app->screens().navigator();
 
         // Each route is pushed over the data screen: one step back shows the data screen again,
         // two would leave the settings' own screen.

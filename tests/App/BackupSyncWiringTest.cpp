@@ -1,5 +1,6 @@
 // A restore on one device of a circle, through the data screen of real containers kept in
 // step by the project's relay on 127.0.0.1.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "BackupData.h"
@@ -56,7 +57,7 @@ protected:
 
     static void restore(OndravaApplication &app, const QString &path, bool onlyThisDevice)
     {
-        auto *screen = qobject_cast<DataScreenModel *>(app.shell().windowProperties().value("dataScreen").value<QObject *>());
+        auto *screen = qobject_cast<DataScreenModel *>(app.screens().dataScreen());
         ASSERT_NE(screen, nullptr);
         screen->pickFile(QUrl::fromLocalFile(path));
         ASSERT_EVENTUALLY(screen->restoreChoiceOpen());

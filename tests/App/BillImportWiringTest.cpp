@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDelegate.h"
 #include "OndravaApplication.h"
@@ -33,8 +34,8 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
         ASSERT_NE(window, nullptr);
         ASSERT_FALSE(window->property("firstFrameDrawn").toBool());
 
-        QObject *screens = window->property("connectorScreens").value<QObject *>();
-        QObject *filing = window->property("filing").value<QObject *>();
+        QObject *screens = app.screens().property("connectorScreens").value<QObject *>();
+        QObject *filing = app.screens().property("filing").value<QObject *>();
         ASSERT_TRUE(screens && filing);
         QObject *page = nullptr;
         QMetaObject::invokeMethod(screens, "dataSourcesScreen", Q_RETURN_ARG(QObject *, page));
@@ -79,7 +80,7 @@ TEST_F(BillImportWiringTest, AFileOpenedWithTheProgramBringsTheWindowBack)
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
-        QObject *filing = window->property("filing").value<QObject *>();
+        QObject *filing = app.screens().property("filing").value<QObject *>();
         ASSERT_TRUE(filing);
         window->close();
         ASSERT_FALSE(app.hasVisibleMainWindow());

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "CalendarServices.h"
 #include "CalendarToolModel.h"
@@ -61,7 +62,7 @@ protected:
         InMemoryAppTest::SetUp();
         calendars->entries << CalendarEntry{QStringLiteral("董事会"), today.localDate(9 * 60), today.localDate(10 * 60),
                                             false, {}, false};
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.calendars = calendars;
         container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
@@ -100,7 +101,7 @@ bool hasTitle(const QList<CalendarEvent> &items, const QString &title)
 TEST_F(CalendarReadWiringTest, TheCalendarScreenReadsOffTheGuiThreadAndFillsWhenTheReadEnds)
 {
     OndravaApplication app(std::move(container), nullptr);
-    CalendarToolModel model(app.shell().calendarServices());
+    CalendarToolModel model(app.screens().calendarServices());
     ASSERT_NO_FATAL_FAILURE(expectTheEventLoopRuns());
     EXPECT_TRUE(model.eventsLoading());
     EXPECT_FALSE(hasTitle(model.selectedItems(), QStringLiteral("董事会")));

@@ -1,5 +1,6 @@
 // The chat's cards as a user meets them in the real window: a passport card leads to its record
 // once, under 档案库, with the number kept behind the same owner check as on the card.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "ChatViewModel.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
         auto container = containerOver(server, environment);
         ASSERT_TRUE(container);
@@ -73,16 +74,16 @@ protected:
 
 TEST_F(ChatCardJourneyTest, APassportCardOpensItsRecordUnderTheVaultWithTheNumberStillGuarded)
 {
-    SidebarNavigation &navigation = app->shell().sidebarNavigation();
+    SidebarNavigation &navigation = *app->screens().sidebarNavigation();
     // The user was in 设置 → 模型 when the chat answered.
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("sidebar-settings"))));
-    app->shell().navigator().goTo(QStringLiteral("model"));
+    app->screens().navigator()->goTo(QStringLiteral("model"));
     ASSERT_EVENTUALLY(navigation.currentPath().size() == 1);
 
     server.enqueue(FakeLLMServer::toolCallStream(
         {{QStringLiteral("call_1"), QStringLiteral("get_document"), QStringLiteral(R"({"type":"passport"})")}}));
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("这是你的护照。")}));
-    app->shell().navigator().setChatPresented(true);
+    app->screens().navigator()->setChatPresented(true);
     app->chatViewModel().send(QStringLiteral("我的护照号是多少"));
 
     // One way to the record beside the reveal chip, not two.

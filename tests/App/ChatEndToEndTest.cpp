@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
@@ -154,7 +155,7 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
     {
         OndravaApplication app(std::move(built), nullptr);
         ASSERT_NE(shownMainWindow(app), nullptr);
-        HomeScreenModel &home = app.shell().home();
+        HomeScreenModel &home = *app.screens().homeModel();
         // The brief is saved before the request's end is reported: both are waited for.
         EXPECT_TRUE(QTest::qWaitFor([&] { return home.briefingState() == QLatin1String("brief") && !home.loading(); }, 10000));
         EXPECT_EQ(home.briefingHeadline(), QStringLiteral("今天两件事"));
@@ -162,7 +163,7 @@ TEST_F(ChatEndToEndTest, TheHomeScreenAsksForTodaysBriefOnceAndShowsIt)
         EXPECT_EQ(server.requests().size(), 1);
         // A brief item opens as a card in a new conversation, without a model request.
         home.openBriefingItem(0);
-        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(app.screens().navigator()->chatPresented());
         ASSERT_TRUE(app.chatViewModel().conversationId());
         const auto rows = app.container().store().messages(*app.chatViewModel().conversationId());
         ASSERT_EQ(rows.size(), 2);
@@ -193,12 +194,12 @@ TEST_F(ChatEndToEndTest, TheSettingsCommandOpensTheSettingsHomeAndOneService)
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(app.commands().canOpenSettings());
         app.commands().openSettings();
-        SidebarNavigation &mac = app.shell().sidebarNavigation();
+        SidebarNavigation &mac = *app.screens().sidebarNavigation();
         EXPECT_EQ(mac.selection(), SidebarItem::settings);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("settings-home")); }));
-        emit app.providerRequested(QStringLiteral("new"));
+        emit app.screens().providerRequested(QStringLiteral("new"));
         EXPECT_EQ(mac.path(SidebarItem::settings), QList<Route>{Route::texted(Route::Case::modelProvider, "new")});
-        emit app.settingsBackRequested();
+        emit app.screens().settingsBackRequested();
         EXPECT_TRUE(mac.path(SidebarItem::settings).isEmpty());
     }
     EXPECT_TRUE(noWarnings(warnings));

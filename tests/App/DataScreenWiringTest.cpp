@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "AppDelegate.h"
@@ -31,7 +32,7 @@ TEST_F(DataScreenWiringTest, TheDataRouteOpensTheDataScreen)
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
-        Navigator &nav = app.shell().navigator();
+        Navigator &nav = *app.screens().navigator();
         EXPECT_TRUE(nav.canShow(Route::Case::data));
         nav.goTo(QStringLiteral("data"), 0);
         ASSERT_TRUE(QTest::qWaitFor(

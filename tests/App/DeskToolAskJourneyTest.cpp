@@ -1,5 +1,6 @@
 // A desk tool hands its work to the assistant while the chat column is closed: the column
 // opens on the question and the answer arrives in it.
+#include "AppScreens.h"
 #include "CalculatorModel.h"
 #include "ClipboardStore.h"
 #include "FakeLLMServer.h"
@@ -33,7 +34,7 @@ protected:
         ASSERT_TRUE(container);
         container->preferences().setOnboarded(true);
         ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
-        ASSERT_FALSE(app->shell().navigator().chatPresented());
+        ASSERT_FALSE(app->screens().navigator()->chatPresented());
     }
     void TearDown() override
     {
@@ -83,7 +84,7 @@ protected:
     }
     void expectAnswered(const QString &question)
     {
-        ASSERT_EVENTUALLY(app->shell().navigator().chatPresented(), 5000);
+        ASSERT_EVENTUALLY(app->screens().navigator()->chatPresented(), 5000);
         ASSERT_EVENTUALLY(chatShows(question), 10000);
         ASSERT_EVENTUALLY(chatShows(QStringLiteral("岚朵的回答")), 10000);
         EXPECT_EQ(server.pending(), 0);
@@ -98,7 +99,7 @@ protected:
 TEST_F(DeskToolAskJourneyTest, TheCalculatorsQuestionIsAnswered)
 {
     app->container().calculator().setInput(QStringLiteral("6*7"));
-    app->shell().sidebarNavigation().openItem(QStringLiteral("calculator"));
+    app->screens().sidebarNavigation()->openItem(QStringLiteral("calculator"));
     ASSERT_TRUE(click(window, waitShown(window->contentItem(), QStringLiteral("calc-ask"))));
     expectAnswered(QStringLiteral("6*7"));
 }
@@ -107,7 +108,7 @@ TEST_F(DeskToolAskJourneyTest, TheCalculatorsQuestionIsAnswered)
 TEST_F(DeskToolAskJourneyTest, TheFormattersQuestionIsAnswered)
 {
     app->container().formatter().setInput(QStringLiteral(R"({"city": "杭州"})"));
-    app->shell().sidebarNavigation().openItem(QStringLiteral("formatter"));
+    app->screens().sidebarNavigation()->openItem(QStringLiteral("formatter"));
     ASSERT_TRUE(click(window, waitShown(window->contentItem(), QStringLiteral("formatter-explain"))));
     expectAnswered(QStringLiteral("杭州"));
 }

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "CalendarReader.h"
@@ -55,16 +56,16 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         calculator.setInput(QStringLiteral("6*7"));
         for (const bool dark : {false, true}) {
             app.container().appearance().apply(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            app.shell().sidebarNavigation().openItem(QStringLiteral("calculator"));
+            app.screens().sidebarNavigation()->openItem(QStringLiteral("calculator"));
             QQuickItem *view = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calculator-view")); }, 2000));
             EXPECT_EQ(findItem(view, "calc-result")->property("text").toString(), QStringLiteral("= 42"));
             EXPECT_FALSE(findItem(view, "tool-close")->isVisible());
-            app.shell().sidebarNavigation().openItem(QStringLiteral("markdown"));
+            app.screens().sidebarNavigation()->openItem(QStringLiteral("markdown"));
             QQuickItem *markdown = nullptr;
             ASSERT_TRUE(QTest::qWaitFor([&] { return (markdown = findItem(window->contentItem(), "markdown-preview")); }, 2000));
             EXPECT_TRUE(markdown->property("text").toString().contains(QStringLiteral("Markdown")));
-            app.shell().sidebarNavigation().openItem(QStringLiteral("inbox"));
+            app.screens().sidebarNavigation()->openItem(QStringLiteral("inbox"));
         }
 
         app.container().appearance().apply(QStringLiteral("system"));
@@ -96,13 +97,13 @@ TEST_F(DeskToolsWiringTest, SidebarShowsTheToolsOverTheSharedModels)
         EXPECT_TRUE(markdownPanel->isVisible());
         markdownPanel->close(false);
         calculator.askAssistant();
-        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(app.screens().navigator()->chatPresented());
         // The other desk tools' questions open the same chat.
         for (QObject *tool : {static_cast<QObject *>(&app.container().markdown()),
                               static_cast<QObject *>(&app.container().formatter())}) {
-            app.shell().navigator().setChatPresented(false);
+            app.screens().navigator()->setChatPresented(false);
             QMetaObject::invokeMethod(tool, "askAssistant");
-            EXPECT_TRUE(app.shell().navigator().chatPresented()) << tool->metaObject()->className();
+            EXPECT_TRUE(app.screens().navigator()->chatPresented()) << tool->metaObject()->className();
         }
         window->close();
     }
@@ -115,7 +116,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
 {
     WarningCollector warnings;
     {
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.calendars = std::make_shared<VdirCalendarStore>([] { return CalendarReader::folderIn(appDefaults()); },
                                                                     [] { return QStringList(); });
         auto container = inMemoryContainer(environment);
@@ -124,11 +125,11 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
 
-        app.shell().sidebarNavigation().openItem(QStringLiteral("calendar"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("calendar"));
         QQuickItem *view = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (view = findItem(window->contentItem(), "calendar-view")); }, 2000));
         EXPECT_FALSE(findItem(view, "tool-close")->isVisible());
-        EXPECT_EQ(app.shell().sidebarNavigation().selectionRaw(), QStringLiteral("calendar"));
+        EXPECT_EQ(app.screens().sidebarNavigation()->selectionRaw(), QStringLiteral("calendar"));
 
         // An event of the user's calendars joins today once calendar reading is switched on.
         const QString folder = CalendarReader::folderIn(appDefaults()) + QStringLiteral("/home");
@@ -156,12 +157,12 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         EXPECT_TRUE(findItem(floating, "tool-close")->isVisible());
 
         // Asking about the day from the panel brings the closed window back to the chat.
-        app.shell().navigator().setChatPresented(false);
+        app.screens().navigator()->setChatPresented(false);
         window->close();
         ASSERT_FALSE(app.hasVisibleMainWindow());
         QMetaObject::invokeMethod(floating->property("model").value<QObject *>(), "askAssistant");
         EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isVisible(); }, 2000));
-        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(app.screens().navigator()->chatPresented());
         EXPECT_TRUE(app.hasVisibleMainWindow());
         window->close();
     }
@@ -185,11 +186,11 @@ TEST_F(DeskToolsWiringTest, ClipboardAndFormatterAreScreensPanelsAndTrayRows)
         EXPECT_TRUE(offered.contains(QStringLiteral("clipboard")));
         EXPECT_TRUE(offered.contains(QStringLiteral("formatter")));
 
-        app.shell().sidebarNavigation().openItem(QStringLiteral("formatter"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("formatter"));
         QQuickItem *status = nullptr;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (status = findItem(window->contentItem(), "formatter-ok")); }, 2000));
         EXPECT_EQ(status->property("text").toString(), QStringLiteral("合法的 JSON · 1 行"));
-        app.shell().sidebarNavigation().openItem(QStringLiteral("clipboard"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("clipboard"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), "clipboard-search"); }, 2000));
 
         for (const char *id : {"clipboard", "formatter"}) {

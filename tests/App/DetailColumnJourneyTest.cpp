@@ -1,6 +1,7 @@
 // The detail column of a wide window: every screen shown in it, an entry's own or one pushed on
 // its stack, holds its header and content to the readable width, centred; and every route the
 // window knows leads to a screen of its own.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "InMemoryAppTest.h"
@@ -69,8 +70,8 @@ protected:
 TEST_F(DetailColumnJourneyTest, EveryEntrysScreenAndEveryPushedScreenHoldsItsContentToTheReadableWidth)
 {
     LanguageOverride chinese(QStringLiteral("zh"));
-    SidebarNavigation &mac = app->shell().sidebarNavigation();
-    Navigator &nav = app->shell().navigator();
+    SidebarNavigation &mac = *app->screens().sidebarNavigation();
+    Navigator &nav = *app->screens().navigator();
     // The desk tools lay themselves out over the whole column, with no screen frame.
     const QStringList deskTools = {"calendar", "clipboard", "formatter", "markdown", "calculator"};
     QStringList entries = rootView->property("rootScreens").toMap().keys();
@@ -99,8 +100,8 @@ TEST_F(DetailColumnJourneyTest, EveryEntrysScreenAndEveryPushedScreenHoldsItsCon
 
 TEST_F(DetailColumnJourneyTest, TheSyncRouteShowsTheAccountPage)
 {
-    SidebarNavigation &mac = app->shell().sidebarNavigation();
-    app->shell().navigator().go(Route::make(Route::Case::sync));
+    SidebarNavigation &mac = *app->screens().sidebarNavigation();
+    app->screens().navigator()->go(Route::make(Route::Case::sync));
     EXPECT_EQ(mac.currentPath().size(), 1);
     ASSERT_EVENTUALLY(shown(window, QStringLiteral("account-sync-block")) != nullptr, 3000);
     EXPECT_TRUE(shown(window, QStringLiteral("back-button")) != nullptr);

@@ -1,5 +1,6 @@
 // With no notification service, a statement offered from the Downloads folder waits in the
 // inbox of the real window; tapping it files it: the statement's import sheet opens.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "DataStore.h"
@@ -47,7 +48,7 @@ TEST_F(DownloadsInboxJourneyTest, AStatementOfferedWithoutNoticesIsFiledFromTheI
         const auto offers = app.container().store().all<InboxItem>();
         ASSERT_EQ(offers.size(), 1);
 
-        app.shell().sidebarNavigation().openItem(QStringLiteral("inbox"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("inbox"));
         QQuickItem *row = nullptr;
         const QString name = QStringLiteral("inbox-item-%1").arg(offers.first()->id());
         ASSERT_EVENTUALLY((row = shown(window, name)) != nullptr, 5000);

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppRouter.h"
@@ -49,7 +50,7 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
         QQuickWindow *window = app.mainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_EVENTUALLY(app.hasVisibleMainWindow(), 2000);
-        SidebarNavigation *mac = &app.shell().sidebarNavigation();
+        SidebarNavigation *mac = app.screens().sidebarNavigation();
         mac->setInvitingFamily(true);
         QObject *sheet = nullptr;
         ASSERT_EVENTUALLY((sheet = window->findChild<QObject *>(QStringLiteral("family-invite-sheet")))

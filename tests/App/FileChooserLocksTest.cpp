@@ -2,6 +2,7 @@
 // in a folder that exists, outside the data folder and the working directory, and listing the
 // data folder when the user goes there keeps every lock SQLite holds on the store (the locks of
 // a process go with the first close of any descriptor of the file, whoever opened it).
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
@@ -34,7 +35,7 @@ protected:
         MainWindowJourney::SetUp();
         // The pairing screen with its picture dialog sits behind the sign-in gate.
         appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
         QString error;
         auto container = AppContainer::make(
@@ -115,7 +116,7 @@ protected:
 
 TEST_F(FileChooserLocksTest, EveryDialogStartsElsewhereAndListingTheStoreKeepsItsLocks)
 {
-    Navigator &navigator = app->shell().navigator();
+    Navigator &navigator = *app->screens().navigator();
     checkDialog("statement", [&] {
         navigator.goTo(QStringLiteral("dataSources"));
         ASSERT_TRUE(click(window, waitShown(QStringLiteral("source-import-bill"))));
@@ -145,7 +146,7 @@ TEST_F(FileChooserLocksTest, EveryDialogStartsElsewhereAndListingTheStoreKeepsIt
 // The save dialog speaks the interface's Chinese: its button saves, its labels are translated.
 TEST_F(FileChooserLocksTest, TheSaveDialogSaysSaveInChinese)
 {
-    app->shell().navigator().goTo(QStringLiteral("data"));
+    app->screens().navigator()->goTo(QStringLiteral("data"));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-设置导入 / 导出密码")), QStringLiteral("correct horse")));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-再输一次")), QStringLiteral("correct horse")));

@@ -1,6 +1,7 @@
 // The file dialogs of the real window: each opens (the desktop's chooser, or Qt's own where the
 // desktop has none), takes the file the user chose and does its job; one that cannot open
 // says so.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
@@ -46,7 +47,7 @@ protected:
     void start()
     {
         // The owner proves who they are before a backup is written.
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
@@ -128,7 +129,7 @@ TEST_F(FileDialogJourneyTest, AStatementPickedInItsDialogIsImported)
     bill.write("交易时间,交易对方,商品,收/支,金额(元)\n2026-12-01 12:00:00,食堂,午饭,支出,¥23.50\n");
     bill.close();
 
-    app->shell().navigator().goTo(QStringLiteral("dataSources"));
+    app->screens().navigator()->goTo(QStringLiteral("dataSources"));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("source-import-bill"))));
     QObject *dialog = openDialog(QStringLiteral("bill-file-dialog"));
     ASSERT_NE(dialog, nullptr);
@@ -145,7 +146,7 @@ TEST_F(FileDialogJourneyTest, ABackupIsExportedAndRestoredThroughTheDialogs)
     ASSERT_TRUE(store->save());
     const QString target = env.path("backup.velmor");
 
-    app->shell().navigator().goTo(QStringLiteral("data"));
+    app->screens().navigator()->goTo(QStringLiteral("data"));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-设置导入 / 导出密码")), QStringLiteral("correct horse")));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-再输一次")), QStringLiteral("correct horse")));
@@ -160,7 +161,7 @@ TEST_F(FileDialogJourneyTest, ABackupIsExportedAndRestoredThroughTheDialogs)
     ASSERT_EQ(store->all<Note>().size(), 2);
 
     // The rows take taps again once the export has finished.
-    QObject *data = window->property("dataScreen").value<QObject *>();
+    QObject *data = app->screens().property("dataScreen").value<QObject *>();
     ASSERT_NE(data, nullptr);
     ASSERT_EVENTUALLY(!data->property("busy").toBool() && !save->property("visible").toBool(), 5000);
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-import"))));
@@ -185,7 +186,7 @@ TEST_F(FileDialogJourneyTest, ADocumentPhotoIsPickedInTheImageDialog)
     const QString file = env.path("passport.png");
     ASSERT_TRUE(picture.save(file));
 
-    app->shell().navigator().goTo(QStringLiteral("doc"), 0);
+    app->screens().navigator()->goTo(QStringLiteral("doc"), 0);
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("photo-add"))));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("image-source-file"))));
     QObject *dialog = openDialog(QStringLiteral("image-file-dialog"));
@@ -211,7 +212,7 @@ TEST_F(FileDialogJourneyTest, AQRCodePictureIsPickedInThePairingDialog)
     appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
     start();
     ASSERT_NE(window, nullptr);
-    app->shell().navigator().goTo(QStringLiteral("familyJoin"));
+    app->screens().navigator()->goTo(QStringLiteral("familyJoin"));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("pair-scan-picture"))));
     QObject *dialog = openDialog(QStringLiteral("pair-scan-file-dialog"));
     ASSERT_NE(dialog, nullptr);

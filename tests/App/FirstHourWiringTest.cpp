@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "TestSettings.h"
@@ -48,19 +49,19 @@ TEST_F(FirstHourWiringTest, TheSearchSheetReopensEmpty)
         QQuickItem *root = window->contentItem();
 
         QQuickItem *field = nullptr;
-        app.shell().sidebarNavigation().setSearching(true);
+        app.screens().sidebarNavigation()->setSearching(true);
         ASSERT_EVENTUALLY((field = findVisibleItem(root, QStringLiteral("search-field"))) && field->hasActiveFocus());
         typeText(window, QStringLiteral("hz"));
         ASSERT_EVENTUALLY(field->property("text").toString() == QStringLiteral("hz"));
-        app.shell().sidebarNavigation().setSearching(false);
+        app.screens().sidebarNavigation()->setSearching(false);
         ASSERT_EVENTUALLY(!field->isVisible());
 
-        app.shell().sidebarNavigation().setSearching(true);
+        app.screens().sidebarNavigation()->setSearching(true);
         ASSERT_EVENTUALLY(field->isVisible() && field->hasActiveFocus());
         EXPECT_EQ(field->property("text").toString(), QString());
         typeText(window, QStringLiteral("mm"));
         ASSERT_EVENTUALLY(field->property("text").toString() == QStringLiteral("mm"));
-        app.shell().sidebarNavigation().setSearching(false);
+        app.screens().sidebarNavigation()->setSearching(false);
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

@@ -1,6 +1,7 @@
 // A new user's first model service, in the real window: with none set up the chat says what is
 // missing instead of asking consent for a service nobody chose, the models of the service being
 // added are offered before it is saved, and the first service saved is the one the assistant uses.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "ChatViewModel.h"
@@ -50,7 +51,7 @@ TEST_F(FirstServiceJourneyTest, WithNoServiceTheChatSaysSoAndTheFirstServiceAdde
 {
     ServiceSettings &settings = app->container().settings();
     ASSERT_FALSE(settings.hasApiKey());
-    app->shell().navigator().setChatPresented(true);
+    app->screens().navigator()->setChatPresented(true);
     QQuickItem *composer = waitShown(QStringLiteral("问点什么，或让我帮你做点什么"));
     ASSERT_NE(composer, nullptr);
     ASSERT_TRUE(click(window, composer));

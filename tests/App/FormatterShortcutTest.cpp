@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "FindItem.h"
 #include "FormatterModel.h"
@@ -30,7 +31,7 @@ TEST_F(FormatterShortcutTest, ModeKeysWinWhileTheFormatterHasTheKeyboard)
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         FormatterModel &formatter = app.container().formatter();
-        SidebarNavigation &navigation = app.shell().sidebarNavigation();
+        SidebarNavigation &navigation = *app.screens().sidebarNavigation();
 
         navigation.openItem(QStringLiteral("formatter"));
         QQuickItem *input = nullptr;

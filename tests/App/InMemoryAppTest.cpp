@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "InMemoryAppTest.h"
 
 #include "AppDefaults.h"
@@ -15,7 +16,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContainer::Environment &environment)
+std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContainer::Deps &environment)
 {
     QString error;
     auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
@@ -25,7 +26,7 @@ std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContai
 }
 
 std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server,
-                                                             const AppContainer::Environment &environment)
+                                                             const AppContainer::Deps &environment)
 {
     auto container = inMemoryContainer(environment);
     if (!container)
@@ -69,7 +70,7 @@ QQuickWindow *InMemoryAppTest::shownMainWindow(const OndravaApplication &app)
 
 QStringList InMemoryAppTest::sidebarEntries(OndravaApplication &app)
 {
-    const SidebarModel &sidebar = app.shell().sidebar();
+    const SidebarModel &sidebar = *app.screens().sidebarModel();
     QStringList entries;
     for (int row = 0; row < sidebar.rowCount(); ++row)
         entries << sidebar.data(sidebar.index(row), SidebarModel::RawRole).toString();

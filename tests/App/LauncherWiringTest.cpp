@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AmbientMotion.h"
 #include "AppCatalog.h"
 #include "AppContainer.h"
@@ -50,7 +51,7 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
     entry.close();
 
     auto launcher = std::make_shared<RecordingLauncher>();
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.applicationLauncher = launcher;
     environment.applicationFolders = {folder.path()};
     auto container = inMemoryContainer(environment);
@@ -95,14 +96,14 @@ TEST_F(LauncherWiringTest, SearchCommandOpensTheGlobalSearchSheetFromAnEmptyQuer
         OndravaApplication app(std::move(container), nullptr);
         ASSERT_TRUE(app.commands().canSearch());
         app.commands().search();
-        ASSERT_TRUE(app.shell().sidebarNavigation().searching());
+        ASSERT_TRUE(app.screens().sidebarNavigation()->searching());
         QQuickWindow *window = app.mainWindow();
         ASSERT_TRUE(window);
         ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
         QQuickItem *field = findItem(window->contentItem(), QStringLiteral("search-field"));
         field->setProperty("text", QStringLiteral("hz"));
         QMetaObject::invokeMethod(field, "textEdited");
-        app.shell().sidebarNavigation().setSearching(false);
+        app.screens().sidebarNavigation()->setSearching(false);
         app.commands().search();
         ASSERT_EVENTUALLY(findItem(window->contentItem(), QStringLiteral("search-field")));
         EXPECT_TRUE(findItem(window->contentItem(), QStringLiteral("search-field"))->property("text").toString().isEmpty());

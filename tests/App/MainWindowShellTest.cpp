@@ -1,3 +1,5 @@
+#include "AppCommands.h"
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
@@ -23,7 +25,7 @@ protected:
     std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
     DataStore &store() { return app->container().store(); }
-    MainWindowShell &shell() { return app->shell(); }
+    AppScreens &screens() { return app->screens(); }
 };
 
 std::shared_ptr<InboxItem> inboxItem(qint64 id, bool read, bool dismissed)
@@ -36,7 +38,7 @@ std::shared_ptr<InboxItem> inboxItem(qint64 id, bool read, bool dismissed)
 
 TEST_F(MainWindowShellTest, InboxBadgeCountsUnreadItemsAndWaitingApprovals)
 {
-    EXPECT_EQ(shell().sidebar().inboxBadge(), 0);
+    EXPECT_EQ(screens().sidebarModel()->inboxBadge(), 0);
     auto &c = store().context();
     c.insert(inboxItem(1, false, false));
     c.insert(inboxItem(2, false, false));
@@ -54,7 +56,7 @@ TEST_F(MainWindowShellTest, InboxBadgeCountsUnreadItemsAndWaitingApprovals)
     store().conversations().append(waiting);
     store().conversations().append(decided);
     store().save();
-    EXPECT_EQ(shell().sidebar().inboxBadge(), 3);
+    EXPECT_EQ(screens().sidebarModel()->inboxBadge(), 3);
 }
 
 TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheChat)
@@ -65,10 +67,10 @@ TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheCh
                                                         today.adding(20).dayNumber(), "", std::nullopt, now, now,
                                                         std::nullopt));
     store().save();
-    HomeScreenModel &home = shell().home();
+    HomeScreenModel &home = *screens().homeModel();
     ASSERT_EQ(home.upcoming().size(), 1);
     home.openUpcoming(0);
-    Navigator &nav = shell().navigator();
+    Navigator &nav = *screens().navigator();
     EXPECT_TRUE(nav.chatPresented());
     const auto conversation = app->chatViewModel().conversationId();
     ASSERT_TRUE(conversation);
@@ -78,7 +80,7 @@ TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheCh
     EXPECT_TRUE(rows[0].content.startsWith(QStringLiteral("[用户从首页点开] 护照")));
     EXPECT_EQ(rows[1].role, QStringLiteral("card"));
     // The sidebar stays where it was.
-    EXPECT_EQ(shell().sidebarNavigation().selection(), SidebarItem::home);
+    EXPECT_EQ(screens().sidebarNavigation()->selection(), SidebarItem::home);
 }
 
 TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)
@@ -89,7 +91,7 @@ TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)
     ASSERT_NE(view, nullptr);
     QStringList expected{QStringLiteral("home"), QStringLiteral("goals")};
     expected += view->property("rootScreens").toMap().keys();
-    QStringList offered = shell().sidebar().offered();
+    QStringList offered = screens().sidebarModel()->offered();
     std::sort(offered.begin(), offered.end());
     std::sort(expected.begin(), expected.end());
     expected.removeDuplicates();
@@ -99,7 +101,7 @@ TEST_F(MainWindowShellTest, TheSidebarOffersOnlyEntriesWhoseScreensTheWindowHas)
 TEST_F(MainWindowShellTest, ExportingTheChatLogCreatesTheFileAndOpensItsFolder)
 {
     QList<QUrl> opened;
-    shell().openUrl = [&](const QUrl &url) { opened << url; };
+    screens().openUrl = [&](const QUrl &url) { opened << url; };
     ASSERT_TRUE(app->commands().canExportChatLog());
     app->commands().exportChatLog();
     ASSERT_EQ(opened.size(), 1);

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
@@ -71,7 +72,7 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
 
         // The window shows the root view over the shell; the chat column waits for the toggle.
-        Navigator &nav = app.shell().navigator();
+        Navigator &nav = *app.screens().navigator();
         ASSERT_NE(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         // A first launch shows the welcome sheet, whose account step holds the account's sign-in form.
         ASSERT_FALSE(app.container().preferences().onboarded());
@@ -96,13 +97,13 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         QObject *column = window->findChild<QObject *>(QStringLiteral("chat-column"));
         ASSERT_NE(column, nullptr);
         QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("model")), Q_ARG(QVariant, QVariant()));
-        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
+        EXPECT_EQ(app.screens().sidebarNavigation()->path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
         QMetaObject::invokeMethod(column, "openRoute", Q_ARG(QString, QStringLiteral("goal")), Q_ARG(QVariant, 4));
-        EXPECT_EQ(app.shell().sidebarNavigation().selection(), SidebarItem::goals);
-        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::goals), QList<Route>{Route::numbered(Route::Case::goal, 4)});
-        EXPECT_EQ(app.shell().sidebarNavigation().path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
+        EXPECT_EQ(app.screens().sidebarNavigation()->selection(), SidebarItem::goals);
+        EXPECT_EQ(app.screens().sidebarNavigation()->path(SidebarItem::goals), QList<Route>{Route::numbered(Route::Case::goal, 4)});
+        EXPECT_EQ(app.screens().sidebarNavigation()->path(SidebarItem::settings), QList<Route>{Route::make(Route::Case::model)});
         EXPECT_TRUE(nav.chatPresented());
-        app.shell().sidebarNavigation().openItem(QStringLiteral("home"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("home"));
         // The toolbar's toggle reaches the menu title too.
         nav.toggleChat();
         EXPECT_EQ(app.commands().toggleChatTitle(), QStringLiteral("显示对话"));
@@ -179,16 +180,16 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 
         // 设置… opens the settings home in the detail column, no window of its own.
         app.commands().openSettings();
-        EXPECT_EQ(app.shell().sidebarNavigation().selection(), SidebarItem::settings);
-        EXPECT_TRUE(app.shell().sidebarNavigation().path(SidebarItem::settings).isEmpty());
+        EXPECT_EQ(app.screens().sidebarNavigation()->selection(), SidebarItem::settings);
+        EXPECT_TRUE(app.screens().sidebarNavigation()->path(SidebarItem::settings).isEmpty());
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("settings-home")); }, 2000));
         EXPECT_EQ(window->findChild<QQuickWindow *>(QStringLiteral("settings-window")), nullptr);
         nav.go(Route::make(Route::Case::memories));
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("memories-screen")); }, 2000));
         nav.go(Route::numbered(Route::Case::goal, 3));
         app.commands().openItem(QStringLiteral("goals"));
-        EXPECT_EQ(app.shell().sidebarNavigation().selection(), SidebarItem::goals);
-        EXPECT_TRUE(app.shell().sidebarNavigation().path(SidebarItem::goals).isEmpty());
+        EXPECT_EQ(app.screens().sidebarNavigation()->selection(), SidebarItem::goals);
+        EXPECT_TRUE(app.screens().sidebarNavigation()->path(SidebarItem::goals).isEmpty());
 
         auto checker = std::make_shared<UpdateChecker>(AppKind::mac, QStringLiteral("1.0"), appDefaults(),
                                                        UpdateHTTP{}, QUrl(), [] { return qint64(1000); });
@@ -240,7 +241,7 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         }
         EXPECT_TRUE(reading->isReady()) << reading->errorString().toStdString();
         QString error;
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.whileWaiting = &OndravaApplication::serveMainWindowLoading;
         auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
         ASSERT_TRUE(container) << error.toStdString();
@@ -364,7 +365,7 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
             }
             return false;
         };
-        SidebarNavigation &mac = app.shell().sidebarNavigation();
+        SidebarNavigation &mac = *app.screens().sidebarNavigation();
         const QStringList entries = rootView->property("rootScreens").toMap().keys();
         ASSERT_GE(entries.size(), 10);
         for (const QString &entry : entries) {
@@ -377,14 +378,14 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
         for (const QString &route : routes) {
             SCOPED_TRACE(route.toStdString());
             mac.openItem(QStringLiteral("me"));
-            app.shell().navigator().goTo(route);
+            app.screens().navigator()->goTo(route);
             // A route of an entry's name opens that entry.
             const QString shown = entries.contains(route) ? QString() : route;
             EXPECT_TRUE(QTest::qWaitFor([&] { return shows(shown); }, 2000));
         }
 
         // The chat column and the search palette are pages too, made when first asked for.
-        app.shell().navigator().setChatPresented(true);
+        app.screens().navigator()->setChatPresented(true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("chat-column")); }, 2000));
         mac.setSearching(true);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->findChild<QObject *>(QStringLiteral("search-sheet")); }, 2000));
@@ -408,7 +409,7 @@ TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
-        SidebarNavigation &sidebar = app.shell().sidebarNavigation();
+        SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
         sidebar.openItem(QStringLiteral("finance"));
         QQuickItem *spent = nullptr;
         ASSERT_EVENTUALLY((spent = findItem(window->contentItem(), QStringLiteral("finance-spent"))));

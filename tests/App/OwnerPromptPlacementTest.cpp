@@ -1,5 +1,6 @@
 // The application's own owner-password prompt is a dialog of the window that asked, over its
 // middle: where no desktop agent can ask, the owner check of the real container opens it.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "InMemoryAppTest.h"
 #include "UserPreferences.h"
@@ -35,7 +36,7 @@ TEST_F(OwnerPromptPlacementTest, ThePromptIsADialogCentredOverTheWindowThatAsked
 {
     WarningCollector warnings;
     {
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         // Polkit on a bus where it does not run: the check falls back to the application's prompt.
         environment.ownerAuthenticator = std::make_shared<PolkitOwnerAuthenticator>(
             PolkitOwnerAuthenticator::Bus::session, QStringLiteral("org.ondrava.test.NoPolkit"));
@@ -49,7 +50,7 @@ TEST_F(OwnerPromptPlacementTest, ThePromptIsADialogCentredOverTheWindowThatAsked
         window->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
-        app.shell().navigator().goTo(QStringLiteral("data"));
+        app.screens().navigator()->goTo(QStringLiteral("data"));
         QQuickItem *row = nullptr;
         ASSERT_EVENTUALLY((row = shown(window, QStringLiteral("backup-export"))) != nullptr, 5000);
         ASSERT_TRUE(click(window, row));

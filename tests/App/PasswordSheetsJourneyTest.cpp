@@ -1,6 +1,7 @@
 // The password sheets of the backup and the vault in the real window, driven with the keyboard:
 // Enter submits, an old error goes once the user types again, and a sheet opened again starts
 // empty.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "AssetVault.h"
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         MainWindowJourney::SetUp();
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
@@ -77,7 +78,7 @@ TEST_F(PasswordSheetsJourneyTest, TheBackupSheetsTakeEnterAndForgetTheirPassword
 {
     const QString password = QStringLiteral("设置导入 / 导出密码");
     const QString confirm = QStringLiteral("再输一次");
-    app->shell().navigator().goTo(QStringLiteral("data"));
+    app->screens().navigator()->goTo(QStringLiteral("data"));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-") + password), QStringLiteral("correct horse")));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-") + confirm), QStringLiteral("correct horse")));
@@ -95,7 +96,7 @@ TEST_F(PasswordSheetsJourneyTest, TheBackupSheetsTakeEnterAndForgetTheirPassword
     ASSERT_NO_FATAL_FAILURE(choose(target));
     ASSERT_EVENTUALLY(QFile(target).size() > 0, 10000);
 
-    QObject *data = window->property("dataScreen").value<QObject *>();
+    QObject *data = app->screens().property("dataScreen").value<QObject *>();
     ASSERT_NE(data, nullptr);
     ASSERT_EVENTUALLY(!data->property("busy").toBool() && !openDialog(), 5000);
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-import"))));
@@ -115,7 +116,7 @@ TEST_F(PasswordSheetsJourneyTest, TheBackupSheetsTakeEnterAndForgetTheirPassword
 TEST_F(PasswordSheetsJourneyTest, TheMasterPasswordTakesEnterAndDropsItsError)
 {
     AssetVault &vault = app->container().assetVault();
-    app->shell().navigator().go(Route::numbered(Route::Case::assetEdit, 0));
+    app->screens().navigator()->go(Route::numbered(Route::Case::assetEdit, 0));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-名称")), QStringLiteral("GitHub")));
     QQuickItem *secret = nullptr;
     ASSERT_EVENTUALLY((secret = shownStartingWith(QStringLiteral("asset-secret-"))) != nullptr, 5000);
@@ -135,7 +136,7 @@ TEST_F(PasswordSheetsJourneyTest, TheMasterPasswordTakesEnterAndDropsItsError)
     ASSERT_EVENTUALLY(!shown(window, QStringLiteral("vault-unlock-sheet")), 5000);
 
     vault.lock();
-    app->shell().navigator().go(Route::numbered(Route::Case::assetEdit, 1));
+    app->screens().navigator()->go(Route::numbered(Route::Case::assetEdit, 1));
     ASSERT_EVENTUALLY((secret = shownStartingWith(QStringLiteral("asset-secret-"))) != nullptr, 5000);
     ASSERT_TRUE(fill(window, secret, QStringLiteral("Hunter3-Secret!")));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("asset-save"))));

@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "AppDelegate.h"
@@ -41,11 +42,11 @@ TEST_F(PlanScreensWiringTest, RepaymentsPlanAndEditorOpenInTheWindow)
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
-        Navigator &nav = app.shell().navigator();
+        Navigator &nav = *app.screens().navigator();
         EXPECT_TRUE(nav.canShow(Route::Case::repayments));
         EXPECT_TRUE(nav.canShow(Route::Case::plan));
 
-        app.shell().sidebarNavigation().openItem(QStringLiteral("repayments"));
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("repayments"));
         const QString row = QStringLiteral("plan-row-%1").arg(plan->id());
         ASSERT_TRUE(QTest::qWaitFor([&] { return findVisibleItem(window->contentItem(), row) != nullptr; }, 2000));
 

@@ -1,6 +1,7 @@
 // The record screens as a user meets them in the real window: a record is added, opened again
 // from its list, from a chat card and from a search hit showing what was saved, edited in place
 // (never stored twice) and left with back.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
@@ -33,7 +34,7 @@ class RecordJourneyTest : public MainWindowJourney
 protected:
     void SetUp() override
     {
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);
@@ -42,8 +43,8 @@ protected:
         open(std::move(container));
     }
 
-    SidebarNavigation &navigation() { return app->shell().sidebarNavigation(); }
-    Navigator &nav() { return app->shell().navigator(); }
+    SidebarNavigation &navigation() { return *app->screens().sidebarNavigation(); }
+    Navigator &nav() { return *app->screens().navigator(); }
     QQuickItem *waitText(const QString &text)
     {
         QQuickItem *item = nullptr;

@@ -1,6 +1,7 @@
 // The one notice of changed records is the store's save: the reminder scheduler and the
 // screens follow the saves of the records they read, whoever wrote them, and leave the saves of
 // other records alone. Over the application as the program makes it.
+#include "AppScreens.h"
 #include "ActionLog.h"
 #include "AppContainer.h"
 #include "AppLanguage.h"
@@ -41,7 +42,7 @@ protected:
     DataStore &store() const { return container().store(); }
     QObject *window(const char *name) const
     {
-        return app->shell().windowProperties().value(QString::fromLatin1(name)).value<QObject *>();
+        return app->screens().property(name).value<QObject *>();
     }
     // The scheduler's notifications waiting to be shown.
     int planned() const

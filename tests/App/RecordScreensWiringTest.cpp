@@ -1,5 +1,6 @@
 // What the window hands the record screens: the sync bookkeeping of both circles and the
 // address-book folder.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "ContactsConnector.h"
@@ -18,12 +19,11 @@ class RecordScreensWiringTest : public InMemoryAppTest
 protected:
     std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
-    const RecordEnvironment &records() const
+    const RecordDeps &records() const
     {
-        auto *screens = qobject_cast<RecordScreens *>(
-            app->shell().windowProperties().value(QStringLiteral("recordScreens")).value<QObject *>());
+        RecordScreens *screens = app->screens().recordScreens();
         EXPECT_NE(screens, nullptr);
-        return screens->environment();
+        return screens->deps();
     }
 };
 

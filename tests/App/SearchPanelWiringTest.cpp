@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "GlobalSearchModel.h"
 #include "HotkeyFeature.h"
@@ -47,7 +48,7 @@ TEST_F(SearchPanelWiringTest, TheHotkeyShowsTheSearchPanelAndTheAskRowOpensTheCh
         ASSERT_EQ(model->count(), 1);
         model->activate();
         EXPECT_FALSE(search->isVisible());
-        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(app.screens().navigator()->chatPresented());
         QTest::qWait(200);
 
         action();

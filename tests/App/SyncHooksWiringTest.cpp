@@ -2,6 +2,7 @@
 // the program makes them: devices too old for the family, the family's new-person hint and
 // binding, waiting plan links, another member's own record, the account row's device count,
 // the cut-off notice, and conversation rows that arrive from another device.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "ChatMessageModel.h"
@@ -61,7 +62,7 @@ protected:
     AppContainer &container() const { return app->container(); }
     QObject *window(const char *name) const
     {
-        return app->shell().windowProperties().value(QString::fromLatin1(name)).value<QObject *>();
+        return app->screens().property(name).value<QObject *>();
     }
 
     // Sync on for the personal circle, with these other devices in its roster.
@@ -395,7 +396,7 @@ TEST_F(SyncHooksWiringTest, ARestoreRefreshesTheOpenChat)
     ASSERT_TRUE(container().store().save());
     auto *data = qobject_cast<DataScreenModel *>(window("dataScreen"));
     ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(data->services()->hooks().replaced);
-    data->services()->hooks().replaced();
+    ASSERT_TRUE(data->services()->deps().replaced);
+    data->services()->deps().replaced();
     EXPECT_EQ(chat.messageModel()->rowCount(), 2);
 }

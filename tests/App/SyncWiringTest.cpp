@@ -1,4 +1,5 @@
 // Containers kept in step through the project's own relay on 127.0.0.1.
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDefaults.h"
 #include "DataStore.h"
@@ -55,11 +56,11 @@ TEST_F(SyncWiringTest, TwoDevicesKeepNotesInStepAndARemovedOneSaysSo)
     EXPECT_EQ(note->title(), QStringLiteral("周末买菜和水果"));
 
     // A device that another one removed tells the user on the me tab, until dismissed.
-    EXPECT_EQ(b->shell().me().syncNotice(), QString());
+    EXPECT_EQ(b->screens().meModel()->syncNotice(), QString());
     b->container().syncState().setLocal(QStringLiteral("roster.removedBy"), QStringLiteral("书房电脑"));
     engineB.refreshState();
-    EXPECT_TRUE(b->shell().me().syncNotice().contains(QStringLiteral("书房电脑"))) << b->shell().me().syncNotice().toStdString();
-    b->shell().me().acknowledgeSyncRemoval();
-    EXPECT_EQ(b->shell().me().syncNotice(), QString());
+    EXPECT_TRUE(b->screens().meModel()->syncNotice().contains(QStringLiteral("书房电脑"))) << b->screens().meModel()->syncNotice().toStdString();
+    b->screens().meModel()->acknowledgeSyncRemoval();
+    EXPECT_EQ(b->screens().meModel()->syncNotice(), QString());
     EXPECT_FALSE(b->container().syncState().local(QStringLiteral("roster.removedBy")).value);
 }

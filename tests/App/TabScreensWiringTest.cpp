@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "FindItem.h"
 #include "AppDelegate.h"
@@ -37,7 +38,7 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
         const QList<std::pair<const char *, const char *>> screens = {
             {"explore", "explore-prompt-0"}, {"inbox", "inbox-mark-all-read"}, {"me", "me-header"}};
         for (const auto &[entry, marker] : screens) {
-            app.shell().sidebarNavigation().openItem(QLatin1String(entry));
+            app.screens().sidebarNavigation()->openItem(QLatin1String(entry));
             EXPECT_TRUE(QTest::qWaitFor([&] { return findItem(window->contentItem(), QLatin1String(marker)); }, 2000))
                 << entry;
         }

@@ -1,4 +1,5 @@
 // The tray dashboard, its menu and the desktop settings page in the running application.
+#include "AppScreens.h"
 #include "AccessibilityBus.h"
 #include "AppContainer.h"
 #include "HotkeyFeature.h"
@@ -61,7 +62,7 @@ TEST_F(TrayTest, PanelMenuSettingsPageAndPermissionsWindowAreWired)
 
         // "设置" of the dashboard opens the settings. (The tray menu needs a widget application
         // and a tray, which the tests do not have.)
-        QSignalSpy settings(&app, &OndravaApplication::settingsRequested);
+        QSignalSpy settings(&app.screens(), &AppScreens::settingsRequested);
         app.trayPanel().content()->openSettings();
         EXPECT_EQ(settings.count(), 1);
 
@@ -95,7 +96,7 @@ public:
 TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
 {
     auto registrar = std::make_shared<TakingHotkeyRegistrar>();
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.hotkeys = registrar;
     environment.accessibility = std::make_shared<SwitchedOnBus>();
     auto container = inMemoryContainer(environment);

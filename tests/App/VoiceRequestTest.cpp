@@ -1,3 +1,4 @@
+#include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppRouter.h"
 #include "ChatViewModel.h"
@@ -46,20 +47,20 @@ TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
     InstanceBus bus(service);
     ASSERT_TRUE(bus.claim()) << bus.errorString().toStdString();
     auto recognizer = std::make_shared<RecordingRecognizer>();
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.speechRecognizer = recognizer;
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     WarningCollector warnings;
     {
         OndravaApplication app(std::move(container), &bus);
-        ASSERT_FALSE(app.shell().navigator().chatPresented());
+        ASSERT_FALSE(app.screens().navigator()->chatPresented());
 
         // What the launcher's "问岚朵" does when the application already runs.
         InstanceBus launcher(service);
         ASSERT_TRUE(launcher.sendAskByVoice());
         ASSERT_EVENTUALLY((recognizer->starts.size()) == (1));
-        EXPECT_TRUE(app.shell().navigator().chatPresented());
+        EXPECT_TRUE(app.screens().navigator()->chatPresented());
         EXPECT_TRUE(app.hasVisibleMainWindow());
         EXPECT_FALSE(app.container().router().pending().has_value());
         EXPECT_FALSE(app.chatViewModel().voiceRequest());

@@ -47,18 +47,19 @@ protected:
     {
         OndravaTest::SetUp();
         setRegion(u"other"_qs);
-        store = DataStore::inMemory();
+        store = inFile ? DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr) : DataStore::inMemory();
+        ASSERT_TRUE(store);
         defaults = std::make_unique<AppDefaults>(env.defaultsFile());
         const QString tablePath = env.path(QStringLiteral("holidays-shipped.json"));
         QFile file(tablePath);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kTable);
         file.close();
-        HolidayEnvironment holidayEnvironment;
+        HolidayDeps holidayEnvironment;
         holidayEnvironment.resourceFile = tablePath;
         holidays = std::make_unique<HolidayStore>(std::move(holidayEnvironment));
 
-        NavigatorEnvironment environment;
+        NavigatorDeps environment;
         environment.store = store.get();
         environment.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) {
             asked << prompt.value_or(QString());
@@ -69,7 +70,7 @@ protected:
         mac = std::make_unique<SidebarNavigation>();
         mac->attach(navigator.get());
 
-        CalendarServices::Hooks hooks;
+        CalendarServices::Deps hooks;
         hooks.store = store.get();
         hooks.holidays = holidays.get();
         hooks.defaults = defaults.get();
@@ -146,6 +147,8 @@ protected:
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};
+    // In a file the records are read on a worker over a reader.
+    bool inFile = false;
     Day today{2025, 1, 15};
     std::optional<qint64> selfId;
     bool withNavigation = true;
@@ -410,6 +413,43 @@ TEST_F(CalendarToolTest, DayPanelAndDots)
                   u"Spring Festival"_qs);
     }
     Q_UNUSED(friendId);
+}
+
+class CalendarToolInFileTest : public CalendarToolTest
+{
+protected:
+    CalendarToolInFileTest() { inFile = true; }
+};
+
+// Read on a worker, the items come as in memory (in the language shown, without the user's own
+// birthday), a save reads them again, and a month step reads the weeks it shows.
+TEST_F(CalendarToolInFileTest, RecordsAreReadOffTheGuiThreadForTheWeeksShown)
+{
+    ASSERT_TRUE(store->hasFile());
+    addReminder(u"交房租"_qs, {2025, 1, 15});
+    addPerson(u"小王"_qs, 1, 15);
+    selfId = addPerson(u"我"_qs, 1, 15);
+    addDocument(u"护照"_qs, {2025, 3, 20});
+    const auto model = makeModel();
+    const auto titles = [&] {
+        QStringList out;
+        for (const QVariant &row : model->itemRows())
+            out << row.toMap().value("title").toString();
+        return out;
+    };
+    ASSERT_EVENTUALLY_EQ(titles(), (QStringList{u"交房租"_qs, u"小王的生日"_qs}));
+    EXPECT_EQ(cell(*model, {2025, 1, 15}).dots, (QStringList{u"birthday"_qs, u"reminder"_qs}));
+
+    // A save that changes one day tells the grid of that day's cell only.
+    QSignalSpy changed(&model->grid(), &QAbstractItemModel::dataChanged);
+    addReminder(u"取快递"_qs, {2025, 1, 16});
+    ASSERT_EVENTUALLY_EQ(cell(*model, {2025, 1, 16}).dots, QStringList{u"reminder"_qs});
+    ASSERT_EQ(changed.size(), 1);
+    const auto changedRow = changed.first().at(0).value<QModelIndex>().row();
+    EXPECT_EQ(changedRow, changed.first().at(1).value<QModelIndex>().row());
+    EXPECT_EQ(model->grid().cells().at(changedRow).day, (Day{2025, 1, 16}));
+    model->stepMonth(2);
+    ASSERT_EVENTUALLY_EQ(cell(*model, {2025, 3, 20}).dots, QStringList{u"document"_qs});
 }
 
 TEST_F(CalendarToolTest, ItemsOpenTheirRecordAndTheButtonAsksTheAssistant)

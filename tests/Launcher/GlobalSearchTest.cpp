@@ -245,6 +245,36 @@ TEST_F(GlobalSearchTest, KeysMadeAheadGiveTheSameHitsEvenWhenASaveOutdatesThem)
     EXPECT_EQ(ids(index.gather(u"wf"_qs, 8, std::nullopt)).join(u','), "p2:15");
 }
 
+// In a file the sections are built on a worker: a keystroke matches what is built so far, the
+// list follows once a build is in, and a build that a later save outdated is not the one kept.
+TEST_F(GlobalSearchTest, InAFileTheRecordsAreIndexedOnAWorkerAndFollowSaves)
+{
+    QString error;
+    store = DataStore::open(env.path(u"Ondrava.store"_qs), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    document(1, u"房租合同"_qs);
+    person(2, u"方舟"_qs, u"朋友"_qs);
+    ASSERT_TRUE(store->save());
+    GlobalSearchModel model({store.get(), [] { return std::nullopt; }, {}});
+    const auto shown = [&] {
+        QStringList list;
+        for (const SearchHit &hit : model.hits())
+            list << hit.id;
+        return list.join(u',');
+    };
+    model.setQuery(u"fz"_qs);
+    ASSERT_EVENTUALLY_EQ(shown(), u"d1,p2,ask"_qs);
+
+    // 复诊单 would still match "fz"; 水电费 does not.
+    store->document(1)->setName(u"复诊单"_qs);
+    ASSERT_TRUE(store->save());
+    store->document(1)->setName(u"水电费"_qs);
+    ASSERT_TRUE(store->save());
+    ASSERT_EVENTUALLY_EQ(shown(), u"p2,ask"_qs);
+    model.setQuery(u"sdf"_qs);
+    EXPECT_EQ(shown(), u"d1,ask"_qs);
+}
+
 // What was said in a conversation finds it: the user's words and the assistant's replies (not
 // card events), below the conversations whose title matches, with the words shown.
 TEST_F(GlobalSearchTest, ConversationsAreFoundByTheirMessagesWithTheMatchedWordsShown)

@@ -1,3 +1,5 @@
+#include "Eventually.h"
+#include "LogCheckpointer.h"
 #include "OwnerOnly.h"
 #include "PersistentStore.h"
 #include "TestEnvironment.h"
@@ -8,11 +10,14 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -31,8 +36,8 @@ public:
         s_vfs.zName = "syncwatch";
         s_vfs.xOpen = [](sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, int *outFlags) {
             const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
-            if (rc == SQLITE_OK && file->pMethods && (flags & SQLITE_OPEN_MAIN_DB))
-                file->pMethods = wrapped(file->pMethods);
+            if (rc == SQLITE_OK && file->pMethods && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)))
+                file->pMethods = wrapped(file->pMethods, (flags & SQLITE_OPEN_WAL) != 0);
             return rc;
         };
         s_mainThread = std::this_thread::get_id();
@@ -48,40 +53,57 @@ public:
     {
         s_onMain = 0;
         s_elsewhere = 0;
+        s_logOnMain = 0;
     }
+    // Syncs of the database file.
     int onMain() const { return s_onMain; }
     int elsewhere() const { return s_elsewhere; }
+    // Syncs of the log (its header when it begins again) on the main thread.
+    int logOnMain() const { return s_logOnMain; }
+    // A slow disk for the database file's syncs on other threads.
+    void slowElsewhere(int ms) { s_slowMs = ms; }
 
 private:
     // Files of one kind share their methods: one wrapped copy of each kind.
     struct Kind
     {
         const sqlite3_io_methods *base;
+        bool log;
         sqlite3_io_methods methods;
     };
-    static const sqlite3_io_methods *wrapped(const sqlite3_io_methods *base)
+    static const sqlite3_io_methods *wrapped(const sqlite3_io_methods *base, bool log)
     {
         std::lock_guard lock(s_mutex);
         for (Kind &kind : s_kinds) {
-            if (kind.base == base)
+            if (kind.base == base && kind.log == log)
                 return &kind.methods;
             if (!kind.base) {
                 kind.base = base;
+                kind.log = log;
                 kind.methods = *base;
                 kind.methods.xSync = [](sqlite3_file *f, int syncFlags) {
-                    ++(std::this_thread::get_id() == s_mainThread ? s_onMain : s_elsewhere);
-                    return kindOf(f->pMethods)->xSync(f, syncFlags);
+                    const Kind *of = kindOf(f->pMethods);
+                    const bool onMain = std::this_thread::get_id() == s_mainThread;
+                    if (of->log) {
+                        if (onMain)
+                            ++s_logOnMain;
+                    } else {
+                        ++(onMain ? s_onMain : s_elsewhere);
+                        if (!onMain && s_slowMs > 0)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(s_slowMs));
+                    }
+                    return of->base->xSync(f, syncFlags);
                 };
                 return &kind.methods;
             }
         }
         return base;
     }
-    static const sqlite3_io_methods *kindOf(const sqlite3_io_methods *methods)
+    static const Kind *kindOf(const sqlite3_io_methods *methods)
     {
         for (const Kind &kind : s_kinds) {
             if (&kind.methods == methods)
-                return kind.base;
+                return &kind;
         }
         return nullptr;
     }
@@ -93,6 +115,8 @@ private:
     static inline std::thread::id s_mainThread;
     static inline std::atomic_int s_onMain = 0;
     static inline std::atomic_int s_elsewhere = 0;
+    static inline std::atomic_int s_logOnMain = 0;
+    static inline std::atomic_int s_slowMs = 0;
 };
 
 #define NOTE_FIELDS(F) \
@@ -169,6 +193,41 @@ TEST_F(PersistentStoreTest, RoundTripsEveryFieldTypeAndKeepsOneObjectPerRecord)
     EXPECT_FALSE(store->mainContext().hasChanges());
     EXPECT_EQ(n->tags(), QStringList({QStringLiteral("a"), QStringLiteral("b,c")}));
     EXPECT_EQ(n->uid(), QString());
+}
+
+// Records read a page at a time and let go leave no memory behind in the context, however many
+// were read; one still held is the same object when it is read again.
+TEST_F(PersistentStoreTest, RecordsLetGoLeaveNothingHeldByTheContext)
+{
+    constexpr int kNotes = 40'000;
+    const QString path = env.path(QStringLiteral("many.store"));
+    {
+        auto writing = openStore(path);
+        for (int i = 1; i <= kNotes; ++i)
+            writing->mainContext().insert(std::make_shared<TestNote>(i, QStringLiteral("note %1").arg(i)));
+        ASSERT_TRUE(writing->mainContext().save());
+    }
+    auto store = openStore(path);
+    auto &fresh = store->mainContext();
+    FetchDescriptor first;
+    first.predicate = TestNote::q(TestNote::f_id) == 1;
+    const auto held = fresh.fetch<TestNote>(first);
+    ASSERT_EQ(held.size(), 1);
+
+    const auto inUse = [] { return mallinfo2().uordblks; };
+    const auto readAll = [&](int to) {
+        for (int from = 0; from < to; from += 500) {
+            FetchDescriptor page;
+            page.predicate = TestNote::q(TestNote::f_id) > from && TestNote::q(TestNote::f_id) <= from + 500;
+            ASSERT_EQ(fresh.fetch<TestNote>(page).size(), 500);
+        }
+    };
+    readAll(500); // the statement, once
+    const size_t before = inUse();
+    readAll(kNotes);
+    // Neither the records nor an entry of each: their blocks were 5 MB.
+    EXPECT_LT(inUse(), before + 1024 * 1024) << (inUse() - before) << " bytes more";
+    EXPECT_EQ(fresh.fetch<TestNote>(first).first().get(), held.first().get());
 }
 
 TEST_F(PersistentStoreTest, PredicatesSortAndLimitRunInTheQuery)
@@ -451,6 +510,72 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
     EXPECT_EQ(sqlite3_column_int(count, 1), rows);
     sqlite3_finalize(count);
     sqlite3_close(db);
+}
+
+// A run of commits that holds off while the log is folded never syncs the disk itself, neither
+// for a checkpoint nor for the log's new header, and the log stays short; a commit that meets
+// the checkpoint's hold of the writer's lock on a disk slower than the busy timeout waits it out
+// instead of failing.
+TEST_F(PersistentStoreTest, ACheckpointNeitherSyncsOnTheCommittingThreadNorFailsItsCommits)
+{
+    for (const auto writers : {LogCheckpointer::Writers::holdOff, LogCheckpointer::Writers::commitAtWill}) {
+        const bool holdOff = writers == LogCheckpointer::Writers::holdOff;
+        SCOPED_TRACE(holdOff ? "holding off" : "committing at will");
+        const QString path = env.path(holdOff ? QStringLiteral("held.sqlite") : QStringLiteral("free.sqlite"));
+        SyncWatch syncs;
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, LogCheckpointer::busyTimeoutMs);
+        for (const char *sql : {"PRAGMA synchronous=NORMAL", "PRAGMA journal_mode=WAL", "CREATE TABLE t(v TEXT)"})
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        const QByteArray text(3000, 'x');
+        sqlite3_stmt *insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO t(v) VALUES(?)", -1, &insert, nullptr), SQLITE_OK);
+        const auto commit = [&] {
+            bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+            for (int i = 0; ok && i < 20; ++i) {
+                sqlite3_bind_text(insert, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+                ok = sqlite3_step(insert) == SQLITE_DONE;
+                sqlite3_reset(insert);
+            }
+            ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+            if (!ok)
+                ADD_FAILURE() << sqlite3_errmsg(db);
+            return ok;
+        };
+        {
+            LogCheckpointer checkpointer(db, path, writers);
+            syncs.reset();
+            if (holdOff) {
+                // Many folds' worth of commits, each held off while a fold runs.
+                qint64 longest = 0;
+                for (int n = 0; n < 300; ++n) {
+                    while (checkpointer.folding())
+                        QThread::msleep(1);
+                    ASSERT_TRUE(commit());
+                    longest = std::max(longest, QFileInfo(path + QStringLiteral("-wal")).size());
+                }
+                ASSERT_EVENTUALLY(!checkpointer.folding());
+                EXPECT_GT(syncs.elsewhere(), 2);
+                EXPECT_EQ(syncs.onMain(), 0);
+                EXPECT_EQ(syncs.logOnMain(), 0);
+                // Begun again after each fold rather than grown by every one.
+                EXPECT_LT(longest, 3 * 1000 * 4096);
+            }
+            // A slow disk: the fold's syncs outlast the busy timeout while commits keep coming.
+            syncs.slowElsewhere(LogCheckpointer::busyTimeoutMs + 200);
+            const int before = syncs.elsewhere();
+            for (int n = 0; n < 4000 && syncs.elsewhere() < before + 2; ++n) {
+                ASSERT_TRUE(commit());
+                QThread::msleep(1); // room for the checkpoint to take the writer's lock
+            }
+            for (int n = 0; n < 50; ++n)
+                ASSERT_TRUE(commit());
+            syncs.slowElsewhere(0);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
 }
 
 // Other users of the machine read neither the folder nor the store, its log or its shared memory,

@@ -1,6 +1,8 @@
 #include "AppLanguage.h"
 #include "BirthdayDraftModel.h"
 #include "DayValue.h"
+#include "Document.h"
+#include "Eventually.h"
 #include "ProfileEntry.h"
 #include "ProfileScreenModel.h"
 #include "QmlTestHelpers.h"
@@ -70,6 +72,41 @@ TEST_F(ProfileTest, SaveWritesEveryListedKeyAndTheBirthday)
     ProfileScreenModel again(rig.environment());
     EXPECT_EQ(DayValue::from(again.birthday()->birthDate()).value_or(Day{}).year, 2000);
     EXPECT_FALSE(again.birthday()->knowYear());
+}
+
+// In a file the user's own documents are read on a worker; a saved document shows among them,
+// and saving the page is one save, so what follows the profile reads it once.
+TEST_F(ProfileTest, OwnDocumentsAreReadOffTheGuiThreadAndThePageSavesOnce)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig(DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr));
+    ASSERT_TRUE(rig.store && rig.store->hasFile());
+    const auto addDocument = [&](qint64 id, const QString &name, std::optional<qint64> person) {
+        const QDateTime now = QDateTime::currentDateTime();
+        rig.store->context().insert(std::make_shared<Document>(id, u"passport"_qs, name, QString(), QString(), std::nullopt,
+                                                               std::nullopt, QString(), std::nullopt, now, now, person));
+        ASSERT_TRUE(rig.store->save());
+    };
+    addDocument(1, u"我的护照"_qs, std::nullopt);
+    addDocument(2, u"妈妈的护照"_qs, 9);
+    ProfileScreenModel screen(rig.environment());
+    const auto shown = [&] {
+        QList<qint64> out;
+        for (const QVariant &card : screen.docCards())
+            out << card.toMap().value("id").toLongLong();
+        return out;
+    };
+    ASSERT_EVENTUALLY_EQ(shown(), QList<qint64>{1});
+    addDocument(3, u"我的驾照"_qs, std::nullopt);
+    ASSERT_EVENTUALLY_EQ(shown(), (QList<qint64>{1, 3}));
+
+    int saves = 0;
+    QObject::connect(rig.store.get(), &DataStore::didSave, [&saves] { ++saves; });
+    screen.setValue("city", "杭州");
+    screen.setValue("sex", "男");
+    screen.save();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(profile(*rig.store, "city"), "杭州");
 }
 
 TEST_F(ProfileTest, LunarAndYearOnlyBirthdaysAndTheFamilyRow)

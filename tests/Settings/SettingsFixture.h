@@ -5,7 +5,7 @@
 #include "FindItem.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
-#include "SettingsEnvironment.h"
+#include "SettingsDeps.h"
 #include "TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -20,7 +20,7 @@
 // A store, settings and a navigator whose routes and toasts are recorded.
 struct SettingsRig
 {
-    std::unique_ptr<DataStore> store = DataStore::inMemory();
+    std::unique_ptr<DataStore> store;
     TestSettings made;
     UserPreferences &settings = made.preferences;
     ServiceSettings &services = made.settings;
@@ -29,9 +29,10 @@ struct SettingsRig
     QStringList toasts;
     QStringList copied;
 
-    SettingsRig()
+    // A store in a file makes the screens read on workers where they do.
+    explicit SettingsRig(std::unique_ptr<DataStore> made = DataStore::inMemory()) : store(std::move(made))
     {
-        NavigatorEnvironment env;
+        NavigatorDeps env;
         env.store = store.get();
         nav = std::make_unique<Navigator>(env);
         nav->onGo = [this](const Route &route) { routes.append(route); };
@@ -41,9 +42,9 @@ struct SettingsRig
         nav->setAvailableRoutes(names);
     }
 
-    SettingsEnvironment environment()
+    SettingsDeps environment()
     {
-        SettingsEnvironment env;
+        SettingsDeps env;
         env.store = store.get();
         env.settings = &services;
         env.preferences = &settings;

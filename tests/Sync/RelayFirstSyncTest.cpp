@@ -20,7 +20,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sqlite3.h>
+
+#include <atomic>
 #include <climits>
+#include <cstring>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -39,7 +44,7 @@ struct StoreDevice
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
         state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
         source = std::make_unique<RecordSyncSource>(*store, state.get(), dir.filePath(QStringLiteral("images")));
-        SyncEngine::Config config;
+        SyncEngine::Deps config;
         config.source = source.get();
         config.state = state.get();
         config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
@@ -106,6 +111,43 @@ bool finished(QCoro::Task<bool> task)
     return QCoro::waitFor(std::move(task));
 }
 
+// Counts, by the thread that runs them, the statements holding `needle` on every database
+// connection opened while it lives.
+class StatementThreads
+{
+public:
+    explicit StatementThreads(const char *needle)
+    {
+        s_needle = needle;
+        s_main = std::this_thread::get_id();
+        s_onMain = 0;
+        s_elsewhere = 0;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~StatementThreads() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch)); }
+    int onMain() const { return s_onMain; }
+    int elsewhere() const { return s_elsewhere; }
+
+private:
+    static int watch(sqlite3 *db, char **, const void *)
+    {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void *, void *statement, void *) {
+                const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+                if (sql && std::strstr(sql, s_needle))
+                    ++(std::this_thread::get_id() == s_main ? s_onMain : s_elsewhere);
+                return 0;
+            },
+            nullptr);
+        return SQLITE_OK;
+    }
+    static inline const char *s_needle = nullptr;
+    static inline std::thread::id s_main;
+    static inline std::atomic_int s_onMain = 0;
+    static inline std::atomic_int s_elsewhere = 0;
+};
+
 } // namespace
 
 // Batches the devices sent to the relay in requests `from` to `to`.
@@ -165,8 +207,8 @@ TEST_F(FirstSyncTest, AFirstPassSendsAsItCapturesAndResumesWhereItStopped)
 }
 
 // After a first pass of many records the bookkeeping stays within twice the records it
-// describes: its log is emptied once the pass ends, and the shadow holds the records' values
-// without their field names.
+// describes: its log is cut to its first frame once the pass ends, and the shadow holds the
+// records' values without their field names.
 TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingWithinTwiceTheStore)
 {
     auto a = device(QStringLiteral("书房电脑"));
@@ -174,7 +216,7 @@ TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingWithinTwiceTheStore)
     ASSERT_TRUE(finished(a->engine->enable()));
     ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
     ASSERT_EQ(a->engine->pendingCount(), 0);
-    ASSERT_EVENTUALLY_EQ(a->logSize(), 0);
+    ASSERT_EVENTUALLY(a->logSize() < 16 * 1024);
     const qint64 store = StoreDevice::withLog(a->dir.filePath(QStringLiteral("records.store")));
     const qint64 sync = StoreDevice::withLog(a->dir.filePath(QStringLiteral("sync.sqlite")));
     EXPECT_LT(sync, 2 * store) << "bookkeeping " << sync << " bytes for a store of " << store;
@@ -231,4 +273,33 @@ TEST_F(FirstSyncTest, AShadowOfTheEarlierFormMergesAsBefore)
     const auto moved = fresh->store->first<Note>(Note::q(Note::f_uid) == uid);
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->title(), QStringLiteral("改过的标题"));
+}
+
+// Notes that an earlier import left under one uid are told apart before the first pass sends
+// them, and every one reaches a new device; the look for shared uids, which reads every uid of
+// the store, runs on a worker, not on the thread of the window.
+TEST_F(FirstSyncTest, RecordsSharingAUidAreToldApartOffTheWindowsThread)
+{
+    const StatementThreads looks("HAVING COUNT(*) > 1");
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(40);
+    for (const auto &note : a->store->all<Note>())
+        if (note->id() <= 3)
+            note->setUid(QStringLiteral("6f1d2c0e-0000-4000-8000-000000000001"));
+    ASSERT_TRUE(a->store->save());
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    QSet<QString> uids;
+    for (const auto &note : a->store->all<Note>())
+        uids.insert(note->uid());
+    EXPECT_EQ(uids.size(), 40);
+    EXPECT_GT(looks.elsewhere(), 0);
+    EXPECT_EQ(looks.onMain(), 0);
+
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    EXPECT_TRUE(fresh->engine->lastError().isEmpty()) << fresh->engine->lastError().toStdString();
+    EXPECT_EQ(fresh->notes(), 40);
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ondrava.AppShell
 import Ondrava.Kit
 import Ondrava.Shell
 
@@ -7,61 +8,8 @@ ApplicationWindow {
     id: main
     objectName: "main"
 
-    required property QtObject app
-    required property QtObject commands
-    required property QtObject updateAlert
-    required property QtObject appearance
-    required property QtObject chat
-    required property QtObject modelServices
-    // The desktop rows of the settings home; absent where the window is loaded without them.
-    property QtObject desktopSettings: null
-    // The computer-use agent's settings row and plan card labels (ComputerUseSettings).
-    property QtObject computerUse: null
-    property QtObject assistSettings: null
-    property QtObject downloadsWatcher: null
-    property QtObject permissionsMonitor: null
-    property QtObject preferences: null
-    property QtObject serviceSettings: null
-    // The desk tools' models; a tool without one has no screen in this window.
-    property QtObject calculatorModel: null
-    // The services of the repayment plan pages; absent where the window is loaded without them.
-    property QtObject planServices: null
-    property QtObject markdownModel: null
-    // The month calendar's services; absent where the window is loaded without them.
-    property QtObject calendarServices: null
-    property QtObject clipboardStore: null
-    property QtObject formatterModel: null
-    // Makes the connectors and data-sources pages' view models; absent where the window is loaded without it.
-    property QtObject connectorScreens: null
-    // The global search of the 搜索… palette; without it the palette stays disabled.
-    property QtObject globalSearch: null
-    required property QtObject navigator
-    required property QtObject sidebarNavigation
-    required property QtObject sidebarModel
-    required property QtObject rootLayout
-    required property QtObject homeModel
-    required property QtObject goalsModel
-    required property QtObject exploreModel
-    required property QtObject inboxModel
-    required property QtObject meModel
-    // The vault screens' view models; without them the vault entries stay hidden.
-    property QtObject vaultScreens: null
-    // Makes the view model of each record screen; absent where the window is loaded without it.
-    property QtObject recordScreens: null
-    // The cloud account; without it there is no account page.
-    property QtObject cloudAccount: null
-    // Filing's drop target and sheets; absent where the window is loaded without it.
-    property QtObject filing: null
-    // The data screen's flows; absent where the window is loaded without them.
-    property QtObject dataScreen: null
-    // Makes the settings pages' view models; absent where the window is loaded without it.
-    property QtObject settingsScreens: null
-    // The sync screens' services: the sheets of opened pairing and device links.
-    property QtObject syncScreens: null
-    // The family home, joined, create and member screens and the person's family menu.
-    property QtObject familyHomeScreens: null
-    // The family invitation, join and claim screens' services; absent where the window is loaded without them.
-    property QtObject familyScreens: null
+    // Every view model and service the window shows, made by the application.
+    required property AppScreens screens
     // What waits for the first frame (`firstFrameDrawn`, set by the application): the link
     // prompt of another device, the drop target and the sheets of opened sync links.
     property bool firstFrameDrawn: false
@@ -93,11 +41,11 @@ ApplicationWindow {
             // One item per sidebar entry the window offers.
             Instantiator {
                 active: goMenu.made
-                model: main.commands.goItems
+                model: main.screens.commands.goItems
                 delegate: MenuItem {
                     required property var modelData
                     text: modelData.title
-                    onTriggered: main.commands.openItem(modelData.raw)
+                    onTriggered: main.screens.commands.openItem(modelData.raw)
                 }
                 onObjectAdded: (index, object) => goMenu.insertItem(2 + index, object)
                 onObjectRemoved: (index, object) => goMenu.removeItem(object)
@@ -106,13 +54,13 @@ ApplicationWindow {
             // a combination changes.
             Instantiator {
                 active: goMenu.made
-                model: main.commands.hotkeyItems
+                model: main.screens.commands.hotkeyItems
                 delegate: MenuItem {
                     required property var modelData
                     property var separator: null
                     objectName: "command-hotkey-" + modelData.id
                     text: modelData.title
-                    onTriggered: main.commands.runHotkey(modelData.id)
+                    onTriggered: main.screens.commands.runHotkey(modelData.id)
                 }
                 onObjectAdded: (index, object) => {
                     if (object.modelData.groupStart) {
@@ -155,74 +103,74 @@ ApplicationWindow {
         objectName: "command-new-conversation"
         text: qsTr("新对话")
         shortcut: "Ctrl+N"
-        enabled: main.commands.canNewConversation
-        onTriggered: main.commands.newConversation()
+        enabled: main.screens.commands.canNewConversation
+        onTriggered: main.screens.commands.newConversation()
     }
     Action {
         id: settingsAction
         objectName: "command-settings"
         text: qsTr("设置…")
         shortcut: "Ctrl+,"
-        enabled: main.commands.canOpenSettings
-        onTriggered: main.commands.openSettings()
+        enabled: main.screens.commands.canOpenSettings
+        onTriggered: main.screens.commands.openSettings()
     }
     Action {
         id: quitAction
         objectName: "command-quit"
         text: qsTr("退出岚朵")
         shortcut: "Ctrl+Q"
-        onTriggered: main.commands.quit()
+        onTriggered: main.screens.commands.quit()
     }
     Action {
         id: toggleChatAction
         objectName: "command-toggle-chat"
-        text: main.commands.toggleChatTitle
+        text: main.screens.commands.toggleChatTitle
         shortcut: "Ctrl+0"
-        enabled: main.commands.canToggleChat
-        onTriggered: main.commands.toggleChat()
+        enabled: main.screens.commands.canToggleChat
+        onTriggered: main.screens.commands.toggleChat()
     }
     Action {
         id: searchAction
         objectName: "command-search"
         text: qsTr("搜索…")
         shortcut: "Ctrl+K"
-        enabled: main.commands.canSearch
-        onTriggered: main.commands.search()
+        enabled: main.screens.commands.canSearch
+        onTriggered: main.screens.commands.search()
     }
     Action {
         id: exportChatLogAction
         objectName: "command-export-chat-log"
         text: qsTr("导出对话诊断日志…")
-        enabled: main.commands.canExportChatLog
-        onTriggered: main.commands.exportChatLog()
+        enabled: main.screens.commands.canExportChatLog
+        onTriggered: main.screens.commands.exportChatLog()
     }
     // The go menu's entries keep their shortcuts (Ctrl+1…) before the menu is made.
     Instantiator {
-        model: main.commands.goItems
+        model: main.screens.commands.goItems
         delegate: Action {
             required property var modelData
             objectName: "command-go-" + modelData.raw
             text: modelData.title
             shortcut: modelData.shortcut
-            onTriggered: main.commands.openItem(modelData.raw)
+            onTriggered: main.screens.commands.openItem(modelData.raw)
         }
     }
 
     Binding {
         target: Theme
         property: "dark"
-        value: main.appearance.dark
+        value: main.screens.appearance.dark
     }
 
     // The screens, columns and sheets, each read from its own file when first shown.
     MainScreens {
-        id: screens
-        main: main
+        id: table
+        screens: main.screens
     }
 
     // Root screens of the sidebar entries by raw value, and route screens by route name.
-    readonly property var rootScreens: screens.rootScreens
-    readonly property var routeScreens: screens.routeScreens
+    readonly property var rootScreens: table.rootScreens
+    readonly property var routeScreens: table.routeScreens
 
     // The window maps with its chrome (colour, menu bar, actions) and its content is made when
     // it is first exposed, just before that frame is drawn: the application sets `contentWanted`
@@ -237,29 +185,29 @@ ApplicationWindow {
         active: main.contentWanted
         sourceComponent: RootView {
             objectName: "root-view"
-            navigator: main.navigator
-            sidebarNavigation: main.sidebarNavigation
-            sidebarModel: main.sidebarModel
-            layout: main.rootLayout
-            homeModel: main.homeModel
-            goalsModel: main.goalsModel
-            searchPalette: main.globalSearch ? screens.searchPaletteView : null
-            welcome: main.settingsScreens ? screens.welcomeView : null
-            onboarded: main.preferences ? main.preferences.onboarded : true
+            navigator: main.screens.navigator
+            sidebarNavigation: main.screens.sidebarNavigation
+            sidebarModel: main.screens.sidebarModel
+            layout: main.screens.rootLayout
+            homeModel: main.screens.homeModel
+            goalsModel: main.screens.goalsModel
+            searchPalette: table.searchPaletteView
+            welcome: table.welcomeView
+            onboarded: main.screens.preferences.onboarded
             rootScreens: main.rootScreens
             routeScreens: main.routeScreens
-            chatColumn: screens.chatColumnView
+            chatColumn: table.chatColumnView
         }
     }
 
     // One list of the screens this window has: every entry that leads to a route consults it.
     Binding {
-        target: main.meModel
+        target: main.screens.meModel
         property: "availableRoutes"
         value: Object.keys(main.routeScreens)
     }
     Binding {
-        target: main.navigator
+        target: main.screens.navigator
         property: "availableRoutes"
         value: Object.keys(main.routeScreens)
     }
@@ -267,9 +215,9 @@ ApplicationWindow {
     // The update offer: made when the first one comes, then kept.
     OnDemandLoader {
         anchors.fill: parent
-        wanted: main.updateAlert.showing
+        wanted: main.screens.updateAlert.showing
         address: Qt.resolvedUrl("UpdateOffer.qml")
-        initialProperties: ({"updateAlert": main.updateAlert})
+        initialProperties: ({"updateAlert": main.screens.updateAlert})
     }
 
     // What waits for the first frame: the link prompt of another device and the drop target
@@ -279,8 +227,8 @@ ApplicationWindow {
     Loader {
         id: linkPrompt
         anchors.fill: parent
-        active: main.firstFrameDrawn && main.cloudAccount !== null
-        Component.onCompleted: setSource("qrc:/Ondrava/Account/CloudLinkPrompt.qml", {"account": main.cloudAccount})
+        active: main.firstFrameDrawn
+        Component.onCompleted: setSource("qrc:/Ondrava/Account/CloudLinkPrompt.qml", {"account": main.screens.cloudAccount})
         Binding {
             target: linkPrompt.item
             property: "active"
@@ -294,36 +242,35 @@ ApplicationWindow {
         anchors.fill: parent
         z: 100
         active: main.firstFrameDrawn
-        Component.onCompleted: setSource("qrc:/Ondrava/Filing/FilingDropTarget.qml", {"filing": main.filing})
+        Component.onCompleted: setSource("qrc:/Ondrava/Filing/FilingDropTarget.qml", {"filing": main.screens.filing})
     }
 
     // The family invitation: a 520 × 600 sheet while the navigation's flag is up; made the
     // first time it is asked for, then kept.
     OnDemandLoader {
-        wanted: main.sidebarNavigation.invitingFamily && main.familyScreens !== null
+        wanted: main.screens.sidebarNavigation.invitingFamily
         address: Qt.resolvedUrl("FamilyInvitePopup.qml")
-        initialProperties: ({"familyScreens": main.familyScreens, "sidebarNavigation": main.sidebarNavigation})
+        initialProperties: ({"familyScreens": main.screens.familyScreens, "sidebarNavigation": main.screens.sidebarNavigation})
     }
 
     // Opened device links ask here, 480 wide over the window; made for the first link opened,
     // once the window has drawn, then kept.
     OnDemandLoader {
         anchors.fill: parent
-        wanted: main.firstFrameDrawn && main.syncScreens !== null
-                && main.syncScreens.linkingId !== ""
+        wanted: main.firstFrameDrawn && main.screens.syncScreens.linkingId !== ""
         address: "qrc:/Ondrava/Sync/SyncSheets.qml"
-        initialProperties: ({"services": main.syncScreens})
+        initialProperties: ({"services": main.screens.syncScreens})
     }
 
     Connections {
-        target: main.app
+        target: main.screens
         // 设置… and the tray's 设置 open the settings home in the detail column.
         function onSettingsRequested() {
             main.show()
             main.requestActivate()
-            main.sidebarNavigation.openItem("settings")
+            main.screens.sidebarNavigation.openItem("settings")
         }
-        function onProviderRequested(id) { main.navigator.goTo("modelProvider", 0, id) }
-        function onSettingsBackRequested() { main.sidebarNavigation.goBack() }
+        function onProviderRequested(id) { main.screens.navigator.goTo("modelProvider", 0, id) }
+        function onSettingsBackRequested() { main.screens.sidebarNavigation.goBack() }
     }
 }

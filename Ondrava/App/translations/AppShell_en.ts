@@ -70,7 +70,11 @@
     </message>
 </context>
 <context>
-    <name>OndravaApplication</name>
+    <name>AppScreens</name>
+    <message>
+        <source>没有成功：%1</source>
+        <translation>That did not work: %1</translation>
+    </message>
     <message>
         <source>应用启动器</source>
         <translation>Launcher</translation>
@@ -202,13 +206,6 @@
   --gallery      show the interface components
   --help         show this text
 </translation>
-    </message>
-</context>
-<context>
-    <name>MainWindowShell</name>
-    <message>
-        <source>没有成功：%1</source>
-        <translation>That did not work: %1</translation>
     </message>
 </context>
 <context>

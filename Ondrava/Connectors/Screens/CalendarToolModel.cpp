@@ -13,6 +13,11 @@
 #include "Region.h"
 #include "Reminder.h"
 
+#include <QPointer>
+
+#include <QCoroFuture>
+#include <QCoro/QCoroTask>
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,9 +99,20 @@ void CalendarGridModel::setCells(QList<CalendarCell> cells)
         endResetModel();
         return;
     }
-    m_cells = std::move(cells);
-    if (!m_cells.isEmpty())
-        emit dataChanged(index(0), index(int(m_cells.size()) - 1));
+    // Only the cells that changed are told: a month's records read again change a few dots,
+    // and every row told costs the view its bindings.
+    const QList<CalendarCell> before = std::exchange(m_cells, std::move(cells));
+    for (int row = 0; row < m_cells.size();) {
+        if (m_cells.at(row) == before.at(row)) {
+            ++row;
+            continue;
+        }
+        int end = row + 1;
+        while (end < m_cells.size() && !(m_cells.at(end) == before.at(end)))
+            ++end;
+        emit dataChanged(index(row), index(end - 1));
+        row = end;
+    }
 }
 
 CalendarToolModel::CalendarToolModel(QObject *parent) : QObject(parent) {}
@@ -267,10 +283,7 @@ void CalendarToolModel::setShowUS(bool value)
 
 void CalendarToolModel::reload()
 {
-    DataStore *store = m_services ? m_services->store() : nullptr;
-    m_reminders = store ? store->all<Reminder>() : QList<std::shared_ptr<Reminder>>();
-    m_people = store ? store->all<Person>() : QList<std::shared_ptr<Person>>();
-    m_documents = store ? store->all<Document>() : QList<std::shared_ptr<Document>>();
+    ++m_recordsVersion;
 }
 
 void CalendarToolModel::rebuild()
@@ -281,16 +294,15 @@ void CalendarToolModel::rebuild()
     const Holidays::CNIndex &index =
         m_services && m_services->holidays() ? m_services->holidays()->index() : noHolidays;
 
-    QList<std::shared_ptr<Person>> people = m_people;
-    if (const auto self = m_services ? m_services->selfPersonId() : std::nullopt) {
-        people.erase(std::remove_if(people.begin(), people.end(), [&](const auto &p) { return p->id() == *self; }),
-                     people.end());
-    }
-    m_items = eventsByDay(days.first(), days.last(), m_reminders, people, m_documents, peopleById(people));
-    // A read that ends at once (nothing to read) is shown in this pass.
+    // A read that ends at once (nothing to read, a store in memory) is shown in this pass.
     m_building = true;
+    readRecords({days.first(), int(days.size()), m_recordsVersion,
+                 m_services ? m_services->selfPersonId() : std::nullopt});
     readEvents({days.first(), int(days.size()), m_eventsVersion});
     m_building = false;
+    // Until the weeks shown are read, what was read of them before (a save away) stays.
+    const bool shownWeeks = m_recordsShown && m_recordsShown->from == days.first() && m_recordsShown->days == days.size();
+    m_items = shownWeeks ? m_recordItems : CalendarDayItems();
     if (m_services)
         addCalendarEvents(m_items, days.first(), days.last(), m_events);
 
@@ -352,6 +364,56 @@ void CalendarToolModel::rebuild()
             m_usTags.append(fillPlaceholders(localizedText(u"美国 · %@"_qs), {holidayDisplayName(name)}));
     }
     emit contentChanged();
+}
+
+void CalendarToolModel::readRecords(const RecordsWindow &window)
+{
+    DataStore *store = m_services ? m_services->store() : nullptr;
+    if (!store) {
+        m_recordItems.clear();
+        m_recordsShown = window;
+        return;
+    }
+    if (m_recordsShown == window || (m_recordsRead && *m_recordsRead == window))
+        return;
+    m_recordsRead = window;
+    QFuture<CalendarDayItems> reading = store->readOffThread([window, language = currentLanguage()](DataStore &reader) {
+        const LanguageOverride shown(language);
+        QList<std::shared_ptr<Person>> people = reader.all<Person>();
+        if (window.self) {
+            people.erase(std::remove_if(people.begin(), people.end(), [&](const auto &p) { return p->id() == *window.self; }),
+                         people.end());
+        }
+        const Day last = window.from.adding(window.days - 1);
+        return eventsByDay(window.from, last, reader.all<Reminder>(Reminder::q(Reminder::f_done) == false), people,
+                           reader.all<Document>(), peopleById(people));
+    });
+    if (reading.isFinished()) {
+        recordsRead(window, reading.result());
+        return;
+    }
+    [](QPointer<CalendarToolModel> self, QFuture<CalendarDayItems> reading, RecordsWindow window) -> QCoro::Task<void> {
+        co_await reading;
+        if (self)
+            self->recordsRead(window, reading.result());
+    }(this, reading, window);
+}
+
+void CalendarToolModel::recordsRead(const RecordsWindow &window, CalendarDayItems items)
+{
+    // A later read took this one's place.
+    if (m_recordsRead != window)
+        return;
+    m_recordsRead.reset();
+    // Weeks the user moved away from meanwhile, or records from before a save, are dropped.
+    const QList<Day> shown = gridDays(m_year, m_month, GridRows);
+    if (window.version == m_recordsVersion && window.from == shown.first() && window.days == shown.size()) {
+        m_recordItems = std::move(items);
+        m_recordsShown = window;
+    }
+    // Shows what was read, or reads the weeks shown now.
+    if (!m_building)
+        rebuild();
 }
 
 void CalendarToolModel::readEvents(const EventsWindow &window)

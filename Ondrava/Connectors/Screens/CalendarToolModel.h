@@ -34,6 +34,8 @@ struct CalendarCell
     QString holiday;
     // The distinct kinds of the day's items, by raw text ("birthday", "document", "reminder").
     QStringList dots;
+
+    bool operator==(const CalendarCell &) const = default;
 };
 
 // The 70 days of the grid; the view shows the first `weeks` rows of them.
@@ -158,7 +160,7 @@ signals:
     void handingOver();
 
 private:
-    // Reads the records again; month steps and switches reuse what was read.
+    // The records are read again; month steps and switches reuse what was read.
     void reload();
     void select(const Day &day, bool followMonth);
     void storeSwitch(const char *key, bool value);
@@ -173,6 +175,18 @@ private:
         quint64 version = 0;
         bool operator==(const EventsWindow &) const = default;
     };
+    // The records' items of the weeks shown are read the same way, on a worker over a reader of
+    // its own (a heavy store has thousands of reminders, people and documents).
+    struct RecordsWindow
+    {
+        Day from;
+        int days = 0;
+        quint64 version = 0;
+        std::optional<qint64> self;
+        bool operator==(const RecordsWindow &) const = default;
+    };
+    void readRecords(const RecordsWindow &window);
+    void recordsRead(const RecordsWindow &window, CalendarDayItems items);
     void readEvents(const EventsWindow &window);
     void eventsRead(const EventsWindow &window, QList<SourceContext::Event> events);
     void noteLoading();
@@ -185,9 +199,10 @@ private:
     bool m_showLunar = true;
     bool m_showCN = true;
     bool m_showUS = true;
-    QList<std::shared_ptr<Reminder>> m_reminders;
-    QList<std::shared_ptr<Person>> m_people;
-    QList<std::shared_ptr<Document>> m_documents;
+    CalendarDayItems m_recordItems;
+    std::optional<RecordsWindow> m_recordsShown;
+    std::optional<RecordsWindow> m_recordsRead;
+    quint64 m_recordsVersion = 0;
     CalendarGridModel m_grid;
     CalendarDayItems m_items;
     QList<CalendarEvent> m_selectedItems;
