@@ -32,7 +32,7 @@ std::optional<QByteArray> fromBase64Url(const QString &text)
     return decoded.decoded;
 }
 
-QByteArray randomBytes(int count)
+QByteArray linkRandomBytes(int count)
 {
     QByteArray out(count, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char *>(out.data()), count) != 1)
@@ -45,7 +45,7 @@ QString freshCode()
 {
     for (;;) {
         quint32 value = 0;
-        const QByteArray bytes = randomBytes(4);
+        const QByteArray bytes = linkRandomBytes(4);
         memcpy(&value, bytes.constData(), 4);
         if (value < 4294000000u)
             return QStringLiteral("%1").arg(value % 1000000u, 6, 10, QLatin1Char('0'));
@@ -143,7 +143,7 @@ std::optional<QByteArray> codeKey(const QString &path, QString *error)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QByteArray fresh = randomBytes(32).toHex();
+        const QByteArray fresh = linkRandomBytes(32).toHex();
         if (file.write(fresh + '\n') != fresh.size() + 1 || !file.flush()) {
             file.remove();
             *error = QStringLiteral("cannot write the code key file %1").arg(path);
@@ -751,7 +751,7 @@ void CloudServer::createLink(Call &call)
     if (!isKey(epk, 32) || !name || !platform)
         return call.fail(400, "bad_request");
     CloudStore::Link link;
-    link.id = QString::fromLatin1(randomBytes(16).toHex());
+    link.id = QString::fromLatin1(linkRandomBytes(16).toHex());
     link.account = call.session.account;
     link.epk = *epk;
     link.name = *name;

@@ -50,7 +50,7 @@ const char *reasonPhrase(int status)
     }
 }
 
-void appendNumber(std::string &out, std::uint64_t value)
+void appendDecimal(std::string &out, std::uint64_t value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -60,7 +60,7 @@ void appendNumber(std::string &out, std::uint64_t value)
 void appendStatusLine(std::string &out, int status)
 {
     out += "HTTP/1.1 ";
-    appendNumber(out, std::uint64_t(status));
+    appendDecimal(out, std::uint64_t(status));
     out += ' ';
     out += reasonPhrase(status);
     out += "\r\n";
@@ -83,7 +83,7 @@ void appendHead(std::string &out, int status, std::string_view type, std::size_t
             out += "\r\n";
         }
         out += "Content-Length: ";
-        appendNumber(out, length);
+        appendDecimal(out, length);
         out += "\r\n";
     }
     for (const auto &[name, value] : extra) {
@@ -418,7 +418,7 @@ public:
     std::atomic<bool> released{false};
 };
 
-qint64 steadyMs()
+qint64 httpNowMs()
 {
     return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count();
 }
@@ -670,7 +670,7 @@ public:
             // The server's work is done: the connection waits on its client again.
             m_phase = Phase::writing;
             evictable = true;
-            waitingSince = steadyMs();
+            waitingSince = httpNowMs();
         }
         m_out.push_back({std::move(bytes), ends, close});
         if (!m_writing)
@@ -732,7 +732,7 @@ public:
                 if (self->m_requestNumber != request || self->m_phase != Phase::admitting)
                     return;
                 self->evictable = true;
-                self->waitingSince = steadyMs();
+                self->waitingSince = httpNowMs();
                 self->admitted(std::move(admission));
             });
         };
@@ -876,7 +876,7 @@ private:
         if (auto refusal = m_parser->finishHead(limits(), m_peer))
             return refuse(*refusal);
         m_keepAlive = m_parser->keep_alive();
-        waitingSince = steadyMs();
+        waitingSince = httpNowMs();
         if (m_head.contentLength() == 0)
             return dispatch();
         // The route and the token decide before a byte of the body is held.
@@ -932,7 +932,7 @@ private:
                 break;
         }
         if (m_body.size() > before)
-            waitingSince = steadyMs();
+            waitingSince = httpNowMs();
         if (m_parser->is_done())
             return dispatch();
         // The grace, then at least the minimum rate on average.
@@ -1045,7 +1045,7 @@ private:
     {
         if (auto reply = std::exchange(m_reply, {}).lock())
             reply->finished();
-        waitingSince = steadyMs();
+        waitingSince = httpNowMs();
         evictable = true;
         if (m_answerBody.capacity() > 64 * 1024)
             std::string().swap(m_answerBody);
@@ -1203,7 +1203,7 @@ void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tc
         session->thread = thread;
         session->key = key;
         session->counted = !proxy;
-        session->waitingSince = steadyMs();
+        session->waitingSince = httpNowMs();
         if (!proxy)
             ++perClient[key];
         session->registryIndex = registry.size();

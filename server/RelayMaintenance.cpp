@@ -9,7 +9,7 @@
 
 namespace {
 
-qint64 steadyMs()
+qint64 maintenanceNowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -41,12 +41,12 @@ void RelayMaintenance::run()
     const QString log = m_options.sqliteFile + QStringLiteral("-wal");
     quint64 checkpointed = m_writer.commits();
     bool truncated = false;
-    qint64 counted = steadyMs();
-    qint64 purged = steadyMs();
+    qint64 counted = maintenanceNowMs();
+    qint64 purged = maintenanceNowMs();
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_stopping; })) {
         lock.unlock();
-        const qint64 now = steadyMs();
+        const qint64 now = maintenanceNowMs();
         if (sqlite) {
             const quint64 commits = m_writer.commits();
             if (commits != checkpointed) {

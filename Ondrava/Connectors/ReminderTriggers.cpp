@@ -21,7 +21,7 @@ QString countText(const QString &key, qint64 count, const QString &language, con
     return fillPlaceholders(localizedCount(key, count, language), arguments);
 }
 
-QString dayKey(const Day &day)
+QString triggerDayKey(const Day &day)
 {
     return day.description();
 }
@@ -112,7 +112,7 @@ QString expiryBody(const QString &type, qint64 days, const Day &expiry, const QS
 {
     if (isLongValidityKind(type) && days >= 90)
         return text(u"出境通常要求剩余 6 个月以上有效期，建议现在预约换发。"_qs, language);
-    const QString day = language == u"en" ? expiry.longText(language) : dayKey(expiry);
+    const QString day = language == u"en" ? expiry.longText(language) : triggerDayKey(expiry);
     return text(u"到期日 %@，点我看看怎么续办。"_qs, language, {day});
 }
 
@@ -159,7 +159,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
         const QString keyBase = u"doc:"_qs + QString::number(document.id) + u':';
         if (expiry < today) {
             const qint64 since = today.dayNumber() - expiry.dayNumber();
-            out.append({keyBase + u"expired:"_qs + dayKey(expiry), today, text(u"%@已过期"_qs, language, {title}),
+            out.append({keyBase + u"expired:"_qs + triggerDayKey(expiry), today, text(u"%@已过期"_qs, language, {title}),
                         countText(u"已过期 %n 天，建议尽快办理换领。"_qs, since, language),
                         documentKind, document.id});
             continue;
@@ -172,7 +172,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
                 passed = passed ? std::min(*passed, stage) : stage;
         }
         if (passed && daysLeft > 0 && !stages.contains(int(std::min<qint64>(daysLeft, 1000000)))) {
-            out.append({keyBase + dayKey(expiry) + u':' + QString::number(*passed), today,
+            out.append({keyBase + triggerDayKey(expiry) + u':' + QString::number(*passed), today,
                         countText(u"%@还有 %n 天到期"_qs, daysLeft, language, {title}),
                         expiryBody(document.type, daysLeft, expiry, language), documentKind, document.id});
         }
@@ -183,7 +183,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
             const QString stageTitle = stage == 0
                                            ? text(u"%@今天到期"_qs, language, {title})
                                            : countText(u"%@还有 %n 天到期"_qs, stage, language, {title});
-            out.append({keyBase + dayKey(expiry) + u':' + QString::number(stage), on, stageTitle,
+            out.append({keyBase + triggerDayKey(expiry) + u':' + QString::number(stage), on, stageTitle,
                         expiryBody(document.type, stage, expiry, language), documentKind, document.id});
         }
     }
@@ -202,7 +202,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
         body += person.isSelf ? text(u"生日快乐！要我帮你安排一下这一天吗？"_qs, language)
                               : text(u"要我帮你想想祝福语或礼物吗？"_qs, language);
         const QString keyBase = (person.isSelf ? u"bday:self"_qs : u"bday:"_qs + QString::number(person.id)) + u':'
-                                + dayKey(*next) + u':';
+                                + triggerDayKey(*next) + u':';
         const qint64 daysUntil = next->dayNumber() - today.dayNumber();
         std::optional<int> passed;
         for (int stage : {7, 1}) {
@@ -227,7 +227,7 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
         const auto next = nextOccurrence(today, reminder.date, reminder.repeatRule);
         if (!next || *next > horizon)
             continue;
-        out.append({u"rem:"_qs + QString::number(reminder.id) + u':' + dayKey(*next), *next, reminder.title,
+        out.append({u"rem:"_qs + QString::number(reminder.id) + u':' + triggerDayKey(*next), *next, reminder.title,
                     text(u"提醒事项"_qs, language), u"reminder"_qs, reminder.id});
     }
 

@@ -29,7 +29,7 @@ const QString devicesEntity = QStringLiteral("familyDevices");
 const QString provisionalKey = QStringLiteral("provisional");
 const QString rotateAtKey = QStringLiteral("pendingRotateAt");
 
-QString deviceRecordUid(const QString &device)
+QString rekeyDeviceRecordUid(const QString &device)
 {
     return stableUid(QLatin1String(FamilyDevice::uidNamespace), device);
 }
@@ -153,7 +153,7 @@ QCoro::Task<void> FamilyRekeyHost::announceSelf(SyncKeys)
         co_return;
     if (!store.first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == *me))
         co_return;
-    if (store.first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == deviceRecordUid(m_family.device())))
+    if (store.first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == rekeyDeviceRecordUid(m_family.device())))
         co_return;
     m_family.writeOwnDevice(*me, true);
 }
@@ -176,7 +176,7 @@ void FamilyRekeyHost::Watch::observe(const SyncOp &op)
         return;
     std::optional<QString> by;
     // Read before the batch is merged: the deleting device's own row may go in the same batch.
-    const auto row = m_family.state().shadow(devicesEntity, deviceRecordUid(op.device)).value;
+    const auto row = m_family.state().shadow(devicesEntity, rekeyDeviceRecordUid(op.device)).value;
     if (row) {
         const SyncValue value = row->value(memberKey);
         if (value.kind() == SyncValue::Kind::string)
@@ -342,7 +342,7 @@ QCoro::Task<void> FamilySync::rotateOutMember(QString member)
 
 QCoro::Task<void> FamilySync::rotateOutDevice(QString device)
 {
-    const QString recordUid = deviceRecordUid(device);
+    const QString recordUid = rekeyDeviceRecordUid(device);
     auto start = m_engine->keys();
     if (!start)
         co_return;

@@ -12,9 +12,9 @@
 
 namespace {
 
-const QString kFamilyScope = QStringLiteral("family");
+const QString kRowFamilyScope = QStringLiteral("family");
 
-QString profileValue(const QHash<QString, QString> &profile, const char *key)
+QString rowProfileValue(const QHash<QString, QString> &profile, const char *key)
 {
     return profile.value(QString::fromLatin1(key)).trimmed();
 }
@@ -25,10 +25,10 @@ FamilyRow selfRow(const std::optional<QString> &selfMemberUid, const QHash<QStri
     row.key = QStringLiteral("self");
     row.isSelf = true;
     row.memberUid = selfMemberUid;
-    const QString nickname = profileValue(profile, "self_nickname");
-    row.realName = profileValue(profile, "self_real_name");
+    const QString nickname = rowProfileValue(profile, "self_nickname");
+    row.realName = rowProfileValue(profile, "self_real_name");
     row.nickname = !nickname.isEmpty() ? nickname : !row.realName.isEmpty() ? row.realName : QStringLiteral("我");
-    row.gender = profileValue(profile, "sex");
+    row.gender = rowProfileValue(profile, "sex");
     if (const auto birthday = SelfIdentity::selfBirthday(profile))
         row.birth = familyBirth(birthday->year, birthday->month, birthday->day, birthday->lunar);
     return row;
@@ -60,7 +60,7 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
 {
     QSet<QString> familyUids;
     for (const auto &person : people) {
-        if (person->scope() == kFamilyScope)
+        if (person->scope() == kRowFamilyScope)
             familyUids.insert(person->uid());
     }
     // The first member bound to each person uid.
@@ -72,7 +72,7 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
 
     QList<FamilyRow> rows;
     for (const auto &person : people) {
-        if (person->scope() != kFamilyScope)
+        if (person->scope() != kRowFamilyScope)
             continue;
         FamilyRow row;
         row.key = QStringLiteral("person:") + person->uid();

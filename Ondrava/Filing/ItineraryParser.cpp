@@ -12,12 +12,12 @@
 
 namespace {
 
-QString tripText(const char *text)
+QString parserTripText(const char *text)
 {
     return QCoreApplication::translate("ItineraryParser", text);
 }
 
-const QStringList kItineraryWords = {"航班", "行程单", "电子客票", "登机", "车次", "检票",
+const QStringList kParserItineraryWords = {"航班", "行程单", "电子客票", "登机", "车次", "检票",
                                      "入住", "离店", "酒店预订", "Check-in", "Flight"};
 const QStringList kTrainContextWords = {"车次", "12306", "检票"};
 const QStringList kRouteNoise = {"出发", "到达", "始发", "终到", "航班", "车次"};
@@ -85,7 +85,7 @@ QString monthDay(const Day &day)
 QString TripSegment::title() const
 {
     if (kind == Kind::hotel)
-        return tripText("入住 %1").arg(code);
+        return parserTripText("入住 %1").arg(code);
     return code + u' ' + from + u'→' + to;
 }
 
@@ -106,21 +106,21 @@ QString TripSegment::reminderHint() const
 {
     switch (kind) {
     case Kind::flight:
-        return tripText("提前 3 小时提醒");
+        return parserTripText("提前 3 小时提醒");
     case Kind::train:
-        return tripText("提前 1.5 小时提醒");
+        return parserTripText("提前 1.5 小时提醒");
     case Kind::hotel:
         break;
     }
-    return tripText("当天 9:00 提醒");
+    return parserTripText("当天 9:00 提醒");
 }
 
 QString TripSegment::detail() const
 {
     if (kind == Kind::hotel) {
-        QString text = tripText("%1 入住").arg(monthDay(day));
+        QString text = parserTripText("%1 入住").arg(monthDay(day));
         if (until)
-            text += QStringLiteral(" · ") + tripText("%1 离店").arg(monthDay(*until));
+            text += QStringLiteral(" · ") + parserTripText("%1 离店").arg(monthDay(*until));
         return text;
     }
     QString text = monthDay(day) + u' ';
@@ -134,7 +134,7 @@ namespace ItineraryParser {
 bool looksLikeItinerary(const QString &text)
 {
     const QString normalized = DocumentExtractor::normalize(text);
-    return std::any_of(kItineraryWords.begin(), kItineraryWords.end(),
+    return std::any_of(kParserItineraryWords.begin(), kParserItineraryWords.end(),
                        [&](const QString &word) { return normalized.contains(word, Qt::CaseInsensitive); });
 }
 

@@ -18,14 +18,14 @@
 
 namespace {
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+using AssetCipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
-const unsigned char *bytes(const QByteArray &data)
+const unsigned char *assetBytes(const QByteArray &data)
 {
     return reinterpret_cast<const unsigned char *>(data.constData());
 }
 
-unsigned char *bytes(QByteArray &data)
+unsigned char *assetBytes(QByteArray &data)
 {
     return reinterpret_cast<unsigned char *>(data.data());
 }
@@ -128,7 +128,7 @@ QByteArray sha256(const QByteArray &data)
 {
     QByteArray out(32, Qt::Uninitialized);
     unsigned int size = 0;
-    if (EVP_Digest(data.constData(), std::size_t(data.size()), bytes(out), &size, EVP_sha256(), nullptr) != 1)
+    if (EVP_Digest(data.constData(), std::size_t(data.size()), assetBytes(out), &size, EVP_sha256(), nullptr) != 1)
         throw CryptoError("SHA-256 failed");
     return out;
 }
@@ -137,7 +137,7 @@ static QByteArray hmac(const EVP_MD *md, const void *key, std::size_t keyLength,
 {
     QByteArray out(EVP_MAX_MD_SIZE, Qt::Uninitialized);
     unsigned int size = 0;
-    if (!HMAC(md, key, int(keyLength), bytes(data), std::size_t(data.size()), bytes(out), &size))
+    if (!HMAC(md, key, int(keyLength), assetBytes(data), std::size_t(data.size()), assetBytes(out), &size))
         throw CryptoError("HMAC failed");
     out.resize(size);
     return out;
@@ -173,7 +173,7 @@ QByteArray hkdfSha256(const QByteArray &ikm, const QByteArray &salt, const QByte
     params[p++] = OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, infoCopy.data(), std::size_t(infoCopy.size()));
     params[p] = OSSL_PARAM_construct_end();
     QByteArray out(length, Qt::Uninitialized);
-    const bool ok = ctx && EVP_KDF_derive(ctx.get(), bytes(out), std::size_t(length), params) == 1;
+    const bool ok = ctx && EVP_KDF_derive(ctx.get(), assetBytes(out), std::size_t(length), params) == 1;
     SecureBytes::wipe(ikmCopy);
     if (!ok)
         throw CryptoError("HKDF failed");
@@ -189,7 +189,7 @@ std::optional<SecureBytes> deriveVaultKey(const QString &password, const QByteAr
         return std::nullopt;
     QByteArray utf8 = password.normalized(QString::NormalizationForm_C).toUtf8();
     SecureBytes key{std::size_t(keySize)};
-    const int rc = crypto_pwhash(key.data(), key.size(), utf8.constData(), std::size_t(utf8.size()), bytes(salt),
+    const int rc = crypto_pwhash(key.data(), key.size(), utf8.constData(), std::size_t(utf8.size()), assetBytes(salt),
                                  (unsigned long long)ops, std::size_t(mem), crypto_pwhash_ALG_ARGON2ID13);
     SecureBytes::wipe(utf8);
     if (rc != 0)
@@ -202,20 +202,20 @@ static QByteArray sealRaw(const SecureBytes &key, const QByteArray &nonce, const
 {
     if (key.size() != std::size_t(keySize) || nonce.size() != nonceSize)
         throw CryptoError("bad key or nonce size");
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    AssetCipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     QByteArray out(plainSize + tagSize, Qt::Uninitialized);
     int len = 0;
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
-        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes(nonce)) != 1
-        || EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(label), int(label.size())) != 1
-        || EVP_EncryptUpdate(ctx.get(), bytes(out), &len, plain, plainSize) != 1)
+        || EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), assetBytes(nonce)) != 1
+        || EVP_EncryptUpdate(ctx.get(), nullptr, &len, assetBytes(label), int(label.size())) != 1
+        || EVP_EncryptUpdate(ctx.get(), assetBytes(out), &len, plain, plainSize) != 1)
         throw CryptoError("AES-GCM sealing failed");
     int total = len;
-    if (EVP_EncryptFinal_ex(ctx.get(), bytes(out) + total, &len) != 1)
+    if (EVP_EncryptFinal_ex(ctx.get(), assetBytes(out) + total, &len) != 1)
         throw CryptoError("AES-GCM sealing failed");
     total += len;
-    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, bytes(out) + total) != 1)
+    if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, tagSize, assetBytes(out) + total) != 1)
         throw CryptoError("AES-GCM sealing failed");
     out.resize(total + tagSize);
     return out;
@@ -223,7 +223,7 @@ static QByteArray sealRaw(const SecureBytes &key, const QByteArray &nonce, const
 
 QByteArray sealBytes(const SecureBytes &key, const QByteArray &nonce, const QByteArray &plain, const QByteArray &label)
 {
-    return sealRaw(key, nonce, bytes(plain), int(plain.size()), label);
+    return sealRaw(key, nonce, assetBytes(plain), int(plain.size()), label);
 }
 
 // Opens `box` into `out`, which holds at least the ciphertext's size plus one block; the
@@ -237,12 +237,12 @@ static qsizetype openInto(const SecureBytes &key, const QByteArray &nonce, const
     const qsizetype cipherSize = boxSize - tagSize;
     unsigned char tag[tagSize];
     std::memcpy(tag, box + cipherSize, tagSize);
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+    AssetCipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int len = 0;
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) != 1
-        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), bytes(nonce)) != 1
-        || EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(label), int(label.size())) != 1
+        || EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), assetBytes(nonce)) != 1
+        || EVP_DecryptUpdate(ctx.get(), nullptr, &len, assetBytes(label), int(label.size())) != 1
         || EVP_DecryptUpdate(ctx.get(), out, &len, box, int(cipherSize)) != 1)
         throw CryptoError("AES-GCM opening failed");
     int total = len;
@@ -258,7 +258,7 @@ SecureBytes openBytes(const SecureBytes &key, const QByteArray &nonce, const QBy
         throw WrongPassword();
     // One spare block: OpenSSL may write up to a block more than it reports.
     SecureBytes plain{std::size_t(box.size() - tagSize) + 16};
-    const qsizetype total = openInto(key, nonce, bytes(box), box.size(), label, plain.data());
+    const qsizetype total = openInto(key, nonce, assetBytes(box), box.size(), label, plain.data());
     SecureBytes out{std::size_t(total)};
     if (total > 0)
         std::memcpy(out.data(), plain.data(), std::size_t(total));
@@ -296,7 +296,7 @@ QByteArray Sha256Stream::finish()
 {
     QByteArray out(32, Qt::Uninitialized);
     unsigned int size = 0;
-    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(m_context), bytes(out), &size) != 1)
+    if (EVP_DigestFinal_ex(static_cast<EVP_MD_CTX *>(m_context), assetBytes(out), &size) != 1)
         throw CryptoError("SHA-256 failed");
     return out;
 }
@@ -412,8 +412,8 @@ static QByteArray rawKey(EVP_PKEY *key, bool privatePart)
 {
     QByteArray out(32, Qt::Uninitialized);
     std::size_t size = 32;
-    const int ok = privatePart ? EVP_PKEY_get_raw_private_key(key, bytes(out), &size)
-                               : EVP_PKEY_get_raw_public_key(key, bytes(out), &size);
+    const int ok = privatePart ? EVP_PKEY_get_raw_private_key(key, assetBytes(out), &size)
+                               : EVP_PKEY_get_raw_public_key(key, assetBytes(out), &size);
     if (ok != 1 || size != 32)
         throw CryptoError("X25519 key export failed");
     return out;
@@ -456,7 +456,7 @@ std::optional<QByteArray> x25519(const QByteArray &privateKey, const QByteArray 
     std::size_t size = 32;
     // OpenSSL itself refuses an all-zero result; the check below keeps that rule whatever it does.
     if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1
-        || EVP_PKEY_derive(ctx.get(), bytes(shared), &size) != 1 || size != 32)
+        || EVP_PKEY_derive(ctx.get(), assetBytes(shared), &size) != 1 || size != 32)
         return std::nullopt;
     if (shared == QByteArray(32, 0))
         return std::nullopt;
@@ -471,7 +471,7 @@ std::optional<SecureBytes> signingKey(const QByteArray &seed, unsigned char *pub
     if (seed.size() != crypto_sign_ed25519_SEEDBYTES || sodium_init() < 0)
         return std::nullopt;
     SecureBytes secret{std::size_t(crypto_sign_ed25519_SECRETKEYBYTES)};
-    if (crypto_sign_ed25519_seed_keypair(publicKey, secret.data(), bytes(seed)) != 0)
+    if (crypto_sign_ed25519_seed_keypair(publicKey, secret.data(), assetBytes(seed)) != 0)
         return std::nullopt;
     return secret;
 }
@@ -493,7 +493,7 @@ std::optional<QByteArray> ed25519Sign(const QByteArray &seed, const QByteArray &
     if (!secret)
         return std::nullopt;
     QByteArray signature(crypto_sign_ed25519_BYTES, Qt::Uninitialized);
-    if (crypto_sign_ed25519_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr, bytes(message),
+    if (crypto_sign_ed25519_detached(reinterpret_cast<unsigned char *>(signature.data()), nullptr, assetBytes(message),
                                      std::size_t(message.size()), secret->data())
         != 0)
         return std::nullopt;
@@ -505,8 +505,8 @@ bool ed25519Verify(const QByteArray &publicKey, const QByteArray &message, const
     if (publicKey.size() != crypto_sign_ed25519_PUBLICKEYBYTES || signature.size() != crypto_sign_ed25519_BYTES
         || sodium_init() < 0)
         return false;
-    return crypto_sign_ed25519_verify_detached(bytes(signature), bytes(message), std::size_t(message.size()),
-                                               bytes(publicKey))
+    return crypto_sign_ed25519_verify_detached(assetBytes(signature), assetBytes(message), std::size_t(message.size()),
+                                               assetBytes(publicKey))
         == 0;
 }
 

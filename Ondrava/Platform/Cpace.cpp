@@ -9,7 +9,7 @@ namespace {
 constexpr char dsi[] = "CPaceRistretto255";
 constexpr int sha512Block = 128;
 
-const unsigned char *bytes(const QByteArray &data)
+const unsigned char *cpaceBytes(const QByteArray &data)
 {
     return reinterpret_cast<const unsigned char *>(data.constData());
 }
@@ -32,7 +32,7 @@ QByteArray prependLength(const QByteArray &data)
 QByteArray sha512(const QByteArray &data)
 {
     QByteArray out(crypto_hash_sha512_BYTES, Qt::Uninitialized);
-    crypto_hash_sha512(reinterpret_cast<unsigned char *>(out.data()), bytes(data), quint64(data.size()));
+    crypto_hash_sha512(reinterpret_cast<unsigned char *>(out.data()), cpaceBytes(data), quint64(data.size()));
     return out;
 }
 
@@ -41,7 +41,7 @@ std::optional<Cpace::Party> withScalar(const QByteArray &prs, const QByteArray &
 {
     const QByteArray g = Cpace::generator(prs, ci, sid);
     QByteArray share(crypto_scalarmult_ristretto255_BYTES, Qt::Uninitialized);
-    if (crypto_scalarmult_ristretto255(reinterpret_cast<unsigned char *>(share.data()), scalar.data(), bytes(g)) != 0)
+    if (crypto_scalarmult_ristretto255(reinterpret_cast<unsigned char *>(share.data()), scalar.data(), cpaceBytes(g)) != 0)
         return std::nullopt;
     return Cpace::Party{std::move(scalar), share};
 }
@@ -63,7 +63,7 @@ QByteArray generator(const QByteArray &prs, const QByteArray &ci, const QByteArr
 {
     const QByteArray hash = sha512(generatorString(prs, ci, sid));
     QByteArray point(crypto_core_ristretto255_BYTES, Qt::Uninitialized);
-    crypto_core_ristretto255_from_hash(reinterpret_cast<unsigned char *>(point.data()), bytes(hash));
+    crypto_core_ristretto255_from_hash(reinterpret_cast<unsigned char *>(point.data()), cpaceBytes(hash));
     return point;
 }
 
@@ -91,11 +91,11 @@ std::optional<Party> start(const QByteArray &prs, const QByteArray &ci, const QB
 std::optional<QByteArray> secret(const SecureBytes &scalar, const QByteArray &peerShare)
 {
     if (scalar.size() != crypto_core_ristretto255_SCALARBYTES || peerShare.size() != shareSize
-        || crypto_core_ristretto255_is_valid_point(bytes(peerShare)) != 1)
+        || crypto_core_ristretto255_is_valid_point(cpaceBytes(peerShare)) != 1)
         return std::nullopt;
     QByteArray k(crypto_scalarmult_ristretto255_BYTES, Qt::Uninitialized);
     // Fails for the identity, so K never becomes the neutral element.
-    if (crypto_scalarmult_ristretto255(reinterpret_cast<unsigned char *>(k.data()), scalar.data(), bytes(peerShare))
+    if (crypto_scalarmult_ristretto255(reinterpret_cast<unsigned char *>(k.data()), scalar.data(), cpaceBytes(peerShare))
         != 0)
         return std::nullopt;
     return k;

@@ -2,6 +2,7 @@
 
 #include "LogCheckpointer.h"
 #include "OwnerOnly.h"
+#include "StoreSql.h"
 
 #include <QSet>
 
@@ -11,10 +12,7 @@
 
 namespace {
 
-QString quoted(const QString &name)
-{
-    return u'"' + name + u'"';
-}
+using StoreSql::quoted;
 
 QString columnType(FieldType type)
 {

@@ -209,7 +209,7 @@ QString markEscapedCommas(const QString &card)
     return lines.join(u'\n');
 }
 
-bool isUtf8(const QByteArray &bytes)
+bool isUtf8Card(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(bytes);
@@ -242,7 +242,7 @@ int VcardAddressBook::status() const
 QList<AddressCard> VcardAddressBook::parse(const QByteArray &bytes)
 {
     QList<AddressCard> out;
-    if (!isUtf8(bytes))
+    if (!isUtf8Card(bytes))
         return out;
     // A file may hold several cards; each is parsed on its own so one bad card costs only itself.
     static const QRegularExpression begin(QStringLiteral("^BEGIN:VCARD\\s*$"),

@@ -18,7 +18,7 @@ namespace {
 
 using Calendar = std::unique_ptr<icalcomponent, decltype(&icalcomponent_free)>;
 
-bool isUtf8(const QByteArray &bytes)
+bool isUtf8TaskFile(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString decoded = decoder(bytes);
@@ -32,7 +32,7 @@ Calendar readCalendar(const QString &path)
     if (file.size() > VdirTaskLists::maxFileSize || !file.open(QIODevice::ReadOnly))
         return {nullptr, icalcomponent_free};
     const QByteArray text = file.readAll();
-    if (!isUtf8(text))
+    if (!isUtf8TaskFile(text))
         return {nullptr, icalcomponent_free};
     return {icalparser_parse_string(text.constData()), icalcomponent_free};
 }

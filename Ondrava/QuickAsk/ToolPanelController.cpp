@@ -30,7 +30,7 @@ bool anyOrdinaryWindowVisible()
     return false;
 }
 
-bool isOwnWindow(quint64 id)
+bool isPanelOwnWindow(quint64 id)
 {
     for (QWindow *window : QGuiApplication::allWindows()) {
         if (window->handle() && quint64(window->winId()) == id)
@@ -181,7 +181,7 @@ void ToolPanelController::show()
         const auto front = activation->activeWindow();
         if (!front)
             m_previousWindow.reset();
-        else if (front->pid != QCoreApplication::applicationPid() && !isOwnWindow(front->window))
+        else if (front->pid != QCoreApplication::applicationPid() && !isPanelOwnWindow(front->window))
             m_previousWindow = front->window;
         // This program in front: the earlier window stays the one to hand back to.
     }

@@ -48,7 +48,7 @@ using namespace RecordSyncSourceInternals;
 namespace {
 
 using K = SyncFieldKind;
-const QString devicesEntity = QStringLiteral("devices");
+const QString sourceDevicesEntity = QStringLiteral("devices");
 // Entities whose records only the shadow holds on this device (model keys, the family
 // secret): exported as the shadow has them, so they are neither changed nor deleted.
 const QStringList mirroredEntities = {QStringLiteral("secrets"), QStringLiteral("providerKeys")};
@@ -602,7 +602,7 @@ QStringList RecordSyncSource::entities() const
     for (const auto &table : descriptors())
         if (!family.contains(table.entity))
             out << table.entity;
-    out << mirroredEntities << devicesEntity;
+    out << mirroredEntities << sourceDevicesEntity;
     return out;
 }
 
@@ -847,15 +847,15 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
     for (const auto &entity : mirroredEntities)
         if (!m_entities || m_entities->contains(entity))
             m_source.mirrorShadow(entity, m_out);
-    if ((!m_entities || m_entities->contains(devicesEntity)) && m_source.m_state) {
+    if ((!m_entities || m_entities->contains(sourceDevicesEntity)) && m_source.m_state) {
         if (const auto roster = m_source.m_state->roster()) {
-            auto &map = m_out.records[devicesEntity];
+            auto &map = m_out.records[sourceDevicesEntity];
             for (const auto &row : *roster) {
-                const QString uid = stableUid(devicesEntity, row.device);
-                if (!m_filter || m_filter(devicesEntity, uid))
+                const QString uid = stableUid(sourceDevicesEntity, row.device);
+                if (!m_filter || m_filter(sourceDevicesEntity, uid))
                     map.insert(uid, row.fields());
             }
-            m_out.complete.insert(devicesEntity);
+            m_out.complete.insert(sourceDevicesEntity);
         }
     }
     return false;
@@ -875,11 +875,11 @@ std::shared_ptr<PersistentRecord> RecordSyncSource::findByUid(const SyncEntityDe
 
 std::optional<SyncFields> RecordSyncSource::fields(const QString &entity, const QString &uid)
 {
-    if (entity == devicesEntity) {
+    if (entity == sourceDevicesEntity) {
         if (!m_state)
             return std::nullopt;
         for (const auto &row : m_state->roster().value_or(QList<SyncDevice>{}))
-            if (stableUid(devicesEntity, row.device) == uid)
+            if (stableUid(sourceDevicesEntity, row.device) == uid)
                 return row.fields();
         return std::nullopt;
     }
@@ -1009,7 +1009,7 @@ void RecordSyncSource::announceRows(bool kept)
 
 void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields)
 {
-    if (entity == devicesEntity) {
+    if (entity == sourceDevicesEntity) {
         if (!m_state)
             return;
         // A roster record lives under the uid of its own device id, nowhere else. A change
@@ -1023,17 +1023,17 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
             if (!roster)
                 unreadable();
             for (const auto &row : *roster)
-                if (stableUid(devicesEntity, row.device) == uid)
+                if (stableUid(sourceDevicesEntity, row.device) == uid)
                     deviceId = row.device;
             if (deviceId.isEmpty()) {
-                const auto shadow = m_state->shadow(devicesEntity, uid);
+                const auto shadow = m_state->shadow(sourceDevicesEntity, uid);
                 if (!shadow.ok)
                     unreadable();
                 if (shadow.value)
                     deviceId = shadow.value->value(QStringLiteral("device")).text();
             }
         }
-        if (deviceId.isEmpty() || stableUid(devicesEntity, deviceId) != uid)
+        if (deviceId.isEmpty() || stableUid(sourceDevicesEntity, deviceId) != uid)
             return;
         const auto existing = m_state->rosterEntry(deviceId);
         if (!existing.ok)

@@ -21,7 +21,7 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
-QString dayText(const Day &day)
+QString nativeDayText(const Day &day)
 {
     return day.description();
 }
@@ -179,7 +179,7 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolDeps 
             ChatCard card;
             card.type = QStringLiteral("calendar");
             card.title = event.title;
-            card.date = dayText(start->day);
+            card.date = nativeDayText(start->day);
             if (!event.allDay)
                 card.time = timeText(start->minuteOfDay);
             if (!event.location.isEmpty())
@@ -223,7 +223,7 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolDeps 
             ChatCard card;
             card.type = QStringLiteral("alarm");
             card.title = label.isEmpty() ? QStringLiteral("闹钟") : label;
-            card.date = dayText(day);
+            card.date = nativeDayText(day);
             card.time = timeText(minute);
             card.ref = alarmId;
             context.sink->card = card;

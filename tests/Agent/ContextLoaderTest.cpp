@@ -22,7 +22,7 @@ std::shared_ptr<T> blank()
     return record;
 }
 
-const Day kToday{2026, 12, 15};
+const Day kLoaderToday{2026, 12, 15};
 
 } // namespace
 
@@ -99,13 +99,13 @@ protected:
 TEST_F(ContextLoaderTest, EmptyStoreGivesAnEmptySnapshot)
 {
     schedule = {QStringLiteral("12-15 周二 09:00–10:00 周会")};
-    const Snapshot s = loader.snapshot(kToday);
+    const Snapshot s = loader.snapshot(kLoaderToday);
     EXPECT_TRUE(s.profile.isEmpty() && s.upcoming.isEmpty() && s.goals.isEmpty() && s.cards.isEmpty()
                 && s.people.isEmpty() && s.plans.isEmpty() && s.health.isEmpty());
     EXPECT_FALSE(s.finance.has_value());
     EXPECT_FALSE(s.mood.has_value());
     EXPECT_TRUE(s.schedule.isEmpty());
-    EXPECT_EQ(QCoro::waitFor(loader.scheduleLines(kToday)), schedule);
+    EXPECT_EQ(QCoro::waitFor(loader.scheduleLines(kLoaderToday)), schedule);
 }
 
 TEST_F(ContextLoaderTest, ProfileHidesSettingsAndEndsWithTheBirthday)
@@ -116,7 +116,7 @@ TEST_F(ContextLoaderTest, ProfileHidesSettingsAndEndsWithTheBirthday)
     profile(QStringLiteral("self_birthday"), QStringLiteral("1990-12-20"));
     profile(QStringLiteral("birth_year"), QStringLiteral("1990"));
     profile(QStringLiteral("self_birthday_lunar"), QStringLiteral("0"));
-    const Snapshot s = loader.snapshot(kToday);
+    const Snapshot s = loader.snapshot(kLoaderToday);
     ASSERT_EQ(s.profile.size(), 3);
     EXPECT_EQ(s.profile[0], QStringLiteral("昵称：小林"));
     EXPECT_TRUE(s.profile[1].endsWith(QStringLiteral("：1990")));
@@ -128,7 +128,7 @@ TEST_F(ContextLoaderTest, ProfileHidesSettingsAndEndsWithTheBirthday)
 TEST_F(ContextLoaderTest, ABirthdayWithoutYearReachesThePrompt)
 {
     profile(QStringLiteral("self_birthday"), QStringLiteral("--12-20"));
-    const Snapshot s = loader.snapshot(kToday);
+    const Snapshot s = loader.snapshot(kLoaderToday);
     ASSERT_FALSE(s.profile.isEmpty());
     EXPECT_TRUE(s.profile.last().startsWith(QStringLiteral("生日：")));
     EXPECT_FALSE(s.profile.last().contains(QStringLiteral("年")));
@@ -150,17 +150,17 @@ TEST_F(ContextLoaderTest, UpcomingDocumentsBirthdaysAndReminders)
     in31->setBirthMonth(1);
     in31->setBirthDay(15);
 
-    document(QStringLiteral("护照"), QStringLiteral("passport"), kToday.adding(150), 2);
-    document(QStringLiteral("驾驶证"), QStringLiteral("driver_license"), kToday.adding(150));
-    document(QStringLiteral("行驶证"), QStringLiteral("driver_license"), kToday.adding(20), 1);
-    document(QStringLiteral("旧签证"), QStringLiteral("visa"), kToday.adding(-400), 99);
+    document(QStringLiteral("护照"), QStringLiteral("passport"), kLoaderToday.adding(150), 2);
+    document(QStringLiteral("驾驶证"), QStringLiteral("driver_license"), kLoaderToday.adding(150));
+    document(QStringLiteral("行驶证"), QStringLiteral("driver_license"), kLoaderToday.adding(20), 1);
+    document(QStringLiteral("旧签证"), QStringLiteral("visa"), kLoaderToday.adding(-400), 99);
 
-    reminder(QStringLiteral("昨天的事"), kToday.adding(-1), QStringLiteral("NONE"));
+    reminder(QStringLiteral("昨天的事"), kLoaderToday.adding(-1), QStringLiteral("NONE"));
     reminder(QStringLiteral("交物业费"), Day{2026, 10, 18}, QStringLiteral("MONTHLY"));
-    reminder(QStringLiteral("体检"), kToday.adding(2), QStringLiteral("NONE"), 9 * 60 + 30);
-    reminder(QStringLiteral("太远"), kToday.adding(15), QStringLiteral("weekly"));
+    reminder(QStringLiteral("体检"), kLoaderToday.adding(2), QStringLiteral("NONE"), 9 * 60 + 30);
+    reminder(QStringLiteral("太远"), kLoaderToday.adding(15), QStringLiteral("weekly"));
 
-    const Snapshot s = loader.snapshot(kToday);
+    const Snapshot s = loader.snapshot(kLoaderToday);
     EXPECT_EQ(s.upcoming,
               (QStringList{QStringLiteral("妻子的护照（护照）还有 150 天，到期日 2027-05-14"),
                            QStringLiteral("行驶证（%1）还有 20 天，到期日 2027-01-04").arg(s.upcoming.value(1).section(u'（', 1).section(u'）', 0, 0)),
@@ -177,11 +177,11 @@ TEST_F(ContextLoaderTest, UpcomingDocumentsBirthdaysAndReminders)
 TEST_F(ContextLoaderTest, FinanceMoodGoalsCardsAndPeopleLines)
 {
     settings.setMonthlyBudget(5000);
-    expense(1250, QStringLiteral("餐饮"), kToday);
+    expense(1250, QStringLiteral("餐饮"), kLoaderToday);
     expense(640, QStringLiteral("交通"), Day{2026, 12, 1});
-    expense(520, QStringLiteral("购物"), kToday);
-    expense(870, QStringLiteral("其他"), kToday);
-    expense(-300, QStringLiteral("退款"), kToday);
+    expense(520, QStringLiteral("购物"), kLoaderToday);
+    expense(870, QStringLiteral("其他"), kLoaderToday);
+    expense(-300, QStringLiteral("退款"), kLoaderToday);
     expense(999, QStringLiteral("上月"), Day{2026, 11, 30});
     auto mood = [&](int score, const QString &note, const Day &day) {
         auto m = blank<MoodRecord>();
@@ -190,9 +190,9 @@ TEST_F(ContextLoaderTest, FinanceMoodGoalsCardsAndPeopleLines)
         m->setDate(day.dayNumber());
         store().context().insert(m);
     };
-    mood(1, QStringLiteral("太旧"), kToday.adding(-7));
-    mood(4, QString(), kToday.adding(-6));
-    mood(3, QStringLiteral("加班到很晚"), kToday);
+    mood(1, QStringLiteral("太旧"), kLoaderToday.adding(-7));
+    mood(4, QString(), kLoaderToday.adding(-6));
+    mood(3, QStringLiteral("加班到很晚"), kLoaderToday);
     auto goal = blank<Goal>();
     goal->setId(7);
     goal->setTitle(QStringLiteral("考下驾照"));
@@ -223,7 +223,7 @@ TEST_F(ContextLoaderTest, FinanceMoodGoalsCardsAndPeopleLines)
     cousin->setAllergies(QStringLiteral("花生"));
     cousin->setMedications(QStringLiteral("  "));
 
-    const Snapshot s = loader.snapshot(kToday);
+    const Snapshot s = loader.snapshot(kLoaderToday);
     EXPECT_EQ(s.finance, QStringLiteral("本月已支出 3,280，预算 5,000，剩余 1,720（剩 17 天）；主要：餐饮 1,250、其他 870、交通 640"));
     EXPECT_EQ(s.mood, QStringLiteral("近 7 天 2 条记录，平均 3.5/5；最近一条：加班到很晚"));
     EXPECT_EQ(s.goals, (QStringList{QStringLiteral("考下驾照（1/3），下一步：步骤1（2026-12-20）"), QStringLiteral("早睡（0/0）")}));
@@ -231,9 +231,9 @@ TEST_F(ContextLoaderTest, FinanceMoodGoalsCardsAndPeopleLines)
     EXPECT_EQ(s.people, QStringList{QStringLiteral("阿杰（表哥） · 真实姓名 李杰 · 常住杭州 · 职业 工程师 · 过敏 花生")});
 
     settings.setMonthlyBudget(3000);
-    EXPECT_EQ(loader.snapshot(kToday).finance->section(u'；', 0, 0), QStringLiteral("本月已支出 3,280，预算 3,000，已超支 280"));
+    EXPECT_EQ(loader.snapshot(kLoaderToday).finance->section(u'；', 0, 0), QStringLiteral("本月已支出 3,280，预算 3,000，已超支 280"));
     settings.setMonthlyBudget(0);
-    EXPECT_EQ(loader.snapshot(kToday).finance->section(u'；', 0, 0), QStringLiteral("本月已支出 3,280"));
+    EXPECT_EQ(loader.snapshot(kLoaderToday).finance->section(u'；', 0, 0), QStringLiteral("本月已支出 3,280"));
 }
 
 TEST(PlanDigest, DueLinesAndPlanLines)
@@ -256,16 +256,16 @@ TEST(PlanDigest, DueLinesAndPlanLines)
         return i;
     };
     QList<PlanDigestItem> items;
-    items << item(5, QStringLiteral("房贷"), Kind::loan, kToday.adding(7), 532100);
-    items << item(3, QStringLiteral("车贷"), Kind::loan, kToday.adding(8), 100);
-    items << item(4, QStringLiteral("信用卡"), Kind::card, kToday.adding(-1), std::nullopt);
-    PlanDigestItem lent = item(6, QStringLiteral("借给小王"), Kind::iou, kToday.adding(1), 50000);
+    items << item(5, QStringLiteral("房贷"), Kind::loan, kLoaderToday.adding(7), 532100);
+    items << item(3, QStringLiteral("车贷"), Kind::loan, kLoaderToday.adding(8), 100);
+    items << item(4, QStringLiteral("信用卡"), Kind::card, kLoaderToday.adding(-1), std::nullopt);
+    PlanDigestItem lent = item(6, QStringLiteral("借给小王"), Kind::iou, kLoaderToday.adding(1), 50000);
     lent.summary->lend = true;
     items << lent;
-    PlanDigestItem paid = item(2, QStringLiteral("已还的卡"), Kind::card, kToday, 100);
+    PlanDigestItem paid = item(2, QStringLiteral("已还的卡"), Kind::card, kLoaderToday, 100);
     paid.summary->paid = true;
     items << paid;
-    PlanDigestItem closed = item(1, QStringLiteral("结清"), Kind::loan, kToday.adding(1), 100);
+    PlanDigestItem closed = item(1, QStringLiteral("结清"), Kind::loan, kLoaderToday.adding(1), 100);
     closed.status = QStringLiteral("closed");
     items << closed;
     PlanDigestItem broken;
@@ -275,7 +275,7 @@ TEST(PlanDigest, DueLinesAndPlanLines)
     broken.error = QStringLiteral("E");
     items << broken;
 
-    const auto [plans, upcoming] = ContextLoader::planDigest(items, {QStringLiteral("前")}, kToday);
+    const auto [plans, upcoming] = ContextLoader::planDigest(items, {QStringLiteral("前")}, kLoaderToday);
     EXPECT_EQ(upcoming, (QStringList{QStringLiteral("前"), QStringLiteral("还款：2026-12-22 房贷 ¥5,321.00"),
                                      QStringLiteral("还款：2026-12-14 信用卡 金额未填（已逾期）"),
                                      QStringLiteral("收回：2026-12-16 借给小王 ¥500.00")}));
@@ -286,8 +286,8 @@ TEST(PlanDigest, DueLinesAndPlanLines)
     QList<PlanDigestItem> nine;
     for (int i = 0; i < 9; ++i)
         nine << item(i + 1, QStringLiteral("p"), Kind::loan, std::nullopt, std::nullopt);
-    EXPECT_EQ(ContextLoader::planDigest(nine, {}, kToday).first.last(), QStringLiteral("还有 1 个计划，用 list_plans 查看"));
-    EXPECT_EQ(ContextLoader::planDigest(nine.mid(0, 8), {}, kToday).first.size(), 8);
+    EXPECT_EQ(ContextLoader::planDigest(nine, {}, kLoaderToday).first.last(), QStringLiteral("还有 1 个计划，用 list_plans 查看"));
+    EXPECT_EQ(ContextLoader::planDigest(nine.mid(0, 8), {}, kLoaderToday).first.size(), 8);
 }
 
 TEST_F(ContextLoaderTest, MemoryRecall)
@@ -461,9 +461,9 @@ TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeM
 TEST_F(ContextLoaderTest, ThePromptKeepsTheMostUrgentLinesOfEverySectionAndCountsTheRest)
 {
     for (int i = 1; i <= 30; ++i)
-        document(QStringLiteral("旧证件%1").arg(i), QStringLiteral("other"), kToday.adding(-i * 10));
-    document(QStringLiteral("护照"), QStringLiteral("passport"), kToday.adding(100));
-    reminder(QStringLiteral("交物业费"), kToday.adding(1), QStringLiteral("NONE"));
+        document(QStringLiteral("旧证件%1").arg(i), QStringLiteral("other"), kLoaderToday.adding(-i * 10));
+    document(QStringLiteral("护照"), QStringLiteral("passport"), kLoaderToday.adding(100));
+    reminder(QStringLiteral("交物业费"), kLoaderToday.adding(1), QStringLiteral("NONE"));
     for (int i = 1; i <= 8; ++i) {
         auto goal = blank<Goal>();
         goal->setId(100 + i);
@@ -476,11 +476,11 @@ TEST_F(ContextLoaderTest, ThePromptKeepsTheMostUrgentLinesOfEverySectionAndCount
         step->setTitle(QStringLiteral("第一步"));
         // Goals 1 to 3 have steps due, soonest last; the others none.
         if (i <= 3)
-            step->setDueDate(kToday.adding(10 - i).dayNumber());
+            step->setDueDate(kLoaderToday.adding(10 - i).dayNumber());
         store().context().insert(step);
     }
 
-    Snapshot s = loader.snapshot(kToday);
+    Snapshot s = loader.snapshot(kLoaderToday);
     ASSERT_EQ(s.upcoming.size(), 32) << "the snapshot reads every line; the prompt chooses";
     // The goals whose next step is due soonest, then the newest.
     ASSERT_EQ(s.goals.size(), 8);
@@ -506,7 +506,7 @@ TEST_F(ContextLoaderTest, ThePromptKeepsTheMostUrgentLinesOfEverySectionAndCount
     EXPECT_EQ(memories.size(), 1) << "the memory the query recalled comes first";
 
     // With room for everything, nothing is cut.
-    Snapshot all = loader.snapshot(kToday);
+    Snapshot all = loader.snapshot(kLoaderToday);
     QList<RecalledMemory> none;
     ContextLoader::fitToBudget(all, none, 100'000);
     EXPECT_EQ(all.upcoming.size(), 32);

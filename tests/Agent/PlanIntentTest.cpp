@@ -7,7 +7,7 @@
 
 namespace {
 
-const Day today{2024, 8, 1};
+const Day intentToday{2024, 8, 1};
 
 PlanRepository::Item item(const Plan &plan, std::optional<PlanSummary> summary, std::optional<QString> error = {})
 {
@@ -38,7 +38,7 @@ const chatcard::Suggestion &option(const IntentCards::Intent &intent, const char
 TEST(PlanIntentTest, LoanInstalmentWithPaidSnoozeAndAsk)
 {
     const Plan plan = makePlan("loan", "房贷", R"({"rate": 3.1})");
-    const auto intent = IntentCards::plan(item(plan, PlanSummary{runningLoan(4, Day{2024, 8, 15}, 320000)}), today,
+    const auto intent = IntentCards::plan(item(plan, PlanSummary{runningLoan(4, Day{2024, 8, 15}, 320000)}), intentToday,
                                           QStringLiteral("首页"));
     EXPECT_EQ(intent.line, QStringLiteral("[用户从首页点开] 「房贷」：8月15日 ¥3,200.00"));
     EXPECT_EQ(labels(intent), (QStringList{"已还", "明天再提醒", "问问怎么安排"}));
@@ -60,12 +60,12 @@ TEST(PlanIntentTest, LoanInstalmentWithPaidSnoozeAndAsk)
 
     // Settled: only the ask option; overdue: the snooze is still tomorrow.
     const auto settled = IntentCards::plan(item(plan, PlanSummary{runningLoan(std::nullopt, std::nullopt, std::nullopt)}),
-                                           today, QStringLiteral("首页"));
+                                           intentToday, QStringLiteral("首页"));
     EXPECT_EQ(labels(settled), (QStringList{"问问怎么安排"}));
     EXPECT_EQ(settled.line, QStringLiteral("[用户从首页点开] 「房贷」"));
     auto overdue = runningLoan(2, Day{2024, 7, 15}, 320000);
     overdue.overdueCount = 1;
-    const auto late = IntentCards::plan(item(plan, PlanSummary{overdue}), today, QStringLiteral("首页"));
+    const auto late = IntentCards::plan(item(plan, PlanSummary{overdue}), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(option(late, "snooze").date, QStringLiteral("2024-08-02"));
 }
 
@@ -74,7 +74,7 @@ TEST(PlanIntentTest, PersonalLoansLentAndBorrowed)
     PlanSummary::Iou lent;
     lent.lend = true;
     lent.remaining = 50000;
-    const auto asked = IntentCards::plan(item(makePlan("iou", "借给小王"), PlanSummary{lent}), today, QStringLiteral("消息"));
+    const auto asked = IntentCards::plan(item(makePlan("iou", "借给小王"), PlanSummary{lent}), intentToday, QStringLiteral("消息"));
     EXPECT_EQ(asked.line, QStringLiteral("[用户从消息点开] 「借给小王」"));
     EXPECT_EQ(option(asked, "ask").label, QStringLiteral("帮我想想怎么开口"));
     EXPECT_EQ(option(asked, "ask").prompt,
@@ -88,7 +88,7 @@ TEST(PlanIntentTest, PersonalLoansLentAndBorrowed)
     PlanSummary::Iou borrowed = lent;
     borrowed.lend = false;
     borrowed.dueDate = Day{2024, 9, 1};
-    const auto owe = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{borrowed}), today, QStringLiteral("首页"));
+    const auto owe = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{borrowed}), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(option(owe, "paid").label, QStringLiteral("我已还清"));
     EXPECT_EQ(option(owe, "ask").prompt,
               QStringLiteral("「借老李」下一笔 ¥500.00，9月1日 到期。帮我看看怎么安排，要不要提前还款。"));
@@ -96,19 +96,19 @@ TEST(PlanIntentTest, PersonalLoansLentAndBorrowed)
     // The schedule's next instalment wins; its missing pieces fall back to the agreed day and the remainder.
     PlanSummary::Iou scheduled = borrowed;
     scheduled.schedule = runningLoan(2, Day{2024, 8, 20}, 10000);
-    auto intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), today, QStringLiteral("首页"));
+    auto intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(intent.card.date, QStringLiteral("2024-08-20"));
     EXPECT_EQ(intent.card.amount, 100.0);
     EXPECT_EQ(option(intent, "paid").period, 2);
     scheduled.schedule = runningLoan(std::nullopt, std::nullopt, std::nullopt);
-    intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), today, QStringLiteral("首页"));
+    intent = IntentCards::plan(item(makePlan("iou", "借老李"), PlanSummary{scheduled}), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(intent.card.date, QStringLiteral("2024-09-01"));
     EXPECT_EQ(intent.card.amount, 500.0);
     EXPECT_EQ(option(intent, "paid").period, 1);
 
     PlanSummary::Iou repaid = lent;
     repaid.remaining = 0;
-    const auto done = IntentCards::plan(item(makePlan("iou", "借给小王"), PlanSummary{repaid}), today, QStringLiteral("首页"));
+    const auto done = IntentCards::plan(item(makePlan("iou", "借给小王"), PlanSummary{repaid}), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(labels(done), (QStringList{"帮我想想怎么开口"}));
     EXPECT_EQ(done.card.amount, std::nullopt);
     EXPECT_TRUE(option(done, "ask").prompt->contains(QStringLiteral("金额未定")));
@@ -122,14 +122,14 @@ TEST(PlanIntentTest, CardBillPaidKeepsItsOptionsWithoutDayOrAmount)
     bill.dueDate = Day{2024, 8, 10};
     bill.amount = 123456;
     const Plan plan = makePlan("card", "招行信用卡", R"({"statementDay": 20, "dueAfter": 20, "autoDebit": true})");
-    const auto open = IntentCards::plan(item(plan, PlanSummary{bill}), today, QStringLiteral("首页"));
+    const auto open = IntentCards::plan(item(plan, PlanSummary{bill}), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(option(open, "ask").label, QStringLiteral("问问怎么还更划算"));
     EXPECT_EQ(option(open, "ask").prompt,
               QStringLiteral("「招行信用卡」本期 ¥1,234.56，8月10日 到期。帮我看看怎么还更划算，要不要分期。"));
 
     bill.paid = true;
     bill.isOverdue = true;
-    const auto paid = IntentCards::plan(item(plan, PlanSummary{bill}), today, QStringLiteral("首页"));
+    const auto paid = IntentCards::plan(item(plan, PlanSummary{bill}), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(labels(paid), (QStringList{"已还", "明天再提醒", "问问怎么还更划算"}));
     EXPECT_EQ(paid.card.date, std::nullopt);
     EXPECT_EQ(paid.card.amount, std::nullopt);
@@ -143,14 +143,14 @@ TEST(PlanIntentTest, CardBillPaidKeepsItsOptionsWithoutDayOrAmount)
 
 TEST(PlanIntentTest, PlanWithoutSummary)
 {
-    const auto other = IntentCards::plan(item(makePlan("lease", "租车"), std::nullopt, QStringLiteral("参数不全")), today,
+    const auto other = IntentCards::plan(item(makePlan("lease", "租车"), std::nullopt, QStringLiteral("参数不全")), intentToday,
                                          QStringLiteral("首页"));
     EXPECT_EQ(other.line, QStringLiteral("[用户从首页点开] 「租车」"));
     EXPECT_EQ(other.card.note, QStringLiteral("lease"));
     EXPECT_EQ(labels(other), (QStringList{"问问怎么安排"}));
     EXPECT_EQ(other.summary, QStringLiteral("[栖语展示了卡片] 租车（参数不全）。可选操作：问问怎么安排"));
 
-    const auto card = IntentCards::plan(item(makePlan("card", "卡"), std::nullopt), today, QStringLiteral("首页"));
+    const auto card = IntentCards::plan(item(makePlan("card", "卡"), std::nullopt), intentToday, QStringLiteral("首页"));
     EXPECT_EQ(labels(card), (QStringList{"问问怎么还更划算"}));
     EXPECT_TRUE(card.summary.contains(QStringLiteral("卡（需要更新 App 才能查看）")));
 }

@@ -33,7 +33,7 @@ public:
     std::optional<QString> refuse;
 };
 
-const Day kToday{2026, 12, 15};
+const Day kProactiveToday{2026, 12, 15};
 
 } // namespace
 
@@ -60,7 +60,7 @@ protected:
         at(10, 0);
     }
 
-    void at(int hour, int minute) { now = kToday.localDate(hour * 60 + minute); }
+    void at(int hour, int minute) { now = kProactiveToday.localDate(hour * 60 + minute); }
     void reply(const std::string &content)
     {
         server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", content}}));
@@ -80,7 +80,7 @@ protected:
             auto m = std::make_shared<MoodRecord>(MoodRecord::RebuildTag{});
             m->setId(100 + i);
             m->setScore(2);
-            m->setDate(kToday.adding(-i).dayNumber());
+            m->setDate(kProactiveToday.adding(-i).dayNumber());
             storage->context().insert(m);
         }
     }
@@ -135,7 +135,7 @@ TEST_F(ProactiveTest, BriefBeforeNineIsArrangedAndLaunchAfterNinePostsNothing)
     EXPECT_EQ(brief(), (ProactiveOutcome{Kind::scheduled, QStringLiteral("今日简报 9:00")}));
     EXPECT_EQ(service->todayBrief()->headline, QStringLiteral("12"));
     EXPECT_EQ(notifier.keys, QStringList{"brief:2026-12-15"});
-    EXPECT_EQ(notifier.added.value(0).at, kToday.localDate(540));
+    EXPECT_EQ(notifier.added.value(0).at, kProactiveToday.localDate(540));
     EXPECT_TRUE(inboxKeys().isEmpty());
 
     at(9, 1);
@@ -276,7 +276,7 @@ TEST_F(ProactiveTest, CareDeclineIsNotAFailure)
 
 TEST(CareTexts, SignalsAndReplies)
 {
-    const Day today = kToday;
+    const Day today = kProactiveToday;
     // Mood: low average of the newest three within five days; otherwise a gap of four days or more.
     EXPECT_EQ(briefingSignals(today, {{today, 2}, {today.adding(-5), 2}, {today.adding(-6), 1}}, {}, 0, 0),
               (QList<Signal>{{QStringLiteral("low_mood"), QStringLiteral("最近 2 次心情记录偏低（均分 2.0/5）")}}));
@@ -324,11 +324,11 @@ TEST_F(ProactiveTest, OverdueStepsOfActiveGoalsOnly)
     };
     goal(1, QStringLiteral("active"));
     goal(2, QStringLiteral("paused"));
-    step(1, QStringLiteral("昨天"), kToday.adding(-1), false);
-    step(1, QStringLiteral("今天"), kToday, false);
-    step(1, QStringLiteral("做完"), kToday.adding(-2), true);
+    step(1, QStringLiteral("昨天"), kProactiveToday.adding(-1), false);
+    step(1, QStringLiteral("今天"), kProactiveToday, false);
+    step(1, QStringLiteral("做完"), kProactiveToday.adding(-2), true);
     step(1, QStringLiteral("无期"), std::nullopt, false);
-    step(2, QStringLiteral("暂停的"), kToday.adding(-1), false);
+    step(2, QStringLiteral("暂停的"), kProactiveToday.adding(-1), false);
     reply(R"({"push":false})");
     care();
     const auto sent = server.requests().value(0).json()["messages"][1]["content"].get<std::string>();

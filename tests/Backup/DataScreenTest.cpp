@@ -29,7 +29,7 @@
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeDataFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -130,7 +130,7 @@ protected:
 
 TEST_F(DataScreenTest, AnExportedBackupRestoresWithItsImages)
 {
-    writeFile(images + QStringLiteral("/a.jpg"), "photo");
+    writeDataFile(images + QStringLiteral("/a.jpg"), "photo");
     addDocument(1, QStringLiteral("a.jpg"));
     store->context().insert(std::make_shared<Memory>(1, QStringLiteral("喜欢茶"), QStringLiteral("c"), 1,
                                                      QStringLiteral("s"), QDateTime::currentDateTimeUtc(),
@@ -196,7 +196,7 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     // threads are scheduled.
     QByteArray photo(4 << 20, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(photo.data()), photo.size() / 4);
-    writeFile(images + QStringLiteral("/slow.jpg"), photo);
+    writeDataFile(images + QStringLiteral("/slow.jpg"), photo);
     addDocument(1, QStringLiteral("slow.jpg"));
     owner->answer = true;
     model->requestExport();
@@ -247,7 +247,7 @@ TEST_F(DataScreenTest, ALargeSaveShowsItsProgressAndOutlivesTheModel)
     // Random bytes keep the package as large as the image: several pieces of the copy.
     QByteArray photo(6 << 20, Qt::Uninitialized);
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(photo.data()), photo.size() / 4);
-    writeFile(images + QStringLiteral("/big.jpg"), photo);
+    writeDataFile(images + QStringLiteral("/big.jpg"), photo);
     addDocument(1, QStringLiteral("big.jpg"));
 
     QStringList shown;
@@ -299,7 +299,7 @@ TEST_F(DataScreenTest, PlainFilesRestoreOnlyWhenTheyAreBackups)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = work.filePath(QStringLiteral("plain.json"));
-        writeFile(path, c.bytes);
+        writeDataFile(path, c.bytes);
         toasts.shown.clear();
         model->pickFile(QUrl::fromLocalFile(path));
         // A file that is no backup is told apart before anything offers to replace the data.
@@ -328,7 +328,7 @@ TEST_F(DataScreenTest, RestoringOnlyHereLeavesTheCircleFirst)
     syncOn = true;
     const QByteArray doc = R"({"version":1,"memories":[]})";
     const QString path = work.filePath(QStringLiteral("plain.json"));
-    writeFile(path, doc);
+    writeDataFile(path, doc);
     model->pickFile(QUrl::fromLocalFile(path));
     ASSERT_EVENTUALLY(model->restoreChoiceOpen());
     model->restorePending(true);
@@ -349,7 +349,7 @@ TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnly
     const QByteArray doc =
         R"({"version":1,"memories":[{"id":3,"content":"m","category":"c","importance":1,"source":"s","createdAt":0,"updatedAt":0}]})";
     const QString path = work.filePath(QStringLiteral("plain.json"));
-    writeFile(path, doc);
+    writeDataFile(path, doc);
     for (const bool onlyHere : {false, true}) {
         SCOPED_TRACE(onlyHere);
         familySteps.clear();
@@ -374,7 +374,7 @@ TEST_F(DataScreenTest, ARestoreDropsTheFamilyAroundItAndTellsTheOtherDevicesOnly
     // A file that is no backup leaves the family where it was.
     familySteps.clear();
     toasts.shown.clear();
-    writeFile(path, "{}");
+    writeDataFile(path, "{}");
     model->pickFile(QUrl::fromLocalFile(path));
     ASSERT_EVENTUALLY(!toasts.shown.isEmpty());
     EXPECT_FALSE(model->restoreChoiceOpen());
@@ -408,7 +408,7 @@ TEST_F(DataScreenTest, AFilePickedWhileAPackageIsCopiedWins)
     const QString package = work.filePath(QStringLiteral("p.velmor"));
     exportTo(package, QStringLiteral("12345678"));
     const QString plain = work.filePath(QStringLiteral("plain.json"));
-    writeFile(plain, R"({"version":1,"memories":[]})");
+    writeDataFile(plain, R"({"version":1,"memories":[]})");
     const QStringList before = QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs);
     model->pickFile(QUrl::fromLocalFile(package));
     EXPECT_FALSE(model->passwordSheetOpen());
@@ -422,7 +422,7 @@ TEST_F(DataScreenTest, AFilePickedWhileAPackageIsCopiedWins)
 TEST_F(DataScreenTest, TheWipeEmptiesTheStoreAndSaysHow)
 {
     addDocument(1);
-    writeFile(images + QStringLiteral("/a.jpg"), "photo");
+    writeDataFile(images + QStringLiteral("/a.jpg"), "photo");
     model->wipe(false);
     ASSERT_EVENTUALLY(!model->busy());
     EXPECT_EQ(toasts.last(), QStringLiteral("已清除"));
@@ -520,7 +520,7 @@ TEST_F(DataScreenTest, TheExportSheetChecksThePasswords)
         EXPECT_EQ(sheet.showProblem(), c.shown);
         EXPECT_EQ(sheet.canExport(), c.problem.isEmpty());
     }
-    writeFile(images + QStringLiteral("/a.jpg"), QByteArray(2048, 'a'));
+    writeDataFile(images + QStringLiteral("/a.jpg"), QByteArray(2048, 'a'));
     addDocument(1, QStringLiteral("a.jpg"));
     sheet.estimateSize();
     EXPECT_TRUE(sheet.sizeText().endsWith(QStringLiteral("，1 个文件"))) << sheet.sizeText().toStdString();
@@ -589,7 +589,7 @@ TEST_F(DataScreenTest, TheScreenAndItsSheetsLoadCleanly)
                 model->setConfirmWipeEverywhere(true);
                 s.settle(40);
                 model->setConfirmWipeEverywhere(false);
-                writeFile(work.filePath(QStringLiteral("x.json")), R"({"version":1,"memories":[]})");
+                writeDataFile(work.filePath(QStringLiteral("x.json")), R"({"version":1,"memories":[]})");
                 model->pickFile(QUrl::fromLocalFile(work.filePath(QStringLiteral("x.json"))));
                 ASSERT_EVENTUALLY(model->restoreChoiceOpen());
                 s.settle(40);

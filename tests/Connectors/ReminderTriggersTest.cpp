@@ -4,13 +4,13 @@
 
 namespace {
 
-Day day(qint64 y, int m, int d)
+Day triggerDay(qint64 y, int m, int d)
 {
     return *Day::make(y, m, d);
 }
 
 const QString zh = QStringLiteral("zh");
-const Day today = day(2025, 3, 10);
+const Day today = triggerDay(2025, 3, 10);
 
 QStringList keys(const QList<Trigger> &triggers)
 {
@@ -65,15 +65,15 @@ TEST(ReminderTriggers, NextOccurrence)
         std::optional<Day> next;
     };
     const Case cases[] = {
-        {day(2025, 3, 15), day(2025, 1, 31), Repeat::Monthly, day(2025, 3, 31)},
-        {day(2025, 3, 1), day(2025, 1, 31), Repeat::Monthly, day(2025, 3, 31)},
-        {day(2025, 4, 1), day(2025, 1, 31), Repeat::Monthly, day(2025, 4, 30)},
-        {day(2024, 2, 2), day(2024, 1, 31), Repeat::Monthly, day(2024, 2, 29)},
-        {day(2025, 3, 1), day(2024, 2, 29), Repeat::Yearly, day(2026, 2, 28)},
-        {day(2025, 3, 10), day(2025, 3, 10), Repeat::None, day(2025, 3, 10)},
-        {day(2025, 3, 10), day(2025, 3, 10), Repeat::Monthly, day(2025, 3, 10)},
-        {day(2025, 3, 10), day(2025, 3, 9), Repeat::None, std::nullopt},
-        {day(2125, 3, 10), day(1925, 3, 9), Repeat::Monthly, day(2125, 4, 9)},
+        {triggerDay(2025, 3, 15), triggerDay(2025, 1, 31), Repeat::Monthly, triggerDay(2025, 3, 31)},
+        {triggerDay(2025, 3, 1), triggerDay(2025, 1, 31), Repeat::Monthly, triggerDay(2025, 3, 31)},
+        {triggerDay(2025, 4, 1), triggerDay(2025, 1, 31), Repeat::Monthly, triggerDay(2025, 4, 30)},
+        {triggerDay(2024, 2, 2), triggerDay(2024, 1, 31), Repeat::Monthly, triggerDay(2024, 2, 29)},
+        {triggerDay(2025, 3, 1), triggerDay(2024, 2, 29), Repeat::Yearly, triggerDay(2026, 2, 28)},
+        {triggerDay(2025, 3, 10), triggerDay(2025, 3, 10), Repeat::None, triggerDay(2025, 3, 10)},
+        {triggerDay(2025, 3, 10), triggerDay(2025, 3, 10), Repeat::Monthly, triggerDay(2025, 3, 10)},
+        {triggerDay(2025, 3, 10), triggerDay(2025, 3, 9), Repeat::None, std::nullopt},
+        {triggerDay(2125, 3, 10), triggerDay(1925, 3, 9), Repeat::Monthly, triggerDay(2125, 4, 9)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.date.description().toStdString() + " from " + c.today.description().toStdString());
@@ -183,7 +183,7 @@ TEST(ReminderTriggers, RemindersHorizonAndOrder)
     const ReminderInfo edge{2, u"边"_qs, today.adding(60), Repeat::None};
     EXPECT_EQ(keys(buildTriggers(today, {}, {}, {far, edge}, 60, zh)), QStringList{u"rem:2:2025-05-09@2025-05-09"_qs});
 
-    const ReminderInfo same{3, u"同一天"_qs, day(2025, 3, 12), Repeat::None};
+    const ReminderInfo same{3, u"同一天"_qs, triggerDay(2025, 3, 12), Repeat::None};
     const PersonInfo person{.id = 4, .name = u"小李"_qs, .month = 3, .day = 12};
     const auto mixed = buildTriggers(today, {}, {person}, {same}, 60, zh);
     const Trigger &reminder = mixed.last();

@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 
 template <typename T>
-bool succeeds(QCoro::Task<T> task)
+bool pollSucceeds(QCoro::Task<T> task)
 {
     bool ok = false;
     QCoro::waitFor([](QCoro::Task<T> t, bool *out) -> QCoro::Task<void> {
@@ -49,8 +49,8 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     auto b = device();
     a->store().setProfile(QStringLiteral("self_nickname"), QStringLiteral("小明"));
     b->store().setProfile(QStringLiteral("self_nickname"), QStringLiteral("小红"));
-    ASSERT_TRUE(succeeds(a->family().create(QStringLiteral("李家"), true, {})));
-    ASSERT_TRUE(succeeds(a->family().sync()));
+    ASSERT_TRUE(pollSucceeds(a->family().create(QStringLiteral("李家"), true, {})));
+    ASSERT_TRUE(pollSucceeds(a->family().sync()));
 
     FamilySyncScreenEngine::Deps seam;
     seam.family = &a->family();
@@ -77,9 +77,9 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     QObject::connect(&a->family(), &FamilySync::syncingChanged, [&] { syncs += a->family().syncing() ? 1 : 0; });
     ASSERT_EVENTUALLY(syncs >= 1, 5000) << "the screen's polling runs family syncs";
 
-    ASSERT_TRUE(succeeds(invite(*a, *b, QString())));
-    ASSERT_TRUE(succeeds(b->family().claimSelf(std::nullopt)));
-    ASSERT_TRUE(succeeds(b->family().sync()));
+    ASSERT_TRUE(pollSucceeds(invite(*a, *b, QString())));
+    ASSERT_TRUE(pollSucceeds(b->family().claimSelf(std::nullopt)));
+    ASSERT_TRUE(pollSucceeds(b->family().sync()));
     const QString joiner = b->family().selfMemberUid().value_or(QString());
     ASSERT_FALSE(joiner.isEmpty());
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-Day day(int y, int m, int d)
+Day importDay(int y, int m, int d)
 {
     return *Day::make(y, m, d);
 }
@@ -29,7 +29,7 @@ Day day(int y, int m, int d)
 StatementRow row(int id, double amount, const QString &note, std::optional<QString> skip = std::nullopt,
                  const QString &category = QStringLiteral("餐饮"))
 {
-    return StatementRow{id, day(2024, 1, 15 + id), amount, amount < 0 ? QStringLiteral("收入") : category, note,
+    return StatementRow{id, importDay(2024, 1, 15 + id), amount, amount < 0 ? QStringLiteral("收入") : category, note,
                         !skip.has_value(), skip};
 }
 
@@ -126,7 +126,7 @@ TEST_F(StatementImportTest, ImportWritesTheIncludedRowsWithTheUsersChoices)
     EXPECT_EQ(records[1]->amount(), -12.5);
     EXPECT_EQ(records[1]->category(), "收入");
     EXPECT_EQ(records[2]->note(), "退货");
-    EXPECT_EQ(records[2]->day(), day(2024, 1, 17));
+    EXPECT_EQ(records[2]->day(), importDay(2024, 1, 17));
     EXPECT_EQ(records[1]->id(), records[0]->id() + 1);
     EXPECT_NE(records[0]->uid(), records[1]->uid());
     EXPECT_EQ(toasts.shown, QStringList{"已导入 3 笔记账"});
@@ -136,7 +136,7 @@ TEST_F(StatementImportTest, ImportWritesTheIncludedRowsWithTheUsersChoices)
 TEST_F(StatementImportTest, AFailedSaveTakesTheRowsBackAndKeepsThePreview)
 {
     // A record already holds the number the counter gives next, so the save fails.
-    store->context().insert(std::make_shared<ExpenseRecord>(1, 3.0, "餐饮", "旧", day(2024, 1, 1), QDateTime::currentDateTime()));
+    store->context().insert(std::make_shared<ExpenseRecord>(1, 3.0, "餐饮", "旧", importDay(2024, 1, 1), QDateTime::currentDateTime()));
     ASSERT_TRUE(store->save());
     StatementPreviewModel preview(services.get(), "账单.csv",
                                   {StatementImport::Source::generic, {row(0, 30, "美团"), row(1, 5, "地铁")}});

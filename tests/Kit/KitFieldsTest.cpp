@@ -15,7 +15,7 @@
 
 namespace {
 
-QByteArray scene(const QByteArray &body)
+QByteArray fieldsScene(const QByteArray &body)
 {
     return "import QtQuick\nimport Ondrava.Kit\nItem {\nreadonly property var kitTheme: Theme\n" + body + "\n}\n";
 }
@@ -65,7 +65,7 @@ protected:
 TEST_F(KitFieldsTest, DateFieldReachesAnyYearAndTakesATypedDay)
 {
     setKitLanguage(QStringLiteral("en"));
-    QmlScene s(scene("DateField { objectName: \"date\"; width: 360; label: \"d\"; placeholder: \"选择\" }"), QSize(700, 800));
+    QmlScene s(fieldsScene("DateField { objectName: \"date\"; width: 360; label: \"d\"; placeholder: \"选择\" }"), QSize(700, 800));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QQuickItem *field = s.find(u"date"_qs);
     ASSERT_TRUE(field);
@@ -118,7 +118,7 @@ TEST_F(KitFieldsTest, DateFieldReachesAnyYearAndTakesATypedDay)
 TEST_F(KitFieldsTest, DayValuesCarryTheirDayBetweenQmlAndCpp)
 {
     setKitLanguage(QStringLiteral("en"));
-    QmlScene s(scene("property var leap: KitText.day(2024, 2, 29)\n"
+    QmlScene s(fieldsScene("property var leap: KitText.day(2024, 2, 29)\n"
                      "property var none: KitText.day(2023, 2, 29)\n"
                      "property string read: leap.year + \"-\" + leap.month + \"-\" + leap.day\n"
                      "property var firstOfSheet: KitText.monthSheet(2024, 3)[0]\n"
@@ -144,7 +144,7 @@ TEST_F(KitFieldsTest, DayValuesCarryTheirDayBetweenQmlAndCpp)
 // 确定 takes the hour and minute the steppers show, also when typed without Enter or Tab.
 TEST_F(KitFieldsTest, TimeFieldTakesWhatItsSteppersShow)
 {
-    QmlScene s(scene("TimeField { objectName: \"time\"; width: 300; label: \"t\"; placeholder: \"p\" }"), QSize(600, 600));
+    QmlScene s(fieldsScene("TimeField { objectName: \"time\"; width: 300; label: \"t\"; placeholder: \"p\" }"), QSize(600, 600));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QQuickItem *field = s.find(u"time"_qs);
     ASSERT_TRUE(field);

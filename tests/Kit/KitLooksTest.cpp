@@ -21,7 +21,7 @@
 
 namespace {
 
-QByteArray scene(const QByteArray &body)
+QByteArray looksScene(const QByteArray &body)
 {
     return "import QtQuick\nimport QtQuick.Controls\nimport Ondrava.Kit\nItem {\nreadonly property var kitTheme: Theme\n"
            + body + "\n}\n";
@@ -56,7 +56,7 @@ class KitLooksTest : public OndravaTest
 // what a primary and a danger pill button draw.
 TEST_F(KitLooksTest, TextOnTheThemesFillsReadsAtAA)
 {
-    QmlScene s(scene("PillButton { objectName: \"primary\"; text: \"保存\" }\n"
+    QmlScene s(looksScene("PillButton { objectName: \"primary\"; text: \"保存\" }\n"
                      "PillButton { objectName: \"danger\"; y: 60; text: \"删除\"; danger: true }"));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QObject *theme = s.theme();
@@ -92,7 +92,7 @@ TEST_F(KitLooksTest, TextOnTheThemesFillsReadsAtAA)
 // placeholder in the theme's faint ink in both schemes, not in the palette's dark one.
 TEST_F(KitLooksTest, AFieldsPlaceholderReadsInBothSchemes)
 {
-    QmlScene s(scene("TextField { objectName: \"field\"; placeholderText: \"搜索\"; color: Theme.ink; background: null }"));
+    QmlScene s(looksScene("TextField { objectName: \"field\"; placeholderText: \"搜索\"; color: Theme.ink; background: null }"));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QObject *theme = s.theme();
     QQuickItem *field = s.find(u"field"_qs);
@@ -126,7 +126,7 @@ QString styleFileOf(QObject *part)
 // theme's colours and rounded shapes, not by Fusion's square blue ones.
 TEST_F(KitLooksTest, ControlsWearTheKitsStyle)
 {
-    QmlScene s(scene("Column {\n"
+    QmlScene s(looksScene("Column {\n"
                      " Switch { objectName: \"switch\"; checked: true }\n"
                      " CheckBox { objectName: \"check\"; checked: true; text: \"大写\" }\n"
                      " ComboBox { objectName: \"combo\"; model: [\"缩进 2\", \"缩进 4\"] }\n"
@@ -174,7 +174,7 @@ TEST_F(KitLooksTest, ControlsWearTheKitsStyle)
 TEST_F(KitLooksTest, ScrolledContentStaysClearOfTheControlsOnTop)
 {
     {
-        QmlScene s(scene("TabScreen { anchors.fill: parent; title: \"我的\"; trailingInset: 140\n"
+        QmlScene s(looksScene("TabScreen { anchors.fill: parent; title: \"我的\"; trailingInset: 140\n"
                          " Column { Repeater { model: 60; Text { text: \"行 \" + index; height: 30 } } } }"),
                    QSize(600, 400));
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
@@ -188,7 +188,7 @@ TEST_F(KitLooksTest, ScrolledContentStaysClearOfTheControlsOnTop)
         s.settle();
         EXPECT_GE(s.find(u"tab-title"_qs)->mapToScene(QPointF(0, 0)).y(), 48);
     }
-    QmlScene s(scene("ClosableSheet { isPresented: true; content: Component { SheetBody { objectName: \"body\"\n"
+    QmlScene s(looksScene("ClosableSheet { isPresented: true; content: Component { SheetBody { objectName: \"body\"\n"
                      " title: \"记录指标\"; detents: [\"medium\"]\n"
                      " Repeater { model: 40; Text { text: \"行 \" + index } } } } }"),
                QSize(600, 700));
@@ -212,7 +212,7 @@ TEST_F(KitLooksTest, ScrolledContentStaysClearOfTheControlsOnTop)
 // A series of one entry, at either end of its range, draws its whole dot inside the chart.
 TEST_F(KitLooksTest, AChartsEndPointsShowTheirWholeDot)
 {
-    QmlScene s(scene("LineChart { objectName: \"first\"; width: 200; values: [3, null, null] }\n"
+    QmlScene s(looksScene("LineChart { objectName: \"first\"; width: 200; values: [3, null, null] }\n"
                      "LineChart { objectName: \"last\"; y: 120; width: 200; values: [null, null, 3]; min: 1; max: 5 }"),
                QSize(300, 260));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();

@@ -24,7 +24,7 @@
 
 namespace {
 
-QByteArray scene(const QByteArray &body)
+QByteArray viewsScene(const QByteArray &body)
 {
     return "import QtQuick\nimport Ondrava.Kit\nItem {\nreadonly property var kitTheme: Theme\n" + body + "\n}\n";
 }
@@ -71,7 +71,7 @@ TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
             continue;
         SCOPED_TRACE(name.toStdString());
         WarningCollector warnings;
-        QmlScene s(scene("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = false\n " + name.toUtf8() + " { " + required.value(name) + " } }"));
+        QmlScene s(viewsScene("Item { anchors.fill: parent; Component.onCompleted: Theme.dark = false\n " + name.toUtf8() + " { " + required.value(name) + " } }"));
         EXPECT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
         s.settle(20);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << "light:\n" << warnings.warnings().join(u'\n').toStdString();
@@ -89,7 +89,7 @@ TEST_F(KitViewsTest, EveryComponentLoadsWithoutWarnings)
 TEST_F(KitViewsTest, GalleryRendersNoEmptyComponent)
 {
     WarningCollector warnings;
-    QmlScene s(scene("Gallery { objectName: \"gallery\"; anchors.fill: parent }"), QSize(900, 2600));
+    QmlScene s(viewsScene("Gallery { objectName: \"gallery\"; anchors.fill: parent }"), QSize(900, 2600));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     for (const bool dark : {false, true}) {
         s.theme()->setProperty("dark", dark);
@@ -116,7 +116,7 @@ TEST_F(KitViewsTest, GalleryRendersNoEmptyComponent)
 
 TEST_F(KitViewsTest, BackdropPausesForReduceMotionAndTheSharedSwitch)
 {
-    QmlScene s(scene("AmbientBackground { objectName: \"backdrop\" }"));
+    QmlScene s(viewsScene("AmbientBackground { objectName: \"backdrop\" }"));
     QQuickItem *backdrop = s.find(u"backdrop"_qs);
     ASSERT_TRUE(backdrop);
     s.window->requestActivate();
@@ -136,7 +136,7 @@ TEST_F(KitViewsTest, BackdropPausesForReduceMotionAndTheSharedSwitch)
 // holds still, and a hidden backdrop never drifts.
 TEST_F(KitViewsTest, BackdropDriftsBrieflyThenHoldsStill)
 {
-    QmlScene s(scene("AmbientBackground { objectName: \"backdrop\" }"));
+    QmlScene s(viewsScene("AmbientBackground { objectName: \"backdrop\" }"));
     QQuickItem *backdrop = s.find(u"backdrop"_qs);
     ASSERT_TRUE(backdrop);
     s.window->requestActivate();
@@ -164,7 +164,7 @@ TEST_F(KitViewsTest, BackdropDriftsBrieflyThenHoldsStill)
 
 TEST_F(KitViewsTest, RowIsInertWithoutTapAndTapsInsideTheInsetShape)
 {
-    QmlScene s(scene("property int taps: 0\n"
+    QmlScene s(viewsScene("property int taps: 0\n"
                      "ListRow { objectName: \"row\"; width: 400; title: \"a\"; tappable: true; onTap: parent.taps++ }\n"
                      "ListRow { objectName: \"inert\"; y: 100; width: 400; title: \"b\"; chevron: true }"));
     QQuickItem *row = s.find(u"row"_qs);
@@ -181,7 +181,7 @@ TEST_F(KitViewsTest, RowIsInertWithoutTapAndTapsInsideTheInsetShape)
 // A screen reader presses what the kit offers it as a button, and a press does what a click does.
 TEST_F(KitViewsTest, ButtonsDoWhatTheyDoWhenAScreenReaderPressesThem)
 {
-    QmlScene s(scene("property int runs: 0\n"
+    QmlScene s(viewsScene("property int runs: 0\n"
                      "Column {\n"
                      "  width: 400\n"
                      "  ListRow { objectName: \"row\"; title: \"a\"; tappable: true; onTap: runs++ }\n"
@@ -207,7 +207,7 @@ TEST_F(KitViewsTest, ButtonsDoWhatTheyDoWhenAScreenReaderPressesThem)
 
 TEST_F(KitViewsTest, ControlsInsideAPlainBlockTakeClicksAndATappableBlockTaps)
 {
-    QmlScene s(scene("property int runs: 0\n"
+    QmlScene s(viewsScene("property int runs: 0\n"
                      "property int taps: 0\n"
                      "Block { width: 300; PillButton { objectName: \"inner\"; text: \"x\"; onClicked: runs++ } }\n"
                      "Block { objectName: \"card\"; y: 200; width: 300; tappable: true; onTap: taps++; Text { text: \"y\" } }"));
@@ -222,7 +222,7 @@ TEST_F(KitViewsTest, ControlsInsideAPlainBlockTakeClicksAndATappableBlockTaps)
 
 TEST_F(KitViewsTest, DisabledPillButtonIgnoresPresses)
 {
-    QmlScene s(scene("property int runs: 0\n"
+    QmlScene s(viewsScene("property int runs: 0\n"
                      "PillButton { objectName: \"pill\"; text: \"x\"; enabled: false; onClicked: parent.runs++ }"));
     QQuickItem *pill = s.find(u"pill"_qs);
     ASSERT_TRUE(pill);
@@ -233,7 +233,7 @@ TEST_F(KitViewsTest, DisabledPillButtonIgnoresPresses)
 
 TEST_F(KitViewsTest, DateFieldWritesOnlyOnAccept)
 {
-    QmlScene s(scene("DateField { objectName: \"date\"; width: 300; label: \"d\"; placeholder: \"选择\" }"));
+    QmlScene s(viewsScene("DateField { objectName: \"date\"; width: 300; label: \"d\"; placeholder: \"选择\" }"));
     QQuickItem *field = s.find(u"date"_qs);
     ASSERT_TRUE(field);
     QMetaObject::invokeMethod(field, "openPicker");
@@ -249,7 +249,7 @@ TEST_F(KitViewsTest, DateFieldWritesOnlyOnAccept)
 
 TEST_F(KitViewsTest, TimeAndLunarFieldsAcceptDefaults)
 {
-    QmlScene s(scene("TimeField { objectName: \"time\"; width: 300; label: \"t\"; placeholder: \"p\" }\n"
+    QmlScene s(viewsScene("TimeField { objectName: \"time\"; width: 300; label: \"t\"; placeholder: \"p\" }\n"
                      "LunarDateField { objectName: \"lunar\"; y: 100; width: 300; label: \"l\" }"));
     QQuickItem *time = s.find(u"time"_qs);
     QQuickItem *lunar = s.find(u"lunar"_qs);
@@ -270,7 +270,7 @@ TEST_F(KitViewsTest, TimeAndLunarFieldsAcceptDefaults)
 
 TEST_F(KitViewsTest, LineChartPointsFollowTheRange)
 {
-    QmlScene s(scene("LineChart { objectName: \"chart\"; width: 200 }"));
+    QmlScene s(viewsScene("LineChart { objectName: \"chart\"; width: 200 }"));
     QQuickItem *chart = s.find(u"chart"_qs);
     ASSERT_TRUE(chart);
     auto points = [&](const QVariantList &values, const QVariant &min, const QVariant &max) {
@@ -301,7 +301,7 @@ TEST_F(KitViewsTest, LineChartPointsFollowTheRange)
 TEST_F(KitViewsTest, TitledSheetOpensWithoutABindingLoop)
 {
     WarningCollector warnings;
-    QmlScene s(scene("id: host\nproperty bool open: false\nreadonly property var sheet: sheet\n"
+    QmlScene s(viewsScene("id: host\nproperty bool open: false\nreadonly property var sheet: sheet\n"
                      "ClosableSheet { id: sheet; isPresented: host.open; onDismissRequested: host.open = false\n"
                      "  content: Component { SheetBody { title: \"标题\"; Text { width: parent.width; wrapMode: Text.Wrap; text: \"正文\" } } } }"));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
@@ -328,7 +328,7 @@ TEST_F(KitViewsTest, OnDemandLoaderMakesOnFirstNeedThenKeeps)
     for (const QByteArray &form : forms) {
         SCOPED_TRACE(form.toStdString());
         WarningCollector warnings;
-        QmlScene s(scene("id: host\nproperty bool want: false\n"
+        QmlScene s(viewsScene("id: host\nproperty bool want: false\n"
                          "readonly property var later: later\nreadonly property var atOnce: atOnce\n"
                          "OnDemandLoader { id: later; wanted: host.want; " + form + " }\n"
                          "OnDemandLoader { id: atOnce; wanted: true; " + form + " }"));
@@ -358,7 +358,7 @@ TEST_F(KitViewsTest, OnDemandLoaderMakesOnFirstNeedThenKeeps)
 TEST_F(KitViewsTest, OwnerPasswordDialogHandsOverThePasswordOnce)
 {
     WarningCollector warnings;
-    QmlScene s(scene("Item { }"));
+    QmlScene s(viewsScene("Item { }"));
     OwnerPasswordWindow prompt(&s.engine);
     std::optional<std::optional<QByteArray>> answer;
     prompt.ask(QStringLiteral("允许新设备加入"), QString(), [&](std::optional<QByteArray> typed) { answer = typed; });
@@ -414,7 +414,7 @@ QList<int> rowsOffBy(const QImage &drawn, const QImage &expected)
 TEST_F(KitViewsTest, BackdropStripsLookLikeOnePaintedMesh)
 {
     WarningCollector warnings;
-    QmlScene s(scene("AmbientMesh { objectName: \"mesh\"; width: 200; height: 300; reduceMotion: true }\n"
+    QmlScene s(viewsScene("AmbientMesh { objectName: \"mesh\"; width: 200; height: 300; reduceMotion: true }\n"
                      "Rectangle { objectName: \"spot\"; x: 60; y: 100; width: 12; height: 9; color: \"red\" }"),
                QSize(420, 500));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
@@ -466,7 +466,7 @@ TEST_F(KitViewsTest, BackdropStripsLookLikeOnePaintedMesh)
 TEST_F(KitViewsTest, RowSeparatorsDrawBetweenRowsInsideTheirClip)
 {
     WarningCollector warnings;
-    QmlScene s(scene("Rectangle { color: \"white\"; width: 200; height: 300\n"
+    QmlScene s(viewsScene("Rectangle { color: \"white\"; width: 200; height: 300\n"
                      " Item { y: 50; width: 200; height: 100; clip: true\n"
                      "  RowSeparators { objectName: \"lines\"; y: -30; width: 200; height: 400\n"
                      "   rowsTop: 10; rowHeight: 40; count: 5; inset: 20; color: \"red\" } } }"),
@@ -514,7 +514,7 @@ TEST_F(KitViewsTest, RowSeparatorsFillTheRowsOfOnePointRectangles)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "y " << c.y << ", rows at " << c.rowsTop << " every " << c.rowHeight);
         // A scene each: the other's lines would be moved, and what moves is redrawn only where it changed.
-        QmlScene s(scene("Rectangle { color: \"white\"; width: 400; height: 300\n"
+        QmlScene s(viewsScene("Rectangle { color: \"white\"; width: 400; height: 300\n"
                          " Item { y: lines.y; width: 200; height: 300\n"
                          "  Repeater { model: lines.count - 1\n"
                          "   Rectangle { required property int index\n"
@@ -545,7 +545,7 @@ TEST_F(KitViewsTest, RowSeparatorsFillTheRowsOfOnePointRectangles)
 TEST_F(KitViewsTest, SquareGlassLooksLikeItsRectangles)
 {
     WarningCollector warnings;
-    QmlScene s(scene("Rectangle { color: \"#7a8a6a\"; width: 400; height: 400\n"
+    QmlScene s(viewsScene("Rectangle { color: \"#7a8a6a\"; width: 400; height: 400\n"
                      " Item { x: 10; y: 10; width: 150; height: 300\n"
                      "  Rectangle { anchors.fill: parent; anchors.topMargin: 1; anchors.bottomMargin: -1; color: Theme.glassShadow }\n"
                      "  Rectangle { anchors.fill: parent; color: Theme.glassFill; border.width: 1; border.color: Theme.glassRim } }\n"
@@ -570,7 +570,7 @@ TEST_F(KitViewsTest, SquareGlassLooksLikeItsRectangles)
 TEST_F(KitViewsTest, GlassMakesItsWashAndFlatPartWhenFirstNeeded)
 {
     WarningCollector warnings;
-    QmlScene s(scene("Rectangle { color: \"#7a8a6a\"; width: 600; height: 140\n"
+    QmlScene s(viewsScene("Rectangle { color: \"#7a8a6a\"; width: 600; height: 140\n"
                      " Glass { objectName: \"glass\"; x: 10; y: 10; width: 150; height: 100 }\n"
                      " Item { x: 210; y: 10; width: 150; height: 100\n"
                      "  Rectangle { anchors.fill: parent; anchors.topMargin: 1; anchors.bottomMargin: -1; radius: 22; color: Theme.glassShadow }\n"
@@ -611,7 +611,7 @@ TEST_F(KitViewsTest, GlassMakesItsWashAndFlatPartWhenFirstNeeded)
 TEST_F(KitViewsTest, IconButtonMakesItsHoverCircleAtTheFirstHover)
 {
     WarningCollector warnings;
-    QmlScene s(scene("IconButton { objectName: \"button\"; x: 20; y: 20; icon: \"plus\"; label: \"x\" }"), QSize(200, 100));
+    QmlScene s(viewsScene("IconButton { objectName: \"button\"; x: 20; y: 20; icon: \"plus\"; label: \"x\" }"), QSize(200, 100));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QQuickItem *button = s.find(u"button"_qs);
     ASSERT_TRUE(button);
@@ -632,7 +632,7 @@ TEST_F(KitViewsTest, IconButtonMakesItsHoverCircleAtTheFirstHover)
 TEST_F(KitViewsTest, PillButtonMakesItsFeedbackAtTheFirstPointerContact)
 {
     WarningCollector warnings;
-    QmlScene s(scene("PillButton { objectName: \"pill\"; x: 20; y: 20; text: \"x\"; primary: false }"), QSize(200, 100));
+    QmlScene s(viewsScene("PillButton { objectName: \"pill\"; x: 20; y: 20; text: \"x\"; primary: false }"), QSize(200, 100));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QQuickItem *pill = s.find(u"pill"_qs);
     ASSERT_TRUE(pill);
@@ -663,7 +663,7 @@ TEST_F(KitViewsTest, PillButtonMakesItsFeedbackAtTheFirstPointerContact)
 TEST_F(KitViewsTest, ScreenFramesInsideAColumnHoldTheirContentToItsReadableWidth)
 {
     WarningCollector warnings;
-    QmlScene s(scene(R"(
+    QmlScene s(viewsScene(R"(
         width: 1000; height: 600
         Item {
             id: column

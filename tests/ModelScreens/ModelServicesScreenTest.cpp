@@ -22,7 +22,7 @@ QVariantMap rowOf(const QVariantList &sections, const QString &id)
     return {};
 }
 
-FakeLLMServer::Reply answer(const std::string &text)
+FakeLLMServer::Reply servicesAnswer(const std::string &text)
 {
     return FakeLLMServer::completion({{"role", "assistant"}, {"content", text}});
 }
@@ -181,7 +181,7 @@ TEST_F(ModelServicesScreenTest, VisionCheckSavesOnlyWhatReadsImages)
     EXPECT_EQ(vm.model(), u"eye-model");
 
     // A colour other than red: the model does not read images, nothing is saved.
-    server.enqueue(answer("蓝色"));
+    server.enqueue(servicesAnswer("蓝色"));
     vm.check();
     EXPECT_TRUE(vm.checking());
     ASSERT_TRUE(waitFor([&] { return !vm.checking(); }));
@@ -192,7 +192,7 @@ TEST_F(ModelServicesScreenTest, VisionCheckSavesOnlyWhatReadsImages)
     vm.setModel(u"eye-model-2"_qs);
     EXPECT_FALSE(vm.unsupported());
 
-    server.enqueue(answer("RED."));
+    server.enqueue(servicesAnswer("RED."));
     vm.check();
     ASSERT_TRUE(waitFor([&] { return done == 1; }));
     EXPECT_EQ(settings->visionFallback(), custom);

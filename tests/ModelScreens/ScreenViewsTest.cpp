@@ -6,7 +6,7 @@
 
 namespace {
 
-QByteArray scene(const QByteArray &body)
+QByteArray screenScene(const QByteArray &body)
 {
     return "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.ModelScreens\nItem {\n"
            "required property var services\nproperty string providerId: \"\"\n"
@@ -46,7 +46,7 @@ TEST_F(ScreenViewsTest, EveryViewLoadsWithoutWarnings)
             SCOPED_TRACE((name + (dark ? u" dark"_qs : u" light"_qs)).toStdString());
             WarningCollector warnings;
             {
-                ScreenScene s(scene(QByteArray("Component.onCompleted: Theme.dark = ") + (dark ? "true" : "false")
+                ScreenScene s(screenScene(QByteArray("Component.onCompleted: Theme.dark = ") + (dark ? "true" : "false")
                                     + "\n" + body),
                               {{u"services"_qs, QVariant::fromValue(services.get())}});
                 ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();

@@ -7,22 +7,22 @@
 
 namespace {
 
-QByteArray hex(const char *text)
+QByteArray cpaceHex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text));
 }
 
 // Appendix B.3.8 of draft-irtf-cfrg-cpace.
 const QByteArray prs = QByteArray("Password");
-const QByteArray ci = hex("0b415f696e69746961746f720b425f726573706f6e646572");
-const QByteArray sid = hex("7e4b4791d6a8ef019b936c79fb7f2c57");
-const QByteArray g = hex("222b6b195fe84b1652badb6f6a3ae3d24341e7306967f0b8115b40d5698c7e56");
-const QByteArray ya = hex("da3d23700a9e5699258aef94dc060dfda5ebb61f02a5ea77fad53f4ff0976d08");
-const QByteArray Ya = hex("d6bac480f2c386c394efc7c47adb9925dcd2630b64f240c50f8d0eec482b9157");
-const QByteArray yb = hex("d2316b454718c35362d83d69df6320f38578ed5984651435e2949762d900b80d");
-const QByteArray Yb = hex("3ea7e0b19560d7c0b0f5734f63b955286dfa8232b5ebe63324e2d9e7433f7258");
-const QByteArray K = hex("80b69a8a76457ab6a4d7f887a4bf6b55a2f80ac19c333f917a05fc9887c8b40f");
-const QByteArray iskIR = hex("b69effbf61b51d56401c0f65601abe428de8206feaaf0e32198896dcae7b35cd"
+const QByteArray ci = cpaceHex("0b415f696e69746961746f720b425f726573706f6e646572");
+const QByteArray sid = cpaceHex("7e4b4791d6a8ef019b936c79fb7f2c57");
+const QByteArray g = cpaceHex("222b6b195fe84b1652badb6f6a3ae3d24341e7306967f0b8115b40d5698c7e56");
+const QByteArray ya = cpaceHex("da3d23700a9e5699258aef94dc060dfda5ebb61f02a5ea77fad53f4ff0976d08");
+const QByteArray Ya = cpaceHex("d6bac480f2c386c394efc7c47adb9925dcd2630b64f240c50f8d0eec482b9157");
+const QByteArray yb = cpaceHex("d2316b454718c35362d83d69df6320f38578ed5984651435e2949762d900b80d");
+const QByteArray Yb = cpaceHex("3ea7e0b19560d7c0b0f5734f63b955286dfa8232b5ebe63324e2d9e7433f7258");
+const QByteArray K = cpaceHex("80b69a8a76457ab6a4d7f887a4bf6b55a2f80ac19c333f917a05fc9887c8b40f");
+const QByteArray iskIR = cpaceHex("b69effbf61b51d56401c0f65601abe428de8206feaaf0e32198896dcae7b35cd"
                              "2b38950a39dfd5d4a79164614c2984f7daa460b588c1e80c3fa2068af7900447");
 
 } // namespace
@@ -43,11 +43,11 @@ TEST(CpaceTest, MatchesTheDraftsVectors)
     EXPECT_EQ(Cpace::sessionKey(sid, *ka, Ya, "ADa", Yb, "ADb").toHex(), iskIR.toHex());
 
     // B.3.10: a valid point; B.3.11: an invalid encoding and the identity abort the run.
-    const auto s = Cpace::start(prs, ci, sid, hex("7cd0e075fa7955ba52c02759a6c90dbbfc10e6d40aea8d283e407d88cf538a05"));
+    const auto s = Cpace::start(prs, ci, sid, cpaceHex("7cd0e075fa7955ba52c02759a6c90dbbfc10e6d40aea8d283e407d88cf538a05"));
     ASSERT_TRUE(s);
-    EXPECT_EQ(Cpace::secret(s->scalar, hex("2c3c6b8c4f3800e7aef6864025b4ed79bd599117e427c41bd47d93d654b4a51c"))->toHex(),
+    EXPECT_EQ(Cpace::secret(s->scalar, cpaceHex("2c3c6b8c4f3800e7aef6864025b4ed79bd599117e427c41bd47d93d654b4a51c"))->toHex(),
               QByteArray("7c13645fe790a468f62c39beb7388e541d8405d1ade69d1778c5fe3e7f6b600e"));
-    EXPECT_FALSE(Cpace::secret(s->scalar, hex("2b3c6b8c4f3800e7aef6864025b4ed79bd599117e427c41bd47d93d654b4a51c")));
+    EXPECT_FALSE(Cpace::secret(s->scalar, cpaceHex("2b3c6b8c4f3800e7aef6864025b4ed79bd599117e427c41bd47d93d654b4a51c")));
     EXPECT_FALSE(Cpace::secret(s->scalar, QByteArray(32, '\0')));
     EXPECT_FALSE(Cpace::secret(s->scalar, Ya.left(31)));
 }
@@ -71,8 +71,8 @@ TEST(CpaceTest, FreshRunsAgreeOnlyOnTheSameCode)
 TEST(Ed25519Test, SignsAndVerifiesThroughLibsodium)
 {
     // RFC 8032, section 7.1, test 2.
-    const QByteArray seed = hex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
-    const QByteArray message = hex("72");
+    const QByteArray seed = cpaceHex("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb");
+    const QByteArray message = cpaceHex("72");
     EXPECT_EQ(AssetCrypto::ed25519PublicKey(seed)->toHex(),
               QByteArray("3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c"));
     const auto signature = AssetCrypto::ed25519Sign(seed, message);
@@ -81,7 +81,7 @@ TEST(Ed25519Test, SignsAndVerifiesThroughLibsodium)
                                              "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"));
     const QByteArray publicKey = *AssetCrypto::ed25519PublicKey(seed);
     EXPECT_TRUE(AssetCrypto::ed25519Verify(publicKey, message, *signature));
-    EXPECT_FALSE(AssetCrypto::ed25519Verify(publicKey, hex("73"), *signature));
+    EXPECT_FALSE(AssetCrypto::ed25519Verify(publicKey, cpaceHex("73"), *signature));
     QByteArray changed = *signature;
     changed[10] = char(changed[10] ^ 1);
     EXPECT_FALSE(AssetCrypto::ed25519Verify(publicKey, message, changed));

@@ -46,7 +46,7 @@ protected:
         + QByteArray::number(QRandomGenerator::global()->bounded(250)) + '.';
 };
 
-QString freshCircle()
+QString limitsCircle()
 {
     return QStringLiteral("c") + QUuid::createUuid().toString(QUuid::Id128);
 }
@@ -58,29 +58,29 @@ TEST_F(RelayLimitsTest, NewCirclesAreBoundedPerClientAddress)
     const QByteArray stranger = prefix + "1";
     QStringList opened;
     for (int i = 0; i < relayOptions.newCirclesPerClient; ++i) {
-        opened << freshCircle();
+        opened << limitsCircle();
         ASSERT_EQ(from(stranger, "PUT", batches(opened.last()), "x").status, 201) << i;
     }
-    const Answer refused = from(stranger, "PUT", batches(freshCircle()), "x");
+    const Answer refused = from(stranger, "PUT", batches(limitsCircle()), "x");
     EXPECT_EQ(refused.status, 429);
     EXPECT_EQ(refused.body.trimmed(), "too many new circles");
     // Refused on the head, before a byte of the body is sent.
     QTcpSocket raw;
     raw.connectToHost(QHostAddress::LocalHost, relay->port());
     ASSERT_TRUE(raw.waitForConnected(5000));
-    raw.write("PUT " + batches(freshCircle()).toLatin1() + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + stranger
+    raw.write("PUT " + batches(limitsCircle()).toLatin1() + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + stranger
               + "\r\nAuthorization: Bearer token\r\nContent-Length: 900\r\n\r\n");
     ASSERT_TRUE(raw.waitForReadyRead(5000));
     EXPECT_TRUE(raw.readAll().startsWith("HTTP/1.1 429"));
 
     // Its circles still take uploads, and other clients still open circles of their own.
     EXPECT_EQ(from(stranger, "PUT", batches(opened.first()), "y").status, 201);
-    EXPECT_EQ(from(prefix + "2", "PUT", batches(freshCircle()), "x").status, 201);
+    EXPECT_EQ(from(prefix + "2", "PUT", batches(limitsCircle()), "x").status, 201);
 }
 
 TEST_F(RelayLimitsTest, UploadsStopAtTheServersStorageCapUntilRoomIsMade)
 {
-    const QString circle = freshCircle();
+    const QString circle = limitsCircle();
     int accepted = 0;
     Answer last;
     for (int i = 0; i < 10; ++i) {
@@ -94,11 +94,11 @@ TEST_F(RelayLimitsTest, UploadsStopAtTheServersStorageCapUntilRoomIsMade)
     EXPECT_EQ(last.body.trimmed(), "server storage is full");
     const Answer blob = from(prefix + "1", "PUT", QStringLiteral("/v1/c/%1/blobs/picture").arg(circle), "p");
     EXPECT_EQ(blob.status, 507);
-    EXPECT_EQ(from(prefix + "2", "PUT", batches(freshCircle()), "x").status, 507);
+    EXPECT_EQ(from(prefix + "2", "PUT", batches(limitsCircle()), "x").status, 507);
 
     // A deleted circle makes room again.
     EXPECT_EQ(from(prefix + "1", "DELETE", QStringLiteral("/v1/c/%1").arg(circle)).status, 204);
-    EXPECT_EQ(from(prefix + "2", "PUT", batches(freshCircle()), "x").status, 201);
+    EXPECT_EQ(from(prefix + "2", "PUT", batches(limitsCircle()), "x").status, 201);
 }
 
 TEST_F(RelayLimitsTest, CodesAreBoundedPerClientAndInAll)
@@ -122,7 +122,7 @@ TEST_F(RelayLimitsTest, CodesAreBoundedPerClientAndInAll)
 
 TEST_F(RelayLimitsTest, ReadsAreAnsweredWhileTheAccountServiceIsBusy)
 {
-    const QString circle = freshCircle();
+    const QString circle = limitsCircle();
     ASSERT_EQ(from(prefix + "1", "PUT", batches(circle), "x").status, 201);
     // This thread is the account service's: while it waits here, it answers nothing.
     BlockingClient::Answer listed;
@@ -137,7 +137,7 @@ TEST_F(RelayLimitsTest, ReadsAreAnsweredWhileTheAccountServiceIsBusy)
 
 TEST_F(RelayLimitsTest, TheOperatorListsCirclesBySizeAndAgeAndDeletesOne)
 {
-    const QString small = freshCircle(), large = freshCircle();
+    const QString small = limitsCircle(), large = limitsCircle();
     ASSERT_EQ(from(prefix + "1", "PUT", batches(small), QByteArray(10, 's')).status, 201);
     relayClock += 1000;
     ASSERT_EQ(from(prefix + "1", "PUT", batches(large), QByteArray(2000, 'l')).status, 201);

@@ -84,7 +84,7 @@ private:
     QByteArray m_read;
 };
 
-QString freshCircle()
+QString attackCircle()
 {
     return QStringLiteral("c") + QUuid::createUuid().toString(QUuid::Id128);
 }
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(RelayUnderAttackTest, ConnectionsEndWhenAskedAndWhenTheyStall)
 {
-    const QString circle = freshCircle();
+    const QString circle = attackCircle();
     const QByteArray get = "GET " + circlePath(circle).toLatin1() + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t\r\n";
     const struct
     {
@@ -181,7 +181,7 @@ TEST_F(RelayUnderAttackTest, ConnectionsPastTheCapAreTurnedAway)
     idle.clear();
     int status = 0;
     for (int attempt = 0; attempt < 50 && status != 201; ++attempt) {
-        status = upload(freshCircle(), "x").status;
+        status = upload(attackCircle(), "x").status;
         if (status != 201)
             QThread::msleep(100);
     }
@@ -190,7 +190,7 @@ TEST_F(RelayUnderAttackTest, ConnectionsPastTheCapAreTurnedAway)
 
 TEST_F(RelayUnderAttackTest, HeadsAreFramedOneWayOnly)
 {
-    const QString circle = freshCircle();
+    const QString circle = attackCircle();
     const QByteArray path = circlePath(circle).toLatin1();
     QByteArray smuggled;
     for (int i = 0; i < 200; ++i)
@@ -230,7 +230,7 @@ TEST_F(RelayUnderAttackTest, HeadsAreFramedOneWayOnly)
 
 TEST_F(RelayUnderAttackTest, TheRouteAndTheTokenDecideBeforeTheBody)
 {
-    const QString circle = freshCircle();
+    const QString circle = attackCircle();
     ASSERT_EQ(upload(circle, "first").status, 201);
     const auto head = [](const QByteArray &method, const QString &path, const QByteArray &token, qint64 length) {
         QByteArray out = method + ' ' + path.toLatin1() + " HTTP/1.1\r\nHost: x\r\n";
@@ -263,7 +263,7 @@ TEST_F(RelayUnderAttackTest, TheRouteAndTheTokenDecideBeforeTheBody)
 
 TEST_F(RelayUnderAttackTest, CirclesKeepToTheirQuota)
 {
-    const QString circle = freshCircle();
+    const QString circle = attackCircle();
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(upload(circle, QByteArray(100, 'a')).status, 201);
     const Answer fourth = upload(circle, "b");
@@ -271,7 +271,7 @@ TEST_F(RelayUnderAttackTest, CirclesKeepToTheirQuota)
     EXPECT_EQ(fourth.body.trimmed(), "quota_exceeded");
 
     // Bytes of batches and blobs count together; a blob written again counts once.
-    const QString other = freshCircle();
+    const QString other = attackCircle();
     ASSERT_EQ(upload(other, QByteArray(1000, 'a')).status, 201);
     ASSERT_EQ(upload(other, QByteArray(1000, 'a')).status, 201);
     const auto putBlob = [&](const char *name, int size) {
@@ -288,7 +288,7 @@ TEST_F(RelayUnderAttackTest, CirclesKeepToTheirQuota)
 
 TEST_F(RelayUnderAttackTest, EmptyUploadsAreBadRequests)
 {
-    const QString circle = freshCircle();
+    const QString circle = attackCircle();
     EXPECT_EQ(upload(circle, {}).status, 400);
     EXPECT_EQ(call("PUT", circlePath(circle, "/blobs/abc"), std::nullopt, QStringLiteral("token-a"), {}).status, 400);
     EXPECT_EQ(batchCount(circle), 0);
@@ -461,7 +461,7 @@ TEST_F(RelayBehindTrustedProxyTest, AtTheTotalCapTheLongestWaitingMakeRoom)
         ASSERT_TRUE(open.back().connected());
     }
     EXPECT_TRUE(open.front().closedWithin(1000));
-    EXPECT_EQ(upload(freshCircle(), "x").status, 201);
+    EXPECT_EQ(upload(attackCircle(), "x").status, 201);
 }
 
 namespace {
@@ -492,7 +492,7 @@ TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
         QThread::msleep(5);
     }
     // An honest client is served; the strangers that waited longest were closed for it.
-    const QString circle = freshCircle();
+    const QString circle = attackCircle();
     EXPECT_EQ(call("PUT", QStringLiteral("/v1/c/%1/batches").arg(circle), std::nullopt, QStringLiteral("t"), "x").status,
               201);
     EXPECT_EQ(call("GET", QStringLiteral("/v1/c/%1/batches").arg(circle), std::nullopt, QStringLiteral("t")).status,

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+const QDateTime kDataStoreTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
 
 class DataStoreTest : public OndravaTest
 {
@@ -32,7 +32,7 @@ protected:
     }
     static std::shared_ptr<Note> note(qint64 id, const QString &title = QStringLiteral("n"))
     {
-        return std::make_shared<Note>(id, title, QString(), QString(), false, kTime, kTime);
+        return std::make_shared<Note>(id, title, QString(), QString(), false, kDataStoreTime, kDataStoreTime);
     }
 };
 
@@ -59,7 +59,7 @@ TEST_F(DataStoreTest, OpeningRaisesCountersPastStoredNumbersAndNeverLowersThem)
         store->context().insert(note(41));
         store->context().insert(note(7));
         store->context().insert(std::make_shared<Memory>(3, QStringLiteral("m"), QStringLiteral("fact"), 3,
-                                                         QStringLiteral("manual"), kTime, kTime));
+                                                         QStringLiteral("manual"), kDataStoreTime, kDataStoreTime));
         ASSERT_TRUE(store->save());
     }
     // The user defaults are lost; a counter of another type is ahead of its records.

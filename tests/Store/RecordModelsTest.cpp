@@ -8,7 +8,7 @@
 
 namespace {
 
-const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+const QDateTime kRecordModelsTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
 
 StoredMessage fullMessage()
 {
@@ -25,7 +25,7 @@ StoredMessage fullMessage()
     m.toolTitle = QStringLiteral("记笔记");
     m.toolStatus = QStringLiteral("pending");
     m.error = QStringLiteral("超时");
-    m.createdAt = kTime;
+    m.createdAt = kRecordModelsTime;
     m.cardJSON = QStringLiteral("{\"kind\":\"note\"}");
     m.extraImages = {QStringLiteral("b.png"), QStringLiteral("sha256:abc")};
     return m;
@@ -62,7 +62,7 @@ TEST(RecordModelsTest, ApplyWritesOnlyTheChangeableFields)
     change.content = QStringLiteral("已完成");
     change.toolCallsJSON = QStringLiteral("[]");
     change.toolName = QStringLiteral("other");
-    change.createdAt = kTime.addDays(1);
+    change.createdAt = kRecordModelsTime.addDays(1);
     change.toolStatus = QStringLiteral("approved");
     // imagePath, toolTitle, error and cardJSON hold no value: the row's become empty too.
     record.apply(change);
@@ -74,7 +74,7 @@ TEST(RecordModelsTest, ApplyWritesOnlyTheChangeableFields)
     EXPECT_EQ(record.toolCallId(), std::optional<QString>(QStringLiteral("c1")));
     EXPECT_EQ(record.toolName(), std::optional<QString>(QStringLiteral("add_note")));
     EXPECT_EQ(record.toolArgs(), std::optional<QString>(QStringLiteral("{}")));
-    EXPECT_EQ(record.createdAt(), kTime);
+    EXPECT_EQ(record.createdAt(), kRecordModelsTime);
 
     EXPECT_EQ(record.content(), QStringLiteral("已完成"));
     EXPECT_EQ(record.toolStatus(), std::optional<QString>(QStringLiteral("approved")));
@@ -96,7 +96,7 @@ TEST(RecordModelsTest, KeyedSingletonsGetTheSameUidOnEveryDevice)
               QStringLiteral("2cf766e5-f9aa-8576-ad19-677e07c27b49"));
     EXPECT_EQ(AssetVaultRecord(QStringLiteral("main"), QStringLiteral("{}")).uid(),
               QStringLiteral("fddfb9cc-8e76-887f-a936-bd2ca6c2f8fc"));
-    EXPECT_EQ(FamilyMember(QStringLiteral("given-uid"), std::nullopt, QStringLiteral("我"), kTime).uid(),
+    EXPECT_EQ(FamilyMember(QStringLiteral("given-uid"), std::nullopt, QStringLiteral("我"), kRecordModelsTime).uid(),
               QStringLiteral("given-uid"));
 
     // The rebuild path starts from the schema default, which for the family header is its keyed uid.
@@ -109,7 +109,7 @@ TEST(RecordModelsTest, KeyedSingletonsGetTheSameUidOnEveryDevice)
 
 TEST(RecordModelsTest, FreshUidsAreTimeOrderedAcrossModels)
 {
-    const QString earlier = Conversation(1, QStringLiteral("新对话"), kTime, kTime).uid();
+    const QString earlier = Conversation(1, QStringLiteral("新对话"), kRecordModelsTime, kRecordModelsTime).uid();
     const QString later = newUid(quint64(QDateTime::currentMSecsSinceEpoch()) + 5);
     EXPECT_LT(earlier, later);
     EXPECT_EQ(earlier.mid(14, 1), QStringLiteral("7"));
@@ -122,24 +122,24 @@ TEST(RecordModelsTest, DayNumbersOfRecordsRoundTripAroundNineteenSeventy)
 
     for (const Day day : {Day{1969, 12, 31}, Day{1970, 1, 1}, Day{1900, 3, 1}, Day{2024, 2, 29}}) {
         SCOPED_TRACE(day.description().toStdString());
-        EXPECT_EQ(ExpenseRecord(1, 10.0, QStringLiteral("餐饮"), {}, day, kTime).day(), day);
-        EXPECT_EQ(MoodRecord(1, 4, {}, day, kTime).day(), day);
-        EXPECT_EQ(Goal(1, {}, {}, QStringLiteral("active"), day, kTime).targetDay(), day);
+        EXPECT_EQ(ExpenseRecord(1, 10.0, QStringLiteral("餐饮"), {}, day, kRecordModelsTime).day(), day);
+        EXPECT_EQ(MoodRecord(1, 4, {}, day, kRecordModelsTime).day(), day);
+        EXPECT_EQ(Goal(1, {}, {}, QStringLiteral("active"), day, kRecordModelsTime).targetDay(), day);
         EXPECT_EQ(GoalStep(1, 1, 0, {}, {}, day, false).dueDay(), day);
-        EXPECT_EQ(PlanEntryRecord(1, 1, QStringLiteral("paid"), 1, day, std::nullopt, QStringLiteral("{}"), kTime)
+        EXPECT_EQ(PlanEntryRecord(1, 1, QStringLiteral("paid"), 1, day, std::nullopt, QStringLiteral("{}"), kRecordModelsTime)
                       .date(),
                   day.dayNumber());
     }
-    EXPECT_EQ(PlanEntryRecord(1, 1, QStringLiteral("paid"), 1, Day{1969, 12, 31}, {}, QStringLiteral("{}"), kTime).date(),
+    EXPECT_EQ(PlanEntryRecord(1, 1, QStringLiteral("paid"), 1, Day{1969, 12, 31}, {}, QStringLiteral("{}"), kRecordModelsTime).date(),
               -1);
 
-    Goal goal(1, QStringLiteral("跑步"), {}, QStringLiteral("active"), std::nullopt, kTime);
+    Goal goal(1, QStringLiteral("跑步"), {}, QStringLiteral("active"), std::nullopt, kRecordModelsTime);
     EXPECT_FALSE(goal.targetDay().has_value());
     GoalStep step(1, 1, 0, {}, {}, Day{2024, 1, 1}, false);
     step.setDueDate(std::nullopt);
     EXPECT_FALSE(step.dueDay().has_value());
 
-    Document doc(1, QStringLiteral("passport"), {}, {}, {}, std::nullopt, 0, {}, std::nullopt, kTime, kTime,
+    Document doc(1, QStringLiteral("passport"), {}, {}, {}, std::nullopt, 0, {}, std::nullopt, kRecordModelsTime, kRecordModelsTime,
                  std::nullopt);
     EXPECT_EQ(doc.expiryDay(), (Day{1970, 1, 1}));
     EXPECT_FALSE(doc.issuedDay().has_value());
@@ -149,7 +149,7 @@ TEST(RecordModelsTest, DayNumbersOfRecordsRoundTripAroundNineteenSeventy)
 
 TEST(RecordModelsTest, DocumentImagesSkipNamesNotYetOnThisDevice)
 {
-    Document doc(1, QStringLiteral("id_card"), {}, {}, {}, {}, {}, {}, std::nullopt, kTime, kTime, {});
+    Document doc(1, QStringLiteral("id_card"), {}, {}, {}, {}, {}, {}, std::nullopt, kRecordModelsTime, kRecordModelsTime, {});
     doc.setExtraImages({QStringLiteral("a.jpg"), QStringLiteral("sha256:0f3c"), QStringLiteral("b.jpg")});
     EXPECT_EQ(doc.imageNames(), QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     doc.setImagePath(QString());
@@ -167,13 +167,13 @@ TEST(RecordModelsTest, DocumentImagesSkipNamesNotYetOnThisDevice)
 
 TEST(RecordModelsTest, PersonDefaultsAndExtraFields)
 {
-    Person a(1, QStringLiteral("老妈"), QStringLiteral("妈妈"), 5, 3, 1960, {}, {}, kTime, QStringLiteral("女"), {}, {},
+    Person a(1, QStringLiteral("老妈"), QStringLiteral("妈妈"), 5, 3, 1960, {}, {}, kRecordModelsTime, QStringLiteral("女"), {}, {},
              {}, true, QStringLiteral("李梅"));
     EXPECT_EQ(a.scope(), QStringLiteral("personal"));
     EXPECT_EQ(a.city(), QString());
     EXPECT_FALSE(a.heightCm().has_value());
 
-    Person b(2, QStringLiteral("b"), {}, {}, {}, {}, {}, {}, kTime, {}, {}, {}, {}, false, {});
+    Person b(2, QStringLiteral("b"), {}, {}, {}, {}, {}, {}, kRecordModelsTime, {}, {}, {}, {}, false, {});
     b.setScope(QStringLiteral("family"));
     b.setCity(QStringLiteral("杭州"));
     b.setOccupation(QStringLiteral("医生"));
@@ -207,7 +207,7 @@ TEST(RecordModelsTest, RepeatRuleIsReadExactly)
                  {"monthly", Repeat::None},    {"", Repeat::None},           {"WEEKLY", Repeat::None}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rule);
-        Reminder r(1, {}, {}, 0, QString::fromLatin1(c.rule), false, std::nullopt, kTime);
+        Reminder r(1, {}, {}, 0, QString::fromLatin1(c.rule), false, std::nullopt, kRecordModelsTime);
         EXPECT_EQ(r.repeatKind(), c.kind);
     }
 }
@@ -250,29 +250,29 @@ TEST_F(RecordStorageTest, EveryModelSurvivesAReopen)
         ASSERT_TRUE(store) << error.toStdString();
         const Day day{1969, 12, 30};
         made = {
-            std::make_shared<Conversation>(1, QStringLiteral("新对话"), kTime, kTime.addSecs(1)),
+            std::make_shared<Conversation>(1, QStringLiteral("新对话"), kRecordModelsTime, kRecordModelsTime.addSecs(1)),
             std::make_shared<MessageRecord>(fullMessage(), 1),
             std::make_shared<Memory>(1, QStringLiteral("喜欢喝茶"), QStringLiteral("preference"), 3,
-                                     QStringLiteral("chat"), kTime, kTime),
+                                     QStringLiteral("chat"), kRecordModelsTime, kRecordModelsTime),
             std::make_shared<Document>(1, QStringLiteral("passport"), QStringLiteral("护照"), QStringLiteral("E1"),
                                        QStringLiteral("张三"), -5, 20000, QStringLiteral("n"),
-                                       QStringLiteral("p.jpg"), kTime, kTime, 3),
+                                       QStringLiteral("p.jpg"), kRecordModelsTime, kRecordModelsTime, 3),
             std::make_shared<Person>(1, QStringLiteral("老妈"), QStringLiteral("妈妈"), 2, 29, 1960,
-                                     QStringLiteral("123"), QString(), kTime, QStringLiteral("女"), QStringLiteral("A"), QString(),
+                                     QStringLiteral("123"), QString(), kRecordModelsTime, QStringLiteral("女"), QStringLiteral("A"), QString(),
                                      QString(), true, QStringLiteral("李梅")),
             std::make_shared<Reminder>(1, QStringLiteral("交房租"), QString(), 19800, QStringLiteral("MONTHLY"), false, 540,
-                                       kTime),
+                                       kRecordModelsTime),
             std::make_shared<InboxItem>(1, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"),
                                         QStringLiteral("t"), QStringLiteral("b"), 0, QStringLiteral("p"), true, false,
-                                        kTime),
-            std::make_shared<ExpenseRecord>(1, -1234.5, QStringLiteral("收入"), QString(), day, kTime),
-            std::make_shared<MoodRecord>(1, 5, QString(), day, kTime),
+                                        kRecordModelsTime),
+            std::make_shared<ExpenseRecord>(1, -1234.5, QStringLiteral("收入"), QString(), day, kRecordModelsTime),
+            std::make_shared<MoodRecord>(1, 5, QString(), day, kRecordModelsTime),
             std::make_shared<HealthRecord>(1, QStringLiteral("blood_pressure"), 120.0, 80.0, QStringLiteral("mmHg"), QString(),
-                                           kTime),
-            std::make_shared<Meal>(1, QStringLiteral("面条"), 500, QStringLiteral("lunch"), std::nullopt, day, kTime),
-            std::make_shared<Note>(1, QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("a,b"), true, kTime,
-                                   kTime),
-            std::make_shared<Goal>(1, QStringLiteral("跑步"), QString(), QStringLiteral("active"), day, kTime),
+                                           kRecordModelsTime),
+            std::make_shared<Meal>(1, QStringLiteral("面条"), 500, QStringLiteral("lunch"), std::nullopt, day, kRecordModelsTime),
+            std::make_shared<Note>(1, QStringLiteral("t"), QStringLiteral("c"), QStringLiteral("a,b"), true, kRecordModelsTime,
+                                   kRecordModelsTime),
+            std::make_shared<Goal>(1, QStringLiteral("跑步"), QString(), QStringLiteral("active"), day, kRecordModelsTime),
             std::make_shared<GoalStep>(1, 1, 0, QStringLiteral("买鞋"), QString(), std::nullopt, true),
             std::make_shared<UserCard>(QStringLiteral("mood"), 3),
             std::make_shared<ProfileEntry>(QStringLiteral("city"), QStringLiteral("杭州")),
@@ -281,13 +281,13 @@ TEST_F(RecordStorageTest, EveryModelSurvivesAReopen)
                                                            QStringLiteral("auto"), 1}),
             std::make_shared<BriefingRecord>(day, QStringLiteral("{\"headline\":\"\"}")),
             std::make_shared<FamilyMeta>(QStringLiteral("我家")),
-            std::make_shared<FamilyMember>(QStringLiteral("m1"), QStringLiteral("p1"), QStringLiteral("我"), kTime),
+            std::make_shared<FamilyMember>(QStringLiteral("m1"), QStringLiteral("p1"), QStringLiteral("我"), kRecordModelsTime),
             std::make_shared<FamilyDevice>(QStringLiteral("m1"), QStringLiteral("dev1"), QStringLiteral("Mac"),
                                            QStringLiteral("macos"), QStringLiteral("pk")),
             std::make_shared<PlanRecord>(1, QStringLiteral("iou"), QStringLiteral("借款"), QStringLiteral("{\"a\":1}"),
                                          7, true),
             std::make_shared<PlanEntryRecord>(1, 1, QStringLiteral("repay"), std::nullopt, day, 12345678901ll,
-                                              QStringLiteral("{}"), kTime),
+                                              QStringLiteral("{}"), kRecordModelsTime),
             std::make_shared<AssetRecord>(1, QStringLiteral("邮箱")),
             std::make_shared<AssetFieldRecord>(1, 1, QStringLiteral("密码"), QStringLiteral("pp1:x"),
                                                QStringLiteral("password")),

@@ -246,7 +246,7 @@ QString removeDevice(Device &from, const Device &target, bool wipe = false)
     return error;
 }
 
-bool finished(QCoro::Task<bool> task)
+bool engineFinished(QCoro::Task<bool> task)
 {
     bool out = false;
     QCoro::waitFor([](QCoro::Task<bool> t, bool *o) -> QCoro::Task<void> { *o = co_await std::move(t); }(std::move(task), &out));
@@ -266,7 +266,7 @@ protected:
     {
         const auto key = newcomer.engine->deviceKeys()->signingPublicKey();
         EXPECT_TRUE(key && host.engine->admit(newcomer.engine->device(), *key, {}));
-        return finished(newcomer.engine->join(*host.engine->keys(), merge, host.engine->ownAnchor()));
+        return engineFinished(newcomer.engine->join(*host.engine->keys(), merge, host.engine->ownAnchor()));
     }
 
     // What a relay that ignored the close of a circle would hold.
@@ -284,7 +284,7 @@ protected:
     {
         auto a = device(QStringLiteral("书房电脑"));
         auto b = device(QStringLiteral("笔记本"));
-        EXPECT_TRUE(finished(a->engine->enable()));
+        EXPECT_TRUE(engineFinished(a->engine->enable()));
         EXPECT_TRUE(admit(*a, *b, true));
         return {std::move(a), std::move(b)};
     }
@@ -319,7 +319,7 @@ TEST_F(SyncEngineTest, EditsAndDeletesReachTheOtherDevice)
 {
     auto a = device(QStringLiteral("书房电脑"));
     a->source.note(QStringLiteral("n1"), QStringLiteral("买牛奶"));
-    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(engineFinished(a->engine->enable()));
     EXPECT_TRUE(a->engine->isEnabled());
     EXPECT_EQ(a->engine->lastError(), QString());
     EXPECT_EQ(a->engine->pendingCount(), 0);
@@ -543,7 +543,7 @@ TEST_F(SyncEngineTest, UndecodableOutboxRowsAreSetAside)
 TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
 {
     auto a = device(QStringLiteral("书房电脑"));
-    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(engineFinished(a->engine->enable()));
     const QByteArray secret = a->engine->keys()->secret;
 
     // A restart with the keyring locked: off for now, says why, makes no new circle.
@@ -562,7 +562,7 @@ TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
     SyncEngine engine(config);
     EXPECT_FALSE(engine.isEnabled());
     EXPECT_EQ(engine.lastError(), SyncEngine::keyringUnavailableText());
-    EXPECT_FALSE(finished(engine.enable()));
+    EXPECT_FALSE(engineFinished(engine.enable()));
     QCoro::waitFor(engine.syncNow());
     EXPECT_EQ(engine.lastError(), SyncEngine::keyringUnavailableText());
 
@@ -589,7 +589,7 @@ TEST_F(SyncEngineTest, TurningOffAndDeletingTheCircle)
 
     // The relay is unreachable: sync goes off, the deletion stays pending and is retried.
     proxy->script(QList<Fault>(12, Fault::answer(503)));
-    EXPECT_FALSE(finished(a->engine->deleteCircle()));
+    EXPECT_FALSE(engineFinished(a->engine->deleteCircle()));
     proxy->script({});
     EXPECT_FALSE(a->engine->isEnabled());
     EXPECT_EQ(a->pendingDeletion->load().status, SyncSecretStore::Status::found);
@@ -607,7 +607,7 @@ TEST_F(SyncEngineTest, TheNetworkIsWatchedOnlyOnceSyncIsOn)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(QNetworkInformation::instance(), nullptr);
 
-    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(engineFinished(a->engine->enable()));
     if (QNetworkInformation::availableBackends().isEmpty())
         GTEST_SKIP() << "no network state backend on this system";
     ASSERT_EVENTUALLY(QNetworkInformation::instance() != nullptr);
@@ -655,7 +655,7 @@ TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
         return out;
     };
     EXPECT_EQ(send(request).message, QStringLiteral("这台设备还没有开启同步"));
-    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(engineFinished(a->engine->enable()));
     a->source.note(QStringLiteral("n1"), QStringLiteral("旧电脑上的笔记"));
     a->sync();
 
@@ -699,7 +699,7 @@ TEST_F(SyncEngineTest, ANewDeviceIsAdmittedThroughTheLinkChannel)
     EXPECT_EQ(admission->secret, a->engine->keys()->secret);
     EXPECT_EQ(admission->admitter, *a->engine->ownAnchor());
 
-    ASSERT_TRUE(finished(b->engine->join(*SyncKeys::fromSecret(admission->secret), false, admission->admitter)));
+    ASSERT_TRUE(engineFinished(b->engine->join(*SyncKeys::fromSecret(admission->secret), false, admission->admitter)));
     EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("旧电脑上的笔记"));
     // The new device's writes are taken on the word of the one that let it in.
     b->source.note(QStringLiteral("n2"), QStringLiteral("新电脑上的笔记"));
@@ -757,9 +757,9 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
     person->setHeightCm(158.5);
     sa.store->context().insert(person);
     sa.store->save();
-    ASSERT_TRUE(finished(a->enable()));
+    ASSERT_TRUE(engineFinished(a->enable()));
     ASSERT_TRUE(a->admit(b->device(), *b->deviceKeys()->signingPublicKey(), {}));
-    ASSERT_TRUE(finished(b->join(*a->keys(), true, a->ownAnchor())));
+    ASSERT_TRUE(engineFinished(b->join(*a->keys(), true, a->ownAnchor())));
     EXPECT_EQ(b->lastError(), QString());
     const auto people = sb.store->context().fetch<Person>();
     ASSERT_EQ(people.size(), 1);
@@ -860,7 +860,7 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
     {
         SyncEngine engine(config);
         EXPECT_FALSE(engine.isEnabled());
-        ASSERT_TRUE(finished(engine.enable()));
+        ASSERT_TRUE(engineFinished(engine.enable()));
         EXPECT_TRUE(engine.isEnabled());
     }
     SyncEngine again(config);
@@ -873,7 +873,7 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
 TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
 {
     auto a = device(QStringLiteral("书房电脑"));
-    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(engineFinished(a->engine->enable()));
     Device d(QStringLiteral("笔记本"), proxy->port(), &session);
     auto keyring = std::make_shared<SlowKeyring>();
     auto pending = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
@@ -906,7 +906,7 @@ TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
 
     // The relay is unreachable: the key is kept, and a later start deletes the circle, then the key.
     proxy->script(QList<Fault>(12, Fault::answer(503)));
-    EXPECT_FALSE(finished(engine.deleteCircle()));
+    EXPECT_FALSE(engineFinished(engine.deleteCircle()));
     proxy->script({});
     EXPECT_FALSE(engine.isEnabled());
     EXPECT_EQ(kept(), SecretStore::Status::ok);
@@ -914,7 +914,7 @@ TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
     QCoro::waitFor(engine.retryPendingDeletion());
     EXPECT_EQ(deletions(), tried + 1);
     EXPECT_EQ(kept(), SecretStore::Status::notFound);
-    EXPECT_TRUE(finished(engine.deleteCircle()));
+    EXPECT_TRUE(engineFinished(engine.deleteCircle()));
     EXPECT_FALSE(keyring->onGuiThread);
 }
 
@@ -1406,7 +1406,7 @@ TEST_F(SyncEngineTest, FamilyStepsFollowEveryPersonalRunAndNeverFailIt)
     a->sync();
     EXPECT_EQ(family.take(), QStringList{QStringLiteral("sync")});
 
-    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(engineFinished(a->engine->enable()));
     family.take();
     a->source.note(QStringLiteral("n1"), QStringLiteral("一条"));
     a->sync();
@@ -1483,7 +1483,7 @@ TEST_F(SyncEngineTest, TheLastUpdateIsADepartureWithinItsTimeLimit)
     b->sync();
     a->sync();
     b->source.note(QStringLiteral("n1"), QStringLiteral("最后一条"));
-    EXPECT_TRUE(finished(b->engine->flushBeforeLeaving(std::chrono::seconds(15))));
+    EXPECT_TRUE(engineFinished(b->engine->flushBeforeLeaving(std::chrono::seconds(15))));
     a->sync();
     EXPECT_EQ(a->source.noteText(QStringLiteral("n1")), QStringLiteral("最后一条"));
     const auto entry = a->state->rosterEntry(b->engine->device()).value;
@@ -1495,11 +1495,11 @@ TEST_F(SyncEngineTest, TheLastUpdateIsADepartureWithinItsTimeLimit)
     // A relay too slow for the limit: not sent, and the caller learns it.
     b->source.note(QStringLiteral("n2"), QStringLiteral("太慢"));
     proxy->script(QList<Fault>(8, Fault::trickle()));
-    EXPECT_FALSE(finished(b->engine->flushBeforeLeaving(std::chrono::milliseconds(200))));
+    EXPECT_FALSE(engineFinished(b->engine->flushBeforeLeaving(std::chrono::milliseconds(200))));
     proxy->script({});
 
     auto off = device(QStringLiteral("没开同步"));
-    EXPECT_TRUE(finished(off->engine->flushBeforeLeaving(std::chrono::milliseconds(1))));
+    EXPECT_TRUE(engineFinished(off->engine->flushBeforeLeaving(std::chrono::milliseconds(1))));
 
     const struct {
         int workMs;
@@ -1508,7 +1508,7 @@ TEST_F(SyncEngineTest, TheLastUpdateIsADepartureWithinItsTimeLimit)
     for (const auto &c : limits) {
         QElapsedTimer timer;
         timer.start();
-        const bool done = finished(SyncEngine::withTimeLimit(
+        const bool done = engineFinished(SyncEngine::withTimeLimit(
             [ms = c.workMs](CancelToken cancel) -> QCoro::Task<void> {
                 QElapsedTimer waited;
                 waited.start();
@@ -1528,7 +1528,7 @@ TEST_F(SyncEngineTest, TheLastUpdateIsADepartureWithinItsTimeLimit)
 TEST_F(SyncEngineTest, APassOutlivedByItsEngineEndsWithoutTouchingIt)
 {
     auto a = device(QStringLiteral("书房电脑"));
-    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(engineFinished(a->engine->enable()));
     a->source.note(QStringLiteral("n1"), QStringLiteral("买牛奶"));
     QCoro::Task<void> pass = a->engine->syncNow();
     a->engine.reset();
@@ -1639,7 +1639,7 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
         people << person;
     }
     ASSERT_TRUE(store->save());
-    ASSERT_TRUE(finished(engine.enable()));
+    ASSERT_TRUE(engineFinished(engine.enable()));
     ASSERT_EQ(engine.lastError(), QString());
     ASSERT_EQ(engine.pendingCount(), 0);
 
@@ -1730,7 +1730,7 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
     // is still not taken for a local revert.
     auto m = device(QStringLiteral("乙"));
     m->source.note(QStringLiteral("n1"), QStringLiteral("买牛奶"));
-    ASSERT_TRUE(finished(m->engine->enable()));
+    ASSERT_TRUE(engineFinished(m->engine->enable()));
     ASSERT_EQ(m->engine->pendingCount(), 0);
     const SyncOp fromAfar{newUid(), QStringLiteral("notes"), QStringLiteral("n1"),
                           QStringLiteral("001800000000000-0000-remote01"), QStringLiteral("remote01"),

@@ -11,7 +11,7 @@
 
 namespace {
 
-QString sheetText(const char *text)
+QString importSheetText(const char *text)
 {
     return QCoreApplication::translate("StatementImportSheet", text);
 }
@@ -62,15 +62,15 @@ QString StatementImportSheetModel::face() const
 QString StatementImportSheetModel::message() const
 {
     if (m_tooLarge)
-        return sheetText("文件太大：账单文件不能超过 64 MB");
+        return importSheetText("文件太大：账单文件不能超过 64 MB");
     if (!m_outcome)
         return QString();
     if (m_outcome->kind == StatementFile::Outcome::Case::notStatement)
-        return sheetText("没认出账单格式：需要有日期和金额两列");
+        return importSheetText("没认出账单格式：需要有日期和金额两列");
     if (m_outcome->kind == StatementFile::Outcome::Case::unsupported)
-        return sheetText("暂不支持这种文件：请选择支付宝、微信或银行导出的 CSV、XLSX 或 ZIP");
+        return importSheetText("暂不支持这种文件：请选择支付宝、微信或银行导出的 CSV、XLSX 或 ZIP");
     if (m_outcome->kind == StatementFile::Outcome::Case::tooLarge)
-        return sheetText("账单内容太多：解压后超过 64 MB，或表格里的文字太多。请导出较短时间段的账单");
+        return importSheetText("账单内容太多：解压后超过 64 MB，或表格里的文字太多。请导出较短时间段的账单");
     return QString();
 }
 
@@ -89,7 +89,7 @@ bool StatementImportSheetModel::wrongPassword() const
 
 QString StatementImportSheetModel::unlockText() const
 {
-    return m_checking ? sheetText("正在解压…") : sheetText("解压");
+    return m_checking ? importSheetText("正在解压…") : importSheetText("解压");
 }
 
 void StatementImportSheetModel::load()

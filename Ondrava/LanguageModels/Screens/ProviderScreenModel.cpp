@@ -26,7 +26,7 @@ OpenAIClient::ConfigSource configSource(const ConfigResolver *configs, const QSt
 }
 
 // The first `count` characters, never cutting a character in two.
-QString leadingCharacters(const QString &text, int count)
+QString leadingCodePoints(const QString &text, int count)
 {
     qsizetype end = 0;
     for (int n = 0; n < count && end < text.size(); ++n)
@@ -546,6 +546,6 @@ QCoro::Task<> ProviderScreenModel::runTest(QString id, std::optional<Provider> r
 
     finishTest(std::pair(true, screenText(QT_TRANSLATE_NOOP("Ondrava", "连接正常（%1ms）：%2"))
                                    .arg(latency)
-                                   .arg(leadingCharacters(reply.text(), 60))),
+                                   .arg(leadingCodePoints(reply.text(), 60))),
                notes);
 }
