@@ -12,7 +12,7 @@ set(ONDRAVA_LAYERS
   OndravaPlans
   OndravaAgent
   OndravaFiling
-  OndravaKit
+  OndravaKit+OndravaKitQmlImport # the kit's import file, compiled once for every executable
   OndravaKitStyle           # the kit's Qt Quick Controls style (Ondrava/Kit/Style)
   OndravaChat
   OndravaShell

@@ -115,8 +115,15 @@ function(ondrava_qml_role target)
     file(CONFIGURE OUTPUT ${import} CONTENT
       "#include <QtQml/qqmlextensionplugin.h>\n\nQ_IMPORT_QML_PLUGIN(${plugin_class}Plugin)\n")
   endif()
+  # Compiled once here; each executable links the object itself (a static library's member that
+  # nothing names would be left out), which pulls the plugin in.
+  add_library(${target}QmlImport OBJECT ${import})
+  target_link_libraries(${target}QmlImport PRIVATE ${target})
+  set_target_properties(${target}QmlImport PROPERTIES AUTOMOC OFF)
+  # Qt's plugin header alone is a few seconds to parse; the common precompiled headers hold it.
+  ondrava_precompiled(Common ${target}QmlImport)
   add_library(${target}Qml INTERFACE)
-  target_sources(${target}Qml INTERFACE ${import})
+  target_sources(${target}Qml INTERFACE $<TARGET_OBJECTS:${target}QmlImport>)
   target_link_libraries(${target}Qml INTERFACE ${target} ${target}plugin ${R_QML_USES})
 endfunction()
 

@@ -71,6 +71,11 @@ function(ondrava_precompiled kind)
     return()
   endif()
   foreach(target IN LISTS ARGN)
+    get_target_property(done ${target} ONDRAVA_PRECOMPILED)
+    if(done)
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES ONDRAVA_PRECOMPILED ${kind})
     target_precompile_headers(${target} REUSE_FROM OndravaPrecompiled${kind})
     # Marks where the header was taken in preprocessed output, which ccache hashes when it
     # cannot match a source directly.

@@ -52,14 +52,14 @@ QCoro::Task<void> timerSleep(int ms)
 } // namespace
 
 CloudAccount::CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
-                           AppDefaults &defaults, Hooks hooks, QObject *parent)
+                           AppDefaults &defaults, Deps deps, QObject *parent)
     : QObject(parent), m_settings(settings), m_keys(keys), m_sync(sync), m_client(std::move(client)), m_defaults(defaults),
-      m_hooks(std::move(hooks)), m_secretWriter(std::make_unique<QThreadPool>())
+      m_deps(std::move(deps)), m_secretWriter(std::make_unique<QThreadPool>())
 {
-    if (!m_hooks.clock)
-        m_hooks.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    if (!m_hooks.sleep)
-        m_hooks.sleep = timerSleep;
+    if (!m_deps.clock)
+        m_deps.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (!m_deps.sleep)
+        m_deps.sleep = timerSleep;
     m_secretWriter->setMaxThreadCount(1);
     m_secretWriter->setExpiryTimeout(-1);
     const QString stored = m_defaults.string(kEmail);
@@ -69,7 +69,7 @@ CloudAccount::CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEng
     m_expired = m_defaults.boolean(kExpired);
     m_methods = m_defaults.stringList(kMethods);
     // Read where the keyring answers at once; a locked one is settled by the first check.
-    if (m_email && m_methods.contains(QStringLiteral("password")) && !m_hooks.readSecret) {
+    if (m_email && m_methods.contains(QStringLiteral("password")) && !m_deps.readSecret) {
         const KeyringRead read = m_keys.read(QString::fromLatin1(wrapAccount));
         if (read.status != SecretStore::Status::unavailable) {
             const auto key = CloudCrypto::fromBase64Url(read.text);
@@ -136,8 +136,8 @@ QString CloudAccount::cleanDeviceName(const QString &name)
 
 QCoro::Task<KeyringRead> CloudAccount::readSecret(QString account) const
 {
-    if (m_hooks.readSecret) {
-        QCoro::Task<KeyringRead> reading = m_hooks.readSecret(account);
+    if (m_deps.readSecret) {
+        QCoro::Task<KeyringRead> reading = m_deps.readSecret(account);
         const KeyringRead read = co_await reading;
         co_return read;
     }
@@ -164,8 +164,8 @@ QCoro::Task<QString> CloudAccount::token() const
 void CloudAccount::writeToken(const QString &text)
 {
     const QString id = QString::fromLatin1(serviceId);
-    if (m_hooks.writeSecret) {
-        m_hooks.writeSecret(QStringLiteral("provider.%1.key").arg(serviceId), text);
+    if (m_deps.writeSecret) {
+        m_deps.writeSecret(QStringLiteral("provider.%1.key").arg(serviceId), text);
         return;
     }
     if (m_settings) {
@@ -179,8 +179,8 @@ void CloudAccount::writeToken(const QString &text)
 
 void CloudAccount::writeWrap(const QString &text)
 {
-    if (m_hooks.writeSecret) {
-        m_hooks.writeSecret(QString::fromLatin1(wrapAccount), text);
+    if (m_deps.writeSecret) {
+        m_deps.writeSecret(QString::fromLatin1(wrapAccount), text);
         return;
     }
     m_secretsWritten = QtConcurrent::run(m_secretWriter.get(),
@@ -194,17 +194,17 @@ QString CloudAccount::device() const
 
 qint64 CloudAccount::now() const
 {
-    return m_hooks.clock();
+    return m_deps.clock();
 }
 
 QCoro::Task<void> CloudAccount::sleep(int ms) const
 {
-    { auto awaited1 = m_hooks.sleep(ms); co_await awaited1; }
+    { auto awaited1 = m_deps.sleep(ms); co_await awaited1; }
 }
 
 bool CloudAccount::inFamily() const
 {
-    return m_hooks.inFamily && m_hooks.inFamily();
+    return m_deps.inFamily && m_deps.inFamily();
 }
 
 BundleDecision::Inputs CloudAccount::decisionInputs(std::optional<QString> remote, bool mayCreate,

@@ -74,7 +74,7 @@ public:
 
     // What the account needs of the sync circles beyond the personal engine's own calls;
     // the container fills them. Unset ones do nothing (a device without a family circle).
-    struct Hooks
+    struct Deps
     {
         // Tells the circle this device leaves, within the limit; true when it was sent.
         std::function<QCoro::Task<bool>(int limitMs)> announceLeave;
@@ -107,7 +107,7 @@ public:
     // `keys` hold the cloud service's key (the session's token) and the wrapping key;
     // `settings`, when given, are told of the service's key and may switch to it.
     CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
-                 AppDefaults &defaults, Hooks hooks = {}, QObject *parent = nullptr);
+                 AppDefaults &defaults, Deps deps = {}, QObject *parent = nullptr);
     ~CloudAccount() override;
 
     const CloudClient &client() const { return m_client; }
@@ -319,7 +319,7 @@ private:
     QPointer<OAuthSignIn> m_oauth;
     CloudClient m_client;
     AppDefaults &m_defaults;
-    Hooks m_hooks;
+    Deps m_deps;
     AsyncLock m_running;
     // The keyring writes, in order; reads wait for what was queued before them.
     std::unique_ptr<QThreadPool> m_secretWriter;

@@ -112,9 +112,9 @@ QCoro::Task<void> CloudAccount::rebuildCircle()
 
 QCoro::Task<void> CloudAccount::leaveFamilyAndJoin()
 {
-    if (m_hooks.leaveFamilyKeepingCopy) {
+    if (m_deps.leaveFamilyKeepingCopy) {
         QPointer<CloudAccount> self(this);
-        co_await m_hooks.leaveFamilyKeepingCopy();
+        co_await m_deps.leaveFamilyKeepingCopy();
         if (!self)
             co_return;
     }

@@ -20,8 +20,8 @@ QCoro::Task<void> CloudAccount::signOut(bool keepData, bool force)
 {
     if (m_sync && m_sync->isEnabled()) {
         bool sent = true;
-        if (m_hooks.announceLeave) {
-            QCoro::Task<bool> announcing = m_hooks.announceLeave(leaveLimitMs);
+        if (m_deps.announceLeave) {
+            QCoro::Task<bool> announcing = m_deps.announceLeave(leaveLimitMs);
             sent = co_await announcing;
         }
         if (!sent && !force)
@@ -36,16 +36,16 @@ QCoro::Task<void> CloudAccount::signOut(bool keepData, bool force)
     if (!self)
         co_return;
     clear(false);
-    if (m_hooks.leaveFamilyHere) {
-        co_await m_hooks.leaveFamilyHere();
+    if (m_deps.leaveFamilyHere) {
+        co_await m_deps.leaveFamilyHere();
         if (!self)
             co_return;
     }
     if (!m_sync)
         co_return;
     co_await m_sync->turnOff(false);
-    if (!keepData && self && m_hooks.eraseRecords)
-        co_await m_hooks.eraseRecords();
+    if (!keepData && self && m_deps.eraseRecords)
+        co_await m_deps.eraseRecords();
 }
 
 QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
@@ -85,8 +85,8 @@ QCoro::Task<void> CloudAccount::deleteAccount(std::optional<QString> password)
 // The family keeps a copy on this device; a leave that failed stops the deletion.
 QCoro::Task<void> CloudAccount::leaveFamilyBeforeDeletion()
 {
-    if (inFamily() && m_hooks.leaveFamily)
-        co_await m_hooks.leaveFamily();
+    if (inFamily() && m_deps.leaveFamily)
+        co_await m_deps.leaveFamily();
 }
 
 QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newPassword)

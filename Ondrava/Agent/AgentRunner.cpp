@@ -173,10 +173,10 @@ std::optional<QList<ToolCall>> decodeToolCalls(const QString &json)
 
 // ---- runner ----
 
-AgentRunner::AgentRunner(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+AgentRunner::AgentRunner(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
-    if (!m_config.log) {
-        m_config.log = [](const QString &line) {
+    if (!m_deps.log) {
+        m_deps.log = [](const QString &line) {
             QTextStream(stdout) << "[Ondrava] " << line << Qt::endl;
         };
     }
@@ -184,12 +184,12 @@ AgentRunner::AgentRunner(Config config, QObject *parent) : QObject(parent), m_co
 
 void AgentRunner::log(const QString &line) const
 {
-    m_config.log(line);
+    m_deps.log(line);
 }
 
 QList<ToolSpec> AgentRunner::toolSpecs() const
 {
-    return m_config.registry ? m_config.registry->specs() : QList<ToolSpec>();
+    return m_deps.registry ? m_deps.registry->specs() : QList<ToolSpec>();
 }
 
 QCoro::Task<bool> AgentRunner::yieldToEventLoop()
@@ -248,7 +248,7 @@ AgentEventStream AgentRunner::retryTurn(qint64 conversationId)
 
 QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QStringList images, Turn turn)
 {
-    DataStore &store = *m_config.store;
+    DataStore &store = *m_deps.store;
     // Reading every message of a long conversation is costly: only what is needed is read.
     for (StoredMessage m : MessageWindow::pendingCalls(store, conversationId)) {
         m.setStatus(ToolStatus::rejected);
@@ -274,7 +274,7 @@ QCoro::Task<> AgentRunner::sendBody(qint64 conversationId, QString text, QString
 
 QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
 {
-    DataStore &store = *m_config.store;
+    DataStore &store = *m_deps.store;
     const QList<StoredMessage> messages = MessageWindow::latest(store, conversationId, 2);
     if (!messages.isEmpty() && messages.last().error) {
         store.conversations().remove(messages.last().id);
@@ -290,7 +290,7 @@ QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
 
 QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn)
 {
-    const int epoch = m_config.backgroundEpoch ? m_config.backgroundEpoch() : 0;
+    const int epoch = m_deps.backgroundEpoch ? m_deps.backgroundEpoch() : 0;
     try {
         co_await loop(conversationId, turn, epoch);
     } catch (...) {
@@ -298,7 +298,7 @@ QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn)
         throw;
     }
     if (m_reasoningConversation.values().contains(conversationId)
-        && MessageWindow::pendingCalls(*m_config.store, conversationId).isEmpty())
+        && MessageWindow::pendingCalls(*m_deps.store, conversationId).isEmpty())
         forgetReasoning(conversationId);
     m_imageCache.clear();
 }
@@ -320,14 +320,14 @@ void AgentRunner::failTurn(qint64 conversationId, MessageErrorKind kind, const Q
 {
     StoredMessage record = newMessage(conversationId, MessageRole::assistant, QString());
     record.setFailure(kind, failureText);
-    m_config.store->conversations().keep(record);
+    m_deps.store->conversations().keep(record);
     turn.yield(AgentEvent::error(shownText.isEmpty() ? replyErrorText(kind, failureText, currentLanguage())
                                                      : shownText));
 }
 
 QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
 {
-    DataStore &store = *m_config.store;
+    DataStore &store = *m_deps.store;
     if (turn.cancelled())
         co_return;
     turn.yield(AgentEvent::thinking());
@@ -340,11 +340,11 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         // A Stop during the yield is not worth the prompt's SQLite and memory read.
         if (!co_await yielded || turn.cancelled())
             co_return;
-        const QString prompt = co_await m_config.systemPrompt(conversationId, latestUserText(stored));
+        const QString prompt = co_await m_deps.systemPrompt(conversationId, latestUserText(stored));
         if (turn.cancelled())
             co_return;
         // Consent can be withdrawn while a turn waits for approval or between rounds.
-        if (m_config.consentGiven && !m_config.consentGiven()) {
+        if (m_deps.consentGiven && !m_deps.consentGiven()) {
             failTurn(conversationId, MessageErrorKind::noConsent, kNoConsentText, turn);
             co_return;
         }
@@ -354,7 +354,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         Partial partial;
         ReplyDraft draft(store.conversations(), conversationId, partial.text);
         std::optional<StallWatch> stall;
-        stall.emplace(m_config.stallSeconds ? m_config.stallSeconds() : 0, turn);
+        stall.emplace(m_deps.stallSeconds ? m_deps.stallSeconds() : 0, turn);
         partial.heard = [&draft, &stall] {
             draft.changed();
             stall->heard();
@@ -364,10 +364,10 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
                                                [](const ChatMessage &m) { return m.hasArrayContent(); });
         try {
             if (carriesImages) {
-                LLMClient &client = m_config.visionLLM ? *m_config.visionLLM : *m_config.llm;
+                LLMClient &client = m_deps.visionLLM ? *m_deps.visionLLM : *m_deps.llm;
                 reply = co_await imageStream(request, client, partial, turn);
-                if (!turn.cancelled() && m_config.onVisionResult)
-                    m_config.onVisionResult(true);
+                if (!turn.cancelled() && m_deps.onVisionResult)
+                    m_deps.onVisionResult(true);
             } else {
                 reply = co_await plainStream(request, partial, turn);
             }
@@ -379,10 +379,10 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
         } catch (const LLMError &e) {
             if (turn.cancelled())
                 co_return;
-            if (e.kind == LLMError::Kind::unsupportedImage && m_config.onVisionResult)
-                m_config.onVisionResult(false);
+            if (e.kind == LLMError::Kind::unsupportedImage && m_deps.onVisionResult)
+                m_deps.onVisionResult(false);
             saveInterrupted(draft, partial);
-            const bool slept = m_config.backgroundEpoch && m_config.backgroundEpoch() != epoch;
+            const bool slept = m_deps.backgroundEpoch && m_deps.backgroundEpoch() != epoch;
             const bool network = e.kind == LLMError::Kind::network;
             if (network && slept)
                 failTurn(conversationId, MessageErrorKind::backgroundInterrupted, kBackgroundInterruptedText, turn);
@@ -448,7 +448,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
 
 QCoro::Task<ChatMessage> AgentRunner::plainStream(const QList<ChatMessage> &messages, Partial &partial, Turn turn)
 {
-    LLMStream stream = m_config.llm->stream(messages, toolSpecs());
+    LLMStream stream = m_deps.llm->stream(messages, toolSpecs());
     // Stop stops the network request at once, not at the next event.
     QObject guard;
     turn.cancel.onCancel(&guard, [&stream] { stream.cancel(); });
@@ -479,9 +479,9 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
     turn.cancel.onCancel(&guard, [&stream] { stream.cancel(); });
 
     // A wall-clock deadline, checked on every tick, so that time asleep counts too.
-    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(m_config.firstByteTimeout * 1000);
+    const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + qint64(m_deps.firstByteTimeout * 1000);
     QTimer watchdog;
-    watchdog.setInterval(std::clamp<int>(int(m_config.firstByteTimeout * 1000), 1, 1000));
+    watchdog.setInterval(std::clamp<int>(int(m_deps.firstByteTimeout * 1000), 1, 1000));
     QObject::connect(&watchdog, &QTimer::timeout, &guard, [&] {
         if (!first && QDateTime::currentMSecsSinceEpoch() >= deadline) {
             watchdog.stop();
@@ -492,7 +492,7 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
     watchdog.start();
 
     const QString noFirstByte = QStringLiteral("image stream: no first byte in %1s, fallback to complete()")
-                                    .arg(qint64(m_config.firstByteTimeout));
+                                    .arg(qint64(m_deps.firstByteTimeout));
     bool fallback = false;
     std::optional<ChatMessage> final;
     try {
@@ -525,7 +525,7 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
     Q_UNUSED(fallback);
     turn.cancel.throwIfCancelled();
     // The fallback is a request of its own: the consent may have gone while the stream waited.
-    if (m_config.consentGiven && !m_config.consentGiven())
+    if (m_deps.consentGiven && !m_deps.consentGiven())
         throw ConsentWithdrawn();
     ChatMessage message = co_await client.complete(messages, toolSpecs(), turn.cancel);
     const QString text = message.text();
@@ -546,7 +546,7 @@ void AgentRunner::saveInterrupted(ReplyDraft &draft, const Partial &partial)
 QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls,
                                                                          Turn turn)
 {
-    DataStore &store = *m_config.store;
+    DataStore &store = *m_deps.store;
     QList<qint64> pending;
     for (const ToolCall &call : calls) {
         StoredMessage message = newMessage(conversationId, MessageRole::tool, QString());
@@ -563,7 +563,7 @@ QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 co
             continue;
         }
 
-        const Tool *tool = m_config.registry ? m_config.registry->byName(call.function.name) : nullptr;
+        const Tool *tool = m_deps.registry ? m_deps.registry->byName(call.function.name) : nullptr;
         if (!tool) {
             message.setStatus(ToolStatus::failed);
             message.toolTitle = call.function.name;
@@ -576,7 +576,7 @@ QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 co
             LanguageOverride chinese(QStringLiteral("zh"));
             message.toolTitle = describeOrTitle(*tool, args);
         }
-        const Policy policy = m_config.policyOf ? m_config.policyOf(tool->name) : Policy::Deny;
+        const Policy policy = m_deps.policyOf ? m_deps.policyOf(tool->name) : Policy::Deny;
         if (policy == Policy::Ask) {
             message.setStatus(ToolStatus::pending);
             // Only a stored request can be approved later.
@@ -616,13 +616,13 @@ QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 co
 
 QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, bool approve, Turn turn)
 {
-    DataStore &store = *m_config.store;
+    DataStore &store = *m_deps.store;
     std::optional<StoredMessage> found = store.message(messageId);
     if (!found || !found->hasStatus(ToolStatus::pending))
         co_return;
     StoredMessage message = *found;
     const QString name = message.toolName.value_or(QString());
-    const Tool *tool = m_config.registry ? m_config.registry->byName(name) : nullptr;
+    const Tool *tool = m_deps.registry ? m_deps.registry->byName(name) : nullptr;
     if (!approve) {
         message.setStatus(ToolStatus::rejected);
         message.content = kRefusedText;
@@ -664,7 +664,7 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
 
 void AgentRunner::recoverCutOffTurns()
 {
-    ConversationCore &core = m_config.store->conversations();
+    ConversationCore &core = m_deps.store->conversations();
     QList<qint64> cutOff;
     for (StoredMessage row : core.drafts()) {
         if (row.is(MessageRole::tool)) {
@@ -696,7 +696,7 @@ void AgentRunner::recoverCutOffTurns()
 
 QString AgentRunner::shownToolTitle(const StoredMessage &row) const
 {
-    const Tool *tool = m_config.registry && row.toolName ? m_config.registry->byName(*row.toolName) : nullptr;
+    const Tool *tool = m_deps.registry && row.toolName ? m_deps.registry->byName(*row.toolName) : nullptr;
     if (!tool)
         return row.toolTitle.value_or(QString());
     return describeOrTitle(*tool, describeArguments(row.toolArgs.value_or(QString())));
@@ -732,7 +732,7 @@ QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText
         outcome.status = ToolStatus::failed;
         outcome.result = jsonErrorText(QString::fromUtf8(e.what()));
     }
-    m_config.store->logAction({tool.name, describeOrTitle(tool, args), argsText, outcome.result.left(kAuditResultLength),
+    m_deps.store->logAction({tool.name, describeOrTitle(tool, args), argsText, outcome.result.left(kAuditResultLength),
                                storedValue(outcome.status), conversationId});
     co_return outcome;
 }
@@ -780,10 +780,10 @@ QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredM
         }
     }
     QStringList visionImages;
-    if (visionTarget >= 0 && m_config.imageLoader) {
+    if (visionTarget >= 0 && m_deps.imageLoader) {
         for (const QString &name : messageImages(window.at(visionTarget))) {
             if (!m_imageCache.contains(name))
-                m_imageCache.insert(name, co_await m_config.imageLoader(name));
+                m_imageCache.insert(name, co_await m_deps.imageLoader(name));
             if (const auto &data = m_imageCache.value(name))
                 visionImages << *data;
         }

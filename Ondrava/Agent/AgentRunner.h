@@ -94,7 +94,7 @@ public:
     using ImageLoaderFn = std::function<QCoro::Task<std::optional<QString>>(QString name)>;
     using Body = std::function<QCoro::Task<>(Turn turn)>;
 
-    struct Config
+    struct Deps
     {
         std::shared_ptr<LLMClient> llm;
         std::shared_ptr<LLMClient> visionLLM; // may be null: llm serves images then
@@ -114,7 +114,7 @@ public:
         std::function<void(const QString &)> log;
     };
 
-    explicit AgentRunner(Config config, QObject *parent = nullptr);
+    explicit AgentRunner(Deps deps, QObject *parent = nullptr);
 
     AgentEventStream run(Body body);
     AgentEventStream send(qint64 conversationId, const QString &text, const QStringList &images);
@@ -128,7 +128,7 @@ public:
     QString activityTitle(const Tool &tool, const JSONObject &args) const;
     QCoro::Task<ToolOutcome> execute(const Tool &tool, QString argsText, qint64 conversationId, ToolStatus status);
 
-    const Config &config() const { return m_config; }
+    const Deps &deps() const { return m_deps; }
     // The rows a turn was still writing when the program ended: a reply stays with what had
     // arrived, marked interrupted, a tool call as cut off with what it was about to do, and the
     // conversation ends in a failure the user can retry. Run before any turn.
@@ -165,7 +165,7 @@ private:
                              const QStringList &visionImages) const;
     void log(const QString &line) const;
 
-    Config m_config;
+    Deps m_deps;
     QHash<QString, std::optional<QString>> m_imageCache;
     std::shared_ptr<detail::TurnHandle> m_current;
     QHash<qint64, QString> m_reasoning;

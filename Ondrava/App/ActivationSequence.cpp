@@ -17,14 +17,14 @@
 #include <QDateTime>
 #include <QPointer>
 
-ActivationSequence::ActivationSequence(Environment environment, QObject *parent)
-    : QObject(parent), m_env(environment)
+ActivationSequence::ActivationSequence(Deps deps, QObject *parent)
+    : QObject(parent), m_deps(deps)
 {
 }
 
 QCoro::Task<void> ActivationSequence::activate()
 {
-    const Environment env = m_env;
+    const Deps env = m_deps;
     QPointer<ActivationSequence> alive(this);
     // The keys come from the keyring off the GUI thread, once per process.
     QCoro::Task<void> loadingKeys = env.configs->loadKeys();
@@ -65,7 +65,7 @@ QCoro::Task<void> ActivationSequence::activate()
 
 QCoro::Task<void> ActivationSequence::planAndBrief(bool atLaunch)
 {
-    const Environment env = m_env;
+    const Deps env = m_deps;
     QPointer<ActivationSequence> alive(this);
     co_await env.scheduler->reschedule(QDateTime::currentDateTime());
     if (!alive)
@@ -79,7 +79,7 @@ QCoro::Task<void> ActivationSequence::planAndBrief(bool atLaunch)
 
 QCoro::Task<void> ActivationSequence::refresh()
 {
-    const Environment env = m_env;
+    const Deps env = m_deps;
     QPointer<ActivationSequence> alive(this);
     SelfIdentity::refresh(*env.store, *env.preferences);
     co_await env.sync->syncNow();

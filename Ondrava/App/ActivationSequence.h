@@ -24,7 +24,7 @@ class ActivationSequence : public QObject
     Q_OBJECT
 
 public:
-    struct Environment
+    struct Deps
     {
         DataStore *store = nullptr;
         UserPreferences *preferences = nullptr;
@@ -39,7 +39,7 @@ public:
         ProactiveService *proactive = nullptr;
     };
 
-    explicit ActivationSequence(Environment environment, QObject *parent = nullptr);
+    explicit ActivationSequence(Deps deps, QObject *parent = nullptr);
 
     // On every activation.
     QCoro::Task<void> activate();
@@ -51,5 +51,5 @@ public:
 private:
     // A scheduler pass, then the brief (asked at launch or on the timer) and the evening care.
     QCoro::Task<void> planAndBrief(bool atLaunch);
-    Environment m_env;
+    Deps m_deps;
 };

@@ -237,37 +237,37 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     // The store's file work (on a new home: creating it, with disk syncs) runs on a worker
     // while the desktop services are made.
     auto opening = std::make_shared<DataStore::Opening>(DataStore::startOpening(DataStore::defaultPath()));
-    Environment environment;
-    environment.secrets = std::make_shared<LibSecretStore>();
+    Deps deps;
+    deps.secrets = std::make_shared<LibSecretStore>();
     // So do the sync bookkeeping files beside it (on a new home, more disk syncs).
-    environment.syncStates =
-        std::make_shared<SyncStatesOpening>(startSyncStates(appDataDirectory(), environment.secrets));
-    environment.notifier = std::make_shared<FreedesktopNotifier>();
-    environment.addressBook = std::make_shared<VcardAddressBook>([] { return ContactsConnector::folderIn(appDefaults()); });
-    environment.taskLists = std::make_shared<VdirTaskLists>([] { return RemindersConnector::folderIn(appDefaults()); });
-    environment.calendars = std::make_shared<VdirCalendarStore>(
+    deps.syncStates =
+        std::make_shared<SyncStatesOpening>(startSyncStates(appDataDirectory(), deps.secrets));
+    deps.notifier = std::make_shared<FreedesktopNotifier>();
+    deps.addressBook = std::make_shared<VcardAddressBook>([] { return ContactsConnector::folderIn(appDefaults()); });
+    deps.taskLists = std::make_shared<VdirTaskLists>([] { return RemindersConnector::folderIn(appDefaults()); });
+    deps.calendars = std::make_shared<VdirCalendarStore>(
         [] { return CalendarReader::folderIn(appDefaults()); },
         [] { return CalendarReader::ownAddressesIn(appDefaults()); });
-    environment.folderChooser = std::make_shared<DialogFolderChooser>();
+    deps.folderChooser = std::make_shared<DialogFolderChooser>();
     serveOnce(whileWaiting);
-    environment.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
-    environment.speechRecognizer = createSystemSpeechRecognizer();
-    environment.hotkeys = createX11HotkeyRegistrar();
+    deps.idleInhibitor = std::make_shared<LogindIdleInhibitor>();
+    deps.speechRecognizer = createSystemSpeechRecognizer();
+    deps.hotkeys = createX11HotkeyRegistrar();
     auto accessibility = std::make_shared<DBusAccessibilityBus>();
     // The window's settings rows and panels read it before the map.
     accessibility->readAhead();
-    environment.accessibility = accessibility;
-    environment.clipboard = std::make_shared<QtClipboardAccess>();
-    environment.uiDriver = createDesktopUIDriver({});
-    environment.whileWaiting = whileWaiting;
+    deps.accessibility = accessibility;
+    deps.clipboard = std::make_shared<QtClipboardAccess>();
+    deps.uiDriver = createDesktopUIDriver({});
+    deps.whileWaiting = whileWaiting;
     auto container = make(
         [opening, detail, whileWaiting](QString *openError) {
             serveUntil([&](auto slice) { return opening->ready(slice); }, whileWaiting);
             return opening->finish(openError, detail);
         },
-        error, environment);
+        error, deps);
     if (!container)
-        environment.syncStates->abandon(whileWaiting);
+        deps.syncStates->abandon(whileWaiting);
     return container;
 }
 
@@ -278,10 +278,10 @@ void AppContainer::setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> p
 }
 
 std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,
-                                                 const Environment &environment)
+                                                 const Deps &deps)
 {
     std::unique_ptr<AppContainer> container(new AppContainer);
-    if (!container->build(openStore, error, environment))
+    if (!container->build(openStore, error, deps))
         return nullptr;
     return container;
 }
@@ -293,12 +293,12 @@ QString AppContainer::personalSyncProblem() const
     return m_relayProblem;
 }
 
-bool AppContainer::build(const StoreOpener &openStore, QString *error, const Environment &environment)
+bool AppContainer::build(const StoreOpener &openStore, QString *error, const Deps &deps)
 {
     // Between the longer steps the waiting caller is served too (the window's QML loader waits
     // for this thread at every module it imports), not only while a worker is awaited.
-    const auto serve = [&environment] { serveOnce(environment.whileWaiting); };
-    m_secrets = environment.secrets ? environment.secrets : secretStore();
+    const auto serve = [&deps] { serveOnce(deps.whileWaiting); };
+    m_secrets = deps.secrets ? deps.secrets : secretStore();
     m_keys = ServiceKeys::create(m_secrets);
     m_session = std::make_unique<QNetworkAccessManager>();
     m_searchSession = std::make_unique<QNetworkAccessManager>();
@@ -310,15 +310,15 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     m_appearance = std::make_unique<Appearance>();
     serve();
     // The notifier comes early: every later service may post through it.
-    if (environment.ownerAuthenticator) {
-        m_ownerAuthenticator = environment.ownerAuthenticator;
+    if (deps.ownerAuthenticator) {
+        m_ownerAuthenticator = deps.ownerAuthenticator;
         // A polkit check handed in asks through the window's prompt too where no agent answers.
         m_polkitOwner = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator);
     } else {
         m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
         m_ownerAuthenticator = m_polkitOwner;
     }
-    m_desktopNotifier = environment.notifier ? environment.notifier : std::make_shared<NullDesktopNotifier>();
+    m_desktopNotifier = deps.notifier ? deps.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
@@ -345,37 +345,37 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Env
     const bool inMemory = m_store->path() == QLatin1String(PersistentStore::inMemory);
     const QDir dataDir(appDataDirectory());
     // Opens handed in are taken once; a later build of the same environment opens its own.
-    SyncStatesOpening syncStates = environment.syncStates && environment.syncStates->pending()
-        ? std::move(*environment.syncStates)
+    SyncStatesOpening syncStates = deps.syncStates && deps.syncStates->pending()
+        ? std::move(*deps.syncStates)
         : startSyncStates(inMemory ? QString() : dataDir.path(), m_secrets);
 
     buildModelClients();
 
     serve();
-    buildSources(environment, inMemory);
+    buildSources(deps, inMemory);
 
-    buildAssistant(environment);
+    buildAssistant(deps);
 
     serve();
     buildNotices(inMemory, dataDir);
     serve();
     buildFiling();
     serve();
-    m_speechRecognizer = environment.speechRecognizer ? environment.speechRecognizer
+    m_speechRecognizer = deps.speechRecognizer ? deps.speechRecognizer
                                                       : std::make_shared<NullSpeechRecognizer>();
     serve();
-    buildDesk(environment, inMemory, dataDir);
+    buildDesk(deps, inMemory, dataDir);
 
-    m_syncState = awaitWorker(syncStates.personal, environment.whileWaiting);
-    m_familyState = awaitWorker(syncStates.family, environment.whileWaiting);
+    m_syncState = awaitWorker(syncStates.personal, deps.whileWaiting);
+    m_familyState = awaitWorker(syncStates.family, deps.whileWaiting);
     for (SyncState *state : {m_syncState.get(), m_familyState.get()})
         if (!state->isOpen())
             qWarning("%s", qPrintable(state->errorString()));
-    buildSyncEngines(inMemory, environment);
+    buildSyncEngines(inMemory, deps);
     serve();
     m_selfBinding = std::make_unique<SelfBinding>(*m_family);
     buildCloudAccount();
-    ActivationSequence::Environment activation;
+    ActivationSequence::Deps activation;
     activation.store = m_store.get();
     activation.preferences = m_preferences.get();
     activation.configs = m_configs.get();
@@ -439,7 +439,7 @@ void AppContainer::buildModelClients()
     m_assistants = std::make_unique<Assistants>(m_llm, m_vision);
 }
 
-void AppContainer::buildSources(const Environment &environment, bool inMemory)
+void AppContainer::buildSources(const Deps &deps, bool inMemory)
 {
     // The alarms post through the notifier; the alarm tool and the alarm card set them.
     m_alarms = std::make_unique<DesktopAlarms>(*m_notifier, appDefaults());
@@ -448,9 +448,9 @@ void AppContainer::buildSources(const Environment &environment, bool inMemory)
         m_alarms->adoptAlarmList(alarmListPath());
     m_sources = std::make_unique<DataSources>(*m_store, appDefaults());
     m_calendarReader =
-        std::make_unique<CalendarReader>(environment.calendars, environment.folderChooser, appDefaults());
-    m_connectors = std::make_unique<Connectors>(environment.addressBook, environment.taskLists, appDefaults(),
-                                                environment.folderChooser);
+        std::make_unique<CalendarReader>(deps.calendars, deps.folderChooser, appDefaults());
+    m_connectors = std::make_unique<Connectors>(deps.addressBook, deps.taskLists, appDefaults(),
+                                                deps.folderChooser);
 
     // The calendar block: 3 days, 12 lines, while calendar reading is on.
     m_context = std::make_unique<ContextLoader>(
@@ -471,13 +471,13 @@ void AppContainer::buildSources(const Environment &environment, bool inMemory)
     m_context->planItems = planDigestItems;
 }
 
-void AppContainer::buildAssistant(const Environment &environment)
+void AppContainer::buildAssistant(const Deps &deps)
 {
     SearchBackends *searchBackends = m_searchBackends.get();
     PlanRepository *plans = m_plans.get();
     UserPreferences *preferences = m_preferences.get();
     ServiceSettings *settings = m_settings.get();
-    DataToolServices dataServices;
+    DataToolDeps dataServices;
     dataServices.store = m_store.get();
     dataServices.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
     dataServices.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
@@ -500,19 +500,19 @@ void AppContainer::buildAssistant(const Environment &environment)
             throw ToolError(PlanRepository::saveFailedText());
     };
 
-    serveOnce(environment.whileWaiting);
+    serveOnce(deps.whileWaiting);
     ToolList tools = dataTools(std::move(dataServices));
     DataStore *planStore = m_store.get();
     for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
              [] { return Day::fromLocal(QDateTime::currentDateTime()); }))
         tools.push_back(std::move(tool));
-    NativeToolEnvironment nativeEnvironment;
+    NativeToolDeps nativeDeps;
     DesktopAlarms *alarms = m_alarms.get();
-    nativeEnvironment.setAlarm = [alarms](QString label, QDateTime moment) {
+    nativeDeps.setAlarm = [alarms](QString label, QDateTime moment) {
         return alarms->setAlarm(std::move(label), std::move(moment));
     };
-    for (Tool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeEnvironment)))
+    for (Tool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeDeps)))
         tools.push_back(std::move(tool));
     tools.push_back(calendarEventsTool([sources = m_sources.get()] { return sources->calendarRead(); },
                                        m_calendarReader.get()));
@@ -532,14 +532,14 @@ void AppContainer::buildAssistant(const Environment &environment)
     for (Tool &tool : vaultTools(assets()))
         tools.push_back(std::move(tool));
 
-    serveOnce(environment.whileWaiting);
-    buildComputerUse(environment);
+    serveOnce(deps.whileWaiting);
+    buildComputerUse(deps);
     // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
     m_assetVault->setRevealBlocked([] {
         const ComputerUseSession *run = ComputerUseSession::current();
         return run && run->phase().isRunning();
     });
-    for (Tool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseServices * { return services; }))
+    for (Tool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseToolDeps * { return services; }))
         tools.push_back(std::move(tool));
 
     m_toolGate = std::make_unique<ToolGate>(*m_configs, *m_connectors, *m_preferences, alwaysAskTools());
@@ -547,9 +547,9 @@ void AppContainer::buildAssistant(const Environment &environment)
                                                 [gate = m_toolGate.get()](const QString &name) { return gate->enabled(name); });
     ToolRegistry *registry = m_registry.get();
 
-    serveOnce(environment.whileWaiting);
+    serveOnce(deps.whileWaiting);
     // The chat's card buttons act on the same records and alarms as the tools.
-    RecordCardActions::Hooks cardHooks;
+    RecordCardActions::Deps cardHooks;
     cardHooks.selfId = selfPerson;
     cardHooks.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
         return opener->open(url);
@@ -563,7 +563,7 @@ void AppContainer::buildAssistant(const Environment &environment)
     cardHooks.alarmPending = [alarms](const QString &id) { return alarms->isAlarmActive(id); };
     m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cardHooks));
 
-    AgentRunner::Config config;
+    AgentRunner::Deps config;
     config.llm = m_llm;
     config.visionLLM = m_vision;
     config.registry = registry;
@@ -587,7 +587,7 @@ void AppContainer::buildAssistant(const Environment &environment)
     m_runner = std::make_unique<AgentRunner>(std::move(config));
     // Before any turn: what the program's last run left half-written is told as cut off.
     m_runner->recoverCutOffTurns();
-    m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(environment.idleInhibitor);
+    m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(deps.idleInhibitor);
     m_chat = std::make_unique<ChatService>(m_runner.get(), m_store.get(), m_llm,
                                            [preferences] { return preferences->aiConsent(); });
     // Memory extraction sees the conversation with every secret masked.
@@ -615,7 +615,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
         }
         return notices;
     };
-    HolidayEnvironment holidays;
+    HolidayDeps holidays;
     holidays.cacheFile = inMemory ? QString() : dataDir.filePath(QStringLiteral("holidays.json"));
     holidays.defaults = &appDefaults();
     holidays.http = UpdateHTTP::live();
@@ -631,7 +631,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
 void AppContainer::buildFiling()
 {
     m_documentHandOver = std::make_unique<DocumentHandOver>();
-    FilingCoordinator::Hooks filingHooks;
+    FilingCoordinator::Deps filingHooks;
     filingHooks.store = m_store.get();
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     filingHooks.windows = m_windows.get();
@@ -651,25 +651,25 @@ void AppContainer::buildFiling()
                                                      QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 
-void AppContainer::buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir)
+void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDir)
 {
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
     m_calculator->windows = m_windows.get();
-    m_appCatalog = std::make_unique<AppCatalog>(environment.applicationFolders);
+    m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
     m_launcherFolders =
         std::make_unique<LauncherFolders>(inMemory ? QString() : dataDir.filePath(QStringLiteral("launcher-folders.json")));
-    m_applicationLauncher = environment.applicationLauncher ? environment.applicationLauncher
+    m_applicationLauncher = deps.applicationLauncher ? deps.applicationLauncher
                                                             : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
-    m_hotkeys = environment.hotkeys;
+    m_hotkeys = deps.hotkeys;
     m_hotkeyState = std::make_unique<HotkeyState>();
     m_hotkeyState->setRegistrar(m_hotkeys);
-    m_accessibility = environment.accessibility ? environment.accessibility : std::make_shared<NullAccessibilityBus>();
+    m_accessibility = deps.accessibility ? deps.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
     m_markdown->windows = m_windows.get();
-    m_clipboard = environment.clipboard ? environment.clipboard : std::make_shared<NullClipboardAccess>();
+    m_clipboard = deps.clipboard ? deps.clipboard : std::make_shared<NullClipboardAccess>();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
     m_clipboardHistory->windows = m_windows.get();
@@ -698,7 +698,7 @@ AssetRepository &AppContainer::assets()
     return *m_assets;
 }
 
-void AppContainer::buildSyncEngines(bool inMemory, const Environment &environment)
+void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
 {
     // One record source for both circles, each circle's view of it, then the engines.
     m_recordSource = std::make_unique<RecordSyncSource>(*m_store, m_syncState.get(), LocalImage::directory());
@@ -720,7 +720,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     const auto shadowOf = [](SyncState *state) {
         return [state](const QString &entity, const QString &uid) { return state->shadow(entity, uid).value; };
     };
-    ScopedSyncSource::Config family;
+    ScopedSyncSource::Deps family;
     family.base = m_recordSource.get();
     family.kind = CircleKind::family;
     family.state = m_familyState.get();
@@ -729,7 +729,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     family.store = m_store.get();
     family.removeImages = [] {};
     m_familyScope = std::make_unique<ScopedSyncSource>(family);
-    ScopedSyncSource::Config personal = family;
+    ScopedSyncSource::Deps personal = family;
     personal.kind = CircleKind::personal;
     personal.state = m_syncState.get();
     personal.shadow = shadowOf(m_syncState.get());
@@ -759,7 +759,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
         vault = std::make_shared<KeyringFamilyVault>(m_secrets);
     const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
     const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
-        SyncEngine::Config c;
+        SyncEngine::Deps c;
         c.vault = vault;
         c.deviceKeys = deviceKeys;
         c.source = source;
@@ -778,7 +778,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
         config(m_familyScope.get(), m_familyState.get(), QStringLiteral("family"), CircleKind::family));
     m_familyEngine->ignoresOwnBatches = true;
 
-    FamilySync::Config familyConfig;
+    FamilySync::Deps familyConfig;
     familyConfig.store = m_store.get();
     familyConfig.state = m_familyState.get();
     familyConfig.engine = m_familyEngine.get();
@@ -787,8 +787,8 @@ void AppContainer::buildSyncEngines(bool inMemory, const Environment &environmen
     familyConfig.vault = vault;
     familyConfig.deviceKeys = deviceKeys;
     familyConfig.device = SyncEngine::deviceId(appDefaults(), m_syncState.get());
-    familyConfig.rotateDelay = environment.familyRotateDelay;
-    familyConfig.clock = environment.familyClock;
+    familyConfig.rotateDelay = deps.familyRotateDelay;
+    familyConfig.clock = deps.familyClock;
     familyConfig.relayBase = relayBase;
     familyConfig.relayProblem = why;
     familyConfig.session = m_session.get();
@@ -836,7 +836,7 @@ void AppContainer::buildCloudAccount()
     SyncEngine *engine = m_syncEngine.get();
     SyncEngine *family = m_familyEngine.get();
     ScopedSyncSource *personal = m_personalScope.get();
-    CloudAccount::Hooks hooks;
+    CloudAccount::Deps hooks;
     // The other devices hear of this one leaving through its last update.
     hooks.announceLeave = [engine](int limitMs) -> QCoro::Task<bool> {
         co_return co_await engine->flushBeforeLeaving(std::chrono::milliseconds(limitMs));
@@ -889,11 +889,11 @@ QCoro::Task<void> AppContainer::periodicRefresh()
     return m_activation->refresh();
 }
 
-void AppContainer::buildComputerUse(const Environment &environment)
+void AppContainer::buildComputerUse(const Deps &deps)
 {
-    m_computerUse = std::make_unique<ComputerUseServices>();
-    ComputerUseServices &services = *m_computerUse;
-    services.driver = environment.uiDriver ? environment.uiDriver : std::make_shared<NullUIDriver>();
+    m_computerUse = std::make_unique<ComputerUseToolDeps>();
+    ComputerUseToolDeps &services = *m_computerUse;
+    services.driver = deps.uiDriver ? deps.uiDriver : std::make_shared<NullUIDriver>();
     if (auto *driver = dynamic_cast<AXDriver *>(services.driver.get()))
         driver->setCatalogue([self = QPointer<AppContainer>(this)] {
             QList<CUAppEntry> entries;

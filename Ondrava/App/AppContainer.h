@@ -30,7 +30,7 @@ class AppIconCache;
 class LauncherUsage;
 class LauncherFolders;
 class UIDriver;
-struct ComputerUseServices;
+struct ComputerUseToolDeps;
 class ApplicationLauncher;
 class MarkdownModel;
 class ClipboardAccess;
@@ -101,7 +101,7 @@ public:
 
     // The desktop services the graph reaches. The application hands in the desktop's own;
     // tests hand in doubles. Left empty, a service keeps what the process already has.
-    struct Environment
+    struct Deps
     {
         // The keyring of the model services' keys, the vault and the sync circles; none: the
         // process's default keyring (the program always hands in the desktop's).
@@ -148,12 +148,12 @@ public:
     // The graph over the store on disk. Null when the store cannot be opened; `error` says
     // why, for the user.
     // `detail` receives the store's technical text of a failure, for a details section.
-    // `whileWaiting` as in Environment.
+    // `whileWaiting` as in Deps.
     static std::unique_ptr<AppContainer> open(QString *error, QString *detail = nullptr,
                                               std::function<void()> whileWaiting = {});
     // The same graph over a store and desktop services of the caller's choosing (tests: in memory).
     static std::unique_ptr<AppContainer> make(const StoreOpener &openStore, QString *error,
-                                              const Environment &environment = {});
+                                              const Deps &deps = {});
     ~AppContainer() override;
 
     DataStore &store() const { return *m_store; }
@@ -235,7 +235,7 @@ public:
     LauncherUsage &launcherUsage() const { return *m_launcherUsage; }
     LauncherFolders &launcherFolders() const { return *m_launcherFolders; }
     // The computer-use agent's services; the application adds its heads-up panel.
-    ComputerUseServices &computerUse() const { return *m_computerUse; }
+    ComputerUseToolDeps &computerUse() const { return *m_computerUse; }
     ApplicationLauncher &applicationLauncher() const { return *m_applicationLauncher; }
     // The process's one vault, the draft a chat message left for the asset editor, and the
     // vault's gateway to the store.
@@ -278,15 +278,15 @@ private:
     // The builders of build(), one per feature, in the order they run: each makes what its
     // feature owns over what the earlier ones made.
     void buildModelClients();
-    void buildSources(const Environment &environment, bool inMemory);
-    void buildAssistant(const Environment &environment);
+    void buildSources(const Deps &deps, bool inMemory);
+    void buildAssistant(const Deps &deps);
     void buildNotices(bool inMemory, const QDir &dataDir);
     void buildFiling();
-    void buildDesk(const Environment &environment, bool inMemory, const QDir &dataDir);
-    void buildSyncEngines(bool inMemory, const Environment &environment);
+    void buildDesk(const Deps &deps, bool inMemory, const QDir &dataDir);
+    void buildSyncEngines(bool inMemory, const Deps &deps);
     void buildCloudAccount();
     AppContainer() = default;
-    bool build(const StoreOpener &openStore, QString *error, const Environment &environment);
+    bool build(const StoreOpener &openStore, QString *error, const Deps &deps);
 
     std::shared_ptr<SecretStore> m_secrets;
     // This graph's model-service keys over `m_secrets`.
@@ -348,8 +348,8 @@ private:
     std::unique_ptr<AppIconCache> m_appIcons;
     std::unique_ptr<LauncherUsage> m_launcherUsage;
     std::unique_ptr<LauncherFolders> m_launcherFolders;
-    std::unique_ptr<ComputerUseServices> m_computerUse;
-    void buildComputerUse(const Environment &environment);
+    std::unique_ptr<ComputerUseToolDeps> m_computerUse;
+    void buildComputerUse(const Deps &deps);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
     std::shared_ptr<OwnerAuthenticator> m_ownerAuthenticator;
     std::shared_ptr<PolkitOwnerAuthenticator> m_polkitOwner; // the polkit check, when it is one

@@ -261,9 +261,9 @@ std::function<void(const QString &, QObject *, std::function<void(bool)>)> owner
     };
 }
 
-SettingsEnvironment settingsEnvironment(AppContainer &container, Navigator *navigator)
+SettingsDeps settingsEnvironment(AppContainer &container, Navigator *navigator)
 {
-    SettingsEnvironment env;
+    SettingsDeps env;
     env.store = &container.store();
     env.settings = &container.settings();
     env.preferences = &container.preferences();
@@ -496,12 +496,12 @@ ClipboardStore *AppScreens::clipboardStore() const { return &m_container.clipboa
 FormatterModel *AppScreens::formatterModel() const { return &m_container.formatter(); }
 CloudAccount *AppScreens::cloudAccount() const { return &m_container.cloudAccount(); }
 
-ChatEnvironment AppScreens::chatEnvironment()
+ChatDeps AppScreens::chatEnvironment()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
     UserPreferences &preferences = m_container.preferences();
     AppContainer *graph = &m_container;
-    ChatEnvironment chat;
+    ChatDeps chat;
     chat.runner = &m_container.runner();
     chat.store = &m_container.store();
     chat.plans = m_container.sharedPlans();
@@ -536,7 +536,7 @@ ChatEnvironment AppScreens::chatEnvironment()
 void AppScreens::makeChat()
 {
     UserPreferences &preferences = m_container.preferences();
-    ChatEnvironment chat = chatEnvironment();
+    ChatDeps chat = chatEnvironment();
     // The chat view model's speaker is the one speaker: its read-aloud buttons and these hooks.
     chat.autoSpeak = [&preferences] { return preferences.autoSpeak(); };
     chat.speak = [this](const QString &text) { m_chat->speaker()->speak(text); };
@@ -550,7 +550,7 @@ void AppScreens::makeChat()
     };
     m_chat = new ChatViewModel(std::move(chat), this);
 
-    VaultServices vault;
+    VaultDeps vault;
     vault.vault = &m_container.assetVault();
     vault.assets = &m_container.assets();
     vault.store = &m_container.store();
@@ -571,7 +571,7 @@ void AppScreens::makeChat()
 // One navigator over the chat, the sidebar state with its hooks on the navigator, the column rule.
 void AppScreens::makeNavigation()
 {
-    NavigatorEnvironment environment;
+    NavigatorDeps environment;
     environment.chat = m_chat;
     environment.store = &m_container.store();
     AppContainer *graph = &m_container;
@@ -614,7 +614,7 @@ void AppScreens::makeSettingsScreens()
     connect(&settings, &ServiceSettings::hasApiKeyChanged, m_home, startBrief);
     connect(&preferences, &UserPreferences::aiConsentChanged, m_home, startBrief);
 
-    GlobalSearchEnvironment search;
+    GlobalSearchDeps search;
     search.store = &container.store();
     AppContainer *graph = &container;
     search.selfPersonId = [graph] { return graph->selfPersonId(); };
@@ -633,7 +633,7 @@ void AppScreens::makeHomeScreens()
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
-    HomeEnvironment home;
+    HomeDeps home;
     home.userName = [&preferences] { return preferences.userName(); };
     home.selfPersonId = selfPerson;
     home.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
@@ -661,7 +661,7 @@ void AppScreens::makeHomeScreens()
     m_home = new HomeScreenModel(&store, m_navigator, std::move(home), this);
     m_goals = new GoalsScreenModel(&store, m_navigator, this);
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
-    InboxEnvironment inbox;
+    InboxDeps inbox;
     inbox.toast = [](const QString &text) { Toaster::shared()->show(text); };
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
@@ -689,7 +689,7 @@ void AppScreens::makeRecordScreens()
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     // The record screens' models, made per page by the window's route builders.
-    RecordEnvironment records;
+    RecordDeps records;
     records.store = &store;
     records.settings = &settings;
     records.preferences = &preferences;
@@ -740,7 +740,7 @@ void AppScreens::makeMeScreen()
     UserPreferences &preferences = container.preferences();
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
-    MeEnvironment meEnvironment;
+    MeDeps meEnvironment;
     meEnvironment.selfPersonId = selfPerson;
     SyncEngine *syncEngine = &container.syncEngine();
     meEnvironment.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
@@ -751,9 +751,9 @@ void AppScreens::makeMeScreen()
     // The family's summary and removal notice come from the family home, made with the sync screens below.
     meEnvironment.familySummary = [this] { return m_familyHome ? m_familyHome->summaryText() : QString(); };
     meEnvironment.familyRemovedFrom = [this]() -> std::optional<QString> {
-        if (!m_familyHome || !m_familyHome->config().engine)
+        if (!m_familyHome || !m_familyHome->deps().engine)
             return std::nullopt;
-        return m_familyHome->config().engine->removedFrom();
+        return m_familyHome->deps().engine->removedFrom();
     };
     meEnvironment.acknowledgeFamilyRemoval = [this] {
         if (m_familyHome)
@@ -783,7 +783,7 @@ void AppScreens::makePlanScreens()
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
     PlanRepository *plans = &container.plans();
-    PlanScreenServices::Hooks planHooks;
+    PlanScreenServices::Deps planHooks;
     planHooks.store = &store;
     planHooks.plans = plans;
     planHooks.navigator = m_navigator;
@@ -798,7 +798,7 @@ void AppScreens::makeCalendarScreens()
     AppContainer *graph = &container;
     auto selfPerson = [graph] { return graph->selfPersonId(); };
     DataSources *sources = &container.sources();
-    CalendarServices::Hooks calendarHooks;
+    CalendarServices::Deps calendarHooks;
     calendarHooks.store = &store;
     calendarHooks.holidays = &container.holidays();
     calendarHooks.defaults = &appDefaults();
@@ -825,7 +825,7 @@ void AppScreens::makeDataScreen()
     DataStore &store = container.store();
     FamilySync *familySync = &container.family();
     // The data screen: backups, restores and the wipe, coordinated with the personal circle.
-    BackupServices::Hooks backupHooks;
+    BackupServices::Deps backupHooks;
     backupHooks.store = &store;
     backupHooks.imagesFolder = LocalImage::directory();
     backupHooks.appVersion = QCoreApplication::applicationVersion();
@@ -868,7 +868,7 @@ void AppScreens::makeFilingSheets()
 {
     AppContainer &container = m_container;
     DataStore &store = container.store();
-    FilingScreenServices::Hooks filingHooks;
+    FilingScreenServices::Deps filingHooks;
     filingHooks.store = &store;
     filingHooks.toast = [](const QString &text) { Toaster::shared()->show(text); };
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this),
@@ -886,7 +886,7 @@ void AppScreens::makeFilingSheets()
 SyncScreens *AppScreens::makeSyncScreens()
 {
     AppContainer &container = m_container;
-    SyncScreens::Config sync;
+    SyncScreens::Deps sync;
     auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
     engine->problem = [&container] { return container.personalSyncProblem(); };
     sync.engine = engine;
@@ -905,7 +905,7 @@ SyncScreens *AppScreens::makeSyncScreens()
 FamilyScreenEngine *AppScreens::makeFamilyEngine()
 {
     AppContainer &container = m_container;
-    FamilySyncScreenEngine::Config engine;
+    FamilySyncScreenEngine::Deps engine;
     engine.family = &container.family();
     engine.personal = &container.syncEngine();
     CloudAccount *cloud = &container.cloudAccount();
@@ -927,7 +927,7 @@ FamilyScreenEngine *AppScreens::makeFamilyEngine()
 
 FamilyScreens *AppScreens::makeFamilyScreens(FamilyScreenEngine *engine)
 {
-    FamilyScreens::Config family;
+    FamilyScreens::Deps family;
     family.engine = engine;
     family.router = &m_container.router();
     family.justJoined = m_justJoined;
@@ -942,7 +942,7 @@ FamilyScreens *AppScreens::makeFamilyScreens(FamilyScreenEngine *engine)
 FamilyHomeScreens *AppScreens::makeFamilyHome(FamilyScreenEngine *seam)
 {
     AppContainer &container = m_container;
-    FamilyHomeScreens::Config config;
+    FamilyHomeScreens::Deps config;
     config.engine = seam;
     config.store = &container.store();
     config.syncScreens = m_syncScreens;
@@ -968,7 +968,7 @@ void AppScreens::makeFloatingPanels()
                        }});
     m_container.hotkeyState().setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
 
-    QuickAskEnvironment quick;
+    QuickAskDeps quick;
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatEnvironment(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
@@ -997,7 +997,7 @@ void AppScreens::makeAutoFill()
 {
     AppContainer *container = &m_container;
     auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
-    AutoFillEnvironment fill;
+    AutoFillDeps fill;
     fill.loadSources = [container]() -> std::optional<FillSource> {
         return AutoFillController::loadSources(container->store(), container->selfPersonId());
     };
@@ -1012,7 +1012,7 @@ void AppScreens::makeAutoFill()
     m_autoFill->followSaves(container->store());
     m_container.hotkeyState().setAction(QStringLiteral("autoFill"), [this] { m_autoFill->toggle(); });
 
-    FieldWatcherEnvironment watch;
+    FieldWatcherDeps watch;
     watch.watchFields = [] { return appDefaults().boolean(QString::fromLatin1(AssistSettingsModel::WatchFieldsKey)); };
     watch.hotkeyEnabled = [] {
         const auto feature = HotkeyFeature::byId(QStringLiteral("autoFill"));
@@ -1028,7 +1028,7 @@ void AppScreens::makeLauncher()
 {
     AppCatalog *catalog = &m_container.appCatalog();
     m_engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container.appIcons()));
-    LauncherEnvironment env;
+    LauncherDeps env;
     env.catalog = catalog;
     env.icons = &m_container.appIcons();
     env.usage = &m_container.launcherUsage();
@@ -1147,7 +1147,7 @@ void AppScreens::makeDeskServices()
                                           [](const QString &text) { Toaster::shared()->show(text); }},
                                          this);
 
-    ComputerUseServices &computerUse = m_container.computerUse();
+    ComputerUseToolDeps &computerUse = m_container.computerUse();
     m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine);
     CUHUDPanel *panel = m_computerUsePanel.get();
     computerUse.showPanel = [panel](std::shared_ptr<ComputerUseSession> session) { panel->show(std::move(session)); };
@@ -1156,7 +1156,7 @@ void AppScreens::makeDeskServices()
     PermissionsWindow *permissionsWindow = m_permissionsWindow;
     computerUse.openPermissions = [permissionsWindow] { permissionsWindow->show(); };
     std::shared_ptr<UIDriver> driver = computerUse.driver;
-    ComputerUseServices *services = &computerUse;
+    ComputerUseToolDeps *services = &computerUse;
     m_computerUseSettings = new ComputerUseSettings(
         {[driver] { return driver->isTrusted(); }, [driver] { return driver->unavailableReason(); },
          [services](const QString &language) {
@@ -1164,7 +1164,7 @@ void AppScreens::makeDeskServices()
          }},
         this);
 
-    TrayPanelEnvironment env;
+    TrayPanelDeps env;
     env.store = &m_container.store();
     env.navigator = m_navigator;
     env.holidays = &m_container.holidays();
@@ -1187,7 +1187,7 @@ void AppScreens::makeDeskServices()
                                return QVariantMap{
                                    {QStringLiteral("content"), QVariant::fromValue<QObject *>(m_trayPanel->content())}};
                            }});
-        TrayPanelEnvironment::Floating floating;
+        TrayPanelDeps::Floating floating;
         floating.show = [panel](TrayDashboardContent *content) {
             panel->show();
             if (QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr) {

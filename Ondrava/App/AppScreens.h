@@ -104,7 +104,7 @@ class UpdateAlert;
 class UserPreferences;
 class VaultScreens;
 class WindowActivation;
-struct ChatEnvironment;
+struct ChatDeps;
 struct SearchHit;
 
 // The screens' part of the graph: every view model and window-side object of the program,
@@ -234,7 +234,7 @@ signals:
 private:
     // The makers, in the order the constructor runs them; each builds over what the ones
     // before it made.
-    ChatEnvironment chatEnvironment();
+    ChatDeps chatEnvironment();
     void makeChat();
     void makeNavigation();
     void makeHomeScreens();

@@ -44,12 +44,12 @@ QList<AutoFillRow> matchingRows(const QList<FillItem> &items, const QList<AutoFi
 
 } // namespace
 
-AutoFillController::AutoFillController(AutoFillEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment)), m_visible(new AutoFillItemModel(this))
+AutoFillController::AutoFillController(AutoFillDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_visible(new AutoFillItemModel(this))
 {
-    if (!m_env.owner)
-        m_env.owner = std::make_shared<UnavailableOwnerAuthenticator>(QString());
-    m_trusted = m_env.trusted && m_env.trusted();
+    if (!m_deps.owner)
+        m_deps.owner = std::make_shared<UnavailableOwnerAuthenticator>(QString());
+    m_trusted = m_deps.trusted && m_deps.trusted();
     m_sourcesSettle.setSingleShot(true);
     m_sourcesSettle.setInterval(SourcesSettleMs);
     connect(&m_sourcesSettle, &QTimer::timeout, this, [this] {
@@ -164,7 +164,7 @@ void AutoFillController::showAll()
 
 QString AutoFillController::ownerCheckError() const
 {
-    const OwnerAuthenticator &authenticator = *m_env.owner;
+    const OwnerAuthenticator &authenticator = *m_deps.owner;
     return authenticator.isAvailable() ? QString() : authenticator.errorString();
 }
 
@@ -251,24 +251,24 @@ void AutoFillController::toggle()
 
 void AutoFillController::show(bool numbersOnly)
 {
-    const auto source = m_env.loadSources ? m_env.loadSources() : std::nullopt;
+    const auto source = m_deps.loadSources ? m_deps.loadSources() : std::nullopt;
     if (!source)
         return;
-    m_target = m_env.captureTarget ? m_env.captureTarget() : FieldInserter::Target{};
+    m_target = m_deps.captureTarget ? m_deps.captureTarget() : FieldInserter::Target{};
     emit targetChanged();
-    const bool trusted = m_env.trusted && m_env.trusted();
+    const bool trusted = m_deps.trusted && m_deps.trusted();
     if (trusted != m_trusted) {
         m_trusted = trusted;
     }
     emit trustedChanged();
-    const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    const QString language = m_deps.language ? m_deps.language() : QStringLiteral("zh");
     adoptPrepared();
     // Building ten thousand candidates is most of an opening; unchanged records reuse them, and
     // saved ones were made again on a worker. Only records saved just now are made here.
     if (!m_built || *source != m_source || language != m_language) {
         m_source = *source;
         m_language = language;
-        m_items = m_env.buildItems(m_source, m_language);
+        m_items = m_deps.buildItems(m_source, m_language);
         m_rows = AutoFillRow::of(m_items, m_language);
         m_built = true;
         emit itemsChanged();
@@ -284,7 +284,7 @@ void AutoFillController::show(bool numbersOnly)
     refreshVisible(true);
 
     AssistPanel *panel = m_panel ? m_panel.data() : makePanel();
-    QScreen *screen = m_env.screen ? m_env.screen() : nullptr;
+    QScreen *screen = m_deps.screen ? m_deps.screen() : nullptr;
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
@@ -310,14 +310,14 @@ void AutoFillController::prepare()
 
 void AutoFillController::prepareItems()
 {
-    const auto source = m_env.loadSources ? m_env.loadSources() : std::nullopt;
+    const auto source = m_deps.loadSources ? m_deps.loadSources() : std::nullopt;
     if (!source)
         return;
-    const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    const QString language = m_deps.language ? m_deps.language() : QStringLiteral("zh");
     if (m_built && *source == m_source && language == m_language)
         return;
     // The worker also pays the pinyin transliterator's one-time set-up.
-    m_prepared = QtConcurrent::run([source = *source, language, build = m_env.buildItems] {
+    m_prepared = QtConcurrent::run([source = *source, language, build = m_deps.buildItems] {
         QList<FillItem> items = build(source, language);
         QList<AutoFillRow> rows = AutoFillRow::of(items, language);
         return Prepared{source, language, std::move(items), std::move(rows)};
@@ -428,8 +428,8 @@ void AutoFillController::panelDidResignKey()
 void AutoFillController::openPermissions()
 {
     hide();
-    if (m_env.openPermissions)
-        m_env.openPermissions();
+    if (m_deps.openPermissions)
+        m_deps.openPermissions();
 }
 
 void AutoFillController::setWorking(bool working)
@@ -455,14 +455,14 @@ void AutoFillController::fill(const QString &id)
     if (found == m_items.cend())
         return;
     if (m_target.isSecure) {
-        if (m_env.hud)
-            m_env.hud(text("这是密码框，岚朵不会往里填"), QStringLiteral("lock.fill"), 2.2);
+        if (m_deps.hud)
+            m_deps.hud(text("这是密码框，岚朵不会往里填"), QStringLiteral("lock.fill"), 2.2);
         return;
     }
     const FillItem item = *found;
     setWorking(true);
     QPointer<AutoFillController> self = this;
-    m_env.owner->authenticateOwner(text("填入%1").arg(item.label(m_language)), this,
+    m_deps.owner->authenticateOwner(text("填入%1").arg(item.label(m_language)), this,
                                    [self, item](bool authenticated) {
                                        if (self)
                                            self->ownerAnswered(item, authenticated);
@@ -489,26 +489,26 @@ QCoro::Task<void> AutoFillController::performFill(FillItem item, QString value)
 {
     QPointer<AutoFillController> self = this;
     hide();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, m_env.deliveryPauseMs)));
+    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, m_deps.deliveryPauseMs)));
     if (!self)
         co_return;
     const FieldInserter::Target target = m_target;
-    const FieldInserter::Outcome outcome = co_await m_env.deliver(value, target);
+    const FieldInserter::Outcome outcome = co_await m_deps.deliver(value, target);
     if (!self)
         co_return;
-    if (m_env.log) {
+    if (m_deps.log) {
         const auto [title, result] = logTexts(item, outcome, target.appName, m_language);
-        m_env.log(ActionLog{QStringLiteral("autofill"), title, QString(), result, QStringLiteral("auto"), 0});
+        m_deps.log(ActionLog{QStringLiteral("autofill"), title, QString(), result, QStringLiteral("auto"), 0});
     }
-    if (m_env.hud) {
+    if (m_deps.hud) {
         if (outcome == FieldInserter::Outcome::copied)
-            m_env.hud(text("已复制%1，按 Ctrl+V 粘贴（60 秒后自动清除）").arg(item.fieldLabel),
+            m_deps.hud(text("已复制%1，按 Ctrl+V 粘贴（60 秒后自动清除）").arg(item.fieldLabel),
                       QStringLiteral("doc.on.clipboard.fill"), 4);
         else if (outcome == FieldInserter::Outcome::failed)
-            m_env.hud(text("没能填入%1：这台电脑上没有可用的剪贴板").arg(item.fieldLabel),
+            m_deps.hud(text("没能填入%1：这台电脑上没有可用的剪贴板").arg(item.fieldLabel),
                       QStringLiteral("exclamationmark.triangle.fill"), 4);
         else
-            m_env.hud(text("已填入 %1 · %2").arg(item.title, item.masked), QStringLiteral("checkmark.circle.fill"),
+            m_deps.hud(text("已填入 %1 · %2").arg(item.title, item.masked), QStringLiteral("checkmark.circle.fill"),
                       2.2);
     }
     setWorking(false);

@@ -26,7 +26,7 @@ class PanelFade;
 class QScreen;
 
 // What the application hands the fill panel.
-struct AutoFillEnvironment
+struct AutoFillDeps
 {
     // The records to offer; none when the application has no store yet (nothing opens then).
     std::function<std::optional<FillSource>()> loadSources;
@@ -79,7 +79,7 @@ public:
     // After a save of records, the candidates are made again this much later.
     static constexpr int SourcesSettleMs = 300;
 
-    explicit AutoFillController(AutoFillEnvironment environment, QObject *parent = nullptr);
+    explicit AutoFillController(AutoFillDeps deps, QObject *parent = nullptr);
     ~AutoFillController() override;
 
     // Documents, people other than the user, and the profile, from the store.
@@ -159,7 +159,7 @@ private:
     void ownerAnswered(const FillItem &item, bool authenticated);
     QCoro::Task<void> performFill(FillItem item, QString text);
 
-    AutoFillEnvironment m_env;
+    AutoFillDeps m_deps;
     QString m_query;
     QList<FillItem> m_items;
     // The row of each candidate, in the same order.

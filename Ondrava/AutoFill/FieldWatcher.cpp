@@ -18,8 +18,8 @@ bool ask(const std::function<bool()> &check)
 
 } // namespace
 
-FieldWatcher::FieldWatcher(FieldWatcherEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+FieldWatcher::FieldWatcher(FieldWatcherDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
 }
 
@@ -56,8 +56,8 @@ bool FieldWatcher::asksForDocumentNumber(const QStringList &hints)
 
 void FieldWatcher::refresh()
 {
-    const bool on = !ask(m_env.waylandSession) && ask(m_env.watchFields) && ask(m_env.hotkeyEnabled)
-                    && ask(m_env.trusted);
+    const bool on = !ask(m_deps.waylandSession) && ask(m_deps.watchFields) && ask(m_deps.hotkeyEnabled)
+                    && ask(m_deps.trusted);
     if (on)
         start();
     else
@@ -175,6 +175,6 @@ void FieldWatcher::hideButton()
 void FieldWatcher::buttonTapped()
 {
     hideButton();
-    if (m_env.openPanel)
-        m_env.openPanel();
+    if (m_deps.openPanel)
+        m_deps.openPanel();
 }

@@ -11,7 +11,7 @@
 #include <optional>
 
 // What the application hands the field watcher.
-struct FieldWatcherEnvironment
+struct FieldWatcherDeps
 {
     // "autofill.watchFields", the autofill hotkey's switch, the accessibility bus.
     std::function<bool()> watchFields;
@@ -33,7 +33,7 @@ public:
     static constexpr int ButtonWidth = 132;
     static constexpr int ButtonHeight = 34;
 
-    explicit FieldWatcher(FieldWatcherEnvironment environment, QObject *parent = nullptr);
+    explicit FieldWatcher(FieldWatcherDeps deps, QObject *parent = nullptr);
     ~FieldWatcher() override;
 
     // Starts or stops watching after the switches, the permission or the session changed.
@@ -58,7 +58,7 @@ private:
     void showButton(const QRect &field);
     void hideButton();
 
-    FieldWatcherEnvironment m_env;
+    FieldWatcherDeps m_deps;
     bool m_watching = false;
     std::optional<qint64> m_observedPid;
     DesktopSubscription m_focus;

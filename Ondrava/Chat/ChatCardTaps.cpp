@@ -26,20 +26,20 @@ QString busyText()
 
 ChatCardTaps::ChatCardTaps(ChatViewModel &chat) : QObject(&chat), m_chat(chat) {}
 
-const ChatEnvironment &ChatCardTaps::env() const
+const ChatDeps &ChatCardTaps::deps() const
 {
-    return m_chat.m_env;
+    return m_chat.m_deps;
 }
 
 void ChatCardTaps::toast(const QString &text) const
 {
-    if (env().toast)
-        env().toast(text);
+    if (deps().toast)
+        deps().toast(text);
 }
 
 Day ChatCardTaps::today() const
 {
-    return env().today ? env().today() : Day::fromLocal(QDateTime::currentDateTime());
+    return deps().today ? deps().today() : Day::fromLocal(QDateTime::currentDateTime());
 }
 
 std::optional<StoredMessage> ChatCardTaps::messageNumbered(qint64 id) const
@@ -48,7 +48,7 @@ std::optional<StoredMessage> ChatCardTaps::messageNumbered(qint64 id) const
         if (m.id == id)
             return m;
     }
-    return env().store ? env().store->message(id) : std::nullopt;
+    return deps().store ? deps().store->message(id) : std::nullopt;
 }
 
 void ChatCardTaps::appendEvent(qint64 conversation, const QString &line)
@@ -58,7 +58,7 @@ void ChatCardTaps::appendEvent(qint64 conversation, const QString &line)
     event.setKind(MessageRole::event);
     event.content = line;
     event.createdAt = QDateTime::currentDateTime();
-    env().store->conversations().keep(event);
+    deps().store->conversations().keep(event);
 }
 
 void ChatCardTaps::perform(qint64 messageId, const QString &action)
@@ -76,7 +76,7 @@ void ChatCardTaps::perform(const StoredMessage &message, CardAction action)
         return;
     }
     const auto card = m_chat.m_cards.constFind(message.id);
-    if (card == m_chat.m_cards.constEnd() || !env().cardActions)
+    if (card == m_chat.m_cards.constEnd() || !deps().cardActions)
         return;
     runCardAction(message, *card, action);
 }
@@ -84,20 +84,20 @@ void ChatCardTaps::perform(const StoredMessage &message, CardAction action)
 QCoro::Task<> ChatCardTaps::runCardAction(StoredMessage message, chatcard::ChatCard card, CardAction action)
 {
     QPointer<ChatCardTaps> self(this);
-    std::shared_ptr<CardActions> actions = env().cardActions;
+    std::shared_ptr<CardActions> actions = deps().cardActions;
     const CardActionOutcome outcome = co_await actions->run(card, action);
     if (!self)
         co_return;
     if (const auto *failure = std::get_if<QString>(&outcome)) {
         toast(*failure);
         // The record may have gone: the card shows it.
-        if (const auto stored = env().store->conversations().message(message.id))
+        if (const auto stored = deps().store->conversations().message(message.id))
             m_chat.rowChanged(*stored);
         co_return;
     }
     const chatcard::ChatCard &updated = std::get<chatcard::ChatCard>(outcome);
     message.cardJSON = updated.jsonText();
-    env().store->conversations().update(message);
+    deps().store->conversations().update(message);
     appendEvent(message.conversationId, chatcard::cardEventLine(card, action, updated));
 }
 
@@ -151,7 +151,7 @@ void ChatCardTaps::follow(const StoredMessage &given, const Suggestion &suggesti
             return;
         }
         const QString title = reminderTitleText(suggestion.reminderTitle.value_or(suggestion.label), language);
-        if (env().cardActions && !env().cardActions->addReminder(title, *day)) {
+        if (deps().cardActions && !deps().cardActions->addReminder(title, *day)) {
             toast(localizedText(QStringLiteral("操作失败")));
             return;
         }
@@ -161,7 +161,7 @@ void ChatCardTaps::follow(const StoredMessage &given, const Suggestion &suggesti
 
     card.suggestionsUsed = true;
     message.cardJSON = card.jsonText();
-    env().store->conversations().update(message);
+    deps().store->conversations().update(message);
     if (const auto line = chatcard::cardActionLine(card, suggestion))
         appendEvent(message.conversationId, *line);
 
@@ -173,14 +173,14 @@ void ChatCardTaps::follow(const StoredMessage &given, const Suggestion &suggesti
 
 bool ChatCardTaps::settleRepayment(StoredMessage &message, chatcard::ChatCard &card, const Suggestion &suggestion)
 {
-    if (!card.id || !env().plans) {
+    if (!card.id || !deps().plans) {
         toast(localizedText(QStringLiteral("操作失败")));
         return false;
     }
     const StoredMessage before = message;
     card.suggestionsUsed = true;
     message.cardJSON = card.jsonText();
-    env().store->conversations().update(message);
+    deps().store->conversations().update(message);
 
     const Day now = today();
     bool failed = false;
@@ -192,8 +192,8 @@ bool ChatCardTaps::settleRepayment(StoredMessage &message, chatcard::ChatCard &c
             entry.date = now;
             entry.period = suggestion.period ? std::optional<int>(int(*suggestion.period)) : std::nullopt;
             entry.data = {{QStringLiteral("until"), JSON(planDayText(until))}};
-            env().plans->addEntry(*card.id, entry, now);
-        } else if (!env().plans->markPaid(*card.id, suggestion.period ? std::optional<int>(int(*suggestion.period)) : std::nullopt, now)) {
+            deps().plans->addEntry(*card.id, entry, now);
+        } else if (!deps().plans->markPaid(*card.id, suggestion.period ? std::optional<int>(int(*suggestion.period)) : std::nullopt, now)) {
             toast(localizedText(QStringLiteral("这一期已经记过了")));
             return false;
         }
@@ -201,7 +201,7 @@ bool ChatCardTaps::settleRepayment(StoredMessage &message, chatcard::ChatCard &c
         failed = true;
     }
     if (failed) {
-        env().store->conversations().update(before);
+        deps().store->conversations().update(before);
         message = before;
         toast(localizedText(QStringLiteral("操作失败")));
         return false;
@@ -213,9 +213,9 @@ bool ChatCardTaps::settleRepayment(StoredMessage &message, chatcard::ChatCard &c
 void ChatCardTaps::follow(qint64 messageId, int index)
 {
     follow(messageId, index, [this](const chatcard::ChatCard &card) {
-        if (card.type == u"document" && card.id && env().store->document(*card.id))
+        if (card.type == u"document" && card.id && deps().store->document(*card.id))
             emit m_chat.openRequested(QStringLiteral("doc"), *card.id);
-        else if (card.type == u"person" && card.id && env().store->person(*card.id))
+        else if (card.type == u"person" && card.id && deps().store->person(*card.id))
             emit m_chat.openRequested(QStringLiteral("person"), *card.id);
         else if (card.type == u"reminder")
             emit m_chat.openRequested(QStringLiteral("reminders"), card.id ? QVariant(*card.id) : QVariant());

@@ -14,7 +14,7 @@
 #include <optional>
 
 class ChatViewModel;
-struct ChatEnvironment;
+struct ChatDeps;
 
 // The taps on the chat's cards. A button carries out its action on the record; a follow-up
 // suggestion settles a plan's period, sets a reminder, asks a question or opens the record.
@@ -35,7 +35,7 @@ public:
     void follow(qint64 messageId, int index);
 
 private:
-    const ChatEnvironment &env() const;
+    const ChatDeps &deps() const;
     void toast(const QString &text) const;
     Day today() const;
     std::optional<StoredMessage> messageNumbered(qint64 id) const;

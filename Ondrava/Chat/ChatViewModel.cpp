@@ -26,11 +26,11 @@ using chatcard::Suggestion;
 
 // ---- view model ----
 
-ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment)), m_cardTaps(new ChatCardTaps(*this))
+ChatViewModel::ChatViewModel(ChatDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_cardTaps(new ChatCardTaps(*this))
 {
-    if (m_env.store) {
-        ConversationCore &core = m_env.store->conversations();
+    if (m_deps.store) {
+        ConversationCore &core = m_deps.store->conversations();
         connect(&core, &ConversationCore::rowAppended, this, &ChatViewModel::rowAppended);
         connect(&core, &ConversationCore::rowChanged, this, &ChatViewModel::rowChanged);
         connect(&core, &ConversationCore::rowRemoved, this, &ChatViewModel::rowRemoved);
@@ -45,7 +45,7 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
                 emit conversationTitleChanged();
         });
         // Told once per spell in which nothing can be written; gone once a save succeeds.
-        DataStore *store = m_env.store;
+        DataStore *store = m_deps.store;
         connect(store, &DataStore::saveFailed, this, [this, store] {
             // A message given back to the composer has said it already, in its own words.
             if (m_storeProblem.isEmpty())
@@ -53,16 +53,16 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
                                     .arg(DataStore::writeFailureText(store->context().lastFailure())));
         });
         connect(store, &DataStore::didSave, this, [this] { setStoreProblem(QString()); });
-        m_history = new ConversationHistory(m_env.store,
+        m_history = new ConversationHistory(m_deps.store,
                                             {[this] { return m_conversationId; }, [this](qint64 id) { open(id); },
                                              [this](qint64 id) { deleteConversation(id); }},
                                             this);
         connect(this, &ChatViewModel::conversationIdChanged, m_history, &ConversationHistory::refresh);
-        m_docSecrets = new DocumentSecretSource(DocumentSecretSource::cardLoader(m_env.cardActions), m_env.owner.get(), this);
+        m_docSecrets = new DocumentSecretSource(DocumentSecretSource::cardLoader(m_deps.cardActions), m_deps.owner.get(), this);
     }
     connect(this, &ChatViewModel::conversationIdChanged, this, &ChatViewModel::conversationTitleChanged);
-    if (m_env.settings) {
-        ServiceSettings *settings = m_env.settings;
+    if (m_deps.settings) {
+        ServiceSettings *settings = m_deps.settings;
         for (auto signal : {&ServiceSettings::hasApiKeyChanged, &ServiceSettings::visionSupportedChanged,
                             &ServiceSettings::activeProviderChanged, &ServiceSettings::baseURLChanged,
                             &ServiceSettings::keyringLockedChanged})
@@ -72,29 +72,29 @@ ChatViewModel::ChatViewModel(ChatEnvironment environment, QObject *parent)
         connect(settings, &ServiceSettings::activeProviderChanged, this, &ChatViewModel::checkConsentTarget);
         connect(settings, &ServiceSettings::baseURLChanged, this, &ChatViewModel::checkConsentTarget);
     }
-    if (m_env.preferences) {
+    if (m_deps.preferences) {
         for (auto signal : {&UserPreferences::assistantNameChanged, &UserPreferences::avatarChanged})
-            connect(m_env.preferences, signal, this, &ChatViewModel::settingsChanged);
+            connect(m_deps.preferences, signal, this, &ChatViewModel::settingsChanged);
     }
-    if (m_env.store && !m_env.plans)
-        m_env.plans = std::make_shared<PlanRepository>(*m_env.store, nullptr);
-    if (!m_env.refreshCard && m_env.cardActions) {
-        std::shared_ptr<CardActions> actions = m_env.cardActions;
-        m_env.refreshCard = [actions](const chatcard::ChatCard &card) { return actions->perform(card); };
+    if (m_deps.store && !m_deps.plans)
+        m_deps.plans = std::make_shared<PlanRepository>(*m_deps.store, nullptr);
+    if (!m_deps.refreshCard && m_deps.cardActions) {
+        std::shared_ptr<CardActions> actions = m_deps.cardActions;
+        m_deps.refreshCard = [actions](const chatcard::ChatCard &card) { return actions->perform(card); };
     }
 }
 
 ChatViewModel::~ChatViewModel()
 {
     m_task.cancel();
-    if (m_busy && m_env.keepAlive)
-        m_env.keepAlive->end();
+    if (m_busy && m_deps.keepAlive)
+        m_deps.keepAlive->end();
 }
 
 void ChatViewModel::log(const QString &line) const
 {
-    if (m_env.chatLog)
-        m_env.chatLog(line);
+    if (m_deps.chatLog)
+        m_deps.chatLog(line);
 }
 
 void ChatViewModel::setDraftText(const QString &text)
@@ -169,11 +169,11 @@ void ChatViewModel::setBusy(bool value)
         return;
     m_busy = value;
     // Busy spans exactly the consumption of a reply's events, however it ends.
-    if (m_env.keepAlive) {
+    if (m_deps.keepAlive) {
         if (value)
-            m_env.keepAlive->begin();
+            m_deps.keepAlive->begin();
         else
-            m_env.keepAlive->end();
+            m_deps.keepAlive->end();
     }
     log(QStringLiteral("vm busy ") + (value ? QStringLiteral("true") : QStringLiteral("false")));
     emit busyChanged();
@@ -229,14 +229,14 @@ void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> 
     QStringList images = given.value_or(m_draftImages).mid(0, kMaxMessageImages);
     if (text.isEmpty() && images.isEmpty())
         return;
-    if (!force && m_env.containsSecret && m_env.containsSecret(text)) {
+    if (!force && m_deps.containsSecret && m_deps.containsSecret(text)) {
         m_pendingSecret = Parked{text, images};
         emit pendingSecretChanged();
         return;
     }
     // Consent is asked before anything can leave: without a key no request is ever sent (the
     // turn says a service is missing), so there is nothing yet to agree to.
-    if (mayReachService() && m_env.aiConsent && !m_env.aiConsent()) {
+    if (mayReachService() && m_deps.aiConsent && !m_deps.aiConsent()) {
         m_pendingConsent = Parked{text, images};
         emit pendingConsentChanged();
         return;
@@ -253,10 +253,10 @@ void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> 
         return;
     }
     setDraftImages({});
-    if (m_env.stopSpeaking)
-        m_env.stopSpeaking();
+    if (m_deps.stopSpeaking)
+        m_deps.stopSpeaking();
     m_sending = Parked{text, images};
-    consume(m_env.runner->send(*conversation, text, images), *conversation);
+    consume(m_deps.runner->send(*conversation, text, images), *conversation);
 }
 
 void ChatViewModel::resolveSecret(bool save, bool mask)
@@ -267,12 +267,12 @@ void ChatViewModel::resolveSecret(bool save, bool mask)
     m_pendingSecret.reset();
     emit pendingSecretChanged();
     if (save) {
-        if (m_env.saveSecretDraft && m_env.containsSecret && m_env.containsSecret(parked.text))
-            m_env.saveSecretDraft(parked.text);
-        if (m_env.maskSecrets)
-            parked.text = m_env.maskSecrets(parked.text);
-    } else if (mask && m_env.maskSecrets) {
-        parked.text = m_env.maskSecrets(parked.text);
+        if (m_deps.saveSecretDraft && m_deps.containsSecret && m_deps.containsSecret(parked.text))
+            m_deps.saveSecretDraft(parked.text);
+        if (m_deps.maskSecrets)
+            parked.text = m_deps.maskSecrets(parked.text);
+    } else if (mask && m_deps.maskSecrets) {
+        parked.text = m_deps.maskSecrets(parked.text);
     }
     sendImpl(parked.text, parked.images, true);
 }
@@ -284,8 +284,8 @@ void ChatViewModel::resolveConsent(bool accepted)
     emit pendingConsentChanged();
     if (!accepted || !parked)
         return;
-    if (m_env.setAiConsent)
-        m_env.setAiConsent(true);
+    if (m_deps.setAiConsent)
+        m_deps.setAiConsent(true);
     if (parked->retry)
         retry();
     else
@@ -297,8 +297,8 @@ void ChatViewModel::addDraftImages(const QStringList &names)
     if (names.isEmpty())
         return;
     const int room = m_draftImages.size() > kMaxMessageImages ? 0 : kMaxMessageImages - int(m_draftImages.size());
-    if (names.size() > room && m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("一次最多发送 %1 张图片")).arg(kMaxMessageImages));
+    if (names.size() > room && m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("一次最多发送 %1 张图片")).arg(kMaxMessageImages));
     setDraftImages(m_draftImages + names.mid(0, room));
 }
 
@@ -332,7 +332,7 @@ void ChatViewModel::deleteConversation(qint64 conversation)
 {
     // A deleted conversation leaves through the core's signal; one that could not be deleted
     // is left all the same.
-    if (!m_env.store->conversations().deleteConversation(conversation) && m_conversationId == conversation) {
+    if (!m_deps.store->conversations().deleteConversation(conversation) && m_conversationId == conversation) {
         setConversationId(std::nullopt);
         reload();
     }
@@ -352,7 +352,7 @@ void ChatViewModel::ask(std::optional<qint64> conversation, std::optional<QStrin
     } else if (conversation) {
         open(*conversation);
     } else if (!m_initialized) {
-        const QList<qint64> ids = conversationsByUpdate(*m_env.store);
+        const QList<qint64> ids = conversationsByUpdate(*m_deps.store);
         setConversationId(ids.isEmpty() ? std::nullopt : std::optional<qint64>(ids.first()));
         reload();
     }
@@ -368,12 +368,12 @@ void ChatViewModel::retry()
     if (!m_conversationId || m_busy)
         return;
     // A service chosen since the turn failed has not been agreed to yet: ask as a send would.
-    if (mayReachService() && m_env.aiConsent && !m_env.aiConsent()) {
+    if (mayReachService() && m_deps.aiConsent && !m_deps.aiConsent()) {
         m_pendingConsent = Parked{{}, {}, true};
         emit pendingConsentChanged();
         return;
     }
-    consume(m_env.runner->retryTurn(*m_conversationId), *m_conversationId);
+    consume(m_deps.runner->retryTurn(*m_conversationId), *m_conversationId);
 }
 
 void ChatViewModel::stop()
@@ -396,10 +396,10 @@ void ChatViewModel::stop()
         stopped.content = m_rows.streamingText() + kStoppedMarker;
         stopped.draft = false;
         if (stopped.id)
-            m_env.store->conversations().update(stopped);
+            m_deps.store->conversations().update(stopped);
         else {
             stopped.createdAt = QDateTime::currentDateTime();
-            m_env.store->conversations().keep(stopped);
+            m_deps.store->conversations().keep(stopped);
         }
     }
     setStreaming(QString());
@@ -426,14 +426,14 @@ void ChatViewModel::decideApproval(qint64 messageId, bool approved)
 {
     if (!m_conversationId || m_busy)
         return;
-    consume(m_env.runner->resume(*m_conversationId, messageId, approved), *m_conversationId);
+    consume(m_deps.runner->resume(*m_conversationId, messageId, approved), *m_conversationId);
 }
 
 std::optional<qint64> ChatViewModel::ensureConversation()
 {
-    const std::optional<qint64> id = m_env.store->conversations().createConversation();
+    const std::optional<qint64> id = m_deps.store->conversations().createConversation();
     if (!id) {
-        setStoreProblem(localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(m_env.store->conversations().lastError()));
+        setStoreProblem(localizedText(QStringLiteral("消息没能保存，没有发送：%1")).arg(m_deps.store->conversations().lastError()));
         return std::nullopt;
     }
     setConversationId(id);
@@ -448,8 +448,8 @@ void ChatViewModel::logOpened()
         return;
     m_logged = m_conversationId;
     m_loggedOnce = true;
-    if (m_env.logOpen)
-        m_env.logOpen(m_conversationId, m_messages, m_cards);
+    if (m_deps.logOpen)
+        m_deps.logOpen(m_conversationId, m_messages, m_cards);
 }
 
 int ChatViewModel::displayIndex(qint64 messageId) const
@@ -477,7 +477,7 @@ bool ChatViewModel::isShown(const StoredMessage &m, const QHash<qint64, chatcard
 void ChatViewModel::reload()
 {
     const auto before = m_messages.size();
-    m_messages = m_conversationId ? m_env.store->conversations().messages(*m_conversationId) : QList<StoredMessage>();
+    m_messages = m_conversationId ? m_deps.store->conversations().messages(*m_conversationId) : QList<StoredMessage>();
     log(QStringLiteral("vm reload conv=%1 messages %2->%3")
             .arg(m_conversationId ? QString::number(*m_conversationId) : QStringLiteral("new"))
             .arg(before)
@@ -497,7 +497,7 @@ void ChatViewModel::reload()
 void ChatViewModel::decodeCard(const StoredMessage &m)
 {
     if (auto card = chatCardFromJSONText(m.cardJSON))
-        m_cards.insert(m.id, m_env.refreshCard ? m_env.refreshCard(*card) : *card);
+        m_cards.insert(m.id, m_deps.refreshCard ? m_deps.refreshCard(*card) : *card);
     else
         m_cards.remove(m.id);
 }
@@ -512,7 +512,7 @@ ChatMessageRow ChatViewModel::displayRow(const StoredMessage &m) const
     if (m.error)
         row.error = replyErrorText(m, currentLanguage());
     row.toolName = m.toolName;
-    row.toolTitle = m.is(MessageRole::tool) && m_env.runner ? m_env.runner->shownToolTitle(m) : m.toolTitle;
+    row.toolTitle = m.is(MessageRole::tool) && m_deps.runner ? m_deps.runner->shownToolTitle(m) : m.toolTitle;
     row.cutOff = m.failureKind() == MessageErrorKind::cutOff;
     row.toolArgs = m.toolArgs;
     row.toolStatus = m.toolStatus;
@@ -659,8 +659,8 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
     case AgentEvent::Kind::error:
         setThinking(false);
         setActivity(std::nullopt);
-        if (m_env.toast)
-            m_env.toast(event.text);
+        if (m_deps.toast)
+            m_deps.toast(event.text);
         break;
     case AgentEvent::Kind::saved:
         m_sending.reset();
@@ -685,12 +685,12 @@ void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
         setStreaming(QString());
         break;
     case AgentEvent::Kind::finished:
-        if (m_env.afterTurn)
-            m_env.afterTurn(conversation);
-        if (m_env.autoSpeak && m_env.autoSpeak() && m_env.speak) {
+        if (m_deps.afterTurn)
+            m_deps.afterTurn(conversation);
+        if (m_deps.autoSpeak && m_deps.autoSpeak() && m_deps.speak) {
             for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
                 if (it->is(MessageRole::assistant) && !it->content.isEmpty()) {
-                    m_env.speak(localizedReplyText(it->content, currentLanguage()));
+                    m_deps.speak(localizedReplyText(it->content, currentLanguage()));
                     break;
                 }
             }
@@ -731,10 +731,10 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
 {
     if (m_busy)
         stop();
-    const auto conversation = IntentCards::storeConversation(*m_env.store, intent);
+    const auto conversation = IntentCards::storeConversation(*m_deps.store, intent);
     if (!conversation) {
-        if (m_env.toast)
-            m_env.toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
+        if (m_deps.toast)
+            m_deps.toast(localizedText(QStringLiteral("对话没能保存，请稍后再试")));
         return;
     }
     setConversationId(conversation);
@@ -746,68 +746,68 @@ void ChatViewModel::sendIntent(const IntentCards::Intent &intent)
 
 QString ChatViewModel::conversationTitle() const
 {
-    if (!m_conversationId || !m_env.store)
+    if (!m_conversationId || !m_deps.store)
         return QString();
-    const QString title = ::conversationTitle(*m_env.store, *m_conversationId).value_or(QString());
+    const QString title = ::conversationTitle(*m_deps.store, *m_conversationId).value_or(QString());
     return isUntitledConversation(title) ? QString() : markdownPlainText(title);
 }
 
 bool ChatViewModel::hasApiKey() const
 {
-    return m_env.settings && m_env.settings->hasApiKey();
+    return m_deps.settings && m_deps.settings->hasApiKey();
 }
 
 bool ChatViewModel::keyringLocked() const
 {
-    return m_env.settings && m_env.settings->keyringLocked();
+    return m_deps.settings && m_deps.settings->keyringLocked();
 }
 
 void ChatViewModel::unlockKeyring()
 {
-    if (m_env.settings)
-        m_env.settings->unlockKeyring();
+    if (m_deps.settings)
+        m_deps.settings->unlockKeyring();
 }
 
 bool ChatViewModel::mayReachService() const
 {
     // Without settings the runner's service is the one there is.
-    return !m_env.settings || m_env.settings->hasApiKey();
+    return !m_deps.settings || m_deps.settings->hasApiKey();
 }
 
 QString ChatViewModel::assistantName() const
 {
-    return m_env.preferences ? m_env.preferences->assistantName() : QString();
+    return m_deps.preferences ? m_deps.preferences->assistantName() : QString();
 }
 
 int ChatViewModel::avatar() const
 {
-    return m_env.preferences ? m_env.preferences->avatar() : 0;
+    return m_deps.preferences ? m_deps.preferences->avatar() : 0;
 }
 
 QVariant ChatViewModel::visionSupported() const
 {
-    const auto value = m_env.settings ? m_env.settings->visionSupported() : std::nullopt;
+    const auto value = m_deps.settings ? m_deps.settings->visionSupported() : std::nullopt;
     return value ? QVariant(*value) : QVariant();
 }
 
 QVariantMap ChatViewModel::consentService() const
 {
-    if (!m_env.settings)
+    if (!m_deps.settings)
         return {{QStringLiteral("name"), QString()}, {QStringLiteral("host"), QString()}};
-    const QString id = m_env.settings->activeProvider();
-    const auto provider = m_env.settings->configs().providerById(id);
+    const QString id = m_deps.settings->activeProvider();
+    const auto provider = m_deps.settings->configs().providerById(id);
     QString name = id;
     if (provider)
         name = currentLanguage() == QLatin1String("en") && !provider->nameEn.isEmpty() ? provider->nameEn : provider->name;
-    const QString host = QUrl(m_env.settings->configs().llmConfig(id).baseURL).host();
+    const QString host = QUrl(m_deps.settings->configs().llmConfig(id).baseURL).host();
     return {{QStringLiteral("name"), name}, {QStringLiteral("host"), host}};
 }
 
 QString ChatViewModel::consentTarget() const
 {
-    if (!m_env.settings)
+    if (!m_deps.settings)
         return QString();
-    return m_env.settings->activeProvider() + u' ' + QUrl(m_env.settings->baseURL()).host();
+    return m_deps.settings->activeProvider() + u' ' + QUrl(m_deps.settings->baseURL()).host();
 }
 
 void ChatViewModel::checkConsentTarget()
@@ -816,6 +816,6 @@ void ChatViewModel::checkConsentTarget()
     if (target == m_consentTarget)
         return;
     m_consentTarget = target;
-    if (m_env.preferences && m_env.preferences->aiConsent())
-        m_env.preferences->setAiConsent(false);
+    if (m_deps.preferences && m_deps.preferences->aiConsent())
+        m_deps.preferences->setAiConsent(false);
 }

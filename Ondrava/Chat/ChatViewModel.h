@@ -29,7 +29,7 @@ class UserPreferences;
 class OwnerAuthenticator;
 class ChatCardTaps;
 
-struct ChatEnvironment
+struct ChatDeps
 {
     AgentRunner *runner = nullptr;
     DataStore *store = nullptr;
@@ -121,12 +121,12 @@ public:
         bool retry = false;
     };
 
-    explicit ChatViewModel(ChatEnvironment environment, QObject *parent = nullptr);
+    explicit ChatViewModel(ChatDeps deps, QObject *parent = nullptr);
     ~ChatViewModel() override;
 
     ChatMessageModel *messageModel() { return &m_rows; }
     Speaker *speaker() { return &m_speaker; }
-    std::shared_ptr<SpeechRecognizer> speechRecognizer() const { return m_env.speechRecognizer; }
+    std::shared_ptr<SpeechRecognizer> speechRecognizer() const { return m_deps.speechRecognizer; }
     ConversationHistory *history() { return m_history; }
     DocumentSecretSource *docSecrets() { return m_docSecrets; }
     // The streamed text lives in the streaming row's document only.
@@ -262,7 +262,7 @@ private:
     void decodeCard(const StoredMessage &message);
     qsizetype indexOf(qint64 id) const;
 
-    ChatEnvironment m_env;
+    ChatDeps m_deps;
     std::optional<qint64> m_conversationId;
     QList<StoredMessage> m_messages;
     QHash<qint64, chatcard::ChatCard> m_cards;

@@ -5,10 +5,10 @@
 #include "DataStore.h"
 #include "MarkdownPlainText.h"
 
-ConversationHistory::ConversationHistory(DataStore *store, Hooks hooks, QObject *parent)
+ConversationHistory::ConversationHistory(DataStore *store, Deps deps, QObject *parent)
     : IncrementalListModel(parent)
     , m_store(store)
-    , m_hooks(std::move(hooks))
+    , m_deps(std::move(deps))
 {
     connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
         if (models.contains(Conversation::staticSchema().typeName))
@@ -32,15 +32,15 @@ void ConversationHistory::setActive(bool active)
 
 void ConversationHistory::open(qint64 id)
 {
-    if (m_hooks.open)
-        m_hooks.open(id);
+    if (m_deps.open)
+        m_deps.open(id);
     refresh();
 }
 
 void ConversationHistory::remove(qint64 id)
 {
-    if (m_hooks.remove)
-        m_hooks.remove(id);
+    if (m_deps.remove)
+        m_deps.remove(id);
     refresh();
 }
 
@@ -65,7 +65,7 @@ QList<ConversationHistory::Entry> ConversationHistory::read(const std::optional<
 void ConversationHistory::refresh()
 {
     if (!m_active) {
-        m_openId = m_hooks.openId ? m_hooks.openId() : std::nullopt;
+        m_openId = m_deps.openId ? m_deps.openId() : std::nullopt;
         return;
     }
     // The rows already read, again: a save changes the newest ones, and the sheet shows those.
@@ -86,7 +86,7 @@ void ConversationHistory::setEntries(const QList<Entry> &entries)
 
 void ConversationHistory::updateOpenRow()
 {
-    const std::optional<qint64> openId = m_hooks.openId ? m_hooks.openId() : std::nullopt;
+    const std::optional<qint64> openId = m_deps.openId ? m_deps.openId() : std::nullopt;
     if (openId == m_openId)
         return;
     const std::optional<qint64> was = std::exchange(m_openId, openId);

@@ -25,7 +25,7 @@ class ConversationHistory : public IncrementalListModel
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:
-    struct Hooks
+    struct Deps
     {
         std::function<std::optional<qint64>()> openId;
         std::function<void(qint64)> open;
@@ -45,7 +45,7 @@ public:
     // Rows read at a time.
     static constexpr int pageSize = 50;
 
-    ConversationHistory(DataStore *store, Hooks hooks, QObject *parent = nullptr);
+    ConversationHistory(DataStore *store, Deps deps, QObject *parent = nullptr);
 
     int count() const { return int(m_entries.size()); }
     const QList<Entry> &entries() const { return m_entries; }
@@ -82,7 +82,7 @@ private:
     void updateOpenRow();
 
     DataStore *m_store;
-    Hooks m_hooks;
+    Deps m_deps;
     QList<Entry> m_entries;
     std::optional<qint64> m_openId;
     bool m_active = false;

@@ -33,8 +33,8 @@ QString ComputerUseSession::Phase::rawName() const
     return QStringLiteral("running");
 }
 
-ComputerUseSession::ComputerUseSession(CUPlan plan, qint64 conversationId, Environment env, QObject *parent)
-    : QObject(parent), m_plan(std::move(plan)), m_conversationId(conversationId), m_env(std::move(env)),
+ComputerUseSession::ComputerUseSession(CUPlan plan, qint64 conversationId, Deps deps, QObject *parent)
+    : QObject(parent), m_plan(std::move(plan)), m_conversationId(conversationId), m_deps(std::move(deps)),
       m_startedAt(QDateTime::currentDateTimeUtc())
 {
     // Ready long before the first window listing needs them.
@@ -42,7 +42,7 @@ ComputerUseSession::ComputerUseSession(CUPlan plan, qint64 conversationId, Envir
     m_timeLimit.setSingleShot(true);
     connect(&m_timeLimit, &QTimer::timeout, this, [this] {
         stop(localizedPair(QStringLiteral("已经执行了 %lld 分钟，为安全起见先停下"),
-                           {qint64(m_env.limits.maxDuration / 60)}));
+                           {qint64(m_deps.limits.maxDuration / 60)}));
     });
 }
 
@@ -146,14 +146,14 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::run()
     m_ran = true;
     currentSession() = this;
     m_startedAt = QDateTime::currentDateTimeUtc();
-    if (m_env.driver) {
+    if (m_deps.driver) {
         QPointer<ComputerUseSession> self(this);
-        m_escWatch = m_env.driver->watchEscape([self] {
+        m_escWatch = m_deps.driver->watchEscape([self] {
             if (self)
                 self->stop(localizedPair(QStringLiteral("你按了 Esc，代办已停止")));
         });
     }
-    const double limitMs = m_env.limits.maxDuration * 1000.0;
+    const double limitMs = m_deps.limits.maxDuration * 1000.0;
     m_timeLimit.start(int(std::clamp(std::isfinite(limitMs) ? limitMs : 0.0, 0.0, 2.0e9)));
 
     Phase ending;
@@ -186,13 +186,13 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
         }
         try {
             if (url) {
-                auto opening = m_env.driver->openURL(*url);
+                auto opening = m_deps.driver->openURL(*url);
                 const CUApp app = co_await std::move(opening);
                 setTarget(app);
                 const int id = addAction(localizedText(QStringLiteral("打开网址 ")) + url->host(QUrl::FullyEncoded));
                 updateAction(id, Action::State::done);
             } else if (m_plan.app) {
-                auto opening = m_env.driver->openApp(*m_plan.app);
+                auto opening = m_deps.driver->openApp(*m_plan.app);
                 const CUApp app = co_await std::move(opening);
                 setTarget(app);
                 const int id = addAction(localizedFormat(QStringLiteral("打开「%@」"), {*m_plan.app}));
@@ -208,7 +208,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
     QList<ChatMessage> messages{ChatMessage::system(systemPrompt()),
                                 ChatMessage::user(QStringLiteral("开始执行。先用 read_window 看看目标窗口现在的样子。"))};
     QList<int> readPositions;
-    const int maxSteps = m_env.limits.maxSteps;
+    const int maxSteps = m_deps.limits.maxSteps;
     auto stepLimit = [maxSteps] {
         return Phase::stopped(localizedPair(QStringLiteral("已经执行了 %lld 步，为安全起见先停下"), {qint64(maxSteps)}));
     };
@@ -221,7 +221,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
         bool hasImage = false;
         for (const ChatMessage &message : messages)
             hasImage = hasImage || message.hasArrayContent();
-        const std::shared_ptr<LLMClient> client = hasImage && m_env.vision ? m_env.vision : m_env.llm;
+        const std::shared_ptr<LLMClient> client = hasImage && m_deps.vision ? m_deps.vision : m_deps.llm;
 
         ChatMessage reply;
         try {
@@ -268,7 +268,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
                 co_return *result.end;
             if (result.image)
                 pendingImage = result.image;
-            co_await pause(m_env.settle);
+            co_await pause(m_deps.settle);
         }
 
         for (int i = 0; i + 2 < readPositions.size(); ++i) {
@@ -289,10 +289,10 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
 
 QCoro::Task<void> ComputerUseSession::refreshThumbnail()
 {
-    if (!m_target || !m_env.driver || !m_env.driver->canCaptureScreen())
+    if (!m_target || !m_deps.driver || !m_deps.driver->canCaptureScreen())
         co_return;
     const QList<QRectF> rects = m_tree ? coverRects(*m_tree) : QList<QRectF>();
-    auto shooting = m_env.driver->screenshot(m_target->pid, 360, rects);
+    auto shooting = m_deps.driver->screenshot(m_target->pid, 360, rects);
     const std::optional<QImage> image = co_await std::move(shooting);
     if (!image || image->isNull())
         co_return;
@@ -348,8 +348,8 @@ QCoro::Task<ComputerUseSession::Result> ComputerUseSession::perform(const QStrin
 void ComputerUseSession::writeAudit(const QString &tool, const QString &title, const QString &args, const QString &result,
                                     const QString &status)
 {
-    if (m_env.audit)
-        m_env.audit(ActionLog{tool, title, args, result, status, m_conversationId});
+    if (m_deps.audit)
+        m_deps.audit(ActionLog{tool, title, args, result, status, m_conversationId});
 }
 
 QString auditArgs(const JSONObject &args)
@@ -378,10 +378,10 @@ QString ComputerUseSession::actionLabel(const QString &tool, const JSONObject &a
         if (!ref)
             return localizedText(QStringLiteral("输入文字"));
         std::optional<QString> label;
-        if (m_env.fillDisplayLabel)
-            label = m_env.fillDisplayLabel(*ref);
-        if (!label && m_env.fillLabel)
-            label = m_env.fillLabel(*ref);
+        if (m_deps.fillDisplayLabel)
+            label = m_deps.fillDisplayLabel(*ref);
+        if (!label && m_deps.fillLabel)
+            label = m_deps.fillLabel(*ref);
         return localizedFormat(QStringLiteral("填入%@"), {label.value_or(localizedText(QStringLiteral("资料")))});
     }
     if (tool == QLatin1String("key"))
@@ -426,7 +426,7 @@ QString ComputerUseSession::systemPrompt() const
         prompt += QStringLiteral("\n可以由本机填入的资料（你看不到完整内容；用 type_text 的 fill_ref 参数引用编号）：\n");
         QStringList lines;
         for (const QString &ref : m_plan.fill) {
-            const std::optional<QString> label = m_env.fillLabel ? m_env.fillLabel(ref) : std::nullopt;
+            const std::optional<QString> label = m_deps.fillLabel ? m_deps.fillLabel(ref) : std::nullopt;
             lines << QStringLiteral("- ") + ref + QStringLiteral("：") + label.value_or(ref);
         }
         prompt += lines.join(u'\n');
@@ -439,9 +439,9 @@ QString ComputerUseSession::systemPrompt() const
         "说明停在哪里、需要用户做什么（系统也会强制拦截）。\n- 不要打开计划以外的 App "
         "或网站；不要关闭、删除、发送任何东西，除非步骤里写了。\n- 每次只做一两个操作，确认结果再继续。全部完成后调用 "
         "finish，用一两句话说明做了什么、停在哪里。\n- 最多 ");
-    prompt += QString::number(m_env.limits.maxSteps);
+    prompt += QString::number(m_deps.limits.maxSteps);
     prompt += QStringLiteral(" 步、");
-    prompt += QString::number(qint64(m_env.limits.maxDuration / 60));
+    prompt += QString::number(qint64(m_deps.limits.maxDuration / 60));
     prompt += QStringLiteral(" 分钟。");
     return prompt;
 }

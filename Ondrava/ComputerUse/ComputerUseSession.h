@@ -74,7 +74,7 @@ public:
         std::optional<QString> display;
     };
 
-    struct Environment
+    struct Deps
     {
         std::shared_ptr<UIDriver> driver;
         std::shared_ptr<LLMClient> llm;
@@ -92,7 +92,7 @@ public:
         std::function<QCoro::Task<void>(QPointF)> moveAway;
     };
 
-    ComputerUseSession(CUPlan plan, qint64 conversationId, Environment env, QObject *parent = nullptr);
+    ComputerUseSession(CUPlan plan, qint64 conversationId, Deps deps, QObject *parent = nullptr);
     ~ComputerUseSession() override;
 
     // Process-wide: one session at a time drives the desktop's one pointer and keyboard.
@@ -100,7 +100,7 @@ public:
 
     const CUPlan &plan() const { return m_plan; }
     qint64 conversationId() const { return m_conversationId; }
-    const Environment &env() const { return m_env; }
+    const Deps &deps() const { return m_deps; }
     QString goal() const { return m_plan.goal; }
     const Phase &phase() const { return m_phase; }
     QString outcomeText() const { return m_phase.message.shown.value_or(m_phase.message.text); }
@@ -188,7 +188,7 @@ private:
 
     CUPlan m_plan;
     qint64 m_conversationId = 0;
-    Environment m_env;
+    Deps m_deps;
     Phase m_phase;
     QList<Action> m_actions;
     int m_steps = 0;

@@ -105,7 +105,7 @@ QString jpegDataURL(const QImage &image)
 
 QStringList ComputerUseSession::maskNumbers() const
 {
-    return m_env.knownNumbers + m_filledValues;
+    return m_deps.knownNumbers + m_filledValues;
 }
 
 QString ComputerUseSession::mask(const QString &text) const
@@ -222,11 +222,11 @@ Result ComputerUseSession::blockedResult(const UINode &node, CUSafety::Block blo
 
 QCoro::Task<std::optional<Result>> ComputerUseSession::checkTarget(qint64 pid)
 {
-    if (!m_env.checkFrontmost)
+    if (!m_deps.checkFrontmost)
         co_return std::nullopt;
     auto stopped = [](const MessagePair &pair) { return Result{QStringLiteral("已停止"), {}, Phase::stopped(pair), {}}; };
     QPointer<ComputerUseSession> self(this);
-    auto asking = m_env.driver->frontState(pid);
+    auto asking = m_deps.driver->frontState(pid);
     const UIFrontState state = co_await std::move(asking);
     // Esc or stop may have come while the window manager answered.
     if (!self)
@@ -255,7 +255,7 @@ QCoro::Task<std::pair<UINode, QList<UINode>>> ComputerUseSession::resolveElement
     const auto path = m_ids.path(id);
     if (!path)
         throw ToolError(QStringLiteral("没有 ") + id + QStringLiteral(" 这个元素，请先用 read_window 读取界面"));
-    auto reading = m_env.driver->readWindow(pid);
+    auto reading = m_deps.driver->readWindow(pid);
     const std::optional<UINode> tree = co_await std::move(reading);
     if (!tree)
         throw ToolError(QStringLiteral("读不到目标窗口"));
@@ -339,7 +339,7 @@ QCoro::Task<Result> ComputerUseSession::execute(const QString &tool, const JSONO
 
 QCoro::Task<Result> ComputerUseSession::toolListApps()
 {
-    auto listing = m_env.driver->listAppsAndWindows();
+    auto listing = m_deps.driver->listAppsAndWindows();
     const QList<CUApp> apps = co_await std::move(listing);
     QStringList lines;
     for (const CUApp &app : apps)
@@ -353,7 +353,7 @@ QCoro::Task<Result> ComputerUseSession::toolOpenApp(const JSONObject &args)
     const QString name = requireArg(args, QStringLiteral("name"));
     if (!planMentionsApp(name))
         co_return Result{QStringLiteral("失败：计划里没有「") + name + QStringLiteral("」，不能打开计划以外的 App。"), {}, {}, {}};
-    auto opening = m_env.driver->openApp(name);
+    auto opening = m_deps.driver->openApp(name);
     const CUApp app = co_await std::move(opening);
     setTarget(app);
     co_return Result{QStringLiteral("已打开「") + app.name + QStringLiteral("」并切到前台"), {}, {}, {}};
@@ -370,7 +370,7 @@ QCoro::Task<Result> ComputerUseSession::toolOpenURL(const JSONObject &args)
         co_return Result{QStringLiteral("失败：只能打开 http / https 网址"), {}, {}, {}};
     if (!planAllowsHost(host))
         co_return Result{QStringLiteral("失败：计划里没有这个网站（") + host + QStringLiteral("），不能打开。"), {}, {}, {}};
-    auto opening = m_env.driver->openURL(url);
+    auto opening = m_deps.driver->openURL(url);
     const CUApp app = co_await std::move(opening);
     setTarget(app);
     co_return Result{QStringLiteral("已在「") + (app.name.isEmpty() ? QStringLiteral("浏览器") : app.name) + QStringLiteral("」打开 ")
@@ -380,7 +380,7 @@ QCoro::Task<Result> ComputerUseSession::toolOpenURL(const JSONObject &args)
 
 QCoro::Task<Result> ComputerUseSession::toolReadWindow(const JSONObject &args)
 {
-    auto reading = m_env.driver->readWindow(m_target->pid);
+    auto reading = m_deps.driver->readWindow(m_target->pid);
     const std::optional<UINode> tree = co_await std::move(reading);
     if (!tree)
         co_return Result{QStringLiteral("失败：读不到「") + targetName() + QStringLiteral("」的窗口（可能还没有打开窗口）"), {}, {}, {}};
@@ -422,14 +422,14 @@ QCoro::Task<Result> ComputerUseSession::toolReadWindow(const JSONObject &args)
 
 QCoro::Task<Result> ComputerUseSession::toolScreenshot()
 {
-    if (!m_env.driver->canCaptureScreen())
+    if (!m_deps.driver->canCaptureScreen())
         co_return Result{QStringLiteral("失败：没有屏幕录制权限，只能用 read_window 读取界面"), {}, {}, {}};
-    auto reading = m_env.driver->readWindow(m_target->pid);
+    auto reading = m_deps.driver->readWindow(m_target->pid);
     const std::optional<UINode> tree = co_await std::move(reading);
     if (!m_filledPaths.isEmpty() && !tree)
         co_return Result{QStringLiteral("失败：已经填过证件号码，但读不到输入框位置，为避免号码被看到，不截图"), {}, {}, {}};
     const QList<QRectF> rects = tree ? coverRects(*tree) : QList<QRectF>();
-    auto shooting = m_env.driver->screenshot(m_target->pid, 1280, rects);
+    auto shooting = m_deps.driver->screenshot(m_target->pid, 1280, rects);
     const std::optional<QImage> image = co_await std::move(shooting);
     const QString url = image && !image->isNull() ? jpegDataURL(*image) : QString();
     if (url.isEmpty())
@@ -451,7 +451,7 @@ QCoro::Task<Result> ComputerUseSession::toolClick(const JSONObject &args)
         if (!node.enabled)
             co_return Result{QStringLiteral("失败：") + *id + QStringLiteral(" 现在不可用"), {},
                              {}, localizedFormat(QStringLiteral("点击%@：不可用"), {quotedName(node)})};
-        auto pressing = m_env.driver->press(node.path);
+        auto pressing = m_deps.driver->press(node.path);
         const bool pressed = co_await std::move(pressing);
         if (!pressed)
             co_return Result{QStringLiteral("失败：点不动 ") + *id + QStringLiteral("，可以重新读取界面，或用坐标点击"), {}, {}, display};
@@ -464,7 +464,7 @@ QCoro::Task<Result> ComputerUseSession::toolClick(const JSONObject &args)
     if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y))
         co_return Result{QStringLiteral("失败：需要 element_id，或 x 和 y 坐标"), {}, {}, {}};
     const QPointF point(*x, *y);
-    auto finding = m_env.driver->element(point);
+    auto finding = m_deps.driver->element(point);
     const std::optional<UIElementHit> hit = co_await std::move(finding);
     if (!hit)
         co_return Result{QStringLiteral("失败：无法确认这个位置是什么元素，为安全起见不点击"), {}, {}, {}};
@@ -473,11 +473,11 @@ QCoro::Task<Result> ComputerUseSession::toolClick(const JSONObject &args)
         blocked.display = localizedFormat(QStringLiteral("没有点%@"), {quotedName(hit->node)});
         co_return blocked;
     }
-    if (m_env.moveAway) {
-        auto moving = m_env.moveAway(point);
+    if (m_deps.moveAway) {
+        auto moving = m_deps.moveAway(point);
         co_await std::move(moving);
     }
-    auto clicking = m_env.driver->click(point);
+    auto clicking = m_deps.driver->click(point);
     const bool clicked = co_await std::move(clicking);
     const QString display = localizedFormat(QStringLiteral("点击%@"), {quotedName(hit->node)});
     if (!clicked)
@@ -511,15 +511,15 @@ QCoro::Task<Result> ComputerUseSession::toolType(const JSONObject &args)
     if (const auto ref = argString(args, QStringLiteral("fill_ref"))) {
         if (!m_plan.fill.contains(*ref))
             co_return Result{QStringLiteral("失败：资料 ") + *ref + QStringLiteral(" 没有在计划里经用户确认，不能填入"), {}, {}, {}};
-        const QString label = (m_env.fillLabel ? m_env.fillLabel(*ref) : std::nullopt).value_or(*ref);
+        const QString label = (m_deps.fillLabel ? m_deps.fillLabel(*ref) : std::nullopt).value_or(*ref);
         std::optional<QString> display;
-        if (m_env.fillDisplayLabel)
-            display = m_env.fillDisplayLabel(*ref);
+        if (m_deps.fillDisplayLabel)
+            display = m_deps.fillDisplayLabel(*ref);
         const QString shownLabel = display.value_or(label);
         if (!m_authorized) {
             bool granted = false;
-            if (m_env.authorize) {
-                auto asking = m_env.authorize(localizedFormat(QStringLiteral("填入%@"), {shownLabel}));
+            if (m_deps.authorize) {
+                auto asking = m_deps.authorize(localizedFormat(QStringLiteral("填入%@"), {shownLabel}));
                 granted = co_await std::move(asking);
             }
             if (!granted)
@@ -530,13 +530,13 @@ QCoro::Task<Result> ComputerUseSession::toolType(const JSONObject &args)
                                  {}};
             m_authorized = true;
         }
-        const std::optional<QString> value = m_env.fillValue ? m_env.fillValue(*ref) : std::nullopt;
+        const std::optional<QString> value = m_deps.fillValue ? m_deps.fillValue(*ref) : std::nullopt;
         if (!value || value->isEmpty())
             co_return Result{QStringLiteral("失败：找不到 ") + *ref + QStringLiteral(" 的内容"), {}, {}, {}};
         // Masked from now on wherever it shows up: the next read, a title, a screenshot.
         if (value->trimmed().size() > 5 && !m_filledValues.contains(value->trimmed()))
             m_filledValues << value->trimmed();
-        auto typing = m_env.driver->type(node.path, *value, replace);
+        auto typing = m_deps.driver->type(node.path, *value, replace);
         const bool typed = co_await std::move(typing);
         if (!typed)
             co_return Result{QStringLiteral("失败：没能填进 ") + id, {}, {}, {}};
@@ -562,7 +562,7 @@ QCoro::Task<Result> ComputerUseSession::toolType(const JSONObject &args)
     const bool lineBreak = text.contains(u'\n')
         || (raw != args.end() && raw->second.isString() && raw->second.stringValue().contains(u'\n'));
     if (lineBreak) {
-        auto reading = m_env.driver->readWindow(m_target->pid);
+        auto reading = m_deps.driver->readWindow(m_target->pid);
         const std::optional<UINode> tree = co_await std::move(reading);
         if (const auto control = CUSafety::checkoutControl(tree)) {
             const auto name = control->first.name();
@@ -573,7 +573,7 @@ QCoro::Task<Result> ComputerUseSession::toolType(const JSONObject &args)
                                                     {mask(name.value_or(CUSafety::label(control->second)))}));
         }
     }
-    auto typing = m_env.driver->type(node.path, text, replace);
+    auto typing = m_deps.driver->type(node.path, text, replace);
     const bool typed = co_await std::move(typing);
     if (!typed)
         co_return Result{QStringLiteral("失败：没能填进 ") + id, {}, {}, {}};
@@ -593,7 +593,7 @@ QCoro::Task<Result> ComputerUseSession::toolKey(const JSONObject &args)
         co_return Result{QStringLiteral("失败：这个快捷键（") + text + QStringLiteral("）不允许使用"), {}, {}, {}};
     // Return and Space activate the focused control whatever the modifiers: look at it first.
     if (combo->keyCode == 36 || combo->keyCode == 49) {
-        auto reading = m_env.driver->readWindow(m_target->pid);
+        auto reading = m_deps.driver->readWindow(m_target->pid);
         const std::optional<UINode> tree = co_await std::move(reading);
         if (tree) {
             std::optional<std::pair<UINode, QList<UINode>>> focused;
@@ -615,7 +615,7 @@ QCoro::Task<Result> ComputerUseSession::toolKey(const JSONObject &args)
                                                         {mask(name.value_or(CUSafety::label(control->second)))}));
             }
     }
-    auto pressing = m_env.driver->key(combo->keyCode, combo->flags);
+    auto pressing = m_deps.driver->key(combo->keyCode, combo->flags);
     co_await std::move(pressing);
     co_return Result{QStringLiteral("已按 ") + combo->canonical, {}, {}, {}};
 }
@@ -635,14 +635,14 @@ QCoro::Task<Result> ComputerUseSession::toolScroll(const JSONObject &args)
     if (!point) {
         std::optional<UINode> tree = m_tree;
         if (!tree) {
-            auto reading = m_env.driver->readWindow(m_target->pid);
+            auto reading = m_deps.driver->readWindow(m_target->pid);
             tree = co_await std::move(reading);
         }
         if (tree && tree->frame)
             point = tree->frame->center();
     }
     const int lines = up ? amount : -amount;
-    auto scrolling = m_env.driver->scroll(point, lines);
+    auto scrolling = m_deps.driver->scroll(point, lines);
     co_await std::move(scrolling);
     co_return Result{QStringLiteral("已向") + (up ? QStringLiteral("上") : QStringLiteral("下")) + QStringLiteral("滚动 %1 行").arg(amount),
                      {}, {}, {}};
@@ -662,7 +662,7 @@ QCoro::Task<Result> ComputerUseSession::toolWaitFor(const JSONObject &args)
             co_return Result{QStringLiteral("等了 %1 秒，还没有出现「").arg(qint64(timeout)) + text + QStringLiteral("」"), {}, {}, {}};
         if (!m_phase.isRunning() || m_cancel.isCancelled())
             co_return stoppedResult();
-        auto reading = m_env.driver->readWindow(m_target->pid);
+        auto reading = m_deps.driver->readWindow(m_target->pid);
         const std::optional<UINode> tree = co_await std::move(reading);
         if (!self)
             co_return Result{QStringLiteral("已停止"), {}, {}, {}};

@@ -5,8 +5,8 @@
 
 #include <QGuiApplication>
 
-ComputerUseSettings::ComputerUseSettings(Hooks hooks, QObject *parent)
-    : QObject(parent), m_hooks(std::move(hooks)), m_enabled(computerUseEnabled())
+ComputerUseSettings::ComputerUseSettings(Deps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_enabled(computerUseEnabled())
 {
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -27,8 +27,8 @@ void ComputerUseSettings::setEnabled(bool enabled)
 void ComputerUseSettings::ask() const
 {
     m_asked = true;
-    m_trusted = m_hooks.trusted && m_hooks.trusted();
-    m_unavailable = m_hooks.unavailableReason ? m_hooks.unavailableReason() : QString();
+    m_trusted = m_deps.trusted && m_deps.trusted();
+    m_unavailable = m_deps.unavailableReason ? m_deps.unavailableReason() : QString();
 }
 
 void ComputerUseSettings::refresh()
@@ -66,9 +66,9 @@ QString ComputerUseSettings::subtitle() const
 QVariantMap ComputerUseSettings::fillLabels() const
 {
     QVariantMap out;
-    if (!m_hooks.fillLabels)
+    if (!m_deps.fillLabels)
         return out;
-    const QMap<QString, QString> labels = m_hooks.fillLabels(currentLanguage());
+    const QMap<QString, QString> labels = m_deps.fillLabels(currentLanguage());
     for (auto it = labels.constBegin(); it != labels.constEnd(); ++it)
         out.insert(it.key(), it.value());
     return out;

@@ -18,7 +18,7 @@ class ComputerUseSettings : public QObject
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY trustedChanged)
 
 public:
-    struct Hooks
+    struct Deps
     {
         std::function<bool()> trusted;
         // Why the agent cannot work on this desktop at all (Wayland), else empty.
@@ -26,7 +26,7 @@ public:
         std::function<QMap<QString, QString>(const QString &language)> fillLabels;
     };
 
-    explicit ComputerUseSettings(Hooks hooks, QObject *parent = nullptr);
+    explicit ComputerUseSettings(Deps deps, QObject *parent = nullptr);
 
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
@@ -45,7 +45,7 @@ private:
     // and makes a bus call, and nothing the start shows reads it.
     void ask() const;
 
-    Hooks m_hooks;
+    Deps m_deps;
     bool m_enabled = true;
     mutable bool m_asked = false;
     mutable bool m_trusted = false;

@@ -61,7 +61,7 @@ QString computerUseResult(const ComputerUseSession::Phase &end, int steps)
         .encodedString();
 }
 
-QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseServices &services)
+QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseToolDeps &services)
 {
     if (!computerUseEnabled())
         throw ToolError(QStringLiteral("用户在「设置 → 代办」里关闭了这个功能"));
@@ -99,7 +99,7 @@ QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, Comput
             knownNumbers << item.text;
     }
 
-    ComputerUseSession::Environment env;
+    ComputerUseSession::Deps env;
     env.driver = services.driver;
     env.llm = services.llm;
     env.vision = services.vision;
@@ -136,14 +136,14 @@ QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, Comput
     co_return computerUseResult(end, session->steps());
 }
 
-ToolList cuTools(std::function<ComputerUseServices *()> services)
+ToolList cuTools(std::function<ComputerUseToolDeps *()> services)
 {
     ToolList tools;
     tools.push_back(makeTool(
         "list_fill_fields", "查看可填入的资料", Risk::Read,
         "列出代办时可以由本机填入的资料（本人和家人的证件号码、证件上的姓名、手机号、地址）。只返回编号和脱敏预览；完整内容你看不到，也不需要。把要用的编号放进 propose_plan 的 fill。",
         objectSchema(), {}, [services](JSONObject, ToolContext) -> QCoro::Task<QString> {
-            ComputerUseServices *s = services ? services() : nullptr;
+            ComputerUseToolDeps *s = services ? services() : nullptr;
             if (!s)
                 throw ToolError(QStringLiteral("代办还没有准备好"));
             const QList<CUFillItem> items = s->fillItems ? s->fillItems(QStringLiteral("zh")) : QList<CUFillItem>();
@@ -168,7 +168,7 @@ ToolList cuTools(std::function<ComputerUseServices *()> services)
             return localizedFormat(QStringLiteral("代办：%@"), {goal.value_or(localizedText(QStringLiteral("操作其他 App")))});
         },
         [services](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
-            ComputerUseServices *s = services ? services() : nullptr;
+            ComputerUseToolDeps *s = services ? services() : nullptr;
             if (!s)
                 throw ToolError(QStringLiteral("代办还没有准备好"));
             CUPlan plan = CUPlan::parse(args);

@@ -22,7 +22,7 @@ struct CUFillItem
 };
 
 // What the main assistant's computer-use tools need of the application.
-struct ComputerUseServices
+struct ComputerUseToolDeps
 {
     std::shared_ptr<UIDriver> driver;
     std::shared_ptr<LLMClient> llm;
@@ -41,7 +41,7 @@ struct ComputerUseServices
 };
 
 // "list_fill_fields" and "propose_plan"; `services` gives nothing before the application is built.
-ToolList cuTools(std::function<ComputerUseServices *()> services);
+ToolList cuTools(std::function<ComputerUseToolDeps *()> services);
 // Tools that always ask the user first, whatever policy the user set (except "never").
 const QSet<QString> &alwaysAskTools();
 // The switch "computerUse.enabled": on when absent or not a Boolean.
@@ -49,5 +49,5 @@ bool computerUseEnabled();
 void setComputerUseEnabled(bool enabled);
 QMap<QString, QString> computerUseFillLabels(const QList<CUFillItem> &items, const QString &language);
 // Runs a confirmed plan to its end; throws ToolError for the refusals.
-QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseServices &services);
+QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseToolDeps &services);
 QString computerUseResult(const ComputerUseSession::Phase &end, int steps);

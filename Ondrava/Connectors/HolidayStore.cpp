@@ -323,13 +323,13 @@ std::optional<Holidays::Table> resourceTable(const QString &path)
 
 } // namespace
 
-HolidayStore::HolidayStore(HolidayEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+HolidayStore::HolidayStore(HolidayDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
-    if (!m_env.now)
-        m_env.now = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; };
-    const auto cached = m_env.cacheFile.isEmpty() ? std::nullopt : readTable(m_env.cacheFile);
-    const auto shipped = resourceTable(m_env.resourceFile);
+    if (!m_deps.now)
+        m_deps.now = [] { return QDateTime::currentMSecsSinceEpoch() / 1000.0; };
+    const auto cached = m_deps.cacheFile.isEmpty() ? std::nullopt : readTable(m_deps.cacheFile);
+    const auto shipped = resourceTable(m_deps.resourceFile);
     if (cached && shipped)
         use(cached->version > shipped->version ? cached : shipped);
     else
@@ -345,9 +345,9 @@ void HolidayStore::use(std::optional<Holidays::Table> table)
 
 QUrl HolidayStore::endpoint() const
 {
-    if (!m_env.defaults)
+    if (!m_deps.defaults)
         return {};
-    const QUrl url = serviceEndpoint(*m_env.defaults, BaseKey, QStringLiteral("/holidays.json"));
+    const QUrl url = serviceEndpoint(*m_deps.defaults, BaseKey, QStringLiteral("/holidays.json"));
     if (url.isEmpty())
         return {};
     // Plain http only to this machine: anything on the way could rewrite the table.
@@ -361,24 +361,24 @@ QUrl HolidayStore::endpoint() const
 
 QCoro::Task<void> HolidayStore::refresh()
 {
-    if (!m_env.defaults || !m_env.http.send)
+    if (!m_deps.defaults || !m_deps.http.send)
         co_return;
     const QUrl url = endpoint();
     if (url.isEmpty())
         co_return;
-    const double now = m_env.now();
-    double last = m_env.defaults->value(QString::fromLatin1(LastCheckKey)).toDouble();
+    const double now = m_deps.now();
+    double last = m_deps.defaults->value(QString::fromLatin1(LastCheckKey)).toDouble();
     // A check stamped in the future (a clock once set wrong) would stop every later one.
     if (!std::isfinite(last) || last > now)
         last = 0;
     if (now - last <= RefreshInterval)
         co_return;
-    m_env.defaults->setValue(QString::fromLatin1(LastCheckKey), now);
+    m_deps.defaults->setValue(QString::fromLatin1(LastCheckKey), now);
 
     QPointer<HolidayStore> self(this);
     UpdateHTTP::Request request;
     request.url = url;
-    const auto response = co_await m_env.http.send(request);
+    const auto response = co_await m_deps.http.send(request);
     if (!self || !response || response->status != 200)
         co_return;
     const auto table = Holidays::decode(response->body);
@@ -391,9 +391,9 @@ void HolidayStore::apply(const Holidays::Table &table, const QByteArray &bytes)
 {
     if (m_table && !(table.version > m_table->version || table == *m_table))
         return;
-    if (!m_env.cacheFile.isEmpty()) {
-        QDir().mkpath(QFileInfo(m_env.cacheFile).absolutePath());
-        QSaveFile file(m_env.cacheFile);
+    if (!m_deps.cacheFile.isEmpty()) {
+        QDir().mkpath(QFileInfo(m_deps.cacheFile).absolutePath());
+        QSaveFile file(m_deps.cacheFile);
         if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
             file.commit();
         else

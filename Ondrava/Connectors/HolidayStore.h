@@ -96,7 +96,7 @@ std::optional<QString> cnFestival(const Day &day);
 
 } // namespace Holidays
 
-struct HolidayEnvironment
+struct HolidayDeps
 {
     // "holidays.json" in the data folder.
     QString cacheFile;
@@ -118,11 +118,11 @@ public:
     static constexpr const char *BaseKey = "holidays.base";
     static constexpr const char *LastCheckKey = "holidays.lastCheck";
 
-    explicit HolidayStore(HolidayEnvironment environment, QObject *parent = nullptr);
+    explicit HolidayStore(HolidayDeps deps, QObject *parent = nullptr);
 
     const Holidays::CNIndex &index() const { return m_index; }
     const std::optional<Holidays::Table> &table() const { return m_table; }
-    QString cacheFile() const { return m_env.cacheFile; }
+    QString cacheFile() const { return m_deps.cacheFile; }
     // The address asked, or empty while "holidays.base" is unset or unusable.
     QUrl endpoint() const;
 
@@ -138,7 +138,7 @@ signals:
 private:
     void use(std::optional<Holidays::Table> table);
 
-    HolidayEnvironment m_env;
+    HolidayDeps m_deps;
     std::optional<Holidays::Table> m_table;
     Holidays::CNIndex m_index;
 };

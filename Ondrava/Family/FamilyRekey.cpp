@@ -40,7 +40,7 @@ SyncLocalSnapshot familySnapshot(FamilySync &family)
 {
     if (!family.base())
         return {};
-    ScopedSyncSource::Config config;
+    ScopedSyncSource::Deps config;
     config.base = family.base();
     config.kind = CircleKind::family;
     config.state = &family.state();

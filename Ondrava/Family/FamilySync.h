@@ -80,7 +80,7 @@ public:
         std::function<void()> selfBind;
     };
 
-    struct Config
+    struct Deps
     {
         DataStore *store = nullptr;
         // The family state database ("family.sqlite").
@@ -107,7 +107,7 @@ public:
         Hooks hooks;
     };
 
-    explicit FamilySync(Config config, QObject *parent = nullptr);
+    explicit FamilySync(Deps deps, QObject *parent = nullptr);
     ~FamilySync() override;
 
     // ---- observable state --------------------------------------------------------------

@@ -95,7 +95,7 @@ FileKind fromContent(const QString &extension, const QString &text)
 
 } // namespace FileKinds
 
-FilingCoordinator::FilingCoordinator(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+FilingCoordinator::FilingCoordinator(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 void FilingCoordinator::setDropTargeted(bool targeted)
 {
@@ -126,8 +126,8 @@ void FilingCoordinator::setWorking(const QString &working)
 
 void FilingCoordinator::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
+    if (m_deps.toast)
+        m_deps.toast(text);
 }
 
 void FilingCoordinator::file(const QList<QUrl> &urls)
@@ -141,7 +141,7 @@ void FilingCoordinator::file(const QList<QUrl> &urls)
         toast(filingText("支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"));
         return;
     }
-    m_hooks.windows->showMainWindow();
+    m_deps.windows->showMainWindow();
     // A later drop waits for the files before it, so that files are filed strictly in turn.
     m_queue << kept;
     if (!m_running)
@@ -175,8 +175,8 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
         // The store is read on the GUI thread in short slices while the worker reads the file;
         // the bytes are parsed on a worker.
         QList<ExistingExpense> existing;
-        if (m_hooks.store) {
-            QCoro::Task<QList<ExistingExpense>> entries = StatementFile::existingEntries(m_hooks.store);
+        if (m_deps.store) {
+            QCoro::Task<QList<ExistingExpense>> entries = StatementFile::existingEntries(m_deps.store);
             existing = co_await entries;
         }
         const std::optional<QByteArray> bytes = co_await reading;
@@ -230,32 +230,32 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
 
 bool FilingCoordinator::showItinerary(const QString &name, const QString &extension, const QString &text)
 {
-    return m_hooks.showItinerary && FileKinds::fromContent(extension, text) == FileKind::itinerary
-           && m_hooks.showItinerary(name, text);
+    return m_deps.showItinerary && FileKinds::fromContent(extension, text) == FileKind::itinerary
+           && m_deps.showItinerary(name, text);
 }
 
 std::shared_ptr<TextRecognizer> FilingCoordinator::recognizer() const
 {
     static const std::shared_ptr<TextRecognizer> none = std::make_shared<NullTextRecognizer>();
-    return m_hooks.recognizer ? m_hooks.recognizer : none;
+    return m_deps.recognizer ? m_deps.recognizer : none;
 }
 
 void FilingCoordinator::setDocumentDoors(std::function<std::optional<QString>(const QImage &)> saveImage,
                                          std::function<void()> showNewDocument)
 {
-    m_hooks.saveImage = std::move(saveImage);
-    m_hooks.showNewDocument = std::move(showNewDocument);
+    m_deps.saveImage = std::move(saveImage);
+    m_deps.showNewDocument = std::move(showNewDocument);
 }
 
 void FilingCoordinator::setItineraryDoor(std::function<bool(const QString &, const QString &)> showItinerary)
 {
-    m_hooks.showItinerary = std::move(showItinerary);
+    m_deps.showItinerary = std::move(showItinerary);
 }
 
 QCoro::Task<QStringList> FilingCoordinator::storeImages(QUrl url)
 {
     const QString path = url.toLocalFile();
-    auto save = m_hooks.saveImage;
+    auto save = m_deps.saveImage;
     if (!save)
         co_return QStringList();
     // Decoding, drawing pages and encoding run on a worker; only names come back.
@@ -296,11 +296,11 @@ QCoro::Task<> FilingCoordinator::openDocumentDraft(QUrl url, std::optional<QStri
     DocumentDraft draft;
     draft.images = images;
     // Not a coroutine lambda: its captures would die with the function object before the task ends.
-    if (!m_hooks.handOver)
+    if (!m_deps.handOver)
         co_return;
-    m_hooks.handOver->put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
-    if (m_hooks.showNewDocument)
-        m_hooks.showNewDocument();
+    m_deps.handOver->put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
+    if (m_deps.showNewDocument)
+        m_deps.showNewDocument();
 }
 
 QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::optional<QString> known)
@@ -319,18 +319,18 @@ QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::opt
             co_return DocumentRecognition::redirected();
     }
     DocFields fields = DocumentExtractor::extract(text);
-    const bool mayAsk = m_hooks.serviceSettings && m_hooks.preferences && m_hooks.serviceSettings->hasApiKey()
-                        && m_hooks.preferences->aiConsent()
-                        && m_hooks.askJSON && !text.isEmpty();
+    const bool mayAsk = m_deps.serviceSettings && m_deps.preferences && m_deps.serviceSettings->hasApiKey()
+                        && m_deps.preferences->aiConsent()
+                        && m_deps.askJSON && !text.isEmpty();
     if (!completeEnough(fields) && mayAsk) {
         fields = co_await enrichWithModel(fields, text);
         if (!self)
             co_return DocumentRecognition::failed();
     }
     QList<OwnerMatcher::Candidate> candidates;
-    if (m_hooks.store) {
-        const std::optional<qint64> selfId = m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
-        for (const auto &person : peopleExcludingSelf(m_hooks.store->all<Person>(), selfId))
+    if (m_deps.store) {
+        const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+        for (const auto &person : peopleExcludingSelf(m_deps.store->all<Person>(), selfId))
             candidates << OwnerMatcher::Candidate::of(*person);
     }
     co_return makeRecognition(fields, OwnerMatcher::match(fields.holder, candidates, ownNames()));
@@ -345,11 +345,11 @@ bool FilingCoordinator::completeEnough(const DocFields &fields)
 QCoro::Task<DocFields> FilingCoordinator::enrichWithModel(DocFields offline, QString text)
 {
     const SelfIdentity::Masked masked = SelfIdentity::maskNumbers(text);
-    const Day today = m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+    const Day today = m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
     std::optional<JSONObject> reply;
     try {
         QCoro::Task<std::optional<JSONObject>> asking =
-            m_hooks.askJSON(extractionPrompt(Region::current()), masked.text.left(3000));
+            m_deps.askJSON(extractionPrompt(Region::current()), masked.text.left(3000));
         reply = co_await asking;
     } catch (...) {
         // No network, a service error or a reply that is no JSON: the offline fields stand.
@@ -408,14 +408,14 @@ DocFields FilingCoordinator::mergeModelFields(const DocFields &offline, const JS
 QStringList FilingCoordinator::ownNames() const
 {
     QStringList names;
-    if (!m_hooks.store)
+    if (!m_deps.store)
         return names;
-    if (m_hooks.preferences) {
-        const auto [nickname, realName] = SelfIdentity::userName(*m_hooks.store, *m_hooks.preferences);
+    if (m_deps.preferences) {
+        const auto [nickname, realName] = SelfIdentity::userName(*m_deps.store, *m_deps.preferences);
         names << realName << nickname;
     }
-    const std::optional<qint64> selfId = m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
-    for (const auto &document : m_hooks.store->all<Document>()) {
+    const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    for (const auto &document : m_deps.store->all<Document>()) {
         const std::optional<qint64> owner = document->personId();
         if (!owner || (selfId && owner == selfId))
             names << document->holder();

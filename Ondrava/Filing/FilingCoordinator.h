@@ -53,7 +53,7 @@ class FilingCoordinator : public QObject
     Q_PROPERTY(QString sheet READ sheet NOTIFY sheetChanged)
 
 public:
-    struct Hooks
+    struct Deps
     {
         DataStore *store = nullptr;
         std::function<void(const QString &)> toast;
@@ -85,10 +85,10 @@ public:
         QByteArray data;           // "locked": the archive's bytes, unchanged
     };
 
-    explicit FilingCoordinator(Hooks hooks, QObject *parent = nullptr);
+    explicit FilingCoordinator(Deps deps, QObject *parent = nullptr);
 
     // What the coordinator was given (the container's wiring of it).
-    const Hooks &hooks() const { return m_hooks; }
+    const Deps &deps() const { return m_deps; }
 
     QString working() const { return m_working; }
     bool dropTargeted() const { return m_dropTargeted; }
@@ -139,7 +139,7 @@ private:
     void setWorking(const QString &working);
     void setSheet(std::optional<Sheet> sheet);
 
-    Hooks m_hooks;
+    Deps m_deps;
     QString m_working;
     bool m_dropTargeted = false;
     std::optional<Sheet> m_sheet;

@@ -5,22 +5,22 @@
 #include "MessageRecord.h"
 #include "MessageSearch.h"
 
-GlobalSearchModel::GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent)
-    : IncrementalListModel(parent), m_env(std::move(environment))
+GlobalSearchModel::GlobalSearchModel(GlobalSearchDeps deps, QObject *parent)
+    : IncrementalListModel(parent), m_deps(std::move(deps))
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    m_index = std::make_unique<GlobalSearchIndex>(*m_env.store);
+    m_index = std::make_unique<GlobalSearchIndex>(*m_deps.store);
     // A heavy store's records take longer than a frame to index: a keystroke never waits for them.
     m_index->buildOffThread([this] { recompute(); });
-    m_messages = new MessageSearch(*m_env.store, this);
+    m_messages = new MessageSearch(*m_deps.store, this);
     connect(m_messages, &MessageSearch::found, this, &GlobalSearchModel::recompute);
     // The first keystroke would otherwise read every record and make every key.
     m_warm.setSingleShot(true);
     connect(&m_warm, &QTimer::timeout, this,
-            [this] { m_index->warm(m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt); });
+            [this] { m_index->warm(m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt); });
     m_warm.start(WarmAfterStartMs);
-    connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+    connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
         if (models.contains(MessageRecord::staticSchema().typeName) && !m_query.trimmed().isEmpty())
             m_messages->search(m_query);
         if (!m_index->invalidate(models))
@@ -50,7 +50,7 @@ void GlobalSearchModel::recompute()
     if (m_index) {
         // Matches of another text wait for the search of this one.
         const bool current = m_messages->matchedQuery() == m_query.trimmed();
-        next = GlobalSearch::hits(m_query, *m_index, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
+        next = GlobalSearch::hits(m_query, *m_index, m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt,
                                   current ? m_messages->matches() : QList<MessageSearch::Match>());
     }
     if (next == m_hits)
@@ -97,8 +97,8 @@ void GlobalSearchModel::openAt(int row)
         return;
     const SearchHit hit = m_hits.at(row);
     emit closeRequested();
-    if (m_env.open)
-        m_env.open(hit);
+    if (m_deps.open)
+        m_deps.open(hit);
 }
 
 int GlobalSearchModel::rowCount(const QModelIndex &parent) const

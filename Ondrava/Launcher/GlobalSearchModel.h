@@ -12,7 +12,7 @@ class DataStore;
 class GlobalSearchIndex;
 class MessageSearch;
 
-struct GlobalSearchEnvironment
+struct GlobalSearchDeps
 {
     DataStore *store = nullptr;
     std::function<std::optional<qint64>()> selfPersonId;
@@ -36,7 +36,7 @@ public:
     static constexpr int WarmAfterStartMs = 3000;
     static constexpr int WarmAfterSaveMs = 300;
 
-    explicit GlobalSearchModel(GlobalSearchEnvironment environment, QObject *parent = nullptr);
+    explicit GlobalSearchModel(GlobalSearchDeps deps, QObject *parent = nullptr);
     ~GlobalSearchModel() override;
 
     QString query() const { return m_query; }
@@ -66,7 +66,7 @@ signals:
 private:
     void recompute();
 
-    GlobalSearchEnvironment m_env;
+    GlobalSearchDeps m_deps;
     std::unique_ptr<GlobalSearchIndex> m_index;
     // What was said in the conversations, searched off the GUI thread; its answer redraws.
     MessageSearch *m_messages = nullptr;

@@ -17,24 +17,24 @@ constexpr int MaxQueryLength = 200;
 
 } // namespace
 
-LauncherModel::LauncherModel(LauncherEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment)), m_grid(new LauncherTileModel(this))
+LauncherModel::LauncherModel(LauncherDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_grid(new LauncherTileModel(this))
 {
-    if (!m_env.now)
-        m_env.now = [] { return QDateTime::currentDateTimeUtc(); };
-    connect(m_env.catalog, &AppCatalog::appsChanged, this, [this] { rebuild(); });
-    connect(m_env.catalog, &AppCatalog::scanApplied, this, [this](bool complete) {
+    if (!m_deps.now)
+        m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
+    connect(m_deps.catalog, &AppCatalog::appsChanged, this, [this] { rebuild(); });
+    connect(m_deps.catalog, &AppCatalog::scanApplied, this, [this](bool complete) {
         // Only a scan that listed every folder may drop folder members as uninstalled.
-        if (!complete || m_env.catalog->apps().isEmpty())
+        if (!complete || m_deps.catalog->apps().isEmpty())
             return;
         QSet<QString> ids;
-        ids.reserve(m_env.catalog->apps().size());
-        for (const InstalledApp &app : m_env.catalog->apps())
+        ids.reserve(m_deps.catalog->apps().size());
+        for (const InstalledApp &app : m_deps.catalog->apps())
             ids.insert(app.id);
-        const auto before = m_env.folders->folders();
-        m_env.folders->prune(ids);
-        if (m_env.folders->folders() != before) {
-            m_env.folders->save();
+        const auto before = m_deps.folders->folders();
+        m_deps.folders->prune(ids);
+        if (m_deps.folders->folders() != before) {
+            m_deps.folders->save();
             foldersChanged();
         }
     });
@@ -50,12 +50,12 @@ QSize LauncherModel::panelSize(const QRect &area)
 
 bool LauncherModel::installed(const QString &appId) const
 {
-    return m_env.catalog->app(appId).has_value();
+    return m_deps.catalog->app(appId).has_value();
 }
 
 QVariantMap LauncherModel::appItem(const QString &appId) const
 {
-    const auto app = m_env.catalog->app(appId);
+    const auto app = m_deps.catalog->app(appId);
     return app ? appTile(*app).toMap() : QVariantMap();
 }
 
@@ -92,15 +92,15 @@ void LauncherModel::setQuery(const QString &query)
 void LauncherModel::rebuild(bool byKey)
 {
     QList<LauncherTile> tiles;
-    const LauncherUsage::Snapshot usage = m_env.usage->snapshot(m_env.now());
+    const LauncherUsage::Snapshot usage = m_deps.usage->snapshot(m_deps.now());
     if (!m_query.trimmed().isEmpty()) {
         // A hit inside a folder says which folder holds it.
         QHash<QString, QString> folderNames;
-        for (const LauncherFolder &folder : m_env.folders->folders()) {
+        for (const LauncherFolder &folder : m_deps.folders->folders()) {
             for (const QString &id : folder.apps)
                 folderNames.insert(id, folder.name);
         }
-        for (const InstalledApp &app : LauncherSearch::search(m_env.catalog->apps(), m_query.trimmed(), usage)) {
+        for (const InstalledApp &app : LauncherSearch::search(m_deps.catalog->apps(), m_query.trimmed(), usage)) {
             LauncherTile tile = appTile(app);
             tile.folderName = folderNames.value(app.id);
             tiles << tile;
@@ -109,7 +109,7 @@ void LauncherModel::rebuild(bool byKey)
         // Folder tiles first, by name; then the loose applications in name order.
         QSet<QString> inFolders;
         QList<QPair<QString, LauncherTile>> folderTiles;
-        for (const LauncherFolder &folder : m_env.folders->folders()) {
+        for (const LauncherFolder &folder : m_deps.folders->folders()) {
             LauncherTile tile;
             tile.kind = LauncherTile::Kind::folder;
             tile.id = folder.id;
@@ -122,10 +122,10 @@ void LauncherModel::rebuild(bool byKey)
             folderTiles.append({SearchKeys(folder.name, {}).sortKey, tile});
         }
         std::stable_sort(folderTiles.begin(), folderTiles.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        tiles.reserve(folderTiles.size() + m_env.catalog->appsByName().size());
+        tiles.reserve(folderTiles.size() + m_deps.catalog->appsByName().size());
         for (const auto &tile : folderTiles)
             tiles << tile.second;
-        for (const InstalledApp &app : m_env.catalog->appsByName()) {
+        for (const InstalledApp &app : m_deps.catalog->appsByName()) {
             if (!inFolders.contains(app.id))
                 tiles << appTile(app);
         }
@@ -150,7 +150,7 @@ void LauncherModel::rebuild(bool byKey)
 
 void LauncherModel::foldersChanged()
 {
-    if (!m_openFolder.isEmpty() && !m_env.folders->folder(m_openFolder)) {
+    if (!m_openFolder.isEmpty() && !m_deps.folders->folder(m_openFolder)) {
         m_openFolder.clear();
         setRenaming(false);
     }
@@ -168,7 +168,7 @@ void LauncherModel::setSelected(int index)
 
 int LauncherModel::appCount() const
 {
-    return int(m_env.catalog->apps().size());
+    return int(m_deps.catalog->apps().size());
 }
 
 void LauncherModel::setColumns(int columns)
@@ -292,17 +292,17 @@ void LauncherModel::activate()
 
 bool LauncherModel::launch(const QString &appId)
 {
-    const auto app = m_env.catalog->app(appId);
+    const auto app = m_deps.catalog->app(appId);
     if (!app)
         return false;
-    if (const auto error = m_env.launcher->launch(app->url.toLocalFile())) {
+    if (const auto error = m_deps.launcher->launch(app->url.toLocalFile())) {
         // Not counted and the launcher stays: the user sees why.
-        if (m_env.notify)
-            m_env.notify(QCoreApplication::translate("LauncherModel", "无法打开「%1」：%2").arg(app->name, *error));
+        if (m_deps.notify)
+            m_deps.notify(QCoreApplication::translate("LauncherModel", "无法打开「%1」：%2").arg(app->name, *error));
         return false;
     }
-    m_env.usage->record(appId, m_env.now());
-    m_env.usage->save();
+    m_deps.usage->record(appId, m_deps.now());
+    m_deps.usage->save();
     rebuild();
     emit launched(appId);
     return true;
@@ -310,14 +310,14 @@ bool LauncherModel::launch(const QString &appId)
 
 QString LauncherModel::openFolderName() const
 {
-    const auto folder = m_env.folders->folder(m_openFolder);
+    const auto folder = m_deps.folders->folder(m_openFolder);
     return folder ? folder->name : QString();
 }
 
 QVariantList LauncherModel::folderItems() const
 {
     QVariantList items;
-    if (const auto folder = m_env.folders->folder(m_openFolder)) {
+    if (const auto folder = m_deps.folders->folder(m_openFolder)) {
         for (const QString &id : folder->apps) {
             if (installed(id))
                 items << appItem(id);
@@ -328,7 +328,7 @@ QVariantList LauncherModel::folderItems() const
 
 void LauncherModel::enterFolder(const QString &folderId)
 {
-    if (!m_env.folders->folder(folderId) || m_openFolder == folderId)
+    if (!m_deps.folders->folder(folderId) || m_openFolder == folderId)
         return;
     m_openFolder = folderId;
     setRenaming(false);
@@ -356,7 +356,7 @@ void LauncherModel::newFolder(const QString &appId)
 {
     if (!installed(appId))
         return;
-    const QString key = m_env.catalog->app(appId)->keys.sortKey;
+    const QString key = m_deps.catalog->app(appId)->keys.sortKey;
     std::optional<InstalledApp> first;
     std::optional<InstalledApp> partner;
     QStringList candidates;
@@ -367,9 +367,9 @@ void LauncherModel::newFolder(const QString &appId)
             candidates << tile.id;
     }
     for (const QString &id : std::as_const(candidates)) {
-        if (id == appId || m_env.folders->folderContaining(id))
+        if (id == appId || m_deps.folders->folderContaining(id))
             continue;
-        const auto app = m_env.catalog->app(id);
+        const auto app = m_deps.catalog->app(id);
         if (!app)
             continue;
         if (!first)
@@ -392,9 +392,9 @@ void LauncherModel::newFolder(const QString &appId)
 
 QVariantList LauncherModel::folderTargets(const QString &appId) const
 {
-    const auto holder = m_env.folders->folderContaining(appId);
+    const auto holder = m_deps.folders->folderContaining(appId);
     QVariantList targets;
-    for (const LauncherFolder &folder : m_env.folders->folders()) {
+    for (const LauncherFolder &folder : m_deps.folders->folders()) {
         if (holder && holder->id == folder.id)
             continue;
         targets << QVariantMap{{QStringLiteral("id"), folder.id}, {QStringLiteral("name"), folder.name}};
@@ -404,7 +404,7 @@ QVariantList LauncherModel::folderTargets(const QString &appId) const
 
 QString LauncherModel::folderOf(const QString &appId) const
 {
-    const auto holder = m_env.folders->folderContaining(appId);
+    const auto holder = m_deps.folders->folderContaining(appId);
     return holder ? holder->id : QString();
 }
 
@@ -414,14 +414,14 @@ bool LauncherModel::dropOnTile(const QString &draggedId, const QString &targetKi
     if (!installed(draggedId) || draggedId == targetId)
         return false;
     if (targetKind == QLatin1String("folder")) {
-        if (!m_env.folders->folder(targetId))
+        if (!m_deps.folders->folder(targetId))
             return false;
         addToFolder(draggedId, targetId);
         return true;
     }
     if (targetKind != QLatin1String("app") || !installed(targetId))
         return false;
-    if (const auto holder = m_env.folders->folderContaining(targetId)) {
+    if (const auto holder = m_deps.folders->folderContaining(targetId)) {
         addToFolder(draggedId, holder->id);
         return true;
     }
@@ -430,7 +430,7 @@ bool LauncherModel::dropOnTile(const QString &draggedId, const QString &targetKi
 
 bool LauncherModel::dropOnBackdrop(const QString &appId)
 {
-    const auto folder = m_env.folders->folder(m_openFolder);
+    const auto folder = m_deps.folders->folder(m_openFolder);
     if (!folder || !folder->apps.contains(appId))
         return false;
     removeFromFolder(appId);
@@ -448,19 +448,19 @@ QString LauncherModel::createFolder(const QStringList &appIds)
         return {};
     QList<std::optional<QString>> categories;
     for (const QString &id : ids)
-        categories << m_env.catalog->app(id)->category;
-    const auto folder = m_env.folders->create(ids, LauncherFolders::defaultName(categories));
+        categories << m_deps.catalog->app(id)->category;
+    const auto folder = m_deps.folders->create(ids, LauncherFolders::defaultName(categories));
     if (!folder)
         return {};
-    m_env.folders->save();
+    m_deps.folders->save();
     foldersChanged();
     return folder->id;
 }
 
 void LauncherModel::renameFolder(const QString &folderId, const QString &name)
 {
-    m_env.folders->rename(folderId, name);
-    m_env.folders->save();
+    m_deps.folders->rename(folderId, name);
+    m_deps.folders->save();
     setRenaming(false);
     foldersChanged();
 }
@@ -469,15 +469,15 @@ void LauncherModel::addToFolder(const QString &appId, const QString &folderId)
 {
     if (!installed(appId))
         return;
-    m_env.folders->add(appId, folderId);
-    m_env.folders->save();
+    m_deps.folders->add(appId, folderId);
+    m_deps.folders->save();
     foldersChanged();
 }
 
 void LauncherModel::removeFromFolder(const QString &appId)
 {
-    m_env.folders->removeApp(appId);
-    m_env.folders->save();
+    m_deps.folders->removeApp(appId);
+    m_deps.folders->save();
     foldersChanged();
     clampSelection();
 }
@@ -486,8 +486,8 @@ void LauncherModel::dissolveFolder(const QString &folderId)
 {
     if (m_openFolder == folderId)
         m_openFolder.clear();
-    m_env.folders->deleteFolder(folderId);
-    m_env.folders->save();
+    m_deps.folders->deleteFolder(folderId);
+    m_deps.folders->save();
     foldersChanged();
     clampSelection();
 }
@@ -499,27 +499,27 @@ void LauncherModel::clampSelection()
 
 void LauncherModel::removeFromRecent(const QString &appId)
 {
-    m_env.usage->removeFromRecent(appId);
-    m_env.usage->save();
+    m_deps.usage->removeFromRecent(appId);
+    m_deps.usage->save();
     rebuild();
 }
 
 void LauncherModel::reveal(const QString &appId)
 {
-    if (const auto app = m_env.catalog->app(appId))
-        m_env.launcher->reveal(app->url.toLocalFile());
+    if (const auto app = m_deps.catalog->app(appId))
+        m_deps.launcher->reveal(app->url.toLocalFile());
 }
 
 bool LauncherModel::iconReady(const QString &source) const
 {
     const QString prefix = LauncherTile::iconUrl(QString());
-    return m_env.icons && source.startsWith(prefix) && m_env.icons->contains(source.mid(prefix.size()));
+    return m_deps.icons && source.startsWith(prefix) && m_deps.icons->contains(source.mid(prefix.size()));
 }
 
 void LauncherModel::prepare()
 {
-    m_env.catalog->startQuery();
-    m_env.catalog->refresh(60);
+    m_deps.catalog->startQuery();
+    m_deps.catalog->refresh(60);
     closeFolder();
     // The recent row as the launches since the last showing left it.
     if (m_query.isEmpty())

@@ -17,7 +17,7 @@ class LauncherUsage;
 struct InstalledApp;
 
 // What the launcher works over; every member but `icons` is required.
-struct LauncherEnvironment
+struct LauncherDeps
 {
     AppCatalog *catalog = nullptr;
     // The icons in memory, for showing them in the first frame; may be absent.
@@ -54,7 +54,7 @@ class LauncherModel : public QObject
 public:
     static constexpr int RecentLimit = 8;
 
-    explicit LauncherModel(LauncherEnvironment environment, QObject *parent = nullptr);
+    explicit LauncherModel(LauncherDeps deps, QObject *parent = nullptr);
 
     // The launcher's card on a screen's free area: 70 % by 72 % of it, within 760–1480 by
     // 500–1000, and never larger than the area.
@@ -141,7 +141,7 @@ private:
     int moveRowOnce(int current, bool down) const;
     void clampSelection();
 
-    LauncherEnvironment m_env;
+    LauncherDeps m_deps;
     QString m_query;
     LauncherTileModel *m_grid;
     QVariantList m_recent;

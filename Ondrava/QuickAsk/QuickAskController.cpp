@@ -30,21 +30,21 @@ bool isOwnWindow(quint64 id)
 
 } // namespace
 
-QuickAskController::QuickAskController(QuickAskEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+QuickAskController::QuickAskController(QuickAskDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
-    if (!m_env.capture)
-        m_env.capture = [] { return SelectionCapture::capture(); };
-    if (!m_env.frontmostAppName)
-        m_env.frontmostAppName = []() -> std::optional<QString> {
+    if (!m_deps.capture)
+        m_deps.capture = [] { return SelectionCapture::capture(); };
+    if (!m_deps.frontmostAppName)
+        m_deps.frontmostAppName = []() -> std::optional<QString> {
             const auto front = SelectionCapture::frontmostApp();
             if (!front || front->name.isEmpty())
                 return std::nullopt;
             return front->name;
         };
-    if (!m_env.screen)
-        m_env.screen = [] { return screenUnderMouse(); };
-    m_trusted = m_env.trusted ? m_env.trusted() : false;
+    if (!m_deps.screen)
+        m_deps.screen = [] { return screenUnderMouse(); };
+    m_trusted = m_deps.trusted ? m_deps.trusted() : false;
     m_hintDismissed = appDefaults().boolean(QString::fromLatin1(HintDismissedKey));
     // The panel follows its rows: compact without a conversation, tall with one.
     connect(this, &QuickAskController::hasConversationChanged, this, &QuickAskController::fitHeight);
@@ -154,14 +154,14 @@ bool QuickAskController::isShown() const
 
 QDateTime QuickAskController::now() const
 {
-    return m_env.now ? m_env.now() : QDateTime::currentDateTimeUtc();
+    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
 }
 
 void QuickAskController::ensureChat()
 {
-    if (m_vm || !m_env.makeChat)
+    if (m_vm || !m_deps.makeChat)
         return;
-    m_vm = m_env.makeChat(nullptr);
+    m_vm = m_deps.makeChat(nullptr);
     if (!m_vm)
         return;
     auto changed = [this] { emit hasConversationChanged(); };
@@ -186,7 +186,7 @@ void QuickAskController::toggle()
 
 QCoro::Task<void> QuickAskController::show(std::optional<QString> text, std::optional<QString> appName)
 {
-    if (!m_env.makeChat)
+    if (!m_deps.makeChat)
         co_return;
     ensureChat();
     if (!m_vm)
@@ -195,13 +195,13 @@ QCoro::Task<void> QuickAskController::show(std::optional<QString> text, std::opt
     QPointer<QuickAskController> self = this;
     if (m_lastUsed.isValid() && m_lastUsed.secsTo(now()) > ConversationIdleSeconds && !m_vm->busy())
         m_vm->newConversation();
-    setTrusted(m_env.trusted ? m_env.trusted() : false);
+    setTrusted(m_deps.trusted ? m_deps.trusted() : false);
     setIncludeSelection(true);
     setInput(QString());
 
     // The window in front before the panel shows gets the keyboard back when it hides.
-    if (m_env.activation && (!m_panel || !m_panel->isVisible() || m_hiding)) {
-        const auto front = m_env.activation->activeWindow();
+    if (m_deps.activation && (!m_panel || !m_panel->isVisible() || m_hiding)) {
+        const auto front = m_deps.activation->activeWindow();
         if (!front)
             m_previousWindow.reset();
         else if (front->pid != QCoreApplication::applicationPid() && !isOwnWindow(front->window))
@@ -212,7 +212,7 @@ QCoro::Task<void> QuickAskController::show(std::optional<QString> text, std::opt
     if (m_resize)
         m_resize->stop();
     const int height = hasConversation() ? ConversationHeight : compactHeight();
-    if (QScreen *screen = m_env.screen()) {
+    if (QScreen *screen = m_deps.screen()) {
         const QRect area = screen->availableGeometry();
         const int x = area.x() + area.width() / 2 - Width / 2;
         const int top = area.y() + qRound(area.height() * 0.2);
@@ -232,9 +232,9 @@ QCoro::Task<void> QuickAskController::show(std::optional<QString> text, std::opt
     if (!text) {
         setCapturing(true);
         SelectionCapture::Result front;
-        front.appName = m_env.frontmostAppName();
+        front.appName = m_deps.frontmostAppName();
         setContext(front);
-        const SelectionCapture::Result captured = co_await m_env.capture();
+        const SelectionCapture::Result captured = co_await m_deps.capture();
         if (!self || opening != m_opening)
             co_return;
         setContext(captured);
@@ -326,8 +326,8 @@ void QuickAskController::hide()
         if (self)
             self->m_hiding = false;
     });
-    if (m_previousWindow && m_env.activation && m_env.activation->windowExists(*m_previousWindow))
-        m_env.activation->activate(*m_previousWindow);
+    if (m_previousWindow && m_deps.activation && m_deps.activation->windowExists(*m_previousWindow))
+        m_deps.activation->activate(*m_previousWindow);
 }
 
 void QuickAskController::fitHeight()
@@ -349,7 +349,7 @@ void QuickAskController::submit()
     if (!m_vm)
         return;
     const std::optional<QString> selection = m_includeSelection ? m_context.text : std::nullopt;
-    const QString language = m_env.language ? m_env.language() : QStringLiteral("zh");
+    const QString language = m_deps.language ? m_deps.language() : QStringLiteral("zh");
     const QString message = QuickAskPrompt::compose(m_input, selection, m_context.appName, language);
     if (message.isEmpty())
         return;
@@ -362,12 +362,12 @@ void QuickAskController::submit()
 
 void QuickAskController::continueInMainWindow()
 {
-    if (!m_vm || !m_env.continueInMain)
+    if (!m_vm || !m_deps.continueInMain)
         return;
     const std::optional<qint64> conversation = m_vm->conversationId();
     hide();
-    m_env.windows->showMainWindow();
-    m_env.continueInMain(conversation);
+    m_deps.windows->showMainWindow();
+    m_deps.continueInMain(conversation);
     // The main window holds the conversation now; quick ask starts afresh (a reply still
     // running here stops, the main window's chat shows what was stored).
     m_vm->newConversation();
@@ -384,24 +384,24 @@ void QuickAskController::newConversation()
 void QuickAskController::openModelSettings()
 {
     hide();
-    m_env.windows->showMainWindow();
-    if (m_env.openModelSettings)
-        m_env.openModelSettings();
+    m_deps.windows->showMainWindow();
+    if (m_deps.openModelSettings)
+        m_deps.openModelSettings();
 }
 
 void QuickAskController::openPermissions()
 {
     hide();
-    if (m_env.openPermissions)
-        m_env.openPermissions();
+    if (m_deps.openPermissions)
+        m_deps.openPermissions();
 }
 
 void QuickAskController::navigate(const QString &route, const QVariant &id)
 {
     hide();
-    m_env.windows->showMainWindow();
-    if (m_env.navigate)
-        m_env.navigate(route, id);
+    m_deps.windows->showMainWindow();
+    if (m_deps.navigate)
+        m_deps.navigate(route, id);
 }
 
 QVariantMap QuickAskController::parsePrompt(const QString &message) const

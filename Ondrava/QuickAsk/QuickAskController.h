@@ -22,7 +22,7 @@ class QScreen;
 class WindowActivation;
 
 // What the application hands quick ask: its chat model's maker and the ways into the main window.
-struct QuickAskEnvironment
+struct QuickAskDeps
 {
     // Builds the panel's own chat model (the main chat's consent and secret checks); called once.
     std::function<ChatViewModel *(QObject *parent)> makeChat;
@@ -72,7 +72,7 @@ public:
     static constexpr qint64 RefocusWindowMs = 500;
     static constexpr const char *HintDismissedKey = "quickask.hintDismissed";
 
-    explicit QuickAskController(QuickAskEnvironment environment, QObject *parent = nullptr);
+    explicit QuickAskController(QuickAskDeps deps, QObject *parent = nullptr);
     ~QuickAskController() override;
 
 
@@ -140,7 +140,7 @@ private:
     void takeKeyboard();
     QDateTime now() const;
 
-    QuickAskEnvironment m_env;
+    QuickAskDeps m_deps;
     QPointer<ChatViewModel> m_vm;
     QString m_input;
     SelectionCapture::Result m_context;

@@ -18,9 +18,9 @@
 
 namespace {
 
-ToolPanelEnvironment &environment()
+ToolPanelDeps &deps()
 {
-    static ToolPanelEnvironment env;
+    static ToolPanelDeps env;
     return env;
 }
 
@@ -103,9 +103,9 @@ ToolPanelController *ToolPanelController::byId(const QString &id)
     return nullptr;
 }
 
-void ToolPanelController::setEnvironment(ToolPanelEnvironment env)
+void ToolPanelController::setEnvironment(ToolPanelDeps env)
 {
-    environment() = std::move(env);
+    deps() = std::move(env);
 }
 
 void ToolPanelController::setEscapeHandler(const QString &id, std::function<bool()> handler)
@@ -147,7 +147,7 @@ void ToolPanelController::showDim(const QRect &screen)
     markAsPanelWindow(m_dim);
     m_dimFade->fadeIn(180);
     markAsPanelWindow(m_dim);
-    WindowActivation *activation = environment().activation;
+    WindowActivation *activation = deps().activation;
     m_desktop = activation ? activation->currentDesktop() : std::nullopt;
     if (m_desktop)
         m_desktopWatch->start();
@@ -166,7 +166,7 @@ void ToolPanelController::hideDim()
 
 void ToolPanelController::checkDesktop()
 {
-    WindowActivation *activation = environment().activation;
+    WindowActivation *activation = deps().activation;
     const auto desktop = activation ? activation->currentDesktop() : std::nullopt;
     if (desktop && m_desktop && *desktop != *m_desktop)
         close(false);
@@ -241,7 +241,7 @@ void ToolPanelController::show()
             other->fadeOutWithoutHandBack();
     }
 
-    if (WindowActivation *activation = environment().activation) {
+    if (WindowActivation *activation = deps().activation) {
         const auto front = activation->activeWindow();
         if (!front)
             m_previousWindow.reset();
@@ -287,7 +287,7 @@ void ToolPanelController::close(bool restoreFocus)
     emit visibleChanged();
     if (!restoreFocus || !m_previousWindow)
         return;
-    const ToolPanelEnvironment &env = environment();
+    const ToolPanelDeps &env = deps();
     // A panel that never took the activation on the original desktop leaves the application
     // in front where it was; an activating one only when no main window of this program shows.
     const bool mainWindowShown = env.hasVisibleMainWindow ? env.hasVisibleMainWindow() : anyOrdinaryWindowVisible();

@@ -17,7 +17,7 @@ class QTimer;
 class WindowActivation;
 
 // What the application hands the tool panels once its services exist.
-struct ToolPanelEnvironment
+struct ToolPanelDeps
 {
     WindowActivation *activation = nullptr;
     // A visible window of this program that is not a panel; by default any ordinary window.
@@ -62,7 +62,7 @@ public:
     // outlive the application object, which only drops their views.
     static const QList<ToolPanelController *> &all();
     static ToolPanelController *byId(const QString &id);
-    static void setEnvironment(ToolPanelEnvironment environment);
+    static void setEnvironment(ToolPanelDeps deps);
     // A view's own use of Escape while it is on screen (true: it used the key); none removes it.
     static void setEscapeHandler(const QString &id, std::function<bool()> handler);
 

@@ -43,28 +43,28 @@ QString kcal(qint64 value)
 
 } // namespace
 
-DietScreenModel::DietScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent)
+DietScreenModel::DietScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent)
 {
     watch({Meal::staticSchema().typeName, ProfileEntry::staticSchema().typeName,
            HealthRecord::staticSchema().typeName});
-    m_add.assistants = m_env.assistants;
-    m_add.hasApiKey = m_env.hasApiKey;
-    m_add.aiConsent = m_env.aiConsent;
-    ServiceSettings *settings = m_env.settings;
+    m_add.assistants = m_deps.assistants;
+    m_add.hasApiKey = m_deps.hasApiKey;
+    m_add.aiConsent = m_deps.aiConsent;
+    ServiceSettings *settings = m_deps.settings;
     if (settings) {
         m_add.visionSupported = [settings] { return settings->visionSupported(); };
         m_add.setVisionSupported = [settings](bool value) { settings->setVisionSupported(value); };
     }
-    m_add.toast = m_env.toast;
-    m_add.clock = m_env.now;
+    m_add.toast = m_deps.toast;
+    m_add.clock = m_deps.now;
     m_add.onSave = [this](std::shared_ptr<Meal> meal) {
-        if (!m_env.store)
+        if (!m_deps.store)
             return;
-        m_env.store->context().insert(meal);
+        m_deps.store->context().insert(meal);
         if (!save()) {
             // The sheet stays open with what was typed; the record is taken back.
-            m_env.store->context().remove(meal);
+            m_deps.store->context().remove(meal);
             return;
         }
         setAdding(false);
@@ -123,7 +123,7 @@ void DietScreenModel::loadRecords()
     m_target.reset();
     m_auto.reset();
     m_storedTarget.clear();
-    if (!m_env.store) {
+    if (!m_deps.store) {
         m_todayMeals.setRows({});
         m_recentDays.setRows({});
         emit changed();
@@ -131,8 +131,8 @@ void DietScreenModel::loadRecords()
     }
     const Day day = today();
     const qint64 todayNumber = day.dayNumber();
-    const QHash<QString, QString> profile = m_env.store->profileValues();
-    const auto weights = m_env.store->fetch<HealthRecord>(
+    const QHash<QString, QString> profile = m_deps.store->profileValues();
+    const auto weights = m_deps.store->fetch<HealthRecord>(
         FetchDescriptor{HealthRecord::q(HealthRecord::f_kind) == QStringLiteral("weight"),
                         {HealthRecord::q(HealthRecord::f_at).descending()}, 1, 0});
     m_auto = autoTarget(profile, weights, day);
@@ -143,7 +143,7 @@ void DietScreenModel::loadRecords()
         m_target = m_auto;
 
     // Today and the seven days before, newest first; later days appear nowhere.
-    const auto meals = m_env.store->fetch<Meal>(FetchDescriptor{
+    const auto meals = m_deps.store->fetch<Meal>(FetchDescriptor{
         Meal::q(Meal::f_date) >= todayNumber - 7 && Meal::q(Meal::f_date) <= todayNumber,
         {Meal::q(Meal::f_at).descending()}, std::nullopt, 0});
     struct DaySum
@@ -234,13 +234,13 @@ void DietScreenModel::setEditingTarget(bool editing)
 
 void DietScreenModel::storeTarget(const QString &value)
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    const auto entry = m_env.store->setProfile(QStringLiteral("calorie_target"), value);
+    const auto entry = m_deps.store->setProfile(QStringLiteral("calorie_target"), value);
     if (!save()) {
         // The sheet stays with what was typed; the entry is as stored, so no later save of
         // anything else writes the target the user was told did not save.
-        m_env.store->context().rollback(entry);
+        m_deps.store->context().rollback(entry);
         return;
     }
     setEditingTarget(false);
@@ -248,23 +248,23 @@ void DietScreenModel::storeTarget(const QString &value)
 
 void DietScreenModel::deleteMeal(qint64 id)
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    const auto meal = m_env.store->first<Meal>(Meal::q(Meal::f_id) == id);
+    const auto meal = m_deps.store->first<Meal>(Meal::q(Meal::f_id) == id);
     if (!meal)
         return;
     const auto image = meal->imagePath();
-    m_env.store->context().remove(meal);
+    m_deps.store->context().remove(meal);
     if (!save())
         return;
     // After the deletion is stored, and only when no other record names the photo.
     if (image)
-        DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), {*image});
+        DataToolsSupport::removeUnusedImages(*m_deps.store, LocalImage::directory(), {*image});
 }
 
 void DietScreenModel::askAdvice()
 {
-    if (m_env.navigator)
-        m_env.navigator->openChat(
+    if (m_deps.navigator)
+        m_deps.navigator->openChat(
             recordText("看看我今天和最近几天的饮食，结合我的健康档案给点建议，顺便推荐一下下一餐吃什么。"));
 }

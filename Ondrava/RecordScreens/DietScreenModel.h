@@ -35,7 +35,7 @@ class DietScreenModel : public RecordScreenModel
     Q_PROPERTY(CalorieTargetSheetModel *targetSheet READ targetSheet CONSTANT)
 
 public:
-    explicit DietScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit DietScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     // The estimate from height, latest weight, birth year and sex; 2000 when something is
     // missing; none when the numbers give no whole target (a height of 1e308).

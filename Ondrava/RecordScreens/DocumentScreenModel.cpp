@@ -54,8 +54,8 @@ QString blankTrimmed(const QString &text)
 
 } // namespace
 
-DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 id, qint64 ownerId, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_id(id), m_presetOwner(ownerId), m_gate(m_env.preferences, m_env.owner, m_env.ownerVerification)
+DocumentScreenModel::DocumentScreenModel(RecordDeps deps, qint64 id, qint64 ownerId, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent), m_id(id), m_presetOwner(ownerId), m_gate(m_deps.preferences, m_deps.owner, m_deps.ownerVerification)
 {
     const auto types = DocTypes::forRegion(Region::current());
     m_type = types.isEmpty() ? QStringLiteral("other") : types.first().key;
@@ -68,16 +68,16 @@ DocumentScreenModel::DocumentScreenModel(RecordEnvironment environment, qint64 i
 
 void DocumentScreenModel::loadRecords()
 {
-    m_everyone = m_env.store ? m_env.store->all<Person>(std::nullopt, {Person::q(Person::f_name).ascending()})
+    m_everyone = m_deps.store ? m_deps.store->all<Person>(std::nullopt, {Person::q(Person::f_name).ascending()})
                              : QList<std::shared_ptr<Person>>();
     emit edited();
 }
 
 std::shared_ptr<Document> DocumentScreenModel::stored() const
 {
-    if (m_id == 0 || !m_env.store)
+    if (m_id == 0 || !m_deps.store)
         return nullptr;
-    return m_env.store->document(m_id);
+    return m_deps.store->document(m_id);
 }
 
 QList<std::shared_ptr<Person>> DocumentScreenModel::otherPeople() const
@@ -97,7 +97,7 @@ std::shared_ptr<Person> DocumentScreenModel::ownerPerson() const
 
 void DocumentScreenModel::load()
 {
-    m_canScan = m_env.scanPicks && !m_env.scanPicks().isEmpty();
+    m_canScan = m_deps.scanPicks && !m_deps.scanPicks().isEmpty();
     emit scanChanged();
     if (m_loaded)
         return;
@@ -119,7 +119,7 @@ void DocumentScreenModel::load()
         emit photosChanged();
         return;
     }
-    if (const auto draft = m_env.documentHandOver ? m_env.documentHandOver->takeDraft() : std::nullopt) {
+    if (const auto draft = m_deps.documentHandOver ? m_deps.documentHandOver->takeDraft() : std::nullopt) {
         if (draft->type && catalogued(*draft->type))
             m_type = *draft->type;
         m_number = draft->number;
@@ -131,7 +131,7 @@ void DocumentScreenModel::load()
         m_owner = draft->ownerId.value_or(m_presetOwner);
         emit edited();
         emit photosChanged();
-        if (auto recognition = m_env.documentHandOver->takeRecognition())
+        if (auto recognition = m_deps.documentHandOver->takeRecognition())
             runPendingRecognition(std::move(recognition));
         return;
     }
@@ -335,7 +335,7 @@ bool DocumentScreenModel::showNumber() const
 
 bool DocumentScreenModel::numberConcealed() const
 {
-    const bool verified = m_numberShown || (m_env.ownerVerification && m_env.ownerVerification->verified);
+    const bool verified = m_numberShown || (m_deps.ownerVerification && m_deps.ownerVerification->verified);
     return !verified && !m_storedNumber.isEmpty();
 }
 
@@ -403,7 +403,7 @@ bool DocumentScreenModel::showRenewal() const
 
 void DocumentScreenModel::save()
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
     const QString trimmedName = m_name.trimmed();
     if (m_type == QLatin1String("other") && trimmedName.isEmpty()) {
@@ -418,7 +418,7 @@ void DocumentScreenModel::save()
                                               std::nullopt, std::nullopt, QString(), std::nullopt, at, at,
                                               std::nullopt);
         document->setUid(newUid(quint64(at.toMSecsSinceEpoch())));
-        m_env.store->context().insert(document);
+        m_deps.store->context().insert(document);
     }
     const auto prevExpiry = document->expiryDay();
     const QString prevNumber = document->number();
@@ -453,17 +453,17 @@ void DocumentScreenModel::save()
     document->setUpdatedAt(at);
     const std::optional<qint64> newPersonId = m_owner != 0 ? std::optional<qint64>(m_owner) : selfPersonId();
     if (newPersonId != document->personId()) {
-        if (m_env.dropPendingOwnerLink)
-            m_env.dropPendingOwnerLink(document->uid());
+        if (m_deps.dropPendingOwnerLink)
+            m_deps.dropPendingOwnerLink(document->uid());
         document->setPersonId(newPersonId);
     }
     if (created && blankTrimmed(document->holder()).isEmpty())
-        document->setHolder(defaultHolderName(*m_env.store, m_owner != 0 ? std::optional<qint64>(m_owner) : std::nullopt,
+        document->setHolder(defaultHolderName(*m_deps.store, m_owner != 0 ? std::optional<qint64>(m_owner) : std::nullopt,
                                               m_owner == 0));
     if (!RecordScreenModel::save()) {
         // The form stays for another try; a new record is taken back so it is not stored twice.
         if (created)
-            m_env.store->context().remove(document);
+            m_deps.store->context().remove(document);
         return;
     }
     toast(recordText("已保存"));
@@ -472,14 +472,14 @@ void DocumentScreenModel::save()
 
 void DocumentScreenModel::remove()
 {
-    if (m_env.store) {
+    if (m_deps.store) {
         if (const auto document = stored()) {
             const QStringList images = document->imageNames();
-            m_env.store->context().remove(document);
+            m_deps.store->context().remove(document);
             if (!RecordScreenModel::save())
                 return;
             // Only after the deletion is stored, and only files no record names any more.
-            DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), images);
+            DataToolsSupport::removeUnusedImages(*m_deps.store, LocalImage::directory(), images);
         }
     }
     close();
@@ -504,8 +504,8 @@ QString DocumentScreenModel::renewalPrompt(const Day &expiry) const
 
 void DocumentScreenModel::askRenewal()
 {
-    if (m_expiry && m_env.navigator)
-        m_env.navigator->openChat(renewalPrompt(*m_expiry));
+    if (m_expiry && m_deps.navigator)
+        m_deps.navigator->openChat(renewalPrompt(*m_expiry));
 }
 
 void DocumentScreenModel::addPhoto(const QString &name)
@@ -562,14 +562,14 @@ void DocumentScreenModel::setScanning(bool scanning, bool failed)
 void DocumentScreenModel::recognize(const QString &name, bool first)
 {
     m_scanFailed = false;
-    const QList<ScanRoute::Pick> picks = m_env.scanPicks ? m_env.scanPicks() : QList<ScanRoute::Pick>();
+    const QList<ScanRoute::Pick> picks = m_deps.scanPicks ? m_deps.scanPicks() : QList<ScanRoute::Pick>();
     m_canScan = !picks.isEmpty();
-    if (picks.isEmpty() || !m_env.scanClient || !m_env.assistants) {
+    if (picks.isEmpty() || !m_deps.scanClient || !m_deps.assistants) {
         m_scanFailed = true;
         emit scanChanged();
         return;
     }
-    if (!(m_env.aiConsent && m_env.aiConsent())) {
+    if (!(m_deps.aiConsent && m_deps.aiConsent())) {
         if (!m_waitingConsent.contains(name))
             m_waitingConsent << name;
         emit scanChanged();
@@ -599,9 +599,9 @@ void DocumentScreenModel::recognize(const QString &name, bool first)
 QCoro::Task<void> DocumentScreenModel::runScan(QString image, QList<ScanRoute::Pick> picks, bool first)
 {
     QPointer<DocumentScreenModel> self(this);
-    Assistants *assistants = m_env.assistants;
-    const auto clientFor = m_env.scanClient;
-    const auto markNoImages = m_env.markNoImages;
+    Assistants *assistants = m_deps.assistants;
+    const auto clientFor = m_deps.scanClient;
+    const auto markNoImages = m_deps.markNoImages;
     for (int i = 0; i < picks.size(); ++i) {
         std::optional<Assistants::Scan> scan;
         try {
@@ -659,8 +659,8 @@ void DocumentScreenModel::applyScan(const Assistants::Scan &scan, bool first)
 
 void DocumentScreenModel::acceptConsent()
 {
-    if (m_env.setAiConsent)
-        m_env.setAiConsent(true);
+    if (m_deps.setAiConsent)
+        m_deps.setAiConsent(true);
     const QStringList pending = std::exchange(m_waitingConsent, {});
     emit scanChanged();
     for (const QString &name : pending)
@@ -726,6 +726,6 @@ QCoro::Task<void> DocumentScreenModel::runPendingRecognition(DocumentHandOver::R
 
 void DocumentScreenModel::close()
 {
-    if (m_env.navigator)
-        m_env.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

@@ -61,7 +61,7 @@ class DocumentScreenModel : public RecordScreenModel
 
 public:
     // `ownerId` presets the owner of a new document (0: the user).
-    DocumentScreenModel(RecordEnvironment environment, qint64 id, qint64 ownerId, QObject *parent = nullptr);
+    DocumentScreenModel(RecordDeps deps, qint64 id, qint64 ownerId, QObject *parent = nullptr);
 
     QVariant ownerValue() const { return m_owner; }
     void setOwnerValue(const QVariant &owner);

@@ -25,22 +25,22 @@ QString isoDay(const Day &day)
 
 } // namespace
 
-FinanceScreenModel::FinanceScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent)
+FinanceScreenModel::FinanceScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent)
 {
     watch({ExpenseRecord::staticSchema().typeName, PlanRecord::staticSchema().typeName,
            PlanEntryRecord::staticSchema().typeName});
     m_add.clock = [this] { return now(); };
     m_add.onSave = [this](const std::shared_ptr<ExpenseRecord> &record) { add(record); };
     m_budget.onSave = [this](double value) { storeBudget(value); };
-    if (m_env.preferences)
-        connect(m_env.preferences, &UserPreferences::monthlyBudgetChanged, this, &FinanceScreenModel::reload);
+    if (m_deps.preferences)
+        connect(m_deps.preferences, &UserPreferences::monthlyBudgetChanged, this, &FinanceScreenModel::reload);
     reload();
 }
 
 double FinanceScreenModel::budget() const
 {
-    return m_env.preferences ? m_env.preferences->monthlyBudget() : 0;
+    return m_deps.preferences ? m_deps.preferences->monthlyBudget() : 0;
 }
 
 void FinanceScreenModel::loadRecords()
@@ -51,18 +51,18 @@ void FinanceScreenModel::loadRecords()
     QVariantList ledger;
 
     MonthSummary summary;
-    if (m_env.store) {
+    if (m_deps.store) {
         // The month is a range of day numbers; only its records are read for the summary.
         const qint64 first = Day::make(day.year, day.month, 1)->dayNumber();
         const qint64 last = first + day.daysInMonth() - 1;
         QList<Expense> expenses;
-        for (const auto &record : m_env.store->fetch<ExpenseRecord>(FetchDescriptor{
+        for (const auto &record : m_deps.store->fetch<ExpenseRecord>(FetchDescriptor{
                  ExpenseRecord::q(ExpenseRecord::f_date) >= first && ExpenseRecord::q(ExpenseRecord::f_date) <= last,
                  {}, std::nullopt, 0}))
             expenses.append(Expense{record->amount(), record->category(), record->day()});
         summary = Expense::monthSummary(expenses, day.year, day.month);
 
-        const auto rows = m_env.store->fetch<ExpenseRecord>(FetchDescriptor{
+        const auto rows = m_deps.store->fetch<ExpenseRecord>(FetchDescriptor{
             std::nullopt,
             {ExpenseRecord::q(ExpenseRecord::f_date).descending(), ExpenseRecord::q(ExpenseRecord::f_id).descending()},
             ledgerLimit, 0});
@@ -115,7 +115,7 @@ void FinanceScreenModel::loadRecords()
         m_level = QStringLiteral("accent");
         m_budgetLine.clear();
     }
-    m_repaymentsLine = m_env.repaymentsLine ? m_env.repaymentsLine(day).value_or(QString()) : QString();
+    m_repaymentsLine = m_deps.repaymentsLine ? m_deps.repaymentsLine(day).value_or(QString()) : QString();
     m_ledger.setRows(ledger);
     emit summaryChanged();
 }
@@ -142,12 +142,12 @@ void FinanceScreenModel::setBudgetSheet(bool shown)
 
 void FinanceScreenModel::add(const std::shared_ptr<ExpenseRecord> &record)
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    m_env.store->context().insert(record);
+    m_deps.store->context().insert(record);
     if (!save()) {
         // The sheet stays open with what was typed; nothing half-written stays behind.
-        m_env.store->context().remove(record);
+        m_deps.store->context().remove(record);
         return;
     }
     setAdding(false);
@@ -155,29 +155,29 @@ void FinanceScreenModel::add(const std::shared_ptr<ExpenseRecord> &record)
 
 void FinanceScreenModel::storeBudget(double value)
 {
-    if (m_env.preferences)
-        m_env.preferences->setMonthlyBudget(value);
+    if (m_deps.preferences)
+        m_deps.preferences->setMonthlyBudget(value);
     setBudgetSheet(false);
     reload();
 }
 
 void FinanceScreenModel::askForAdvice()
 {
-    if (m_env.navigator)
-        m_env.navigator->openChat(
+    if (m_deps.navigator)
+        m_deps.navigator->openChat(
             recordText("结合我的收支情况、预算和档案，分析这个月的消费结构，给我 3 条具体的省钱或理财建议；如果和个税专项附加扣除有关也提醒我。"));
 }
 
 void FinanceScreenModel::openRepayments()
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::make(Route::Case::repayments));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::make(Route::Case::repayments));
 }
 
 void FinanceScreenModel::select(qint64 id)
 {
     const auto record =
-        m_env.store ? m_env.store->first<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_id) == id) : nullptr;
+        m_deps.store ? m_deps.store->first<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_id) == id) : nullptr;
     m_selected = record ? id : 0;
     m_selectedTitle = record ? recordText("%1 · %2 · %3")
                                    .arg(categoryText(record->category()), isoDay(record->day()),
@@ -195,9 +195,9 @@ void FinanceScreenModel::cancelDelete()
 
 void FinanceScreenModel::deleteSelected()
 {
-    if (m_selected != 0 && m_env.store) {
-        if (const auto record = m_env.store->first<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_id) == m_selected)) {
-            m_env.store->context().remove(record);
+    if (m_selected != 0 && m_deps.store) {
+        if (const auto record = m_deps.store->first<ExpenseRecord>(ExpenseRecord::q(ExpenseRecord::f_id) == m_selected)) {
+            m_deps.store->context().remove(record);
             save();
         }
     }

@@ -40,7 +40,7 @@ class FinanceScreenModel : public RecordScreenModel
 public:
     static constexpr int ledgerLimit = 100;
 
-    explicit FinanceScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit FinanceScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QString monthName() const { return m_monthName; }
     QString spentText() const { return m_spentText; }

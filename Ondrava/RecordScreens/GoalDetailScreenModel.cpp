@@ -8,8 +8,8 @@
 
 #include <QVariantMap>
 
-GoalDetailScreenModel::GoalDetailScreenModel(RecordEnvironment environment, qint64 id, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_id(id)
+GoalDetailScreenModel::GoalDetailScreenModel(RecordDeps deps, qint64 id, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent), m_id(id)
 {
     watch({Goal::staticSchema().typeName, GoalStep::staticSchema().typeName});
     reload();
@@ -20,7 +20,7 @@ void GoalDetailScreenModel::loadRecords()
     m_steps.clear();
     m_done = 0;
     m_nextStep.reset();
-    const auto goal = m_env.store ? m_env.store->goal(m_id) : nullptr;
+    const auto goal = m_deps.store ? m_deps.store->goal(m_id) : nullptr;
     m_exists = goal != nullptr;
     if (!goal) {
         emit changed();
@@ -28,7 +28,7 @@ void GoalDetailScreenModel::loadRecords()
     }
     const QString language = currentLanguage();
     const Day day = today();
-    const auto steps = m_env.store->goalSteps(m_id);
+    const auto steps = m_deps.store->goalSteps(m_id);
     for (const auto &step : steps) {
         if (step->done())
             ++m_done;
@@ -64,10 +64,10 @@ void GoalDetailScreenModel::setConfirmDelete(bool value)
 
 void GoalDetailScreenModel::toggle(qint64 stepId)
 {
-    const auto goal = m_env.store ? m_env.store->goal(m_id) : nullptr;
+    const auto goal = m_deps.store ? m_deps.store->goal(m_id) : nullptr;
     if (!goal)
         return;
-    const auto steps = m_env.store->goalSteps(m_id);
+    const auto steps = m_deps.store->goalSteps(m_id);
     bool anyOpen = false;
     for (const auto &step : steps) {
         if (step->id() == stepId)
@@ -80,26 +80,26 @@ void GoalDetailScreenModel::toggle(qint64 stepId)
 
 void GoalDetailScreenModel::ask()
 {
-    if (!m_exists || !m_env.navigator)
+    if (!m_exists || !m_deps.navigator)
         return;
     QString prompt = recordText("我的目标「%1」进度 %2/%3。")
                          .arg(m_title, QString::number(m_done), QString::number(m_steps.size()));
     if (m_nextStep)
         prompt += recordText("下一步是「%1」。").arg(*m_nextStep);
     prompt += recordText("帮我看看现在该做什么，需要的话帮我安排日程或提醒。");
-    m_env.navigator->openChat(prompt);
+    m_deps.navigator->openChat(prompt);
 }
 
 void GoalDetailScreenModel::remove()
 {
     setConfirmDelete(false);
-    const auto goal = m_env.store ? m_env.store->goal(m_id) : nullptr;
+    const auto goal = m_deps.store ? m_deps.store->goal(m_id) : nullptr;
     if (!goal)
         return;
-    for (const auto &step : m_env.store->goalSteps(m_id))
-        m_env.store->context().remove(step);
-    m_env.store->context().remove(goal);
+    for (const auto &step : m_deps.store->goalSteps(m_id))
+        m_deps.store->context().remove(step);
+    m_deps.store->context().remove(goal);
     save();
-    if (m_env.navigator)
-        m_env.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

@@ -22,7 +22,7 @@ class GoalDetailScreenModel : public RecordScreenModel
     Q_PROPERTY(bool confirmDelete READ confirmDelete WRITE setConfirmDelete NOTIFY confirmDeleteChanged)
 
 public:
-    GoalDetailScreenModel(RecordEnvironment environment, qint64 id, QObject *parent = nullptr);
+    GoalDetailScreenModel(RecordDeps deps, qint64 id, QObject *parent = nullptr);
 
     bool exists() const { return m_exists; }
     QString title() const { return m_title; }

@@ -33,8 +33,8 @@ QString unitText(const QString &key)
 
 } // namespace
 
-HealthScreenModel::HealthScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent)
+HealthScreenModel::HealthScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent)
 {
     watch({HealthRecord::staticSchema().typeName, ProfileEntry::staticSchema().typeName});
     reload();
@@ -68,14 +68,14 @@ void HealthScreenModel::loadRecords()
     std::optional<double> weight;
     m_empty = true;
     QHash<QString, QString> profile;
-    if (m_env.store) {
-        profile = m_env.store->profileValues();
+    if (m_deps.store) {
+        profile = m_deps.store->profileValues();
         // Records of kinds outside the catalogue are listed nowhere but still count as records.
-        m_empty = m_env.store->context().count<HealthRecord>() == 0;
+        m_empty = m_deps.store->context().count<HealthRecord>() == 0;
         const QString language = currentLanguage();
         for (const auto &kind : HealthKinds::all()) {
             // Per kind: the newest records for the trend; the first of them is the latest value.
-            const auto records = m_env.store->fetch<HealthRecord>(FetchDescriptor{
+            const auto records = m_deps.store->fetch<HealthRecord>(FetchDescriptor{
                 HealthRecord::q(HealthRecord::f_kind) == kind.key, {HealthRecord::q(HealthRecord::f_at).descending()},
                 chartLimit, 0});
             if (records.isEmpty())
@@ -123,7 +123,7 @@ void HealthScreenModel::loadRecords()
 
 bool HealthScreenModel::canOpenProfile() const
 {
-    return m_env.navigator && m_env.navigator->canShow(Route::Case::profile);
+    return m_deps.navigator && m_deps.navigator->canShow(Route::Case::profile);
 }
 
 void HealthScreenModel::setAdding(bool adding)
@@ -187,7 +187,7 @@ QVariantList HealthScreenModel::kinds() const
 void HealthScreenModel::save()
 {
     const auto value = readNumber(m_v1, valueLimit);
-    if (!value || !m_env.store)
+    if (!value || !m_deps.store)
         return;
     std::optional<double> second;
     if (m_kind == QLatin1String("blood_pressure"))
@@ -196,9 +196,9 @@ void HealthScreenModel::save()
     auto record = std::make_shared<HealthRecord>(nextRecordNumber<HealthRecord>(), m_kind, *value, second,
                                                  HealthKinds::unit(m_kind), m_note, time);
     record->setUid(newUid(quint64(time.toMSecsSinceEpoch())));
-    m_env.store->context().insert(record);
+    m_deps.store->context().insert(record);
     if (!RecordScreenModel::save()) {
-        m_env.store->context().remove(record);
+        m_deps.store->context().remove(record);
         return;
     }
     m_adding = false;
@@ -210,10 +210,10 @@ void HealthScreenModel::save()
 
 void HealthScreenModel::remove(qint64 id)
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    if (const auto record = m_env.store->first<HealthRecord>(HealthRecord::q(HealthRecord::f_id) == id)) {
-        m_env.store->context().remove(record);
+    if (const auto record = m_deps.store->first<HealthRecord>(HealthRecord::q(HealthRecord::f_id) == id)) {
+        m_deps.store->context().remove(record);
         RecordScreenModel::save();
     }
 }
@@ -221,11 +221,11 @@ void HealthScreenModel::remove(qint64 id)
 void HealthScreenModel::openProfile()
 {
     if (canOpenProfile())
-        m_env.navigator->go(Route::make(Route::Case::profile));
+        m_deps.navigator->go(Route::make(Route::Case::profile));
 }
 
 void HealthScreenModel::askForReview()
 {
-    if (m_env.navigator)
-        m_env.navigator->openChat(recordText("结合我的健康档案和最近的指标，帮我评估一下现在的健康状况，给出需要注意的地方。"));
+    if (m_deps.navigator)
+        m_deps.navigator->openChat(recordText("结合我的健康档案和最近的指标，帮我评估一下现在的健康状况，给出需要注意的地方。"));
 }

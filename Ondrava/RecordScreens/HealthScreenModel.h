@@ -37,7 +37,7 @@ public:
     // Typed values are refused at or beyond this size.
     static constexpr double valueLimit = 1e7;
 
-    explicit HealthScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit HealthScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QString bmiValue() const { return m_bmiValue; }
     QString bmiLabel() const { return m_bmiLabel; }

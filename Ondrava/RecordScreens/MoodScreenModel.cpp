@@ -17,8 +17,8 @@ const char *const kBeforeNote = QT_TRANSLATE_NOOP("MoodScreenModel", "。");
 
 } // namespace
 
-MoodScreenModel::MoodScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent)
+MoodScreenModel::MoodScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent)
 {
     watch({MoodRecord::staticSchema().typeName});
     reload();
@@ -60,7 +60,7 @@ void MoodScreenModel::loadRecords()
 {
     m_series.clear();
     QVariantList diary;
-    if (!m_env.store) {
+    if (!m_deps.store) {
         m_diary.setRows(diary);
         emit recordsChanged();
         return;
@@ -69,7 +69,7 @@ void MoodScreenModel::loadRecords()
     const qint64 last = day.dayNumber();
     const qint64 first = last - (m_range - 1);
     // The window is a range of day numbers; each day weighs the same whatever its entries.
-    const auto window = m_env.store->fetch<MoodRecord>(FetchDescriptor{
+    const auto window = m_deps.store->fetch<MoodRecord>(FetchDescriptor{
         MoodRecord::q(MoodRecord::f_date) >= first && MoodRecord::q(MoodRecord::f_date) <= last, {}, std::nullopt, 0});
     QList<double> sums(m_range, 0.0);
     QList<int> counts(m_range, 0);
@@ -94,7 +94,7 @@ void MoodScreenModel::loadRecords()
                           : localizedCount(QStringLiteral("记录 %n 天 · 平均 %1 / 5"), days).arg(QString::number(total / days, 'f', 1));
 
     const QString language = currentLanguage();
-    const auto latest = m_env.store->fetch<MoodRecord>(FetchDescriptor{
+    const auto latest = m_deps.store->fetch<MoodRecord>(FetchDescriptor{
         std::nullopt, {MoodRecord::q(MoodRecord::f_date).descending(), MoodRecord::q(MoodRecord::f_id).descending()},
         diaryLimit, 0});
     for (const auto &record : latest) {
@@ -113,15 +113,15 @@ void MoodScreenModel::loadRecords()
 
 void MoodScreenModel::save()
 {
-    if (m_score < 1 || m_score > 5 || !m_env.store)
+    if (m_score < 1 || m_score > 5 || !m_deps.store)
         return;
     const QDateTime time = now();
     auto record = std::make_shared<MoodRecord>(nextRecordNumber<MoodRecord>(), m_score, m_note, Day::fromLocal(time), time);
     record->setUid(newUid(quint64(time.toMSecsSinceEpoch())));
-    m_env.store->context().insert(record);
+    m_deps.store->context().insert(record);
     if (!RecordScreenModel::save()) {
         // Keep the form so that nothing typed is lost; the record goes back out of the context.
-        m_env.store->context().remove(record);
+        m_deps.store->context().remove(record);
         return;
     }
     toast(recordText("记下了"));
@@ -146,13 +146,13 @@ void MoodScreenModel::askForReading()
 
 void MoodScreenModel::handToChat(const QString &text)
 {
-    if (m_env.navigator)
-        m_env.navigator->openChat(text);
+    if (m_deps.navigator)
+        m_deps.navigator->openChat(text);
 }
 
 void MoodScreenModel::select(qint64 id)
 {
-    const auto record = m_env.store ? m_env.store->first<MoodRecord>(MoodRecord::q(MoodRecord::f_id) == id) : nullptr;
+    const auto record = m_deps.store ? m_deps.store->first<MoodRecord>(MoodRecord::q(MoodRecord::f_id) == id) : nullptr;
     m_selected = record ? id : 0;
     m_selectedTitle = record ? record->note().left(200) : QString();
     emit selectionChanged();
@@ -167,9 +167,9 @@ void MoodScreenModel::cancelDelete()
 
 void MoodScreenModel::deleteSelected()
 {
-    if (m_selected != 0 && m_env.store) {
-        if (const auto record = m_env.store->first<MoodRecord>(MoodRecord::q(MoodRecord::f_id) == m_selected)) {
-            m_env.store->context().remove(record);
+    if (m_selected != 0 && m_deps.store) {
+        if (const auto record = m_deps.store->first<MoodRecord>(MoodRecord::q(MoodRecord::f_id) == m_selected)) {
+            m_deps.store->context().remove(record);
             RecordScreenModel::save();
         }
     }

@@ -26,7 +26,7 @@ class MoodScreenModel : public RecordScreenModel
 public:
     static constexpr int diaryLimit = 60;
 
-    explicit MoodScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit MoodScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     int score() const { return m_score; }
     void setScore(int score);

@@ -17,13 +17,13 @@
 #include <QPointer>
 #include <QVariantMap>
 
-NewGoalScreenModel::NewGoalScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent)
+NewGoalScreenModel::NewGoalScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent)
 {
-    if (m_env.settings)
-        connect(m_env.settings, &ServiceSettings::hasApiKeyChanged, this, &NewGoalScreenModel::formChanged);
-    if (m_env.preferences)
-        connect(m_env.preferences, &UserPreferences::aiConsentChanged, this, &NewGoalScreenModel::formChanged);
+    if (m_deps.settings)
+        connect(m_deps.settings, &ServiceSettings::hasApiKeyChanged, this, &NewGoalScreenModel::formChanged);
+    if (m_deps.preferences)
+        connect(m_deps.preferences, &UserPreferences::aiConsentChanged, this, &NewGoalScreenModel::formChanged);
 }
 
 void NewGoalScreenModel::setTitle(const QString &title)
@@ -85,12 +85,12 @@ QVariantList NewGoalScreenModel::steps() const
 
 bool NewGoalScreenModel::offersPlan() const
 {
-    return m_env.assistants && m_env.hasApiKey && m_env.hasApiKey() && m_env.aiConsent && m_env.aiConsent();
+    return m_deps.assistants && m_deps.hasApiKey && m_deps.hasApiKey() && m_deps.aiConsent && m_deps.aiConsent();
 }
 
 bool NewGoalScreenModel::showsStepsTitle() const
 {
-    return !m_steps.isEmpty() || !(m_env.hasApiKey && m_env.hasApiKey());
+    return !m_steps.isEmpty() || !(m_deps.hasApiKey && m_deps.hasApiKey());
 }
 
 QString NewGoalScreenModel::planText() const
@@ -112,11 +112,11 @@ void NewGoalScreenModel::plan()
 QCoro::Task<void> NewGoalScreenModel::runPlan()
 {
     QPointer<NewGoalScreenModel> self(this);
-    Assistants *assistants = m_env.assistants;
+    Assistants *assistants = m_deps.assistants;
     const Day day = today();
     QStringList background;
-    if (m_env.context) {
-        const Snapshot snapshot = m_env.context->snapshot(day);
+    if (m_deps.context) {
+        const Snapshot snapshot = m_deps.context->snapshot(day);
         background << snapshot.profile << snapshot.goals;
         if (snapshot.finance)
             background << *snapshot.finance;
@@ -168,29 +168,29 @@ void NewGoalScreenModel::removeStep(int index)
 
 void NewGoalScreenModel::create()
 {
-    if (!canCreate() || !m_env.store)
+    if (!canCreate() || !m_deps.store)
         return;
     const QDateTime time = now();
     const quint64 milliseconds = quint64(time.toMSecsSinceEpoch());
     auto goal = std::make_shared<Goal>(nextRecordNumber<Goal>(), m_title, m_why, QStringLiteral("active"), m_target, time);
     goal->setUid(newUid(milliseconds));
     QList<std::shared_ptr<PersistentRecord>> inserted{goal};
-    m_env.store->context().insert(goal);
+    m_deps.store->context().insert(goal);
     for (int i = 0; i < m_steps.size(); ++i) {
         const Step &step = m_steps.at(i);
         auto record = std::make_shared<GoalStep>(nextRecordNumber<GoalStep>(), goal->id(), i, step.title, step.detail,
                                                  step.due, false);
         record->setUid(newUid(milliseconds));
-        m_env.store->context().insert(record);
+        m_deps.store->context().insert(record);
         inserted << record;
     }
     // One save for the goal and its steps: a failure leaves no goal without its steps behind.
     if (!save()) {
         for (const auto &record : inserted)
-            m_env.store->context().remove(record);
+            m_deps.store->context().remove(record);
         return;
     }
     toast(recordText("目标已创建"));
-    if (m_env.navigator)
-        m_env.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

@@ -35,7 +35,7 @@ public:
         std::optional<Day> due;
     };
 
-    explicit NewGoalScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit NewGoalScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);

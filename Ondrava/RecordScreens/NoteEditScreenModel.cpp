@@ -6,8 +6,8 @@
 #include "RecordNumbers.h"
 #include "Uid.h"
 
-NoteEditScreenModel::NoteEditScreenModel(RecordEnvironment environment, qint64 id, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_id(id)
+NoteEditScreenModel::NoteEditScreenModel(RecordDeps deps, qint64 id, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent), m_id(id)
 {
     load();
 }
@@ -38,11 +38,11 @@ void NoteEditScreenModel::setPinned(bool pinned)
 
 void NoteEditScreenModel::load()
 {
-    if (m_loaded || !m_env.store)
+    if (m_loaded || !m_deps.store)
         return;
     m_loaded = true;
     m_noteId = m_id;
-    if (const auto note = m_env.store->first<Note>(Note::q(Note::f_id) == m_id)) {
+    if (const auto note = m_deps.store->first<Note>(Note::q(Note::f_id) == m_id)) {
         m_title = m_loadedTitle = note->title();
         m_content = m_loadedContent = note->content();
         m_pinned = m_loadedPinned = note->pinned();
@@ -53,12 +53,12 @@ void NoteEditScreenModel::load()
 
 void NoteEditScreenModel::save()
 {
-    if (!m_loaded || m_deleted || !m_env.store)
+    if (!m_loaded || m_deleted || !m_deps.store)
         return;
     if (m_title.isEmpty() && m_content.isEmpty())
         return;
     const QDateTime time = now();
-    if (const auto note = m_noteId != 0 ? m_env.store->first<Note>(Note::q(Note::f_id) == m_noteId) : nullptr) {
+    if (const auto note = m_noteId != 0 ? m_deps.store->first<Note>(Note::q(Note::f_id) == m_noteId) : nullptr) {
         bool changed = false;
         if (m_title != m_loadedTitle) {
             note->setTitle(m_title);
@@ -78,7 +78,7 @@ void NoteEditScreenModel::save()
     } else {
         auto created = std::make_shared<Note>(nextRecordNumber<Note>(), m_title, m_content, QString(), m_pinned, time, time);
         created->setUid(newUid(quint64(time.toMSecsSinceEpoch())));
-        m_env.store->context().insert(created);
+        m_deps.store->context().insert(created);
         // Leaving again updates this note instead of inserting a copy.
         m_noteId = created->id();
         emit loadedChanged();
@@ -92,14 +92,14 @@ void NoteEditScreenModel::save()
 
 void NoteEditScreenModel::remove()
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    if (const auto note = m_env.store->first<Note>(Note::q(Note::f_id) == m_noteId)) {
-        m_env.store->context().remove(note);
+    if (const auto note = m_deps.store->first<Note>(Note::q(Note::f_id) == m_noteId)) {
+        m_deps.store->context().remove(note);
         // A failed save says so; the deletion stays pending and the store retries it.
         RecordScreenModel::save();
     }
     m_deleted = true;
-    if (m_env.navigator)
-        m_env.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

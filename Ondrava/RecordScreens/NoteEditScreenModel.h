@@ -17,7 +17,7 @@ class NoteEditScreenModel : public RecordScreenModel
     Q_PROPERTY(qint64 noteId READ noteId NOTIFY loadedChanged)
 
 public:
-    NoteEditScreenModel(RecordEnvironment environment, qint64 id, QObject *parent = nullptr);
+    NoteEditScreenModel(RecordDeps deps, qint64 id, QObject *parent = nullptr);
 
     QString title() const { return m_title; }
     void setTitle(const QString &title);

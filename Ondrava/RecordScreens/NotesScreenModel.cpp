@@ -13,8 +13,8 @@
 #include <QCoro/QCoroTask>
 #include <QLocale>
 
-NotesScreenModel::NotesScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent)
+NotesScreenModel::NotesScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent)
 {
     watch({Note::staticSchema().typeName});
     reload();
@@ -49,21 +49,21 @@ const QList<SortDescriptor> &listOrder()
 void NotesScreenModel::loadRecords()
 {
     const quint64 load = ++m_load;
-    if (!m_env.store) {
+    if (!m_deps.store) {
         show({});
         return;
     }
     if (m_query.isEmpty()) {
         setSearching(false);
         // Only the rows shown (and one to know of more) are read.
-        show(m_env.store->fetch<Note>(FetchDescriptor{std::nullopt, listOrder(), shownRows() + 1, 0}));
+        show(m_deps.store->fetch<Note>(FetchDescriptor{std::nullopt, listOrder(), shownRows() + 1, 0}));
         return;
     }
     // Case-insensitive under the user's locale: folding both sides covers what SQL's ASCII rule misses.
     const QLocale locale;
     const QString needle = locale.toLower(m_query);
     const int wanted = shownRows() + 1;
-    QFuture<QList<qint64>> found = m_env.store->readOffThread([locale, needle, wanted](DataStore &reader) {
+    QFuture<QList<qint64>> found = m_deps.store->readOffThread([locale, needle, wanted](DataStore &reader) {
         QList<qint64> ids;
         reader.context().visit<Note>({Note::f_id, Note::f_title, Note::f_content},
                                      FetchDescriptor{std::nullopt, listOrder(), std::nullopt, 0}, [&](const QVariantList &row) {
@@ -94,7 +94,7 @@ void NotesScreenModel::showFound(const QList<qint64> &ids)
     for (qint64 id : ids)
         numbers << id;
     show(ids.isEmpty() ? QList<std::shared_ptr<Note>>()
-                       : m_env.store->fetch<Note>(FetchDescriptor{Note::q(Note::f_id).in(numbers), listOrder(), std::nullopt, 0}));
+                       : m_deps.store->fetch<Note>(FetchDescriptor{Note::q(Note::f_id).in(numbers), listOrder(), std::nullopt, 0}));
 }
 
 void NotesScreenModel::show(const QList<std::shared_ptr<Note>> &notes)
@@ -131,6 +131,6 @@ void NotesScreenModel::setSearching(bool searching)
 
 void NotesScreenModel::openNote(qint64 id)
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::note, id));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::note, id));
 }

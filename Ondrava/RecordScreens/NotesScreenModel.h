@@ -23,7 +23,7 @@ class NotesScreenModel : public RecordScreenModel
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
 
 public:
-    explicit NotesScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit NotesScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);

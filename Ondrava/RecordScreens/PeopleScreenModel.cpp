@@ -19,8 +19,8 @@
 
 #include <algorithm>
 
-PeopleScreenModel::PeopleScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent)
+PeopleScreenModel::PeopleScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent)
 {
     watch({Person::staticSchema().typeName, Document::staticSchema().typeName});
     reload();
@@ -29,7 +29,7 @@ PeopleScreenModel::PeopleScreenModel(RecordEnvironment environment, QObject *par
 void PeopleScreenModel::loadRecords()
 {
     QVariantList rows;
-    if (!m_env.store) {
+    if (!m_deps.store) {
         m_rows.setRows(rows);
         emit rowsChanged();
         return;
@@ -47,7 +47,7 @@ void PeopleScreenModel::loadRecords()
     QList<Listed> listed;
     // Thousands of people share few birthdays: each one's next date is worked out once.
     QHash<std::pair<qint64, int>, std::optional<qint64>> daysByBirthday;
-    m_env.store->context().visit<Person>(
+    m_deps.store->context().visit<Person>(
         {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
         FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0},
         [&](const QVariantList &row) {
@@ -88,9 +88,9 @@ void PeopleScreenModel::loadRecords()
         for (qsizetype i = 0; i < shown; ++i)
             ids << listed.at(i).id;
         for (const auto &person :
-             m_env.store->fetch<Person>(FetchDescriptor{Person::q(Person::f_id).in(ids), {}, std::nullopt, 0}))
+             m_deps.store->fetch<Person>(FetchDescriptor{Person::q(Person::f_id).in(ids), {}, std::nullopt, 0}))
             people.insert(person->id(), person);
-        for (const auto &document : m_env.store->fetch<Document>(
+        for (const auto &document : m_deps.store->fetch<Document>(
                  FetchDescriptor{Document::q(Document::f_personId).in(ids), {}, std::nullopt, 0}))
             ++documentCounts[document->personId().value_or(0)];
     }
@@ -131,8 +131,8 @@ void PeopleScreenModel::loadRecords()
 
 void PeopleScreenModel::openPerson(qint64 id)
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::person, id));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::person, id));
 }
 
 std::optional<QList<PeopleScreenModel::ContactBirthday>> PeopleScreenModel::readContactBirthdays(const QString &folder)
@@ -158,13 +158,13 @@ std::optional<QList<PeopleScreenModel::ContactBirthday>> PeopleScreenModel::read
 
 void PeopleScreenModel::importContacts()
 {
-    runImport(m_env.contactsFolder ? m_env.contactsFolder() : QString());
+    runImport(m_deps.contactsFolder ? m_deps.contactsFolder() : QString());
 }
 
 QCoro::Task<void> PeopleScreenModel::runImport(QString folder)
 {
     // The toast and the store outlive the screen; the import finishes when the screen is gone.
-    const RecordEnvironment env = m_env;
+    const RecordDeps env = m_deps;
     auto show = [env](const QString &text) {
         if (env.toast)
             env.toast(text);

@@ -18,7 +18,7 @@ class PeopleScreenModel : public RecordScreenModel
     Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
 
 public:
-    explicit PeopleScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit PeopleScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QVariantList rows() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }

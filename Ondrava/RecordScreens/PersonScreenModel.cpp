@@ -34,8 +34,8 @@ std::optional<double> heightFrom(const QString &typed)
 
 } // namespace
 
-PersonScreenModel::PersonScreenModel(RecordEnvironment environment, qint64 id, bool family, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_id(id), m_family(family)
+PersonScreenModel::PersonScreenModel(RecordDeps deps, qint64 id, bool family, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent), m_id(id), m_family(family)
 {
     m_birthday = new BirthdayDraftModel(this);
     BirthdayDraft draft;
@@ -52,9 +52,9 @@ PersonScreenModel::~PersonScreenModel()
 
 std::shared_ptr<Person> PersonScreenModel::stored() const
 {
-    if (m_id == 0 || !m_env.store)
+    if (m_id == 0 || !m_deps.store)
         return nullptr;
-    return m_env.store->person(m_id);
+    return m_deps.store->person(m_id);
 }
 
 void PersonScreenModel::loadRecords()
@@ -62,8 +62,8 @@ void PersonScreenModel::loadRecords()
     m_person = stored();
     m_docCards.clear();
     m_docCount = 0;
-    if (m_env.store && m_id != 0) {
-        const auto documents = m_env.store->all<Document>();
+    if (m_deps.store && m_id != 0) {
+        const auto documents = m_deps.store->all<Document>();
         for (const auto &document : documents)
             if (document->personId() == m_id)
                 ++m_docCount;
@@ -190,7 +190,7 @@ void PersonScreenModel::chooseRelation(const QString &option)
 
 bool PersonScreenModel::selfOffered() const
 {
-    return bool(m_env.selfBinding.bind) && bool(m_env.selfBinding.state);
+    return bool(m_deps.selfBinding.bind) && bool(m_deps.selfBinding.state);
 }
 
 void PersonScreenModel::setBindSelf(bool picked)
@@ -210,9 +210,9 @@ void PersonScreenModel::toggleSelf()
 
 QString PersonScreenModel::claimant() const
 {
-    if (m_id == 0 || !m_person || !m_env.selfBinding.state)
+    if (m_id == 0 || !m_person || !m_deps.selfBinding.state)
         return QString();
-    const auto state = m_env.selfBinding.state(*m_person);
+    const auto state = m_deps.selfBinding.state(*m_person);
     if (state.kind != SelfBindHooks::Kind::claimedByOther)
         return QString();
     return selfLabel(state.memberName, currentLanguage());
@@ -220,19 +220,19 @@ QString PersonScreenModel::claimant() const
 
 SelfBindHooks::State PersonScreenModel::bindState() const
 {
-    if (const auto person = stored(); person && m_env.selfBinding.state)
-        return m_env.selfBinding.state(*person);
+    if (const auto person = stored(); person && m_deps.selfBinding.state)
+        return m_deps.selfBinding.state(*person);
     // A person not stored yet touches the family only when it is made for it.
-    if (m_family && m_env.selfBinding.newFamilyPerson && !stored())
-        return m_env.selfBinding.newFamilyPerson();
+    if (m_family && m_deps.selfBinding.newFamilyPerson && !stored())
+        return m_deps.selfBinding.newFamilyPerson();
     return {SelfBindHooks::Kind::plain, {}};
 }
 
 QString PersonScreenModel::familyHint() const
 {
-    if (m_id != 0 || !m_family || !m_env.familyName)
+    if (m_id != 0 || !m_family || !m_deps.familyName)
         return QString();
-    return recordText("保存后放进家庭『%1』，家里每个人都能看到和修改。").arg(m_env.familyName());
+    return recordText("保存后放进家庭『%1』，家里每个人都能看到和修改。").arg(m_deps.familyName());
 }
 
 void PersonScreenModel::setConfirmSelf(bool open)
@@ -268,10 +268,10 @@ QString PersonScreenModel::bindExplanation() const
 QStringList PersonScreenModel::oldDevices() const
 {
     const auto state = bindState();
-    if (!m_env.selfBinding.needsOldDeviceCheck || !m_env.selfBinding.needsOldDeviceCheck(state)
-        || !m_env.selfBinding.outdatedDevices)
+    if (!m_deps.selfBinding.needsOldDeviceCheck || !m_deps.selfBinding.needsOldDeviceCheck(state)
+        || !m_deps.selfBinding.outdatedDevices)
         return {};
-    return m_env.selfBinding.outdatedDevices();
+    return m_deps.selfBinding.outdatedDevices();
 }
 
 bool PersonScreenModel::showDelete() const
@@ -282,8 +282,8 @@ bool PersonScreenModel::showDelete() const
 QString PersonScreenModel::deleteTitle() const
 {
     if (m_person && m_person->scope() == QLatin1String("family")) {
-        if (m_env.familyDeleteWarning)
-            return recordText("删除 %1？").arg(m_name) + m_env.familyDeleteWarning(m_name);
+        if (m_deps.familyDeleteWarning)
+            return recordText("删除 %1？").arg(m_name) + m_deps.familyDeleteWarning(m_name);
         return recordText("删除 %1？删除后，家里每个人的设备上都会删除%1和他的证件。").arg(m_name);
     }
     if (m_docCount > 0)
@@ -307,7 +307,7 @@ void PersonScreenModel::saveTapped()
 
 std::optional<QString> PersonScreenModel::save(bool bindSelf)
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return std::nullopt;
     auto person = stored();
     const bool created = !person;
@@ -318,7 +318,7 @@ std::optional<QString> PersonScreenModel::save(bool bindSelf)
                                           QString(), false, QString());
         person->setUid(newUid(quint64(at.toMSecsSinceEpoch())));
         person->setScope(m_family ? QStringLiteral("family") : QStringLiteral("personal"));
-        m_env.store->context().insert(person);
+        m_deps.store->context().insert(person);
     }
     person->setName(m_name);
     person->setRealName(m_realName.trimmed());
@@ -344,34 +344,34 @@ std::optional<QString> PersonScreenModel::save(bool bindSelf)
     if (!RecordScreenModel::save()) {
         // The form stays; the new record is taken back so a second try does not store it twice.
         if (created)
-            m_env.store->context().remove(person);
+            m_deps.store->context().remove(person);
         return std::nullopt;
     }
     if (created && m_family) {
-        if (m_env.markPeopleSeen)
-            m_env.markPeopleSeen({person->uid()});
-        if (m_env.familyChanged)
-            m_env.familyChanged();
+        if (m_deps.markPeopleSeen)
+            m_deps.markPeopleSeen({person->uid()});
+        if (m_deps.familyChanged)
+            m_deps.familyChanged();
     }
     return person->uid();
 }
 
 void PersonScreenModel::remove()
 {
-    if (!m_env.store || m_id == 0)
+    if (!m_deps.store || m_id == 0)
         return;
     const auto person = stored();
     QStringList images;
-    for (const auto &document : m_env.store->all<Document>(Document::q(Document::f_personId) == m_id)) {
+    for (const auto &document : m_deps.store->all<Document>(Document::q(Document::f_personId) == m_id)) {
         images << document->imageNames();
-        m_env.store->context().remove(document);
+        m_deps.store->context().remove(document);
     }
     if (person)
-        m_env.store->context().remove(person);
+        m_deps.store->context().remove(person);
     if (!RecordScreenModel::save())
         return;
     // Only after the deletion is stored, and only the files no other record still names.
-    DataToolsSupport::removeUnusedImages(*m_env.store, LocalImage::directory(), images);
+    DataToolsSupport::removeUnusedImages(*m_deps.store, LocalImage::directory(), images);
     close();
 }
 
@@ -385,8 +385,8 @@ QString PersonScreenModel::giftPrompt(const QString &name, const QString &relati
 
 void PersonScreenModel::giftIdeas()
 {
-    if (m_env.navigator)
-        m_env.navigator->openChat(giftPrompt(m_name, m_relation, m_note));
+    if (m_deps.navigator)
+        m_deps.navigator->openChat(giftPrompt(m_name, m_relation, m_note));
 }
 
 void PersonScreenModel::confirmBind()
@@ -395,9 +395,9 @@ void PersonScreenModel::confirmBind()
     if (m_binding || !selfOffered())
         return;
     const auto state = bindState();
-    if (m_env.selfBinding.needsOldDeviceCheck && m_env.selfBinding.needsOldDeviceCheck(state)
-        && m_env.selfBinding.oldDeviceWarning) {
-        if (const auto warning = m_env.selfBinding.oldDeviceWarning()) {
+    if (m_deps.selfBinding.needsOldDeviceCheck && m_deps.selfBinding.needsOldDeviceCheck(state)
+        && m_deps.selfBinding.oldDeviceWarning) {
+        if (const auto warning = m_deps.selfBinding.oldDeviceWarning()) {
             toast(*warning);
             return;
         }
@@ -418,7 +418,7 @@ void PersonScreenModel::confirmBind()
 QCoro::Task<void> PersonScreenModel::runBinding(QString uid)
 {
     const std::shared_ptr<bool> alive = m_alive;
-    const auto bind = m_env.selfBinding.bind;
+    const auto bind = m_deps.selfBinding.bind;
     std::optional<QString> failure;
     try {
         failure = co_await bind(uid);
@@ -434,29 +434,29 @@ QCoro::Task<void> PersonScreenModel::runBinding(QString uid)
         toast(*failure);
         co_return;
     }
-    if (m_env.familyChanged)
-        m_env.familyChanged();
+    if (m_deps.familyChanged)
+        m_deps.familyChanged();
     toast(recordText("已设为本人"));
     close();
 }
 
 void PersonScreenModel::openDocument(qint64 id)
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, id));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, id));
 }
 
 void PersonScreenModel::addDocument()
 {
-    if (!m_env.navigator)
+    if (!m_deps.navigator)
         return;
     const qint64 owner = docOwner();
-    m_env.navigator->go(owner == 0 ? Route::numbered(Route::Case::doc, 0) : Route::numbered(Route::Case::docFor, owner));
+    m_deps.navigator->go(owner == 0 ? Route::numbered(Route::Case::doc, 0) : Route::numbered(Route::Case::docFor, owner));
 }
 
 void PersonScreenModel::close()
 {
     emit closeRequested();
-    if (m_env.navigator)
-        m_env.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

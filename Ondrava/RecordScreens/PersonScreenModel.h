@@ -60,7 +60,7 @@ class PersonScreenModel : public RecordScreenModel
     Q_PROPERTY(QString deleteTitle READ deleteTitle NOTIFY edited)
 
 public:
-    PersonScreenModel(RecordEnvironment environment, qint64 id, bool family, QObject *parent = nullptr);
+    PersonScreenModel(RecordDeps deps, qint64 id, bool family, QObject *parent = nullptr);
     ~PersonScreenModel() override;
 
     QString name() const { return m_name; }

@@ -42,14 +42,14 @@ bool isUuid(const std::optional<QString> &ref)
 
 } // namespace
 
-RecordCardActions::RecordCardActions(DataStore &store, Hooks hooks)
-    : m_store(store), m_hooks(std::move(hooks))
+RecordCardActions::RecordCardActions(DataStore &store, Deps deps)
+    : m_store(store), m_deps(std::move(deps))
 {
 }
 
 Day RecordCardActions::today() const
 {
-    return Day::fromLocal(m_hooks.now());
+    return Day::fromLocal(m_deps.now());
 }
 
 ChatCard RecordCardActions::perform(const ChatCard &card)
@@ -57,7 +57,7 @@ ChatCard RecordCardActions::perform(const ChatCard &card)
     ChatCard out = card;
     const QString &type = card.type;
     if (type == u"alarm") {
-        if (card.state == u"active" && isUuid(card.ref) && m_hooks.alarmPending && !m_hooks.alarmPending(*card.ref))
+        if (card.state == u"active" && isUuid(card.ref) && m_deps.alarmPending && !m_deps.alarmPending(*card.ref))
             out.state = QStringLiteral("off");
         return out;
     }
@@ -85,7 +85,7 @@ ChatCard RecordCardActions::perform(const ChatCard &card)
             return out;
         }
         std::shared_ptr<Person> owner;
-        const auto self = m_hooks.selfId ? m_hooks.selfId() : std::nullopt;
+        const auto self = m_deps.selfId ? m_deps.selfId() : std::nullopt;
         if (document->personId() && document->personId() != self)
             owner = m_store.person(*document->personId());
         const ChatCard fresh = documentCard(*document, owner.get());
@@ -171,8 +171,8 @@ QCoro::Task<CardActionOutcome> RecordCardActions::apply(ChatCard card, CardActio
     const QString type = card.type;
     if (type == u"alarm") {
         if (action == CardAction::turnOff || action == CardAction::delete_) {
-            if (isUuid(card.ref) && m_hooks.cancelAlarm)
-                m_hooks.cancelAlarm(*card.ref);
+            if (isUuid(card.ref) && m_deps.cancelAlarm)
+                m_deps.cancelAlarm(*card.ref);
             card.state = QStringLiteral("off");
             co_return card;
         }
@@ -180,13 +180,13 @@ QCoro::Task<CardActionOutcome> RecordCardActions::apply(ChatCard card, CardActio
             const auto clock = parseClockTime(card.time);
             if (!card.time || !clock)
                 co_return text("闹钟时间无效");
-            const QDateTime now = m_hooks.now();
+            const QDateTime now = m_deps.now();
             const QDateTime at = alarmMoment(Day::parse(card.date, Day::fromLocal(now)),
                                              clock->hour * 60 + clock->minute, now);
             const QString label = card.title == QStringLiteral("闹钟") ? QString() : card.title;
-            if (m_hooks.setAlarm) {
+            if (m_deps.setAlarm) {
                 try {
-                    auto setting = m_hooks.setAlarm(at, label);
+                    auto setting = m_deps.setAlarm(at, label);
                     card.ref = co_await setting;
                 } catch (const std::exception &error) {
                     co_return QString::fromUtf8(error.what());
@@ -237,14 +237,14 @@ QCoro::Task<CardActionOutcome> RecordCardActions::apply(ChatCard card, CardActio
     }
     if (type == u"call" && action == CardAction::dial) {
         const auto address = dialAddress(card.ref);
-        if (!address || !m_hooks.openAddress || !m_hooks.openAddress(*address))
+        if (!address || !m_deps.openAddress || !m_deps.openAddress(*address))
             co_return text("这台设备不能打电话");
         co_return card;
     }
     if (type == u"calendar" && action == CardAction::open) {
         if (!card.startMillis)
             co_return text("缺少日程时间");
-        if (!m_hooks.openCalendar || !m_hooks.openCalendar(QDateTime::fromMSecsSinceEpoch(*card.startMillis, Qt::UTC)))
+        if (!m_deps.openCalendar || !m_deps.openCalendar(QDateTime::fromMSecsSinceEpoch(*card.startMillis, Qt::UTC)))
             co_return text("无法打开日历");
         co_return card;
     }
@@ -255,7 +255,7 @@ QCoro::Task<CardActionOutcome> RecordCardActions::apply(ChatCard card, CardActio
 bool RecordCardActions::addReminder(const QString &title, const Day &day)
 {
     const qint64 id = nextRecordNumber<Reminder>();
-    const QDateTime now = m_hooks.now();
+    const QDateTime now = m_deps.now();
     auto reminder = std::make_shared<Reminder>(id, title, QString(), day.dayNumber(), QStringLiteral("NONE"), false,
                                                std::nullopt, now);
     reminder->setUid(newUid(quint64(now.toMSecsSinceEpoch())));

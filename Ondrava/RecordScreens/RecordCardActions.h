@@ -17,7 +17,7 @@ class DataStore;
 class RecordCardActions : public CardActions
 {
 public:
-    struct Hooks
+    struct Deps
     {
         // The person record bound as the user.
         std::function<std::optional<qint64>()> selfId;
@@ -32,7 +32,7 @@ public:
         std::function<bool(const QDateTime &)> openCalendar;
     };
 
-    RecordCardActions(DataStore &store, Hooks hooks);
+    RecordCardActions(DataStore &store, Deps deps);
 
     chatcard::ChatCard perform(const chatcard::ChatCard &card) override;
     QCoro::Task<CardActionOutcome> run(chatcard::ChatCard card, chatcard::CardAction action) override;
@@ -52,5 +52,5 @@ private:
     Day today() const;
 
     DataStore &m_store;
-    Hooks m_hooks;
+    Deps m_deps;
 };

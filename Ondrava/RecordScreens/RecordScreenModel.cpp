@@ -11,11 +11,11 @@ QString recordText(const char *key)
     return localizedText(QString::fromUtf8(key));
 }
 
-RecordScreenModel::RecordScreenModel(RecordEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+RecordScreenModel::RecordScreenModel(RecordDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
-    if (m_env.store) {
-        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+    if (m_deps.store) {
+        connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
             if (models.intersects(m_models))
                 reload();
         });
@@ -48,7 +48,7 @@ void RecordScreenModel::watch(const QSet<QString> &models)
 
 bool RecordScreenModel::save()
 {
-    if (m_env.store && m_env.store->save())
+    if (m_deps.store && m_deps.store->save())
         return true;
     toast(saveFailedText());
     return false;
@@ -56,13 +56,13 @@ bool RecordScreenModel::save()
 
 void RecordScreenModel::toast(const QString &text) const
 {
-    if (m_env.toast)
-        m_env.toast(text);
+    if (m_deps.toast)
+        m_deps.toast(text);
 }
 
 std::optional<qint64> RecordScreenModel::selfPersonId() const
 {
-    return m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    return m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
 }
 
 Day RecordScreenModel::today() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordEnvironment.h"
+#include "RecordDeps.h"
 
 #include <QObject>
 #include <QSet>
@@ -13,7 +13,7 @@ class Day;
 // text is the key.
 QString recordText(const char *key);
 
-// Base of the record screens' view models: holds the environment and reloads the screen's
+// Base of the record screens' view models: holds the dependencies and reloads the screen's
 // own queries only after saves that wrote records of the models it shows.
 class RecordScreenModel : public QObject
 {
@@ -22,9 +22,9 @@ class RecordScreenModel : public QObject
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY hasMoreChanged)
 
 public:
-    explicit RecordScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit RecordScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
-    const RecordEnvironment &environment() const { return m_env; }
+    const RecordDeps &deps() const { return m_deps; }
     // The store's failure text, as every screen shows it when a save did not go through.
     static QString saveFailedText();
 
@@ -49,7 +49,7 @@ protected:
     bool save();
     void toast(const QString &text) const;
     std::optional<qint64> selfPersonId() const;
-    QDateTime now() const { return m_env.now(); }
+    QDateTime now() const { return m_deps.now(); }
     Day today() const;
     // How many rows a long list shows now, and whether it has more than that.
     int shownRows() const { return m_shownRows; }
@@ -57,7 +57,7 @@ protected:
     // Back to the first page (a new search).
     void showFirstPage() { m_shownRows = rowsPerPage; }
 
-    RecordEnvironment m_env;
+    RecordDeps m_deps;
 
 private:
     QSet<QString> m_models;

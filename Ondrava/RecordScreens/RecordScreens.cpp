@@ -17,8 +17,8 @@
 
 #include <QQmlEngine>
 
-RecordScreens::RecordScreens(RecordEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+RecordScreens::RecordScreens(RecordDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
 }
 
@@ -31,70 +31,70 @@ QObject *RecordScreens::handOver(QObject *model) const
 
 QObject *RecordScreens::notes()
 {
-    return handOver(new NotesScreenModel(m_env));
+    return handOver(new NotesScreenModel(m_deps));
 }
 
 QObject *RecordScreens::note(qint64 id)
 {
-    return handOver(new NoteEditScreenModel(m_env, id));
+    return handOver(new NoteEditScreenModel(m_deps, id));
 }
 
 QObject *RecordScreens::mood()
 {
-    return handOver(new MoodScreenModel(m_env));
+    return handOver(new MoodScreenModel(m_deps));
 }
 
 QObject *RecordScreens::finance()
 {
-    return handOver(new FinanceScreenModel(m_env));
+    return handOver(new FinanceScreenModel(m_deps));
 }
 
 QObject *RecordScreens::vault()
 {
-    return handOver(new VaultScreenModel(m_env));
+    return handOver(new VaultScreenModel(m_deps));
 }
 
 QObject *RecordScreens::gate()
 {
-    return handOver(new VaultGateModel(m_env.preferences, m_env.owner, m_env.ownerVerification));
+    return handOver(new VaultGateModel(m_deps.preferences, m_deps.owner, m_deps.ownerVerification));
 }
 
 QObject *RecordScreens::reminders()
 {
-    return handOver(new RemindersScreenModel(m_env));
+    return handOver(new RemindersScreenModel(m_deps));
 }
 
 QObject *RecordScreens::health()
 {
-    return handOver(new HealthScreenModel(m_env));
+    return handOver(new HealthScreenModel(m_deps));
 }
 
 QObject *RecordScreens::diet()
 {
-    return handOver(new DietScreenModel(m_env));
+    return handOver(new DietScreenModel(m_deps));
 }
 
 QObject *RecordScreens::people()
 {
-    return handOver(new PeopleScreenModel(m_env));
+    return handOver(new PeopleScreenModel(m_deps));
 }
 
 QObject *RecordScreens::person(qint64 id, bool family)
 {
-    return handOver(new PersonScreenModel(m_env, id, family));
+    return handOver(new PersonScreenModel(m_deps, id, family));
 }
 
 QObject *RecordScreens::document(qint64 id, qint64 ownerId)
 {
-    return handOver(new DocumentScreenModel(m_env, id, ownerId));
+    return handOver(new DocumentScreenModel(m_deps, id, ownerId));
 }
 
 QObject *RecordScreens::newGoal()
 {
-    return handOver(new NewGoalScreenModel(m_env));
+    return handOver(new NewGoalScreenModel(m_deps));
 }
 
 QObject *RecordScreens::goal(qint64 id)
 {
-    return handOver(new GoalDetailScreenModel(m_env, id));
+    return handOver(new GoalDetailScreenModel(m_deps, id));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordEnvironment.h"
+#include "RecordDeps.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -14,9 +14,9 @@ class RecordScreens : public QObject
     QML_UNCREATABLE("made by the window")
 
 public:
-    explicit RecordScreens(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit RecordScreens(RecordDeps deps, QObject *parent = nullptr);
 
-    const RecordEnvironment &environment() const { return m_env; }
+    const RecordDeps &deps() const { return m_deps; }
 
     Q_INVOKABLE QObject *notes();
     Q_INVOKABLE QObject *note(qint64 id);
@@ -38,5 +38,5 @@ public:
 
 private:
     QObject *handOver(QObject *model) const;
-    RecordEnvironment m_env;
+    RecordDeps m_deps;
 };

@@ -19,8 +19,8 @@ QString clockText(int minutes)
 
 } // namespace
 
-RemindersScreenModel::RemindersScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_date(today().adding(1))
+RemindersScreenModel::RemindersScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent), m_date(today().adding(1))
 {
     watch({Reminder::staticSchema().typeName});
     reload();
@@ -29,10 +29,10 @@ RemindersScreenModel::RemindersScreenModel(RecordEnvironment environment, QObjec
 void RemindersScreenModel::loadRecords()
 {
     QVariantList rows;
-    if (m_env.store) {
+    if (m_deps.store) {
         const Day day = today();
         const QString language = currentLanguage();
-        const auto open = m_env.store->fetch<Reminder>(FetchDescriptor{
+        const auto open = m_deps.store->fetch<Reminder>(FetchDescriptor{
             Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}, shownRows() + 1, 0});
         for (const auto &reminder : open) {
             if (rows.size() == shownRows())
@@ -139,9 +139,9 @@ QString RemindersScreenModel::explanation() const
 
 void RemindersScreenModel::complete(qint64 id)
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    if (const auto reminder = m_env.store->reminder(id)) {
+    if (const auto reminder = m_deps.store->reminder(id)) {
         reminder->setDone(true);
         save();
     }
@@ -149,17 +149,17 @@ void RemindersScreenModel::complete(qint64 id)
 
 void RemindersScreenModel::add()
 {
-    if (!m_env.store || !canSave())
+    if (!m_deps.store || !canSave())
         return;
     const QDateTime time = now();
     const Day due = m_date.value_or(Day::fromLocal(time));
     auto reminder = std::make_shared<Reminder>(nextRecordNumber<Reminder>(), m_title, m_note, due.dayNumber(), m_rule,
                                                false, m_time, time);
     reminder->setUid(newUid(quint64(time.toMSecsSinceEpoch())));
-    m_env.store->context().insert(reminder);
+    m_deps.store->context().insert(reminder);
     if (!save()) {
         // The sheet keeps what was typed; nothing half-written stays in the context.
-        m_env.store->context().remove(reminder);
+        m_deps.store->context().remove(reminder);
         return;
     }
     m_adding = false;

@@ -28,7 +28,7 @@ class RemindersScreenModel : public RecordScreenModel
     Q_PROPERTY(bool canSave READ canSave NOTIFY formChanged)
 
 public:
-    explicit RemindersScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit RemindersScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QVariantList rows() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }

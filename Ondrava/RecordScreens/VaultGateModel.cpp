@@ -2,7 +2,7 @@
 
 #include "AppLanguage.h"
 #include "OwnerAuthenticator.h"
-#include "RecordEnvironment.h"
+#include "RecordDeps.h"
 #include "UserPreferences.h"
 
 VaultGateModel::VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerAuthenticator> owner,

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <vector>
 
-VaultScreenModel::VaultScreenModel(RecordEnvironment environment, QObject *parent)
-    : RecordScreenModel(std::move(environment), parent), m_gate(m_env.preferences, m_env.owner, m_env.ownerVerification)
+VaultScreenModel::VaultScreenModel(RecordDeps deps, QObject *parent)
+    : RecordScreenModel(std::move(deps), parent), m_gate(m_deps.preferences, m_deps.owner, m_deps.ownerVerification)
 {
     watch({Document::staticSchema().typeName, Person::staticSchema().typeName});
     reload();
@@ -60,14 +60,14 @@ struct PlannedSection
 
 void VaultScreenModel::loadRecords()
 {
-    if (!m_env.store) {
+    if (!m_deps.store) {
         m_sections.setRows({});
         setEmpty(true);
         return;
     }
     // The grouping needs only the numbers, types and owners of every document and the order of
     // the people; whole records are read only for the rows shown.
-    ModelContext &context = m_env.store->context();
+    ModelContext &context = m_deps.store->context();
     QList<qint64> personOrder;
     context.visit<Person>({Person::f_id},
                           FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0},
@@ -159,13 +159,13 @@ void VaultScreenModel::loadRecords()
     }
     QHash<qint64, std::shared_ptr<Document>> documents;
     if (!shownDocuments.isEmpty()) {
-        for (auto &document : m_env.store->fetch<Document>(
+        for (auto &document : m_deps.store->fetch<Document>(
                  FetchDescriptor{Document::q(Document::f_id).in(shownDocuments), {}, std::nullopt, 0}))
             documents.insert(document->id(), std::move(document));
     }
     QHash<qint64, std::shared_ptr<Person>> people;
     if (!shownPeople.isEmpty()) {
-        for (auto &person : m_env.store->fetch<Person>(
+        for (auto &person : m_deps.store->fetch<Person>(
                  FetchDescriptor{Person::q(Person::f_id).in(shownPeople), {}, std::nullopt, 0}))
             people.insert(person->id(), std::move(person));
     }
@@ -230,20 +230,20 @@ void VaultScreenModel::setEmpty(bool empty)
 
 void VaultScreenModel::openDocument(qint64 id)
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, id));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, id));
 }
 
 void VaultScreenModel::addDocument(qint64 ownerId)
 {
-    if (!m_env.navigator)
+    if (!m_deps.navigator)
         return;
-    m_env.navigator->go(ownerId == 0 ? Route::numbered(Route::Case::doc, 0)
+    m_deps.navigator->go(ownerId == 0 ? Route::numbered(Route::Case::doc, 0)
                                      : Route::numbered(Route::Case::docFor, ownerId));
 }
 
 void VaultScreenModel::dismiss()
 {
-    if (m_env.navigator)
-        m_env.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

@@ -20,7 +20,7 @@ class VaultScreenModel : public RecordScreenModel
     Q_PROPERTY(VaultGateModel *gate READ gate CONSTANT)
 
 public:
-    explicit VaultScreenModel(RecordEnvironment environment, QObject *parent = nullptr);
+    explicit VaultScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QVariantList sections() const { return m_sections.rows(); }
     KeyedRowsModel *sectionModel() { return &m_sections; }

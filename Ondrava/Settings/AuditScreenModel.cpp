@@ -24,11 +24,11 @@ QString timeText(const QDateTime &at)
 
 } // namespace
 
-AuditScreenModel::AuditScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent)
+AuditScreenModel::AuditScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent)
 {
-    if (m_env.store) {
-        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+    if (m_deps.store) {
+        connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
             if (models.contains(ActionLogRecord::staticSchema().typeName))
                 reload();
         });
@@ -52,10 +52,10 @@ std::pair<QString, QString> AuditScreenModel::status(const QString &status)
 QVariantList AuditScreenModel::read(int offset, int count) const
 {
     QVariantList rows;
-    if (!m_env.store || count <= 0)
+    if (!m_deps.store || count <= 0)
         return rows;
     // Newest first through the index on the time, a page at a time however long the log is.
-    const auto logs = m_env.store->fetch<ActionLogRecord>(FetchDescriptor{
+    const auto logs = m_deps.store->fetch<ActionLogRecord>(FetchDescriptor{
         std::nullopt,
         {ActionLogRecord::q(ActionLogRecord::f_at).descending(), ActionLogRecord::q(ActionLogRecord::f_id).descending()},
         count, offset});
@@ -88,7 +88,7 @@ void AuditScreenModel::loadMore()
         return;
     // A restore's slices are visible to reads before it commits or rolls back; the commit's
     // didSave reloads, and the list asks again as it scrolls.
-    if (m_env.store && m_env.store->context().inBatch())
+    if (m_deps.store && m_deps.store->context().inBatch())
         return;
     const int wanted = std::min(pageRows, shownRows - shown);
     const QVariantList more = read(shown, wanted);

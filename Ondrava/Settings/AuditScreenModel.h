@@ -25,7 +25,7 @@ public:
     // More than a tall window shows at once.
     static constexpr int pageRows = 40;
 
-    explicit AuditScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit AuditScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     KeyedRowsModel *rowModel() { return &m_rows; }
     QVariantList rows() const { return m_rows.rows(); }

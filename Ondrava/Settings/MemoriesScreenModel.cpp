@@ -10,11 +10,11 @@
 #include <QQmlEngine>
 #include <QVariantMap>
 
-MemoriesScreenModel::MemoriesScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent)
+MemoriesScreenModel::MemoriesScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent)
 {
-    if (m_env.store) {
-        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+    if (m_deps.store) {
+        connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
             if (models.contains(Memory::staticSchema().typeName))
                 reload();
         });
@@ -58,10 +58,10 @@ void MemoriesScreenModel::reload()
     QVariantList rows;
     qint64 total = 0;
     bool more = false;
-    if (m_env.store) {
-        total = m_env.store->context().count<Memory>();
+    if (m_deps.store) {
+        total = m_deps.store->context().count<Memory>();
         // The rows shown, and one to know of more.
-        const auto memories = m_env.store->fetch<Memory>(
+        const auto memories = m_deps.store->fetch<Memory>(
             FetchDescriptor{m_filter.isEmpty() ? std::optional<Predicate>() : Memory::q(Memory::f_category) == m_filter,
                             {SortDescriptor{QStringLiteral("updatedAt"), false}, Memory::q(Memory::f_id).descending()},
                             m_shown + 1, 0});
@@ -90,16 +90,16 @@ void MemoriesScreenModel::showMore()
 
 void MemoriesScreenModel::clearAll()
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    m_env.store->deleteAll<Memory>();
-    m_env.store->save();
+    m_deps.store->deleteAll<Memory>();
+    m_deps.store->save();
     reload();
 }
 
 QObject *MemoriesScreenModel::editor(qint64 id)
 {
-    auto *editor = new MemoryEditorModel(m_env, id);
+    auto *editor = new MemoryEditorModel(m_deps, id);
     QQmlEngine::setObjectOwnership(editor, QQmlEngine::JavaScriptOwnership);
     return editor;
 }

@@ -24,7 +24,7 @@ class MemoriesScreenModel : public SettingsPageModel
     Q_PROPERTY(bool hasMemories READ hasMemories NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
 public:
-    explicit MemoriesScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit MemoriesScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     QString intro() const;
     QVariantList filters() const;

@@ -8,12 +8,12 @@
 
 #include <QDateTime>
 
-MemoryEditorModel::MemoryEditorModel(const SettingsEnvironment &environment, qint64 id, QObject *parent)
-    : SettingsPageModel(environment, parent), m_id(id)
+MemoryEditorModel::MemoryEditorModel(const SettingsDeps &deps, qint64 id, QObject *parent)
+    : SettingsPageModel(deps, parent), m_id(id)
 {
-    if (m_id == 0 || !m_env.store)
+    if (m_id == 0 || !m_deps.store)
         return;
-    if (const auto memory = m_env.store->memory(m_id)) {
+    if (const auto memory = m_deps.store->memory(m_id)) {
         m_content = memory->content();
         m_category = memory->category();
         m_importance = memory->importance();
@@ -58,11 +58,11 @@ QVariantList MemoryEditorModel::categories() const
 
 void MemoryEditorModel::save()
 {
-    if (!canSave() || !m_env.store)
+    if (!canSave() || !m_deps.store)
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (editing()) {
-        if (const auto memory = m_env.store->memory(m_id)) {
+        if (const auto memory = m_deps.store->memory(m_id)) {
             memory->setContent(m_content);
             memory->setCategory(m_category);
             memory->setImportance(m_importance);
@@ -71,19 +71,19 @@ void MemoryEditorModel::save()
     } else {
         // The number is taken before the record exists, whatever the save does.
         const qint64 number = nextRecordNumber<Memory>();
-        m_env.store->context().insert(
+        m_deps.store->context().insert(
             std::make_shared<Memory>(number, m_content, m_category, m_importance, QStringLiteral("manual"), now, now));
     }
-    m_env.store->save();
+    m_deps.store->save();
     emit done();
 }
 
 void MemoryEditorModel::forget()
 {
-    if (!editing() || !m_env.store)
+    if (!editing() || !m_deps.store)
         return;
-    if (const auto memory = m_env.store->memory(m_id))
-        m_env.store->context().remove(memory);
-    m_env.store->save();
+    if (const auto memory = m_deps.store->memory(m_id))
+        m_deps.store->context().remove(memory);
+    m_deps.store->save();
     emit done();
 }

@@ -21,7 +21,7 @@ class MemoryEditorModel : public SettingsPageModel
     Q_PROPERTY(bool canSave READ canSave NOTIFY changed)
     Q_PROPERTY(QVariantList categories READ categories CONSTANT)
 public:
-    MemoryEditorModel(const SettingsEnvironment &environment, qint64 id, QObject *parent = nullptr);
+    MemoryEditorModel(const SettingsDeps &deps, qint64 id, QObject *parent = nullptr);
 
     bool editing() const { return m_id != 0; }
     QString title() const;

@@ -8,11 +8,11 @@
 
 #include <QVariantMap>
 
-PermissionsScreenModel::PermissionsScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent)
+PermissionsScreenModel::PermissionsScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent)
 {
-    if (m_env.preferences)
-        connect(m_env.preferences, &UserPreferences::policiesChanged, this, &PermissionsScreenModel::changed);
+    if (m_deps.preferences)
+        connect(m_deps.preferences, &UserPreferences::policiesChanged, this, &PermissionsScreenModel::changed);
 }
 
 QVariantList PermissionsScreenModel::groups() const
@@ -25,11 +25,11 @@ QVariantList PermissionsScreenModel::groups() const
     QVariantList groups;
     for (const auto &[risk, heading] : order) {
         QVariantList rows;
-        if (m_env.registry) {
-            for (const auto &tool : m_env.registry->all()) {
+        if (m_deps.registry) {
+            for (const auto &tool : m_deps.registry->all()) {
                 if (tool.risk != risk)
                     continue;
-                const Policy policy = m_env.preferences ? m_env.preferences->policy(tool.name, risk) : defaultPolicy(risk);
+                const Policy policy = m_deps.preferences ? m_deps.preferences->policy(tool.name, risk) : defaultPolicy(risk);
                 rows << QVariantMap{{QStringLiteral("name"), tool.name},
                                     {QStringLiteral("title"), tool.title()},
                                     {QStringLiteral("policy"), policyRawValue(policy)}};
@@ -42,9 +42,9 @@ QVariantList PermissionsScreenModel::groups() const
 
 void PermissionsScreenModel::setPolicy(const QString &toolName, const QString &policy)
 {
-    if (!m_env.preferences || !policyFromRawValue(policy))
+    if (!m_deps.preferences || !policyFromRawValue(policy))
         return;
-    QMap<QString, QString> policies = m_env.preferences->policies();
+    QMap<QString, QString> policies = m_deps.preferences->policies();
     policies.insert(toolName, policy);
-    m_env.preferences->setPolicies(policies);
+    m_deps.preferences->setPolicies(policies);
 }

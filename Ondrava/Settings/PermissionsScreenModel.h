@@ -17,7 +17,7 @@ class PermissionsScreenModel : public SettingsPageModel
     // "AUTO", "ASK" or "DENY".
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
 public:
-    explicit PermissionsScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit PermissionsScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     QVariantList groups() const;
     Q_INVOKABLE void setPolicy(const QString &toolName, const QString &policy);

@@ -9,8 +9,8 @@
 
 #include <QVariantMap>
 
-PersonaScreenModel::PersonaScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent)
+PersonaScreenModel::PersonaScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent)
 {
     load();
 }
@@ -63,9 +63,9 @@ QVariantList PersonaScreenModel::presets() const
 
 void PersonaScreenModel::load()
 {
-    if (!m_env.preferences)
+    if (!m_deps.preferences)
         return;
-    const UserPreferences &settings = *m_env.preferences;
+    const UserPreferences &settings = *m_deps.preferences;
     const QString stored = settings.assistantName();
     m_shownName = UserPreferences::defaultAssistantNames().contains(stored) ? defaultName() : stored;
     m_shownPersonality = UserPreferences::presetText(settings.personality(), currentLanguage());
@@ -78,9 +78,9 @@ void PersonaScreenModel::load()
 
 void PersonaScreenModel::save()
 {
-    if (!m_env.preferences || !m_env.store)
+    if (!m_deps.preferences || !m_deps.store)
         return;
-    UserPreferences &settings = *m_env.preferences;
+    UserPreferences &settings = *m_deps.preferences;
     const QString cut = leadingCharacters(m_name, 8);
     QString name;
     if (cut.isEmpty())
@@ -89,13 +89,13 @@ void PersonaScreenModel::save()
         name = settings.assistantName(); // a built-in name shown translated stays as stored
     else
         name = cut;
-    SelfIdentity::setAssistantName(*m_env.store, settings, name);
+    SelfIdentity::setAssistantName(*m_deps.store, settings, name);
     if (m_personality != m_shownPersonality)
         settings.setPersonality(m_personality);
     settings.setAvatar(m_avatar);
-    SelfIdentity::setNickname(*m_env.store, settings, leadingCharacters(m_user, 12));
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("已保存")));
-    if (m_env.navigator)
-        m_env.navigator->back();
+    SelfIdentity::setNickname(*m_deps.store, settings, leadingCharacters(m_user, 12));
+    if (m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("已保存")));
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

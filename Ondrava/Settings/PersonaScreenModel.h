@@ -22,7 +22,7 @@ class PersonaScreenModel : public SettingsPageModel
     // {value: text, label} per preset, in the interface language.
     Q_PROPERTY(QVariantList presets READ presets CONSTANT)
 public:
-    explicit PersonaScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit PersonaScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     QString name() const { return m_name; }
     void setName(const QString &value);

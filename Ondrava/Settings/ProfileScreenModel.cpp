@@ -37,11 +37,11 @@ QString shown(const QString &text)
 
 } // namespace
 
-ProfileScreenModel::ProfileScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent), m_birthday(new BirthdayDraftModel(this))
+ProfileScreenModel::ProfileScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent), m_birthday(new BirthdayDraftModel(this))
 {
-    if (m_env.store) {
-        connect(m_env.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+    if (m_deps.store) {
+        connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
             if (models.contains(ProfileEntry::staticSchema().typeName) || models.contains(Document::staticSchema().typeName)) {
                 emit headerChanged();
                 loadCards();
@@ -93,19 +93,19 @@ QStringList ProfileScreenModel::listedKeys() const
 
 QString ProfileScreenModel::headerName() const
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return {};
-    return personLabel(storedValue(*m_env.store, QStringLiteral("self_nickname")),
-                       storedValue(*m_env.store, QStringLiteral("self_real_name")), currentLanguage());
+    return personLabel(storedValue(*m_deps.store, QStringLiteral("self_nickname")),
+                       storedValue(*m_deps.store, QStringLiteral("self_real_name")), currentLanguage());
 }
 
 void ProfileScreenModel::loadCards()
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
     const quint64 load = ++m_cardsLoad;
-    const std::optional<qint64> self = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
-    QFuture<QList<DocCard>> reading = m_env.store->readOffThread([self, language = currentLanguage()](DataStore &reader) {
+    const std::optional<qint64> self = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
+    QFuture<QList<DocCard>> reading = m_deps.store->readOffThread([self, language = currentLanguage()](DataStore &reader) {
         const LanguageOverride shown(language);
         // The user's own documents only: those of no person or of the user's own person.
         const QueryField person = Document::q(Document::f_personId);
@@ -147,8 +147,8 @@ void ProfileScreenModel::setValue(const QString &key, const QString &value)
 void ProfileScreenModel::load()
 {
     QHash<QString, QString> stored;
-    if (m_env.store)
-        stored = m_env.store->profileValues();
+    if (m_deps.store)
+        stored = m_deps.store->profileValues();
     m_values.clear();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         m_values.insert(it.key(), it.value());
@@ -168,9 +168,9 @@ void ProfileScreenModel::load()
 
 void ProfileScreenModel::save()
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
-    DataStore &store = *m_env.store;
+    DataStore &store = *m_deps.store;
     // One transaction, told once: every screen that shows the profile reads it once, not once
     // per key (each lookup of a key saves the key before).
     const bool batched = store.context().beginBatch();
@@ -193,19 +193,19 @@ void ProfileScreenModel::save()
     store.save();
     if (batched)
         store.context().endBatch(true);
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("已保存")));
+    if (m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("已保存")));
     back();
 }
 
 void ProfileScreenModel::openDocument(qint64 id)
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, id));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, id));
 }
 
 void ProfileScreenModel::addDocument()
 {
-    if (m_env.navigator)
-        m_env.navigator->go(Route::numbered(Route::Case::doc, 0));
+    if (m_deps.navigator)
+        m_deps.navigator->go(Route::numbered(Route::Case::doc, 0));
 }

@@ -25,7 +25,7 @@ class ProfileScreenModel : public SettingsPageModel
     // The user's own documents, read on a worker (a heavy user has a thousand of them).
     Q_PROPERTY(QVariantList docCards READ docCards NOTIFY headerChanged)
 public:
-    explicit ProfileScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit ProfileScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     QVariantList groups() const;
     QVariantMap values() const { return m_values; }

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-PushScreenModel::PushScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent)
+PushScreenModel::PushScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent)
 {
     // Coming back from the desktop's settings shows what was changed there.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -25,15 +25,15 @@ QCoro::Task<void> PushScreenModel::readPermissions()
 {
     QPointer<PushScreenModel> self(this);
     bool allowed = false;
-    if (m_env.notificationsAllowed) {
-        auto ask = m_env.notificationsAllowed();
+    if (m_deps.notificationsAllowed) {
+        auto ask = m_deps.notificationsAllowed();
         allowed = co_await ask;
     }
     if (!self)
         co_return;
     m_notifications = allowed;
-    m_alarms = m_env.alarmsAllowed && m_env.alarmsAllowed();
-    m_login = m_env.startsAtLogin && m_env.startsAtLogin();
+    m_alarms = m_deps.alarmsAllowed && m_deps.alarmsAllowed();
+    m_login = m_deps.startsAtLogin && m_deps.startsAtLogin();
     emit permissionsChanged();
 }
 
@@ -45,8 +45,8 @@ void PushScreenModel::requestAlarms()
 QCoro::Task<void> PushScreenModel::askForAlarms()
 {
     QPointer<PushScreenModel> self(this);
-    if (m_env.requestAlarms) {
-        auto request = m_env.requestAlarms();
+    if (m_deps.requestAlarms) {
+        auto request = m_deps.requestAlarms();
         co_await request;
     }
     if (!self)
@@ -56,10 +56,10 @@ QCoro::Task<void> PushScreenModel::askForAlarms()
 
 void PushScreenModel::openNotificationSettings()
 {
-    if (m_env.openNotificationSettings && m_env.openNotificationSettings())
+    if (m_deps.openNotificationSettings && m_deps.openNotificationSettings())
         return;
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("请在桌面的「通知」设置里允许岚朵的通知")));
+    if (m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("请在桌面的「通知」设置里允许岚朵的通知")));
 }
 
 QString PushScreenModel::outcomeText(const ProactiveOutcome &outcome)
@@ -88,7 +88,7 @@ void PushScreenModel::check()
 QCoro::Task<void> PushScreenModel::runCheck()
 {
     QPointer<PushScreenModel> self(this);
-    const SettingsEnvironment env = m_env;
+    const SettingsDeps env = m_deps;
     if (env.reschedule) {
         auto pass = env.reschedule();
         co_await pass;

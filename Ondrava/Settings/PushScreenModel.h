@@ -20,7 +20,7 @@ class PushScreenModel : public SettingsPageModel
     // Empty until a check has ended.
     Q_PROPERTY(QString result READ result NOTIFY checkChanged)
 public:
-    explicit PushScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit PushScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     bool notificationsAllowed() const { return m_notifications; }
     bool alarmsAllowed() const { return m_alarms; }

@@ -24,20 +24,20 @@ const QString RegionKey = QStringLiteral("app_region");
 
 } // namespace
 
-SettingsHomeModel::SettingsHomeModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent)
+SettingsHomeModel::SettingsHomeModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent)
 {
-    if (ServiceSettings *settings = m_env.settings) {
+    if (ServiceSettings *settings = m_deps.settings) {
         for (auto signal : {&ServiceSettings::hasApiKeyChanged, &ServiceSettings::activeProviderChanged,
                             &ServiceSettings::modelChanged, &ServiceSettings::customsChanged,
                             &ServiceSettings::providerRevisionChanged})
             connect(settings, signal, this, &SettingsHomeModel::refresh);
     }
-    if (UserPreferences *preferences = m_env.preferences) {
+    if (UserPreferences *preferences = m_deps.preferences) {
         for (auto signal : {&UserPreferences::pushBriefingChanged, &UserPreferences::proactiveCareChanged})
             connect(preferences, signal, this, &SettingsHomeModel::refresh);
     }
-    if (DataStore *store = m_env.store) {
+    if (DataStore *store = m_deps.store) {
         connect(store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
             if (models.contains(ProfileEntry::staticSchema().typeName))
                 refresh();
@@ -47,14 +47,14 @@ SettingsHomeModel::SettingsHomeModel(const SettingsEnvironment &environment, QOb
 
 bool SettingsHomeModel::modelKeyed() const
 {
-    return m_env.settings && m_env.settings->hasApiKey();
+    return m_deps.settings && m_deps.settings->hasApiKey();
 }
 
 QString SettingsHomeModel::modelSubtitle() const
 {
     if (!modelKeyed())
         return text("未配置");
-    ServiceSettings &settings = *m_env.settings;
+    ServiceSettings &settings = *m_deps.settings;
     QString name;
     if (const auto provider = settings.provider(settings.activeProvider()))
         name = currentLanguage() == QLatin1String("en") ? provider->nameEn : provider->name;
@@ -69,21 +69,21 @@ QString SettingsHomeModel::modelTrailing() const
 QString SettingsHomeModel::pushSubtitle() const
 {
     QStringList parts;
-    if (m_env.preferences && m_env.preferences->pushBriefing())
+    if (m_deps.preferences && m_deps.preferences->pushBriefing())
         parts << text("每日简报");
-    if (m_env.preferences && m_env.preferences->proactiveCare())
+    if (m_deps.preferences && m_deps.preferences->proactiveCare())
         parts << text("主动关怀");
     return parts.isEmpty() ? text("仅到期提醒") : parts.join(QStringLiteral(" · "));
 }
 
 QString SettingsHomeModel::accountSubtitle() const
 {
-    const std::optional<QString> email = m_env.accountEmail ? m_env.accountEmail() : std::nullopt;
+    const std::optional<QString> email = m_deps.accountEmail ? m_deps.accountEmail() : std::nullopt;
     if (!email)
         return text("登录后多设备同步，并可使用云端模型");
-    const bool enabled = m_env.syncEnabled && m_env.syncEnabled();
-    const int others = m_env.syncDeviceCount ? m_env.syncDeviceCount() : 0;
-    const bool anyPeer = m_env.syncHasPeers ? m_env.syncHasPeers() : others > 0;
+    const bool enabled = m_deps.syncEnabled && m_deps.syncEnabled();
+    const int others = m_deps.syncDeviceCount ? m_deps.syncDeviceCount() : 0;
+    const bool anyPeer = m_deps.syncHasPeers ? m_deps.syncHasPeers() : others > 0;
     if (!enabled || !anyPeer)
         return *email;
     // This device counts too.
@@ -92,7 +92,7 @@ QString SettingsHomeModel::accountSubtitle() const
 
 bool SettingsHomeModel::accountAlert() const
 {
-    return m_env.syncEnabled && m_env.syncEnabled() && m_env.syncFailed && m_env.syncFailed();
+    return m_deps.syncEnabled && m_deps.syncEnabled() && m_deps.syncFailed && m_deps.syncFailed();
 }
 
 QString SettingsHomeModel::languageTrailing() const
@@ -113,9 +113,9 @@ QVariantList SettingsHomeModel::regionOptions() const
 
 QString SettingsHomeModel::region() const
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return {};
-    const auto entry = m_env.store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == RegionKey);
+    const auto entry = m_deps.store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == RegionKey);
     const QString value = entry ? entry->value() : QString();
     return Region::fromRawValue(value) ? value : QString();
 }
@@ -143,7 +143,7 @@ QString SettingsHomeModel::aboutLine() const
 
 QString SettingsHomeModel::dataLine() const
 {
-    return m_env.syncEnabled && m_env.syncEnabled() ? text("数据保存在本机，设备间加密同步")
+    return m_deps.syncEnabled && m_deps.syncEnabled() ? text("数据保存在本机，设备间加密同步")
                                                     : text("所有数据仅保存在本机");
 }
 
@@ -154,17 +154,17 @@ QString SettingsHomeModel::askCommand() const
 
 void SettingsHomeModel::open(const QString &route)
 {
-    if (m_env.navigator)
-        m_env.navigator->goTo(route);
+    if (m_deps.navigator)
+        m_deps.navigator->goTo(route);
 }
 
 void SettingsHomeModel::selectRegion(const QString &tag)
 {
-    if (!m_env.store)
+    if (!m_deps.store)
         return;
     // An empty tag is kept as an entry: "automatic" is a choice too.
-    m_env.store->setProfile(RegionKey, tag);
-    m_env.store->save();
+    m_deps.store->setProfile(RegionKey, tag);
+    m_deps.store->save();
     Region::resetCache();
     refresh();
 }
@@ -181,8 +181,8 @@ void SettingsHomeModel::checkForUpdates()
 QCoro::Task<void> SettingsHomeModel::runCheck()
 {
     QPointer<SettingsHomeModel> self(this);
-    if (m_env.checkForUpdates) {
-        auto check = m_env.checkForUpdates();
+    if (m_deps.checkForUpdates) {
+        auto check = m_deps.checkForUpdates();
         co_await check;
     }
     if (!self)
@@ -193,34 +193,34 @@ QCoro::Task<void> SettingsHomeModel::runCheck()
 
 void SettingsHomeModel::openLanguageSettings()
 {
-    if (m_env.openLanguageSettings && m_env.openLanguageSettings())
+    if (m_deps.openLanguageSettings && m_deps.openLanguageSettings())
         return;
-    if (m_env.toast)
-        m_env.toast(text("岚朵跟随系统语言：在桌面的「区域与语言」设置里更改后，重新打开岚朵"));
+    if (m_deps.toast)
+        m_deps.toast(text("岚朵跟随系统语言：在桌面的「区域与语言」设置里更改后，重新打开岚朵"));
 }
 
 void SettingsHomeModel::copyAskCommand()
 {
-    if (m_env.copyText)
-        m_env.copyText(askCommand());
-    if (m_env.toast)
-        m_env.toast(text("已复制，可在终端或快捷键里使用"));
+    if (m_deps.copyText)
+        m_deps.copyText(askCommand());
+    if (m_deps.toast)
+        m_deps.toast(text("已复制，可在终端或快捷键里使用"));
 }
 
 void SettingsHomeModel::setVaultLock(bool on)
 {
-    UserPreferences *settings = m_env.preferences;
+    UserPreferences *settings = m_deps.preferences;
     if (!settings || on == settings->vaultLock())
         return;
     if (on) {
         settings->setVaultLock(true);
         return;
     }
-    OwnerAuthenticator *authenticator = m_env.owner.get();
+    OwnerAuthenticator *authenticator = m_deps.owner.get();
     if (!authenticator || !authenticator->isAvailable()) {
-        if (m_env.toast) {
+        if (m_deps.toast) {
             const QString reason = authenticator ? authenticator->errorString() : QString();
-            m_env.toast(reason.isEmpty() ? text("这台电脑没有可用的身份验证服务，档案库保持上锁") : reason);
+            m_deps.toast(reason.isEmpty() ? text("这台电脑没有可用的身份验证服务，档案库保持上锁") : reason);
         }
         return;
     }

@@ -30,7 +30,7 @@ class SettingsHomeModel : public SettingsPageModel
     Q_PROPERTY(QString dataLine READ dataLine NOTIFY changed)
     Q_PROPERTY(QString askCommand READ askCommand CONSTANT)
 public:
-    explicit SettingsHomeModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit SettingsHomeModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     bool modelKeyed() const;
     QString modelSubtitle() const;

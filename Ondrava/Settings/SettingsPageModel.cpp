@@ -4,6 +4,6 @@
 
 void SettingsPageModel::back()
 {
-    if (m_env.navigator)
-        m_env.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }

@@ -1,25 +1,25 @@
 #pragma once
 
-#include "SettingsEnvironment.h"
+#include "SettingsDeps.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// What every settings page's view model shares: the environment and the way back.
+// What every settings page's view model shares: the dependencies and the way back.
 class SettingsPageModel : public QObject
 {
     Q_OBJECT
     QML_ANONYMOUS
 public:
-    explicit SettingsPageModel(const SettingsEnvironment &environment, QObject *parent = nullptr)
-        : QObject(parent), m_env(environment)
+    explicit SettingsPageModel(const SettingsDeps &deps, QObject *parent = nullptr)
+        : QObject(parent), m_deps(deps)
     {
     }
 
-    const SettingsEnvironment &environment() const { return m_env; }
+    const SettingsDeps &deps() const { return m_deps; }
     // Leaves the page: the navigator's back.
     Q_INVOKABLE void back();
 
 protected:
-    SettingsEnvironment m_env;
+    SettingsDeps m_deps;
 };

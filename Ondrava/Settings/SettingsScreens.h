@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsEnvironment.h"
+#include "SettingsDeps.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -13,9 +13,9 @@ class SettingsScreens : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the main window")
 public:
-    explicit SettingsScreens(SettingsEnvironment environment, QObject *parent = nullptr);
+    explicit SettingsScreens(SettingsDeps deps, QObject *parent = nullptr);
 
-    const SettingsEnvironment &environment() const { return m_env; }
+    const SettingsDeps &deps() const { return m_deps; }
 
     Q_INVOKABLE QObject *home();
     Q_INVOKABLE QObject *memories();
@@ -34,5 +34,5 @@ signals:
     void changed();
 
 private:
-    SettingsEnvironment m_env;
+    SettingsDeps m_deps;
 };

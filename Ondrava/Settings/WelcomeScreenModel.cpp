@@ -33,8 +33,8 @@ QCoro::Task<void> timerSleep(std::chrono::milliseconds duration)
 
 } // namespace
 
-WelcomeScreenModel::WelcomeScreenModel(const SettingsEnvironment &environment, QObject *parent)
-    : SettingsPageModel(environment, parent), sleep(timerSleep), m_name(defaultName())
+WelcomeScreenModel::WelcomeScreenModel(const SettingsDeps &deps, QObject *parent)
+    : SettingsPageModel(deps, parent), sleep(timerSleep), m_name(defaultName())
 {
 }
 
@@ -90,23 +90,23 @@ bool WelcomeScreenModel::canContinue() const
 
 QString WelcomeScreenModel::signedInLine() const
 {
-    const std::optional<QString> email = m_env.accountEmail ? m_env.accountEmail() : std::nullopt;
+    const std::optional<QString> email = m_deps.accountEmail ? m_deps.accountEmail() : std::nullopt;
     if (!email)
         return {};
-    const QString shown = m_env.displayEmail ? m_env.displayEmail(*email) : *email;
+    const QString shown = m_deps.displayEmail ? m_deps.displayEmail(*email) : *email;
     return localizedText(QStringLiteral("已登录：%1")).arg(shown);
 }
 
 QString WelcomeScreenModel::removalNotice() const
 {
-    const std::optional<QString> by = m_env.syncRemovedBy ? m_env.syncRemovedBy() : std::nullopt;
+    const std::optional<QString> by = m_deps.syncRemovedBy ? m_deps.syncRemovedBy() : std::nullopt;
     return by ? localizedText(QStringLiteral("这台设备已被『%1』移出同步")).arg(*by) : QString();
 }
 
 QString WelcomeScreenModel::cloudNote() const
 {
     const QString user = trimSpacesTabs(m_user);
-    const bool signedIn = m_env.accountEmail && m_env.accountEmail();
+    const bool signedIn = m_deps.accountEmail && m_deps.accountEmail();
     if (signedIn)
         return localizedText(QStringLiteral("%1，已开启多设备同步，可以直接使用官方模型。")).arg(user);
     return localizedText(QStringLiteral("%1，数据只保存在这台%2上。")).arg(user, PlatformText::device());
@@ -119,8 +119,8 @@ QString WelcomeScreenModel::deviceWord() const
 
 bool WelcomeScreenModel::needsModelService() const
 {
-    const bool signedIn = m_env.accountEmail && m_env.accountEmail();
-    return m_env.settings && !m_env.settings->hasApiKey() && !signedIn;
+    const bool signedIn = m_deps.accountEmail && m_deps.accountEmail();
+    return m_deps.settings && !m_deps.settings->hasApiKey() && !signedIn;
 }
 
 void WelcomeScreenModel::prefill(bool force)
@@ -128,13 +128,13 @@ void WelcomeScreenModel::prefill(bool force)
     if (!force && m_prefilled)
         return;
     m_prefilled = true;
-    if (!m_env.store || !m_env.preferences)
+    if (!m_deps.store || !m_deps.preferences)
         return;
-    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.preferences);
+    const auto [nickname, realName] = SelfIdentity::userName(*m_deps.store, *m_deps.preferences);
     const QString known = nickname.isEmpty() ? realName : nickname;
     if (m_user.isEmpty())
         m_user = known;
-    const QString assistant = m_env.preferences->assistantName();
+    const QString assistant = m_deps.preferences->assistantName();
     if (!assistant.isEmpty() && !UserPreferences::defaultAssistantNames().contains(assistant))
         m_name = assistant;
     emit changed();
@@ -151,11 +151,11 @@ void WelcomeScreenModel::loadProfile()
 
 bool WelcomeScreenModel::profileArrived()
 {
-    if (m_env.refreshIdentity)
-        m_env.refreshIdentity();
-    if (!m_env.store || !m_env.preferences)
+    if (m_deps.refreshIdentity)
+        m_deps.refreshIdentity();
+    if (!m_deps.store || !m_deps.preferences)
         return false;
-    const auto [nickname, realName] = SelfIdentity::userName(*m_env.store, *m_env.preferences);
+    const auto [nickname, realName] = SelfIdentity::userName(*m_deps.store, *m_deps.preferences);
     return !nickname.isEmpty() || !realName.isEmpty();
 }
 
@@ -172,7 +172,7 @@ QCoro::Task<void> WelcomeScreenModel::runProfileLoad()
         if (wait == 24)
             break;
         arrived = profileArrived();
-        if (wait >= 4 && m_env.syncBusy && !m_env.syncBusy() && m_env.syncHasSynced && m_env.syncHasSynced())
+        if (wait >= 4 && m_deps.syncBusy && !m_deps.syncBusy() && m_deps.syncHasSynced && m_deps.syncHasSynced())
             break;
     }
     prefill(true);
@@ -185,15 +185,15 @@ void WelcomeScreenModel::signedIn()
 {
     m_leaving = true;
     emit changed();
-    if (m_env.refreshIdentity)
-        m_env.refreshIdentity();
+    if (m_deps.refreshIdentity)
+        m_deps.refreshIdentity();
     prefill(true);
     finish(Destination::account);
 }
 
 void WelcomeScreenModel::handleSignedIn(const QString &mode)
 {
-    const bool announced = m_env.announceSignIn ? m_env.announceSignIn(mode) : true;
+    const bool announced = m_deps.announceSignIn ? m_deps.announceSignIn(mode) : true;
     if (mode == QLatin1String("register")) {
         if (announced)
             loadProfile();
@@ -207,7 +207,7 @@ void WelcomeScreenModel::handleSignedIn(const QString &mode)
 void WelcomeScreenModel::afterAccountSheet()
 {
     setChoosing(false);
-    if (m_env.accountEmail && m_env.accountEmail())
+    if (m_deps.accountEmail && m_deps.accountEmail())
         loadProfile();
     else
         emit changed();
@@ -215,8 +215,8 @@ void WelcomeScreenModel::afterAccountSheet()
 
 void WelcomeScreenModel::clearRemovalNotice()
 {
-    if (m_env.clearSyncRemoval)
-        m_env.clearSyncRemoval();
+    if (m_deps.clearSyncRemoval)
+        m_deps.clearSyncRemoval();
     emit changed();
 }
 
@@ -233,10 +233,10 @@ void WelcomeScreenModel::finishTo(const QString &destination)
 
 void WelcomeScreenModel::finish(Destination destination)
 {
-    if (!m_env.preferences || !m_env.store)
+    if (!m_deps.preferences || !m_deps.store)
         return;
-    UserPreferences &settings = *m_env.preferences;
-    DataStore &store = *m_env.store;
+    UserPreferences &settings = *m_deps.preferences;
+    DataStore &store = *m_deps.store;
 
     const QString name = leadingCharacters(trimSpacesTabs(m_name), 8);
     if (name.isEmpty())
@@ -263,14 +263,14 @@ void WelcomeScreenModel::finish(Destination destination)
         }
     }
 
-    ServiceSettings *services = m_env.settings;
-    if (services && m_env.accountEmail && m_env.accountEmail() && services->keys().keyMissing(services->activeProvider()))
+    ServiceSettings *services = m_deps.settings;
+    if (services && m_deps.accountEmail && m_deps.accountEmail() && services->keys().keyMissing(services->activeProvider()))
         services->setActiveProvider(QString::fromUtf16(kCloudProviderId));
 
     store.seedDefaultCards(false);
     store.save();
 
-    if (Navigator *nav = m_env.navigator) {
+    if (Navigator *nav = m_deps.navigator) {
         switch (destination) {
         case Destination::chat: {
             QPointer<Navigator> guarded(nav);

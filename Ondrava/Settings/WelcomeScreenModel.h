@@ -36,7 +36,7 @@ public:
     enum class Destination { chat, profile, vault, account, home, model };
     Q_ENUM(Destination)
 
-    explicit WelcomeScreenModel(const SettingsEnvironment &environment, QObject *parent = nullptr);
+    explicit WelcomeScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
     int step() const { return m_step; }
     void setStep(int step);

@@ -23,13 +23,13 @@ QString comboText(const QString &id)
 
 } // namespace
 
-AssistSettingsModel::AssistSettingsModel(HotkeyState &hotkeys, AssistSettingsEnvironment environment, QObject *parent)
-    : QObject(parent), m_hotkeys(hotkeys), m_env(std::move(environment))
+AssistSettingsModel::AssistSettingsModel(HotkeyState &hotkeys, AssistSettingsDeps deps, QObject *parent)
+    : QObject(parent), m_hotkeys(hotkeys), m_deps(std::move(deps))
 {
     m_quickAsk = featureEnabled(QStringLiteral("quickAsk"));
     m_autoFill = featureEnabled(QStringLiteral("autoFill"));
     m_watcher = appDefaults().boolean(QString::fromLatin1(WatchFieldsKey));
-    m_trusted = m_env.trusted && m_env.trusted();
+    m_trusted = m_deps.trusted && m_deps.trusted();
     connect(&m_hotkeys, &HotkeyState::revisionChanged, this, &AssistSettingsModel::changed);
     // A grant made in the desktop's settings shows as soon as the user comes back.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -60,8 +60,8 @@ void AssistSettingsModel::setAutoFill(bool on)
     if (!on && m_watcher) {
         m_watcher = false;
         appDefaults().setValue(QString::fromLatin1(WatchFieldsKey), false);
-        if (m_env.refreshFieldWatcher)
-            m_env.refreshFieldWatcher();
+        if (m_deps.refreshFieldWatcher)
+            m_deps.refreshFieldWatcher();
     }
     emit changed();
 }
@@ -70,8 +70,8 @@ void AssistSettingsModel::setWatcher(bool on)
 {
     m_watcher = on;
     appDefaults().setValue(QString::fromLatin1(WatchFieldsKey), on);
-    if (m_env.refreshFieldWatcher)
-        m_env.refreshFieldWatcher();
+    if (m_deps.refreshFieldWatcher)
+        m_deps.refreshFieldWatcher();
     emit changed();
 }
 
@@ -105,7 +105,7 @@ QString AssistSettingsModel::permissionsSubtitle() const
 
 QString AssistSettingsModel::autoFillSessionNotice() const
 {
-    if (!m_env.waylandSession || !m_env.waylandSession())
+    if (!m_deps.waylandSession || !m_deps.waylandSession())
         return {};
     return localizedText(QStringLiteral("表单速填需要 X11 会话：Wayland 下无法读取其他应用的输入框，也不能代为输入。"
                                         "请在登录界面选择 X11（Xorg）会话。"));
@@ -113,7 +113,7 @@ QString AssistSettingsModel::autoFillSessionNotice() const
 
 void AssistSettingsModel::refreshTrust()
 {
-    const bool trusted = m_env.trusted && m_env.trusted();
+    const bool trusted = m_deps.trusted && m_deps.trusted();
     if (trusted == m_trusted)
         return;
     m_trusted = trusted;

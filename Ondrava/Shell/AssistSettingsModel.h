@@ -7,7 +7,7 @@
 
 #include <functional>
 
-struct AssistSettingsEnvironment
+struct AssistSettingsDeps
 {
     // Whether the accessibility bus is on.
     std::function<bool()> trusted;
@@ -35,7 +35,7 @@ class AssistSettingsModel : public QObject
     // The key grabs the switches apply to; the hotkey sheet beside these rows takes them here.
     Q_PROPERTY(HotkeyState *hotkeys READ hotkeys CONSTANT)
 public:
-    AssistSettingsModel(HotkeyState &hotkeys, AssistSettingsEnvironment environment, QObject *parent = nullptr);
+    AssistSettingsModel(HotkeyState &hotkeys, AssistSettingsDeps deps, QObject *parent = nullptr);
 
     HotkeyState *hotkeys() const { return &m_hotkeys; }
 
@@ -67,7 +67,7 @@ private:
     void switchFeature(const QString &id, bool on);
 
     HotkeyState &m_hotkeys;
-    AssistSettingsEnvironment m_env;
+    AssistSettingsDeps m_deps;
     bool m_quickAsk = true;
     bool m_autoFill = true;
     bool m_watcher = false;

@@ -51,9 +51,9 @@ std::optional<std::pair<QString, QList<QStringList>>> decodeBriefing(const QStri
     return std::make_pair(QString::fromStdString(json["headline"].get<std::string>()), items);
 }
 
-HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnvironment environment, QObject *parent)
-    : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment)),
-      m_today(Day::fromLocal(m_env.now()))
+HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDeps deps, QObject *parent)
+    : QObject(parent), m_store(store), m_nav(navigator), m_deps(std::move(deps)),
+      m_today(Day::fromLocal(m_deps.now()))
 {
     if (m_store) {
         connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
@@ -85,7 +85,7 @@ void HomeScreenModel::setToday(const Day &day)
 
 void HomeScreenModel::takeToday()
 {
-    const Day day = Day::fromLocal(m_env.now());
+    const Day day = Day::fromLocal(m_deps.now());
     if (!(day == m_today))
         setToday(day);
 }
@@ -93,8 +93,8 @@ void HomeScreenModel::takeToday()
 void HomeScreenModel::refresh()
 {
     m_briefing = todayBriefing();
-    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
-                                        m_env.planRows)
+    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt,
+                                        m_deps.planRows)
                          : QList<Upcoming>();
     m_cards = readCards();
     emit changed();
@@ -116,7 +116,7 @@ QString HomeScreenModel::greetingFor(int hour, const QString &userName)
 
 QString HomeScreenModel::greeting() const
 {
-    return greetingFor(m_env.now().time().hour(), m_env.userName ? m_env.userName() : QString());
+    return greetingFor(m_deps.now().time().hour(), m_deps.userName ? m_deps.userName() : QString());
 }
 
 QString HomeScreenModel::dateLine() const
@@ -174,7 +174,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     if (!m_store)
         return {};
     DataStore &store = *m_store;
-    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
     if (key == QLatin1String("documents")) {
         const qint64 count = store.context().count<Document>();
         if (count <= 0)
@@ -219,7 +219,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
             expenses.append({record->amount(), record->category(), record->day()});
         const auto summary = Expense::monthSummary(expenses, m_today.year, m_today.month);
         QString text = localized("本月支出 ") + amountText(summary.spent);
-        const double budget = m_env.monthlyBudget ? m_env.monthlyBudget() : 0;
+        const double budget = m_deps.monthlyBudget ? m_deps.monthlyBudget() : 0;
         if (budget > 0)
             text += localized(" / 预算 ") + amountText(budget);
         return text;
@@ -281,7 +281,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         return count > 0 ? localizedCount(QStringLiteral("%n 条笔记"), count) : localized("随手记点什么");
     }
     if (key == QLatin1String("repayments"))
-        return m_env.repaymentsLine ? m_env.repaymentsLine(m_today) : localized("还款");
+        return m_deps.repaymentsLine ? m_deps.repaymentsLine(m_today) : localized("还款");
     const qint64 open = store.context().count<Reminder>(Reminder::q(Reminder::f_done) == false);
     return open > 0 ? localized("%1 项待办").arg(open) : localized("没有待办");
 }
@@ -314,7 +314,7 @@ QVariantList HomeScreenModel::briefingItems() const
 
 bool HomeScreenModel::canBrief() const
 {
-    return m_env.hasApiKey && m_env.hasApiKey() && m_env.aiConsent && m_env.aiConsent();
+    return m_deps.hasApiKey && m_deps.hasApiKey() && m_deps.aiConsent && m_deps.aiConsent();
 }
 
 QString HomeScreenModel::briefingState() const
@@ -323,7 +323,7 @@ QString HomeScreenModel::briefingState() const
         return QStringLiteral("brief");
     if (m_loading)
         return QStringLiteral("loading");
-    if (m_env.hasApiKey && m_env.hasApiKey())
+    if (m_deps.hasApiKey && m_deps.hasApiKey())
         return QStringLiteral("empty");
     return QStringLiteral("setup");
 }
@@ -384,14 +384,14 @@ void HomeScreenModel::manageCards()
 
 void HomeScreenModel::generateBrief(bool force)
 {
-    if (m_loading || !m_env.generateBrief || !canBrief() || (!force && m_briefing))
+    if (m_loading || !m_deps.generateBrief || !canBrief() || (!force && m_briefing))
         return;
     m_loading = true;
     emit loadingChanged();
     QPointer<HomeScreenModel> self = this;
-    auto toast = m_env.toast;
+    auto toast = m_deps.toast;
     // Only a refresh the user asked for reports its failure.
-    m_env.generateBrief(force, [self, toast, force](std::optional<QString> error) {
+    m_deps.generateBrief(force, [self, toast, force](std::optional<QString> error) {
         if (error && force && toast)
             toast(localizedText(QStringLiteral("简报生成失败：")) + *error);
         if (!self)

@@ -14,7 +14,7 @@ class DataStore;
 class Navigator;
 
 // What the home screen reads besides the records.
-struct HomeEnvironment
+struct HomeDeps
 {
     std::function<QString()> userName;
     std::function<double()> monthlyBudget;
@@ -53,7 +53,7 @@ class HomeScreenModel : public QObject
     Q_PROPERTY(QString setupLine READ setupLine NOTIFY changed)
 
 public:
-    HomeScreenModel(DataStore *store, Navigator *navigator, HomeEnvironment environment, QObject *parent = nullptr);
+    HomeScreenModel(DataStore *store, Navigator *navigator, HomeDeps deps, QObject *parent = nullptr);
 
     Day today() const { return m_today; }
     void setToday(const Day &day);
@@ -111,7 +111,7 @@ private:
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
-    HomeEnvironment m_env;
+    HomeDeps m_deps;
     Day m_today;
     std::optional<Brief> m_briefing;
     QList<Upcoming> m_upcoming;

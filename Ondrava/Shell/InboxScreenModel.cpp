@@ -16,9 +16,9 @@ Predicate listed()
 
 } // namespace
 
-InboxScreenModel::InboxScreenModel(DataStore *store, Navigator *navigator, InboxEnvironment environment,
+InboxScreenModel::InboxScreenModel(DataStore *store, Navigator *navigator, InboxDeps deps,
                                    QObject *parent)
-    : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment))
+    : QObject(parent), m_store(store), m_nav(navigator), m_deps(std::move(deps))
 {
     if (m_store) {
         connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
@@ -102,7 +102,7 @@ QVariantList InboxScreenModel::readPending() const
                         {MessageRecord::q(MessageRecord::f_id).descending()}, pageSize, 0});
     const QString language = currentLanguage();
     for (const auto &message : messages) {
-        const Tool *tool = m_env.tools && message->toolName() ? m_env.tools->byName(*message->toolName()) : nullptr;
+        const Tool *tool = m_deps.tools && message->toolName() ? m_deps.tools->byName(*message->toolName()) : nullptr;
         rows << QVariantMap{{"id", message->id()}, {"conversationId", message->conversationId()},
                             {"title", shownToolTitle(tool, message->toolName(), message->toolArgs(),
                                                      message->toolTitle(), language)}};
@@ -144,7 +144,7 @@ bool InboxScreenModel::readUnread() const
 QString InboxScreenModel::timeText(const QDateTime &created) const
 {
     const QDateTime local = created.toLocalTime();
-    if (local.date() == m_env.now().toLocalTime().date())
+    if (local.date() == m_deps.now().toLocalTime().date())
         return QLocale().toString(local.time(), QLocale::ShortFormat);
     return monthDayText(local.date().month(), local.date().day(), currentLanguage());
 }
@@ -180,8 +180,8 @@ void InboxScreenModel::openItem(qint64 id)
     if (const auto file = found->offeredFile()) {
         found->setDismissed(true);
         save();
-        if (m_env.answerFiling)
-            m_env.answerFiling(*file, QStringLiteral("filing.file"));
+        if (m_deps.answerFiling)
+            m_deps.answerFiling(*file, QStringLiteral("filing.file"));
         return;
     }
     save();
@@ -201,8 +201,8 @@ void InboxScreenModel::dismissItem(qint64 id)
         found->setDismissed(true);
         save();
         // A dismissed offer is not made again.
-        if (const auto file = found->offeredFile(); file && m_env.answerFiling)
-            m_env.answerFiling(*file, QStringLiteral("dismiss"));
+        if (const auto file = found->offeredFile(); file && m_deps.answerFiling)
+            m_deps.answerFiling(*file, QStringLiteral("dismiss"));
     }
 }
 
@@ -211,8 +211,8 @@ void InboxScreenModel::openPending(qint64 conversationId)
     if (!m_nav)
         return;
     // Opening a conversation through ask also marks the chat initialised, so it stays on it.
-    if (m_nav->environment().ask)
-        m_nav->environment().ask(conversationId, std::nullopt, false);
+    if (m_nav->deps().ask)
+        m_nav->deps().ask(conversationId, std::nullopt, false);
     m_nav->setChatPresented(true);
 }
 
@@ -220,19 +220,19 @@ void InboxScreenModel::acceptMerge(qint64 id)
 {
     const auto found = item(id);
     const auto pair = found ? MergePair::fromDedupeKey(found->dedupeKey()) : std::nullopt;
-    if (pair && m_env.answerMerge)
-        m_env.answerMerge(*pair);
+    if (pair && m_deps.answerMerge)
+        m_deps.answerMerge(*pair);
 }
 
 void InboxScreenModel::declineMerge(qint64 id)
 {
     const auto found = item(id);
     const auto pair = found ? MergePair::fromDedupeKey(found->dedupeKey()) : std::nullopt;
-    if (!pair || !m_env.decline)
+    if (!pair || !m_deps.decline)
         return;
-    m_env.decline(*pair);
-    if (m_env.familyChanged)
-        m_env.familyChanged();
-    if (m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("好的，不再问")));
+    m_deps.decline(*pair);
+    if (m_deps.familyChanged)
+        m_deps.familyChanged();
+    if (m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("好的，不再问")));
 }

@@ -18,7 +18,7 @@ class ToolRegistry;
 
 // What the inbox needs besides the records: the family's answers to same-person questions
 // and the toaster. The application fills the merge hooks from the family engine.
-struct InboxEnvironment
+struct InboxDeps
 {
     // Merges the private person into the family's and says how it went (toasts and the family
     // reload included).
@@ -47,7 +47,7 @@ class InboxScreenModel : public QObject
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:
-    InboxScreenModel(DataStore *store, Navigator *navigator, InboxEnvironment environment, QObject *parent = nullptr);
+    InboxScreenModel(DataStore *store, Navigator *navigator, InboxDeps deps, QObject *parent = nullptr);
 
     // Items read at a time, and the most waiting tool calls listed.
     static constexpr int pageSize = 50;
@@ -95,7 +95,7 @@ private:
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
-    InboxEnvironment m_env;
+    InboxDeps m_deps;
     QVariantList m_pending;
     KeyedRowsModel m_items{QStringLiteral("id")};
     int m_shown = pageSize;

@@ -20,9 +20,9 @@ QString text(const char *key)
 
 } // namespace
 
-MeScreenModel::MeScreenModel(DataStore *store, UserPreferences *settings, Navigator *navigator, MeEnvironment environment,
+MeScreenModel::MeScreenModel(DataStore *store, UserPreferences *settings, Navigator *navigator, MeDeps deps,
                              QObject *parent)
-    : QObject(parent), m_store(store), m_settings(settings), m_nav(navigator), m_env(std::move(environment))
+    : QObject(parent), m_store(store), m_settings(settings), m_nav(navigator), m_deps(std::move(deps))
 {
     if (m_store)
         // The counts of its rows.
@@ -59,7 +59,7 @@ int MeScreenModel::avatar() const
 
 QString MeScreenModel::familyNotice() const
 {
-    const auto name = m_env.familyRemovedFrom ? m_env.familyRemovedFrom() : std::nullopt;
+    const auto name = m_deps.familyRemovedFrom ? m_deps.familyRemovedFrom() : std::nullopt;
     if (!name || name->isEmpty())
         return {};
     // The family's own name, as its members wrote it: never looked up as a text to translate.
@@ -68,7 +68,7 @@ QString MeScreenModel::familyNotice() const
 
 QString MeScreenModel::syncNotice() const
 {
-    const auto device = m_env.syncRemovedBy ? m_env.syncRemovedBy() : std::nullopt;
+    const auto device = m_deps.syncRemovedBy ? m_deps.syncRemovedBy() : std::nullopt;
     if (!device || device->isEmpty())
         return {};
     return text("这台设备已被『%1』移出同步").arg(*device);
@@ -77,16 +77,16 @@ QString MeScreenModel::syncNotice() const
 QString MeScreenModel::dataSourceLine() const
 {
     QStringList on;
-    if (m_env.healthImport && m_env.healthImport())
+    if (m_deps.healthImport && m_deps.healthImport())
         on << text("Apple 健康");
-    if (m_env.calendarRead && m_env.calendarRead())
+    if (m_deps.calendarRead && m_deps.calendarRead())
         on << text("日历");
     return on.isEmpty() ? text("健康、日历，开启后岚朵更了解你的作息") : on.join(QStringLiteral(" · "));
 }
 
 QString MeScreenModel::connectorLine() const
 {
-    const QStringList names = m_env.enabledConnectorNames ? m_env.enabledConnectorNames() : QStringList();
+    const QStringList names = m_deps.enabledConnectorNames ? m_deps.enabledConnectorNames() : QStringList();
     return names.isEmpty() ? text("通讯录、提醒事项，让岚朵帮你查信息、办事") : names.join(QStringLiteral(" · "));
 }
 
@@ -106,7 +106,7 @@ QVariantList MeScreenModel::recordRows() const
 {
     qint64 people = 0, documents = 0, assets = 0;
     if (m_store) {
-        const std::optional<qint64> self = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+        const std::optional<qint64> self = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
         people = std::max<qint64>(0, self ? m_store->context().count<Person>(Person::q(Person::f_id) != *self)
                                           : m_store->context().count<Person>());
         documents = std::max<qint64>(0, m_store->context().count<Document>());
@@ -117,7 +117,7 @@ QVariantList MeScreenModel::recordRows() const
          "profile", "me-profile"},
         {QT_TRANSLATE_NOOP("Ondrava", "亲友"), text("家人资料、证件与生日"), "person.2", QString::number(people),
          "people", "me-people"},
-        {QT_TRANSLATE_NOOP("Ondrava", "家庭"), m_env.familySummary ? m_env.familySummary() : QString(), "house", {},
+        {QT_TRANSLATE_NOOP("Ondrava", "家庭"), m_deps.familySummary ? m_deps.familySummary() : QString(), "house", {},
          "family", "me-family"},
         {QT_TRANSLATE_NOOP("Ondrava", "档案库"), text("证件、车辆、房产、保险"), "folder", QString::number(documents),
          "vault", "me-vault"},
@@ -160,15 +160,15 @@ void MeScreenModel::open(const QString &route)
 
 void MeScreenModel::acknowledgeFamilyRemoval()
 {
-    if (m_env.acknowledgeFamilyRemoval)
-        m_env.acknowledgeFamilyRemoval();
+    if (m_deps.acknowledgeFamilyRemoval)
+        m_deps.acknowledgeFamilyRemoval();
     refresh();
 }
 
 void MeScreenModel::acknowledgeSyncRemoval()
 {
-    if (m_env.acknowledgeSyncRemoval)
-        m_env.acknowledgeSyncRemoval();
+    if (m_deps.acknowledgeSyncRemoval)
+        m_deps.acknowledgeSyncRemoval();
     refresh();
 }
 

@@ -14,7 +14,7 @@ class Navigator;
 
 // What the me tab reads besides the records and the settings. The family, sync, data-source
 // and connector services fill their hooks once they exist; unset hooks read as off or absent.
-struct MeEnvironment
+struct MeDeps
 {
     std::function<std::optional<qint64>()> selfPersonId;
     // The name of the family this device was removed from, until the user acknowledges it.
@@ -46,7 +46,7 @@ class MeScreenModel : public QObject
     Q_PROPERTY(QVariantList assistantRows READ assistantRows NOTIFY changed)
     Q_PROPERTY(QStringList availableRoutes READ availableRoutes WRITE setAvailableRoutes NOTIFY changed)
 public:
-    MeScreenModel(DataStore *store, UserPreferences *settings, Navigator *navigator, MeEnvironment environment,
+    MeScreenModel(DataStore *store, UserPreferences *settings, Navigator *navigator, MeDeps deps,
                   QObject *parent = nullptr);
 
     // The product name in the interface language for the built-in names; a chosen name as it is.
@@ -91,7 +91,7 @@ private:
     QPointer<DataStore> m_store;
     QPointer<UserPreferences> m_settings;
     QPointer<Navigator> m_nav;
-    MeEnvironment m_env;
+    MeDeps m_deps;
     QStringList m_routes;
 };
 

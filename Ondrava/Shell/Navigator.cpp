@@ -3,26 +3,26 @@
 #include "ChatViewModel.h"
 #include "DataStore.h"
 
-Navigator::Navigator(NavigatorEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+Navigator::Navigator(NavigatorDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
-    if (!m_env.ask && m_env.chat) {
-        QPointer<ChatViewModel> chat = m_env.chat;
-        m_env.ask = [chat](std::optional<qint64> conversation, std::optional<QString> prompt, bool voice) {
+    if (!m_deps.ask && m_deps.chat) {
+        QPointer<ChatViewModel> chat = m_deps.chat;
+        m_deps.ask = [chat](std::optional<qint64> conversation, std::optional<QString> prompt, bool voice) {
             if (chat)
                 chat->ask(conversation, prompt, voice);
         };
     }
-    if (!m_env.sendIntent && m_env.chat) {
-        QPointer<ChatViewModel> chat = m_env.chat;
-        m_env.sendIntent = [chat](const IntentCards::Intent &intent) {
+    if (!m_deps.sendIntent && m_deps.chat) {
+        QPointer<ChatViewModel> chat = m_deps.chat;
+        m_deps.sendIntent = [chat](const IntentCards::Intent &intent) {
             if (chat)
                 chat->sendIntent(intent);
         };
-    } else if (!m_env.sendIntent && m_env.store) {
-        DataStore *store = m_env.store;
-        QPointer<ChatViewModel> chat = m_env.chat;
-        m_env.sendIntent = [store, chat](const IntentCards::Intent &intent) {
+    } else if (!m_deps.sendIntent && m_deps.store) {
+        DataStore *store = m_deps.store;
+        QPointer<ChatViewModel> chat = m_deps.chat;
+        m_deps.sendIntent = [store, chat](const IntentCards::Intent &intent) {
             storeIntentConversation(*store, chat, intent);
         };
     }
@@ -81,8 +81,8 @@ void Navigator::switchTab(AppTab tab)
 
 void Navigator::openChat(std::optional<QString> prompt, bool voice)
 {
-    if (m_env.ask)
-        m_env.ask(std::nullopt, prompt, voice);
+    if (m_deps.ask)
+        m_deps.ask(std::nullopt, prompt, voice);
     setChatPresented(true);
 }
 
@@ -90,8 +90,8 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
                                          const QString &prompt, const QString &from, const Day &today) const
 {
     using namespace IntentCards;
-    DataStore *store = m_env.store;
-    const std::optional<qint64> selfId = m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt;
+    DataStore *store = m_deps.store;
+    const std::optional<qint64> selfId = m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
     if (store && kind == QLatin1String("document")) {
         if (auto doc = store->document(id))
             return documentIntent(*store, *doc, selfId, today, from);
@@ -102,8 +102,8 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
         if (auto found = store->reminder(id))
             return reminder(*found, today, from);
     } else if (kind == QLatin1String("plan")) {
-        if (m_env.planIntent) {
-            if (auto intent = m_env.planIntent(id, today, from))
+        if (m_deps.planIntent) {
+            if (auto intent = m_deps.planIntent(id, today, from))
                 return *intent;
         }
     } else if (store) {
@@ -117,10 +117,10 @@ IntentCards::Intent Navigator::intentFor(const QString &kind, qint64 id, const Q
 void Navigator::openInChat(const QString &kind, qint64 id, const QString &title, const QString &sub,
                            const QString &prompt, const QString &from)
 {
-    const Day today = m_env.today ? m_env.today() : Day::fromLocal(QDateTime::currentDateTime());
+    const Day today = m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
     const auto intent = intentFor(kind, id, title, sub, prompt, from, today);
-    if (m_env.sendIntent)
-        m_env.sendIntent(intent);
+    if (m_deps.sendIntent)
+        m_deps.sendIntent(intent);
     setChatPresented(true);
 }
 

@@ -16,7 +16,7 @@ class DataStore;
 
 // What the navigator needs of the chat and the records. The application fills it from the
 // chat view model and the container; tests put recorders in.
-struct NavigatorEnvironment
+struct NavigatorDeps
 {
     ChatViewModel *chat = nullptr;
     DataStore *store = nullptr;
@@ -45,7 +45,7 @@ class Navigator : public QObject
     Q_PROPERTY(QStringList availableRoutes READ availableRoutes WRITE setAvailableRoutes NOTIFY availableRoutesChanged)
 
 public:
-    explicit Navigator(NavigatorEnvironment environment, QObject *parent = nullptr);
+    explicit Navigator(NavigatorDeps deps, QObject *parent = nullptr);
     ~Navigator() override;
 
     AppTab tab() const { return m_tab; }
@@ -53,8 +53,8 @@ public:
     void setTab(AppTab tab);
     bool chatPresented() const { return m_chatPresented; }
     void setChatPresented(bool value);
-    ChatViewModel *chat() const { return m_env.chat; }
-    const NavigatorEnvironment &environment() const { return m_env; }
+    ChatViewModel *chat() const { return m_deps.chat; }
+    const NavigatorDeps &deps() const { return m_deps; }
     QStringList availableRoutes() const { return m_availableRoutes; }
     void setAvailableRoutes(const QStringList &names);
     // Whether the window has a screen for routes of this kind.
@@ -91,7 +91,7 @@ signals:
     void availableRoutesChanged();
 
 private:
-    NavigatorEnvironment m_env;
+    NavigatorDeps m_deps;
     AppTab m_tab = AppTab::home;
     bool m_chatPresented = false;
     QStringList m_availableRoutes;

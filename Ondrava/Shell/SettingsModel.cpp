@@ -2,8 +2,8 @@
 
 #include "AppLanguage.h"
 
-SettingsModel::SettingsModel(SettingsModelEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(std::move(environment))
+SettingsModel::SettingsModel(SettingsModelDeps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps))
 {
     m_loginItem = status();
 }
@@ -15,14 +15,14 @@ QString SettingsModel::title() const
 
 bool SettingsModel::status() const
 {
-    return m_env.launchesAtLogin && m_env.launchesAtLogin();
+    return m_deps.launchesAtLogin && m_deps.launchesAtLogin();
 }
 
 void SettingsModel::setLoginItem(bool on)
 {
-    const auto error = m_env.setLaunchAtLogin ? m_env.setLaunchAtLogin(on) : std::nullopt;
-    if (error && m_env.toast)
-        m_env.toast(localizedText(QStringLiteral("设置失败：")) + *error);
+    const auto error = m_deps.setLaunchAtLogin ? m_deps.setLaunchAtLogin(on) : std::nullopt;
+    if (error && m_deps.toast)
+        m_deps.toast(localizedText(QStringLiteral("设置失败：")) + *error);
     m_loginItem = status();
     // The switch itself may show the other value now; tell it in every case.
     emit loginItemChanged();

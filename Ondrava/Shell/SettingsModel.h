@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-struct SettingsModelEnvironment
+struct SettingsModelDeps
 {
     // Writes or removes the autostart entry; an error text on failure.
     std::function<std::optional<QString>(bool)> setLaunchAtLogin;
@@ -23,7 +23,7 @@ class SettingsModel : public QObject
     // The name of the settings page that holds these rows.
     Q_PROPERTY(QString title READ title CONSTANT)
 public:
-    explicit SettingsModel(SettingsModelEnvironment environment, QObject *parent = nullptr);
+    explicit SettingsModel(SettingsModelDeps deps, QObject *parent = nullptr);
 
     bool loginItem() const { return m_loginItem; }
     QString title() const;
@@ -36,6 +36,6 @@ signals:
 private:
     bool status() const;
 
-    SettingsModelEnvironment m_env;
+    SettingsModelDeps m_deps;
     bool m_loginItem = false;
 };

@@ -15,17 +15,17 @@
 #include "Navigator.h"
 #include "PlaceholderText.h"
 
-TrayDashboardContent::TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardEnvironment environment,
+TrayDashboardContent::TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardDeps deps,
                                const Day &today, QObject *parent)
-    : QObject(parent), m_store(store), m_nav(navigator), m_env(std::move(environment)), m_today(today)
+    : QObject(parent), m_store(store), m_nav(navigator), m_deps(std::move(deps)), m_today(today)
 {
     if (m_store)
         // The brief and what is coming up (reminders, expiries, birthdays, plan dues).
         m_store->onSavesOf(DataStore::modelNames<BriefingRecord, Reminder, Document, Person, ProfileEntry, PlanRecord,
                                                  PlanEntryRecord>(),
                            this, [this] { refresh(); });
-    if (m_env.holidays)
-        connect(m_env.holidays, &HolidayStore::indexChanged, this, &TrayDashboardContent::refresh);
+    if (m_deps.holidays)
+        connect(m_deps.holidays, &HolidayStore::indexChanged, this, &TrayDashboardContent::refresh);
 }
 
 QString TrayDashboardContent::todayText() const
@@ -40,13 +40,13 @@ QString TrayDashboardContent::lunarText() const
 
 QString TrayDashboardContent::holidayKind() const
 {
-    const auto entry = m_env.holidays ? m_env.holidays->index().entry(m_today) : std::nullopt;
+    const auto entry = m_deps.holidays ? m_deps.holidays->index().entry(m_today) : std::nullopt;
     return !entry ? QString() : entry->isOff() ? QStringLiteral("off") : QStringLiteral("work");
 }
 
 QString TrayDashboardContent::holidayText() const
 {
-    const auto entry = m_env.holidays ? m_env.holidays->index().entry(m_today) : std::nullopt;
+    const auto entry = m_deps.holidays ? m_deps.holidays->index().entry(m_today) : std::nullopt;
     if (!entry)
         return {};
     if (!entry->isOff())
@@ -84,7 +84,7 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
     if (!m_store)
         return list;
     QPointer<Navigator> nav = m_nav;
-    const TrayDashboardEnvironment env = m_env;
+    const TrayDashboardDeps env = m_deps;
     auto lead = [env] {
         if (env.close)
             env.close(false);
@@ -103,8 +103,8 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
             }
         }
     }
-    const auto upcoming = upcomingList(*m_store, m_today, m_env.selfPersonId ? m_env.selfPersonId() : std::nullopt,
-                                       m_env.planRows);
+    const auto upcoming = upcomingList(*m_store, m_today, m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt,
+                                       m_deps.planRows);
     for (qsizetype i = 0; i < upcoming.size() && i < 3; ++i) {
         const Upcoming row = upcoming[i];
         const QString icon = row.kind == QLatin1String("birthday") ? QStringLiteral("gift")
@@ -119,14 +119,14 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
                              nav->openInChat(row.kind, row.refId, row.title, {}, {}, QStringLiteral("托盘"));
                      }});
     }
-    if (m_env.tools) {
-        for (const TrayTool &tool : m_env.tools()) {
+    if (m_deps.tools) {
+        for (const TrayTool &tool : m_deps.tools()) {
             if (tool.id == QLatin1String("menuBar"))
                 continue;
             const QString trailing = !tool.enabled ? localizedText(QStringLiteral("已关闭"))
                 : tool.combo.isEmpty()             ? localizedText(QStringLiteral("未设置"))
                                                    : tool.combo;
-            auto close = m_env.close;
+            auto close = m_deps.close;
             auto action = tool.action;
             list.append({QStringLiteral("menubar-") + tool.id, QStringLiteral("features"), tool.icon, tool.title, {},
                          trailing, [close, action] {
@@ -179,28 +179,28 @@ void TrayDashboardContent::activate(int index)
 
 void TrayDashboardContent::openMain()
 {
-    if (m_env.close)
-        m_env.close(false);
-    m_env.windows->showMainWindow();
+    if (m_deps.close)
+        m_deps.close(false);
+    m_deps.windows->showMainWindow();
 }
 
 void TrayDashboardContent::openSettings()
 {
     openMain();
-    if (m_env.openSettings)
-        m_env.openSettings();
+    if (m_deps.openSettings)
+        m_deps.openSettings();
 }
 
 void TrayDashboardContent::quit()
 {
-    if (m_env.quit)
-        m_env.quit();
+    if (m_deps.quit)
+        m_deps.quit();
 }
 
 void TrayDashboardContent::escape()
 {
-    if (m_env.close)
-        m_env.close(true);
+    if (m_deps.close)
+        m_deps.close(true);
 }
 
 void TrayDashboardContent::appeared()

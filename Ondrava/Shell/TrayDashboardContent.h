@@ -25,7 +25,7 @@ struct TrayTool
 
 class HolidayStore;
 
-struct TrayDashboardEnvironment
+struct TrayDashboardDeps
 {
     HolidayStore *holidays = nullptr;
     std::function<std::optional<qint64>()> selfPersonId;
@@ -53,7 +53,7 @@ class TrayDashboardContent : public QObject
     Q_PROPERTY(QVariantList items READ items NOTIFY changed)
     Q_PROPERTY(int selection READ selection NOTIFY selectionChanged)
 public:
-    TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardEnvironment environment, const Day &today,
+    TrayDashboardContent(DataStore *store, Navigator *navigator, TrayDashboardDeps deps, const Day &today,
                    QObject *parent = nullptr);
 
     QString todayText() const;
@@ -101,7 +101,7 @@ private:
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
-    TrayDashboardEnvironment m_env;
+    TrayDashboardDeps m_deps;
     Day m_today;
     int m_selection = -1;
 };

@@ -11,9 +11,9 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-TrayPanelController::TrayPanelController(QQmlEngine *engine, TrayPanelEnvironment environment,
+TrayPanelController::TrayPanelController(QQmlEngine *engine, TrayPanelDeps deps,
                                                QObject *parent)
-    : QObject(parent), m_engine(engine), m_env(std::move(environment))
+    : QObject(parent), m_engine(engine), m_deps(std::move(deps))
 {
 }
 
@@ -42,21 +42,21 @@ TrayDashboardContent *TrayPanelController::content()
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
     if (m_content && m_content->todayText() == today.shortText(currentLanguage()))
         return m_content;
-    TrayDashboardEnvironment env;
-    env.selfPersonId = m_env.selfPersonId;
-    env.holidays = m_env.holidays;
-    env.planRows = m_env.planRows;
-    env.tools = [hotkeys = m_env.hotkeys] { return hotkeys ? tools(*hotkeys) : QList<TrayTool>(); };
-    env.windows = m_env.windows;
-    env.openSettings = m_env.openSettings;
-    env.quit = m_env.quit;
+    TrayDashboardDeps env;
+    env.selfPersonId = m_deps.selfPersonId;
+    env.holidays = m_deps.holidays;
+    env.planRows = m_deps.planRows;
+    env.tools = [hotkeys = m_deps.hotkeys] { return hotkeys ? tools(*hotkeys) : QList<TrayTool>(); };
+    env.windows = m_deps.windows;
+    env.openSettings = m_deps.openSettings;
+    env.quit = m_deps.quit;
     QPointer<TrayPanelController> self = this;
     env.close = [self](bool restoreFocus) {
         if (self)
             self->hidePanel(restoreFocus);
     };
     TrayDashboardContent *old = m_content;
-    m_content = new TrayDashboardContent(m_env.store, m_env.navigator, std::move(env), today, this);
+    m_content = new TrayDashboardContent(m_deps.store, m_deps.navigator, std::move(env), today, this);
     if (m_window)
         m_window->setProperty("content", QVariant::fromValue<QObject *>(m_content));
     if (old)
@@ -81,7 +81,7 @@ QQuickWindow *TrayPanelController::ensureWindow()
 
 bool TrayPanelController::panelVisible() const
 {
-    return (m_window && m_window->isVisible()) || (m_env.floating && m_env.floating->visible());
+    return (m_window && m_window->isVisible()) || (m_deps.floating && m_deps.floating->visible());
 }
 
 void TrayPanelController::hidePanel(bool restoreFocus)
@@ -89,13 +89,13 @@ void TrayPanelController::hidePanel(bool restoreFocus)
     // The window manager gives the focus back to the window that had it before.
     if (m_window)
         m_window->hide();
-    if (m_env.floating)
-        m_env.floating->hide(restoreFocus);
+    if (m_deps.floating)
+        m_deps.floating->hide(restoreFocus);
 }
 
 std::optional<QRect> TrayPanelController::trayGeometry() const
 {
-    return m_env.trayGeometry ? m_env.trayGeometry() : std::nullopt;
+    return m_deps.trayGeometry ? m_deps.trayGeometry() : std::nullopt;
 }
 
 QList<QRect> TrayPanelController::screens() const
@@ -123,8 +123,8 @@ void TrayPanelController::showAt(const QPoint &position)
 
 void TrayPanelController::showPanelAtTray(const QRect &tray)
 {
-    if (m_env.floating)
-        m_env.floating->hide(false);
+    if (m_deps.floating)
+        m_deps.floating->hide(false);
     content();
     QQuickWindow *window = ensureWindow();
     if (!window)
@@ -136,12 +136,12 @@ void TrayPanelController::showPanelAtTray(const QRect &tray)
 
 void TrayPanelController::showPanelFloating()
 {
-    if (m_env.floating) {
+    if (m_deps.floating) {
         if (m_window)
             m_window->hide();
         // Each showing starts with no chosen row and fresh hotkey texts.
         content()->appeared();
-        m_env.floating->show(content());
+        m_deps.floating->show(content());
         return;
     }
     content();

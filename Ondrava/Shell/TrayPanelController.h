@@ -13,7 +13,7 @@ class QQmlEngine;
 class HolidayStore;
 class HotkeyState;
 
-struct TrayPanelEnvironment
+struct TrayPanelDeps
 {
     DataStore *store = nullptr;
     Navigator *navigator = nullptr;
@@ -45,7 +45,7 @@ class TrayPanelController : public QObject, public TrayPanelHost
 {
     Q_OBJECT
 public:
-    TrayPanelController(QQmlEngine *engine, TrayPanelEnvironment environment, QObject *parent = nullptr);
+    TrayPanelController(QQmlEngine *engine, TrayPanelDeps deps, QObject *parent = nullptr);
     ~TrayPanelController() override;
 
     // The hotkey: closes an open panel, else opens it where it can be reached.
@@ -69,7 +69,7 @@ private:
     void showAt(const QPoint &position);
 
     QQmlEngine *m_engine;
-    TrayPanelEnvironment m_env;
+    TrayPanelDeps m_deps;
     QPointer<QQuickWindow> m_window;
     QPointer<TrayDashboardContent> m_content;
 };

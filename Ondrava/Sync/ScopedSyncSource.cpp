@@ -53,8 +53,8 @@ ScopedSyncSource::StateLoan::~StateLoan()
         m_base.setState(m_previous);
 }
 
-ScopedSyncSource::ScopedSyncSource(Config config)
-    : m_config(std::move(config))
+ScopedSyncSource::ScopedSyncSource(Deps deps)
+    : m_deps(std::move(deps))
 {
 }
 
@@ -92,21 +92,21 @@ QStringList ScopedSyncSource::entities() const
 void ScopedSyncSource::save()
 {
     // A failed save keeps the change pending in the store, which retries it.
-    const bool saved = m_config.store->save();
-    if (!m_config.store->context().inBatch())
-        m_config.base->settleApplied(saved);
+    const bool saved = m_deps.store->save();
+    if (!m_deps.store->context().inBatch())
+        m_deps.base->settleApplied(saved);
 }
 
 bool ScopedSyncSource::ownerlessIsFamily(const QString &uid)
 {
-    if (m_config.ownerlessInFamily)
-        return m_config.ownerlessInFamily(uid);
-    return m_config.familyShadow && m_config.familyShadow(documents, uid).has_value();
+    if (m_deps.ownerlessInFamily)
+        return m_deps.ownerlessInFamily(uid);
+    return m_deps.familyShadow && m_deps.familyShadow(documents, uid).has_value();
 }
 
 std::optional<ScopedSyncSource::FamilyScope> ScopedSyncSource::familyScope()
 {
-    ModelContext &context = m_config.store->context();
+    ModelContext &context = m_deps.store->context();
     // A few columns of every person and document, no records made: read at every capture.
     struct Owned
     {
@@ -146,17 +146,17 @@ std::optional<ScopedSyncSource::FamilyScope> ScopedSyncSource::familyScope()
 std::optional<bool> ScopedSyncSource::isFamilyRecord(const QString &entity, const QString &uid)
 {
     if (entity == people) {
-        const auto person = m_config.store->first<Person>(uidIs<Person>(uid));
+        const auto person = m_deps.store->first<Person>(uidIs<Person>(uid));
         if (!person)
             return std::nullopt;
         return person->scope() == familyScopeText;
     }
     if (entity == documents) {
-        const auto doc = m_config.store->first<Document>(uidIs<Document>(uid));
+        const auto doc = m_deps.store->first<Document>(uidIs<Document>(uid));
         if (!doc)
             return std::nullopt;
         if (const auto owner = doc->personId())
-            if (const auto person = m_config.store->first<Person>(Person::q(Person::f_id) == *owner))
+            if (const auto person = m_deps.store->first<Person>(Person::q(Person::f_id) == *owner))
                 return person->scope() == familyScopeText;
         return ownerlessIsFamily(uid);
     }
@@ -165,15 +165,15 @@ std::optional<bool> ScopedSyncSource::isFamilyRecord(const QString &entity, cons
 
 bool ScopedSyncSource::documentOwnerMissing(const QString &uid)
 {
-    const auto doc = m_config.store->first<Document>(uidIs<Document>(uid));
+    const auto doc = m_deps.store->first<Document>(uidIs<Document>(uid));
     if (!doc || !doc->personId())
         return false;
-    return !m_config.store->first<Person>(Person::q(Person::f_id) == *doc->personId());
+    return !m_deps.store->first<Person>(Person::q(Person::f_id) == *doc->personId());
 }
 
 std::optional<SyncFields> ScopedSyncSource::movedShadow(const QString &entity, const QString &uid)
 {
-    auto record = m_config.shadow(entity, uid);
+    auto record = m_deps.shadow(entity, uid);
     if (!record)
         return std::nullopt;
     if (!isMovedToFamily(record))
@@ -183,17 +183,17 @@ std::optional<SyncFields> ScopedSyncSource::movedShadow(const QString &entity, c
 
 void ScopedSyncSource::assignUids()
 {
-    m_config.base->assignUids();
+    m_deps.base->assignUids();
 }
 
 QFuture<SyncDataSource::SharedUids> ScopedSyncSource::sharedUids()
 {
-    return m_config.base->sharedUids();
+    return m_deps.base->sharedUids();
 }
 
 void ScopedSyncSource::assignUids(const SharedUids &shared)
 {
-    m_config.base->assignUids(shared);
+    m_deps.base->assignUids(shared);
 }
 
 SyncLocalSnapshot ScopedSyncSource::snapshot()
@@ -210,14 +210,14 @@ bool ScopedSyncSource::ScopedReader::next(std::chrono::milliseconds budget)
 {
     ScopedSyncSource &source = m_source;
     if (!m_inner) {
-        if (source.m_config.beforeExport)
-            source.m_config.beforeExport();
+        if (source.m_deps.beforeExport)
+            source.m_deps.beforeExport();
         m_scope = source.familyScope();
         const QStringList names = source.entities();
         const QSet<QString> wanted(names.begin(), names.end());
         const bool family = source.isFamily();
-        StateLoan loan(*source.m_config.base, source.m_config.state);
-        m_inner = source.m_config.base->limitedSnapshotReader(wanted, [this, family](const QString &entity,
+        StateLoan loan(*source.m_deps.base, source.m_deps.state);
+        m_inner = source.m_deps.base->limitedSnapshotReader(wanted, [this, family](const QString &entity,
                                                                                      const QString &uid) {
             if (!scopedEntities().contains(entity))
                 return true;
@@ -229,7 +229,7 @@ bool ScopedSyncSource::ScopedReader::next(std::chrono::milliseconds budget)
         // Its first slice in this one, so the scope and the reader's watch start together.
     }
     if (!m_innerDone) {
-        StateLoan loan(*source.m_config.base, source.m_config.state);
+        StateLoan loan(*source.m_deps.base, source.m_deps.state);
         // The circle's view of a large store is a slice of its own.
         m_innerDone = !m_inner->next(budget);
         absorb(m_inner->takeRead());
@@ -294,9 +294,9 @@ SyncLocalSnapshot ScopedSyncSource::scoped(SyncLocalSnapshot result, const std::
                 rebuilt.insert(it.key(), cleaned);
                 continue;
             }
-            const auto shadow = m_config.shadow(entity, it.key());
+            const auto shadow = m_deps.shadow(entity, it.key());
             if (isMovedToFamily(shadow)) {
-                if (m_config.familyShadow && m_config.familyShadow(entity, it.key())) {
+                if (m_deps.familyShadow && m_deps.familyShadow(entity, it.key())) {
                     cleaned.insert(movedToField, SyncValue::null());
                     rebuilt.insert(it.key(), cleaned);
                 } else {
@@ -323,8 +323,8 @@ std::optional<SyncFields> ScopedSyncSource::fields(const QString &entity, const 
     if (isFamily() ? (!scoped && !familyOnlyEntities().contains(entity)) : familyOnlyEntities().contains(entity))
         return std::nullopt;
     const auto baseFields = [&]() {
-        StateLoan loan(*m_config.base, m_config.state);
-        return m_config.base->fields(entity, uid);
+        StateLoan loan(*m_deps.base, m_deps.state);
+        return m_deps.base->fields(entity, uid);
     };
     if (!scoped)
         return baseFields();
@@ -344,7 +344,7 @@ std::optional<SyncFields> ScopedSyncSource::fields(const QString &entity, const 
     }
     if (*family)
         return movedShadow(entity, uid);
-    if (const auto shadow = m_config.shadow(entity, uid); isMovedToFamily(shadow))
+    if (const auto shadow = m_deps.shadow(entity, uid); isMovedToFamily(shadow))
         return shadow;
     auto out = baseFields();
     if (out)
@@ -358,8 +358,8 @@ void ScopedSyncSource::apply(const SyncChange &change)
     if (isFamily() ? (!scoped && !familyOnlyEntities().contains(change.entity))
                    : familyOnlyEntities().contains(change.entity))
         return;
-    StateLoan loan(*m_config.base, m_config.state);
-    RecordSyncBase &base = *m_config.base;
+    StateLoan loan(*m_deps.base, m_deps.state);
+    RecordSyncBase &base = *m_deps.base;
     if (change.kind == SyncChange::Kind::remove) {
         if (scoped) {
             const auto family = isFamilyRecord(change.entity, change.uid);
@@ -388,7 +388,7 @@ void ScopedSyncSource::apply(const SyncChange &change)
         save();
         if (change.entity == people) {
             // A person that arrives through the family circle is family-scoped here too.
-            if (const auto person = m_config.store->first<Person>(uidIs<Person>(change.uid));
+            if (const auto person = m_deps.store->first<Person>(uidIs<Person>(change.uid));
                 person && person->scope() != familyScopeText) {
                 person->setScope(familyScopeText);
                 save();
@@ -398,7 +398,7 @@ void ScopedSyncSource::apply(const SyncChange &change)
     }
     if (change.fields.value(movedToField).stringValue() == familyScopeText)
         return;
-    const auto shadow = m_config.shadow(change.entity, change.uid);
+    const auto shadow = m_deps.shadow(change.entity, change.uid);
     if (isMovedToFamily(shadow))
         return;
     if (isFamilyRecord(change.entity, change.uid).value_or(false))
@@ -417,44 +417,44 @@ void ScopedSyncSource::apply(const SyncChange &change)
 
 bool ScopedSyncSource::beginApplying()
 {
-    return m_config.store->context().beginBatch();
+    return m_deps.store->context().beginBatch();
 }
 
 bool ScopedSyncSource::finishApplying(bool keep)
 {
-    const bool kept = m_config.store->context().endBatch(keep);
-    m_config.base->settleApplied(keep && kept);
+    const bool kept = m_deps.store->context().endBatch(keep);
+    m_deps.base->settleApplied(keep && kept);
     return kept;
 }
 
 void ScopedSyncSource::resolvePendingRefs()
 {
-    StateLoan loan(*m_config.base, m_config.state);
-    m_config.base->resolvePendingRefs();
+    StateLoan loan(*m_deps.base, m_deps.state);
+    m_deps.base->resolvePendingRefs();
 }
 
 bool ScopedSyncSource::hasImage(const QString &name)
 {
-    return m_config.base->hasImage(name);
+    return m_deps.base->hasImage(name);
 }
 
 std::optional<QByteArray> ScopedSyncSource::imageData(const QString &name)
 {
-    return m_config.base->imageData(name);
+    return m_deps.base->imageData(name);
 }
 
 std::optional<QString> ScopedSyncSource::storeImage(const QByteArray &bytes)
 {
-    return m_config.base->storeImage(bytes);
+    return m_deps.base->storeImage(bytes);
 }
 
 bool ScopedSyncSource::eraseAll()
 {
-    DataStore &store = *m_config.store;
+    DataStore &store = *m_deps.store;
     if (!isFamily()) {
         const bool ok = store.deleteAllRecords();
-        if (ok && m_config.removeImages)
-            m_config.removeImages();
+        if (ok && m_deps.removeImages)
+            m_deps.removeImages();
         return ok;
     }
     // The family circle's data only: its people, their documents, and the family's own
@@ -482,7 +482,7 @@ QSet<QString> ScopedSyncSource::imageNames()
     // Only the lists that name a picture, read as values: every message of years of use made
     // into a record held the interface for a second after each pass, and as much memory.
     QStringList names;
-    ModelContext &context = m_config.store->context();
+    ModelContext &context = m_deps.store->context();
     context.visit<Document>({Document::f_uid, Document::f_extraImages},
                             FetchDescriptor{Document::q(Document::f_extraImages) != QStringList(), {}, std::nullopt, 0},
                             [&](const QVariantList &row) {
@@ -499,36 +499,36 @@ QSet<QString> ScopedSyncSource::imageNames()
 
 void ScopedSyncSource::clearApiKeys()
 {
-    if (m_config.base->keySyncEnabled())
-        m_config.base->clearApiKeys();
+    if (m_deps.base->keySyncEnabled())
+        m_deps.base->clearApiKeys();
 }
 
 void ScopedSyncSource::exportSecrets()
 {
     if (isFamily())
         return;
-    StateLoan loan(*m_config.base, m_config.state);
-    m_config.base->exportSecrets();
+    StateLoan loan(*m_deps.base, m_deps.state);
+    m_deps.base->exportSecrets();
 }
 
 void ScopedSyncSource::setKeyExportHeld(bool held)
 {
     if (!isFamily())
-        m_config.base->setKeyExportHeld(held);
+        m_deps.base->setKeyExportHeld(held);
 }
 
 void ScopedSyncSource::dropDeletedKeys()
 {
     if (isFamily())
         return;
-    StateLoan loan(*m_config.base, m_config.state);
-    m_config.base->dropDeletedKeys();
+    StateLoan loan(*m_deps.base, m_deps.state);
+    m_deps.base->dropDeletedKeys();
 }
 
 void ScopedSyncSource::importSecrets()
 {
     if (isFamily())
         return;
-    StateLoan loan(*m_config.base, m_config.state);
-    m_config.base->importSecrets();
+    StateLoan loan(*m_deps.base, m_deps.state);
+    m_deps.base->importSecrets();
 }

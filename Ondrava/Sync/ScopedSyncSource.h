@@ -21,7 +21,7 @@ class ScopedSyncSource : public SyncDataSource
 public:
     using ShadowReader = std::function<std::optional<SyncFields>(const QString &entity, const QString &uid)>;
 
-    struct Config
+    struct Deps
     {
         RecordSyncBase *base = nullptr;
         CircleKind kind = CircleKind::personal;
@@ -35,7 +35,7 @@ public:
         std::function<void()> removeImages;
     };
 
-    explicit ScopedSyncSource(Config config);
+    explicit ScopedSyncSource(Deps deps);
 
     QStringList entities() const override;
     void assignUids() override;
@@ -59,7 +59,7 @@ public:
     void dropDeletedKeys() override;
     void importSecrets() override;
 
-    CircleKind kind() const { return m_config.kind; }
+    CircleKind kind() const { return m_deps.kind; }
 
     static const QSet<QString> &scopedEntities();
     static const QSet<QString> &familyOnlyEntities();
@@ -117,10 +117,10 @@ private:
 
     // The people and documents of a snapshot as this circle sees them.
     SyncLocalSnapshot scoped(SyncLocalSnapshot result, const std::optional<FamilyScope> &scope);
-    bool isFamily() const { return m_config.kind == CircleKind::family; }
+    bool isFamily() const { return m_deps.kind == CircleKind::family; }
     bool ownerlessIsFamily(const QString &uid);
     std::optional<SyncFields> movedShadow(const QString &entity, const QString &uid);
     void save();
 
-    Config m_config;
+    Deps m_deps;
 };

@@ -9,35 +9,35 @@
 
 using namespace SyncEngineInternals;
 
-SyncEngine::SyncEngine(Config config, QObject *parent)
-    : QObject(parent), m_config(std::move(config)), m_device(m_config.device)
+SyncEngine::SyncEngine(Deps deps, QObject *parent)
+    : QObject(parent), m_deps(std::move(deps)), m_device(m_deps.device)
 {
-    if (!m_config.clock)
-        m_config.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    if (!m_config.deviceInfo)
-        m_config.deviceInfo = &SyncEngine::systemDeviceInfo;
-    m_merger = std::make_unique<SyncMerger>(*m_config.state, m_device);
-    m_trust = std::make_unique<DeviceTrust>(*m_config.state);
-    if (m_config.kind == CircleKind::personal && m_config.vault && m_config.deviceKeys) {
+    if (!m_deps.clock)
+        m_deps.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    if (!m_deps.deviceInfo)
+        m_deps.deviceInfo = &SyncEngine::systemDeviceInfo;
+    m_merger = std::make_unique<SyncMerger>(*m_deps.state, m_device);
+    m_trust = std::make_unique<DeviceTrust>(*m_deps.state);
+    if (m_deps.kind == CircleKind::personal && m_deps.vault && m_deps.deviceKeys) {
         m_rekeyHost = std::make_unique<PersonalRekeyHost>(*this);
-        const auto clock = m_config.clock;
-        auto deviceKeys = m_config.deviceKeys;
+        const auto clock = m_deps.clock;
+        auto deviceKeys = m_deps.deviceKeys;
         m_rekeyer = std::make_unique<CircleRekeyer>(
-            *this, std::make_unique<OldCircles>(m_config.vault, QStringLiteral("personal.oldCircles"), clock),
+            *this, std::make_unique<OldCircles>(m_deps.vault, QStringLiteral("personal.oldCircles"), clock),
             [deviceKeys] { return deviceKeys->privateKey(); }, clock, QByteArray(CryptoLabels::circleRekey),
             *m_rekeyHost);
     }
     m_debounce.setSingleShot(true);
     connect(&m_debounce, &QTimer::timeout, this, [this] { syncNow(); });
 
-    if (m_config.secrets && m_config.secrets->blocks())
+    if (m_deps.secrets && m_deps.secrets->blocks())
         m_keysPending = true; // read off the GUI thread before the first pass
     else
         loadKeys();
     m_isEnabled = m_keys.has_value();
-    if (const auto seconds = readSeconds(m_config.state->meta(QStringLiteral("lastSync")).value))
+    if (const auto seconds = readSeconds(m_deps.state->meta(QStringLiteral("lastSync")).value))
         m_lastSync = QDateTime::fromMSecsSinceEpoch(qint64(*seconds * 1000), Qt::UTC);
-    m_pendingCount = int(m_config.state->outboxCount().value_or(0));
+    m_pendingCount = int(m_deps.state->outboxCount().value_or(0));
     if (m_keyringUnavailable)
         m_lastError = keyringUnavailableText();
     refreshState();
@@ -47,14 +47,14 @@ SyncEngine::~SyncEngine() = default;
 
 qint64 SyncEngine::now() const
 {
-    return m_config.clock();
+    return m_deps.clock();
 }
 
 SyncDeviceInfo SyncEngine::currentDeviceInfo() const
 {
-    SyncDeviceInfo info = m_config.deviceInfo();
-    if (m_config.defaults) {
-        const QString name = m_config.defaults->string(QStringLiteral("sync.deviceName")).trimmed();
+    SyncDeviceInfo info = m_deps.deviceInfo();
+    if (m_deps.defaults) {
+        const QString name = m_deps.defaults->string(QStringLiteral("sync.deviceName")).trimmed();
         if (!name.isEmpty())
             info.name = name;
     }
@@ -63,11 +63,11 @@ SyncDeviceInfo SyncEngine::currentDeviceInfo() const
 
 std::unique_ptr<RelayClient> SyncEngine::relayFor(const SyncKeys &keys) const
 {
-    if (!m_config.relayBase)
-        throw SyncFailure(m_config.relayProblem.isEmpty() ? tr("没有设置同步服务器地址，同步不可用")
-                                                          : m_config.relayProblem);
-    auto relay = std::make_unique<RelayClient>(*m_config.relayBase, keys.circleId, keys.authToken, m_config.session,
-                                               QList<double>{1.0, 3.0}, m_config.sleep);
+    if (!m_deps.relayBase)
+        throw SyncFailure(m_deps.relayProblem.isEmpty() ? tr("没有设置同步服务器地址，同步不可用")
+                                                          : m_deps.relayProblem);
+    auto relay = std::make_unique<RelayClient>(*m_deps.relayBase, keys.circleId, keys.authToken, m_deps.session,
+                                               QList<double>{1.0, 3.0}, m_deps.sleep);
     relay->setBlobKey(keys.blobKey);
     return relay;
 }
@@ -123,7 +123,7 @@ void SyncEngine::setProgress(const QString &value)
 
 void SyncEngine::recountPending()
 {
-    if (const auto count = m_config.state->outboxCount())
+    if (const auto count = m_deps.state->outboxCount())
         setPendingCount(*count);
 }
 

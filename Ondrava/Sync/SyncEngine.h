@@ -63,7 +63,7 @@ class SyncEngine : public QObject
     Q_PROPERTY(bool cutOff READ cutOff NOTIFY rosterStateChanged)
 
 public:
-    struct Config
+    struct Deps
     {
         SyncDataSource *source = nullptr;
         SyncState *state = nullptr;
@@ -127,7 +127,7 @@ public:
         friend bool operator==(const Diagnostics &, const Diagnostics &) = default;
     };
 
-    explicit SyncEngine(Config config, QObject *parent = nullptr);
+    explicit SyncEngine(Deps deps, QObject *parent = nullptr);
     ~SyncEngine() override;
 
     // This device's id in a circle: the state's "sync.device", else the defaults', else new.
@@ -151,7 +151,7 @@ public:
     // Peers that cannot receive a new circle key: without a roster entry, or whose entry
     // carries no public key. A key change leaves them out.
     QList<SyncPeer> unregisteredPeers() const;
-    std::shared_ptr<DeviceKeys> deviceKeys() const { return m_config.deviceKeys; }
+    std::shared_ptr<DeviceKeys> deviceKeys() const { return m_deps.deviceKeys; }
     // False while a change of the circle key is not finished: no link is answered then.
     bool isSettled() const;
     SyncDeviceInfo selfInfo() const { return m_selfInfo; }
@@ -164,10 +164,10 @@ public:
     // be read.
     std::optional<DeviceAnchor> ownAnchor() const;
     // Where this circle's relay is, and the session its requests go through.
-    std::optional<QUrl> relayBase() const { return m_config.relayBase; }
-    QNetworkAccessManager *session() const { return m_config.session; }
-    CircleKind kind() const { return m_config.kind; }
-    SyncState &state() const { return *m_config.state; }
+    std::optional<QUrl> relayBase() const { return m_deps.relayBase; }
+    QNetworkAccessManager *session() const { return m_deps.session; }
+    CircleKind kind() const { return m_deps.kind; }
+    SyncState &state() const { return *m_deps.state; }
     bool isApplying() const { return m_applying; }
     // The engine whose store writes count as this engine's own (the other circle's).
     void setPartner(SyncEngine *partner) { m_partner = partner; }
@@ -459,7 +459,7 @@ private:
     QCoro::Task<void> takeDeferred(RelayClient &relay, const SyncKeys &keys, const OpsHook &hook,
                                    QSet<QString> &changed);
 
-    Config m_config;
+    Deps m_deps;
     std::unique_ptr<SyncMerger> m_merger;
     QString m_device;
     std::optional<SyncKeys> m_keys;

@@ -9,7 +9,7 @@
 
 std::optional<DeviceAnchor> SyncEngine::ownAnchor() const
 {
-    const auto key = m_config.deviceKeys ? m_config.deviceKeys->signingPublicKey() : std::nullopt;
+    const auto key = m_deps.deviceKeys ? m_deps.deviceKeys->signingPublicKey() : std::nullopt;
     if (!key)
         return std::nullopt;
     return DeviceAnchor{m_device, *key};
@@ -21,8 +21,8 @@ QCoro::Task<LinkSendResult> SyncEngine::admitDevice(LinkRequest request)
         co_return LinkSendResult::failure(tr("这台设备还没有开启同步"));
     if (!isSettled())
         co_return LinkSendResult::failure(tr("同步密钥正在更新，请稍后再试"));
-    if (!m_config.relayBase)
-        co_return LinkSendResult::failure(m_config.relayProblem);
+    if (!m_deps.relayBase)
+        co_return LinkSendResult::failure(m_deps.relayProblem);
     if (request.outdated)
         co_return LinkSendResult::failure(tr("这台新设备的版本太旧：请先把它更新到最新版本，再让它显示二维码。"));
     const QByteArray secret = m_keys->secret;
@@ -44,8 +44,8 @@ QCoro::Task<LinkSendResult> SyncEngine::admitDevice(LinkRequest request)
     if (!admit(request.device, request.signingKey, request.deviceName))
         co_return LinkSendResult::failure(tr("同步记录写入失败"));
     try {
-        co_await LinkPairing::send(LinkPairing::channelName(request.channel), answer, *m_config.relayBase,
-                                   m_config.session);
+        co_await LinkPairing::send(LinkPairing::channelName(request.channel), answer, *m_deps.relayBase,
+                                   m_deps.session);
     } catch (const RelayError &error) {
         if (error.kind() == RelayError::Kind::http && error.status() == 409)
             co_return LinkSendResult{LinkSendResult::used, {}};

@@ -11,7 +11,7 @@ using namespace SyncEngineInternals;
 
 void SyncEngine::resetBookkeeping(bool keepRoster)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const QString stamp = m_merger->clock().last().description();
     state.wipe(keepRoster);
     state.setMeta(QStringLiteral("hlc"), stamp);
@@ -26,7 +26,7 @@ void SyncEngine::changeDeviceId(const QString &id)
 {
     if (id == m_device)
         return;
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     state.setMeta(QStringLiteral("hlc"), m_merger->clock().last().description());
     const QString former = m_device;
     m_device = id;
@@ -39,7 +39,7 @@ void SyncEngine::changeDeviceId(const QString &id)
 
 QSet<QString> SyncEngine::formerDeviceIds() const
 {
-    const auto stored = m_config.state->local(QStringLiteral("sync.formerDevices"));
+    const auto stored = m_deps.state->local(QStringLiteral("sync.formerDevices"));
     if (!stored.value)
         return {};
     const QStringList ids = stored.value->split(u',', Qt::SkipEmptyParts);
@@ -48,7 +48,7 @@ QSet<QString> SyncEngine::formerDeviceIds() const
 
 QCoro::Task<void> SyncEngine::renewDeviceId()
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     QSet<QString> used{m_device};
     for (const auto &entry : state.roster().value_or(QList<SyncDevice>{}))
         used.insert(entry.device);
@@ -65,7 +65,7 @@ QCoro::Task<void> SyncEngine::renewDeviceId()
     changeDeviceId(id);
     const FamilyCalls calls = familyCalls;
     QPointer<SyncEngine> self(this);
-    if (m_config.kind == CircleKind::personal && calls.changeDevice) {
+    if (m_deps.kind == CircleKind::personal && calls.changeDevice) {
         try {
             co_await calls.changeDevice(id);
         } catch (...) {
@@ -75,8 +75,8 @@ QCoro::Task<void> SyncEngine::renewDeviceId()
     }
     state.setMeta(QStringLiteral("announcedAt"), std::nullopt);
     state.setLocal(QStringLiteral("sync.device"), id);
-    if (m_config.defaults)
-        m_config.defaults->setValue(QStringLiteral("sync.device"), id);
+    if (m_deps.defaults)
+        m_deps.defaults->setValue(QStringLiteral("sync.device"), id);
     refreshState();
 }
 
@@ -87,8 +87,8 @@ void SyncEngine::adoptShadowFields()
         {"messages", "extraImages"}, {"people", "city"},       {"people", "occupation"},
         {"people", "heightCm"},      {"people", "medications"}, {"people", "conditions"},
         {"people", "eyesight"}};
-    SyncState &state = *m_config.state;
-    SyncDataSource &source = *m_config.source;
+    SyncState &state = *m_deps.state;
+    SyncDataSource &source = *m_deps.source;
     for (const auto &[entityName, fieldName] : fields) {
         const QString entity = QString::fromLatin1(entityName);
         const QString field = QString::fromLatin1(fieldName);

@@ -75,9 +75,9 @@ bool SyncEngine::prepareCapture(const QHash<QString, QStringList> *shared)
     if (!m_isEnabled)
         return false;
     if (shared)
-        m_config.source->assignUids(*shared);
+        m_deps.source->assignUids(*shared);
     else
-        m_config.source->assignUids();
+        m_deps.source->assignUids();
     adoptShadowFields();
     return true;
 }
@@ -86,14 +86,14 @@ QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
 {
     if (!prepareCapture())
         return {};
-    return captureFrom(m_config.source->snapshot(), settleFamilyLeave);
+    return captureFrom(m_deps.source->snapshot(), settleFamilyLeave);
 }
 
 QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave, PartCaptured captured)
 {
     if (!m_isEnabled)
         co_return 0;
-    SyncDataSource &source = *m_config.source;
+    SyncDataSource &source = *m_deps.source;
     QPointer<SyncEngine> self(this);
     // Looking for repeated uids reads every uid of the store: on a worker.
     const SyncDataSource::SharedUids shared = co_await source.sharedUids();
@@ -220,17 +220,17 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
 
 QList<SyncOp> SyncEngine::captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave)
 {
-    return settleCapture(m_merger->capture(snapshot, m_config.source->entities()), settleFamilyLeave);
+    return settleCapture(m_merger->capture(snapshot, m_deps.source->entities()), settleFamilyLeave);
 }
 
 QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave)
 {
-    SyncDataSource &source = *m_config.source;
+    SyncDataSource &source = *m_deps.source;
     if (!ops) {
         const QString why = m_merger->errorString();
         throw SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
     }
-    if (m_config.kind == CircleKind::personal)
+    if (m_deps.kind == CircleKind::personal)
         source.exportSecrets();
     if (!m_merger->rosterFixups().isEmpty()) {
         m_applying = true;
@@ -239,7 +239,7 @@ QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops,
         m_applying = false;
     }
     recountPending();
-    if (settleFamilyLeave && m_config.kind == CircleKind::personal && familyCalls.clearPendingLeave)
+    if (settleFamilyLeave && m_deps.kind == CircleKind::personal && familyCalls.clearPendingLeave)
         familyCalls.clearPendingLeave();
     return *ops;
 }

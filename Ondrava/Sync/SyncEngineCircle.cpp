@@ -20,7 +20,7 @@ void SyncEngine::resetLocal()
 {
     m_debounce.stop();
     setKeys(std::nullopt);
-    m_config.state->wipe(false);
+    m_deps.state->wipe(false);
     setEnabled(false);
     setLastSync({});
     setLastError(QString());
@@ -32,17 +32,17 @@ void SyncEngine::resetLocal()
 
 void SyncEngine::forgetCircle()
 {
-    if (m_config.secrets)
-        m_config.secrets->save(std::nullopt);
+    if (m_deps.secrets)
+        m_deps.secrets->save(std::nullopt);
     resetLocal();
 }
 
 void SyncEngine::clearRosterKeys(bool alsoPhrase)
 {
-    if (m_config.kind != CircleKind::personal || !m_rekeyer)
+    if (m_deps.kind != CircleKind::personal || !m_rekeyer)
         return;
     m_rekeyer->oldCircles().clear();
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     state.deleteLocalPrefix(QStringLiteral("keyFp."));
     for (const auto &key : {cutOffKey, QStringLiteral("roster.familyRemovals"), pendingRemovalsKey, removeWipeKey})
         state.setLocal(key, std::nullopt);
@@ -52,10 +52,10 @@ void SyncEngine::clearRosterKeys(bool alsoPhrase)
 
 void SyncEngine::adoptCircle(const SyncKeys &keys)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     clearRosterKeys(true);
-    if (m_config.kind == CircleKind::personal)
-        m_config.source->dropDeletedKeys();
+    if (m_deps.kind == CircleKind::personal)
+        m_deps.source->dropDeletedKeys();
     const QString stamp = m_merger->clock().last().description();
     state.wipe(false);
     state.setMeta(QStringLiteral("hlc"), stamp);
@@ -67,14 +67,14 @@ void SyncEngine::adoptCircle(const SyncKeys &keys)
 
 QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePrevious, std::optional<DeviceAnchor> anchor)
 {
-    if (m_config.kind == CircleKind::personal && familyCalls.clearPendingLeave)
+    if (m_deps.kind == CircleKind::personal && familyCalls.clearPendingLeave)
         familyCalls.clearPendingLeave();
     // A secret only locked away is never replaced by a new one.
     bool readable = false;
-    if (m_config.secrets && m_config.secrets->blocks()) {
+    if (m_deps.secrets && m_deps.secrets->blocks()) {
         m_keysPending = true;
         readable = co_await ensureKeys();
-    } else if (m_config.secrets) {
+    } else if (m_deps.secrets) {
         readable = loadKeys();
     }
     if (!readable) {
@@ -101,10 +101,10 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
         co_await lastUpdate;
     }
     bool saved = false;
-    if (m_config.secrets->blocks())
+    if (m_deps.secrets->blocks())
         saved = co_await saveSecret(keys->secret);
     else
-        saved = m_config.secrets->save(keys->secret);
+        saved = m_deps.secrets->save(keys->secret);
     if (!saved) {
         m_lock.release();
         m_keyringUnavailable = true;
@@ -113,7 +113,7 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
     }
     m_keyringUnavailable = false;
     adoptCircle(*keys);
-    m_config.state->setLocal(ownCircleKey, begun ? std::optional<QString>(keys->circleId) : std::nullopt);
+    m_deps.state->setLocal(ownCircleKey, begun ? std::optional<QString>(keys->circleId) : std::nullopt);
     if (!sameCircle)
         beginTrust(anchor);
     else if (anchor && anchor->device != m_device)
@@ -143,7 +143,7 @@ QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge, std::optional<Devi
             setLastError(tr("系统钥匙串不可用，本机数据没有清除，也没有加入同步。解锁钥匙串后再试。"));
             co_return false;
         }
-        if (m_config.kind == CircleKind::personal && calls.scheduleClear)
+        if (m_deps.kind == CircleKind::personal && calls.scheduleClear)
             co_await calls.scheduleClear(false);
         m_debounce.stop();
         co_await m_lock.acquire();
@@ -151,8 +151,8 @@ QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge, std::optional<Devi
         co_await lastUpdate;
         forgetCircle();
         m_lock.release();
-        const bool erased = m_config.source->eraseAll();
-        if (m_config.kind == CircleKind::personal && calls.applyPendingClear)
+        const bool erased = m_deps.source->eraseAll();
+        if (m_deps.kind == CircleKind::personal && calls.applyPendingClear)
             co_await calls.applyPendingClear();
         if (!self)
             co_return false;
@@ -174,10 +174,10 @@ QCoro::Task<void> SyncEngine::turnOff(bool sendLast)
         auto lastUpdate = sendLastUpdate(std::nullopt, kLastUpdateLimit);
         co_await lastUpdate;
     }
-    if (m_config.secrets && m_config.secrets->blocks())
+    if (m_deps.secrets && m_deps.secrets->blocks())
         co_await saveSecret(std::nullopt);
-    else if (m_config.secrets)
-        m_config.secrets->save(std::nullopt);
+    else if (m_deps.secrets)
+        m_deps.secrets->save(std::nullopt);
     resetLocal();
     m_lock.release();
 }
@@ -198,7 +198,7 @@ QCoro::Task<bool> SyncEngine::flushBeforeLeaving(std::chrono::milliseconds withi
 // leaves, pictures excepted, within the limit.
 QCoro::Task<bool> SyncEngine::sendLastUpdate(std::optional<QString> unlessCircle, std::chrono::milliseconds within)
 {
-    if (m_config.kind == CircleKind::family || !m_keys)
+    if (m_deps.kind == CircleKind::family || !m_keys)
         co_return true;
     if (unlessCircle && *unlessCircle == m_keys->circleId)
         co_return true;
@@ -243,7 +243,7 @@ QCoro::Task<bool> SyncEngine::withTimeLimit(std::function<QCoro::Task<void>(Canc
 
 void SyncEngine::recordDeparture()
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     if (!state.rosterEntry(m_device).value)
         refreshOwnRosterEntry();
     auto entry = state.rosterEntry(m_device).value;
@@ -259,12 +259,12 @@ QCoro::Task<bool> SyncEngine::eraseEverywhere()
 {
     const FamilyCalls calls = familyCalls;
     QPointer<SyncEngine> self(this);
-    if (m_config.kind == CircleKind::personal && calls.scheduleClear)
+    if (m_deps.kind == CircleKind::personal && calls.scheduleClear)
         co_await calls.scheduleClear(m_isEnabled);
     if (!self)
         co_return false;
-    const bool erased = m_config.source->eraseAll();
-    if (m_config.kind == CircleKind::personal && calls.applyPendingClear)
+    const bool erased = m_deps.source->eraseAll();
+    if (m_deps.kind == CircleKind::personal && calls.applyPendingClear)
         co_await calls.applyPendingClear();
     if (!self)
         co_return erased;
@@ -275,7 +275,7 @@ QCoro::Task<bool> SyncEngine::eraseEverywhere()
 
 QCoro::Task<bool> SyncEngine::deleteCircle()
 {
-    const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;
+    const std::shared_ptr<SyncSecretStore> pending = m_deps.pendingDeletion;
     if (!m_keys) {
         QCoro::Task<void> stopping = turnOff(false);
         co_await stopping;
@@ -316,10 +316,10 @@ QCoro::Task<bool> SyncEngine::deleteCircle()
 
 QCoro::Task<void> SyncEngine::retryPendingDeletion()
 {
-    if (!m_config.pendingDeletion)
+    if (!m_deps.pendingDeletion)
         co_return;
     // Asked at every start: never on the GUI thread, where an unlock prompt would hold the window.
-    const std::shared_ptr<SyncSecretStore> pending = m_config.pendingDeletion;
+    const std::shared_ptr<SyncSecretStore> pending = m_deps.pendingDeletion;
     QPointer<SyncEngine> self(this);
     QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(pending);
     const SyncSecretStore::Loaded loaded = co_await reading;

@@ -81,7 +81,7 @@ QString SyncEngine::entityDisplayName(const QString &entity)
 
 std::function<SyncEngine::Diagnostics()> SyncEngine::diagnosticsJob()
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     std::function<Diagnostics()> own;
     if (state.path().isEmpty()) {
         const Diagnostics now = diagnosticsOf(state);
@@ -93,7 +93,7 @@ std::function<SyncEngine::Diagnostics()> SyncEngine::diagnosticsJob()
         };
     }
     // The personal circle's sheet counts the family circle's records too, while it is on.
-    if (m_config.kind != CircleKind::personal || !m_partner || !m_partner->isEnabled())
+    if (m_deps.kind != CircleKind::personal || !m_partner || !m_partner->isEnabled())
         return own;
     return [own, family = m_partner->diagnosticsJob()] {
         Diagnostics out = own();

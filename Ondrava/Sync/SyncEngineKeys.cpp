@@ -73,25 +73,25 @@ QString SyncEngine::keyringUnavailableText()
 
 bool SyncEngine::loadKeys()
 {
-    if (!m_config.secrets) {
+    if (!m_deps.secrets) {
         m_keyringUnavailable = false;
         setKeys(std::nullopt);
         return true;
     }
-    return applyLoaded(m_config.secrets->load());
+    return applyLoaded(m_deps.secrets->load());
 }
 
 QCoro::Task<bool> SyncEngine::ensureKeys()
 {
     if (!m_keysPending && !m_keyringUnavailable)
         co_return true;
-    if (!m_config.secrets || !m_config.secrets->blocks()) {
+    if (!m_deps.secrets || !m_deps.secrets->blocks()) {
         const bool loaded = loadKeys();
         co_return loaded;
     }
     QPointer<SyncEngine> self(this);
     // Named, not a temporary: GCC 12 mishandles temporaries inside a co_await expression.
-    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
+    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_deps.secrets);
     const SyncSecretStore::Loaded loaded = co_await reading;
     if (!self)
         co_return false;
@@ -101,9 +101,9 @@ QCoro::Task<bool> SyncEngine::ensureKeys()
 
 QCoro::Task<bool> SyncEngine::saveSecret(std::optional<QByteArray> secret)
 {
-    if (!m_config.secrets)
+    if (!m_deps.secrets)
         co_return false;
-    QCoro::Task<bool> saving = storeSecret(m_config.secrets, std::move(secret));
+    QCoro::Task<bool> saving = storeSecret(m_deps.secrets, std::move(secret));
     const bool saved = co_await saving;
     co_return saved;
 }
@@ -130,25 +130,25 @@ void SyncEngine::setKeys(std::optional<SyncKeys> keys)
 
 QCoro::Task<bool> SyncEngine::keyringWorks()
 {
-    if (!m_config.secrets)
+    if (!m_deps.secrets)
         co_return false;
     QPointer<SyncEngine> self(this);
-    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_config.secrets);
+    QCoro::Task<SyncSecretStore::Loaded> reading = loadSecret(m_deps.secrets);
     const SyncSecretStore::Loaded loaded = co_await reading;
     if (!self || loaded.status == SyncSecretStore::Status::unavailable)
         co_return false;
     // Written back as it stands: what the keyring holds does not change.
     const std::optional<QByteArray> same =
         loaded.status == SyncSecretStore::Status::found ? std::optional<QByteArray>(loaded.secret) : std::nullopt;
-    QCoro::Task<bool> writing = storeSecret(m_config.secrets, same);
+    QCoro::Task<bool> writing = storeSecret(m_deps.secrets, same);
     const bool written = co_await writing;
     co_return written;
 }
 
 void SyncEngine::installKeys(std::optional<SyncKeys> keys)
 {
-    if (m_config.secrets && !m_config.secrets->save(keys ? std::optional<QByteArray>(keys->secret) : std::nullopt))
-        m_keyringUnavailable = m_config.secrets->load().status == SyncSecretStore::Status::unavailable;
+    if (m_deps.secrets && !m_deps.secrets->save(keys ? std::optional<QByteArray>(keys->secret) : std::nullopt))
+        m_keyringUnavailable = m_deps.secrets->load().status == SyncSecretStore::Status::unavailable;
     const bool enabled = keys.has_value();
     setKeys(std::move(keys));
     setEnabled(enabled);

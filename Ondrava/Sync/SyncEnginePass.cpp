@@ -64,7 +64,7 @@ QCoro::Task<void> SyncEngine::syncNow()
     if (!self)
         co_return;
     // A pass (a first one above all) writes much: its log goes while nothing is written.
-    m_config.state->truncateLog();
+    m_deps.state->truncateLog();
     // The slices a large capture read are freed, but the heap keeps their pages until asked;
     // asking walks the heap, so a worker does it.
     if (std::exchange(m_largeCapture, false))
@@ -74,7 +74,7 @@ QCoro::Task<void> SyncEngine::syncNow()
     setProgress(QString());
     recountPending();
     refreshState();
-    if (m_keys && m_config.kind == CircleKind::personal)
+    if (m_keys && m_deps.kind == CircleKind::personal)
         co_await downloadImagesIfIdle(*m_keys);
     if (!self)
         co_return;
@@ -89,7 +89,7 @@ QCoro::Task<void> SyncEngine::compactShadow()
     constexpr int kChunk = 500;
     QPointer<SyncEngine> self(this);
     for (qint64 after = 0;;) {
-        const auto next = m_config.state->compactShadow(after, kChunk);
+        const auto next = m_deps.state->compactShadow(after, kChunk);
         if (!next || *next == after)
             co_return;
         after = *next;
@@ -103,7 +103,7 @@ QCoro::Task<void> SyncEngine::compactShadow()
 // its own and never reach this engine's status.
 QCoro::Task<void> SyncEngine::runFamilySteps()
 {
-    if (m_config.kind != CircleKind::personal)
+    if (m_deps.kind != CircleKind::personal)
         co_return;
     QPointer<SyncEngine> self(this);
     const FamilyCalls calls = familyCalls;
@@ -132,7 +132,7 @@ bool SyncEngine::familyEnabled() const
 QCoro::Task<void> SyncEngine::finishFamilyRemovals()
 {
     const FamilyCalls calls = familyCalls;
-    if (m_config.kind != CircleKind::personal || !calls.removeOwnDevice)
+    if (m_deps.kind != CircleKind::personal || !calls.removeOwnDevice)
         co_return;
     const QString familyKey = QStringLiteral("roster.familyRemovals");
     const QStringList pendingList = rosterList(QStringLiteral("roster.pendingRemovals"));
@@ -162,7 +162,7 @@ QCoro::Task<void> SyncEngine::runPass()
     if (!m_keys)
         co_return;
     const SyncKeys keys = *m_keys;
-    if (m_config.kind == CircleKind::family) {
+    if (m_deps.kind == CircleKind::family) {
         auto capturing = captureLocalChangesInSteps();
         co_await capturing;
         co_await push(keys);
@@ -170,7 +170,7 @@ QCoro::Task<void> SyncEngine::runPass()
         co_await downloadMissingImages(keys);
         co_return;
     }
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     if (m_rekeyer) {
         co_await m_rekeyer->flushPending();
         co_await m_rekeyer->carryBlobs();
@@ -184,7 +184,7 @@ QCoro::Task<void> SyncEngine::runPass()
         } catch (...) {
         }
         m_joining = true;
-        m_config.source->setKeyExportHeld(true);
+        m_deps.source->setKeyExportHeld(true);
         try {
             // A circle this device began has no one else in it yet, so no one can have removed
             // this device from it: what the first capture seals goes out as it comes.
@@ -199,7 +199,7 @@ QCoro::Task<void> SyncEngine::runPass()
                 co_await pull(keys, !own);
         } catch (...) {
             m_joining = false;
-            m_config.source->setKeyExportHeld(false);
+            m_deps.source->setKeyExportHeld(false);
             throw;
         }
         // The circle already holds this id as a removed device: take a fresh one.
@@ -210,7 +210,7 @@ QCoro::Task<void> SyncEngine::runPass()
         }
         state.setLocal(joinCheckKey, std::nullopt);
         m_joining = false;
-        m_config.source->setKeyExportHeld(false);
+        m_deps.source->setKeyExportHeld(false);
     }
     if (m_rekeyer) {
         for (const auto &id : rosterList(pendingRemovalsKey)) {
@@ -250,7 +250,7 @@ QCoro::Task<void> SyncEngine::runPass()
     if (!m_keys)
         co_return;
     m_applying = true;
-    m_config.source->importSecrets();
+    m_deps.source->importSecrets();
     m_applying = false;
     const qint64 nowMs = now();
     setLastSync(QDateTime::fromMSecsSinceEpoch(nowMs, Qt::UTC));

@@ -55,7 +55,7 @@ QCoro::Task<void> catchVoid(QCoro::Task<void> task, std::exception_ptr *error)
 
 QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys keys)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const auto rows = state.unuploadedBlobs();
     if (!rows)
         throw SyncFailure(tr("同步记录读取失败"));
@@ -97,7 +97,7 @@ QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys ke
         };
         std::vector<Item> items;
         for (qsizetype i = start; i < qMin(kept.size(), start + kUploadGroup); ++i) {
-            const auto bytes = m_config.source->imageData(kept.at(i).second);
+            const auto bytes = m_deps.source->imageData(kept.at(i).second);
             if (!bytes)
                 continue;
             items.push_back({kept.at(i).first, kept.at(i).second, sealEnvelope(*bytes, keys.encKey)});
@@ -134,8 +134,8 @@ QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys ke
 
 QStringList SyncEngine::missingImageHashes()
 {
-    SyncState &state = *m_config.state;
-    QSet<QString> wanted = m_config.source->imageNames();
+    SyncState &state = *m_deps.state;
+    QSet<QString> wanted = m_deps.source->imageNames();
     for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
         if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
             wanted.insert(ref.target.mid(7));
@@ -148,9 +148,9 @@ QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
     for (const auto &hash : hashes) {
         if (!isHash(hash))
             continue; // never a path, never a request
-        const auto name = m_config.state->blobName(hash);
+        const auto name = m_deps.state->blobName(hash);
         // A row whose file cannot be read (erased, damaged) counts as missing.
-        if (name.ok && name.value && m_config.source->hasImage(*name.value))
+        if (name.ok && name.value && m_deps.source->hasImage(*name.value))
             continue;
         missing << hash;
     }
@@ -165,9 +165,9 @@ QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
         // One unit in the store and the bookkeeping: a save and a commit per resolved
         // reference held the interface for a second with a few hundred pictures. A failed
         // save leaves every reference waiting.
-        SyncDataSource &source = *m_config.source;
+        SyncDataSource &source = *m_deps.source;
         Applying applying(m_applying);
-        m_config.state->transaction([&] { return applyAsOne(source, [&] { source.resolvePendingRefs(); }); });
+        m_deps.state->transaction([&] { return applyAsOne(source, [&] { source.resolvePendingRefs(); }); });
     };
     if (missing.isEmpty()) {
         resolve();
@@ -207,10 +207,10 @@ QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
             }
             if (sha256Hex(plain) != hash)
                 continue;
-            const auto name = m_config.source->storeImage(plain);
+            const auto name = m_deps.source->storeImage(plain);
             if (!name)
                 continue; // a full disk or a folder in the way: tried again next time
-            m_config.state->setBlob(hash, *name, true);
+            m_deps.state->setBlob(hash, *name, true);
         }
         if (start + kImageGroup < total)
             showProgress();
@@ -239,10 +239,10 @@ QCoro::Task<void> SyncEngine::downloadImagesIfIdle(SyncKeys keys)
 QStringList SyncEngine::imageHashes()
 {
     QSet<QString> hashes;
-    for (const auto &name : m_config.source->imageNames())
+    for (const auto &name : m_deps.source->imageNames())
         if (isHash(name))
             hashes.insert(name);
-    for (const auto &ref : m_config.state->pendingRefs().value_or(QList<SyncPendingRef>{}))
+    for (const auto &ref : m_deps.state->pendingRefs().value_or(QList<SyncPendingRef>{}))
         if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:"))
             && isHash(ref.target.mid(7)))
             hashes.insert(ref.target.mid(7));
@@ -255,9 +255,9 @@ QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)
 {
     if (!isHash(hash))
         co_return false;
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const auto name = state.blobName(hash);
-    if (name.ok && name.value && m_config.source->hasImage(*name.value)) {
+    if (name.ok && name.value && m_deps.source->hasImage(*name.value)) {
         state.setBlob(hash, *name.value, false);
         co_return true;
     }
@@ -267,7 +267,7 @@ QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)
         const QByteArray plain = openEnvelope(sealed, left.encKey);
         if (sha256Hex(plain) != hash)
             co_return false;
-        const auto stored = m_config.source->storeImage(plain);
+        const auto stored = m_deps.source->storeImage(plain);
         if (!stored)
             co_return false;
         state.setBlob(hash, *stored, false);

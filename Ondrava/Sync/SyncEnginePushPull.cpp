@@ -97,7 +97,7 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
     qint64 after = 0;
     qint64 unreadable = 0;
     for (;;) {
-        auto reading = nextOutboxBatch(*m_config.state, reader, after, batchSize);
+        auto reading = nextOutboxBatch(*m_deps.state, reader, after, batchSize);
         const SyncState::OutboxBatch batch = co_await reading;
         if (!self)
             throw CancelledError();
@@ -114,11 +114,11 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
         if (wholeBatches && ops.size() < batchSize)
             break;
         const QString id = co_await uploadBatch(relay, keys, ops, cancel);
-        m_config.state->markBatchSeen(id);
+        m_deps.state->markBatchSeen(id);
         QStringList ids;
         for (const auto &op : ops)
             ids << op.id;
-        if (!m_config.state->removeFromOutbox(ids))
+        if (!m_deps.state->removeFromOutbox(ids))
             throw SyncFailure(tr("同步记录写入失败"));
         recountPending();
         if (end) {
@@ -130,16 +130,16 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
 
 QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, CancelToken cancel)
 {
-    const double announcedAt = readSeconds(m_config.state->meta(QStringLiteral("announcedAt")).value).value_or(0);
+    const double announcedAt = readSeconds(m_deps.state->meta(QStringLiteral("announcedAt")).value).value_or(0);
     const qint64 nowMs = now();
     const SyncDeviceInfo info = currentDeviceInfo();
-    const auto announced = m_config.state->meta(QStringLiteral("announcedInfo")).value;
+    const auto announced = m_deps.state->meta(QStringLiteral("announcedInfo")).value;
     if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
         co_return;
     const QString id = co_await uploadBatch(relay, keys, {}, cancel);
-    m_config.state->markBatchSeen(id);
-    m_config.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
-    m_config.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());
+    m_deps.state->markBatchSeen(id);
+    m_deps.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
+    m_deps.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());
 }
 
 QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, OpsHook hook)
@@ -149,7 +149,7 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
         co_await capturing;
     }
     auto relay = relayFor(keys);
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     QSet<QString> changed;
     int downloaded = 0;
     const auto stored = state.meta(QStringLiteral("cursor"));
@@ -222,7 +222,7 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
 QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString &batchDevice)
 {
     Applying applying(m_applying);
-    SyncDataSource &source = *m_config.source;
+    SyncDataSource &source = *m_deps.source;
     source.assignUids();
     QSet<QString> changed;
     const QString ownRecord = stableUid(devicesEntity, batchDevice);
@@ -259,7 +259,7 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
 
 void SyncEngine::carryOps(const QList<SyncBatch> &batches, const QString &after, const std::optional<QString> &excluded)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     QSet<QString> changed;
     for (const auto &batch : batches) {
         if (excluded && batch.device == *excluded)
@@ -308,7 +308,7 @@ QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
 {
     auto relay = relayFor(keys);
     const QString id = co_await uploadBatch(*relay, keys, ops);
-    m_config.state->markBatchSeen(id);
+    m_deps.state->markBatchSeen(id);
 }
 
 QCoro::Task<void> SyncEngine::uploadClosing(QList<SyncOp> ops, SyncKeys keys)

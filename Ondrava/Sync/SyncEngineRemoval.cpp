@@ -92,7 +92,7 @@ SyncDevice SyncEngine::placeholderDevice(const QString &device)
 {
     SyncDevice entry;
     entry.device = device;
-    for (const auto &peer : m_config.state->peers().value_or(QList<SyncPeer>{})) {
+    for (const auto &peer : m_deps.state->peers().value_or(QList<SyncPeer>{})) {
         if (peer.id == device) {
             entry.name = peer.info.name;
             entry.model = peer.info.model;
@@ -117,12 +117,12 @@ QCoro::Task<void> SyncEngine::performRemoval(QString device)
     SyncKeys start = *m_keys;
     for (int attempts = 0;;) {
         refreshOwnRosterEntry();
-        const auto stored = m_config.state->rosterEntry(device);
+        const auto stored = m_deps.state->rosterEntry(device);
         SyncDevice entry = stored.value ? *stored.value : placeholderDevice(device);
         entry.removed = true;
         entry.wipe = entry.wipe || wipe;
         entry.removedBy = m_device;
-        m_config.state->setRoster(entry);
+        m_deps.state->setRoster(entry);
         // Its writes stop counting here and, from this device's word, everywhere.
         withdraw(device, entry.wipe);
         captureLocalChanges();
@@ -148,7 +148,7 @@ std::optional<SyncDevice> SyncEngine::removalRecordOfSelf()
 {
     if (m_joining)
         return std::nullopt;
-    const auto entry = m_config.state->rosterEntry(m_device);
+    const auto entry = m_deps.state->rosterEntry(m_device);
     if (!entry.value || !entry.value->removed || entry.value->removedBy == m_device)
         return std::nullopt;
     // Only a device this one believes may send it away, let alone have it erase itself.
@@ -159,7 +159,7 @@ std::optional<SyncDevice> SyncEngine::removalRecordOfSelf()
 
 QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     QString name;
     if (const auto remover = state.rosterEntry(record.removedBy); remover.value)
         name = remover.value->name.trimmed();
@@ -180,8 +180,8 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
         if (!self)
             co_return;
         m_applying = true;
-        m_config.source->eraseAll();
-        m_config.source->clearApiKeys();
+        m_deps.source->eraseAll();
+        m_deps.source->clearApiKeys();
         m_applying = false;
         resetBookkeeping(false);
         if (calls.applyPendingClear)
@@ -211,8 +211,8 @@ void SyncEngine::applyCutOff()
     resetBookkeeping(false);
     clearRosterKeys(false);
     m_trust->forget();
-    m_config.state->setLocal(joinCheckKey, std::nullopt);
-    m_config.state->setLocal(cutOffKey, QStringLiteral("1"));
+    m_deps.state->setLocal(joinCheckKey, std::nullopt);
+    m_deps.state->setLocal(cutOffKey, QStringLiteral("1"));
     refreshState();
     emit rosterStateChanged();
 }

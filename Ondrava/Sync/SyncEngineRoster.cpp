@@ -13,9 +13,9 @@ using namespace SyncEngineInternals;
 void SyncEngine::refreshState()
 {
     m_selfInfo = currentDeviceInfo();
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     QList<SyncPeer> peers;
-    if (m_config.kind == CircleKind::family) {
+    if (m_deps.kind == CircleKind::family) {
         for (const auto &peer : state.peers().value_or(QList<SyncPeer>{}))
             if (peer.id != m_device)
                 peers << peer;
@@ -44,9 +44,9 @@ void SyncEngine::refreshState()
 
 void SyncEngine::refreshOwnRosterEntry()
 {
-    if (m_config.kind == CircleKind::family)
+    if (m_deps.kind == CircleKind::family)
         return;
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const auto existing = state.rosterEntry(m_device);
     if (!existing.ok)
         return;
@@ -61,8 +61,8 @@ void SyncEngine::refreshOwnRosterEntry()
     entry.app = info.app;
     entry.pk = existing.value ? existing.value->pk : QString();
     // A key that could not be read or stored is not published; the stored one stays.
-    if (m_config.deviceKeys)
-        if (const auto pk = m_config.deviceKeys->publicKey())
+    if (m_deps.deviceKeys)
+        if (const auto pk = m_deps.deviceKeys->publicKey())
             entry.pk = *pk;
     entry.addedAt = existing.value && existing.value->addedAt > 0 ? existing.value->addedAt : now();
     entry.removedBy = existing.value ? existing.value->removedBy : QString();
@@ -73,11 +73,11 @@ void SyncEngine::refreshOwnRosterEntry()
 void SyncEngine::renameDevice(const QString &name)
 {
     const QString trimmed = leadingCharacters(name.trimmed(), 40);
-    if (m_config.defaults)
-        m_config.defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
+    if (m_deps.defaults)
+        m_deps.defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
     refreshState();
     emit peersChanged();
-    if (m_config.kind == CircleKind::personal && familyCalls.refreshOwnDevice)
+    if (m_deps.kind == CircleKind::personal && familyCalls.refreshOwnDevice)
         // Not awaited: the family row follows when the family circle is free.
         [](std::function<QCoro::Task<void>()> refresh) -> QCoro::Task<void> {
             try {
@@ -129,7 +129,7 @@ QSet<QString> SyncEngine::ownUnconfirmedRemovals()
 QSet<QString> SyncEngine::removalsInProgress()
 {
     QSet<QString> out;
-    if (m_config.kind != CircleKind::personal || !m_rekeyer)
+    if (m_deps.kind != CircleKind::personal || !m_rekeyer)
         return out;
     for (const auto &id : rosterList(pendingRemovalsKey))
         out.insert(id);
@@ -144,7 +144,7 @@ QSet<QString> SyncEngine::removalsInProgress()
 
 void SyncEngine::pruneRemoveWipe()
 {
-    if (m_config.kind != CircleKind::personal || !m_rekeyer)
+    if (m_deps.kind != CircleKind::personal || !m_rekeyer)
         return;
     QSet<QString> keep;
     for (const auto &id : rosterList(pendingRemovalsKey))
@@ -165,7 +165,7 @@ void SyncEngine::pruneRemoveWipe()
 QList<SyncPeer> SyncEngine::unregisteredPeers() const
 {
     QSet<QString> keyless;
-    for (const auto &entry : m_config.state->roster().value_or(QList<SyncDevice>{}))
+    for (const auto &entry : m_deps.state->roster().value_or(QList<SyncDevice>{}))
         if (!entry.removed && entry.pk.isEmpty())
             keyless.insert(entry.device);
     QList<SyncPeer> out;
@@ -177,13 +177,13 @@ QList<SyncPeer> SyncEngine::unregisteredPeers() const
 
 void SyncEngine::acknowledgeRemoval()
 {
-    m_config.state->setLocal(removedByKey, std::nullopt);
+    m_deps.state->setLocal(removedByKey, std::nullopt);
     refreshState();
 }
 
 QStringList SyncEngine::rosterList(const QString &key) const
 {
-    const auto stored = m_config.state->local(key).value;
+    const auto stored = m_deps.state->local(key).value;
     if (!stored)
         return {};
     return stored->split(u',', Qt::SkipEmptyParts);
@@ -192,5 +192,5 @@ QStringList SyncEngine::rosterList(const QString &key) const
 void SyncEngine::setRosterList(const QString &key, QStringList ids)
 {
     ids.removeDuplicates();
-    m_config.state->setLocal(key, ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.join(u',')));
+    m_deps.state->setLocal(key, ids.isEmpty() ? std::nullopt : std::optional<QString>(ids.join(u',')));
 }

@@ -109,13 +109,13 @@ QString writeHead(const Head &head)
 
 QCoro::Task<SealedBatch> SyncEngine::sealNext(SyncKeys keys, QList<SyncOp> ops)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     // A fresh chain wherever this device keeps no head for the circle (a new circle, or state
     // that was lost): its numbers then never repeat ones it already used.
     Head head = readHead(state.local(ownHeadKey(keys.circleId, m_device)).value)
                     .value_or(Head{randomBytes(BatchEnvelope::chainSize), 0, {}});
     const BatchPosition position{m_device, head.chain, head.seq + 1};
-    auto keysOfDevice = m_config.deviceKeys;
+    auto keysOfDevice = m_deps.deviceKeys;
     const BatchEnvelope::Signer sign = [keysOfDevice](const QByteArray &message) -> std::optional<QByteArray> {
         return keysOfDevice ? keysOfDevice->sign(message) : std::nullopt;
     };
@@ -139,14 +139,14 @@ QCoro::Task<SealedBatch> SyncEngine::sealNext(SyncKeys keys, QList<SyncOp> ops)
 
 void SyncEngine::confirmSealed(const SyncKeys &keys, const SealedBatch &batch)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     state.setLocal(ownHeadKey(keys.circleId, batch.position.device), writeHead(Head{batch.position.chain, batch.position.seq, batch.hash}));
     state.setLocal(pendingKey(keys.circleId), std::nullopt);
 }
 
 QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const auto stored = state.local(pendingKey(keys.circleId)).value;
     if (!stored)
         co_return;
@@ -201,7 +201,7 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     pending["ids"] = ids;
     if (close)
         pending["close"] = true;
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     if (!state.setLocal(pendingKey(keys.circleId), QString::fromStdString(pending.dump())))
         throw SyncFailure(tr("同步记录写入失败"));
     QString id;
@@ -220,11 +220,11 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
 
 std::optional<TrustedDevice> SyncEngine::selfTrust()
 {
-    if (!m_config.deviceKeys)
+    if (!m_deps.deviceKeys)
         return std::nullopt;
-    const auto signing = m_config.deviceKeys->signingPublicKey();
-    const auto pk = m_config.deviceKeys->publicKey();
-    const auto signature = m_config.deviceKeys->keySignature(m_device);
+    const auto signing = m_deps.deviceKeys->signingPublicKey();
+    const auto pk = m_deps.deviceKeys->publicKey();
+    const auto signature = m_deps.deviceKeys->keySignature(m_device);
     if (!signing || !pk || !signature)
         return std::nullopt;
     TrustedDevice self;
@@ -251,7 +251,7 @@ bool SyncEngine::beginTrust(const std::optional<DeviceAnchor> &anchor, const QLi
             devices << device;
             listed.insert(device.device);
         }
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     state.setLocal(repairKey, std::nullopt);
     state.setLocal(legacyKey, std::nullopt);
     return m_trust->start(devices);
@@ -263,7 +263,7 @@ void SyncEngine::startLegacyTrust()
     // on, but every other device has to be let in again.
     if (!m_keys || m_trust->established() || !beginTrust(std::nullopt))
         return;
-    m_config.state->setLocal(repairKey, QStringLiteral("1"));
+    m_deps.state->setLocal(repairKey, QStringLiteral("1"));
 }
 
 SyncOp SyncEngine::trustOp(const TrustedDevice &device, const QString &hlc) const
@@ -290,7 +290,7 @@ SyncOp SyncEngine::trustOp(const TrustedDevice &device, const QString &hlc) cons
 
 bool SyncEngine::queueTrust(const QList<TrustedDevice> &devices)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     for (const auto &device : devices) {
         const auto hlc = nextStamp();
         if (!hlc || !state.enqueue(trustOp(device, *hlc)))
@@ -302,7 +302,7 @@ bool SyncEngine::queueTrust(const QList<TrustedDevice> &devices)
 
 bool SyncEngine::tellOwnKeys()
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     if (state.meta(toldKey).value)
         return true;
     const auto self = selfTrust();
@@ -346,7 +346,7 @@ bool SyncEngine::withdraw(const QString &device, bool wipe)
 
 void SyncEngine::setAccountKey(const QByteArray &signPublic)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const QString text = Base64Url::encode(signPublic);
     if (signPublic.size() != 32 || state.local(accountKeyKey).value == text)
         return;
@@ -366,7 +366,7 @@ bool SyncEngine::admitByAccount(const QByteArray &signSeed)
         return false;
     const QByteArray accountKey = *AssetCrypto::ed25519PublicKey(signSeed);
     setAccountKey(accountKey);
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     // Once per circle and password.
     if (state.meta(byAccountKey).value == Base64Url::encode(accountKey))
         return true;
@@ -382,7 +382,7 @@ bool SyncEngine::admitByAccount(const QByteArray &signSeed)
 
 bool SyncEngine::admitByAccountSignature(const OpenedBatch &opened)
 {
-    const auto stored = m_config.state->local(accountKeyKey).value;
+    const auto stored = m_deps.state->local(accountKeyKey).value;
     const auto accountKey = stored ? Base64Url::decode(*stored) : std::nullopt;
     if (!accountKey || accountKey->size() != 32)
         return false;
@@ -416,8 +416,8 @@ void SyncEngine::tellRenamed(const QString &former)
     m_trust->markRemoved(former, former, false, *hlc);
     SyncOp op = trustOp(*self, *hlc);
     op.fields->insert(QStringLiteral("formerly"), SyncValue::string(former));
-    m_config.state->enqueue(op);
-    m_config.state->setMeta(toldKey, QStringLiteral("1"));
+    m_deps.state->enqueue(op);
+    m_deps.state->setMeta(toldKey, QStringLiteral("1"));
     recountPending();
 }
 
@@ -497,7 +497,7 @@ std::optional<QString> SyncEngine::listedDevice(const SyncOp &op)
             return named;
     }
     const QString space =
-        m_config.kind == CircleKind::personal ? devicesEntity : QString::fromLatin1(FamilyDevice::uidNamespace);
+        m_deps.kind == CircleKind::personal ? devicesEntity : QString::fromLatin1(FamilyDevice::uidNamespace);
     for (const auto &d : m_trust->all())
         if (stableUid(space, d.device) == op.uid)
             return d.device;
@@ -506,7 +506,7 @@ std::optional<QString> SyncEngine::listedDevice(const SyncOp &op)
 
 bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *trustChanged)
 {
-    const QString entity = m_config.kind == CircleKind::personal ? devicesEntity : familyDevicesEntity;
+    const QString entity = m_deps.kind == CircleKind::personal ? devicesEntity : familyDevicesEntity;
     if (op.entity != entity || !op.fields)
         return true;
     const auto device = listedDevice(op);
@@ -519,7 +519,7 @@ bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *tru
     // must agree or it goes.
     if (fields.contains(QStringLiteral("pk")) && fieldText(fields, "pk") != known->publicKey)
         fields.remove(QStringLiteral("pk"));
-    if (m_config.kind == CircleKind::personal) {
+    if (m_deps.kind == CircleKind::personal) {
         const bool removed = fieldFlag(fields, "removed");
         const QString by = fields.contains(QStringLiteral("removedBy")) ? fieldText(fields, "removedBy")
                                                                        : known->removedBy;
@@ -550,7 +550,7 @@ bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *tru
 bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const SyncKeys &keys, const OpsHook &hook,
                            QSet<QString> &changed)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     std::optional<OpenedBatch> opened;
     try {
         opened = BatchEnvelope::open(bytes, keys);
@@ -595,7 +595,7 @@ QCoro::Task<void> SyncEngine::takeDeferred(RelayClient &relay, const SyncKeys &k
 {
     // Everything once when the account's key came since (a batch may carry its word), else
     // the batches of devices known by now.
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     bool all = state.meta(retryKey).value.has_value();
     state.setMeta(retryKey, std::nullopt);
     for (bool again = true; again;) {
@@ -631,19 +631,19 @@ QCoro::Task<void> SyncEngine::takeDeferred(RelayClient &relay, const SyncKeys &k
 
 QString SyncEngine::integrityAlert() const
 {
-    return m_config.state->local(alertKey).value.value_or(QString());
+    return m_deps.state->local(alertKey).value.value_or(QString());
 }
 
 void SyncEngine::acknowledgeIntegrityAlert()
 {
-    m_config.state->setLocal(alertKey, std::nullopt);
-    m_config.state->setLocal(legacyKey, std::nullopt);
+    m_deps.state->setLocal(alertKey, std::nullopt);
+    m_deps.state->setLocal(legacyKey, std::nullopt);
     emit integrityAlertChanged();
 }
 
 bool SyncEngine::needsRepairing() const
 {
-    if (!m_config.state->local(repairKey).value)
+    if (!m_deps.state->local(repairKey).value)
         return false;
     // Mended as soon as one other device is believed again.
     for (const auto &device : m_trust->all())
@@ -654,13 +654,13 @@ bool SyncEngine::needsRepairing() const
 
 QStringList SyncEngine::outdatedWriters() const
 {
-    const auto stored = m_config.state->local(legacyKey).value;
+    const auto stored = m_deps.state->local(legacyKey).value;
     return stored ? stored->split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 QString SyncEngine::deviceLabel(const QString &device) const
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     if (const auto entry = state.rosterEntry(device).value; entry && !entry->name.trimmed().isEmpty())
         return entry->name.trimmed();
     for (const auto &peer : state.peers().value_or(QList<SyncPeer>{}))
@@ -690,7 +690,7 @@ void SyncEngine::raiseAlert(IntegrityProblem problem, const QString &device)
     }
     if (integrityAlert() == text)
         return;
-    m_config.state->setLocal(alertKey, text);
+    m_deps.state->setLocal(alertKey, text);
     emit integrityAlertChanged();
 }
 
@@ -702,13 +702,13 @@ void SyncEngine::noteOutdatedWriter(const SyncBatch &batch)
     if (names.contains(name))
         return;
     names << name;
-    m_config.state->setLocal(legacyKey, names.join(u'\n'));
+    m_deps.state->setLocal(legacyKey, names.join(u'\n'));
     emit integrityAlertChanged();
 }
 
 SyncEngine::ChainVerdict SyncEngine::checkChain(const OpenedBatch &batch)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const auto stored = state.meta(peerKey(batch.position.device)).value;
     const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json::object();
     const std::string chain = batch.position.chain.toHex().toStdString();
@@ -732,7 +732,7 @@ SyncEngine::ChainVerdict SyncEngine::checkChain(const OpenedBatch &batch)
 
 void SyncEngine::advanceChain(const OpenedBatch &batch)
 {
-    SyncState &state = *m_config.state;
+    SyncState &state = *m_deps.state;
     const QString key = peerKey(batch.position.device);
     const auto stored = state.meta(key).value;
     auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json::object();
@@ -745,7 +745,7 @@ void SyncEngine::advanceChain(const OpenedBatch &batch)
 QList<QPair<QString, QString>> SyncEngine::deferredBatches() const
 {
     QList<QPair<QString, QString>> out;
-    const auto stored = m_config.state->meta(deferredKey).value;
+    const auto stored = m_deps.state->meta(deferredKey).value;
     const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json();
     if (json.is_array())
         for (const auto &item : json)
@@ -761,7 +761,7 @@ void SyncEngine::setDeferredBatches(const QList<QPair<QString, QString>> &batche
     // The newest are kept: a device that never becomes known cannot fill the list for ever.
     for (qsizetype i = qMax<qsizetype>(0, batches.size() - kMaxDeferred); i < batches.size(); ++i)
         json.push_back({batches.at(i).first.toStdString(), batches.at(i).second.toStdString()});
-    m_config.state->setMeta(deferredKey,
+    m_deps.state->setMeta(deferredKey,
                             batches.isEmpty() ? std::nullopt : std::optional<QString>(QString::fromStdString(json.dump())));
 }
 

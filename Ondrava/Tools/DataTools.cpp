@@ -207,13 +207,13 @@ QString decimalText(double value)
     return formatYuan(value, MoneyStyle::plain());
 }
 
-ToolList dataTools(DataToolServices services)
+ToolList dataTools(DataToolDeps services)
 {
     if (!services.today)
         services.today = [] { return Day::fromLocal(QDateTime::currentDateTime()); };
     if (!services.imageFolder)
         services.imageFolder = [] { return QString(); };
-    auto s = std::make_shared<DataToolServices>(std::move(services));
+    auto s = std::make_shared<DataToolDeps>(std::move(services));
     ToolList tools;
 
     tools.push_back(makeTool(

@@ -10,7 +10,7 @@ class Person;
 struct Day;
 
 // What the record tools are built over; the container fills it once.
-struct DataToolServices
+struct DataToolDeps
 {
     DataStore *store = nullptr;
     // The record number of the person bound as the user.
@@ -32,4 +32,4 @@ struct DataToolServices
 QString decimalText(double value);
 
 // The 27 record tools, in the order offered to the model.
-ToolList dataTools(DataToolServices services);
+ToolList dataTools(DataToolDeps services);

@@ -9,7 +9,7 @@
 // Shared by the files that build the record tools.
 namespace DataToolsSupport {
 
-using Services = std::shared_ptr<DataToolServices>;
+using Services = std::shared_ptr<DataToolDeps>;
 
 // A change the model is told about must be in the store; a failed save is said, not hidden.
 inline const QString kSaveFailed = QStringLiteral("保存失败：数据暂时无法写入，请稍后再试");

@@ -139,13 +139,13 @@ QString dialableNumber(const QString &phone, const QString &failure)
 
 } // namespace
 
-ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvironment environment)
+ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolDeps deps)
 {
-    if (!environment.calendarFolder)
-        environment.calendarFolder = calendarWriteFolder;
-    if (!environment.presenter)
-        environment.presenter = std::make_shared<SystemPresenter>(environment.opener);
-    auto env = std::make_shared<NativeToolEnvironment>(std::move(environment));
+    if (!deps.calendarFolder)
+        deps.calendarFolder = calendarWriteFolder;
+    if (!deps.presenter)
+        deps.presenter = std::make_shared<SystemPresenter>(deps.opener);
+    auto env = std::make_shared<NativeToolDeps>(std::move(deps));
     DataStore *storePtr = &store;
     ToolList tools;
 

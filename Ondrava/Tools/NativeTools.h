@@ -47,7 +47,7 @@ std::optional<QString> normalizedPhoneNumber(const QString &text);
 // One plain mail address ("name@example.org"), or nothing.
 bool isSingleMailAddress(const QString &text);
 
-struct NativeToolEnvironment
+struct NativeToolDeps
 {
     std::shared_ptr<AddressOpener> opener = std::make_shared<DesktopAddressOpener>();
     // Builds and opens message, mail, call and map addresses; by default over `opener`.
@@ -60,4 +60,4 @@ struct NativeToolEnvironment
 };
 
 // The eight device tools, in the order offered to the model.
-ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolEnvironment environment = {});
+ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolDeps deps = {});

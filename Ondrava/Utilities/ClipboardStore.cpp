@@ -216,20 +216,20 @@ const QStringList &ClipboardStore::linkSchemes()
 
 // ---------------------------------------------------------------- store
 
-ClipboardStore::ClipboardStore(ClipboardAccess *clipboard, QString dir, ClipboardEnvironment environment,
+ClipboardStore::ClipboardStore(ClipboardAccess *clipboard, QString dir, ClipboardDeps deps,
                                QObject *parent)
-    : QObject(parent), m_clipboard(clipboard), m_dir(std::move(dir)), m_env(std::move(environment))
+    : QObject(parent), m_clipboard(clipboard), m_dir(std::move(dir)), m_deps(std::move(deps))
 {
-    if (!m_env.now)
-        m_env.now = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!m_env.frontmost)
-        m_env.frontmost = [] { return SelectionCapture::input().frontmostApplication(); };
-    if (!m_env.quietUntil)
-        m_env.quietUntil = [] { return SelectionCapture::quietUntil(); };
-    if (!m_env.sendPaste)
-        m_env.sendPaste = desktopPaste;
-    if (!m_env.showHint)
-        m_env.showHint = [](const QString &text) { MiniHUD::show(text, QStringLiteral("doc.on.clipboard"), hintSeconds); };
+    if (!m_deps.now)
+        m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_deps.frontmost)
+        m_deps.frontmost = [] { return SelectionCapture::input().frontmostApplication(); };
+    if (!m_deps.quietUntil)
+        m_deps.quietUntil = [] { return SelectionCapture::quietUntil(); };
+    if (!m_deps.sendPaste)
+        m_deps.sendPaste = desktopPaste;
+    if (!m_deps.showHint)
+        m_deps.showHint = [](const QString &text) { MiniHUD::show(text, QStringLiteral("doc.on.clipboard"), hintSeconds); };
 
     m_lastChange = m_clipboard ? m_clipboard->changeCount() : 0;
     m_timer.setInterval(pollMs);
@@ -246,7 +246,7 @@ ClipboardStore::~ClipboardStore() = default;
 
 QDateTime ClipboardStore::now() const
 {
-    return m_env.now();
+    return m_deps.now();
 }
 
 void ClipboardStore::setItems(const QList<ClipItem> &items)
@@ -299,12 +299,12 @@ void ClipboardStore::poll()
     if (change == m_lastChange)
         return;
     m_lastChange = change;
-    if (now() < m_env.quietUntil())
+    if (now() < m_deps.quietUntil())
         return;
     const QMimeData *data = m_clipboard->content();
     if (!data)
         return;
-    const auto app = m_env.frontmost();
+    const auto app = m_deps.frontmost();
     QSet<QString> blocked = passwordManagers();
     blocked.unite(m_excluded);
     if (shouldSkip(data, app, blocked))
@@ -629,8 +629,8 @@ QCoro::Task<void> ClipboardStore::paste(ClipItem item, bool handBack)
 {
     QPointer<ClipboardStore> self(this);
     write(item);
-    auto sendPaste = m_env.sendPaste;
-    auto showHint = m_env.showHint;
+    auto sendPaste = m_deps.sendPaste;
+    auto showHint = m_deps.showHint;
     // Without a panel that handed the keyboard back, this program's own window is in front:
     // the keystroke would paste into it (its search field), so the entry waits on the clipboard.
     if (!handBack) {

@@ -42,7 +42,7 @@ struct ClipItem
 };
 
 // What the store asks of the desktop; the defaults are the running desktop's.
-struct ClipboardEnvironment
+struct ClipboardDeps
 {
     std::function<QDateTime()> now;
     // The window in front when a copy is seen (this program included).
@@ -81,7 +81,7 @@ public:
 
     // `dir` is the "clipboard" folder (empty: nothing is read or written); the switch and the
     // exclusions live in the application's defaults.
-    ClipboardStore(ClipboardAccess *clipboard, QString dir, ClipboardEnvironment environment = {},
+    ClipboardStore(ClipboardAccess *clipboard, QString dir, ClipboardDeps deps = {},
                    QObject *parent = nullptr);
     ~ClipboardStore() override;
 
@@ -135,7 +135,7 @@ private:
 
     ClipboardAccess *m_clipboard;
     QString m_dir;
-    ClipboardEnvironment m_env;
+    ClipboardDeps m_deps;
     QList<ClipItem> m_items;
     bool m_enabled = true;
     QSet<QString> m_excluded;

@@ -17,7 +17,7 @@
 
 #include <QDateTime>
 
-AssetDetailModel::AssetDetailModel(VaultServices services, qint64 assetId, QObject *parent)
+AssetDetailModel::AssetDetailModel(VaultDeps services, qint64 assetId, QObject *parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_id(assetId)

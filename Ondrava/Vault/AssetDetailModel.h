@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AssetModels.h"
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -48,7 +48,7 @@ class AssetDetailModel : public QObject
     Q_PROPERTY(VaultPrompt *prompt READ prompt CONSTANT)
 
 public:
-    AssetDetailModel(VaultServices services, qint64 assetId, QObject *parent = nullptr);
+    AssetDetailModel(VaultDeps services, qint64 assetId, QObject *parent = nullptr);
 
     bool found() const { return m_asset.has_value(); }
     qint64 assetId() const { return m_id; }
@@ -101,7 +101,7 @@ signals:
     void changed();
 
 private:
-    VaultServices m_services;
+    VaultDeps m_services;
     qint64 m_id;
     VaultPrompt *m_prompt;
     SecretFieldList *m_fields;

@@ -99,7 +99,7 @@ QStringList splitTags(const QString &text)
 
 } // namespace
 
-AssetEditorModel::AssetEditorModel(VaultServices services, qint64 assetId, QObject *parent)
+AssetEditorModel::AssetEditorModel(VaultDeps services, qint64 assetId, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_id(assetId), m_prompt(new VaultPrompt(this))
 {
     load();

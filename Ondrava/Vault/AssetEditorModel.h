@@ -2,7 +2,7 @@
 
 #include "AssetModels.h"
 #include "EmailLinkDetector.h"
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -49,7 +49,7 @@ public:
         std::optional<std::pair<qint64, QString>> linkTo;
     };
 
-    AssetEditorModel(VaultServices services, qint64 assetId, QObject *parent = nullptr);
+    AssetEditorModel(VaultDeps services, qint64 assetId, QObject *parent = nullptr);
 
     qint64 assetId() const { return m_id; }
     QString screenTitle() const;
@@ -108,7 +108,7 @@ private:
     QString ownMailboxUid() const;
     QVariantMap extras(const DraftField &field, const QString &ownUid) const;
 
-    VaultServices m_services;
+    VaultDeps m_services;
     qint64 m_id;
     VaultPrompt *m_prompt;
     QString m_title;

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <QCoroFuture>
+#include <QCoro/QCoroTask>
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +29,7 @@ QPointF circlePoint(int i, int n)
 
 } // namespace
 
-AssetGraphModel::AssetGraphModel(VaultServices services, QObject *parent)
+AssetGraphModel::AssetGraphModel(VaultDeps services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
     m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
@@ -108,8 +111,25 @@ QString AssetGraphModel::layoutKey(const QList<qint64> &ids, int relationCount)
 
 void AssetGraphModel::reload()
 {
-    m_library = m_services.assets->library();
-    m_graph = AssetGraph(m_library.assets, m_library.relations);
+    // Thousands of assets take longer than a frame: read and indexed on a worker over a reader.
+    const quint64 load = ++m_load;
+    QFuture<AssetRepository::IndexedLibrary> reading =
+        m_services.store->readOffThread([](DataStore &reader) { return AssetRepository::indexedLibrary(reader); });
+    if (reading.isFinished()) {
+        show(reading.result());
+        return;
+    }
+    [](QPointer<AssetGraphModel> self, QFuture<AssetRepository::IndexedLibrary> reading, quint64 load) -> QCoro::Task<void> {
+        co_await reading;
+        if (self && load == self->m_load)
+            self->show(reading.result());
+    }(this, reading, load);
+}
+
+void AssetGraphModel::show(AssetRepository::IndexedLibrary indexed)
+{
+    m_library = std::move(indexed.library);
+    m_graph = std::move(indexed.graph);
     QSet<qint64> related;
     for (const AssetRelation &relation : m_library.relations) {
         related.insert(relation.fromId);

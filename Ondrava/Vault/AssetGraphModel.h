@@ -1,7 +1,8 @@
 #pragma once
 
 #include "AssetGraph.h"
-#include "VaultServices.h"
+#include "AssetRepository.h"
+#include "VaultDeps.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,7 +15,7 @@
 // The relation graph page: every asset with a relation as a node placed by a force-directed
 // layout (kept until the nodes or the number of relations change; nodes can be dragged), every
 // relation as an edge, and the focus on one account with what it depends on and what would
-// fall with it.
+// fall with it. Read again after every save of the library, on a worker over a reader.
 class AssetGraphModel : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,7 @@ class AssetGraphModel : public QObject
     Q_PROPERTY(QVariantMap focusCard READ focusCard NOTIFY changed)
 
 public:
-    explicit AssetGraphModel(VaultServices services, QObject *parent = nullptr);
+    explicit AssetGraphModel(VaultDeps services, QObject *parent = nullptr);
 
     // Node centres in unit coordinates for the ids and (from, to) pairs, as the layout places them.
     static QHash<qint64, QPointF> layout(const QList<qint64> &ids, const QList<std::pair<qint64, qint64>> &pairs);
@@ -58,7 +59,9 @@ signals:
     void changed();
 
 private:
-    VaultServices m_services;
+    void show(AssetRepository::IndexedLibrary indexed);
+
+    VaultDeps m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
     QList<qint64> m_nodes;
@@ -67,4 +70,6 @@ private:
     std::optional<qint64> m_focus;
     // Counts layout requests, so a worker's late answer for an older graph is dropped.
     quint64 m_layoutRun = 0;
+    // Bumped by every reload, so that only the latest read is shown.
+    quint64 m_load = 0;
 };

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-AssetLibraryModel::AssetLibraryModel(VaultServices services, QObject *parent)
+AssetLibraryModel::AssetLibraryModel(VaultDeps services, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services))
 {
     m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
@@ -70,6 +70,7 @@ void AssetLibraryModel::show(Loaded loaded)
     refilter();
     emit contentChanged();
     emit chipsChanged();
+    emit filterChanged(); // what is shown of them
 }
 
 void AssetLibraryModel::refilter()
@@ -106,11 +107,24 @@ void AssetLibraryModel::refilter()
     endResetModel();
 }
 
+void AssetLibraryModel::showMore()
+{
+    if (!hasMore())
+        return;
+    // The page's end goes on by a page, past the rows there are: rows a save adds show too.
+    const int first = rowCount();
+    beginInsertRows({}, first, int(std::min(m_shown.size(), m_pageEnd + rowsPerPage)) - 1);
+    m_pageEnd += rowsPerPage;
+    endInsertRows();
+    emit filterChanged();
+}
+
 void AssetLibraryModel::setQuery(const QString &query)
 {
     if (query == m_query)
         return;
     m_query = query;
+    m_pageEnd = rowsPerPage;
     refilter();
     emit filterChanged();
 }
@@ -122,6 +136,7 @@ void AssetLibraryModel::setKindFilter(int kind)
     if (kind == m_kindFilter && (kind < 0 || !m_favoritesOnly))
         return;
     m_kindFilter = kind;
+    m_pageEnd = rowsPerPage;
     if (kind >= 0)
         m_favoritesOnly = false;
     refilter();
@@ -134,6 +149,7 @@ void AssetLibraryModel::setFavoritesOnly(bool on)
     if (on == m_favoritesOnly && (!on || m_kindFilter < 0))
         return;
     m_favoritesOnly = on;
+    m_pageEnd = rowsPerPage;
     if (on)
         m_kindFilter = -1;
     refilter();
@@ -176,12 +192,12 @@ QString AssetLibraryModel::badge(const Asset &asset, int dependents)
 
 int AssetLibraryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_shown.size());
+    return parent.isValid() ? 0 : int(std::min(m_shown.size(), m_pageEnd));
 }
 
 QVariant AssetLibraryModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_shown.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Asset &asset = m_library.assets.at(m_shown.at(index.row()));
     switch (role) {

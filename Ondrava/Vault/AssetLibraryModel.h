@@ -3,7 +3,7 @@
 #include "AssetGraph.h"
 #include "AssetModels.h"
 #include "AssetRepository.h"
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QAbstractListModel>
 #include <QVariantList>
@@ -30,12 +30,14 @@ class AssetLibraryModel : public QAbstractListModel
     // The key figures show only while nothing narrows the list.
     Q_PROPERTY(bool showsFigures READ showsFigures NOTIFY filterChanged)
     Q_PROPERTY(int shownCount READ rowCount NOTIFY filterChanged)
+    // The rows come a page at a time as the view nears their end.
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY filterChanged)
 
 public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, FavoriteRole, DependentsRole,
                 StoredTitleRole, SubtitleRole, BadgeRole, SectionRole, TileTextRole, ServiceRole, FirstInSectionRole };
 
-    explicit AssetLibraryModel(VaultServices services, QObject *parent = nullptr);
+    explicit AssetLibraryModel(VaultDeps services, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -60,6 +62,10 @@ public:
     static bool matches(const Asset &asset, std::optional<AssetKind> kind, bool favoritesOnly, const QString &search);
 
     Q_INVOKABLE void reload();
+    bool hasMore() const { return m_shown.size() > m_pageEnd; }
+    // Another page of rows, when there are more.
+    Q_INVOKABLE void showMore();
+    static constexpr int rowsPerPage = 100;
 
 signals:
     void filterChanged();
@@ -75,13 +81,15 @@ private:
     void show(Loaded loaded);
     void refilter();
 
-    VaultServices m_services;
+    VaultDeps m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
     int m_issueCount = 0;
     // Bumped by every reload, so that only the latest read is shown.
     quint64 m_load = 0;
     QList<qsizetype> m_shown; // places in m_library.assets
+    // The rows given to the view: the first of m_shown.
+    qsizetype m_pageEnd = rowsPerPage;
     QHash<int, int> m_shownPerKind;
     QString m_query;
     int m_kindFilter = -1;

@@ -13,6 +13,8 @@ DetailScreen {
     objectName: "asset-library"
     title: qsTr("数字资产")
     scrollId: "asset-list"
+    // A long list grows as the view nears its end.
+    ShowMoreNearEnd { flick: root.detailScrollProxy; model: root.model }
     actions: Component {
         Row {
             spacing: 4

@@ -11,7 +11,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
-AssetSettingsModel::AssetSettingsModel(VaultServices services, QObject *parent)
+AssetSettingsModel::AssetSettingsModel(VaultDeps services, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_prompt(new VaultPrompt(this))
 {
     connect(m_services.vault, &AssetVault::keysChanged, this, &AssetSettingsModel::stateChanged);

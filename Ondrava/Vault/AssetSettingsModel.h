@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -27,7 +27,7 @@ class AssetSettingsModel : public QObject
     Q_PROPERTY(bool changing READ changing WRITE setChanging NOTIFY changingChanged)
 
 public:
-    explicit AssetSettingsModel(VaultServices services, QObject *parent = nullptr);
+    explicit AssetSettingsModel(VaultDeps services, QObject *parent = nullptr);
 
     bool unlocked() const;
     bool hasVault() const;
@@ -59,7 +59,7 @@ private:
     void setBusy(bool busy);
     void rewrap();
 
-    VaultServices m_services;
+    VaultDeps m_services;
     VaultPrompt *m_prompt;
     QString m_newPassword;
     QString m_confirm;

@@ -10,7 +10,7 @@
 #include <QDateTime>
 #include <QUrl>
 
-SecretFieldList::SecretFieldList(VaultServices services, VaultPrompt *prompt, QObject *parent)
+SecretFieldList::SecretFieldList(VaultDeps services, VaultPrompt *prompt, QObject *parent)
     : QAbstractListModel(parent), m_services(std::move(services)), m_prompt(prompt)
 {
     connect(m_services.vault, &AssetVault::lockedNow, this, &SecretFieldList::hideAll);

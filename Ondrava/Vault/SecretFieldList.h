@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AssetModels.h"
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -26,7 +26,7 @@ class SecretFieldList : public QAbstractListModel
 public:
     enum Role { LabelRole = Qt::UserRole + 1, ValueRole, SealedRole, RevealedRole, TotpRole, CodeRole, SecondsRole, CanOpenRole, UrlRole };
 
-    SecretFieldList(VaultServices services, VaultPrompt *prompt, QObject *parent = nullptr);
+    SecretFieldList(VaultDeps services, VaultPrompt *prompt, QObject *parent = nullptr);
     ~SecretFieldList() override;
 
     void setFields(const QList<std::shared_ptr<AssetFieldRecord>> &records);
@@ -66,7 +66,7 @@ private:
     int rowOf(const QString &uid) const;
     void tick();
 
-    VaultServices m_services;
+    VaultDeps m_services;
     QPointer<VaultPrompt> m_prompt;
     QList<Row> m_rows;
     QTimer m_ticker;

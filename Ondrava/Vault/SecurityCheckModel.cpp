@@ -6,7 +6,7 @@
 
 #include <QDateTime>
 
-SecurityCheckModel::SecurityCheckModel(VaultServices services, QObject *parent)
+SecurityCheckModel::SecurityCheckModel(VaultDeps services, QObject *parent)
     : QObject(parent), m_services(std::move(services))
 {
     m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });

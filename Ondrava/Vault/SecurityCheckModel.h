@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -21,7 +21,7 @@ class SecurityCheckModel : public QObject
     Q_PROPERTY(QString askText READ askText CONSTANT)
 
 public:
-    explicit SecurityCheckModel(VaultServices services, QObject *parent = nullptr);
+    explicit SecurityCheckModel(VaultDeps services, QObject *parent = nullptr);
     QString summary() const { return m_summary; }
     QVariantList sections() const { return m_sections; }
     int issueCount() const { return m_issueCount; }
@@ -33,7 +33,7 @@ signals:
     void changed();
 
 private:
-    VaultServices m_services;
+    VaultDeps m_services;
     QString m_summary;
     QVariantList m_sections;
     int m_issueCount = 0;

@@ -13,7 +13,7 @@
 #include "VaultPrompt.h"
 #include "VaultUnlockModel.h"
 
-VaultScreens::VaultScreens(VaultServices services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
+VaultScreens::VaultScreens(VaultDeps services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
 
 AssetLibraryModel *VaultScreens::library(QObject *owner)
 {

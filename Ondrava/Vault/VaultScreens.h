@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +21,7 @@ class VaultScreens : public QObject
     QML_UNCREATABLE("made by the application")
 
 public:
-    explicit VaultScreens(VaultServices services, QObject *parent = nullptr);
+    explicit VaultScreens(VaultDeps services, QObject *parent = nullptr);
 
     Q_INVOKABLE AssetLibraryModel *library(QObject *owner);
     Q_INVOKABLE AssetDetailModel *detail(qint64 assetId, QObject *owner);
@@ -33,8 +33,8 @@ public:
     // Estimated strength in bits, for the strength lines.
     Q_INVOKABLE double strengthOf(const QString &password) const;
 
-    const VaultServices &services() const { return m_services; }
+    const VaultDeps &services() const { return m_services; }
 
 private:
-    VaultServices m_services;
+    VaultDeps m_services;
 };

@@ -10,7 +10,7 @@
 
 #include <set>
 
-VaultUnlockModel::VaultUnlockModel(VaultServices services, VaultPrompt *prompt, QObject *parent)
+VaultUnlockModel::VaultUnlockModel(VaultDeps services, VaultPrompt *prompt, QObject *parent)
     : QObject(parent), m_services(std::move(services)), m_prompt(prompt)
 {
     connect(m_services.vault, &AssetVault::quickUnlockChanged, this, &VaultUnlockModel::modeChanged);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VaultServices.h"
+#include "VaultDeps.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +27,7 @@ class VaultUnlockModel : public QObject
     Q_PROPERTY(double strength READ strength NOTIFY passwordChanged)
 
 public:
-    VaultUnlockModel(VaultServices services, VaultPrompt *prompt, QObject *parent = nullptr);
+    VaultUnlockModel(VaultDeps services, VaultPrompt *prompt, QObject *parent = nullptr);
 
     bool setupMode() const { return m_setup; }
     QString title() const;
@@ -59,7 +59,7 @@ private:
     void setBusy(bool busy);
     void finish();
 
-    VaultServices m_services;
+    VaultDeps m_services;
     QPointer<VaultPrompt> m_prompt;
     bool m_setup = false;
     bool m_unreadable = false;

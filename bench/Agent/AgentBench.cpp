@@ -73,7 +73,7 @@ struct Fixture
         }
 
         LLMConfig llm{server.baseURL(), QStringLiteral("sk-bench"), QStringLiteral("bench-model"), QStringLiteral("本地")};
-        AgentRunner::Config config;
+        AgentRunner::Deps config;
         config.llm = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm));
         config.registry = &registry;
         config.store = store.get();
@@ -219,7 +219,7 @@ void BM_GuiGapToolFollowUp(benchmark::State &state)
 void BM_GuiGapAfterTurn(benchmark::State &state)
 {
     Fixture &f = fixture();
-    ChatService service(f.runner.get(), f.store.get(), f.runner->config().llm, [] { return true; });
+    ChatService service(f.runner.get(), f.store.get(), f.runner->deps().llm, [] { return true; });
     GuiGaps worst;
     for (auto _ : state) {
         StoredMessage m;

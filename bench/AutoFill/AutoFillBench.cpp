@@ -40,9 +40,9 @@ FillSource bigSnapshot()
     return source;
 }
 
-AutoFillEnvironment environment(const FillSource &source)
+AutoFillDeps environment(const FillSource &source)
 {
-    AutoFillEnvironment env;
+    AutoFillDeps env;
     env.loadSources = [source] { return std::optional<FillSource>(source); };
     env.language = [] { return QStringLiteral("zh"); };
     env.trusted = [] { return true; };
@@ -106,7 +106,7 @@ BENCHMARK(BM_BuildCandidates)->Unit(benchmark::kMillisecond)->Iterations(3);
 void searchKeystrokes(benchmark::State &state, bool drawn)
 {
     const FillSource source = bigSnapshot();
-    AutoFillEnvironment env = environment(source);
+    AutoFillDeps env = environment(source);
     if (!drawn)
         env.screen = [] { return static_cast<QScreen *>(nullptr); };
     AutoFillController controller(env);

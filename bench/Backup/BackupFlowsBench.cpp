@@ -12,7 +12,7 @@
 #include "DataStore.h"
 #include "OwnerAuthenticator.h"
 #include "Records.h"
-#include "SettingsEnvironment.h"
+#include "SettingsDeps.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,7 +126,7 @@ void BM_ExportAndRestorePauses(benchmark::State &state)
     QDir().mkpath(images);
     auto store = DataStore::inMemory();
     fill(*store, images, notes, 20);
-    BackupServices::Hooks hooks;
+    BackupServices::Deps hooks;
     hooks.owner = std::make_shared<YesOwner>();
     hooks.store = store.get();
     hooks.imagesFolder = images;
@@ -218,7 +218,7 @@ void BM_AuditScreenOpens(benchmark::State &state)
     }
     store->save();
     TestSettings settings;
-    SettingsEnvironment environment;
+    SettingsDeps environment;
     environment.store = store.get();
     environment.settings = &settings.settings;
     environment.preferences = &settings.preferences;

@@ -175,7 +175,7 @@ void BM_SessionGuiGap(benchmark::State &state)
     plan.goal = QStringLiteral("在很多元素里填好姓名并保存");
     plan.steps = QStringList{QStringLiteral("填写姓名"), QStringLiteral("保存")};
     plan.app = QStringLiteral("ondrava_cu_bench_target");
-    ComputerUseSession::Environment env;
+    ComputerUseSession::Deps env;
     env.driver = std::make_shared<AXDriver>(AXDriver::Options{});
     env.settle = std::chrono::milliseconds(50);
     // The wall gap counts every other process of a loaded machine; the busy time is what this

@@ -22,7 +22,7 @@ const Day kToday{2026, 6, 15};
 struct Fixture
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
-    std::unique_ptr<HolidayStore> holidays = std::make_unique<HolidayStore>(HolidayEnvironment{});
+    std::unique_ptr<HolidayStore> holidays = std::make_unique<HolidayStore>(HolidayDeps{});
     std::unique_ptr<CalendarServices> services;
 
     Fixture()
@@ -50,7 +50,7 @@ struct Fixture
                 std::optional<qint64>(1 + i % 1000)));
         }
         store->save();
-        CalendarServices::Hooks hooks;
+        CalendarServices::Deps hooks;
         hooks.store = store.get();
         hooks.holidays = holidays.get();
         hooks.today = [] { return kToday; };

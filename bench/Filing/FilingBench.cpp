@@ -200,10 +200,10 @@ void BM_GuiWhileFiling(benchmark::State &state)
             return;
         }
     }
-    FilingScreenServices services(FilingScreenServices::Hooks{store.get(), {}, {}});
+    FilingScreenServices services(FilingScreenServices::Deps{store.get(), {}, {}});
     GuiGaps worst;
     for (auto _ : state) {
-        FilingCoordinator::Hooks hooks;
+        FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         FilingCoordinator coordinator(hooks);
         std::unique_ptr<StatementImportSheetModel> unlocking;
@@ -244,7 +244,7 @@ BENCHMARK(BM_GuiWhileFiling)
 void BM_GuiWhilePreviewOpensAndScrolls(benchmark::State &state)
 {
     const auto outcome = StatementFile::read(fixture(0).bytes, fixture(0).name, std::nullopt, existingExpenses());
-    FilingScreenServices services(FilingScreenServices::Hooks{});
+    FilingScreenServices services(FilingScreenServices::Deps{});
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     GuiGaps openGap;

@@ -28,7 +28,7 @@ struct Fixture
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<PlanRepository> plans = std::make_unique<PlanRepository>(*store, nullptr);
-    std::unique_ptr<Navigator> navigator = std::make_unique<Navigator>(NavigatorEnvironment{});
+    std::unique_ptr<Navigator> navigator = std::make_unique<Navigator>(NavigatorDeps{});
     std::unique_ptr<PlanScreenServices> services;
     qint64 loan = 0;
 
@@ -55,7 +55,7 @@ struct Fixture
         entry("rate", 60, std::nullopt, {{"rate", "3.85"}});
         entry("rate", 180, std::nullopt, {{"rate", "3.1"}});
         entry("rate", 300, std::nullopt, {{"rate", "2.9"}});
-        PlanScreenServices::Hooks hooks;
+        PlanScreenServices::Deps hooks;
         hooks.store = store.get();
         hooks.plans = plans.get();
         hooks.navigator = navigator.get();

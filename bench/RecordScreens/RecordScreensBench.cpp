@@ -12,7 +12,7 @@
 #include "Navigator.h"
 #include "Note.h"
 #include "Person.h"
-#include "RecordEnvironment.h"
+#include "RecordDeps.h"
 #include "RecordScreens.h"
 #include "Reminder.h"
 #include "ThreadCpuTimer.h"
@@ -39,7 +39,7 @@ struct Fixture
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     TestSettings settings;
-    std::unique_ptr<Navigator> navigator = std::make_unique<Navigator>(NavigatorEnvironment{});
+    std::unique_ptr<Navigator> navigator = std::make_unique<Navigator>(NavigatorDeps{});
     std::unique_ptr<RecordScreens> screens;
     qint64 nextNote = kPerKind + 1;
 
@@ -80,7 +80,7 @@ struct Fixture
         }
         if (!store->save())
             qFatal("the bench store could not be saved");
-        RecordEnvironment env;
+        RecordDeps env;
         env.store = store.get();
         env.settings = &settings.settings;
         env.preferences = &settings.preferences;

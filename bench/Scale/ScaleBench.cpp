@@ -21,7 +21,10 @@
 #include "AppContainer.h"
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
+#include "BackupServices.h"
+#include "ChatViewModel.h"
 #include "ContextLoader.h"
+#include "DataScreenModel.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
@@ -384,7 +387,7 @@ int screens(const QString &dir)
     const QString prompt = QCoro::waitFor(context.roundPrompt(QStringLiteral("今天有什么要注意的")));
     report(QStringLiteral("system_prompt_chars"), double(prompt.size()));
     model.enqueue(FakeLLMServer::textStream({QStringLiteral("好的。")}));
-    auto *chat = window->property("chat").value<QObject *>();
+    QObject *chat = app.screens().chat();
     navigator.setChatPresented(true);
     QMetaObject::invokeMethod(chat, "newConversation");
     QMetaObject::invokeMethod(chat, "send", Q_ARG(QString, QStringLiteral("今天有什么要注意的")));
@@ -455,7 +458,7 @@ int backupExport(const QString &dir)
     settle([] {}, [&] { return window->property("contentReady").toBool(); });
     // As for the screens: what the start leaves running ends before the export is timed.
     settle([] {}, {}, 30'000);
-    QObject *data = window->property("dataScreen").value<QObject *>();
+    QObject *data = app.screens().dataScreen();
     if (!data)
         return 1;
     QObject gui;

@@ -370,7 +370,7 @@ SyncState &detailState()
 
 void BM_DetailSnapshot(benchmark::State &state)
 {
-    SyncEngine::Config config;
+    SyncEngine::Deps config;
     config.state = &detailState();
     config.secrets = std::make_shared<MemorySyncSecret>();
     config.device = QStringLiteral("bench001");
@@ -383,7 +383,7 @@ void BM_DetailSnapshot(benchmark::State &state)
 // over its own connection; the longest event-loop block while it runs and its arrival.
 void BM_DetailSnapshotOffGuiThread(benchmark::State &state)
 {
-    SyncEngine::Config config;
+    SyncEngine::Deps config;
     config.state = &detailState();
     config.secrets = std::make_shared<MemorySyncSecret>();
     config.device = QStringLiteral("bench001");
@@ -440,7 +440,7 @@ struct BenchDevice
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
         state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
         source = std::make_unique<RecordSyncSource>(*store, state.get(), imageDir());
-        SyncEngine::Config config;
+        SyncEngine::Deps config;
         config.source = source.get();
         config.state = state.get();
         config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));

@@ -43,7 +43,7 @@ struct Fixture
                                                              QString(), now, QString(), QString(), QString(), QString(), false, QString()));
         store->save();
         store->raiseSequences();
-        DataToolServices services;
+        DataToolDeps services;
         services.store = store.get();
         services.today = [] { return *Day::make(2024, 6, 15); };
         tools = dataTools(services);

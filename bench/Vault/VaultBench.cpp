@@ -130,7 +130,7 @@ void BM_LibraryOpens(benchmark::State &state)
     LanguageOverride chinese(QStringLiteral("zh"));
     auto store = library(kAssets, kFields, kRelations);
     AssetRepository assets(*store);
-    VaultServices services;
+    VaultDeps services;
     services.assets = &assets;
     services.store = store.get();
     int shown = 0;
@@ -152,7 +152,7 @@ void BM_LibrarySearchKeystroke(benchmark::State &state)
     LanguageOverride chinese(QStringLiteral("zh"));
     auto store = library(kAssets, kFields, kRelations);
     AssetRepository assets(*store);
-    VaultServices services;
+    VaultDeps services;
     services.assets = &assets;
     services.store = store.get();
     AssetLibraryModel model(services);
@@ -183,7 +183,7 @@ void BM_GraphScreenOpens300(benchmark::State &state)
     LanguageOverride chinese(QStringLiteral("zh"));
     auto store = library(300, 1500, 450);
     AssetRepository assets(*store);
-    VaultServices services;
+    VaultDeps services;
     services.assets = &assets;
     services.store = store.get();
     for (auto _ : state) {

@@ -91,7 +91,7 @@ struct AccountDevice
         : defaults(dir.filePath(QStringLiteral("defaults.ini")))
     {
         state = SyncState::open(QString(), nullptr);
-        SyncEngine::Config config;
+        SyncEngine::Deps config;
         config.source = &records;
         config.state = state.get();
         config.secrets = secret;
@@ -118,7 +118,7 @@ struct AccountDevice
     void makeAccount(const QString &cloud, QNetworkAccessManager *session)
     {
         account.reset();
-        CloudAccount::Hooks hooks;
+        CloudAccount::Deps hooks;
         hooks.clock = [this] { return clock; };
         // Short real pauses: a link wait polls on, without holding the event loop.
         hooks.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); };

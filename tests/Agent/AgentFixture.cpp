@@ -75,9 +75,9 @@ AgentTest::AgentTest()
     makeRunner();
 }
 
-AgentRunner::Config AgentTest::config()
+AgentRunner::Deps AgentTest::config()
 {
-    AgentRunner::Config c;
+    AgentRunner::Deps c;
     c.llm = client;
     c.registry = registry.get();
     c.store = &store;

@@ -18,7 +18,7 @@ class AgentTest : public OndravaTest
 protected:
     AgentTest();
 
-    AgentRunner::Config config();
+    AgentRunner::Deps config();
     void makeRunner();
     // Every event of the stream until the turn ends.
     static QList<AgentEvent> collect(AgentEventStream stream);

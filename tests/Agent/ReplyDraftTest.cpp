@@ -35,7 +35,7 @@ TEST_F(AgentTest, AStreamingReplyIsKeptAsItArrivesAtABoundedRate)
     const QString path = env.path(QStringLiteral("draft.store"));
     std::unique_ptr<DataStore> file = DataStore::open(path, &error);
     ASSERT_TRUE(file) << error.toStdString();
-    AgentRunner::Config c = config();
+    AgentRunner::Deps c = config();
     c.store = file.get();
     runner = std::make_unique<AgentRunner>(c);
     DataStore &store = *file;
@@ -228,7 +228,7 @@ TEST_F(AgentTest, AReplyThatCannotBeStoredRunsNoTools)
     const QString path = env.path(QStringLiteral("full.store"));
     std::unique_ptr<DataStore> file = DataStore::open(path, &error);
     ASSERT_TRUE(file) << error.toStdString();
-    AgentRunner::Config c = config();
+    AgentRunner::Deps c = config();
     c.store = file.get();
     AgentRunner onDisk(c);
     const qint64 talk = *file->conversations().createConversation();

@@ -48,7 +48,7 @@ chatcard::ChatCard alarmCard()
 // is gone reads as off.
 TEST_F(AlarmCardWiringTest, TheSwitchSetsAndCancelsTheAlarm)
 {
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.notifier = std::make_shared<ShowingDesktop>();
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);

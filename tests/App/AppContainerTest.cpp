@@ -236,7 +236,7 @@ TEST_F(AppContainerTest, TheKeyringAndNotifierComeFromTheEnvironment)
 {
     auto keyring = std::make_shared<InMemorySecretStore>();
     keyring->store(ServiceKeys::shared().service(), QStringLiteral("provider.ark_plan.key"), QStringLiteral("sk-env"));
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.secrets = keyring;
     environment.notifier = std::make_shared<NullDesktopNotifier>();
     auto container = inMemoryContainer(environment);
@@ -248,8 +248,8 @@ TEST_F(AppContainerTest, TheKeyringAndNotifierComeFromTheEnvironment)
 // through one land in its own keyring only, and a hotkey action installed on one is not the other's.
 TEST_F(AppContainerTest, TwoContainersInOneProcessShareNoKeysOrHotkeyActions)
 {
-    AppContainer::Environment firstEnvironment;
-    AppContainer::Environment secondEnvironment;
+    AppContainer::Deps firstEnvironment;
+    AppContainer::Deps secondEnvironment;
     auto firstKeyring = std::make_shared<InMemorySecretStore>();
     auto secondKeyring = std::make_shared<InMemorySecretStore>();
     firstEnvironment.secrets = firstKeyring;
@@ -401,7 +401,7 @@ TEST_F(AppContainerTest, TheFilingQuestionOutlivingTheContainerGetsNoAnswer)
 {
     auto container = inMemoryContainer();
     ASSERT_TRUE(container);
-    const auto ask = container->filing().hooks().askJSON;
+    const auto ask = container->filing().deps().askJSON;
     ASSERT_TRUE(ask);
     container.reset();
     EXPECT_FALSE(QCoro::waitFor(ask(QStringLiteral("system"), QStringLiteral("user"))));

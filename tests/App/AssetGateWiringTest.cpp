@@ -56,7 +56,7 @@ protected:
         owner->answer = false;
         environment.ownerAuthenticator = owner;
     }
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     std::shared_ptr<StandInAuthenticator> owner = std::make_shared<StandInAuthenticator>();
 };
 

@@ -62,7 +62,7 @@ protected:
         InMemoryAppTest::SetUp();
         calendars->entries << CalendarEntry{QStringLiteral("董事会"), today.localDate(9 * 60), today.localDate(10 * 60),
                                             false, {}, false};
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.calendars = calendars;
         container = inMemoryContainer(environment);
         ASSERT_TRUE(container);

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
         auto container = containerOver(server, environment);
         ASSERT_TRUE(container);

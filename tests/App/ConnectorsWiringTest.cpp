@@ -17,7 +17,7 @@ class ConnectorsWiringTest : public InMemoryAppTest
 protected:
     std::unique_ptr<AppContainer> make()
     {
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.addressBook = book;
         environment.taskLists = lists;
         environment.calendars = calendars;

@@ -116,7 +116,7 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
 {
     WarningCollector warnings;
     {
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.calendars = std::make_shared<VdirCalendarStore>([] { return CalendarReader::folderIn(appDefaults()); },
                                                                     [] { return QStringList(); });
         auto container = inMemoryContainer(environment);

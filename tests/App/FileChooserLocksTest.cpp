@@ -35,7 +35,7 @@ protected:
         MainWindowJourney::SetUp();
         // The pairing screen with its picture dialog sits behind the sign-in gate.
         appDefaults().setValue(QStringLiteral("cloud.email"), QStringLiteral("xiong@example.com"));
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
         QString error;
         auto container = AppContainer::make(

@@ -47,7 +47,7 @@ protected:
     void start()
     {
         // The owner proves who they are before a backup is written.
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);

@@ -16,7 +16,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
-std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContainer::Environment &environment)
+std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContainer::Deps &environment)
 {
     QString error;
     auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
@@ -26,7 +26,7 @@ std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContai
 }
 
 std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server,
-                                                             const AppContainer::Environment &environment)
+                                                             const AppContainer::Deps &environment)
 {
     auto container = inMemoryContainer(environment);
     if (!container)

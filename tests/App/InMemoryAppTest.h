@@ -22,11 +22,11 @@ class InMemoryAppTest : public OndravaTest
 public:
     // A container over an empty in-memory store, with the desktop services of `environment`;
     // null, with the failure noted, when it cannot be made.
-    static std::unique_ptr<AppContainer> inMemoryContainer(const AppContainer::Environment &environment = {});
+    static std::unique_ptr<AppContainer> inMemoryContainer(const AppContainer::Deps &environment = {});
     // The same, whose active model service is `server`, with a key and consent given and today's
     // brief in place, so the home screen asks the service for nothing of its own.
     static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server,
-                                                       const AppContainer::Environment &environment = {});
+                                                       const AppContainer::Deps &environment = {});
     // The application as one more device of a circle: a fresh device id, not the one of the
     // last.
     static std::unique_ptr<OndravaApplication> device();

@@ -90,7 +90,7 @@ TEST_F(KeyringJourneyTest, ALockedKeyringIsToldAskedToOpenAndTheKeyIsReadOnceItO
 
     // The keyring's own library talks to the session bus of the process.
     qputenv("DBUS_SESSION_BUS_ADDRESS", keyring.busAddress().toUtf8());
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.secrets = std::make_shared<LibSecretStore>(bus);
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);

@@ -51,7 +51,7 @@ TEST_F(LauncherWiringTest, TheHotkeyOpensTheLauncherOverTheCatalogueAndALaunchCl
     entry.close();
 
     auto launcher = std::make_shared<RecordingLauncher>();
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.applicationLauncher = launcher;
     environment.applicationFolders = {folder.path()};
     auto container = inMemoryContainer(environment);

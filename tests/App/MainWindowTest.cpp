@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         }
         EXPECT_TRUE(reading->isReady()) << reading->errorString().toStdString();
         QString error;
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.whileWaiting = &OndravaApplication::serveMainWindowLoading;
         auto container = AppContainer::make([](QString *) { return DataStore::inMemory(); }, &error, environment);
         ASSERT_TRUE(container) << error.toStdString();

@@ -36,7 +36,7 @@ TEST_F(OwnerPromptPlacementTest, ThePromptIsADialogCentredOverTheWindowThatAsked
 {
     WarningCollector warnings;
     {
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         // Polkit on a bus where it does not run: the check falls back to the application's prompt.
         environment.ownerAuthenticator = std::make_shared<PolkitOwnerAuthenticator>(
             PolkitOwnerAuthenticator::Bus::session, QStringLiteral("org.ondrava.test.NoPolkit"));

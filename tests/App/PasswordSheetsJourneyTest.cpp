@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         MainWindowJourney::SetUp();
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);

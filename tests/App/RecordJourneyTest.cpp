@@ -34,7 +34,7 @@ class RecordJourneyTest : public MainWindowJourney
 protected:
     void SetUp() override
     {
-        AppContainer::Environment environment;
+        AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
         auto container = inMemoryContainer(environment);
         ASSERT_TRUE(container);

@@ -19,11 +19,11 @@ class RecordScreensWiringTest : public InMemoryAppTest
 protected:
     std::unique_ptr<OndravaApplication> app = std::make_unique<OndravaApplication>(inMemoryContainer(), nullptr);
 
-    const RecordEnvironment &records() const
+    const RecordDeps &records() const
     {
         RecordScreens *screens = app->screens().recordScreens();
         EXPECT_NE(screens, nullptr);
-        return screens->environment();
+        return screens->deps();
     }
 };
 

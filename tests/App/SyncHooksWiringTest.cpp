@@ -396,7 +396,7 @@ TEST_F(SyncHooksWiringTest, ARestoreRefreshesTheOpenChat)
     ASSERT_TRUE(container().store().save());
     auto *data = qobject_cast<DataScreenModel *>(window("dataScreen"));
     ASSERT_NE(data, nullptr);
-    ASSERT_TRUE(data->services()->hooks().replaced);
-    data->services()->hooks().replaced();
+    ASSERT_TRUE(data->services()->deps().replaced);
+    data->services()->deps().replaced();
     EXPECT_EQ(chat.messageModel()->rowCount(), 2);
 }

@@ -96,7 +96,7 @@ public:
 TEST_F(TrayTest, KeyGrabsAndPermissionRowsUseTheDesktopServicesHandedIn)
 {
     auto registrar = std::make_shared<TakingHotkeyRegistrar>();
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.hotkeys = registrar;
     environment.accessibility = std::make_shared<SwitchedOnBus>();
     auto container = inMemoryContainer(environment);

@@ -47,7 +47,7 @@ TEST_F(VoiceRequestTest, TheBusMethodBringsTheWindowForwardAndStartsListening)
     InstanceBus bus(service);
     ASSERT_TRUE(bus.claim()) << bus.errorString().toStdString();
     auto recognizer = std::make_shared<RecordingRecognizer>();
-    AppContainer::Environment environment;
+    AppContainer::Deps environment;
     environment.speechRecognizer = recognizer;
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);

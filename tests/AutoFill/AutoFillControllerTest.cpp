@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         authenticator->delayMs = 10;
-        AutoFillEnvironment env;
+        AutoFillDeps env;
         env.owner = authenticator;
         env.loadSources = [this] { return source; };
         env.language = [] { return u"zh"_s; };
@@ -286,7 +286,7 @@ TEST_F(AutoFillControllerTest, PreparingAheadMakesThePanelAndKeepsOpeningsCurren
               FillSource::items(source->docs, source->people, source->profile, u"zh"_s));
     EXPECT_TRUE(controller->panel()->isVisible());
 
-    AutoFillEnvironment env;
+    AutoFillDeps env;
     env.loadSources = [this] { return source; };
     env.language = [] { return u"zh"_s; };
     env.owner = authenticator;
@@ -301,7 +301,7 @@ TEST_F(AutoFillControllerTest, RecordsSavedAfterPreparingAreBuiltAgainOnAWorker)
 {
     QList<QThread *> builtOn;
     QMutex lock;
-    AutoFillEnvironment env;
+    AutoFillDeps env;
     env.loadSources = [this] { return source; };
     env.language = [] { return u"zh"_s; };
     env.owner = authenticator;

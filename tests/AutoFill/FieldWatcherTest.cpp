@@ -31,7 +31,7 @@ protected:
         accessibility = std::make_shared<FakeAccessibility>();
         input = std::make_shared<FakeInput>();
         SelectionCapture::setBackends(accessibility, input);
-        FieldWatcherEnvironment env;
+        FieldWatcherDeps env;
         env.watchFields = [this] { return watchFields; };
         env.hotkeyEnabled = [this] { return hotkey; };
         env.trusted = [this] { return trusted; };

@@ -62,7 +62,7 @@ protected:
         sharedTemp = qgetenv("TMPDIR");
         QDir().mkpath(work.filePath(QStringLiteral("tmp")));
         qputenv("TMPDIR", QFile::encodeName(work.filePath(QStringLiteral("tmp"))));
-        BackupServices::Hooks hooks;
+        BackupServices::Deps hooks;
         hooks.owner = owner;
         hooks.store = store.get();
         hooks.imagesFolder = images;
@@ -453,7 +453,7 @@ TEST_F(DataScreenTest, TheWipeEmptiesTheStoreAndSaysHow)
 // clear around it; wiping this device alone never does.
 TEST_F(DataScreenTest, WipingEverywhereWhileSyncingIsTheCirclesErase)
 {
-    BackupServices::Hooks hooks = services->hooks();
+    BackupServices::Deps hooks = services->deps();
     int erases = 0;
     bool erasesSucceed = true;
     hooks.eraseEverywhere = [&]() -> QCoro::Task<bool> {

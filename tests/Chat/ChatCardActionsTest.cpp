@@ -21,13 +21,13 @@ class ChatCardActionsTest : public AgentTest
 protected:
     ChatCardActionsTest()
     {
-        ChatEnvironment env;
+        ChatDeps env;
         env.runner = runner.get();
         env.store = &store;
         env.aiConsent = [] { return true; };
         env.toast = [this](const QString &t) { toasts << t; };
         env.today = [this] { return today; };
-        RecordCardActions::Hooks hooks;
+        RecordCardActions::Deps hooks;
         hooks.now = [this] { return today.localDate(10 * 60); };
         env.cardActions = std::make_shared<RecordCardActions>(store, std::move(hooks));
         vm = std::make_unique<ChatViewModel>(env);

@@ -28,14 +28,14 @@ protected:
     void SetUp() override
     {
         OndravaTest::SetUp();
-        ChatEnvironment env;
+        ChatDeps env;
         env.store = store.get();
         env.aiConsent = [] { return true; };
         env.toast = [this](const QString &t) { toasts << t; };
         settings = std::make_unique<TestSettings>();
         env.settings = &settings->settings;
         env.preferences = &settings->preferences;
-        env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Hooks{});
+        env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Deps{});
         vm = std::make_unique<ChatViewModel>(env);
         screen = vm.get();
     }

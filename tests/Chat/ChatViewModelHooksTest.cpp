@@ -10,7 +10,7 @@ class ChatViewModelHooksTest : public AgentTest
 protected:
     std::unique_ptr<ChatViewModel> chat()
     {
-        ChatEnvironment env;
+        ChatDeps env;
         env.runner = runner.get();
         env.store = &store;
         env.aiConsent = [] { return true; };

@@ -20,13 +20,13 @@ protected:
     void SetUp() override
     {
         OndravaTest::SetUp();
-        ChatEnvironment env;
+        ChatDeps env;
         env.store = store.get();
         env.aiConsent = [this] { return made.preferences.aiConsent(); };
         env.setAiConsent = [this](bool value) { made.preferences.setAiConsent(value); };
         env.settings = &settings;
         env.preferences = &made.preferences;
-        env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Hooks{});
+        env.cardActions = std::make_shared<RecordCardActions>(*store, RecordCardActions::Deps{});
         environment = env;
         vm = std::make_unique<ChatViewModel>(env);
         model = vm.get();
@@ -46,7 +46,7 @@ protected:
     TestSettings made;
     ServiceSettings &settings = made.settings;
     std::unique_ptr<ChatViewModel> vm;
-    ChatEnvironment environment;
+    ChatDeps environment;
     ChatViewModel *model = nullptr;
 };
 
@@ -143,7 +143,7 @@ TEST_F(ChatViewModelScreenTest, DocumentSecretsComeFromTheStoredDocumentThroughT
     EXPECT_FALSE(source.load(0));
 
     // Without card actions there is nothing to reveal.
-    ChatEnvironment bare = environment;
+    ChatDeps bare = environment;
     bare.cardActions.reset();
     ChatViewModel without(bare);
     EXPECT_FALSE(without.docSecrets()->load(41));

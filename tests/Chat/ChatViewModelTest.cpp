@@ -14,7 +14,7 @@ class ChatViewModelTest : public AgentTest
 protected:
     ChatViewModelTest()
     {
-        ChatEnvironment env;
+        ChatDeps env;
         env.runner = runner.get();
         env.store = &store;
         env.aiConsent = [this] { return consent; };
@@ -83,7 +83,7 @@ TEST_F(ChatViewModelTest, WithoutAKeyNoConsentIsAsked)
 {
     TestSettings made;
     ASSERT_FALSE(made.settings.hasApiKey());
-    ChatEnvironment env;
+    ChatDeps env;
     env.runner = runner.get();
     env.store = &store;
     env.settings = &made.settings;

@@ -31,7 +31,7 @@ class ReplyKeepAliveTest : public AgentTest
 protected:
     std::unique_ptr<ChatViewModel> chat()
     {
-        ChatEnvironment env;
+        ChatDeps env;
         env.runner = runner.get();
         env.store = &store;
         env.aiConsent = [] { return true; };

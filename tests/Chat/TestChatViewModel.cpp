@@ -11,7 +11,7 @@ TestChatViewModel::TestChatViewModel(QUrl endpoint, QObject *parent)
 {
     m_network.setProxy(QNetworkProxy::NoProxy);
     connect(this, &TestChatViewModel::changed, this, [this] { m_messages.setStreaming(streaming); });
-    ConversationHistory::Hooks hooks;
+    ConversationHistory::Deps hooks;
     hooks.openId = [this]() -> std::optional<qint64> {
         return conversationId.isValid() ? std::optional(conversationId.toLongLong()) : std::nullopt;
     };

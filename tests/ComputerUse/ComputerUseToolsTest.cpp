@@ -53,7 +53,7 @@ protected:
     FakeLLMServer server;
     QNetworkAccessManager network;
     std::shared_ptr<FakeUIDriver> driver = std::make_shared<FakeUIDriver>();
-    ComputerUseServices services;
+    ComputerUseToolDeps services;
     ToolList tools;
     QList<CUFillItem> items;
     int permissionsOpened = 0;

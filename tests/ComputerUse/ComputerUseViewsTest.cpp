@@ -43,7 +43,7 @@ std::shared_ptr<ComputerUseSession> session(const std::shared_ptr<FakeUIDriver> 
     CUPlan plan;
     plan.goal = "新建一篇文稿";
     plan.steps = QStringList{"新建"};
-    ComputerUseSession::Environment e;
+    ComputerUseSession::Deps e;
     e.driver = driver;
     return std::make_shared<ComputerUseSession>(plan, 1, e);
 }

@@ -54,7 +54,7 @@ protected:
         plan.goal = "新建一篇文稿";
         plan.steps = QStringList{"打开文本编辑", "新建文稿"};
         plan.app = "文本编辑";
-        ComputerUseSession::Environment e;
+        ComputerUseSession::Deps e;
         e.driver = driver;
         e.llm = llm;
         e.vision = vision;
@@ -134,7 +134,7 @@ TEST_F(SessionRunTest, PromptAndToolSchemasMatchTheirGoldenText)
     plan.app = "浏览器";
     plan.url = "https://example.com/form";
     plan.fill = QStringList{"doc:12:number", "person:3:name"};
-    ComputerUseSession::Environment e;
+    ComputerUseSession::Deps e;
     e.fillLabel = [](const QString &ref) -> std::optional<QString> {
         if (ref == "person:3:name")
             return QStringLiteral("妈妈 · 姓名（王芳）");

@@ -51,7 +51,7 @@ protected:
             plan.app = "文本编辑";
             plan.fill = QStringList{"doc:1:number"};
         }
-        ComputerUseSession::Environment e;
+        ComputerUseSession::Deps e;
         e.driver = driver;
         e.audit = [this](const ActionLog &entry) { audit << entry; };
         e.fillValue = [](const QString &ref) -> std::optional<QString> {

@@ -55,11 +55,11 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kTable);
         file.close();
-        HolidayEnvironment holidayEnvironment;
+        HolidayDeps holidayEnvironment;
         holidayEnvironment.resourceFile = tablePath;
         holidays = std::make_unique<HolidayStore>(std::move(holidayEnvironment));
 
-        NavigatorEnvironment environment;
+        NavigatorDeps environment;
         environment.store = store.get();
         environment.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) {
             asked << prompt.value_or(QString());
@@ -70,7 +70,7 @@ protected:
         mac = std::make_unique<SidebarNavigation>();
         mac->attach(navigator.get());
 
-        CalendarServices::Hooks hooks;
+        CalendarServices::Deps hooks;
         hooks.store = store.get();
         hooks.holidays = holidays.get();
         hooks.defaults = defaults.get();
@@ -440,8 +440,14 @@ TEST_F(CalendarToolInFileTest, RecordsAreReadOffTheGuiThreadForTheWeeksShown)
     ASSERT_EVENTUALLY_EQ(titles(), (QStringList{u"交房租"_qs, u"小王的生日"_qs}));
     EXPECT_EQ(cell(*model, {2025, 1, 15}).dots, (QStringList{u"birthday"_qs, u"reminder"_qs}));
 
-    addReminder(u"取快递"_qs, {2025, 1, 15});
-    ASSERT_EVENTUALLY_EQ(titles().size(), 3);
+    // A save that changes one day tells the grid of that day's cell only.
+    QSignalSpy changed(&model->grid(), &QAbstractItemModel::dataChanged);
+    addReminder(u"取快递"_qs, {2025, 1, 16});
+    ASSERT_EVENTUALLY_EQ(cell(*model, {2025, 1, 16}).dots, QStringList{u"reminder"_qs});
+    ASSERT_EQ(changed.size(), 1);
+    const auto changedRow = changed.first().at(0).value<QModelIndex>().row();
+    EXPECT_EQ(changedRow, changed.first().at(1).value<QModelIndex>().row());
+    EXPECT_EQ(model->grid().cells().at(changedRow).day, (Day{2025, 1, 16}));
     model->stepMonth(2);
     ASSERT_EVENTUALLY_EQ(cell(*model, {2025, 3, 20}).dots, QStringList{u"document"_qs});
 }

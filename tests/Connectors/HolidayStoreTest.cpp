@@ -192,7 +192,7 @@ protected:
 
     std::unique_ptr<HolidayStore> makeStore()
     {
-        HolidayEnvironment environment;
+        HolidayDeps environment;
         environment.cacheFile = dir.filePath(QStringLiteral("data/holidays.json"));
         environment.resourceFile = resource;
         environment.defaults = defaults.get();
@@ -323,7 +323,7 @@ TEST_F(HolidayStoreTest, AWrongLastCheckDoesNotStopRefreshesAndNothingGoesOutWit
 
 TEST(ShippedHolidayTableTest, CoversThePublishedYears)
 {
-    HolidayEnvironment environment;
+    HolidayDeps environment;
     HolidayStore store(std::move(environment));
     ASSERT_TRUE(store.table());
     for (qint64 year = 2004; year <= 2026; ++year)

@@ -112,7 +112,7 @@ public:
         const auto shadowOf = [](SyncState *state) {
             return [state](const QString &entity, const QString &uid) { return state->shadow(entity, uid).value; };
         };
-        ScopedSyncSource::Config familyScope;
+        ScopedSyncSource::Deps familyScope;
         familyScope.base = base.get();
         familyScope.kind = CircleKind::family;
         familyScope.state = familyState.get();
@@ -121,7 +121,7 @@ public:
         familyScope.store = store.get();
         familyScope.removeImages = [] {};
         familySource = std::make_unique<ScopedSyncSource>(familyScope);
-        ScopedSyncSource::Config personalScope = familyScope;
+        ScopedSyncSource::Deps personalScope = familyScope;
         personalScope.kind = CircleKind::personal;
         personalScope.state = personalState.get();
         personalScope.shadow = shadowOf(personalState.get());
@@ -130,7 +130,7 @@ public:
 
         const QString device = SyncEngine::deviceId(*defaults, personalState.get());
         const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
-            SyncEngine::Config c;
+            SyncEngine::Deps c;
             c.source = source;
             c.state = state;
             c.secrets = std::make_shared<KeyringSyncSecret>(keyring, account);
@@ -161,7 +161,7 @@ public:
         personalEngine->setPartner(familyEngine.get());
         familyEngine->setPartner(personalEngine.get());
 
-        FamilySync::Config fc;
+        FamilySync::Deps fc;
         fc.store = store.get();
         fc.state = familyState.get();
         fc.engine = familyEngine.get();

@@ -44,7 +44,7 @@ struct Screens
 {
     explicit Screens(AppContainer &device)
     {
-        FamilySyncScreenEngine::Config seam;
+        FamilySyncScreenEngine::Deps seam;
         seam.family = &device.family();
         seam.personal = &device.syncEngine();
         seam.relayBase = [] {
@@ -53,7 +53,7 @@ struct Screens
         };
         seam.session = &device.session();
         engine = std::make_unique<FamilySyncScreenEngine>(std::move(seam));
-        FamilyScreens::Config config;
+        FamilyScreens::Deps config;
         config.engine = engine.get();
         config.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(20ms); };
         config.toast = [](const QString &) {};

@@ -52,7 +52,7 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     ASSERT_TRUE(succeeds(a->family().create(QStringLiteral("李家"), true, {})));
     ASSERT_TRUE(succeeds(a->family().sync()));
 
-    FamilySyncScreenEngine::Config seam;
+    FamilySyncScreenEngine::Deps seam;
     seam.family = &a->family();
     seam.personal = &a->syncEngine();
     seam.relayBase = [] {
@@ -61,7 +61,7 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     };
     seam.session = &a->session();
     FamilySyncScreenEngine engine(std::move(seam));
-    FamilyScreens::Config config;
+    FamilyScreens::Deps config;
     config.engine = &engine;
     // The polling's pauses are short; the sync runs themselves are real.
     config.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(20ms); };

@@ -468,7 +468,7 @@ TEST_F(FamilyMergesTest, TheInboxAnswersTheQuestion)
     const LanguageOverride chinese(QStringLiteral("zh"));
     QStringList toasts;
     int familyChanged = 0;
-    InboxEnvironment environment;
+    InboxDeps environment;
     const auto toast = [&](const QString &text) { toasts << text; };
     const auto changed = [&] { ++familyChanged; };
     environment.answerMerge = [&](const MergePair &pair) { answerMerge(merges, pair, true, changed, toast); };

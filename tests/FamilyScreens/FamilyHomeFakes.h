@@ -15,7 +15,7 @@ struct HomeFixture
     FakeFamilyEngine engine;
     QStringList routes;
     QStringList toasts;
-    FamilyHomeScreens services{FamilyHomeScreens::Config{
+    FamilyHomeScreens services{FamilyHomeScreens::Deps{
         &engine, store.get(), nullptr,
         [this](const QString &route, qint64 number, const QString &text) {
             routes << route + (number ? QStringLiteral(" %1").arg(number) : QString())

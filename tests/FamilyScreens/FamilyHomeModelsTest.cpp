@@ -632,6 +632,6 @@ TEST_F(FamilyHomeModelsTest, HomeSummaryAndRemovalNotice)
     // The me tab words the notice from the engine's name; the home ends it.
     QSignalSpy changed(&f.services, &FamilyHomeScreens::changed);
     f.services.acknowledgeRemoval();
-    EXPECT_FALSE(f.services.config().engine->removedFrom());
+    EXPECT_FALSE(f.services.deps().engine->removedFrom());
     EXPECT_EQ(changed.count(), 1);
 }

@@ -66,7 +66,7 @@ struct FakeInviteScreens
 
     explicit FakeInviteScreens(AppRouter *router = nullptr)
     {
-        FamilyScreens::Config config;
+        FamilyScreens::Deps config;
         config.engine = &engine;
         config.now = [this] { return now; };
         config.clock = [this] { return time.ms; };

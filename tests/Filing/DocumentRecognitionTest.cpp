@@ -155,7 +155,7 @@ protected:
         LLMConfig config{server.baseURL(), QStringLiteral("sk-test"), QStringLiteral("test-model"), QStringLiteral("测试")};
         assistants = std::make_unique<Assistants>(std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(config)),
                                                   nullptr);
-        FilingCoordinator::Hooks hooks;
+        FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         hooks.handOver = &handOver;
         hooks.serviceSettings = &settings;

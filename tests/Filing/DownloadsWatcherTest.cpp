@@ -47,7 +47,7 @@ protected:
         center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop);
         notifier = std::make_unique<Notifier>(*center, *defaults);
         store = DataStore::inMemory();
-        FilingCoordinator::Hooks hooks;
+        FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         hooks.handOver = &handOver;
         hooks.toast = [this](const QString &text) { toasts << text; };

@@ -40,7 +40,7 @@ protected:
     {
         OndravaTest::SetUp();
         store = DataStore::inMemory();
-        FilingCoordinator::Hooks hooks;
+        FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         hooks.handOver = &handOver;
         hooks.toast = [this](const QString &text) { toasts << text; };

@@ -36,11 +36,11 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
     TestEnvironment environment;
     QTemporaryDir dir;
     auto store = DataStore::inMemory();
-    FilingScreenServices::Hooks serviceHooks;
+    FilingScreenServices::Deps serviceHooks;
     serviceHooks.store = store.get();
     FilingScreenServices services(std::move(serviceHooks));
     DocumentHandOver handOver;
-    FilingCoordinator::Hooks hooks;
+    FilingCoordinator::Deps hooks;
     hooks.store = store.get();
     hooks.handOver = &handOver;
     FilingCoordinator coordinator(std::move(hooks));

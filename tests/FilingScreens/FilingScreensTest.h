@@ -16,7 +16,7 @@ class FilingScreensTest : public OndravaTest
 protected:
     void SetUp() override
     {
-        FilingScreenServices::Hooks hooks;
+        FilingScreenServices::Deps hooks;
         hooks.store = store.get();
         hooks.toast = [this](const QString &text) { toasts << text; };
         addHooks(hooks);
@@ -26,12 +26,12 @@ protected:
     void TearDown() override { services.reset(); }
 
     // More of the screens' hooks, for a test that needs them.
-    virtual void addHooks(FilingScreenServices::Hooks &) {}
+    virtual void addHooks(FilingScreenServices::Deps &) {}
 
     // The hooks of a coordinator that files into the same store, its toasts noted with the screens'.
-    FilingCoordinator::Hooks coordinatorHooks()
+    FilingCoordinator::Deps coordinatorHooks()
     {
-        FilingCoordinator::Hooks hooks;
+        FilingCoordinator::Deps hooks;
         hooks.store = store.get();
         hooks.toast = [this](const QString &text) { toasts << text; };
         return hooks;

@@ -40,7 +40,7 @@ int eventCount(const QString &folder)
 class ItineraryConfirmTest : public FilingScreensTest
 {
 protected:
-    void addHooks(FilingScreenServices::Hooks &hooks) override
+    void addHooks(FilingScreenServices::Deps &hooks) override
     {
         folder = dir.filePath("calendar");
         hooks.calendarFolder = [this] { return folder; };

@@ -60,7 +60,7 @@ protected:
         catalog = std::make_unique<AppCatalog>(QStringList{blocker, apps});
         icons = std::make_unique<AppIconCache>(catalog.get());
         rescan();
-        LauncherEnvironment env;
+        LauncherDeps env;
         env.catalog = catalog.get();
         env.icons = icons.get();
         env.usage = &usage;
@@ -480,7 +480,7 @@ TEST_F(LauncherModelTest, TheRecentRowWrapsInsideTheCardAndTilesShowAPlaceholder
     WarningCollector warnings;
     {
         // Without icons in memory the tiles draw the placeholder until their icon arrives.
-        LauncherEnvironment cold;
+        LauncherDeps cold;
         cold.catalog = catalog.get();
         cold.usage = &usage;
         cold.folders = &folders;

@@ -221,7 +221,7 @@ TEST_F(PlanEditorTest, PersonalLoanDefaultsAndChecks)
     const qint64 self = addPerson(u"我"_qs);
     addPerson(u"小王"_qs, u"朋友"_qs);
     addPerson(u"小王"_qs);
-    PlanScreenServices::Hooks hooks;
+    PlanScreenServices::Deps hooks;
     hooks.store = store.get();
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();

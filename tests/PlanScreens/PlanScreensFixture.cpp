@@ -13,12 +13,12 @@ void PlanScreensTest::SetUp()
     chinese = std::make_unique<LanguageOverride>(QStringLiteral("zh"));
     store = DataStore::inMemory();
     plans = std::make_unique<PlanRepository>(*store, [this](const QString &uid) { personRefs << uid; });
-    NavigatorEnvironment environment;
+    NavigatorDeps environment;
     environment.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
     navigator = std::make_unique<Navigator>(std::move(environment));
     navigator->onGo = [this](const Route &route) { opened << route; };
     navigator->onBack = [this] { ++backs; };
-    PlanScreenServices::Hooks hooks;
+    PlanScreenServices::Deps hooks;
     hooks.store = store.get();
     hooks.plans = plans.get();
     hooks.navigator = navigator.get();

@@ -111,7 +111,7 @@ TEST_F(RepaymentsScreenTest, MovedToOtherServicesFollowsOnlyTheirStore)
 {
     const std::unique_ptr<DataStore> otherStore = DataStore::inMemory();
     PlanRepository otherPlans(*otherStore, [](const QString &) {});
-    PlanScreenServices::Hooks hooks;
+    PlanScreenServices::Deps hooks;
     hooks.store = otherStore.get();
     hooks.plans = &otherPlans;
     hooks.today = [] { return Day{2024, 1, 10}; };

@@ -35,7 +35,7 @@ protected:
         registry = std::make_unique<ToolRegistry>(
             planTools(*repo, [](const QString &) { return PersonMatch{}; }, [] { return kToday; }),
             [](const QString &) { return true; });
-        AgentRunner::Config c;
+        AgentRunner::Deps c;
         c.llm = client;
         c.registry = registry.get();
         c.store = store.get();

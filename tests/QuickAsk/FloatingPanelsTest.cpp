@@ -71,7 +71,7 @@ class ToolPanelsTest : public OndravaTest
 protected:
     void SetUp() override
     {
-        ToolPanelEnvironment environment;
+        ToolPanelDeps environment;
         environment.activation = &activation;
         environment.hasVisibleMainWindow = [this] { return mainWindowShown; };
         ToolPanelController::setEnvironment(environment);

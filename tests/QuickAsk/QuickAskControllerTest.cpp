@@ -41,9 +41,9 @@ class QuickAskControllerTest : public AgentTest
 protected:
     QuickAskControllerTest()
     {
-        QuickAskEnvironment qa;
+        QuickAskDeps qa;
         qa.makeChat = [this](QObject *parent) {
-            ChatEnvironment chat;
+            ChatDeps chat;
             chat.runner = runner.get();
             chat.store = &store;
             chat.aiConsent = [this] { return consent; };

@@ -20,7 +20,7 @@ class CardActionsTest : public RecordTest
 protected:
     CardActionsTest()
     {
-        RecordCardActions::Hooks hooks;
+        RecordCardActions::Deps hooks;
         hooks.selfId = [this] { return selfPerson; };
         hooks.now = [this] { return clock; };
         hooks.setAlarm = [this](QDateTime at, QString label) -> QCoro::Task<QString> {

@@ -27,9 +27,9 @@ protected:
         auto client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(config));
         assistants = std::make_unique<Assistants>(client, client);
     }
-    RecordEnvironment dietEnvironment()
+    RecordDeps dietEnvironment()
     {
-        RecordEnvironment env = environment();
+        RecordDeps env = environment();
         env.assistants = assistants.get();
         env.hasApiKey = [] { return true; };
         env.aiConsent = [] { return true; };

@@ -53,9 +53,9 @@ protected:
         return name;
     }
     // Scans through the fake server; the services are named by their model.
-    RecordEnvironment scanEnvironment(QStringList services = {QStringLiteral("m1")})
+    RecordDeps scanEnvironment(QStringList services = {QStringLiteral("m1")})
     {
-        RecordEnvironment env = environment();
+        RecordDeps env = environment();
         env.assistants = assistants.get();
         env.aiConsent = [this] { return consent; };
         env.setAiConsent = [this](bool value) { consent = value; };
@@ -123,7 +123,7 @@ TEST_F(DocumentTest, AStoredNumberStaysMaskedUntilTheOwnerCheck)
 {
     document(1, QStringLiteral("passport"));
     ASSERT_TRUE(store->save());
-    RecordEnvironment env = environment();
+    RecordDeps env = environment();
     auto owner = std::make_shared<StandInAuthenticator>();
     owner->available = false;
     env.owner = owner;
@@ -274,7 +274,7 @@ TEST_F(DocumentTest, ANewOwnerDropsTheWaitingOwnerLinkOnly)
     person(5, QStringLiteral("阿戊"));
     document(1, QStringLiteral("passport"), 2);
     ASSERT_TRUE(store->save());
-    RecordEnvironment env = environment();
+    RecordDeps env = environment();
     QStringList dropped;
     env.dropPendingOwnerLink = [&dropped](const QString &uid) { dropped << uid; };
     {

@@ -180,7 +180,7 @@ TEST_F(FinanceTest, BudgetSheetReadsOrClearsTheBudget)
 
 TEST_F(FinanceTest, AdviceAndRepaymentsGoThroughTheNavigator)
 {
-    RecordEnvironment env = environment();
+    RecordDeps env = environment();
     env.repaymentsLine = [](const Day &) { return std::optional<QString>(QStringLiteral("本月待还 ¥3,000")); };
     FinanceScreenModel model(env);
     EXPECT_EQ(model.repaymentsLine(), QStringLiteral("本月待还 ¥3,000"));

@@ -25,9 +25,9 @@ protected:
         auto client = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(config));
         assistants = std::make_unique<Assistants>(client, client);
     }
-    RecordEnvironment goalEnvironment(bool key = true, bool consent = true)
+    RecordDeps goalEnvironment(bool key = true, bool consent = true)
     {
-        RecordEnvironment env = environment();
+        RecordDeps env = environment();
         env.assistants = assistants.get();
         env.hasApiKey = [key] { return key; };
         env.aiConsent = [consent] { return consent; };

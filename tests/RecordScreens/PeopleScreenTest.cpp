@@ -44,7 +44,7 @@ protected:
     }
     void import(const QString &folder)
     {
-        RecordEnvironment env = environment();
+        RecordDeps env = environment();
         env.contactsFolder = [folder] { return folder; };
         PeopleScreenModel model(env);
         const qsizetype before = toasts.size();

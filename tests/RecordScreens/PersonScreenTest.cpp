@@ -34,9 +34,9 @@ protected:
         record->setExtraImages(extra);
         return record;
     }
-    RecordEnvironment bindingEnvironment()
+    RecordDeps bindingEnvironment()
     {
-        RecordEnvironment env = environment();
+        RecordDeps env = environment();
         env.selfBinding.state = [this](const Person &) { return bindState; };
         env.selfBinding.needsOldDeviceCheck = [](const SelfBindHooks::State &state) {
             return state.kind == SelfBindHooks::Kind::claim;
@@ -207,7 +207,7 @@ TEST_F(PersonTest, DeleteTitles)
         EXPECT_EQ(model.docCards().size(), id == 2 ? 3 : 0);
     }
     // The family's own warning where the application gives one.
-    RecordEnvironment warned = environment();
+    RecordDeps warned = environment();
     warned.familyDeleteWarning = [](const QString &name) { return QStringLiteral("<%1>").arg(name); };
     PersonScreenModel model(warned, 1, false);
     model.load();
@@ -325,7 +325,7 @@ TEST_F(PersonTest, OldDeviceStopsAClaimBeforeSaving)
 TEST_F(PersonTest, FamilyPersonIsMarkedSeen)
 {
     QList<QStringList> seen;
-    RecordEnvironment env = bindingEnvironment();
+    RecordDeps env = bindingEnvironment();
     env.markPeopleSeen = [&seen](const QStringList &uids) { seen << uids; };
     PersonScreenModel model(env, 0, true);
     model.setName(QStringLiteral("表姐"));

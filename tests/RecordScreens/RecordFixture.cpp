@@ -2,7 +2,7 @@
 
 RecordTest::RecordTest()
 {
-    NavigatorEnvironment env;
+    NavigatorDeps env;
     env.store = store.get();
     env.sendIntent = [](const IntentCards::Intent &) {};
     env.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
@@ -17,9 +17,9 @@ RecordTest::RecordTest()
 
 RecordTest::~RecordTest() = default;
 
-RecordEnvironment RecordTest::environment()
+RecordDeps RecordTest::environment()
 {
-    RecordEnvironment env;
+    RecordDeps env;
     env.store = store.get();
     env.navigator = navigator.get();
     env.documentHandOver = &handOver;

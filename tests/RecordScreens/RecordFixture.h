@@ -6,7 +6,7 @@
 #include "DocumentDraft.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
-#include "RecordEnvironment.h"
+#include "RecordDeps.h"
 #include "Route.h"
 #include "TestEnvironment.h"
 
@@ -23,7 +23,7 @@ protected:
     RecordTest();
     ~RecordTest() override;
 
-    RecordEnvironment environment();
+    RecordDeps environment();
     // The page `type` of the module over `model`, loaded offscreen; warnings are collected.
     std::unique_ptr<OffscreenScene> load(const QString &type, QObject *model, QSize size = QSize(700, 1200));
 

@@ -14,9 +14,9 @@ namespace {
 class VaultTest : public RecordTest
 {
 protected:
-    RecordEnvironment environment()
+    RecordDeps environment()
     {
-        RecordEnvironment env = RecordTest::environment();
+        RecordDeps env = RecordTest::environment();
         env.owner = authenticator;
         return env;
     }

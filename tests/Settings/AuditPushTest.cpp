@@ -157,7 +157,7 @@ TEST_F(AuditPushTest, PushCheckReportsBothOutcomesOnceAtATime)
 {
     LanguageOverride chinese(QStringLiteral("zh"));
     SettingsRig rig;
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     QStringList steps;
     env.reschedule = [&steps]() -> QCoro::Task<void> {
         steps << "reschedule";
@@ -186,7 +186,7 @@ TEST_F(AuditPushTest, PushCheckReportsBothOutcomesOnceAtATime)
 TEST_F(AuditPushTest, PushPermissionsAreReadAndAlarmsRequested)
 {
     SettingsRig rig;
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     bool service = false, alarms = false;
     int requests = 0, opened = 0;
     env.notificationsAllowed = [&]() -> QCoro::Task<bool> { co_return service; };

@@ -96,7 +96,7 @@ TEST_F(PersonaPermissionsTest, PermissionsListEveryRegisteredToolAndStoreChoices
     tools.push_back(tool("make_call", Risk::External));
     // Left out by the agent right now, listed all the same.
     ToolRegistry registry(tools, [](const QString &name) { return name != "web_search"; });
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     env.registry = &registry;
     rig.settings.setPolicies({{"search_memory", "auto"}, {"not_a_tool", "DENY"}});
     PermissionsScreenModel screen(env);
@@ -135,7 +135,7 @@ TEST_F(PersonaPermissionsTest, ViewsLoadOffscreen)
     t.risk = Risk::Write;
     tools.push_back(t);
     ToolRegistry registry(tools, [](const QString &) { return true; });
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     env.registry = &registry;
     SettingsScreens screens(env);
     {

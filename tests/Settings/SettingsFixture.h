@@ -5,7 +5,7 @@
 #include "FindItem.h"
 #include "Navigator.h"
 #include "QmlTestHelpers.h"
-#include "SettingsEnvironment.h"
+#include "SettingsDeps.h"
 #include "TestEnvironment.h"
 
 #include <QQmlComponent>
@@ -32,7 +32,7 @@ struct SettingsRig
     // A store in a file makes the screens read on workers where they do.
     explicit SettingsRig(std::unique_ptr<DataStore> made = DataStore::inMemory()) : store(std::move(made))
     {
-        NavigatorEnvironment env;
+        NavigatorDeps env;
         env.store = store.get();
         nav = std::make_unique<Navigator>(env);
         nav->onGo = [this](const Route &route) { routes.append(route); };
@@ -42,9 +42,9 @@ struct SettingsRig
         nav->setAvailableRoutes(names);
     }
 
-    SettingsEnvironment environment()
+    SettingsDeps environment()
     {
-        SettingsEnvironment env;
+        SettingsDeps env;
         env.store = store.get();
         env.settings = &services;
         env.preferences = &settings;

@@ -77,7 +77,7 @@ TEST_F(SettingsHomeTest, PushAndAccountSummaries)
          }) {
         SCOPED_TRACE(c.subtitle);
         SettingsRig rig;
-        SettingsEnvironment env = rig.environment();
+        SettingsDeps env = rig.environment();
         env.accountEmail = [&] { return c.email; };
         env.syncEnabled = [&] { return c.enabled; };
         env.syncFailed = [&] { return c.failed; };
@@ -127,7 +127,7 @@ TEST_F(SettingsHomeTest, RegionChoiceIsStoredAsAProfileEntryEvenWhenAutomatic)
 TEST_F(SettingsHomeTest, OneUpdateCheckAtATime)
 {
     SettingsRig rig;
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     int checks = 0;
     env.checkForUpdates = [&checks]() -> QCoro::Task<void> {
         ++checks;
@@ -149,7 +149,7 @@ TEST_F(SettingsHomeTest, OneUpdateCheckAtATime)
 TEST_F(SettingsHomeTest, LanguageRowExplainsTheStepWhereTheDesktopHasNoPage)
 {
     SettingsRig rig;
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     bool opened = false;
     env.openLanguageSettings = [&opened] { return opened; };
     SettingsHomeModel home(env);
@@ -205,7 +205,7 @@ TEST_F(SettingsHomeTest, TheDocumentVaultLockTurnsOffOnlyForTheOwner)
     auto owner = std::make_shared<StandInAuthenticator>();
     SettingsRig rig;
     rig.settings.setVaultLock(true);
-    SettingsEnvironment environment = rig.environment();
+    SettingsDeps environment = rig.environment();
     environment.owner = owner;
     SettingsScreens screens(environment);
     SettingsView view(QStringLiteral("SettingsHomeScreen {}"),

@@ -110,7 +110,7 @@ TEST_F(WelcomeTest, DestinationsAndTheCloudService)
         keyring->setLocked(c.locked);
         setSecretStore(keyring);
         SettingsRig rig;
-        SettingsEnvironment env = rig.environment();
+        SettingsDeps env = rig.environment();
         env.accountEmail = [signedIn = c.signedIn]() -> std::optional<QString> {
             return signedIn ? std::optional<QString>("a@example.org") : std::nullopt;
         };
@@ -143,7 +143,7 @@ TEST_F(WelcomeTest, PrefillAndTheProfileWaitOnAnInjectedClock)
     LanguageOverride chinese(QStringLiteral("zh"));
     SettingsRig rig;
     bool busy = true;
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     env.syncBusy = [&busy] { return busy; };
     env.syncHasSynced = [&busy] { return !busy; };
 
@@ -211,7 +211,7 @@ TEST_F(WelcomeTest, SignInFromTheStepEndsOrContinuesTheFlowByMode)
                           Case{"register", false, false, true, false}}) {
         SCOPED_TRACE(std::string(c.mode) + (c.settled ? " settled" : " pending"));
         SettingsRig rig;
-        SettingsEnvironment env = rig.environment();
+        SettingsDeps env = rig.environment();
         QStringList announced;
         env.announceSignIn = [&announced, &c](const QString &mode) {
             announced << mode;
@@ -268,7 +268,7 @@ TEST_F(WelcomeTest, EveryStepLoadsOffscreenAndTheStartCardsFinish)
     LanguageOverride chinese(QStringLiteral("zh"));
     WarningCollector warnings;
     SettingsRig rig;
-    SettingsEnvironment env = rig.environment();
+    SettingsDeps env = rig.environment();
     env.syncRemovedBy = [] { return std::optional<QString>(QStringLiteral("旧电脑")); };
     bool cleared = false;
     env.clearSyncRemoval = [&cleared] { cleared = true; };

@@ -36,7 +36,7 @@ protected:
 TEST_F(FirstHourClicksTest, ExploreAddButtonAddsTheCardWithoutOpeningIt)
 {
     auto store = DataStore::inMemory();
-    NavigatorEnvironment env;
+    NavigatorDeps env;
     env.store = store.get();
     Navigator nav(env);
     QList<Route> opened;

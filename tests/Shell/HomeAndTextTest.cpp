@@ -145,7 +145,7 @@ TEST_F(HomeScreenModelTest, GreetingAndCardSubtitles)
     }
 
     auto store = DataStore::inMemory();
-    HomeEnvironment env;
+    HomeDeps env;
     env.monthlyBudget = [] { return 0.0; };
     HomeScreenModel home(store.get(), nullptr, env);
     home.setToday(today);
@@ -173,7 +173,7 @@ TEST_F(HomeScreenModelTest, EnglishCountsReadRightForOneAndMore)
     auto store = DataStore::inMemory();
     store->context().insert(makeDocument(1, "passport", "护照", today.adding(10)));
     store->save();
-    HomeScreenModel home(store.get(), nullptr, HomeEnvironment{});
+    HomeScreenModel home(store.get(), nullptr, HomeDeps{});
     home.setToday(today);
     EXPECT_EQ(home.cardSubtitle("documents"), QStringLiteral("1 document · 1 expiring soon"));
     EXPECT_EQ(home.setupLine(), QStringLiteral("1 thing worth your attention today."));
@@ -191,11 +191,11 @@ TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
     store->context().insert(makeDocument(1, "passport", "护照", today.adding(10)));
     store->save();
     QList<IntentCards::Intent> sent;
-    NavigatorEnvironment navEnv;
+    NavigatorDeps navEnv;
     navEnv.store = store.get();
     navEnv.sendIntent = [&](const IntentCards::Intent &intent) { sent << intent; };
     Navigator nav(navEnv);
-    HomeScreenModel home(store.get(), &nav, HomeEnvironment{});
+    HomeScreenModel home(store.get(), &nav, HomeDeps{});
     home.setToday(today);
     ASSERT_EQ(home.upcomingRows().size(), 1);
     home.openUpcoming(0);
@@ -207,7 +207,7 @@ TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
 TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
 {
     QDateTime now(QDate(2024, 8, 1), QTime(23, 59));
-    HomeEnvironment env;
+    HomeDeps env;
     env.now = [&] { return now; };
     auto store = DataStore::inMemory();
     HomeScreenModel home(store.get(), nullptr, env);
@@ -239,7 +239,7 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     std::function<void(std::optional<QString>)> finish;
     QStringList toasts;
     QList<bool> forced;
-    HomeEnvironment env;
+    HomeDeps env;
     env.hasApiKey = [&] { return key; };
     env.aiConsent = [&] { return consent; };
     env.toast = [&](const QString &text) { toasts << text; };
@@ -248,7 +248,7 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
         forced << force;
         finish = std::move(done);
     };
-    Navigator nav(NavigatorEnvironment{});
+    Navigator nav(NavigatorDeps{});
     QList<Route> routes;
     nav.onGo = [&](const Route &route) { routes << route; };
     HomeScreenModel home(store.get(), &nav, env);
@@ -302,7 +302,7 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
 
     // No upcoming rows: the other count line.
     auto none = DataStore::inMemory();
-    HomeScreenModel empty(none.get(), nullptr, HomeEnvironment{});
+    HomeScreenModel empty(none.get(), nullptr, HomeDeps{});
     EXPECT_EQ(empty.setupLine(), QStringLiteral("今天没有需要特别留意的事。"));
 }
 
@@ -390,7 +390,7 @@ TEST_F(TrayDashboardTest, RowsLabelsAndKeyboard)
     store->context().insert(makeDocument(1, "id_card", "驾照", today.adding(-40)));
     store->save();
     int toolRuns = 0;
-    TrayDashboardEnvironment env;
+    TrayDashboardDeps env;
     env.tools = [&] {
         return QList<TrayTool>{{"menuBar", "", "托盘", true, "⌃⌥T", {}},
                                   {"calculator", "plus", "计算器", false, "", [&] { ++toolRuns; }},

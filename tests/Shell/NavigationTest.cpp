@@ -23,9 +23,9 @@ struct Recorder
     QList<IntentCards::Intent> intents;
 };
 
-NavigatorEnvironment recordingEnvironment(Recorder &r, DataStore *store = nullptr)
+NavigatorDeps recordingEnvironment(Recorder &r, DataStore *store = nullptr)
 {
-    NavigatorEnvironment env;
+    NavigatorDeps env;
     env.store = store;
     env.ask = [&r](std::optional<qint64>, std::optional<QString> prompt, bool voice) {
         ++r.asks;
@@ -118,7 +118,7 @@ TEST_F(NavigatorTest, OpenInChatFindsRecordsOrFallsBack)
 TEST_F(NavigatorTest, StoredIntentConversation)
 {
     auto store = DataStore::inMemory();
-    NavigatorEnvironment env;
+    NavigatorDeps env;
     env.store = store.get();
     Navigator nav(env);
     nav.openInChat(QStringLiteral("note"), 0, QStringLiteral("周末整理"), {}, {}, QStringLiteral("首页"));

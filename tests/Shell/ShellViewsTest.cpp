@@ -50,7 +50,7 @@ struct ShellFixture
         c.insert(std::make_shared<GoalStep>(5, 4, 0, "每周跑三次", "", std::nullopt, false));
         c.insert(std::make_shared<BriefingRecord>(today, R"({"headline":"今天有两件事","items":[{"title":"交房租","detail":"明天","prompt":"提醒我"}]})"));
         store->save();
-        NavigatorEnvironment env;
+        NavigatorDeps env;
         env.store = store.get();
         env.sendIntent = [](const IntentCards::Intent &) {};
         nav = std::make_unique<Navigator>(env);
@@ -59,7 +59,7 @@ struct ShellFixture
         for (int i = 0; i < Route::caseCount; ++i)
             routes << Route::caseName(Route::Case(i));
         nav->setAvailableRoutes(routes);
-        HomeEnvironment homeEnv;
+        HomeDeps homeEnv;
         homeEnv.userName = [] { return QStringLiteral("小林"); };
         homeEnv.hasApiKey = [] { return false; };
         home = std::make_unique<HomeScreenModel>(store.get(), nav.get(), homeEnv);

@@ -650,7 +650,7 @@ TEST_F(TrayDashboardTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     state.setAction(QStringLiteral("clipboard"), [] {});
 
     QStringList closes;
-    TrayDashboardEnvironment env;
+    TrayDashboardDeps env;
     env.tools = [&state] { return TrayPanelController::tools(state); };
     env.close = [&](bool escape) { closes << (escape ? "escape" : "action"); };
     TrayDashboardContent content(store.get(), nullptr, env, today);
@@ -694,7 +694,7 @@ TEST_F(TrayDashboardTest, PanelTogglesAsAFloatingWindowWithoutATray)
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     WarningCollector warnings;
-    TrayPanelEnvironment env;
+    TrayPanelDeps env;
     env.store = store.get();
     TrayPanelController panel(&engine, env);
     panel.toggle();
@@ -768,7 +768,7 @@ TEST_F(TrayDashboardTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
     file.write(R"({"version":1,"updated":"t","cn":{"2024":{"doc":"","source":"","holidays":[
         {"name":"春节","start":"2024-02-10","end":"2024-02-17"}],"workdays":["2024-02-04"]}}})");
     file.close();
-    HolidayEnvironment holidayEnvironment;
+    HolidayDeps holidayEnvironment;
     holidayEnvironment.resourceFile = table;
     HolidayStore holidays(std::move(holidayEnvironment));
 
@@ -785,7 +785,7 @@ TEST_F(TrayDashboardTest, TodayLineShowsTheLunarDateAndChinaHolidayStatus)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.day.description().toStdString());
-        TrayDashboardEnvironment env;
+        TrayDashboardDeps env;
         env.holidays = &holidays;
         TrayDashboardContent content(nullptr, nullptr, env, c.day);
         EXPECT_EQ(content.lunarText(), QString::fromUtf8(c.lunar));

@@ -52,7 +52,7 @@ struct Recorder
 
     Recorder()
     {
-        NavigatorEnvironment env;
+        NavigatorDeps env;
         env.store = store.get();
         env.ask = [this](std::optional<qint64> conversation, std::optional<QString> prompt, bool) {
             asks.append({conversation, prompt});
@@ -162,7 +162,7 @@ TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
     r.insert(std::make_shared<UserCard>("unknown", 2));
     r.insert(std::make_shared<Goal>(2, "读完十本书", "", "active", std::nullopt, at(3)));
     r.s().save();
-    HomeScreenModel home(r.store.get(), r.nav.get(), HomeEnvironment{});
+    HomeScreenModel home(r.store.get(), r.nav.get(), HomeDeps{});
     ExploreScreenModel explore(r.store.get(), r.nav.get());
     GoalsScreenModel goals(r.store.get(), r.nav.get());
 
@@ -384,7 +384,7 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     QStringList toasts;
     QList<MergePair> merged, declined;
     int familyChanged = 0;
-    InboxEnvironment env;
+    InboxDeps env;
     env.answerMerge = [&](const MergePair &pair) { merged << pair; };
     env.decline = [&](const MergePair &pair) { declined << pair; };
     env.familyChanged = [&] { ++familyChanged; };
@@ -463,7 +463,7 @@ struct MeFixture
 
     MeFixture()
     {
-        MeEnvironment env;
+        MeDeps env;
         env.selfPersonId = [this] { return self; };
         env.familyRemovedFrom = [this] { return removedFrom; };
         env.acknowledgeFamilyRemoval = [this] { removedFrom.reset(); };

@@ -615,7 +615,7 @@ TEST_F(RecordSyncSourceTest, ModelKeysTravelOnlyWhileKeySyncIsOn)
 TEST_F(RecordSyncSourceTest, ABatchIsKeptWholeOrNotAtAll)
 {
     ASSERT_TRUE(storeA) << error.toStdString();
-    SyncEngine::Config config;
+    SyncEngine::Deps config;
     config.source = &a;
     config.state = state.get();
     config.secrets = std::make_shared<MemorySyncSecret>();

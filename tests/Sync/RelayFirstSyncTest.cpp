@@ -44,7 +44,7 @@ struct StoreDevice
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
         state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
         source = std::make_unique<RecordSyncSource>(*store, state.get(), dir.filePath(QStringLiteral("images")));
-        SyncEngine::Config config;
+        SyncEngine::Deps config;
         config.source = source.get();
         config.state = state.get();
         config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));

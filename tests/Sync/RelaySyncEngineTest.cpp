@@ -192,7 +192,7 @@ struct Device
         : defaults(dir.filePath(QStringLiteral("defaults.ini")))
         , state(SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring))
     {
-        SyncEngine::Config config;
+        SyncEngine::Deps config;
         config.source = &source;
         config.state = state.get();
         config.secrets = secrets;
@@ -551,7 +551,7 @@ TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
     Device again(QStringLiteral("书房电脑"), proxy->port(), &session);
     again.keyring = a->keyring;
     again.secrets = std::make_shared<KeyringSyncSecret>(a->keyring, QStringLiteral("sync_key"));
-    SyncEngine::Config config;
+    SyncEngine::Deps config;
     config.source = &again.source;
     config.state = again.state.get();
     config.secrets = again.secrets;
@@ -736,7 +736,7 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
         RecordSyncSource source;
     };
     auto make = [&](Device &d, StoreDevice &s) {
-        SyncEngine::Config config;
+        SyncEngine::Deps config;
         config.source = &s.source;
         config.state = d.state.get();
         config.secrets = d.secrets;
@@ -849,7 +849,7 @@ TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
 {
     auto keyring = std::make_shared<SlowKeyring>();
     Device d(QStringLiteral("书房电脑"), proxy->port(), &session);
-    SyncEngine::Config config;
+    SyncEngine::Deps config;
     config.source = &d.source;
     config.state = d.state.get();
     config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
@@ -879,7 +879,7 @@ TEST_F(SyncEngineTest, ACircleDeletionKeepsAndReadsItsKeyOffTheGuiThread)
     auto pending = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key.deleting"));
     auto secrets = std::make_shared<MemorySyncSecret>();
     ASSERT_TRUE(secrets->save(a->engine->keys()->secret));
-    SyncEngine::Config config;
+    SyncEngine::Deps config;
     config.source = &d.source;
     config.state = d.state.get();
     config.secrets = secrets;
@@ -1619,7 +1619,7 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
     Device d(QStringLiteral("甲"), proxy->port(), &session);
     auto store = DataStore::inMemory();
     RecordSyncSource source(*store, d.state.get(), d.dir.filePath(QStringLiteral("images")));
-    SyncEngine::Config config;
+    SyncEngine::Deps config;
     config.source = &source;
     config.state = d.state.get();
     config.secrets = d.secrets;

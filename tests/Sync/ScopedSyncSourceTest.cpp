@@ -128,7 +128,7 @@ protected:
         const auto reader = [](SyncState *s) {
             return [s](const QString &e, const QString &u) { return s->shadow(e, u).value; };
         };
-        ScopedSyncSource::Config config;
+        ScopedSyncSource::Deps config;
         config.base = &base;
         config.kind = kind;
         config.state = state;

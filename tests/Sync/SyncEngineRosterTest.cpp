@@ -39,7 +39,7 @@ struct Circle
     explicit Circle(CircleKind kind = CircleKind::personal,
                     std::shared_ptr<SyncSecretStore> secrets = std::make_shared<MemorySyncSecret>())
     {
-        SyncEngine::Config config;
+        SyncEngine::Deps config;
         config.source = &source;
         config.state = state.get();
         config.secrets = std::move(secrets);

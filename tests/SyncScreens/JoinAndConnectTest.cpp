@@ -92,7 +92,7 @@ TEST_F(JoinAndConnectTest, LinksReachTheirSheets)
             return std::nullopt;
         return request(QStringLiteral("新电脑"), std::nullopt);
     });
-    SyncScreens::Config config;
+    SyncScreens::Deps config;
     config.engine = &screens.engine;
     config.router = &router;
     config.now = [this] { return screens.now; };

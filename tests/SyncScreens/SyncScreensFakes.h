@@ -166,7 +166,7 @@ struct FakeScreens
 
     explicit FakeScreens(AppDefaults *defaults = nullptr)
     {
-        SyncScreens::Config config;
+        SyncScreens::Deps config;
         config.engine = &engine;
         config.account = &account;
         config.defaults = defaults;

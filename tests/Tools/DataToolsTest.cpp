@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         store = DataStore::inMemory();
-        DataToolServices services;
+        DataToolDeps services;
         services.store = store.get();
         services.selfPersonId = [] { return std::optional<qint64>(1); };
         services.familyOwnerName = [](const Person &person) -> std::optional<QString> {

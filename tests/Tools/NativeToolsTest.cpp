@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         store = DataStore::inMemory();
-        NativeToolEnvironment environment;
+        NativeToolDeps environment;
         environment.opener = opener;
         environment.now = [this] { return now; };
         environment.calendarFolder = [this] { return env.path("calendar"); };

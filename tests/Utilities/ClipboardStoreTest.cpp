@@ -92,7 +92,7 @@ protected:
 
     std::unique_ptr<ClipboardStore> makeStore()
     {
-        ClipboardEnvironment e;
+        ClipboardDeps e;
         e.now = [this] { return clock; };
         e.frontmost = [this] { return front; };
         e.quietUntil = [this] { return quiet; };

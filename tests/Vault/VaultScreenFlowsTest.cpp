@@ -2,6 +2,7 @@
 #include "AssetDraft.h"
 #include "AssetDetailModel.h"
 #include "AssetEditorModel.h"
+#include "AssetGraphModel.h"
 #include "AssetLibraryModel.h"
 #include "AssetRecord.h"
 #include "AssetRepository.h"
@@ -319,6 +320,36 @@ TEST_F(VaultScreenFlowsTest, EmptyLabelsAreStoredInChinese)
     EXPECT_TRUE(labels.contains(QStringLiteral("网址"))) << labels.join(',').toStdString();
 }
 
+// The rows come a page at a time; a narrower filter starts again at the first page, and a save
+// keeps the pages the user scrolled through.
+TEST_F(VaultScreenFlowsTest, TheLibraryShowsItsRowsAPageAtATime)
+{
+    const int total = AssetLibraryModel::rowsPerPage + 30;
+    for (int i = 0; i < total; ++i)
+        add(QStringLiteral("账号 %1").arg(i, 3, 10, QLatin1Char('0')), AssetKind::other);
+    AssetLibraryModel *library = screens->library(nullptr);
+    EXPECT_EQ(library->rowCount(), AssetLibraryModel::rowsPerPage);
+    EXPECT_EQ(library->total(), total);
+    EXPECT_TRUE(library->hasMore());
+    EXPECT_EQ(column(*library, "section").first(), QStringLiteral("其他账号 · %1").arg(total));
+
+    library->showMore();
+    EXPECT_EQ(library->rowCount(), total);
+    EXPECT_FALSE(library->hasMore());
+    library->showMore();
+    EXPECT_EQ(library->rowCount(), total);
+    EXPECT_EQ(column(*library, "title").last(), QStringLiteral("账号 %1").arg(total - 1));
+
+    add(QStringLiteral("账号 999"), AssetKind::other);
+    EXPECT_EQ(library->rowCount(), total + 1) << "a save keeps the pages shown";
+    library->setQuery(QStringLiteral("账号"));
+    EXPECT_EQ(library->rowCount(), AssetLibraryModel::rowsPerPage);
+    library->setQuery(QStringLiteral("账号 12"));
+    EXPECT_EQ(column(*library, "title"), (QStringList{"账号 120", "账号 121", "账号 122", "账号 123", "账号 124",
+                                                      "账号 125", "账号 126", "账号 127", "账号 128", "账号 129"}));
+    EXPECT_FALSE(library->hasMore());
+}
+
 // In a file, the library is read on a worker: it arrives as the store had it, the graph and
 // the figures with it, and a save reads it again.
 TEST(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
@@ -334,7 +365,7 @@ TEST(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
                                       std::nullopt, {});
     ASSERT_EQ(assets.addRelation(app, mail, AssetRelationType::recoveryEmail, {}), AssetRepository::Added::added);
 
-    VaultServices services;
+    VaultDeps services;
     services.assets = &assets;
     services.store = store.get();
     AssetLibraryModel library(services);
@@ -344,4 +375,9 @@ TEST(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
 
     assets.upsert(nullptr, QStringLiteral("Bank"), AssetKind::other, std::nullopt, {}, false, std::nullopt, {});
     ASSERT_EVENTUALLY_EQ(library.total(), 3);
+
+    // The graph page is read the same way: the two related assets are its nodes.
+    AssetGraphModel graph(services);
+    ASSERT_EVENTUALLY_EQ(graph.nodes().size(), 2);
+    EXPECT_EQ(graph.edges().size(), 1);
 }

@@ -29,7 +29,7 @@ protected:
     void SetUp() override { makeScreens({}); }
 
     // Further services (a capture guard, say) come in through `services`.
-    void makeScreens(VaultServices services)
+    void makeScreens(VaultDeps services)
     {
         services.vault = &vault;
         services.assets = &assets;

@@ -35,7 +35,7 @@ protected:
 
     void SetUp() override
     {
-        VaultServices services;
+        VaultDeps services;
         services.captureExclusion = guard;
         makeScreens(std::move(services));
     }

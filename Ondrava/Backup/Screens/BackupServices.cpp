@@ -1,9 +1,9 @@
 #include "BackupServices.h"
 
-BackupServices::BackupServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+BackupServices::BackupServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 void BackupServices::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
+    if (m_deps.toast)
+        m_deps.toast(text);
 }

@@ -22,7 +22,7 @@ class BackupServices : public QObject
     QML_UNCREATABLE("made by the application")
 
 public:
-    struct Hooks
+    struct Deps
     {
         DataStore *store = nullptr;
         QString imagesFolder;
@@ -52,11 +52,11 @@ public:
         std::shared_ptr<OwnerAuthenticator> owner;
     };
 
-    explicit BackupServices(Hooks hooks, QObject *parent = nullptr);
+    explicit BackupServices(Deps deps, QObject *parent = nullptr);
 
-    const Hooks &hooks() const { return m_hooks; }
-    DataStore &store() const { return *m_hooks.store; }
-    bool syncEnabled() const { return m_hooks.syncEnabled && m_hooks.syncEnabled(); }
+    const Deps &deps() const { return m_deps; }
+    DataStore &store() const { return *m_deps.store; }
+    bool syncEnabled() const { return m_deps.syncEnabled && m_deps.syncEnabled(); }
     void toast(const QString &text) const;
 
 signals:
@@ -64,5 +64,5 @@ signals:
     void syncChanged();
 
 private:
-    Hooks m_hooks;
+    Deps m_deps;
 };

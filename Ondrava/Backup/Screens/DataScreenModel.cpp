@@ -236,7 +236,7 @@ void DataScreenModel::requestExport()
 {
     if (m_busy)
         return;
-    OwnerAuthenticator &owner = *m_services->hooks().owner;
+    OwnerAuthenticator &owner = *m_services->deps().owner;
     owner.authenticateOwner(tr("导出备份"), this, [this](bool authenticated) {
         if (authenticated && !m_busy) {
             m_exportSheetOpen = true;
@@ -270,7 +270,7 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
         co_return;
     }
     const QString file = dir->filePath(exportName(QDate::currentDate()));
-    const auto &hooks = m_services->hooks();
+    const auto &hooks = m_services->deps();
     const QString device = hooks.deviceName ? hooks.deviceName() : QString();
     const QString app = hooks.appVersion;
     const qint64 ops = hooks.ops;
@@ -601,7 +601,7 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
     m_password.clear();
     const QString staging =
         m_importDir->filePath(QStringLiteral("restore-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QString imagesFolder = m_services->hooks().imagesFolder;
+    const QString imagesFolder = m_services->deps().imagesFolder;
     // Decrypting, decoding and making the records all happen on the worker; the store alone is
     // written here, in slices.
     struct Opened
@@ -668,8 +668,8 @@ QCoro::Task<void> DataScreenModel::runEncryptedRestore(bool onlyThisDevice)
 
 void DataScreenModel::afterReplacement()
 {
-    if (m_services && m_services->hooks().replaced)
-        m_services->hooks().replaced();
+    if (m_services && m_services->deps().replaced)
+        m_services->deps().replaced();
 }
 
 void DataScreenModel::cancelPending()
@@ -720,8 +720,8 @@ QCoro::Task<void> DataScreenModel::runPlainRestore(std::shared_ptr<PendingRestor
 QCoro::Task<bool> DataScreenModel::beginRestore(bool onlyThisDevice)
 {
     QPointer<DataScreenModel> self(this);
-    if (onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
-        auto leaving = m_services->hooks().leaveSync();
+    if (onlyThisDevice && m_services->syncEnabled() && m_services->deps().leaveSync) {
+        auto leaving = m_services->deps().leaveSync();
         co_await leaving;
         if (!self)
             co_return false;
@@ -733,7 +733,7 @@ QCoro::Task<bool> DataScreenModel::beginRestore(bool onlyThisDevice)
 
 QCoro::Task<void> DataScreenModel::beginFamilyClear(std::optional<bool> wipe)
 {
-    if (const auto &schedule = m_services->hooks().scheduleFamilyClear) {
+    if (const auto &schedule = m_services->deps().scheduleFamilyClear) {
         auto scheduling = schedule(wipe.value_or(m_services->syncEnabled()));
         co_await scheduling;
     }
@@ -741,7 +741,7 @@ QCoro::Task<void> DataScreenModel::beginFamilyClear(std::optional<bool> wipe)
 
 QCoro::Task<void> DataScreenModel::endFamilyClear()
 {
-    const auto &apply = m_services->hooks().applyFamilyClear;
+    const auto &apply = m_services->deps().applyFamilyClear;
     if (!apply)
         co_return;
     // Restored people of a family are the user's own now: this device is in no family.
@@ -786,8 +786,8 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
     QPointer<DataScreenModel> self(this);
     bool erased = false;
     bool failed = false;
-    if (!onlyThisDevice && m_services->syncEnabled() && m_services->hooks().eraseEverywhere) {
-        auto erasing = m_services->hooks().eraseEverywhere();
+    if (!onlyThisDevice && m_services->syncEnabled() && m_services->deps().eraseEverywhere) {
+        auto erasing = m_services->deps().eraseEverywhere();
         erased = co_await erasing;
         if (!self)
             co_return;
@@ -802,8 +802,8 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
         if (!self)
             co_return;
     }
-    if (!failed && onlyThisDevice && m_services->syncEnabled() && m_services->hooks().leaveSync) {
-        auto leaving = m_services->hooks().leaveSync();
+    if (!failed && onlyThisDevice && m_services->syncEnabled() && m_services->deps().leaveSync) {
+        auto leaving = m_services->deps().leaveSync();
         co_await leaving;
         if (!self)
             co_return;
@@ -831,11 +831,11 @@ QCoro::Task<void> DataScreenModel::runWipe(bool onlyThisDevice)
     }
     if (!self)
         co_return;
-    const QString images = m_services->hooks().imagesFolder;
+    const QString images = m_services->deps().imagesFolder;
     if (!images.isEmpty())
         QDir(images).removeRecursively();
-    if (m_services->hooks().newConversation)
-        m_services->hooks().newConversation();
+    if (m_services->deps().newConversation)
+        m_services->deps().newConversation();
     store.seedDefaultCards(false);
     afterReplacement();
     endFlow();

@@ -73,7 +73,7 @@ void ExportBackupSheetModel::estimateSize()
         qint64 count = 0;
     };
     // The images every record names: read on a worker, over a connection of its own.
-    const QString folder = m_services->hooks().imagesFolder;
+    const QString folder = m_services->deps().imagesFolder;
     QFuture<Estimate> estimating = m_services->store().readOffThread([folder](DataStore &reader) {
         Estimate out;
         try {

@@ -2,42 +2,42 @@
 
 #include <QDateTime>
 
-CalendarServices::CalendarServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+CalendarServices::CalendarServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 Day CalendarServices::today() const
 {
-    return m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+    return m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
 }
 
 std::optional<qint64> CalendarServices::selfPersonId() const
 {
-    return m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+    return m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
 }
 
 Navigator *CalendarServices::navigator() const
 {
-    return m_hooks.navigator ? m_hooks.navigator() : nullptr;
+    return m_deps.navigator ? m_deps.navigator() : nullptr;
 }
 
 SidebarNavigation *CalendarServices::sidebarNavigation() const
 {
-    return m_hooks.sidebarNavigation ? m_hooks.sidebarNavigation() : nullptr;
+    return m_deps.sidebarNavigation ? m_deps.sidebarNavigation() : nullptr;
 }
 
 void CalendarServices::showMainWindow() const
 {
-    m_hooks.windows->showMainWindow();
+    m_deps.windows->showMainWindow();
 }
 
 void CalendarServices::refreshHolidays() const
 {
-    if (m_hooks.refreshHolidays)
-        m_hooks.refreshHolidays();
+    if (m_deps.refreshHolidays)
+        m_deps.refreshHolidays();
 }
 
 QCoro::Task<QList<SourceContext::Event>> CalendarServices::events(Day day, int days) const
 {
-    if (m_hooks.events)
-        return m_hooks.events(day, days);
+    if (m_deps.events)
+        return m_deps.events(day, days);
     return []() -> QCoro::Task<QList<SourceContext::Event>> { co_return {}; }();
 }

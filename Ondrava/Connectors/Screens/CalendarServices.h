@@ -27,7 +27,7 @@ class CalendarServices : public QObject
     QML_UNCREATABLE("made by the application")
 
 public:
-    struct Hooks
+    struct Deps
     {
         DataStore *store = nullptr;
         HolidayStore *holidays = nullptr;
@@ -47,11 +47,11 @@ public:
         std::function<QCoro::Task<QList<SourceContext::Event>>(Day day, int days)> events;
     };
 
-    explicit CalendarServices(Hooks hooks, QObject *parent = nullptr);
+    explicit CalendarServices(Deps deps, QObject *parent = nullptr);
 
-    DataStore *store() const { return m_hooks.store; }
-    HolidayStore *holidays() const { return m_hooks.holidays; }
-    AppDefaults *defaults() const { return m_hooks.defaults; }
+    DataStore *store() const { return m_deps.store; }
+    HolidayStore *holidays() const { return m_deps.holidays; }
+    AppDefaults *defaults() const { return m_deps.defaults; }
     Day today() const;
     std::optional<qint64> selfPersonId() const;
     Navigator *navigator() const;
@@ -65,5 +65,5 @@ signals:
     void eventsChanged();
 
 private:
-    Hooks m_hooks;
+    Deps m_deps;
 };

@@ -99,9 +99,20 @@ void CalendarGridModel::setCells(QList<CalendarCell> cells)
         endResetModel();
         return;
     }
-    m_cells = std::move(cells);
-    if (!m_cells.isEmpty())
-        emit dataChanged(index(0), index(int(m_cells.size()) - 1));
+    // Only the cells that changed are told: a month's records read again change a few dots,
+    // and every row told costs the view its bindings.
+    const QList<CalendarCell> before = std::exchange(m_cells, std::move(cells));
+    for (int row = 0; row < m_cells.size();) {
+        if (m_cells.at(row) == before.at(row)) {
+            ++row;
+            continue;
+        }
+        int end = row + 1;
+        while (end < m_cells.size() && !(m_cells.at(end) == before.at(end)))
+            ++end;
+        emit dataChanged(index(row), index(end - 1));
+        row = end;
+    }
 }
 
 CalendarToolModel::CalendarToolModel(QObject *parent) : QObject(parent) {}

@@ -34,6 +34,8 @@ struct CalendarCell
     QString holiday;
     // The distinct kinds of the day's items, by raw text ("birthday", "document", "reminder").
     QStringList dots;
+
+    bool operator==(const CalendarCell &) const = default;
 };
 
 // The 70 days of the grid; the view shows the first `weeks` rows of them.

@@ -11,19 +11,19 @@
 using FamilyTexts::text;
 
 CreateFamilyModel::CreateFamilyModel(FamilyHomeScreens *services, QObject *parent)
-    : QObject(parent), m_services(services), m_engine(services ? services->config().engine : nullptr)
+    : QObject(parent), m_services(services), m_engine(services ? services->deps().engine : nullptr)
 {
     if (m_engine)
         connect(m_engine, &FamilyScreenEngine::peersChanged, this, &CreateFamilyModel::refreshOldDevices);
-    if (services && services->config().store)
-        connect(services->config().store, &DataStore::didSave, this, &CreateFamilyModel::reload);
+    if (services && services->deps().store)
+        connect(services->deps().store, &DataStore::didSave, this, &CreateFamilyModel::reload);
     reload();
     refreshOldDevices();
 }
 
 void CreateFamilyModel::reload()
 {
-    DataStore *store = m_services ? m_services->config().store : nullptr;
+    DataStore *store = m_services ? m_services->deps().store : nullptr;
     m_people = store ? store->all<Person>({}, {SortDescriptor{QStringLiteral("name"), true}})
                      : QList<std::shared_ptr<Person>>();
     const QString language = currentLanguage();
@@ -68,7 +68,7 @@ void CreateFamilyModel::setName(const QString &name)
 
 QString CreateFamilyModel::selfTitle() const
 {
-    DataStore *store = m_services ? m_services->config().store : nullptr;
+    DataStore *store = m_services ? m_services->deps().store : nullptr;
     const QHash<QString, QString> profile = store ? store->profileValues() : QHash<QString, QString>();
     const QString label = personLabel(profile.value(QStringLiteral("self_nickname")),
                                       profile.value(QStringLiteral("self_real_name")), currentLanguage());
@@ -77,7 +77,7 @@ QString CreateFamilyModel::selfTitle() const
 
 bool CreateFamilyModel::selfTagged() const
 {
-    DataStore *store = m_services ? m_services->config().store : nullptr;
+    DataStore *store = m_services ? m_services->deps().store : nullptr;
     const QHash<QString, QString> profile = store ? store->profileValues() : QHash<QString, QString>();
     return !personLabel(profile.value(QStringLiteral("self_nickname")), profile.value(QStringLiteral("self_real_name")),
                         currentLanguage())
@@ -94,7 +94,7 @@ void CreateFamilyModel::appear()
     if (m_named)
         return;
     m_named = true;
-    DataStore *store = m_services ? m_services->config().store : nullptr;
+    DataStore *store = m_services ? m_services->deps().store : nullptr;
     const QString realName = store ? store->profileValues().value(QStringLiteral("self_real_name")) : QString();
     setName(FamilyTexts::defaultName(realName, currentLanguage()));
 }
@@ -157,7 +157,7 @@ QCoro::Task<void> CreateFamilyModel::run(QPointer<CreateFamilyModel> self, QStri
     }
     if (!self || !engine)
         co_return;
-    const FamilyHomeScreens::Config *config = self->m_services ? &self->m_services->config() : nullptr;
+    const FamilyHomeScreens::Deps *config = self->m_services ? &self->m_services->deps() : nullptr;
     if (failure) {
         const QString message = engine->errorText(failure);
         if (config && config->toast)

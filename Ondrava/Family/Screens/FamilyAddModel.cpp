@@ -13,19 +13,19 @@
 using FamilyTexts::text;
 
 FamilyAddModel::FamilyAddModel(FamilyHomeScreens *services, QObject *parent)
-    : QObject(parent), m_services(services), m_engine(services ? services->config().engine : nullptr)
+    : QObject(parent), m_services(services), m_engine(services ? services->deps().engine : nullptr)
 {
     if (m_engine)
         connect(m_engine, &FamilyScreenEngine::peersChanged, this, &FamilyAddModel::refreshOldDevices);
-    if (services && services->config().store)
-        connect(services->config().store, &DataStore::didSave, this, &FamilyAddModel::reload);
+    if (services && services->deps().store)
+        connect(services->deps().store, &DataStore::didSave, this, &FamilyAddModel::reload);
     reload();
     refreshOldDevices();
 }
 
 void FamilyAddModel::reload()
 {
-    DataStore *store = m_services ? m_services->config().store : nullptr;
+    DataStore *store = m_services ? m_services->deps().store : nullptr;
     m_people = store ? store->all<Person>({}, {SortDescriptor{QStringLiteral("name"), true}})
                      : QList<std::shared_ptr<Person>>();
     const QString language = currentLanguage();
@@ -80,8 +80,8 @@ void FamilyAddModel::pick()
 void FamilyAddModel::newPerson()
 {
     emit dismissRequested();
-    if (m_services && m_services->config().go)
-        m_services->config().go(QStringLiteral("familyNewPerson"), 0, {});
+    if (m_services && m_services->deps().go)
+        m_services->deps().go(QStringLiteral("familyNewPerson"), 0, {});
 }
 
 void FamilyAddModel::toggle(qint64 id)
@@ -109,7 +109,7 @@ void FamilyAddModel::confirm()
     const QString familyName = m_engine->name();
     m_engine->shareExisting(people);
     m_engine->familyChanged();
-    if (m_services && m_services->config().toast)
-        m_services->config().toast(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
+    if (m_services && m_services->deps().toast)
+        m_services->deps().toast(FamilyTexts::fill("已放进家庭『%@』", {familyName}));
     emit dismissRequested();
 }

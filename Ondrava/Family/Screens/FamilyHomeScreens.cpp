@@ -22,42 +22,42 @@ QObject *owned(QObject *model)
 
 } // namespace
 
-FamilyHomeScreens::FamilyHomeScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+FamilyHomeScreens::FamilyHomeScreens(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
-    if (m_config.engine) {
-        connect(m_config.engine, &FamilyScreenEngine::changed, this, &FamilyHomeScreens::changed);
-        connect(m_config.engine, &FamilyScreenEngine::signedInChanged, this, &FamilyHomeScreens::changed);
+    if (m_deps.engine) {
+        connect(m_deps.engine, &FamilyScreenEngine::changed, this, &FamilyHomeScreens::changed);
+        connect(m_deps.engine, &FamilyScreenEngine::signedInChanged, this, &FamilyHomeScreens::changed);
     }
 }
 
 bool FamilyHomeScreens::inFamily() const
 {
-    return m_config.engine && m_config.engine->isEnabled();
+    return m_deps.engine && m_deps.engine->isEnabled();
 }
 
 bool FamilyHomeScreens::signedIn() const
 {
-    return m_config.engine && m_config.engine->signedIn();
+    return m_deps.engine && m_deps.engine->signedIn();
 }
 
 QString FamilyHomeScreens::summaryText() const
 {
-    if (!m_config.engine)
+    if (!m_deps.engine)
         return FamilyTexts::summary(false, {}, 0);
-    return FamilyTexts::summary(inFamily(), m_config.engine->name(), m_config.engine->members().size());
+    return FamilyTexts::summary(inFamily(), m_deps.engine->name(), m_deps.engine->members().size());
 }
 
 void FamilyHomeScreens::acknowledgeRemoval()
 {
-    if (m_config.engine)
-        m_config.engine->acknowledgeRemoval();
+    if (m_deps.engine)
+        m_deps.engine->acknowledgeRemoval();
     emit changed();
 }
 
 void FamilyHomeScreens::go(const QString &route)
 {
-    if (m_config.go)
-        m_config.go(route, 0, {});
+    if (m_deps.go)
+        m_deps.go(route, 0, {});
 }
 
 QObject *FamilyHomeScreens::joined()
@@ -92,7 +92,7 @@ QObject *FamilyHomeScreens::personMenu(qint64 personId)
 
 QVariantList FamilyHomeScreens::oldDevices() const
 {
-    return oldDeviceRows(m_config.engine ? m_config.engine->peers() : QList<SyncPeer>());
+    return oldDeviceRows(m_deps.engine ? m_deps.engine->peers() : QList<SyncPeer>());
 }
 
 QVariantList FamilyHomeScreens::oldDeviceRows(const QList<SyncPeer> &peers)

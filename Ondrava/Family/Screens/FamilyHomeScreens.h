@@ -24,7 +24,7 @@ class FamilyHomeScreens : public QObject
     Q_PROPERTY(QObject *syncScreens READ syncScreens CONSTANT)
 
 public:
-    struct Config
+    struct Deps
     {
         FamilyScreenEngine *engine = nullptr;
         DataStore *store = nullptr;
@@ -34,13 +34,13 @@ public:
         std::function<void(const QString &)> toast;
     };
 
-    explicit FamilyHomeScreens(Config config, QObject *parent = nullptr);
+    explicit FamilyHomeScreens(Deps deps, QObject *parent = nullptr);
 
     bool inFamily() const;
     bool signedIn() const;
     QString summaryText() const;
-    QObject *syncScreens() const { return m_config.syncScreens; }
-    const Config &config() const { return m_config; }
+    QObject *syncScreens() const { return m_deps.syncScreens; }
+    const Deps &deps() const { return m_deps; }
 
     Q_INVOKABLE void acknowledgeRemoval();
     Q_INVOKABLE void go(const QString &route);
@@ -58,5 +58,5 @@ signals:
     void changed();
 
 private:
-    Config m_config;
+    Deps m_deps;
 };

@@ -11,14 +11,14 @@ using FamilyTexts::text;
 FamilyMemberModel::FamilyMemberModel(FamilyHomeScreens *services, QString uid, QObject *parent)
     : QObject(parent), m_services(services), m_uid(std::move(uid))
 {
-    if (FamilyScreenEngine *engine = services ? services->config().engine : nullptr)
+    if (FamilyScreenEngine *engine = services ? services->deps().engine : nullptr)
         connect(engine, &FamilyScreenEngine::changed, this, &FamilyMemberModel::reload);
     reload();
 }
 
 void FamilyMemberModel::reload()
 {
-    FamilyScreenEngine *engine = m_services ? m_services->config().engine : nullptr;
+    FamilyScreenEngine *engine = m_services ? m_services->deps().engine : nullptr;
     std::shared_ptr<FamilyMember> member;
     if (engine) {
         for (const auto &candidate : engine->members()) {

@@ -31,28 +31,28 @@ void FamilyScreens::registerLinkParser(AppLinks &links, AppRouter &router, std::
     });
 }
 
-FamilyScreens::FamilyScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+FamilyScreens::FamilyScreens(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
-    if (!m_config.router)
-        m_config.router = new AppRouter(this);
-    if (!m_config.justJoined)
-        m_config.justJoined = new JustJoined(this);
+    if (!m_deps.router)
+        m_deps.router = new AppRouter(this);
+    if (!m_deps.justJoined)
+        m_deps.justJoined = new JustJoined(this);
 }
 
 AppRouter &FamilyScreens::router() const
 {
-    return *m_config.router;
+    return *m_deps.router;
 }
 
 QDateTime FamilyScreens::now() const
 {
-    return m_config.now ? m_config.now() : QDateTime::currentDateTimeUtc();
+    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
 }
 
 qint64 FamilyScreens::clock() const
 {
-    if (m_config.clock)
-        return m_config.clock();
+    if (m_deps.clock)
+        return m_deps.clock();
     static QElapsedTimer timer = [] {
         QElapsedTimer started;
         started.start();
@@ -63,9 +63,9 @@ qint64 FamilyScreens::clock() const
 
 QCoro::Task<void> FamilyScreens::sleep(int ms) const
 {
-    if (m_config.sleep) {
+    if (m_deps.sleep) {
         // A copy in this frame: the services may go while it sleeps.
-        const Sleep sleep = m_config.sleep;
+        const Sleep sleep = m_deps.sleep;
         co_await sleep(ms);
         co_return;
     }
@@ -78,8 +78,8 @@ QCoro::Task<void> FamilyScreens::sleep(int ms) const
 
 FamilyScreens::Sleep FamilyScreens::sleeper() const
 {
-    if (m_config.sleep)
-        return m_config.sleep;
+    if (m_deps.sleep)
+        return m_deps.sleep;
     return [](int ms) -> QCoro::Task<void> {
         QTimer timer;
         timer.setSingleShot(true);
@@ -91,32 +91,32 @@ FamilyScreens::Sleep FamilyScreens::sleeper() const
 
 void FamilyScreens::toast(const QString &text) const
 {
-    if (m_config.toast)
-        m_config.toast(text);
+    if (m_deps.toast)
+        m_deps.toast(text);
     else
         Toaster::shared()->show(text);
 }
 
 void FamilyScreens::authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const
 {
-    if (m_config.authenticate)
-        m_config.authenticate(reason, context, std::move(done));
+    if (m_deps.authenticate)
+        m_deps.authenticate(reason, context, std::move(done));
     else
         UnavailableOwnerAuthenticator(QString()).authenticateOwner(reason, context, std::move(done));
 }
 
 void FamilyScreens::markJustJoined(const QString &list, const QString &key) const
 {
-    if (m_config.markJustJoined)
-        m_config.markJustJoined(list, key);
+    if (m_deps.markJustJoined)
+        m_deps.markJustJoined(list, key);
     else
-        m_config.justJoined->mark(list, key);
+        m_deps.justJoined->mark(list, key);
 }
 
 void FamilyScreens::openClaim() const
 {
-    if (m_config.openClaim)
-        m_config.openClaim();
+    if (m_deps.openClaim)
+        m_deps.openClaim();
 }
 
 InviteFamilyModel *FamilyScreens::makeInviteModel()

@@ -30,7 +30,7 @@ class FamilyScreens : public QObject
 public:
     using Sleep = std::function<QCoro::Task<void>(int)>; // milliseconds
 
-    struct Config
+    struct Deps
     {
         FamilyScreenEngine *engine = nullptr;
         // The wall clock and a monotonic one (milliseconds) unless a test sets them.
@@ -58,9 +58,9 @@ public:
     // `opened` runs for each invite taken (the window comes forward and shows the join screen).
     static void registerLinkParser(AppLinks &links, AppRouter &router, std::function<void()> opened);
 
-    explicit FamilyScreens(Config config, QObject *parent = nullptr);
+    explicit FamilyScreens(Deps deps, QObject *parent = nullptr);
 
-    FamilyScreenEngine *engine() const { return m_config.engine; }
+    FamilyScreenEngine *engine() const { return m_deps.engine; }
     QDateTime now() const;
     qint64 clock() const;
     QCoro::Task<void> sleep(int ms) const;
@@ -79,5 +79,5 @@ public:
 signals:
 
 private:
-    Config m_config;
+    Deps m_deps;
 };

@@ -12,10 +12,10 @@
 #include "PersonRef.h"
 #include "SyncEngine.h"
 
-FamilySyncScreenEngine::FamilySyncScreenEngine(Config config, QObject *parent)
-    : FamilyScreenEngine(parent), m_config(std::move(config)), m_family(m_config.family)
+FamilySyncScreenEngine::FamilySyncScreenEngine(Deps deps, QObject *parent)
+    : FamilyScreenEngine(parent), m_deps(std::move(deps)), m_family(m_deps.family)
 {
-    FamilySync *family = m_config.family;
+    FamilySync *family = m_deps.family;
     for (auto signal : {&FamilySync::nameChanged, &FamilySync::membersChanged, &FamilySync::devicesChanged,
                         &FamilySync::selfMemberUidChanged, &FamilySync::selfPersonIdChanged, &FamilySync::removedChanged,
                         &FamilySync::removedFromChanged, &FamilySync::lastErrorChanged, &FamilySync::isEnabledChanged})
@@ -23,81 +23,81 @@ FamilySyncScreenEngine::FamilySyncScreenEngine(Config config, QObject *parent)
     // The open questions change with the asked and merged lists.
     connect(&family->merges(), &FamilyMerges::askedChanged, this, &FamilyScreenEngine::changed);
     connect(family, &FamilySync::syncingChanged, this, &FamilyScreenEngine::syncingChanged);
-    if (m_config.personal)
-        connect(m_config.personal, &SyncEngine::peersChanged, this, &FamilyScreenEngine::peersChanged);
+    if (m_deps.personal)
+        connect(m_deps.personal, &SyncEngine::peersChanged, this, &FamilyScreenEngine::peersChanged);
 }
 
 bool FamilySyncScreenEngine::isEnabled() const
 {
-    return m_config.family->isEnabled();
+    return m_deps.family->isEnabled();
 }
 
 bool FamilySyncScreenEngine::signedIn() const
 {
-    return m_config.signedIn && m_config.signedIn();
+    return m_deps.signedIn && m_deps.signedIn();
 }
 
 QString FamilySyncScreenEngine::name() const
 {
-    return m_config.family->name();
+    return m_deps.family->name();
 }
 
 QList<std::shared_ptr<FamilyMember>> FamilySyncScreenEngine::members() const
 {
-    return m_config.family->members();
+    return m_deps.family->members();
 }
 
 QList<std::shared_ptr<FamilyDevice>> FamilySyncScreenEngine::devices() const
 {
-    return m_config.family->devices();
+    return m_deps.family->devices();
 }
 
 std::optional<QString> FamilySyncScreenEngine::selfMemberUid() const
 {
-    return m_config.family->selfMemberUid();
+    return m_deps.family->selfMemberUid();
 }
 
 std::optional<qint64> FamilySyncScreenEngine::selfPersonId() const
 {
-    return m_config.family->selfPersonId();
+    return m_deps.family->selfPersonId();
 }
 
 QString FamilySyncScreenEngine::lastError() const
 {
-    return m_config.family->lastError().value_or(QString());
+    return m_deps.family->lastError().value_or(QString());
 }
 
 std::optional<QString> FamilySyncScreenEngine::removedFrom() const
 {
-    const QString name = m_config.family->removedFrom();
-    if (!m_config.family->removed() && name.isEmpty())
+    const QString name = m_deps.family->removedFrom();
+    if (!m_deps.family->removed() && name.isEmpty())
         return std::nullopt;
     return name;
 }
 
 void FamilySyncScreenEngine::acknowledgeRemoval()
 {
-    m_config.family->acknowledgeRemoval();
+    m_deps.family->acknowledgeRemoval();
 }
 
 QList<SyncPeer> FamilySyncScreenEngine::peers() const
 {
-    return m_config.personal ? m_config.personal->peers() : QList<SyncPeer>();
+    return m_deps.personal ? m_deps.personal->peers() : QList<SyncPeer>();
 }
 
 std::optional<QString> FamilySyncScreenEngine::local(const QString &key) const
 {
-    return m_config.family->local(key);
+    return m_deps.family->local(key);
 }
 
 void FamilySyncScreenEngine::setLocal(const QString &key, const std::optional<QString> &value)
 {
-    m_config.family->setLocal(key, value);
+    m_deps.family->setLocal(key, value);
 }
 
 std::optional<QString> FamilySyncScreenEngine::memberOf(const Person &person) const
 {
-    const auto member = m_config.family->member(person);
+    const auto member = m_deps.family->member(person);
     return member ? std::optional<QString>(member->uid()) : std::nullopt;
 }
 
@@ -106,8 +106,8 @@ QList<FamilyScreenRow> FamilySyncScreenEngine::rows(const QList<std::shared_ptr<
                                                     const QHash<QString, QString> &profile) const
 {
     QList<FamilyScreenRow> rows;
-    for (const FamilyRow &row : buildFamilyRows(people, m_config.family->members(), selfPersonUid,
-                                                m_config.family->selfMemberUid(), profile, currentLanguage()))
+    for (const FamilyRow &row : buildFamilyRows(people, m_deps.family->members(), selfPersonUid,
+                                                m_deps.family->selfMemberUid(), profile, currentLanguage()))
         rows << FamilyScreenRow{row.key,      row.person,   row.isSelf,   row.memberUid,
                                 row.nickname, row.realName, row.relation, row.gender};
     return rows;
@@ -116,54 +116,54 @@ QList<FamilyScreenRow> FamilySyncScreenEngine::rows(const QList<std::shared_ptr<
 QList<MergePair> FamilySyncScreenEngine::pendingPairs(const QList<std::shared_ptr<Person>> &people,
                                                       const QHash<QString, QString> &profile) const
 {
-    return m_config.family->merges().pending(people, profile);
+    return m_deps.family->merges().pending(people, profile);
 }
 
 QCoro::Task<void> FamilySyncScreenEngine::create(QString name, bool includeSelf, QList<std::shared_ptr<Person>> people)
 {
-    auto creating = m_config.family->create(name, includeSelf, people);
+    auto creating = m_deps.family->create(name, includeSelf, people);
     co_await creating;
 }
 
 QCoro::Task<void> FamilySyncScreenEngine::removeMember(QString memberUid)
 {
-    auto removal = m_config.family->removeMember(memberUid);
+    auto removal = m_deps.family->removeMember(memberUid);
     co_await removal;
 }
 
 QCoro::Task<void> FamilySyncScreenEngine::leave(bool keepCopy)
 {
-    auto leaving = m_config.family->leave(keepCopy);
+    auto leaving = m_deps.family->leave(keepCopy);
     co_await leaving;
 }
 
 std::shared_ptr<Person> FamilySyncScreenEngine::moveOut(qint64 personId)
 {
-    return m_config.family->moves().move(personId);
+    return m_deps.family->moves().move(personId);
 }
 
 void FamilySyncScreenEngine::shareExisting(const QList<std::shared_ptr<Person>> &people)
 {
-    m_config.family->moves().shareExisting(people);
+    m_deps.family->moves().shareExisting(people);
 }
 
 void FamilySyncScreenEngine::answerMerge(const MergePair &pair, bool merge,
                                          const std::function<void(const QString &)> &toast)
 {
-    ::answerMerge(m_config.family->merges(), pair, merge, [this] { familyChanged(); }, toast);
+    ::answerMerge(m_deps.family->merges(), pair, merge, [this] { familyChanged(); }, toast);
 }
 
 void FamilySyncScreenEngine::reload()
 {
-    m_config.family->reload();
+    m_deps.family->reload();
 }
 
 void FamilySyncScreenEngine::familyChanged()
 {
-    if (m_config.familyChanged)
-        m_config.familyChanged();
+    if (m_deps.familyChanged)
+        m_deps.familyChanged();
     else
-        m_config.family->reload();
+        m_deps.family->reload();
 }
 
 QString FamilySyncScreenEngine::errorText(std::exception_ptr error) const
@@ -211,7 +211,7 @@ QString FamilySyncScreenEngine::personName(const QString &personUid) const
 
 QUrl FamilySyncScreenEngine::relayBase() const
 {
-    const auto base = m_config.relayBase ? m_config.relayBase() : std::nullopt;
+    const auto base = m_deps.relayBase ? m_deps.relayBase() : std::nullopt;
     return base.value_or(QUrl());
 }
 
@@ -223,7 +223,7 @@ QString FamilySyncScreenEngine::deviceName() const
 
 QList<SyncPeer> FamilySyncScreenEngine::outdatedPeers() const
 {
-    return m_config.personal ? ::outdatedPeers(m_config.personal->peers()) : QList<SyncPeer>();
+    return m_deps.personal ? ::outdatedPeers(m_deps.personal->peers()) : QList<SyncPeer>();
 }
 
 QList<FamilyClaimPerson> FamilySyncScreenEngine::unclaimedPeople() const

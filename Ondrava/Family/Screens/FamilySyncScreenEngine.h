@@ -15,7 +15,7 @@ class FamilySyncScreenEngine : public FamilyScreenEngine
     Q_OBJECT
 
 public:
-    struct Config
+    struct Deps
     {
         FamilySync *family = nullptr;
         // The personal circle, for the user's other devices.
@@ -29,7 +29,7 @@ public:
         QNetworkAccessManager *session = nullptr;
     };
 
-    explicit FamilySyncScreenEngine(Config config, QObject *parent = nullptr);
+    explicit FamilySyncScreenEngine(Deps deps, QObject *parent = nullptr);
 
     bool isEnabled() const override;
     bool signedIn() const override;
@@ -50,7 +50,7 @@ public:
     std::optional<QString> memberOf(const Person &person) const override;
     QString personName(const QString &personUid) const override;
     QUrl relayBase() const override;
-    QNetworkAccessManager *session() const override { return m_config.session; }
+    QNetworkAccessManager *session() const override { return m_deps.session; }
     // This desktop has no suspended flag: a restore runs wrapped in the family clear instead.
     bool personalSuspended() const override { return false; }
     QString deviceName() const override;
@@ -80,7 +80,7 @@ public:
     static FamilyOutcome outcome(std::exception_ptr error);
 
 private:
-    Config m_config;
+    Deps m_deps;
     // The coroutines hold this: the engine may go while one is suspended.
     QPointer<FamilySync> m_family;
 };

@@ -31,13 +31,13 @@ QString rowSubtitle(const FamilyScreenRow &row, const QString &documents, const 
 } // namespace
 
 JoinedFamilyModel::JoinedFamilyModel(FamilyHomeScreens *services, QObject *parent)
-    : QObject(parent), m_services(services), m_engine(services ? services->config().engine : nullptr)
+    : QObject(parent), m_services(services), m_engine(services ? services->deps().engine : nullptr)
 {
     if (m_engine)
         connect(m_engine, &FamilyScreenEngine::changed, this, &JoinedFamilyModel::rebuild);
     // Only saves of what the screen shows build it again (a note saved elsewhere does not).
-    if (services && services->config().store)
-        connect(services->config().store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
+    if (services && services->deps().store)
+        connect(services->deps().store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
             static const QSet<QString> shown{Person::staticSchema().typeName, Document::staticSchema().typeName,
                                              ProfileEntry::staticSchema().typeName};
             if (models.intersects(shown)) {
@@ -80,7 +80,7 @@ void JoinedFamilyModel::rebuild()
     QVariantList pairs;
     m_targets.clear();
     m_pairKeys.clear();
-    DataStore *store = m_services ? m_services->config().store : nullptr;
+    DataStore *store = m_services ? m_services->deps().store : nullptr;
     if (!m_engine || !store) {
         publish(std::move(members), rows, std::move(pairs));
         return;
@@ -269,7 +269,7 @@ void JoinedFamilyModel::openRow(int index)
 {
     if (!m_services || index < 0 || index >= m_targets.size())
         return;
-    const auto &go = m_services->config().go;
+    const auto &go = m_services->deps().go;
     if (!go)
         return;
     const RowTarget &target = m_targets[index];
@@ -283,14 +283,14 @@ void JoinedFamilyModel::openRow(int index)
 
 void JoinedFamilyModel::claim()
 {
-    if (m_services && m_services->config().go)
-        m_services->config().go(QStringLiteral("familyClaim"), 0, {});
+    if (m_services && m_services->deps().go)
+        m_services->deps().go(QStringLiteral("familyClaim"), 0, {});
 }
 
 void JoinedFamilyModel::invite()
 {
-    if (m_services && m_services->config().go)
-        m_services->config().go(QStringLiteral("familyInvite"), 0, {});
+    if (m_services && m_services->deps().go)
+        m_services->deps().go(QStringLiteral("familyInvite"), 0, {});
 }
 
 void JoinedFamilyModel::requestRemove(const QString &memberUid)
@@ -333,7 +333,7 @@ QCoro::Task<void> JoinedFamilyModel::runRemove(QPointer<JoinedFamilyModel> self,
 {
     QPointer<FamilyScreenEngine> engine = self->m_engine;
     // The screen may close meanwhile: the refresh and the toast do not depend on it.
-    const auto toast = self->m_services ? self->m_services->config().toast : nullptr;
+    const auto toast = self->m_services ? self->m_services->deps().toast : nullptr;
     std::exception_ptr failure;
     try {
         auto removal = engine->removeMember(member.uid);
@@ -380,7 +380,7 @@ QCoro::Task<void> JoinedFamilyModel::runLeave(QPointer<JoinedFamilyModel> self, 
     }
     if (!engine)
         co_return;
-    const FamilyHomeScreens::Config *config = services ? &services->config() : nullptr;
+    const FamilyHomeScreens::Deps *config = services ? &services->deps() : nullptr;
     if (failed) {
         if (config && config->toast)
             config->toast(text("退出失败，请检查网络后重试"));
@@ -401,6 +401,6 @@ void JoinedFamilyModel::answer(int pairIndex, bool merge)
     if (!m_engine || pairIndex < 0 || pairIndex >= m_pairKeys.size())
         return;
     const MergePair pair = m_pairKeys[pairIndex];
-    const auto toast = m_services ? m_services->config().toast : nullptr;
+    const auto toast = m_services ? m_services->deps().toast : nullptr;
     m_engine->answerMerge(pair, merge, toast ? toast : [](const QString &) {});
 }

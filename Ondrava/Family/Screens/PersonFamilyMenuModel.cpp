@@ -9,22 +9,22 @@
 using FamilyTexts::text;
 
 PersonFamilyMenuModel::PersonFamilyMenuModel(FamilyHomeScreens *services, qint64 personId, QObject *parent)
-    : QObject(parent), m_services(services), m_engine(services ? services->config().engine : nullptr),
+    : QObject(parent), m_services(services), m_engine(services ? services->deps().engine : nullptr),
       m_personId(personId)
 {
     if (m_engine) {
         connect(m_engine, &FamilyScreenEngine::changed, this, &PersonFamilyMenuModel::reload);
         connect(m_engine, &FamilyScreenEngine::peersChanged, this, &PersonFamilyMenuModel::refreshOldDevices);
     }
-    if (services && services->config().store)
-        connect(services->config().store, &DataStore::didSave, this, &PersonFamilyMenuModel::reload);
+    if (services && services->deps().store)
+        connect(services->deps().store, &DataStore::didSave, this, &PersonFamilyMenuModel::reload);
     reload();
     refreshOldDevices();
 }
 
 void PersonFamilyMenuModel::reload()
 {
-    DataStore *store = m_services ? m_services->config().store : nullptr;
+    DataStore *store = m_services ? m_services->deps().store : nullptr;
     const auto person = store && m_personId ? store->person(m_personId) : nullptr;
     m_shown = false;
     m_inFamily = false;
@@ -71,7 +71,7 @@ void PersonFamilyMenuModel::moveOut()
 {
     if (!m_engine || !m_services)
         return;
-    const FamilyHomeScreens::Config &config = m_services->config();
+    const FamilyHomeScreens::Deps &config = m_services->deps();
     std::shared_ptr<Person> copy;
     try {
         copy = m_engine->moveOut(m_personId);
@@ -98,12 +98,12 @@ void PersonFamilyMenuModel::moveIn()
 {
     if (!m_engine || !m_services || !canMoveIn())
         return;
-    DataStore *store = m_services->config().store;
+    DataStore *store = m_services->deps().store;
     const auto person = store ? store->person(m_personId) : nullptr;
     if (!person)
         return;
     const QString familyName = m_engine->name();
-    const auto toast = m_services->config().toast;
+    const auto toast = m_services->deps().toast;
     m_engine->shareExisting({person});
     m_engine->familyChanged();
     if (toast)

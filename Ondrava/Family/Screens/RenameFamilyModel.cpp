@@ -20,7 +20,7 @@ void RenameFamilyModel::setName(const QString &name)
 
 void RenameFamilyModel::appear()
 {
-    FamilyScreenEngine *engine = m_services ? m_services->config().engine : nullptr;
+    FamilyScreenEngine *engine = m_services ? m_services->deps().engine : nullptr;
     setName(engine ? engine->name() : QString());
 }
 
@@ -29,7 +29,7 @@ void RenameFamilyModel::save()
     const QString name = m_name.trimmed();
     if (name.isEmpty() || !m_services)
         return;
-    const FamilyHomeScreens::Config &config = m_services->config();
+    const FamilyHomeScreens::Deps &config = m_services->deps();
     if (DataStore *store = config.store) {
         const auto metas = store->all<FamilyMeta>();
         if (!metas.isEmpty())

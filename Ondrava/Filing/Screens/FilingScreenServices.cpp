@@ -2,17 +2,17 @@
 
 #include "DeviceStores.h"
 
-FilingScreenServices::FilingScreenServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks))
+FilingScreenServices::FilingScreenServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
 }
 
 void FilingScreenServices::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
+    if (m_deps.toast)
+        m_deps.toast(text);
 }
 
 QString FilingScreenServices::calendarFolder() const
 {
-    return m_hooks.calendarFolder ? m_hooks.calendarFolder() : calendarWriteFolder();
+    return m_deps.calendarFolder ? m_deps.calendarFolder() : calendarWriteFolder();
 }

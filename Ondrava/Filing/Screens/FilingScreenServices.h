@@ -18,7 +18,7 @@ class FilingScreenServices : public QObject
     QML_UNCREATABLE("made by the application")
 
 public:
-    struct Hooks
+    struct Deps
     {
         DataStore *store = nullptr;
         std::function<void(const QString &)> toast;
@@ -26,12 +26,12 @@ public:
         std::function<QString()> calendarFolder;
     };
 
-    explicit FilingScreenServices(Hooks hooks, QObject *parent = nullptr);
+    explicit FilingScreenServices(Deps deps, QObject *parent = nullptr);
 
-    DataStore *store() const { return m_hooks.store; }
+    DataStore *store() const { return m_deps.store; }
     void toast(const QString &text) const;
     QString calendarFolder() const;
 
 private:
-    Hooks m_hooks;
+    Deps m_deps;
 };

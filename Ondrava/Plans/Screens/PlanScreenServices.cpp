@@ -6,30 +6,30 @@
 
 #include <QDateTime>
 
-PlanScreenServices::PlanScreenServices(Hooks hooks, QObject *parent) : QObject(parent), m_hooks(std::move(hooks)) {}
+PlanScreenServices::PlanScreenServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 Day PlanScreenServices::today() const
 {
-    return m_hooks.today ? m_hooks.today() : Day::fromLocal(QDateTime::currentDateTime());
+    return m_deps.today ? m_deps.today() : Day::fromLocal(QDateTime::currentDateTime());
 }
 
 std::optional<qint64> PlanScreenServices::selfPersonId() const
 {
-    return m_hooks.selfPersonId ? m_hooks.selfPersonId() : std::nullopt;
+    return m_deps.selfPersonId ? m_deps.selfPersonId() : std::nullopt;
 }
 
 void PlanScreenServices::toast(const QString &text) const
 {
-    if (m_hooks.toast)
-        m_hooks.toast(text);
+    if (m_deps.toast)
+        m_deps.toast(text);
     else
         Toaster::shared()->show(text);
 }
 
 void PlanScreenServices::back() const
 {
-    if (m_hooks.navigator)
-        m_hooks.navigator->back();
+    if (m_deps.navigator)
+        m_deps.navigator->back();
 }
 
 bool PlanScreenServices::switchTo(QPointer<PlanScreenServices> &current, PlanScreenServices *next, QObject *model,

@@ -23,7 +23,7 @@ class PlanScreenServices : public QObject
     QML_UNCREATABLE("made by the application")
 
 public:
-    struct Hooks
+    struct Deps
     {
         DataStore *store = nullptr;
         PlanRepository *plans = nullptr;
@@ -34,11 +34,11 @@ public:
         std::function<std::optional<qint64>()> selfPersonId;
     };
 
-    explicit PlanScreenServices(Hooks hooks, QObject *parent = nullptr);
+    explicit PlanScreenServices(Deps deps, QObject *parent = nullptr);
 
-    DataStore &store() const { return *m_hooks.store; }
-    PlanRepository &plans() const { return *m_hooks.plans; }
-    Navigator *navigator() const { return m_hooks.navigator; }
+    DataStore &store() const { return *m_deps.store; }
+    PlanRepository &plans() const { return *m_deps.plans; }
+    Navigator *navigator() const { return m_deps.navigator; }
     Day today() const;
     std::optional<qint64> selfPersonId() const;
     void toast(const QString &text) const;
@@ -52,5 +52,5 @@ public:
                          std::function<void()> onSave);
 
 private:
-    Hooks m_hooks;
+    Deps m_deps;
 };

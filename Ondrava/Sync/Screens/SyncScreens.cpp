@@ -10,12 +10,12 @@
 
 #include <QQmlEngine>
 
-SyncScreens::SyncScreens(Config config, QObject *parent) : QObject(parent), m_config(std::move(config))
+SyncScreens::SyncScreens(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
-    if (!m_config.router)
-        m_config.router = new AppRouter(this);
-    if (!m_config.justJoined)
-        m_config.justJoined = new JustJoined(this);
+    if (!m_deps.router)
+        m_deps.router = new AppRouter(this);
+    if (!m_deps.justJoined)
+        m_deps.justJoined = new JustJoined(this);
     connect(&router(), &AppRouter::linkingChanged, this, &SyncScreens::routesChanged);
 }
 
@@ -32,15 +32,15 @@ void SyncScreens::registerLinkParsers(AppLinks &links, AppRouter &router,
 
 AppRouter &SyncScreens::router() const
 {
-    return *m_config.router;
+    return *m_deps.router;
 }
 
 void SyncScreens::markJustJoined(const QString &list, const QString &key) const
 {
-    if (m_config.markJustJoined)
-        m_config.markJustJoined(list, key);
+    if (m_deps.markJustJoined)
+        m_deps.markJustJoined(list, key);
     else
-        m_config.justJoined->mark(list, key);
+        m_deps.justJoined->mark(list, key);
 }
 
 QString SyncScreens::linkingId() const
@@ -53,8 +53,8 @@ ConnectDeviceModel *SyncScreens::makeConnectModel()
 {
     const auto &linking = router().linking();
     std::optional<LinkRequest> request;
-    if (linking && m_config.parseLink)
-        request = m_config.parseLink(linking->link);
+    if (linking && m_deps.parseLink)
+        request = m_deps.parseLink(linking->link);
     auto *model = new ConnectDeviceModel(request);
     model->setServices(this);
     QQmlEngine::setObjectOwnership(model, QQmlEngine::JavaScriptOwnership);
@@ -68,21 +68,21 @@ void SyncScreens::closeLinking()
 
 QDateTime SyncScreens::now() const
 {
-    return m_config.now ? m_config.now() : QDateTime::currentDateTimeUtc();
+    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
 }
 
 void SyncScreens::toast(const QString &text) const
 {
-    if (m_config.toast)
-        m_config.toast(text);
+    if (m_deps.toast)
+        m_deps.toast(text);
     else
         Toaster::shared()->show(text);
 }
 
 void SyncScreens::authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const
 {
-    if (m_config.authenticate)
-        m_config.authenticate(reason, context, std::move(done));
+    if (m_deps.authenticate)
+        m_deps.authenticate(reason, context, std::move(done));
     else
         UnavailableOwnerAuthenticator(QString()).authenticateOwner(reason, context, std::move(done));
 }

@@ -29,7 +29,7 @@ class SyncScreens : public QObject
     Q_PROPERTY(QString linkingId READ linkingId NOTIFY routesChanged)
 
 public:
-    struct Config
+    struct Deps
     {
         SyncScreenEngine *engine = nullptr;
         SyncAccount *account = nullptr;
@@ -62,18 +62,18 @@ public:
     static void registerLinkParsers(AppLinks &links, AppRouter &router,
                                     std::function<std::optional<LinkRequest>(const QString &)> parseLink);
 
-    explicit SyncScreens(Config config, QObject *parent = nullptr);
+    explicit SyncScreens(Deps deps, QObject *parent = nullptr);
 
-    SyncScreenEngine *engine() const { return m_config.engine; }
-    SyncAccount *account() const { return m_config.account; }
-    AppDefaults *defaults() const { return m_config.defaults; }
+    SyncScreenEngine *engine() const { return m_deps.engine; }
+    SyncAccount *account() const { return m_deps.account; }
+    AppDefaults *defaults() const { return m_deps.defaults; }
     QDateTime now() const;
     void toast(const QString &text) const;
     void authenticate(const QString &reason, QObject *context, std::function<void(bool)> done) const;
-    bool familyOn() const { return m_config.familyOn && m_config.familyOn(); }
-    QString familyName() const { return m_config.familyName ? m_config.familyName() : QString(); }
+    bool familyOn() const { return m_deps.familyOn && m_deps.familyOn(); }
+    QString familyName() const { return m_deps.familyName ? m_deps.familyName() : QString(); }
     void markJustJoined(const QString &list, const QString &key) const;
-    JustJoined *justJoined() const { return m_config.justJoined; }
+    JustJoined *justJoined() const { return m_deps.justJoined; }
 
     QString linkingId() const;
     // The sheet's model for the waiting request, owned by the sheet that asks.
@@ -86,5 +86,5 @@ signals:
 private:
     AppRouter &router() const;
 
-    Config m_config;
+    Deps m_deps;
 };

@@ -135,7 +135,7 @@ QJsonObject session(const QString &modelURL, const QString &visionURL, const QJs
     const QJsonObject fill = config.value(u"fill").toObject();
     QJsonArray audit;
     int authorized = 0;
-    ComputerUseSession::Environment env;
+    ComputerUseSession::Deps env;
     env.driver = driver;
     env.llm = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig({modelURL, "k", "chat", "测试"}));
     env.vision = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig({visionURL, "k", "eye", "测试"}));

@@ -37,7 +37,7 @@ std::unique_ptr<ComputerUseSession> runningSession(FakeLLMServer &server, QNetwo
     plan.goal = "新建一篇文稿";
     plan.steps = QStringList{"打开文本编辑"};
     plan.app = "文本编辑";
-    ComputerUseSession::Environment e;
+    ComputerUseSession::Deps e;
     e.driver = driver;
     e.llm = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig({server.baseURL(), "k", "chat", "测试"}));
     e.vision = e.llm;

@@ -20,7 +20,7 @@ class OwnerAuthenticator;
 // the tool registry, and hooks into services that live above this role or outside the process.
 // The main window fills it from the container; tests put recorders in. An unset hook reads as
 // absent or off and does nothing.
-struct SettingsEnvironment
+struct SettingsDeps
 {
     DataStore *store = nullptr;
     ServiceSettings *settings = nullptr;

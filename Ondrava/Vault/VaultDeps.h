@@ -13,7 +13,7 @@ class AssetVault;
 class DataStore;
 
 // What the vault screens reach of the application, handed to each view model.
-struct VaultServices
+struct VaultDeps
 {
     AssetVault *vault = nullptr;
     AssetRepository *assets = nullptr;

@@ -59,7 +59,7 @@ struct OwnerVerification
 
 // What the record screens reach of the application. The container fills it; tests put their
 // own store, clock and recorders in. A hook left empty hides what it would lead to.
-struct RecordEnvironment
+struct RecordDeps
 {
     DataStore *store = nullptr;
     ServiceSettings *settings = nullptr;
