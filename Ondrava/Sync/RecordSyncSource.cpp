@@ -388,9 +388,14 @@ bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
     return false;
 }
 
-bool RecordSyncSource::readUidCaches(UidCaches &caches)
+bool RecordSyncSource::readUidCaches(UidCaches &caches, const QSet<QString> *models)
 {
-    caches.clear();
+    if (models) {
+        for (auto it = caches.begin(); it != caches.end();)
+            it = models->contains(descriptor(it.key())->schema->typeName) ? caches.erase(it) : std::next(it);
+    } else {
+        caches.clear();
+    }
     bool allRead = true;
     QStringList targets = cardEntityByType().values();
     for (const auto &table : descriptors())
@@ -398,9 +403,9 @@ bool RecordSyncSource::readUidCaches(UidCaches &caches)
             if (field.kind == K::reference)
                 targets << field.target;
     for (const auto &name : std::as_const(targets)) {
-        if (caches.contains(name))
-            continue;
         const auto *target = descriptor(name);
+        if (caches.contains(name) || (models && !models->contains(target->schema->typeName)))
+            continue;
         auto &map = caches[name];
         // Two columns, no records made: the caches cover every record of large entities.
         const QList<int> columns{target->schema->fieldIndex(QStringLiteral("id")),
@@ -745,14 +750,19 @@ void RecordSyncSource::PagedReader::watchWrites()
     // Any write to the records from here on, saved or not, and the pages read so far may no
     // longer fit with the ones still to come.
     ModelContext &context = m_source.m_store.context();
-    const auto written = [this] {
+    const auto written = [this](const QString &model) {
         m_changed = true;
         m_cachesStale = true;
+        m_staleModels.insert(model);
     };
-    m_watch << QObject::connect(&context, &ModelContext::recordInserted, written)
-            << QObject::connect(&context, &ModelContext::recordChanged, written)
-            << QObject::connect(&context, &ModelContext::recordDeleted, written)
-            << QObject::connect(&context, &ModelContext::didSave, written);
+    const auto record = [written](PersistentRecord *record) { written(record->schema().typeName); };
+    m_watch << QObject::connect(&context, &ModelContext::recordInserted, record)
+            << QObject::connect(&context, &ModelContext::recordChanged, [record](PersistentRecord *r, int) { record(r); })
+            << QObject::connect(&context, &ModelContext::recordDeleted, record)
+            << QObject::connect(&context, &ModelContext::didSave, [written](const QSet<QString> &models) {
+                   for (const QString &model : models)
+                       written(model);
+               });
 }
 
 RecordSyncSource::PagedReader::~PagedReader()
@@ -784,9 +794,11 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
         return true;
     }
     if (m_cachesStale) {
-        // A reader whose slices are written as they come reads on across writes.
+        // A reader whose slices are written as they come reads on across writes. A cache
+        // that failed before is read again whole.
         m_cachesStale = false;
-        m_cachesRead = m_source.readUidCaches(m_uids);
+        const QSet<QString> models = std::exchange(m_staleModels, {});
+        m_cachesRead = m_source.readUidCaches(m_uids, m_cachesRead ? &models : nullptr);
     }
     m_source.m_loadedUids = m_cachesRead ? &m_uids : nullptr;
     QElapsedTimer clock;

@@ -162,7 +162,9 @@ private:
         UidCaches m_uids;
         bool m_changed = false;
         // Written since the uid caches were read: a record made meanwhile may be referred to.
+        // By model: only the caches of the models written are read again.
         bool m_cachesStale = false;
+        QSet<QString> m_staleModels;
         bool m_started = false;
         bool m_cachesRead = false;
         qsizetype m_table = 0;
@@ -171,8 +173,9 @@ private:
 
     std::shared_ptr<PersistentRecord> findByUid(const SyncEntityDescriptor &table, const QString &uid);
     // Record number to uid of every entity a reference points at; false when a read failed
-    // (then references cannot be written and their holders are not exported).
-    bool readUidCaches(UidCaches &caches);
+    // (then references cannot be written and their holders are not exported). With `models`,
+    // only the caches of those models are read again and the others kept.
+    bool readUidCaches(UidCaches &caches, const QSet<QString> *models = nullptr);
     static bool hasReferences(const SyncEntityDescriptor &table);
     // The reference of a local picture; none when the file cannot be read and no row names it.
     std::optional<QString> imageReference(const QString &name);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTimer>
@@ -134,9 +135,11 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
                 throw CancelledError();
         }
     };
-    // The event loop runs once the turn's time is up; false when sync was turned off meanwhile.
+    // The event loop runs once the turn's time is up, or at once while the log is folded (a
+    // commit now could find the log folded whole and begin it again here); false when sync was
+    // turned off meanwhile.
     const auto breathe = [&]() -> QCoro::Task<bool> {
-        if (turn.elapsed() < slice.count())
+        if (turn.elapsed() < slice.count() && !state().logFolding())
             co_return true;
         auto pausing = pause();
         co_await pausing;
@@ -170,7 +173,7 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
             // The shadow's records of a completed entity that were not read are gone from the
             // store: looked for a step at a time (years of messages are many).
             for (const QString &entity : std::as_const(completed)) {
-                const QSet<QString> uids = read.take(entity);
+                QSet<QString> uids = read.take(entity);
                 for (QString after;;) {
                     auto breathing = breathe();
                     if (!co_await breathing)
@@ -191,6 +194,8 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
                         break;
                     after = *step.value.last;
                 }
+                // Years of messages' uids take a while to free: on a worker.
+                (void)QtConcurrent::run([gone = std::move(uids)] { Q_UNUSED(gone); });
             }
             auto breathing = breathe();
             if (!co_await breathing)

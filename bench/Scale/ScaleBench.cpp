@@ -68,6 +68,7 @@
 #include <map>
 
 #include <execinfo.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -376,6 +377,11 @@ int screens(const QString &dir)
     QTest::qWait(3000);
     report(QStringLiteral("resident_after_screens_mb"), memoryMB("VmRSS:"));
     std::fprintf(stderr, "resident: %.0f MB anonymous, %.0f MB of files\n", memoryMB("RssAnon:"), memoryMB("RssFile:"));
+    // What of it the allocator holds: in use, and freed but not given back; the rest of the
+    // anonymous memory is outside it (the script engine's own heap, stacks).
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "heap: %.0f MB in use, %.0f MB free in it\n", double(heap.uordblks + heap.hblkhd) / 1048576.0,
+                 double(heap.fordblks) / 1048576.0);
 
     // The system prompt of a round, and the first request of a new conversation.
     const QString prompt = QCoro::waitFor(context.roundPrompt(QStringLiteral("今天有什么要注意的")));
@@ -418,7 +424,15 @@ int firstSync(const QString &dir, quint16 port)
     // back, on workers after it ended.
     const QString syncPath = appDataDirectory() + QStringLiteral("/sync.sqlite");
     QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() < 64 * 1024; }, 10'000);
-    QTest::qWait(500);
+    // Giving back a large heap's free pages takes a while on a busy machine: until the figure
+    // stops falling.
+    for (double last = memoryMB("VmRSS:"), waited = 0; waited < 30'000; waited += 500) {
+        QTest::qWait(500);
+        const double now = memoryMB("VmRSS:");
+        if (waited >= 2'000 && last - now < 1)
+            break;
+        last = now;
+    }
     report(QStringLiteral("first_sync_resident_mb"), memoryMB("VmRSS:"));
     report(QStringLiteral("first_sync_ok"), enabled && engine.lastError().isEmpty() && engine.pendingCount() == 0 ? 1 : 0);
     if (!engine.lastError().isEmpty())

@@ -10,6 +10,7 @@
 #include "ProfileEntry.h"
 #include "SyncKeys.h"
 #include "Memory.h"
+#include "Note.h"
 #include "Person.h"
 #include "SyncDevice.h"
 #include "SyncEngine.h"
@@ -741,4 +742,32 @@ TEST_F(RecordSyncSourceTest, ASnapshotReadInSlicesIsWholeAndNoticesWrites)
         write();
         EXPECT_TRUE(again->changed());
     }
+
+    // Read on across writes, as a capture does: a person made meanwhile is named by the
+    // document read after it, a note written meanwhile leaves the names as they were.
+    ASSERT_TRUE(storeA->save());
+    auto across = a.snapshotReader();
+    ASSERT_TRUE(across->next(std::chrono::milliseconds(0)));
+    ASSERT_TRUE(across->next(std::chrono::milliseconds(0)));
+    auto newcomer = std::make_shared<Person>(Person::RebuildTag{});
+    newcomer->setId(2000);
+    newcomer->setUid(newUid());
+    storeA->context().insert(newcomer);
+    ASSERT_TRUE(storeA->save());
+    auto note = std::make_shared<Note>(Note::RebuildTag{});
+    note->setId(2000);
+    note->setUid(newUid());
+    storeA->context().insert(note);
+    ASSERT_TRUE(storeA->save());
+    auto theirDoc = std::make_shared<Document>(Document::RebuildTag{});
+    theirDoc->setId(2000);
+    theirDoc->setUid(newUid());
+    theirDoc->setPersonId(2000);
+    storeA->context().insert(theirDoc);
+    ASSERT_TRUE(storeA->save());
+    while (across->next(std::chrono::milliseconds(0))) {
+    }
+    const SyncRecords read = across->take().records.value(QStringLiteral("documents"));
+    EXPECT_EQ(read.value(theirDoc->uid()).value(QStringLiteral("personUid")).text(), newcomer->uid());
+    EXPECT_EQ(read.value(documents.cbegin().key()), documents.cbegin().value());
 }
