@@ -44,16 +44,40 @@ set(ONDRAVA_UNITY_ALONE
 # Their file-local names (in an anonymous namespace, or static) clash with those of a source in
 # their batch (renaming them would let them join it again):
 list(APPEND ONDRAVA_UNITY_ALONE
-  tests/App/InstanceBusTest.cpp tests/App/RecordSavesWiringTest.cpp tests/App/SyncHooksWiringTest.cpp
-  tests/Sync/SyncDeviceTest.cpp tests/Sync/SyncMergerTest.cpp tests/Sync/SyncStateTest.cpp
-  tests/Sync/SyncValueTest.cpp Ondrava/Utilities/ClipboardStore.cpp
+  tests/App/InstanceBusTest.cpp tests/App/RecordSavesWiringTest.cpp
+  tests/App/SyncHooksWiringTest.cpp tests/Sync/SyncDeviceTest.cpp tests/Sync/SyncMergerTest.cpp
+  tests/Sync/SyncStateTest.cpp tests/Sync/SyncValueTest.cpp Ondrava/Utilities/ClipboardStore.cpp
   Ondrava/Utilities/ClipboardViewModel.cpp Ondrava/Utilities/FormatterModel.cpp
-  Ondrava/Utilities/JsonYaml.cpp tests/Filing/StatementFileTest.cpp tests/Filing/TripCalendarTest.cpp
-  tests/Shell/SystemTest.cpp tests/Shell/TabScreensTest.cpp Ondrava/Account/CloudCrypto.cpp
-  tests/AutoFill/FillItemTest.cpp tests/AutoFill/LoadSourcesTest.cpp tests/Plans/PlanRepositoryTest.cpp
-  tests/Plans/PlanSaveRollbackTest.cpp tests/Plans/PlanTextsTest.cpp tests/Plans/PlanToolsAgentTest.cpp
-  tests/Plans/PlanToolsTest.cpp tests/ComputerUse/ElementIdsTest.cpp tests/Settings/ProfileTest.cpp
-  tests/Settings/WelcomeTest.cpp tests/FamilyScreens/JoinFamilyModelTest.cpp tests/Utilities/JsonYamlTest.cpp)
+  Ondrava/Utilities/JsonYaml.cpp tests/Filing/StatementFileTest.cpp
+  tests/Filing/TripCalendarTest.cpp tests/Shell/SystemTest.cpp tests/Shell/TabScreensTest.cpp
+  Ondrava/Account/CloudCrypto.cpp tests/AutoFill/FillItemTest.cpp
+  tests/AutoFill/LoadSourcesTest.cpp tests/Plans/PlanRepositoryTest.cpp
+  tests/Plans/PlanSaveRollbackTest.cpp tests/Plans/PlanTextsTest.cpp
+  tests/Plans/PlanToolsAgentTest.cpp tests/Plans/PlanToolsTest.cpp
+  tests/ComputerUse/ElementIdsTest.cpp tests/Settings/ProfileTest.cpp
+  tests/Settings/WelcomeTest.cpp tests/FamilyScreens/JoinFamilyModelTest.cpp
+  tests/Utilities/JsonYamlTest.cpp Ondrava/Store/Document.cpp server/CloudServer.cpp
+  tests/Platform/FreedesktopNotifierTest.cpp Ondrava/LanguageModels/ServiceKeys.cpp
+  Ondrava/Agent/ContextLoader.cpp Ondrava/Connectors/ReminderTriggers.cpp
+  Ondrava/Connectors/RemindersConnector.cpp Ondrava/Family/FamilyRekey.cpp
+  Ondrava/Family/FamilyRow.cpp Ondrava/Family/FamilySync.cpp Ondrava/Filing/ItineraryParser.cpp
+  Ondrava/Filing/Screens/StatementImportSheetModel.cpp
+  Ondrava/LanguageModels/Screens/ProviderScreenModel.cpp Ondrava/Platform/AssetCrypto.cpp
+  Ondrava/Platform/AtspiBusClient.cpp Ondrava/Platform/Cpace.cpp Ondrava/Platform/ModelContext.cpp
+  Ondrava/Platform/VcardAddressBook.cpp Ondrava/Platform/VdirTaskLists.cpp
+  Ondrava/QuickAsk/ToolPanelController.cpp Ondrava/Shell/MeScreenModel.cpp
+  Ondrava/Sync/RecordSyncSource.cpp Ondrava/Sync/SyncMerger.cpp Ondrava/Tools/NativeTools.cpp
+  Ondrava/Tools/PersonRef.cpp Ondrava/Vault/AssetTools.cpp server/HttpServer.cpp
+  server/RelayMaintenance.cpp tests/Agent/ContextLoaderTest.cpp tests/Agent/PlanIntentTest.cpp
+  tests/Agent/ProactiveServiceTest.cpp tests/Backup/DataScreenTest.cpp
+  tests/Connectors/ReminderTriggersTest.cpp tests/Family/FamilyInvitePollingTest.cpp
+  tests/Family/FamilyRowTest.cpp tests/Filing/VaultSectionTest.cpp
+  tests/FilingScreens/StatementImportTest.cpp tests/Kit/KitFieldsTest.cpp
+  tests/Kit/KitLooksTest.cpp tests/Kit/KitViewsTest.cpp
+  tests/LanguageModels/ServiceSettingsTest.cpp tests/ModelScreens/ScreenViewsTest.cpp
+  tests/ModelScreens/ModelServicesScreenTest.cpp tests/Platform/CpaceTest.cpp
+  tests/Server/RelayLimitsTest.cpp tests/Server/RelayUnderAttackTest.cpp
+  tests/Store/DataStoreTest.cpp tests/Store/RecordModelsTest.cpp tests/Sync/RelaySyncEngineTest.cpp)
 
 # ondrava_unity(TARGET ...): compiles the C++ sources of each TARGET in batches. A source keeps
 # its batch when another leaves the target's list (it is placed by its position in the list, not
