@@ -381,9 +381,10 @@ TEST_F(ServiceKeysTest, AKeyringThatCannotSayIsUnavailableAndChangesNothing)
     keyring->serviceDown = true;
     keyring->items.insert(QStringLiteral("api_key"), QStringLiteral("sk-old"));
     appDefaults().remove(QStringLiteral("providers_migrated"));
+    // Listening before the settings start their look-up: its answer may come while they are made.
+    QSignalSpy asked(&ServiceKeys::shared(), &ServiceKeys::changed);
     TestSettings made;
     ServiceSettings &settings = made.settings;
-    QSignalSpy asked(&ServiceKeys::shared(), &ServiceKeys::changed);
     ASSERT_EVENTUALLY(keyring->existenceAsked > 0 && asked.count() > 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(ServiceKeys::shared().presence(kAccount), SecretStore::Status::unavailable);
