@@ -1076,42 +1076,31 @@ void AppScreens::openSearchHit(const SearchHit &hit)
 
 void AppScreens::makeToolPanels()
 {
-    ClipboardStore *clipboard = &m_container.clipboardHistory();
-    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("clipboard"))) {
-        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/ClipboardView.qml")), [clipboard] {
-                               return QVariantMap{{QStringLiteral("store"), QVariant::fromValue<QObject *>(clipboard)}};
+    // A desk tool's panel shows its view over the one object it is handed, and its hotkey toggles it.
+    const auto showOnHotkey = [this](const QString &id, const QString &view, const QString &property,
+                                     QObject *object) -> ToolPanelController * {
+        ToolPanelController *panel = object ? m_container.toolPanels().byId(id) : nullptr;
+        if (!panel)
+            return nullptr;
+        panel->setContent({QUrl(view), [property, object] {
+                               return QVariantMap{{property, QVariant::fromValue<QObject *>(object)}};
                            }});
-        m_container.hotkeyState().setAction(QStringLiteral("clipboard"), [panel] { panel->toggle(); });
-    }
-    FormatterModel *formatter = &m_container.formatter();
-    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("formatter"))) {
-        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/FormatterView.qml")), [formatter] {
-                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(formatter)}};
-                           }});
-        m_container.hotkeyState().setAction(QStringLiteral("formatter"), [panel] { panel->toggle(); });
-    }
+        m_container.hotkeyState().setAction(id, [panel] { panel->toggle(); });
+        return panel;
+    };
+    showOnHotkey(QStringLiteral("clipboard"), QStringLiteral("qrc:/Ondrava/Utilities/ClipboardView.qml"),
+                 QStringLiteral("store"), &m_container.clipboardHistory());
+    showOnHotkey(QStringLiteral("formatter"), QStringLiteral("qrc:/Ondrava/Utilities/FormatterView.qml"),
+                 QStringLiteral("model"), &m_container.formatter());
     // The desk tools' hotkeys open their views over the same models the sidebar screens show.
-    CalculatorModel *calculator = &m_container.calculator();
-    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("calculator"))) {
-        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/CalculatorView.qml")), [calculator] {
-                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(calculator)}};
-                           }});
-        m_container.hotkeyState().setAction(QStringLiteral("calculator"), [panel] { panel->toggle(); });
-    }
+    showOnHotkey(QStringLiteral("calculator"), QStringLiteral("qrc:/Ondrava/Utilities/CalculatorView.qml"),
+                 QStringLiteral("model"), &m_container.calculator());
     // The calendar's floating panel shows the screen with a close action.
-    CalendarServices *calendar = m_calendarServices;
-    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("calendar")); panel && calendar) {
-        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Connectors/CalendarToolView.qml")), [calendar] {
-                               return QVariantMap{{QStringLiteral("services"), QVariant::fromValue<QObject *>(calendar)}};
-                           }});
-        m_container.hotkeyState().setAction(QStringLiteral("calendar"), [panel] { panel->toggle(); });
-    }
-    MarkdownModel *markdown = &m_container.markdown();
-    if (ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("markdown"))) {
-        panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Utilities/MarkdownToolView.qml")), [markdown] {
-                               return QVariantMap{{QStringLiteral("model"), QVariant::fromValue<QObject *>(markdown)}};
-                           }});
-        m_container.hotkeyState().setAction(QStringLiteral("markdown"), [panel] { panel->toggle(); });
+    showOnHotkey(QStringLiteral("calendar"), QStringLiteral("qrc:/Ondrava/Connectors/CalendarToolView.qml"),
+                 QStringLiteral("services"), m_calendarServices);
+    if (ToolPanelController *panel = showOnHotkey(QStringLiteral("markdown"),
+                                                  QStringLiteral("qrc:/Ondrava/Utilities/MarkdownToolView.qml"),
+                                                  QStringLiteral("model"), &m_container.markdown())) {
         // Esc in the full preview returns to the split before it closes the panel.
         m_container.toolPanels().setEscapeHandler(QStringLiteral("markdown"), [panel] {
             QQuickItem *view = panel->panel() ? panel->panel()->view() : nullptr;
