@@ -82,6 +82,7 @@
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "SecretStore.h"
+#include "SelectionCapture.h"
 #include "SelfBinding.h"
 #include "SelfIdentity.h"
 #include "ServiceKeys.h"
@@ -269,6 +270,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     accessibility->readAhead();
     deps.accessibility = accessibility;
     deps.clipboard = std::make_shared<QtClipboardAccess>();
+    deps.selection = SelectionCapture::desktop();
     deps.uiDriver = createDesktopUIDriver({});
     deps.whileWaiting = whileWaiting;
     auto container = make(
@@ -688,8 +690,11 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
     m_markdown->windows = m_windows.get();
     m_clipboard = deps.clipboard ? deps.clipboard : std::make_shared<NullClipboardAccess>();
+    m_selection = deps.selection ? deps.selection : std::make_shared<SelectionCapture>();
+    ClipboardDeps clipboardDeps;
+    clipboardDeps.desktop = m_selection;
     m_clipboardHistory = std::make_unique<ClipboardStore>(
-        m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
+        m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")), clipboardDeps);
     m_clipboardHistory->windows = m_windows.get();
     m_formatter = std::make_unique<FormatterModel>();
     m_formatter->windows = m_windows.get();

@@ -67,6 +67,7 @@ class DesktopNotifier;
 class HotkeyRegistrar;
 class HotkeyState;
 class SecretStore;
+class SelectionCapture;
 class ServiceKeys;
 class SearchAutoProbe;
 class SearchBackends;
@@ -119,6 +120,9 @@ public:
         std::shared_ptr<HotkeyRegistrar> hotkeys;
         // The accessibility bus switch the permission rows read; none reads as off.
         std::shared_ptr<AccessibilityBus> accessibility;
+        // Other applications' selection, focus and keys, for quick ask, autofill and the clipboard
+        // history; none reads and types nothing.
+        std::shared_ptr<SelectionCapture> selection;
         // Who confirms the owner wherever something secret is shown; none asks polkit, or the
         // application's own password prompt where no agent can ask.
         std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
@@ -202,6 +206,8 @@ public:
     // The features' key grabs on `hotkeys()`, with each one's last error.
     HotkeyState &hotkeyState() const { return *m_hotkeyState; }
     const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
+    // Other applications' selection, focus and keys.
+    const std::shared_ptr<SelectionCapture> &selection() const { return m_selection; }
     const std::shared_ptr<DesktopNotifier> &desktopNotifier() const { return m_desktopNotifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
     // circle; a database that could not be opened says so through isOpen()/errorString().
@@ -338,6 +344,7 @@ private:
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;
     std::unique_ptr<HotkeyState> m_hotkeyState;
     std::shared_ptr<AccessibilityBus> m_accessibility;
+    std::shared_ptr<SelectionCapture> m_selection;
     std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;
     QString m_relayProblem;

@@ -965,6 +965,7 @@ void AppScreens::makeFloatingPanels()
     m_container.hotkeyState().setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
 
     QuickAskDeps quick;
+    quick.desktop = m_container.selection();
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
@@ -1002,6 +1003,7 @@ void AppScreens::makeAutoFill()
     fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
     fill.openPermissions = [this] { m_permissionsWindow->show(); };
     fill.owner = container->ownerAuthenticator();
+    fill.desktop = container->selection();
     fill.screen = [] { return screenUnderMouse(); };
     fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
     m_autoFill = new AutoFillController(std::move(fill), this);
@@ -1017,6 +1019,7 @@ void AppScreens::makeAutoFill()
     watch.trusted = trusted;
     watch.waylandSession = isWaylandSession;
     watch.openPanel = [this] { m_autoFill->show(true); };
+    watch.desktop = m_container.selection();
     m_fieldWatcher = new FieldWatcher(std::move(watch), this);
 }
 
