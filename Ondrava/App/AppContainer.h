@@ -70,6 +70,8 @@ class SecretStore;
 class SelectionCapture;
 class ServiceKeys;
 class SearchAutoProbe;
+class RegionSource;
+class StoredRegion;
 class SearchBackends;
 class SpeechRecognizer;
 class IdleInhibitor;
@@ -223,6 +225,8 @@ public:
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
     const SelfPerson &selfPerson() const { return *m_selfPerson; }
+    // The user's region: the stored choice, else the system's.
+    const RegionSource &region() const;
     // After every screen action that changed family data: the family state now, reminders
     // and a sync pass in the background. Never waits, never fails.
     void familyChanged();
@@ -310,6 +314,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
+    std::unique_ptr<StoredRegion> m_region;
     std::unique_ptr<ConfigResolver> m_configs;
     std::unique_ptr<UserPreferences> m_preferences;
     std::unique_ptr<ServiceSettings> m_settings;

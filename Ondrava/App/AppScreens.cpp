@@ -318,6 +318,7 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
     UserPreferences *preferences = &container.preferences();
     env.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
     env.selfPerson = &graph->selfPerson();
+    env.region = &container.region();
     env.announceSignIn = [cloud](const QString &mode) {
         AccountPageModel page;
         page.setAccount(cloud);
@@ -564,7 +565,8 @@ void AppScreens::makeChat()
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
     m_modelServices = new ModelServices(m_container.settings(), preferences, m_container.toaster(), &m_container.session(),
-                                        &m_container.modelList(), &m_container.searchBackends(), this);
+                                        &m_container.modelList(), &m_container.searchBackends(), m_container.region(),
+                                        this);
     m_modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     m_modelServices->onBack = [this] { emit settingsBackRequested(); };
 }
@@ -696,6 +698,7 @@ void AppScreens::makeRecordScreens()
     records.documentHandOver = &container.documentHandOver();
     records.toasts = &container.toaster();
     records.selfPerson = &graph->selfPerson();
+    records.region = &container.region();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
@@ -801,6 +804,7 @@ void AppScreens::makeCalendarScreens()
     calendarHooks.windows = &container.windows();
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPerson = &graph->selfPerson();
+    calendarHooks.region = &container.region();
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
     calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
