@@ -21,8 +21,7 @@ class AssetDraftSlot;
 class AssetRepository;
 class AssetVault;
 class OwnerAuthenticator;
-class OwnerPasswordPrompt;
-class PolkitOwnerAuthenticator;
+class OwnerPasswordRequests;
 class ConfigResolver;
 class ServiceSettings;
 class UserPreferences;
@@ -255,9 +254,9 @@ public:
     AssetVault &assetVault() const { return *m_assetVault; }
     // The one owner check every screen asks.
     const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
-    // The application's password prompt, once it has the window's engine; an authenticator
-    // the environment handed in keeps its own.
-    void setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt);
+    // What the owner check asks the window's own password prompt, where no polkit agent can ask;
+    // the window side answers. A check the environment handed in that is not polkit keeps its own.
+    OwnerPasswordRequests &ownerPasswordRequests() const { return *m_ownerPasswordRequests; }
     AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
     AssetRepository &assets();
     MarkdownModel &markdown() const { return *m_markdown; }
@@ -374,7 +373,7 @@ private:
     void buildComputerUse(const Deps &deps);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
     std::shared_ptr<OwnerAuthenticator> m_ownerAuthenticator;
-    std::shared_ptr<PolkitOwnerAuthenticator> m_polkitOwner; // the polkit check, when it is one
+    std::shared_ptr<OwnerPasswordRequests> m_ownerPasswordRequests;
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;

@@ -369,7 +369,12 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     // Every view of the window and the panels shows the container's toasts.
     Toaster::showOn(engine, container.toaster());
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
-    container.setOwnerPasswordPrompt(std::make_shared<OwnerPasswordWindow>(&engine));
+    m_ownerPasswordWindow = new OwnerPasswordWindow(&engine, this);
+    connect(&container.ownerPasswordRequests(), &OwnerPasswordRequests::asked, m_ownerPasswordWindow,
+            [window = m_ownerPasswordWindow](const QString &reason, const QString &error,
+                                             const OwnerPasswordPrompt::Answer &answer) {
+                window->ask(reason, error, answer);
+            });
     UserPreferences &preferences = container.preferences();
     Appearance &appearance = container.appearance();
     appearance.apply(preferences.appearance());
@@ -463,7 +468,7 @@ void AppScreens::closeWindows()
     if (m_closed)
         return;
     m_closed = true;
-    m_container.setOwnerPasswordPrompt(nullptr);
+    delete std::exchange(m_ownerPasswordWindow, nullptr);
     if (m_tray)
         m_tray->hide();
     HotkeyState &hotkeys = m_container.hotkeyState();

@@ -84,6 +84,7 @@ class ModelServices;
 class Navigator;
 class PermissionProbe;
 class PermissionsMonitor;
+class OwnerPasswordWindow;
 class PermissionsWindow;
 class PlanScreenServices;
 class QMenu;
@@ -290,6 +291,7 @@ private:
     std::unique_ptr<PermissionProbe> m_permissionProbe;
     PermissionsMonitor *m_permissions = nullptr;
     PermissionsWindow *m_permissionsWindow = nullptr;
+    OwnerPasswordWindow *m_ownerPasswordWindow = nullptr;
     SettingsModel *m_desktopSettings = nullptr;
     AssistSettingsModel *m_assistSettings = nullptr;
     ComputerUseSettings *m_computerUseSettings = nullptr;
