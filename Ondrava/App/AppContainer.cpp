@@ -79,6 +79,7 @@
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
 #include "UpdateAlert.h"
+#include "WindowActivation.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "SecretStore.h"
@@ -673,8 +674,9 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_clipboardHistory->windows = m_windows.get();
     m_formatter = std::make_unique<FormatterModel>();
     m_formatter->windows = m_windows.get();
-    m_updateAlert = std::make_unique<UpdateAlert>();
-    m_toolPanels = std::make_unique<ToolPanels>();
+    m_updateAlert = std::make_unique<UpdateAlert>(*m_windows);
+    m_windowActivation = createWindowActivation();
+    m_toolPanels = std::make_unique<ToolPanels>(ToolPanelDeps{m_windowActivation.get(), m_windows.get()});
 }
 
 void AppContainer::watchSystemPower()

@@ -90,6 +90,7 @@ class DownloadsWatcher;
 class FilingCoordinator;
 class DocumentHandOver;
 class UpdateAlert;
+class WindowActivation;
 class ToolPanels;
 class Appearance;
 class AppLinks;
@@ -264,6 +265,8 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The desk tools' floating panels of this graph, whose views the application fills.
     ToolPanels &toolPanels() const { return *m_toolPanels; }
+    // Brings another application's window back to the front (the panels' focus handed back).
+    WindowActivation &windowActivation() const { return *m_windowActivation; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
     // What the features ask of the windows (the main window forward, its chat on a prompt); the
@@ -382,6 +385,7 @@ private:
     std::unique_ptr<ClipboardStore> m_clipboardHistory;
     std::unique_ptr<FormatterModel> m_formatter;
     std::unique_ptr<UpdateAlert> m_updateAlert;
+    std::unique_ptr<WindowActivation> m_windowActivation;
     std::unique_ptr<ToolPanels> m_toolPanels;
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppLinks> m_links;

@@ -405,8 +405,6 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     makeToolPanels();
     makeCommands();
 
-    container.updateAlert().setWindowCheck(
-        [delegate = QPointer<AppDelegate>(&m_delegate)] { return delegate && delegate->hasVisibleMainWindow(); });
     container.hotkeyState().setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
 
     // An opened notification brings up the assistant on its question; one with an inbox item
@@ -489,7 +487,6 @@ void AppScreens::closeWindows()
             delete panel->panel();
         }
     }
-    m_container.toolPanels().setEnvironment({});
     m_computerUsePanel.reset();
     delete std::exchange(m_trayPanel, nullptr);
     delete std::exchange(m_permissionsWindow, nullptr);
@@ -962,10 +959,6 @@ void AppScreens::makeFloatingPanels()
 {
     // Floating windows share the main engine, and so its theme.
     setPanelEngine(&m_engine);
-    m_windowActivation = createWindowActivation();
-    m_container.toolPanels().setEnvironment({m_windowActivation.get(), [delegate = QPointer<AppDelegate>(&m_delegate)] {
-                                             return delegate && delegate->hasVisibleMainWindow();
-                                         }});
 
     ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("search"));
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
@@ -993,7 +986,7 @@ void AppScreens::makeFloatingPanels()
     quick.navigate = [this](const QString &route, const QVariant &id) {
         m_navigator->goTo(route, id.toLongLong());
     };
-    quick.activation = m_windowActivation.get();
+    quick.activation = &m_container.windowActivation();
     m_quickAsk = new QuickAskController(std::move(quick), this);
     m_container.hotkeyState().setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
 

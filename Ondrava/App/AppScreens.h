@@ -104,7 +104,6 @@ class TrayPanelController;
 class UpdateAlert;
 class UserPreferences;
 class VaultScreens;
-class WindowActivation;
 struct ChatDeps;
 struct SearchHit;
 
@@ -298,7 +297,6 @@ private:
     // The computer-use agent's heads-up panel, above every window while a plan runs.
     std::unique_ptr<CUHUDPanel> m_computerUsePanel;
     TrayPanelController *m_trayPanel = nullptr;
-    std::unique_ptr<WindowActivation> m_windowActivation;
     QuickAskController *m_quickAsk = nullptr;
     AutoFillController *m_autoFill = nullptr;
     FieldWatcher *m_fieldWatcher = nullptr;
