@@ -402,7 +402,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     m_store->seedDefaultCards(m_preferences->onboarded());
 
     SearchAutoProbe *probe = m_searchAutoProbe.get();
-    m_settings->onProvidersChanged = [probe] { probe->run(QDateTime::currentDateTimeUtc()); };
+    connect(m_settings.get(), &ServiceSettings::providersChanged, probe,
+            [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
     // Without consent nothing is probed; with it, the services waiting for a probe are asked.
     connect(m_preferences.get(), &UserPreferences::aiConsentChanged, probe,
             [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
@@ -449,13 +450,13 @@ void AppContainer::buildSources(const Deps &deps, bool inMemory)
         *m_selfPerson,
         [sources = m_sources.get(), reader = m_calendarReader.get()](Day day) {
             return calendarBlock(sources->calendarRead() ? reader : nullptr, day);
-        });
+        },
+        planDigestItems);
 
     // A plan's person link set here replaces the one sync still waits to resolve for it.
     m_plans = std::make_shared<PlanRepository>(*m_store, [state = m_syncState.get()](const QString &uid) {
         state->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
     });
-    m_context->planItems = planDigestItems;
 }
 
 void AppContainer::buildAssistant(const Deps &deps)
@@ -607,8 +608,8 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
         if (entities.contains(QStringLiteral("members")))
             scheduler->reschedule(QDateTime::currentDateTime());
     };
-    m_syncEngine->onRemoteChanges = remoteChanges;
-    m_familyEngine->onRemoteChanges = remoteChanges;
+    for (SyncEngine *engine : {m_syncEngine.get(), m_familyEngine.get()})
+        connect(engine, &SyncEngine::remoteChanges, m_scheduler.get(), remoteChanges);
     // Whoever saves the records, the scheduler plans from what they hold now.
     m_scheduler->followSaves([center = m_notifications.get()] { return center->clock(); });
     // The brief's service posts through the center's notices.
@@ -642,8 +643,8 @@ void AppContainer::buildFiling()
 void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDir)
 {
     m_calculator = std::make_unique<CalculatorModel>(
-        inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
-    m_calculator->windows = m_windows.get();
+        inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))),
+        *m_windows);
     m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
     // The computer-use agent opens applications by the catalogue's names.
@@ -663,17 +664,15 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_hotkeyState = std::make_unique<HotkeyState>();
     m_hotkeyState->setRegistrar(m_hotkeys);
     m_accessibility = deps.accessibility ? deps.accessibility : std::make_shared<NullAccessibilityBus>();
-    m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
-    m_markdown->windows = m_windows.get();
+    m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>(), *m_windows);
     m_clipboard = deps.clipboard ? deps.clipboard : std::make_shared<NullClipboardAccess>();
     m_selection = deps.selection ? deps.selection : std::make_shared<SelectionCapture>();
     ClipboardDeps clipboardDeps;
     clipboardDeps.desktop = m_selection;
+    clipboardDeps.windows = m_windows.get();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")), clipboardDeps);
-    m_clipboardHistory->windows = m_windows.get();
-    m_formatter = std::make_unique<FormatterModel>();
-    m_formatter->windows = m_windows.get();
+    m_formatter = std::make_unique<FormatterModel>(*m_windows);
     m_updateAlert = std::make_unique<UpdateAlert>(*m_windows);
     m_windowActivation = createWindowActivation();
     m_toolPanels = std::make_unique<ToolPanels>(ToolPanelDeps{m_windowActivation.get(), m_windows.get()});
@@ -859,10 +858,7 @@ void AppContainer::buildCloudAccount()
                                              CloudClient(base, m_session.get()), appDefaults(), std::move(hooks));
     m_cloud->setOAuth(m_oauth.get());
     m_cloud->setOwnerAuthenticator(m_ownerAuthenticator);
-    engine->onKeysChanged = [cloud = QPointer<CloudAccount>(m_cloud.get())] {
-        if (cloud)
-            cloud->resume();
-    };
+    connect(engine, &SyncEngine::keysChanged, m_cloud.get(), [cloud = m_cloud.get()] { cloud->resume(); });
 }
 
 AppContainer::~AppContainer() = default;

@@ -569,8 +569,8 @@ void AppScreens::makeChat()
     m_modelServices = new ModelServices(m_container.settings(), preferences, m_container.toaster(), &m_container.session(),
                                         &m_container.modelList(), &m_container.searchBackends(), m_container.region(),
                                         this);
-    m_modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
-    m_modelServices->onBack = [this] { emit settingsBackRequested(); };
+    connect(m_modelServices, &ModelServices::providerRequested, this, &AppScreens::providerRequested);
+    connect(m_modelServices, &ModelServices::backRequested, this, &AppScreens::settingsBackRequested);
 }
 
 // One navigator over the chat, the sidebar state with its hooks on the navigator, the column rule.
