@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -115,6 +116,14 @@ struct AccountDevice
         engine = std::make_unique<SyncEngine>(config);
         engine->debounceMs = 0;
         makeAccount(cloud, session);
+    }
+
+    // The account goes first, so that nothing starts another pass; a pass under way ends before
+    // its engine goes, or its worker or the relay's answer resumes it in whatever runs next.
+    ~AccountDevice()
+    {
+        account.reset();
+        QTest::qWaitFor([this] { return !engine->isSyncing() && !engine->downloadingImages(); }, 30000);
     }
 
     // A new account object over the same stored state: what the next start of the program sees.
