@@ -134,7 +134,7 @@ struct AccountDevice
         hooks.clock = [this] { return clock; };
         hooks.toasts = &toasts;
         // Short real pauses: a link wait polls on, without holding the event loop.
-        hooks.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); };
+        hooks.sleep = [held = pausesHeld](int) { return pause(held); };
         hooks.readSecret = [this](QString name) -> QCoro::Task<KeyringRead> {
             KeyringRead read;
             read.status = keyringLocked ? SecretStore::Status::unavailable
@@ -171,6 +171,15 @@ struct AccountDevice
         account = std::make_unique<CloudAccount>(nullptr, ServiceKeys::shared(), engine.get(),
                                                  CloudClient(CloudClient::baseFromSetting(cloud), session), defaults,
                                                  hooks);
+    }
+
+    // While set, the account's pauses last: a link wait polls no further.
+    std::shared_ptr<bool> pausesHeld = std::make_shared<bool>(false);
+    static QCoro::Task<void> pause(std::shared_ptr<bool> held)
+    {
+        do
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        while (*held);
     }
 
     bool leaveSent = true;
