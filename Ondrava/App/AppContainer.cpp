@@ -583,9 +583,9 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
-    m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
+    m_scheduler->planNotices = [](DataStore &reader, const Day &today) {
         std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
-        for (PlanRepository::Item &item : plans->items(today))
+        for (PlanRepository::Item &item : PlanRepository(reader, {}).items(today))
             active.emplace_back(std::move(item.plan), std::move(item.entries));
         QList<ReminderScheduler::PlanNotice> notices;
         for (const PlanReminders::Due &due : PlanReminders::dues(active, today, currentLanguage())) {
