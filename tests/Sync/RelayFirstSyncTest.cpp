@@ -388,3 +388,39 @@ TEST_F(FirstSyncTest, APulledBatchWritesOneOfTwoRecordsSharingItsUid)
     }
     EXPECT_EQ(looks.onMain(), 0);
 }
+
+// References go out as the uids of their targets, looked up in tables of every target's
+// number and uid: a pass reads those tables on a worker, and a new device finds each document
+// with its person.
+TEST_F(FirstSyncTest, AFirstPassReadsItsUidTablesOffTheWindowsThread)
+{
+    const StatementThreads looks("\"id\",\"uid\" FROM");
+    auto a = device(QStringLiteral("书房电脑"));
+    for (qint64 id = 1; id <= 3; ++id) {
+        auto person = std::make_shared<Person>(Person::RebuildTag{});
+        person->setId(id);
+        person->setName(QStringLiteral("家人%1").arg(id));
+        a->store->context().insert(person);
+        auto document = std::make_shared<Document>(Document::RebuildTag{});
+        document->setId(id);
+        document->setName(QStringLiteral("证件%1").arg(id));
+        document->setPersonId(id);
+        a->store->context().insert(document);
+    }
+    ASSERT_TRUE(a->store->save());
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_GT(looks.elsewhere(), 0);
+    EXPECT_EQ(looks.onMain(), 0);
+
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    for (qint64 id = 1; id <= 3; ++id) {
+        const auto document = fresh->store->first<Document>(Document::q(Document::f_name) == QStringLiteral("证件%1").arg(id));
+        ASSERT_TRUE(document && document->personId());
+        const auto person = fresh->store->first<Person>(Person::q(Person::f_id) == *document->personId());
+        ASSERT_TRUE(person);
+        EXPECT_EQ(person->name(), QStringLiteral("家人%1").arg(id));
+    }
+}
