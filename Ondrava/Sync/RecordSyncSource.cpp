@@ -1016,6 +1016,8 @@ void RecordSyncSource::parkLinksTo(const std::shared_ptr<PersistentRecord> &pers
 void RecordSyncSource::settleApplied(bool kept)
 {
     announceRows(kept);
+    if (const auto upTo = std::exchange(m_resolvingUpTo, std::nullopt); upTo && kept)
+        m_picturesResolved = *upTo;
     QStringList names;
     names.swap(m_deletedImages);
     if (!kept || names.isEmpty())

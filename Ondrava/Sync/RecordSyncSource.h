@@ -190,6 +190,11 @@ private:
     std::optional<QString> localImage(const QString &hash);
     SyncValue imageField(const QString &entity, const QString &uid, const QString &name);
     bool resolveExtraImages();
+    // Pictures stored by this source since it began (one for what an earlier run stored), and
+    // up to which of them the lists naming pictures by hash were resolved and kept.
+    quint64 m_picturesStored = 1;
+    quint64 m_picturesResolved = 0;
+    std::optional<quint64> m_resolvingUpTo;
     QHash<QString, QString> m_nameHashes;
     // Pictures of documents deleted by sync, removed once the deletion is stored.
     QStringList m_deletedImages;
