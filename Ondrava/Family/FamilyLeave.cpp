@@ -13,6 +13,7 @@
 #include "SyncEngine.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QPointer>
 #include <QSet>
@@ -23,11 +24,6 @@ namespace {
 
 const QString familyScope = QStringLiteral("family");
 const QString personalScope = QStringLiteral("personal");
-
-QString deviceRecordUid(const QString &device)
-{
-    return stableUid(QLatin1String(FamilyDevice::uidNamespace), device);
-}
 
 QString leaveChoice(bool keepCopy)
 {
@@ -52,7 +48,7 @@ QList<std::shared_ptr<Document>> familyDocuments(DataStore &store, SyncState *fa
         const auto owner = document->personId();
         const bool familyOwned = owner && familyIds.contains(*owner);
         const bool ownerMissing = !owner || !allIds.contains(*owner);
-        if (familyOwned || (ownerMissing && hasShadow(familyState, QStringLiteral("documents"), document->uid())))
+        if (familyOwned || (ownerMissing && hasShadow(familyState, SyncEntities::documents, document->uid())))
             documents << document;
     }
     return documents;
@@ -80,7 +76,7 @@ QCoro::Task<void> leaveThisDeviceBody(FamilySync &family)
     if (pulled) {
         DataStore &store = family.store();
         if (const auto own = store.first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid)
-                                                       == deviceRecordUid(family.device()))) {
+                                                       == FamilyDevice::uidOf(family.device()))) {
             store.context().remove(own);
             store.save();
         }
@@ -213,13 +209,13 @@ void FamilySync::releaseFamilyRecords()
     QSet<qint64> doomed;
     for (const auto &person : people) {
         familyIds.insert(person->id());
-        if (!hasShadow(personalState, QStringLiteral("people"), person->uid()))
+        if (!hasShadow(personalState, SyncEntities::people, person->uid()))
             doomed.insert(person->id());
     }
     for (const auto &document : familyDocuments(*m_store, m_state, familyIds)) {
         const auto owner = document->personId();
         // What the personal circle carries too stays on this device.
-        if (hasShadow(personalState, QStringLiteral("documents"), document->uid())) {
+        if (hasShadow(personalState, SyncEntities::documents, document->uid())) {
             if (owner && doomed.contains(*owner))
                 document->setPersonId(std::nullopt);
         } else {
@@ -349,7 +345,7 @@ QCoro::Task<void> FamilySync::leaveStep(bool keepCopy)
     // Not sent: the rows come back and their deletions leave the outbox.
     QStringList ids;
     for (const auto &op : queued)
-        if (!op.fields && (op.entity == QLatin1String("members") || op.entity == QLatin1String("familyDevices")))
+        if (!op.fields && (op.entity == SyncEntities::members || op.entity == SyncEntities::familyDevices))
             ids << op.id;
     if (!ids.isEmpty())
         m_state->removeFromOutbox(ids);
@@ -446,7 +442,7 @@ QCoro::Task<void> FamilySync::changeDevice(QString newDevice)
             || !m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == *me))
             return done();
         writeOwnDevice(*me, false);
-        if (const auto stale = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == deviceRecordUid(old)))
+        if (const auto stale = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == FamilyDevice::uidOf(old)))
             m_store->context().remove(stale);
         m_store->save();
         return done();

@@ -5,12 +5,13 @@
 #include "FamilyRecords.h"
 #include "MessageRecord.h"
 #include "Person.h"
+#include "SyncEntities.h"
 
 
 namespace {
 
-const QString people = QStringLiteral("people");
-const QString documents = QStringLiteral("documents");
+const QString &people = SyncEntities::people;
+const QString &documents = SyncEntities::documents;
 const QString scopeField = QStringLiteral("scope");
 const QString relationField = QStringLiteral("relation");
 const QString movedToField = QStringLiteral("movedTo");
@@ -24,10 +25,10 @@ const QStringList personalEntities{
     QStringLiteral("planEntries"),  QStringLiteral("cards"),       QStringLiteral("profile"),
     QStringLiteral("conversations"), QStringLiteral("messages"),   QStringLiteral("assetVault"),
     QStringLiteral("assets"),       QStringLiteral("assetFields"), QStringLiteral("assetRelations"),
-    QStringLiteral("secrets"),      QStringLiteral("providerKeys"), QStringLiteral("devices"),
+    SyncEntities::secrets,          SyncEntities::providerKeys,    SyncEntities::devices,
 };
-const QStringList familyEntities{QStringLiteral("people"), QStringLiteral("documents"), QStringLiteral("family"),
-                                 QStringLiteral("members"), QStringLiteral("familyDevices")};
+const QStringList familyEntities{SyncEntities::people, SyncEntities::documents, SyncEntities::family,
+                                 SyncEntities::members, SyncEntities::familyDevices};
 
 template <typename T>
 Predicate uidIs(const QString &uid)
@@ -66,7 +67,7 @@ const QSet<QString> &ScopedSyncSource::scopedEntities()
 
 const QSet<QString> &ScopedSyncSource::familyOnlyEntities()
 {
-    static const QSet<QString> names{QStringLiteral("family"), QStringLiteral("members"), QStringLiteral("familyDevices")};
+    static const QSet<QString> names{SyncEntities::family, SyncEntities::members, SyncEntities::familyDevices};
     return names;
 }
 

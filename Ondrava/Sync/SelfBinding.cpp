@@ -72,7 +72,7 @@ std::optional<QString> SelfBinding::myMemberUid()
 {
     if (const auto stored = m_host.local(memberKey); stored && !stored->isEmpty())
         return stored;
-    const QString uid = stableUid(QStringLiteral("familyDevices"), m_host.device());
+    const QString uid = FamilyDevice::uidOf(m_host.device());
     if (const auto device = m_host.store().first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == uid);
         device && !device->memberUid().isEmpty())
         return device->memberUid();
