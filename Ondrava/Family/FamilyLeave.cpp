@@ -22,8 +22,6 @@ using namespace FamilyLocalKeys;
 
 namespace {
 
-const QString familyScope = QStringLiteral("family");
-const QString personalScope = QStringLiteral("personal");
 
 QString leaveChoice(bool keepCopy)
 {
@@ -166,8 +164,8 @@ void FamilySync::finishPendingClear()
         return;
     // A family joined again meanwhile keeps its records.
     if (!m_engine->keys()) {
-        for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == familyScope))
-            person->setScope(personalScope);
+        for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope))
+            person->setScope(Person::personalScope);
         deleteFamilyRows(false);
         m_store->save();
     }
@@ -184,10 +182,10 @@ void FamilySync::finishPendingClear()
 void FamilySync::clearFamilyRecords(bool keepCopy)
 {
     deleteFamilyRows(false);
-    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == familyScope);
+    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope);
     if (keepCopy) {
         for (const auto &person : people)
-            person->setScope(personalScope);
+            person->setScope(Person::personalScope);
     } else {
         QSet<qint64> familyIds;
         for (const auto &person : people)
@@ -204,7 +202,7 @@ void FamilySync::releaseFamilyRecords()
 {
     deleteFamilyRows(false);
     SyncState *personalState = m_personal ? &m_personal->state() : nullptr;
-    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == familyScope);
+    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope);
     QSet<qint64> familyIds;
     QSet<qint64> doomed;
     for (const auto &person : people) {
@@ -226,7 +224,7 @@ void FamilySync::releaseFamilyRecords()
         if (doomed.contains(person->id()))
             m_store->context().remove(person);
         else
-            person->setScope(personalScope);
+            person->setScope(Person::personalScope);
     }
     m_store->save();
 }
@@ -242,7 +240,7 @@ void FamilySync::nameOtherMembersPeople()
             continue;
         const auto person = m_store->first<Person>(Person::q(Person::f_uid) == *personUid);
         // "我" is that member's word for themselves; in this user's copy it would read as the user.
-        if (!person || person->scope() != familyScope || person->name().trimmed() != placeholder)
+        if (!person || person->scope() != Person::familyScope || person->name().trimmed() != placeholder)
             continue;
         QString name = member->name().trimmed();
         if (name.isEmpty() || name == placeholder)

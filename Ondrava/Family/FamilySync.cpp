@@ -247,7 +247,7 @@ QList<std::shared_ptr<Person>> FamilySync::unclaimedPeople()
         if (const auto uid = member->personUid())
             claimed.insert(*uid);
     QList<std::shared_ptr<Person>> out;
-    for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == QStringLiteral("family")))
+    for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope))
         if (!claimed.contains(person->uid()))
             out << person;
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a->name() < b->name(); });

@@ -192,7 +192,7 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
           f("city", K::text), f("occupation", K::text), f("heightCm", K::optionalNumber), f("medications", K::text),
           f("conditions", K::text), f("eyesight", K::text)},
          [](PersistentRecord &r) {
-             r.setField(QStringLiteral("scope"), QStringLiteral("personal"));
+             r.setField(QStringLiteral("scope"), Person::personalScope);
              stamp(r, {"createdAt"});
          }},
         {SyncEntities::documents, &Document::staticSchema(),
