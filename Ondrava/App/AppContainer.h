@@ -67,8 +67,11 @@ class DesktopNotifier;
 class HotkeyRegistrar;
 class HotkeyState;
 class SecretStore;
+class SelectionCapture;
 class ServiceKeys;
 class SearchAutoProbe;
+class RegionSource;
+class StoredRegion;
 class SearchBackends;
 class SpeechRecognizer;
 class IdleInhibitor;
@@ -119,6 +122,9 @@ public:
         std::shared_ptr<HotkeyRegistrar> hotkeys;
         // The accessibility bus switch the permission rows read; none reads as off.
         std::shared_ptr<AccessibilityBus> accessibility;
+        // Other applications' selection, focus and keys, for quick ask, autofill and the clipboard
+        // history; none reads and types nothing.
+        std::shared_ptr<SelectionCapture> selection;
         // Who confirms the owner wherever something secret is shown; none asks polkit, or the
         // application's own password prompt where no agent can ask.
         std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
@@ -202,6 +208,8 @@ public:
     // The features' key grabs on `hotkeys()`, with each one's last error.
     HotkeyState &hotkeyState() const { return *m_hotkeyState; }
     const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
+    // Other applications' selection, focus and keys.
+    const std::shared_ptr<SelectionCapture> &selection() const { return m_selection; }
     const std::shared_ptr<DesktopNotifier> &desktopNotifier() const { return m_desktopNotifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
     // circle; a database that could not be opened says so through isOpen()/errorString().
@@ -217,6 +225,8 @@ public:
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
     const SelfPerson &selfPerson() const { return *m_selfPerson; }
+    // The user's region: the stored choice, else the system's.
+    const RegionSource &region() const;
     // After every screen action that changed family data: the family state now, reminders
     // and a sync pass in the background. Never waits, never fails.
     void familyChanged();
@@ -304,6 +314,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
+    std::unique_ptr<StoredRegion> m_region;
     std::unique_ptr<ConfigResolver> m_configs;
     std::unique_ptr<UserPreferences> m_preferences;
     std::unique_ptr<ServiceSettings> m_settings;
@@ -338,6 +349,7 @@ private:
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;
     std::unique_ptr<HotkeyState> m_hotkeyState;
     std::shared_ptr<AccessibilityBus> m_accessibility;
+    std::shared_ptr<SelectionCapture> m_selection;
     std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;
     QString m_relayProblem;

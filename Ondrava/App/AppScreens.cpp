@@ -318,6 +318,7 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
     UserPreferences *preferences = &container.preferences();
     env.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
     env.selfPerson = &graph->selfPerson();
+    env.region = &container.region();
     env.announceSignIn = [cloud](const QString &mode) {
         AccountPageModel page;
         page.setAccount(cloud);
@@ -504,7 +505,6 @@ ChatDeps AppScreens::chatDeps()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
     UserPreferences &preferences = m_container.preferences();
-    AppContainer *graph = &m_container;
     ChatDeps chat;
     chat.runner = &m_container.runner();
     chat.store = &m_container.store();
@@ -564,7 +564,8 @@ void AppScreens::makeChat()
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
     m_modelServices = new ModelServices(m_container.settings(), preferences, m_container.toaster(), &m_container.session(),
-                                        &m_container.modelList(), &m_container.searchBackends(), this);
+                                        &m_container.modelList(), &m_container.searchBackends(), m_container.region(),
+                                        this);
     m_modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     m_modelServices->onBack = [this] { emit settingsBackRequested(); };
 }
@@ -696,6 +697,7 @@ void AppScreens::makeRecordScreens()
     records.documentHandOver = &container.documentHandOver();
     records.toasts = &container.toaster();
     records.selfPerson = &graph->selfPerson();
+    records.region = &container.region();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
@@ -801,6 +803,7 @@ void AppScreens::makeCalendarScreens()
     calendarHooks.windows = &container.windows();
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPerson = &graph->selfPerson();
+    calendarHooks.region = &container.region();
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
     calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
@@ -965,6 +968,7 @@ void AppScreens::makeFloatingPanels()
     m_container.hotkeyState().setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
 
     QuickAskDeps quick;
+    quick.desktop = m_container.selection();
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
@@ -1002,6 +1006,7 @@ void AppScreens::makeAutoFill()
     fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
     fill.openPermissions = [this] { m_permissionsWindow->show(); };
     fill.owner = container->ownerAuthenticator();
+    fill.desktop = container->selection();
     fill.screen = [] { return screenUnderMouse(); };
     fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
     m_autoFill = new AutoFillController(std::move(fill), this);
@@ -1017,6 +1022,7 @@ void AppScreens::makeAutoFill()
     watch.trusted = trusted;
     watch.waylandSession = isWaylandSession;
     watch.openPanel = [this] { m_autoFill->show(true); };
+    watch.desktop = m_container.selection();
     m_fieldWatcher = new FieldWatcher(std::move(watch), this);
 }
 

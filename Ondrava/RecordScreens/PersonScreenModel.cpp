@@ -37,7 +37,7 @@ std::optional<double> heightFrom(const QString &typed)
 PersonScreenModel::PersonScreenModel(RecordDeps deps, qint64 id, bool family, QObject *parent)
     : RecordScreenModel(std::move(deps), parent), m_id(id), m_family(family)
 {
-    m_birthday = new BirthdayDraftModel(this);
+    m_birthday = new BirthdayDraftModel(*m_deps.region, this);
     BirthdayDraft draft;
     draft.knowYear = true;
     m_birthday->setDraft(draft);

@@ -668,6 +668,23 @@ SyncDataSource::SharedUids RecordSyncSource::sharedUidsOf(DataStore &store)
     return out;
 }
 
+void RecordSyncSource::assignUidsFor(const QHash<QString, QSet<QString>> &named)
+{
+    SharedUids shared;
+    for (auto entity = named.cbegin(); entity != named.cend(); ++entity) {
+        const SyncEntityDescriptor *table = descriptor(entity.key());
+        if (!table || stableKeyOf(*table))
+            continue;
+        const QueryField uidField(table->schema->fields.at(table->schema->fieldIndex(QStringLiteral("uid"))));
+        for (const QString &uid : *entity) {
+            bool ok = false;
+            if (!uid.isEmpty() && m_store.context().countRecords(*table->schema, uidField == uid, &ok) > 1 && ok)
+                shared[entity.key()] << uid;
+        }
+    }
+    assignUids(shared);
+}
+
 void RecordSyncSource::assignUids(const SharedUids &repeated)
 {
     bool changed = false;

@@ -92,6 +92,7 @@ public:
     void assignUids() override;
     QFuture<SharedUids> sharedUids() override;
     void assignUids(const SharedUids &shared) override;
+    void assignUidsFor(const QHash<QString, QSet<QString>> &named) override;
     SyncLocalSnapshot snapshot() override;
     std::unique_ptr<SyncSnapshotReader> snapshotReader() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
@@ -104,6 +105,7 @@ public:
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
     QSet<QString> imageNames() override;
+    QFuture<QSet<QString>> imageNamesOffThread() override;
     void clearApiKeys() override;
     void exportSecrets() override;
     void setKeyExportHeld(bool held) override { m_keyExportHeld = held; }
@@ -208,6 +210,7 @@ private:
     // The uids that more than one record of a table carries, for the tables whose uids are not
     // their keys', read over `store`.
     static SharedUids sharedUidsOf(DataStore &store);
+    static QSet<QString> imageNamesOf(DataStore &store);
     // Gives fresh uids to the later records of `table` that repeat an earlier one's.
     bool repairUids(const SyncEntityDescriptor &table, const QueryField &uidField, const QStringList &repeated);
     bool openImage(const QString &name, QFile &file) const;

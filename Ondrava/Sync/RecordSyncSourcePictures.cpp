@@ -125,6 +125,16 @@ bool RecordSyncSource::resolveExtraImages()
 
 QSet<QString> RecordSyncSource::imageNames()
 {
+    return imageNamesOf(m_store);
+}
+
+QFuture<QSet<QString>> RecordSyncSource::imageNamesOffThread()
+{
+    return m_store.readOffThread([](DataStore &reader) { return imageNamesOf(reader); });
+}
+
+QSet<QString> RecordSyncSource::imageNamesOf(DataStore &store)
+{
     QSet<QString> out;
     for (const auto &table : descriptors())
         for (const auto &field : table.fields) {
@@ -136,7 +146,7 @@ QSet<QString> RecordSyncSource::imageNames()
             if (index < 0)
                 continue;
             const QueryField list(table.schema->fields.at(index));
-            m_store.context().visitValues(*table.schema, {index}, FetchDescriptor{list != QStringList(), {}, std::nullopt, 0},
+            store.context().visitValues(*table.schema, {index}, FetchDescriptor{list != QStringList(), {}, std::nullopt, 0},
                                           [&](const QVariantList &row) {
                                               for (const auto &entry : row.value(0).toStringList())
                                                   if (const auto hash = imageHash(entry))

@@ -196,6 +196,11 @@ void ScopedSyncSource::assignUids(const SharedUids &shared)
     m_deps.base->assignUids(shared);
 }
 
+void ScopedSyncSource::assignUidsFor(const QHash<QString, QSet<QString>> &named)
+{
+    m_deps.base->assignUidsFor(named);
+}
+
 SyncLocalSnapshot ScopedSyncSource::snapshot()
 {
     return ScopedReader(*this).readAll();
@@ -477,19 +482,33 @@ bool ScopedSyncSource::eraseAll()
 QSet<QString> ScopedSyncSource::imageNames()
 {
     const auto scope = familyScope();
+    return scope ? imageNamesIn(*m_deps.store, *scope, isFamily()) : QSet<QString>();
+}
+
+QFuture<QSet<QString>> ScopedSyncSource::imageNamesOffThread()
+{
+    // The circle's documents are told apart here (the shadow answers for those without an
+    // owner); the messages are read on a worker.
+    const auto scope = familyScope();
     if (!scope)
-        return {};
+        return QtFuture::makeReadyFuture(QSet<QString>());
+    return m_deps.store->readOffThread(
+        [scope = *scope, family = isFamily()](DataStore &reader) { return imageNamesIn(reader, scope, family); });
+}
+
+QSet<QString> ScopedSyncSource::imageNamesIn(DataStore &store, const FamilyScope &scope, bool family)
+{
     // Only the lists that name a picture, read as values: every message of years of use made
     // into a record held the interface for a second after each pass, and as much memory.
     QStringList names;
-    ModelContext &context = m_deps.store->context();
+    ModelContext &context = store.context();
     context.visit<Document>({Document::f_uid, Document::f_extraImages},
                             FetchDescriptor{Document::q(Document::f_extraImages) != QStringList(), {}, std::nullopt, 0},
                             [&](const QVariantList &row) {
-                                if (scope->documents.contains(row.value(0).toString()) == isFamily())
+                                if (scope.documents.contains(row.value(0).toString()) == family)
                                     names << row.value(1).toStringList();
                             });
-    if (!isFamily())
+    if (!family)
         context.visit<MessageRecord>({MessageRecord::f_extraImages},
                                      FetchDescriptor{MessageRecord::q(MessageRecord::f_extraImages) != QStringList(), {},
                                                      std::nullopt, 0},

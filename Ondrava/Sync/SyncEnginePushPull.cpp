@@ -224,7 +224,12 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
 {
     Applying applying(m_applying);
     SyncDataSource &source = *m_deps.source;
-    source.assignUids();
+    // Records the batch writes are found by uid: one of them shared by two records would be
+    // written to either. The rest of the store's repeats wait for the next capture.
+    QHash<QString, QSet<QString>> named;
+    for (const auto &op : ops)
+        named[op.entity].insert(op.uid);
+    source.assignUidsFor(named);
     QSet<QString> changed;
     const QString ownRecord = SyncEntities::deviceUid(batchDevice);
     const auto removed = m_merger->removedAt(batchDevice);

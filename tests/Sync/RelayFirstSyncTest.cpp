@@ -5,8 +5,10 @@
 #include "AppDefaults.h"
 #include "DataStore.h"
 #include "DeviceKeys.h"
+#include "Document.h"
 #include "FamilyVault.h"
 #include "InMemorySecretStore.h"
+#include "MessageRecord.h"
 #include "Note.h"
 #include "Person.h"
 #include "RecordSyncSource.h"
@@ -302,4 +304,87 @@ TEST_F(FirstSyncTest, RecordsSharingAUidAreToldApartOffTheWindowsThread)
     ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
     EXPECT_TRUE(fresh->engine->lastError().isEmpty()) << fresh->engine->lastError().toStdString();
     EXPECT_EQ(fresh->notes(), 40);
+}
+
+// The pictures records name and the device lacks are found once a pass ends, by looking through
+// every document and message for the few that name one: that look runs on a worker, and finds
+// the same pictures, the messages' among them.
+TEST_F(FirstSyncTest, MissingPicturesAreLookedForOffTheWindowsThread)
+{
+    const QString inDocument = QString(64, u'a');
+    const QString inMessage = QString(64, u'b');
+    const StatementThreads looks("\"extraImages\" <> ?");
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(20);
+    auto document = std::make_shared<Document>(Document::RebuildTag{});
+    document->setId(1);
+    document->setName(QStringLiteral("护照"));
+    document->setExtraImages({QStringLiteral("sha256:") + inDocument, QStringLiteral("local.jpg")});
+    a->store->context().insert(document);
+    for (qint64 id = 1; id <= 30; ++id) {
+        auto message = std::make_shared<MessageRecord>(MessageRecord::RebuildTag{});
+        message->setId(id);
+        message->setConversationId(1);
+        message->setRole(QStringLiteral("user"));
+        message->setContent(QStringLiteral("第 %1 条").arg(id));
+        if (id == 7)
+            message->setExtraImages({QStringLiteral("sha256:") + inMessage});
+        a->store->context().insert(message);
+    }
+    ASSERT_TRUE(a->store->save());
+
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    // The relay has neither picture: both are still missing after the pass looked for them.
+    EXPECT_EQ(QCoro::waitFor(a->engine->missingImageHashes()), (QStringList{inDocument, inMessage}));
+    EXPECT_GT(looks.elsewhere(), 0);
+    EXPECT_EQ(looks.onMain(), 0);
+}
+
+// A pulled batch names the records it writes by uid. Where an import left two notes under the
+// uid an edit from another device names, the edit lands on the first, the copy keeps its text
+// under a uid of its own, and pulling again changes nothing; the batch looks up only the uids
+// it names, never every uid of the store on the window's thread.
+TEST_F(FirstSyncTest, APulledBatchWritesOneOfTwoRecordsSharingItsUid)
+{
+    const StatementThreads looks("HAVING COUNT(*) > 1");
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(40);
+    ASSERT_TRUE(finished(a->engine->enable()));
+    auto b = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(b->engine->device(), *b->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(b->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    ASSERT_EQ(b->notes(), 40);
+
+    const auto edited = a->store->first<Note>(Note::q(Note::f_id) == 5);
+    ASSERT_TRUE(edited);
+    const QString uid = edited->uid();
+    const auto copy = std::make_shared<Note>(Note::RebuildTag{});
+    copy->setId(1'000);
+    copy->setTitle(QStringLiteral("导入的副本"));
+    copy->setUid(uid);
+    b->store->context().insert(copy);
+    ASSERT_TRUE(b->store->save());
+    edited->setTitle(QStringLiteral("改过的标题"));
+    ASSERT_TRUE(a->store->save());
+    QCoro::waitFor(a->engine->syncNow());
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+
+    const auto titles = [&] {
+        QHash<QString, QStringList> out;
+        for (const auto &note : b->store->all<Note>())
+            out[note->title()] << note->uid();
+        return out;
+    };
+    for (int pull = 0; pull < 2; ++pull) {
+        SCOPED_TRACE(pull);
+        QCoro::waitFor(b->engine->pullWithKeys(std::nullopt));
+        EXPECT_TRUE(b->engine->lastError().isEmpty()) << b->engine->lastError().toStdString();
+        EXPECT_EQ(b->notes(), 41);
+        const auto now = titles();
+        EXPECT_EQ(now.value(QStringLiteral("改过的标题")), QStringList{uid});
+        ASSERT_EQ(now.value(QStringLiteral("导入的副本")).size(), 1);
+        EXPECT_NE(now.value(QStringLiteral("导入的副本")).first(), uid);
+    }
+    EXPECT_EQ(looks.onMain(), 0);
 }
