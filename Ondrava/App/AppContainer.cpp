@@ -109,6 +109,7 @@
 #include "ToolGate.h"
 #include "PlanDigest.h"
 #include "ActivationSequence.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -604,7 +605,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     // The records another device changed reach the scheduler through their saves; the family's
     // member records, which say which person is the user, are not records of the store.
     const auto remoteChanges = [scheduler = m_scheduler.get()](const QSet<QString> &entities) {
-        if (entities.contains(QStringLiteral("members")))
+        if (entities.contains(SyncEntities::members))
             scheduler->reschedule(QDateTime::currentDateTime());
     };
     m_syncEngine->onRemoteChanges = remoteChanges;

@@ -3,6 +3,7 @@
 #include "SyncDataSource.h"
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <climits>
 
-using SyncEngineInternals::devicesEntity;
 
 namespace {
 
@@ -52,7 +52,7 @@ QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringLi
                 piece.complete.insert(name);
             continue;
         }
-        const bool whole = name == devicesEntity;
+        const bool whole = name == SyncEntities::devices;
         SyncRecords *records = &piece.records[name];
         for (auto record = entity->cbegin(); record != entity->cend(); ++record) {
             records->insert(record.key(), *record);
