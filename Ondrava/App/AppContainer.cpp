@@ -109,6 +109,7 @@
 #include "ToolGate.h"
 #include "PlanDigest.h"
 #include "ActivationSequence.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -584,9 +585,9 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
-    m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
+    m_scheduler->planNotices = [](DataStore &reader, const Day &today) {
         std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
-        for (PlanRepository::Item &item : plans->items(today))
+        for (PlanRepository::Item &item : PlanRepository(reader, {}).items(today))
             active.emplace_back(std::move(item.plan), std::move(item.entries));
         QList<ReminderScheduler::PlanNotice> notices;
         for (const PlanReminders::Due &due : PlanReminders::dues(active, today, currentLanguage())) {
@@ -605,7 +606,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     // The records another device changed reach the scheduler through their saves; the family's
     // member records, which say which person is the user, are not records of the store.
     const auto remoteChanges = [scheduler = m_scheduler.get()](const QSet<QString> &entities) {
-        if (entities.contains(QStringLiteral("members")))
+        if (entities.contains(SyncEntities::members))
             scheduler->reschedule(QDateTime::currentDateTime());
     };
     for (SyncEngine *engine : {m_syncEngine.get(), m_familyEngine.get()})

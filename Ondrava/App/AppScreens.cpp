@@ -507,7 +507,6 @@ ChatDeps AppScreens::chatDeps()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
     UserPreferences &preferences = m_container.preferences();
-    AppContainer *graph = &m_container;
     ChatDeps chat;
     chat.runner = &m_container.runner();
     chat.store = &m_container.store();
