@@ -432,7 +432,7 @@ void AppContainer::buildModelClients()
         LLMConfig config = co_await loading;
         co_return config;
     });
-    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision, *m_region);
+    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision, *m_region, *m_clock);
 }
 
 void AppContainer::buildSources(const Deps &deps, bool inMemory)
@@ -619,7 +619,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     // The brief's service posts through the center's notices.
     m_proactive = std::make_unique<ProactiveService>(*m_store,
                                                      ProactiveService::Switches::of(*m_preferences, *m_settings),
-                                                     m_llm, *m_context, *m_briefSchedule);
+                                                     m_llm, *m_context, *m_briefSchedule, *m_clock);
 }
 
 void AppContainer::buildFiling()
