@@ -471,6 +471,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     ServiceSettings *settings = m_settings.get();
     DataToolDeps dataDeps;
     dataDeps.store = m_store.get();
+    dataDeps.clock = m_clock;
     dataDeps.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
     dataDeps.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
     dataDeps.imageFolder = [] { return LocalImage::directory(); };
@@ -492,9 +493,10 @@ void AppContainer::buildAssistant(const Deps &deps)
     DataStore *planStore = m_store.get();
     for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
-             Clock::system()))
+             *m_clock))
         tools.push_back(std::move(tool));
     NativeToolDeps deviceDeps;
+    deviceDeps.clock = m_clock;
     DesktopAlarms *alarms = m_alarms.get();
     deviceDeps.setAlarm = [alarms](QString label, QDateTime moment) {
         return alarms->setAlarm(std::move(label), std::move(moment));

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "DataStore.h"
 #include "DeviceStores.h"
 #include "NativeTools.h"
@@ -40,7 +41,7 @@ protected:
         store = DataStore::inMemory();
         NativeToolDeps environment;
         environment.opener = opener;
-        environment.now = [this] { return now; };
+        environment.clock = &clock;
         environment.calendarFolder = [this] { return env.path("calendar"); };
         environment.setAlarm = [this](QString label, QDateTime moment) -> QCoro::Task<std::pair<QString, QString>> {
             alarms.append({label, moment});
@@ -65,7 +66,8 @@ protected:
     std::unique_ptr<DataStore> store;
     std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
     FakeContacts contacts;
-    QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+    TestClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
+    QDateTime &now = clock.at;
     ToolList tools;
 };
 
