@@ -639,6 +639,7 @@ void AppScreens::makeHomeScreens()
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
     home.toasts = &container.toaster();
+    home.clock = &container.clock();
     home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
     home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
     ProactiveService *proactive = &container.proactive();
@@ -662,6 +663,7 @@ void AppScreens::makeHomeScreens()
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
     InboxDeps inbox;
     inbox.toasts = &container.toaster();
+    inbox.clock = &container.clock();
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     inbox.familyChanged = [app] { app->familyChanged(); };
