@@ -540,6 +540,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Deps cards;
     cards.selfPerson = m_selfPerson.get();
+    cards.clock = m_clock;
     cards.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
         return opener->open(url);
     };
