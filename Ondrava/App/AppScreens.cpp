@@ -886,6 +886,7 @@ SyncScreens *AppScreens::makeSyncScreens()
     sync.engine = engine;
     sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
+    sync.clock = &container.clock();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };
     sync.familyName = [familySync = &container.family()] { return familySync->name(); };
@@ -925,6 +926,7 @@ FamilyScreens *AppScreens::makeFamilyScreens(FamilyScreenEngine *engine)
     family.justJoined = m_justJoined;
     family.authenticate = ownerCheck(m_container);
     family.toasts = &m_container.toaster();
+    family.wallClock = &m_container.clock();
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));
