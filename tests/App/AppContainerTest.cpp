@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 class AppContainerTest : public InMemoryAppTest
 {

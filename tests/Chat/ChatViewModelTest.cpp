@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 
+#include <nlohmann/json.hpp>
+
 class ChatViewModelTest : public AgentTest
 {
 protected:
