@@ -65,14 +65,15 @@ size_t qHash(const OneShotQuestions::Step &step, size_t seed) noexcept
     return combine(seed, step.due->day);
 }
 
-OneShotQuestions::OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision)
-    : m_llm(std::move(llm)), m_vision(std::move(vision))
+OneShotQuestions::OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision,
+                                   const RegionSource &region)
+    : m_llm(std::move(llm)), m_vision(std::move(vision)), m_region(&region)
 {
 }
 
 QCoro::Task<OneShotQuestions::Scan> OneShotQuestions::scan(QString image, std::shared_ptr<LLMClient> client) const
 {
-    const QString prompt = scanPrompt(Region::current());
+    const QString prompt = scanPrompt(m_region->current());
     // Built before the wait: GCC 12 mishandles literals inside a co_await expression.
     const ChatMessage user = ChatMessage::user(QStringLiteral("识别这张证件"), {image});
     const QString text = co_await ask(client, prompt, user);

@@ -48,8 +48,9 @@ public:
         bool operator==(const MealEstimate &) const = default;
     };
 
-    // `vision` serves requests that carry a photo.
-    OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision);
+    // `vision` serves requests that carry a photo; `region` picks the document types a scan knows.
+    OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision,
+                     const RegionSource &region = RegionSource::system());
 
     // The clients read the current service settings when used; today is taken when asked.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -64,6 +65,7 @@ public:
 private:
     std::shared_ptr<LLMClient> m_llm;
     std::shared_ptr<LLMClient> m_vision;
+    const RegionSource *m_region;
 };
 
 size_t qHash(const OneShotQuestions::Step &step, size_t seed = 0) noexcept;

@@ -73,15 +73,17 @@
 #include "ProfileEntry.h"
 #include "PlanTools.h"
 #include "ProactiveService.h"
-#include "Region.h"
+#include "StoredRegion.h"
 #include "ReplyKeepAlive.h"
 #include "DownloadsWatcher.h"
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
 #include "UpdateAlert.h"
+#include "WindowActivation.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "SecretStore.h"
+#include "SelectionCapture.h"
 #include "SelfBinding.h"
 #include "SelfIdentity.h"
 #include "ServiceKeys.h"
@@ -107,6 +109,7 @@
 #include "ToolGate.h"
 #include "PlanDigest.h"
 #include "ActivationSequence.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -139,20 +142,6 @@ private:
     const std::unique_ptr<FamilySync> &m_family;
 };
 
-// Tells the container when the system locale changes, which can change the region.
-class LocaleWatcher : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::LocaleChange)
-            Region::resetCache();
-        return QObject::eventFilter(watched, event);
-    }
-};
 } // namespace
 
 namespace {
@@ -269,6 +258,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     accessibility->readAhead();
     deps.accessibility = accessibility;
     deps.clipboard = std::make_shared<QtClipboardAccess>();
+    deps.selection = SelectionCapture::desktop();
     deps.uiDriver = createDesktopUIDriver({});
     deps.whileWaiting = whileWaiting;
     auto container = make(
@@ -282,12 +272,6 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     return container;
 }
 
-void AppContainer::setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt)
-{
-    if (m_polkitOwner)
-        m_polkitOwner->setPrompt(std::move(prompt));
-}
-
 std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,
                                                  const Deps &deps)
 {
@@ -295,6 +279,11 @@ std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, Q
     if (!container->build(openStore, error, deps))
         return nullptr;
     return container;
+}
+
+const RegionSource &AppContainer::region() const
+{
+    return *m_region;
 }
 
 QString AppContainer::personalSyncProblem() const
@@ -322,13 +311,18 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     m_appearance = std::make_unique<Appearance>();
     serve();
     // The notifier comes early: every later service may post through it.
+    // Where no polkit agent answers, the owner types the login password into the window's
+    // prompt, which answers these requests once it is made.
+    m_ownerPasswordRequests = std::make_shared<OwnerPasswordRequests>();
     if (deps.ownerAuthenticator) {
         m_ownerAuthenticator = deps.ownerAuthenticator;
-        // A polkit check handed in asks through the window's prompt too where no agent answers.
-        m_polkitOwner = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator);
+        // A polkit check handed in asks through the window's prompt too.
+        if (auto polkit = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator))
+            polkit->setPrompt(m_ownerPasswordRequests);
     } else {
-        m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
-        m_ownerAuthenticator = m_polkitOwner;
+        m_ownerAuthenticator = std::make_shared<PolkitOwnerAuthenticator>(
+            PolkitOwnerAuthenticator::Bus::system, QString::fromLatin1(PolkitOwnerAuthenticator::Service),
+            m_ownerPasswordRequests);
     }
     m_desktopNotifier = deps.notifier ? deps.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
@@ -341,6 +335,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     m_store = openStore(error);
     if (!m_store)
         return false;
+    m_region = std::make_unique<StoredRegion>(*m_store);
 
     serve();
     // The vault locks itself after two idle minutes on the system clock.
@@ -407,23 +402,6 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     FirstLaunch::settle(*m_preferences, *m_store);
     m_store->seedDefaultCards(m_preferences->onboarded());
 
-    QPointer<DataStore> store(m_store.get());
-    Region::setStoredRegionProvider([store]() -> std::optional<QString> {
-        if (!store)
-            return std::nullopt;
-        const auto entry = store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == QStringLiteral("app_region"));
-        return entry ? std::optional<QString>(entry->value()) : std::nullopt;
-    });
-    Region::resetCache();
-
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(new LocaleWatcher(this));
-    // A saved profile entry may hold a new region; saves of other records keep the cache.
-    connect(m_store.get(), &DataStore::didSave, this, [](const QSet<QString> &models) {
-        if (models.contains(ProfileEntry::staticSchema().typeName))
-            Region::resetCache();
-    });
-
     SearchAutoProbe *probe = m_searchAutoProbe.get();
     m_settings->onProvidersChanged = [probe] { probe->run(QDateTime::currentDateTimeUtc()); };
     // Without consent nothing is probed; with it, the services waiting for a probe are asked.
@@ -450,7 +428,7 @@ void AppContainer::buildModelClients()
         LLMConfig config = co_await loading;
         co_return config;
     });
-    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision);
+    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision, *m_region);
 }
 
 void AppContainer::buildSources(const Deps &deps, bool inMemory)
@@ -606,9 +584,9 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
     m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
-    m_scheduler->planNotices = [plans = m_plans.get()](const Day &today) {
+    m_scheduler->planNotices = [](DataStore &reader, const Day &today) {
         std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
-        for (PlanRepository::Item &item : plans->items(today))
+        for (PlanRepository::Item &item : PlanRepository(reader, {}).items(today))
             active.emplace_back(std::move(item.plan), std::move(item.entries));
         QList<ReminderScheduler::PlanNotice> notices;
         for (const PlanReminders::Due &due : PlanReminders::dues(active, today, currentLanguage())) {
@@ -627,7 +605,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     // The records another device changed reach the scheduler through their saves; the family's
     // member records, which say which person is the user, are not records of the store.
     const auto remoteChanges = [scheduler = m_scheduler.get()](const QSet<QString> &entities) {
-        if (entities.contains(QStringLiteral("members")))
+        if (entities.contains(SyncEntities::members))
             scheduler->reschedule(QDateTime::currentDateTime());
     };
     m_syncEngine->onRemoteChanges = remoteChanges;
@@ -656,6 +634,7 @@ void AppContainer::buildFiling()
         return self ? self->oneShotQuestions().askJSON(std::move(system), std::move(user)) : noAnswer();
     };
     filingHooks.selfPerson = m_selfPerson.get();
+    filingHooks.region = m_region.get();
     m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
     m_downloads = std::make_unique<DownloadsWatcher>(appDefaults(), m_notifier.get(), m_filing.get(), &store(),
                                                      QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
@@ -688,13 +667,17 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
     m_markdown->windows = m_windows.get();
     m_clipboard = deps.clipboard ? deps.clipboard : std::make_shared<NullClipboardAccess>();
+    m_selection = deps.selection ? deps.selection : std::make_shared<SelectionCapture>();
+    ClipboardDeps clipboardDeps;
+    clipboardDeps.desktop = m_selection;
     m_clipboardHistory = std::make_unique<ClipboardStore>(
-        m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")));
+        m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")), clipboardDeps);
     m_clipboardHistory->windows = m_windows.get();
     m_formatter = std::make_unique<FormatterModel>();
     m_formatter->windows = m_windows.get();
-    m_updateAlert = std::make_unique<UpdateAlert>();
-    m_toolPanels = std::make_unique<ToolPanels>();
+    m_updateAlert = std::make_unique<UpdateAlert>(*m_windows);
+    m_windowActivation = createWindowActivation();
+    m_toolPanels = std::make_unique<ToolPanels>(ToolPanelDeps{m_windowActivation.get(), m_windows.get()});
 }
 
 void AppContainer::watchSystemPower()
@@ -883,11 +866,7 @@ void AppContainer::buildCloudAccount()
     };
 }
 
-AppContainer::~AppContainer()
-{
-    Region::setStoredRegionProvider({});
-    Region::resetCache();
-}
+AppContainer::~AppContainer() = default;
 
 QCoro::Task<void> AppContainer::start()
 {

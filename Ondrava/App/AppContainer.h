@@ -21,8 +21,7 @@ class AssetDraftSlot;
 class AssetRepository;
 class AssetVault;
 class OwnerAuthenticator;
-class OwnerPasswordPrompt;
-class PolkitOwnerAuthenticator;
+class OwnerPasswordRequests;
 class ConfigResolver;
 class ServiceSettings;
 class UserPreferences;
@@ -67,8 +66,11 @@ class DesktopNotifier;
 class HotkeyRegistrar;
 class HotkeyState;
 class SecretStore;
+class SelectionCapture;
 class ServiceKeys;
 class SearchAutoProbe;
+class RegionSource;
+class StoredRegion;
 class SearchBackends;
 class SpeechRecognizer;
 class IdleInhibitor;
@@ -88,6 +90,7 @@ class DownloadsWatcher;
 class FilingCoordinator;
 class DocumentHandOver;
 class UpdateAlert;
+class WindowActivation;
 class ToolPanels;
 class Appearance;
 class AppLinks;
@@ -119,6 +122,9 @@ public:
         std::shared_ptr<HotkeyRegistrar> hotkeys;
         // The accessibility bus switch the permission rows read; none reads as off.
         std::shared_ptr<AccessibilityBus> accessibility;
+        // Other applications' selection, focus and keys, for quick ask, autofill and the clipboard
+        // history; none reads and types nothing.
+        std::shared_ptr<SelectionCapture> selection;
         // Who confirms the owner wherever something secret is shown; none asks polkit, or the
         // application's own password prompt where no agent can ask.
         std::shared_ptr<OwnerAuthenticator> ownerAuthenticator;
@@ -202,6 +208,8 @@ public:
     // The features' key grabs on `hotkeys()`, with each one's last error.
     HotkeyState &hotkeyState() const { return *m_hotkeyState; }
     const std::shared_ptr<AccessibilityBus> &accessibility() const { return m_accessibility; }
+    // Other applications' selection, focus and keys.
+    const std::shared_ptr<SelectionCapture> &selection() const { return m_selection; }
     const std::shared_ptr<DesktopNotifier> &desktopNotifier() const { return m_desktopNotifier; }
     // The sync bookkeeping of the personal ("sync.sqlite") and the family ("family.sqlite")
     // circle; a database that could not be opened says so through isOpen()/errorString().
@@ -217,6 +225,8 @@ public:
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
     const SelfPerson &selfPerson() const { return *m_selfPerson; }
+    // The user's region: the stored choice, else the system's.
+    const RegionSource &region() const;
     // After every screen action that changed family data: the family state now, reminders
     // and a sync pass in the background. Never waits, never fails.
     void familyChanged();
@@ -245,9 +255,9 @@ public:
     AssetVault &assetVault() const { return *m_assetVault; }
     // The one owner check every screen asks.
     const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
-    // The application's password prompt, once it has the window's engine; an authenticator
-    // the environment handed in keeps its own.
-    void setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt);
+    // What the owner check asks the window's own password prompt, where no polkit agent can ask;
+    // the window side answers. A check the environment handed in that is not polkit keeps its own.
+    OwnerPasswordRequests &ownerPasswordRequests() const { return *m_ownerPasswordRequests; }
     AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
     AssetRepository &assets();
     MarkdownModel &markdown() const { return *m_markdown; }
@@ -255,6 +265,8 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The desk tools' floating panels of this graph, whose views the application fills.
     ToolPanels &toolPanels() const { return *m_toolPanels; }
+    // Brings another application's window back to the front (the panels' focus handed back).
+    WindowActivation &windowActivation() const { return *m_windowActivation; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
     // What the features ask of the windows (the main window forward, its chat on a prompt); the
@@ -304,6 +316,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_session;
     std::unique_ptr<QNetworkAccessManager> m_searchSession;
     std::unique_ptr<DataStore> m_store;
+    std::unique_ptr<StoredRegion> m_region;
     std::unique_ptr<ConfigResolver> m_configs;
     std::unique_ptr<UserPreferences> m_preferences;
     std::unique_ptr<ServiceSettings> m_settings;
@@ -338,6 +351,7 @@ private:
     std::shared_ptr<HotkeyRegistrar> m_hotkeys;
     std::unique_ptr<HotkeyState> m_hotkeyState;
     std::shared_ptr<AccessibilityBus> m_accessibility;
+    std::shared_ptr<SelectionCapture> m_selection;
     std::shared_ptr<DesktopNotifier> m_desktopNotifier;
     std::unique_ptr<SyncState> m_syncState;
     QString m_relayProblem;
@@ -362,7 +376,7 @@ private:
     void buildComputerUse(const Deps &deps);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
     std::shared_ptr<OwnerAuthenticator> m_ownerAuthenticator;
-    std::shared_ptr<PolkitOwnerAuthenticator> m_polkitOwner; // the polkit check, when it is one
+    std::shared_ptr<OwnerPasswordRequests> m_ownerPasswordRequests;
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;
@@ -371,6 +385,7 @@ private:
     std::unique_ptr<ClipboardStore> m_clipboardHistory;
     std::unique_ptr<FormatterModel> m_formatter;
     std::unique_ptr<UpdateAlert> m_updateAlert;
+    std::unique_ptr<WindowActivation> m_windowActivation;
     std::unique_ptr<ToolPanels> m_toolPanels;
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppLinks> m_links;

@@ -318,6 +318,7 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
     UserPreferences *preferences = &container.preferences();
     env.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
     env.selfPerson = &graph->selfPerson();
+    env.region = &container.region();
     env.announceSignIn = [cloud](const QString &mode) {
         AccountPageModel page;
         page.setAccount(cloud);
@@ -368,7 +369,12 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     // Every view of the window and the panels shows the container's toasts.
     Toaster::showOn(engine, container.toaster());
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
-    container.setOwnerPasswordPrompt(std::make_shared<OwnerPasswordWindow>(&engine));
+    m_ownerPasswordWindow = new OwnerPasswordWindow(&engine, this);
+    connect(&container.ownerPasswordRequests(), &OwnerPasswordRequests::asked, m_ownerPasswordWindow,
+            [window = m_ownerPasswordWindow](const QString &reason, const QString &error,
+                                             const OwnerPasswordPrompt::Answer &answer) {
+                window->ask(reason, error, answer);
+            });
     UserPreferences &preferences = container.preferences();
     Appearance &appearance = container.appearance();
     appearance.apply(preferences.appearance());
@@ -399,8 +405,6 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     makeToolPanels();
     makeCommands();
 
-    container.updateAlert().setWindowCheck(
-        [delegate = QPointer<AppDelegate>(&m_delegate)] { return delegate && delegate->hasVisibleMainWindow(); });
     container.hotkeyState().setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
 
     // An opened notification brings up the assistant on its question; one with an inbox item
@@ -462,7 +466,7 @@ void AppScreens::closeWindows()
     if (m_closed)
         return;
     m_closed = true;
-    m_container.setOwnerPasswordPrompt(nullptr);
+    delete std::exchange(m_ownerPasswordWindow, nullptr);
     if (m_tray)
         m_tray->hide();
     HotkeyState &hotkeys = m_container.hotkeyState();
@@ -483,7 +487,6 @@ void AppScreens::closeWindows()
             delete panel->panel();
         }
     }
-    m_container.toolPanels().setEnvironment({});
     m_computerUsePanel.reset();
     delete std::exchange(m_trayPanel, nullptr);
     delete std::exchange(m_permissionsWindow, nullptr);
@@ -504,7 +507,6 @@ ChatDeps AppScreens::chatDeps()
 {
     // Every chat model of the program runs with the same consent, secret checks and services.
     UserPreferences &preferences = m_container.preferences();
-    AppContainer *graph = &m_container;
     ChatDeps chat;
     chat.runner = &m_container.runner();
     chat.store = &m_container.store();
@@ -564,7 +566,8 @@ void AppScreens::makeChat()
     m_vaultScreens = new VaultScreens(std::move(vault), this);
 
     m_modelServices = new ModelServices(m_container.settings(), preferences, m_container.toaster(), &m_container.session(),
-                                        &m_container.modelList(), &m_container.searchBackends(), this);
+                                        &m_container.modelList(), &m_container.searchBackends(), m_container.region(),
+                                        this);
     m_modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
     m_modelServices->onBack = [this] { emit settingsBackRequested(); };
 }
@@ -696,6 +699,7 @@ void AppScreens::makeRecordScreens()
     records.documentHandOver = &container.documentHandOver();
     records.toasts = &container.toaster();
     records.selfPerson = &graph->selfPerson();
+    records.region = &container.region();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
     records.familyChanged = [app] { app->familyChanged(); };
@@ -801,6 +805,7 @@ void AppScreens::makeCalendarScreens()
     calendarHooks.windows = &container.windows();
     calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
     calendarHooks.selfPerson = &graph->selfPerson();
+    calendarHooks.region = &container.region();
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
     calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
@@ -953,10 +958,6 @@ void AppScreens::makeFloatingPanels()
 {
     // Floating windows share the main engine, and so its theme.
     setPanelEngine(&m_engine);
-    m_windowActivation = createWindowActivation();
-    m_container.toolPanels().setEnvironment({m_windowActivation.get(), [delegate = QPointer<AppDelegate>(&m_delegate)] {
-                                             return delegate && delegate->hasVisibleMainWindow();
-                                         }});
 
     ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("search"));
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
@@ -965,6 +966,7 @@ void AppScreens::makeFloatingPanels()
     m_container.hotkeyState().setAction(QStringLiteral("globalSearch"), [panel] { panel->toggle(); });
 
     QuickAskDeps quick;
+    quick.desktop = m_container.selection();
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
@@ -983,7 +985,7 @@ void AppScreens::makeFloatingPanels()
     quick.navigate = [this](const QString &route, const QVariant &id) {
         m_navigator->goTo(route, id.toLongLong());
     };
-    quick.activation = m_windowActivation.get();
+    quick.activation = &m_container.windowActivation();
     m_quickAsk = new QuickAskController(std::move(quick), this);
     m_container.hotkeyState().setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
 
@@ -1002,6 +1004,7 @@ void AppScreens::makeAutoFill()
     fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
     fill.openPermissions = [this] { m_permissionsWindow->show(); };
     fill.owner = container->ownerAuthenticator();
+    fill.desktop = container->selection();
     fill.screen = [] { return screenUnderMouse(); };
     fill.hud = [](const QString &text, const QString &symbol, double seconds) { MiniHUD::show(text, symbol, seconds); };
     m_autoFill = new AutoFillController(std::move(fill), this);
@@ -1017,6 +1020,7 @@ void AppScreens::makeAutoFill()
     watch.trusted = trusted;
     watch.waylandSession = isWaylandSession;
     watch.openPanel = [this] { m_autoFill->show(true); };
+    watch.desktop = m_container.selection();
     m_fieldWatcher = new FieldWatcher(std::move(watch), this);
 }
 

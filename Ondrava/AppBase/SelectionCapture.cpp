@@ -10,24 +10,6 @@
 
 namespace {
 
-std::shared_ptr<AccessibilityInterface> &accessibilityBackend()
-{
-    static std::shared_ptr<AccessibilityInterface> backend;
-    return backend;
-}
-
-std::shared_ptr<SyntheticInputInterface> &inputBackend()
-{
-    static std::shared_ptr<SyntheticInputInterface> backend;
-    return backend;
-}
-
-QDateTime &quietInstant()
-{
-    static QDateTime instant = QDateTime::fromMSecsSinceEpoch(0);
-    return instant;
-}
-
 QCoro::Task<void> sleepMs(int ms)
 {
     QTimer timer;
@@ -43,27 +25,40 @@ bool hasText(const std::optional<QString> &text)
 
 } // namespace
 
-void SelectionCapture::setBackends(std::shared_ptr<AccessibilityInterface> accessibility,
+SelectionCapture::SelectionCapture(std::shared_ptr<AccessibilityInterface> accessibility,
                                    std::shared_ptr<SyntheticInputInterface> input)
+    : m_accessibility(std::move(accessibility)), m_input(std::move(input))
 {
-    accessibilityBackend() = std::move(accessibility);
-    inputBackend() = std::move(input);
+}
+
+std::shared_ptr<SelectionCapture> SelectionCapture::desktop()
+{
+    auto capture = std::make_shared<SelectionCapture>();
+    capture->m_makeAccessibility = createDesktopAccessibility;
+    capture->m_makeInput = createDesktopSyntheticInput;
+    return capture;
 }
 
 AccessibilityInterface &SelectionCapture::accessibility()
 {
-    auto &backend = accessibilityBackend();
-    if (!backend)
-        backend = createDesktopAccessibility();
-    return *backend;
+    if (!m_accessibility) {
+        if (m_makeAccessibility)
+            m_accessibility = m_makeAccessibility();
+        else
+            m_accessibility = std::make_shared<NullAccessibility>(QString());
+    }
+    return *m_accessibility;
 }
 
 SyntheticInputInterface &SelectionCapture::input()
 {
-    auto &backend = inputBackend();
-    if (!backend)
-        backend = createDesktopSyntheticInput();
-    return *backend;
+    if (!m_input) {
+        if (m_makeInput)
+            m_input = m_makeInput();
+        else
+            m_input = std::make_shared<NullSyntheticInput>(QString());
+    }
+    return *m_input;
 }
 
 std::optional<FrontApplication> SelectionCapture::frontmostApp()
@@ -237,16 +232,11 @@ void SelectionCapture::restorePasteboard(const Snapshot &snapshot)
     DesktopClipboard::setContent(data);
 }
 
-QDateTime SelectionCapture::quietUntil()
-{
-    return quietInstant();
-}
-
 void SelectionCapture::holdClipboardHistory(double seconds)
 {
     const QDateTime until = QDateTime::currentDateTimeUtc().addMSecs(qint64(seconds * 1000));
-    if (until > quietInstant())
-        quietInstant() = until;
+    if (until > m_quietUntil)
+        m_quietUntil = until;
 }
 
 QStringList SelectionCapture::typingChunks(const QString &text)

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,33 +33,36 @@ public:
     // One entry per clipboard item (Qt's clipboard has one), each a list of (format, data).
     using Snapshot = QList<QList<QPair<QString, QByteArray>>>;
 
-    // The backends; the desktop's own unless a test hands in others.
-    static void setBackends(std::shared_ptr<AccessibilityInterface> accessibility,
-                            std::shared_ptr<SyntheticInputInterface> input);
-    static AccessibilityInterface &accessibility();
-    static SyntheticInputInterface &input();
+    // Over the given backends; a missing one is the null backend, which reads and types nothing.
+    explicit SelectionCapture(std::shared_ptr<AccessibilityInterface> accessibility = {},
+                              std::shared_ptr<SyntheticInputInterface> input = {});
+    // The desktop's own backends (AT-SPI, X11), each connected on its first use.
+    static std::shared_ptr<SelectionCapture> desktop();
 
-    static QCoro::Task<Result> capture();
+    AccessibilityInterface &accessibility();
+    SyntheticInputInterface &input();
+
+    QCoro::Task<Result> capture();
 
     // The application in front, unless it is this program.
-    static std::optional<FrontApplication> frontmostApp();
-    static std::shared_ptr<AccessibleElement> focusedElement();
+    std::optional<FrontApplication> frontmostApp();
+    std::shared_ptr<AccessibleElement> focusedElement();
     static std::optional<QString> stringAttribute(const std::shared_ptr<AccessibleElement> &element,
                                                   const QString &name);
     static std::optional<QRect> frame(const std::shared_ptr<AccessibleElement> &element);
     static QStringList labelTexts(const std::shared_ptr<AccessibleElement> &element);
     static const QSet<QString> &textRoles();
 
-    static QCoro::Task<void> waitForModifierRelease(double seconds);
-    static QCoro::Task<std::optional<QString>> simulatedCopy(double seconds, std::optional<FrontApplication> front);
+    QCoro::Task<void> waitForModifierRelease(double seconds);
+    QCoro::Task<std::optional<QString>> simulatedCopy(double seconds, std::optional<FrontApplication> front);
     static Snapshot snapshotPasteboard();
     static void restorePasteboard(const Snapshot &snapshot);
 
-    // The clipboard history ignores changes until then.
-    static QDateTime quietUntil();
-    static void holdClipboardHistory(double seconds);
+    // The clipboard history over the same desktop ignores changes until then.
+    QDateTime quietUntil() const { return m_quietUntil; }
+    void holdClipboardHistory(double seconds);
 
-    static QCoro::Task<void> typeText(const QString &text);
+    QCoro::Task<void> typeText(const QString &text);
     // Cuts into chunks of at most 16 UTF-16 units without splitting a surrogate pair.
     static QStringList typingChunks(const QString &text);
 
@@ -73,4 +77,12 @@ public:
     static constexpr int ChunkUnits = 16;
     static constexpr int ChunkPauseMs = 8;
     static constexpr int AfterTypingMs = 60;
+
+private:
+    std::shared_ptr<AccessibilityInterface> m_accessibility;
+    std::shared_ptr<SyntheticInputInterface> m_input;
+    // The desktop's backends, made when first asked for.
+    std::function<std::unique_ptr<AccessibilityInterface>()> m_makeAccessibility;
+    std::function<std::unique_ptr<SyntheticInputInterface>()> m_makeInput;
+    QDateTime m_quietUntil = QDateTime::fromMSecsSinceEpoch(0);
 };

@@ -10,6 +10,7 @@
 #include "Person.h"
 #include "PersonRef.h"
 #include "ProfileEntry.h"
+#include "SelectionCapture.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -49,6 +50,15 @@ AutoFillController::AutoFillController(AutoFillDeps deps, QObject *parent)
 {
     if (!m_deps.owner)
         m_deps.owner = std::make_shared<UnavailableOwnerAuthenticator>(QString());
+    if (!m_deps.desktop)
+        m_deps.desktop = std::make_shared<SelectionCapture>();
+    m_inserter = std::make_unique<FieldInserter>(*m_deps.desktop);
+    if (!m_deps.captureTarget)
+        m_deps.captureTarget = [inserter = m_inserter.get()] { return inserter->currentTarget(); };
+    if (!m_deps.deliver)
+        m_deps.deliver = [inserter = m_inserter.get()](QString text, FieldInserter::Target target) {
+            return inserter->deliver(std::move(text), std::move(target));
+        };
     m_trusted = m_deps.trusted && m_deps.trusted();
     m_sourcesSettle.setSingleShot(true);
     m_sourcesSettle.setInterval(SourcesSettleMs);

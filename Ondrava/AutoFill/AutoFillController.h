@@ -25,6 +25,7 @@ class DataStore;
 class OwnerAuthenticator;
 class PanelFade;
 class QScreen;
+class SelectionCapture;
 
 // What the application hands the fill panel.
 struct AutoFillDeps
@@ -34,9 +35,11 @@ struct AutoFillDeps
     std::function<QString()> language;
     // Whether other applications' interface trees can be read and written.
     std::function<bool()> trusted;
-    std::function<FieldInserter::Target()> captureTarget = [] { return FieldInserter::currentTarget(); };
-    std::function<QCoro::Task<FieldInserter::Outcome>(QString, FieldInserter::Target)> deliver =
-        [](QString text, FieldInserter::Target target) { return FieldInserter::deliver(std::move(text), target); };
+    // The desktop the target is read from and the value delivered to; none reads and types nothing.
+    std::shared_ptr<SelectionCapture> desktop;
+    // The field in front and the delivery into it; none: a field inserter over `desktop`.
+    std::function<FieldInserter::Target()> captureTarget;
+    std::function<QCoro::Task<FieldInserter::Outcome>(QString, FieldInserter::Target)> deliver;
     // The action log; false when it could not be written.
     std::function<void(const ActionLog &)> log;
     std::function<void()> openPermissions;
@@ -163,6 +166,7 @@ private:
     QCoro::Task<void> performFill(FillItem item, QString text);
 
     AutoFillDeps m_deps;
+    std::unique_ptr<FieldInserter> m_inserter;
     QString m_query;
     QList<FillItem> m_items;
     // The row of each candidate, in the same order.

@@ -21,24 +21,23 @@ bool isSecure(const std::shared_ptr<AccessibleElement> &element)
     return attribute(element, "AXSubrole") == QStringLiteral("AXSecureTextField");
 }
 
-bool targetInFront(const FieldInserter::Target &target)
+} // namespace
+
+bool FieldInserter::trusted()
 {
-    const auto front = SelectionCapture::frontmostApp();
+    return m_desktop.accessibility().isAvailable();
+}
+
+bool FieldInserter::targetInFront(const Target &target)
+{
+    const auto front = m_desktop.frontmostApp();
     return front && target.pid && front->pid == *target.pid;
 }
-
-// The accessibility bus stands for the permission to read and write other applications.
-bool trusted()
-{
-    return SelectionCapture::accessibility().isAvailable();
-}
-
-} // namespace
 
 FieldInserter::Target FieldInserter::currentTarget()
 {
     Target target;
-    const auto front = SelectionCapture::frontmostApp();
+    const auto front = m_desktop.frontmostApp();
     if (front) {
         target.pid = front->pid;
         target.appName = front->name;
@@ -46,7 +45,7 @@ FieldInserter::Target FieldInserter::currentTarget()
     }
     if (!front || !trusted())
         return target;
-    auto element = SelectionCapture::accessibility().focusedElement(front->pid);
+    auto element = m_desktop.accessibility().focusedElement(front->pid);
     if (!element)
         return target;
     const auto pid = element->processId();
@@ -130,10 +129,10 @@ QCoro::Task<bool> FieldInserter::pasteWithCommandV(QString text, std::optional<F
     if (!DesktopClipboard::isAvailable())
         co_return false;
     const auto snapshot = SelectionCapture::snapshotPasteboard();
-    SelectionCapture::holdClipboardHistory(timing.historyHoldSeconds);
+    m_desktop.holdClipboardHistory(timing.historyHoldSeconds);
     DesktopClipboard::setConcealedText(text);
     const bool terminal = app && SelectionCapture::isTerminal(*app);
-    SelectionCapture::input().sendKeyChord(terminal ? QStringLiteral("ctrl+shift+v") : QStringLiteral("ctrl+v"));
+    m_desktop.input().sendKeyChord(terminal ? QStringLiteral("ctrl+shift+v") : QStringLiteral("ctrl+v"));
     co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, timing.restorePauseMs)));
     SelectionCapture::restorePasteboard(snapshot);
     co_return true;
@@ -150,7 +149,7 @@ QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString rawText, Targ
     if (trusted() && target.pid) {
         // 1. The target back in front: this program's panel had the keyboard.
         if (target.app && target.app->window != 0 && !targetInFront(target))
-            SelectionCapture::input().activateWindow(target.app->window);
+            m_desktop.input().activateWindow(target.app->window);
         co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, timing.activationPauseMs)));
         for (int look = 0; look < timing.frontLooks; ++look) {
             if (!targetInFront(target))
@@ -165,10 +164,10 @@ QCoro::Task<FieldInserter::Outcome> FieldInserter::deliver(QString rawText, Targ
         }
         // 3. Keys reach whatever is in front, so only the target may be in front.
         if (targetInFront(target)) {
-            co_await SelectionCapture::waitForModifierRelease(timing.modifierSeconds);
+            co_await m_desktop.waitForModifierRelease(timing.modifierSeconds);
             // The wait gave the user time to switch windows: look again right before typing.
             if (targetInFront(target)) {
-                co_await SelectionCapture::typeText(text);
+                co_await m_desktop.typeText(text);
                 if (!target.element || !before)
                     co_return Outcome::typed;
                 auto after = attribute(target.element, "AXValue");

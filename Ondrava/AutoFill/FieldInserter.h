@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class SelectionCapture;
+
 // Puts text into the focused field of another application: through the accessibility
 // interface, else typed (and checked), else pasted with the clipboard put back; without
 // accessibility, without a target or when the target is not in front it only copies, marked
@@ -46,17 +48,20 @@ public:
     // The longest text ever typed or set.
     static constexpr int MaxCharacters = 4096;
 
-    static Target currentTarget();
+    // Over the desktop's selection backends, which must outlive it.
+    explicit FieldInserter(SelectionCapture &desktop) : m_desktop(desktop) {}
+
+    Target currentTarget();
     // Through the accessibility interface only; never into a password box, never over a
     // field that already holds text as a whole.
     static bool insert(const QString &text, const std::shared_ptr<AccessibleElement> &element);
-    static QCoro::Task<Outcome> deliver(QString text, Target target);
-    static QCoro::Task<Outcome> deliver(QString text, Target target, Timing timing);
+    QCoro::Task<Outcome> deliver(QString text, Target target);
+    QCoro::Task<Outcome> deliver(QString text, Target target, Timing timing);
 
     // Ctrl+V (Ctrl+Shift+V in a terminal) into the application in front, clipboard restored after;
     // false, with no key sent, when there is no clipboard to paste from.
-    static QCoro::Task<bool> pasteWithCommandV(QString text, std::optional<FrontApplication> app = std::nullopt);
-    static QCoro::Task<bool> pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing);
+    QCoro::Task<bool> pasteWithCommandV(QString text, std::optional<FrontApplication> app = std::nullopt);
+    QCoro::Task<bool> pasteWithCommandV(QString text, std::optional<FrontApplication> app, Timing timing);
     static bool typingTookEffect(const QString &text, const std::optional<QString> &before,
                                  const std::optional<QString> &after);
 
@@ -64,4 +69,11 @@ public:
     // in a multi-line field and spaces elsewhere, so no Return submits a form and no Tab moves on.
     static QString preparedText(const QString &text, bool multiLine);
     static bool isMultiLine(const std::shared_ptr<AccessibleElement> &element);
+
+private:
+    bool targetInFront(const Target &target);
+    // The accessibility bus stands for the permission to read and write other applications.
+    bool trusted();
+
+    SelectionCapture &m_desktop;
 };

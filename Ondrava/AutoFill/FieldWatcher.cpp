@@ -21,6 +21,8 @@ bool ask(const std::function<bool()> &check)
 FieldWatcher::FieldWatcher(FieldWatcherDeps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps))
 {
+    if (!m_deps.desktop)
+        m_deps.desktop = std::make_shared<SelectionCapture>();
 }
 
 FieldWatcher::~FieldWatcher()
@@ -69,17 +71,17 @@ void FieldWatcher::start()
     if (!m_watching) {
         m_watching = true;
         QPointer<FieldWatcher> self = this;
-        m_activation = SelectionCapture::input().watchFrontmost([self] {
+        m_activation = m_deps.desktop->input().watchFrontmost([self] {
             if (self)
                 self->attach();
         });
-        m_focus = SelectionCapture::accessibility().watchFocus(
+        m_focus = m_deps.desktop->accessibility().watchFocus(
             [self](const std::shared_ptr<AccessibleElement> &element, qint64 pid) {
                 if (!self)
                     return;
                 if (self->m_observedPid != pid) {
                     // Another application came forward without an activation notice (no window manager).
-                    const auto front = SelectionCapture::frontmostApp();
+                    const auto front = self->m_deps.desktop->frontmostApp();
                     if (!front || front->pid != pid)
                         return;
                     self->m_observedPid = pid;
@@ -103,7 +105,7 @@ void FieldWatcher::attach()
 {
     if (!m_watching)
         return;
-    const auto front = SelectionCapture::frontmostApp();
+    const auto front = m_deps.desktop->frontmostApp();
     if (!front) {
         hideButton();
         return;
@@ -111,7 +113,7 @@ void FieldWatcher::attach()
     if (m_observedPid == front->pid)
         return;
     m_observedPid = front->pid;
-    if (auto element = SelectionCapture::accessibility().focusedElement(front->pid))
+    if (auto element = m_deps.desktop->accessibility().focusedElement(front->pid))
         focusChanged(element);
     else
         hideButton();

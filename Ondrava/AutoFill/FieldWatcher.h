@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class SelectionCapture;
+
 // What the application hands the field watcher.
 struct FieldWatcherDeps
 {
@@ -22,6 +24,8 @@ struct FieldWatcherDeps
     std::function<bool()> waylandSession;
     // The fill panel with document numbers only.
     std::function<void()> openPanel;
+    // The desktop whose focus is followed; none watches nothing.
+    std::shared_ptr<SelectionCapture> desktop;
 };
 
 // Follows the keyboard focus in the application in front and floats a "从档案填入" button

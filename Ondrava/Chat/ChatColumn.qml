@@ -5,8 +5,7 @@ import Ondrava.Chat
 // The chat as a column beside the main window's content; the main window sizes it.
 Rectangle {
     id: root
-    // The chat screen's view model.
-    required property var vm
+    required property ChatViewModel vm
     property alias language: screen.language
     property alias cardSections: screen.cardSections
     property alias toolCards: screen.toolCards

@@ -6,18 +6,9 @@ import Ondrava.Chat
 
 // The conversation screen of one chat view model: header, model-key prompt, the paged
 // message list (or the welcome page) and the composer. It acts only through the view model.
-//
-// The view model gives: messages (ChatMessageModel, whose last row is the reply streaming in),
-// hasStreaming, thinking, activity, busy,
-// draftImages, draftText, voiceRequest, pendingSecret, pendingConsent, conversationId,
-// conversationTitle, speaker, hasApiKey, assistantName, avatar, visionSupported,
-// consentService ({ name, host }); and send, stop, retry, decideApproval, performCardAction,
-// cardAction, resolveConsent, resolveSecret, newConversation, addDraftImages, removeDraftImage.
 Item {
     id: root
-    // The chat view model (ChatViewModel), or the chat tests' stand-in with the same surface that
-    // streams from a local server: the screen binds to the surface, not to the class.
-    required property var vm
+    required property ChatViewModel vm
     property string language: "zh"
     // Card sections of the roles above the chat, by card type.
     property var cardSections: ({})
@@ -54,27 +45,21 @@ Item {
 
     objectName: "chat-screen"
 
-    readonly property var messages: vm.messages
+    readonly property ChatMessageModel messages: vm.messages
     readonly property bool empty: messages.total === 0 && !vm.hasStreaming && !vm.thinking
 
     SpeechInput {
         id: speech
         language: root.language
+        // The application's recogniser; none recognises nothing.
+        recognizer: root.vm.speechRecognizer
         onResult: text => root.vm.send(text)
         onErrorChanged: if (error) { Toaster.show(error); error = null }
-    }
-    // The application's recogniser, where the chat's model carries one.
-    Binding {
-        target: speech
-        property: "recognizer"
-        value: root.vm.speechRecognizer
-        when: root.vm.speechRecognizer !== undefined
     }
 
     // Read-aloud that cannot start says why; the chat goes on.
     Connections {
-        target: root.vm.speaker ?? null
-        ignoreUnknownSignals: true
+        target: root.vm.speaker
         function onFailed(message) { Toaster.show(message) }
     }
 

@@ -7,8 +7,7 @@ import Ondrava.Chat
 // microphone, send or stop; the listening panel while voice input runs.
 Item {
     id: root
-    // The chat screen's view model.
-    required property var vm
+    required property ChatViewModel vm
     required property SpeechInput speech
     property alias text: field.text
     signal pickImages()

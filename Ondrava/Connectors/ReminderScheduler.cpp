@@ -17,6 +17,10 @@
 #include "Reminder.h"
 #include "SelfIdentity.h"
 
+#include <QPointer>
+
+#include <QCoroFuture>
+
 #include <algorithm>
 
 namespace {
@@ -55,24 +59,46 @@ void ReminderScheduler::followSaves(std::function<QDateTime()> now)
 {
     m_now = std::move(now);
     // The pass's own inbox items are not among these models, so a pass does not call the next.
+    // Saves made while a pass waits for its turn are merged into it: it reads the store once it
+    // begins; those made after it began call the next.
     m_store.onSavesOf(timedModels(), this, [this] {
         if (m_passQueued)
             return;
         m_passQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_passQueued = false;
-                reschedule(m_now());
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { passAfterSaves(); }, Qt::QueuedConnection);
     });
+}
+
+QCoro::Task<void> ReminderScheduler::passAfterSaves()
+{
+    co_await m_lock.acquire();
+    m_passQueued = false;
+    co_await passLocked(m_now());
 }
 
 QCoro::Task<void> ReminderScheduler::reschedule(QDateTime now)
 {
     co_await m_lock.acquire();
-    pass(now);
+    co_await passLocked(now);
+}
+
+QCoro::Task<void> ReminderScheduler::passLocked(QDateTime now)
+{
+    const QPointer<ReminderScheduler> self(this);
+    const std::optional<qint64> selfId = m_selfPerson.id();
+    const QString language = currentLanguage();
+    QFuture<Gathered> reading = m_store.readOffThread([now, selfId, language, notices = planNotices](DataStore &reader) {
+        return gather(reader, now, selfId, language, notices);
+    });
+    co_await reading;
+    if (!self)
+        co_return;
+    Gathered gathered = reading.result();
+    // A worker that could not open the file has read nothing: an empty pass would withdraw every
+    // notice, so this one reads here instead.
+    if (!gathered.read)
+        gathered = gather(m_store, now, selfId, language, planNotices);
+    apply(std::move(gathered), now);
     m_lock.release();
 }
 
@@ -150,25 +176,28 @@ QString ReminderScheduler::prompt(const Trigger &trigger, const QHash<qint64, QS
     return fillPlaceholders(localText(u"提醒：%@。帮我处理一下这件事。"_qs), {trigger.title});
 }
 
-void ReminderScheduler::pass(const QDateTime &now)
+ReminderScheduler::Gathered ReminderScheduler::gather(
+    DataStore &store, const QDateTime &now, std::optional<qint64> selfId, const QString &language,
+    const std::function<QList<PlanNotice>(DataStore &, const Day &)> &planNotices)
 {
-    const QString language = currentLanguage();
+    const LanguageOverride shown(language);
     const QDateTime local = now.toLocalTime();
     const Day today = Day::fromLocal(now);
     const int currentMinute = local.time().hour() * 60 + local.time().minute();
 
-    const auto documents = m_store.all<Document>();
-    const std::optional<qint64> selfId = m_selfPerson.id();
-    const auto others = peopleExcludingSelf(m_store.all<Person>(), selfId);
+    Gathered gathered;
+    gathered.read = true;
+    const auto documents = store.all<Document>();
+    const auto others = peopleExcludingSelf(store.all<Person>(), selfId);
     QHash<qint64, std::shared_ptr<Person>> people;
-    QHash<qint64, QString> names;
+    QHash<qint64, QString> &names = gathered.names;
     for (const auto &person : others) {
         if (!people.contains(person->id())) {
             people.insert(person->id(), person);
             names.insert(person->id(), person->name());
         }
     }
-    const auto reminders = m_store.all<Reminder>(Reminder::q(Reminder::f_done) == false,
+    const auto reminders = store.all<Reminder>(Reminder::q(Reminder::f_done) == false,
                                                  {Reminder::q(Reminder::f_date).ascending()});
 
     QList<DocInfo> docInfos;
@@ -190,7 +219,7 @@ void ReminderScheduler::pass(const QDateTime &now)
                                   .lunar = person->lunarBirthday()};
     }
     // The user's own birthday comes from the profile only.
-    if (const auto own = SelfIdentity::selfBirthday(m_store.profileValues()); own && own->month && own->day) {
+    if (const auto own = SelfIdentity::selfBirthday(store.profileValues()); own && own->month && own->day) {
         personInfos << PersonInfo{.id = -1, .name = u"我"_qs, .month = *own->month, .day = *own->day,
                                   .year = own->year ? std::optional<int>(int(*own->year)) : std::nullopt,
                                   .lunar = own->lunar, .isSelf = true};
@@ -203,7 +232,7 @@ void ReminderScheduler::pass(const QDateTime &now)
     }
 
     QList<Trigger> built = buildTriggers(today, docInfos, personInfos, untimed, 60, language);
-    QList<TimedTrigger> timed;
+    QList<TimedTrigger> &timed = gathered.timed;
     timed.reserve(built.size() + reminders.size());
     for (Trigger &trigger : built)
         timed.append(TimedTrigger{std::move(trigger), 540});
@@ -233,8 +262,8 @@ void ReminderScheduler::pass(const QDateTime &now)
                               *time});
     }
 
-    for (const auto &goal : m_store.all<Goal>(Goal::q(Goal::f_status) == u"active"_qs)) {
-        const auto steps = m_store.all<GoalStep>(GoalStep::q(GoalStep::f_goalId) == goal->id(),
+    for (const auto &goal : store.all<Goal>(Goal::q(Goal::f_status) == u"active"_qs)) {
+        const auto steps = store.all<GoalStep>(GoalStep::q(GoalStep::f_goalId) == goal->id(),
                                                  {GoalStep::q(GoalStep::f_position).ascending()});
         for (const auto &step : steps) {
             if (step->done() || !step->dueDate())
@@ -249,27 +278,41 @@ void ReminderScheduler::pass(const QDateTime &now)
         }
     }
 
-    QHash<QString, QString> planPrompts;
     if (planNotices) {
-        for (const PlanNotice &notice : planNotices(today)) {
+        for (const PlanNotice &notice : planNotices(store, today)) {
             timed << TimedTrigger{notice.trigger, 540};
-            if (!planPrompts.contains(notice.trigger.dedupeKey))
-                planPrompts.insert(notice.trigger.dedupeKey, notice.prompt);
+            if (!gathered.planPrompts.contains(notice.trigger.dedupeKey))
+                gathered.planPrompts.insert(notice.trigger.dedupeKey, notice.prompt);
         }
     }
+    gathered.labels = documentLabels(docInfos, language);
 
-    const auto labels = documentLabels(docInfos, language);
+    // The moments passed are the same whatever was delivered; which of them the inbox holds is
+    // looked up here, one by one, so the pass itself does not.
+    for (const Step &step : plan(timed, now, today, {})) {
+        const auto *catchUp = std::get_if<CatchUp>(&step);
+        if (catchUp && !gathered.filed.contains(catchUp->trigger.dedupeKey)
+            && store.first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == catchUp->trigger.dedupeKey))
+            gathered.filed.insert(catchUp->trigger.dedupeKey);
+    }
+    return gathered;
+}
+
+void ReminderScheduler::apply(Gathered gathered, const QDateTime &now)
+{
+    const Day today = Day::fromLocal(now);
     // The withdrawals and the new requests reach the file in one write.
     const NotificationCenter::Hold hold(m_notifier.center());
     const QSet<QString> delivered = m_notifier.clearPending(u"plan:"_qs);
-    const auto steps = plan(std::move(timed), now, today, delivered);
+    const auto steps = plan(std::move(gathered.timed), now, today, delivered);
 
     auto promptOf = [&](const Trigger &trigger) {
-        return planPrompts.contains(trigger.dedupeKey) ? planPrompts.value(trigger.dedupeKey)
-                                                       : prompt(trigger, labels, names);
+        const auto planned = gathered.planPrompts.constFind(trigger.dedupeKey);
+        return planned != gathered.planPrompts.cend() ? *planned : prompt(trigger, gathered.labels, gathered.names);
     };
+    // What the store did not hold when the pass read it may have been filed since.
     auto inboxFor = [&](const QString &key) {
-        return m_store.first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == key);
+        return gathered.filed.contains(key) || m_store.first<InboxItem>(InboxItem::q(InboxItem::f_dedupeKey) == key);
     };
     QSet<QString> scheduled;
     // The items a pass catches up on (a thousand on the first start over an imported store) go

@@ -57,10 +57,13 @@ public:
 
     ReminderScheduler(DataStore &store, Notifier &notifier, const SelfPerson &selfPerson);
 
-    // The plans' due notices for a day; none until the plans fill it.
-    std::function<QList<PlanNotice>(const Day &today)> planNotices;
+    // The plans' due notices for a day, read from `reader`; none until the plans fill it. Called
+    // on a worker with a read-only store of its own, in the pass's language.
+    std::function<QList<PlanNotice>(DataStore &reader, const Day &today)> planNotices;
 
-    // Runs one pass after the passes requested before it.
+    // Runs one pass after the passes requested before it: what it reads of the store is read on a
+    // worker, what it schedules and files is done here. A save made while it reads reaches the
+    // pass that it calls (see followSaves).
     QCoro::Task<void> reschedule(QDateTime now);
     // From now on every save of the records that hold moments (reminders, goal steps, expiries,
     // birthdays, plan dues) is followed by a pass at `now`; the saves of one turn of the event
@@ -76,7 +79,25 @@ public:
                           const QHash<qint64, QString> &names);
 
 private:
-    void pass(const QDateTime &now);
+    // What a pass reads of the store, made on a worker.
+    struct Gathered
+    {
+        QList<TimedTrigger> timed;
+        QHash<QString, QString> planPrompts;
+        QHash<qint64, QString> labels;
+        QHash<qint64, QString> names;
+        // The moments already passed whose inbox items the store held.
+        QSet<QString> filed;
+        // False when the store could not be read (an empty result, not an empty store).
+        bool read = false;
+    };
+    static Gathered gather(DataStore &store, const QDateTime &now, std::optional<qint64> selfId,
+                           const QString &language,
+                           const std::function<QList<PlanNotice>(DataStore &, const Day &)> &planNotices);
+    void apply(Gathered gathered, const QDateTime &now);
+    // One pass with the lock taken; releases it (unless the scheduler went meanwhile).
+    QCoro::Task<void> passLocked(QDateTime now);
+    QCoro::Task<void> passAfterSaves();
 
     DataStore &m_store;
     Notifier &m_notifier;

@@ -348,7 +348,7 @@ QCoro::Task<DocFields> FilingCoordinator::enrichWithModel(DocFields offline, QSt
     std::optional<JSONObject> reply;
     try {
         QCoro::Task<std::optional<JSONObject>> asking =
-            m_deps.askJSON(extractionPrompt(Region::current()), masked.text.left(3000));
+            m_deps.askJSON(extractionPrompt(m_deps.region->current()), masked.text.left(3000));
         reply = co_await asking;
     } catch (...) {
         // No network, a service error or a reply that is no JSON: the offline fields stand.

@@ -69,6 +69,8 @@ public:
         std::function<QCoro::Task<std::optional<JSONObject>>(QString system, QString user)> askJSON;
         const SelfPerson *selfPerson = &SelfPerson::none();
         const Clock *clock = &Clock::system();
+        // Which region's document types the model is asked about.
+        const RegionSource *region = &RegionSource::system();
         // Where a new document's draft waits for its screen; none opens no new document.
         DocumentHandOver *handOver = nullptr;
         // The window's part: storing a picture (called on a worker thread; its stored name) and

@@ -147,6 +147,22 @@ void GlobalSearchIndex::invalidateAll()
         outdate(Which(which));
 }
 
+void GlobalSearchIndex::release()
+{
+    for (int which = 0; which < sectionCount; ++which) {
+        m_sections[which] = std::make_shared<Section>();
+        ++m_versions[which];
+    }
+}
+
+qsizetype GlobalSearchIndex::entryCount() const
+{
+    qsizetype count = 0;
+    for (const auto &section : m_sections)
+        count += section->entries.size();
+    return count;
+}
+
 void GlobalSearchIndex::outdate(Which which)
 {
     m_sections[which]->stale = true;

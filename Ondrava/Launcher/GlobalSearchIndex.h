@@ -43,6 +43,11 @@ public:
     // A save of these models outdates the sections that show them; false when it outdates none.
     bool invalidate(const QSet<QString> &models);
     void invalidateAll();
+    // Lets go of every section's records and keys (a build under way is not put in); the next
+    // warm-up or keystroke builds them again.
+    void release();
+    // The records the sections hold now.
+    qsizetype entryCount() const;
 
     // One record's match data: its names' keys (none without a name) and its lowered extras.
     struct Entry

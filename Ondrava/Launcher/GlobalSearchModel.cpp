@@ -5,6 +5,8 @@
 #include "MessageRecord.h"
 #include "MessageSearch.h"
 
+#include <algorithm>
+
 GlobalSearchModel::GlobalSearchModel(GlobalSearchDeps deps, QObject *parent)
     : IncrementalListModel(parent), m_deps(std::move(deps))
 {
@@ -15,19 +17,44 @@ GlobalSearchModel::GlobalSearchModel(GlobalSearchDeps deps, QObject *parent)
     m_index->buildOffThread([this] { recompute(); });
     m_messages = new MessageSearch(*m_deps.store, this);
     connect(m_messages, &MessageSearch::found, this, &GlobalSearchModel::recompute);
-    // The first keystroke would otherwise read every record and make every key.
     m_warm.setSingleShot(true);
     connect(&m_warm, &QTimer::timeout, this,
             [this] { m_index->warm(m_deps.selfPerson->id()); });
-    m_warm.start(WarmAfterStartMs);
+    // The records' keys of a heavy store weigh tens of megabytes: kept while the search is on show.
+    m_release.setSingleShot(true);
+    m_release.setInterval(ReleaseAfterHiddenMs);
+    connect(&m_release, &QTimer::timeout, this, [this] {
+        m_warm.stop();
+        m_index->release();
+    });
     connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
         if (models.contains(MessageRecord::staticSchema().typeName) && !m_query.trimmed().isEmpty())
             m_messages->search(m_query);
         if (!m_index->invalidate(models))
             return;
         recompute();
-        m_warm.start(WarmAfterSaveMs);
+        if (m_views > 0)
+            m_warm.start(WarmAfterSaveMs);
     });
+}
+
+void GlobalSearchModel::setViewShown(bool shown)
+{
+    m_views = std::max(0, m_views + (shown ? 1 : -1));
+    if (!m_index)
+        return;
+    if (m_views == 0) {
+        m_release.start();
+        return;
+    }
+    m_release.stop();
+    // The first keystroke would otherwise wait for every record's keys.
+    m_index->warm(m_deps.selfPerson->id());
+}
+
+qsizetype GlobalSearchModel::indexedCount() const
+{
+    return m_index ? m_index->entryCount() : 0;
 }
 
 GlobalSearchModel::~GlobalSearchModel() = default;

@@ -36,9 +36,10 @@ class GlobalSearchModel : public IncrementalListModel
 public:
     enum Role { HitIdRole = Qt::UserRole + 1, IconRole, TitleRole, SubtitleRole, HeaderRole, DividerRole, SelectedRole };
 
-    // The index is made ahead this long after the model and after a save of a searched model.
-    static constexpr int WarmAfterStartMs = 3000;
+    // While a view shows the search, the index is made again this long after a save of a
+    // searched model; once none has shown it for `releaseAfterHiddenMs`, it is let go of.
     static constexpr int WarmAfterSaveMs = 300;
+    static constexpr int ReleaseAfterHiddenMs = 30'000;
 
     explicit GlobalSearchModel(GlobalSearchDeps deps, QObject *parent = nullptr);
     ~GlobalSearchModel() override;
@@ -56,6 +57,12 @@ public:
     Q_INVOKABLE void activate();
     // A click: closes the host, then shows the hit.
     Q_INVOKABLE void openAt(int row);
+    // A view showing the search tells each change: the index is made when one shows it and let go
+    // of a while after none does.
+    Q_INVOKABLE void setViewShown(bool shown);
+    void setReleaseAfterHiddenMs(int ms) { m_release.setInterval(ms); }
+    // The records the index holds now.
+    qsizetype indexedCount() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -75,6 +82,8 @@ private:
     // What was said in the conversations, searched off the GUI thread; its answer redraws.
     MessageSearch *m_messages = nullptr;
     QTimer m_warm;
+    QTimer m_release;
+    int m_views = 0;
     QString m_query;
     int m_selected = 0;
     QList<SearchHit> m_hits;

@@ -25,7 +25,24 @@ Item {
         field.selectAll()
     }
 
-    Component.onCompleted: shown()
+    // Whether the user sees the search: the floating panel hides its window, the sheet the view.
+    // The model keeps the records' keys only while some view is seen.
+    readonly property bool inSight: root.model !== null
+                                    && (root.floating ? root.Window.window !== null && root.Window.window.visible
+                                                      : root.visible)
+    property bool toldInSight: false
+    function tellInSight(seen) {
+        if (seen === root.toldInSight || !root.model)
+            return
+        root.toldInSight = seen
+        root.model.setViewShown(seen)
+    }
+    onInSightChanged: tellInSight(inSight)
+    Component.onCompleted: {
+        shown()
+        tellInSight(inSight)
+    }
+    Component.onDestruction: tellInSight(false)
     onVisibleChanged: if (visible) shown()
     // The floating panel hides its window, not the view. Each showing of the window counts: its
     // activation does not, as a hidden panel can stay the active window where no window manager

@@ -33,11 +33,13 @@ bool isOwnWindow(quint64 id)
 QuickAskController::QuickAskController(QuickAskDeps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps))
 {
+    if (!m_deps.desktop)
+        m_deps.desktop = std::make_shared<SelectionCapture>();
     if (!m_deps.capture)
-        m_deps.capture = [] { return SelectionCapture::capture(); };
+        m_deps.capture = [desktop = m_deps.desktop] { return desktop->capture(); };
     if (!m_deps.frontmostAppName)
-        m_deps.frontmostAppName = []() -> std::optional<QString> {
-            const auto front = SelectionCapture::frontmostApp();
+        m_deps.frontmostAppName = [desktop = m_deps.desktop]() -> std::optional<QString> {
+            const auto front = desktop->frontmostApp();
             if (!front || front->name.isEmpty())
                 return std::nullopt;
             return front->name;

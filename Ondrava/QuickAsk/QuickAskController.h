@@ -29,7 +29,9 @@ struct QuickAskDeps
     std::function<ChatViewModel *(QObject *parent)> makeChat;
     // Whether other applications' interface trees can be read (the accessibility bus is on).
     std::function<bool()> trusted;
-    // Reads the selection in the application in front; the desktop's capture by default.
+    // The desktop whose selection is read; none reads nothing.
+    std::shared_ptr<SelectionCapture> desktop;
+    // Reads the selection in the application in front; the capture of `desktop` by default.
     std::function<QCoro::Task<SelectionCapture::Result>()> capture;
     // The name of the application in front, none when it is this program or unknown.
     std::function<std::optional<QString>()> frontmostAppName;

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import Ondrava.Kit
 import Ondrava.Chat
 import Ondrava.QuickAsk
@@ -16,7 +17,7 @@ ListView {
     property string language: "zh"
     property bool follow: true
 
-    readonly property var rows: vm ? vm.messages : null
+    readonly property ChatMessageModel rows: vm ? vm.messages : null
 
     clip: true
     spacing: 12
@@ -64,74 +65,98 @@ ListView {
         }
     }
 
-    delegate: Loader {
-        id: row
-        required property double messageId
-        required property string role
-        required property string content
-        // A list of picture names.
-        required property var imageNames
-        // The error and the tool's status are undefined where the row has none, which the views
-        // tell from an empty text; the card is the model's card value.
-        required property var errorText
-        required property var toolStatus
-        required property string toolTitle
-        required property var card
-        required property bool hasCard
-        required property MarkdownDocument document
-        required property bool streaming
-        required property bool cutOff
-        width: list.width - list.leftMargin - list.rightMargin
-        sourceComponent: role === "user" ? userRow
-                       : (role === "tool" || role === "card") && hasCard ? cardRow
-                       : role === "tool" ? toolRow
-                       : role === "event" ? eventRow
-                       : role === "intent" ? intentRow
-                       : role === "card" ? emptyRow
-                       : assistantRow
-
-        Component {
-            id: userRow
-            QuickAskUserBubble { content: row.content; imageNames: row.imageNames; controller: list.controller }
-        }
-        Component {
-            id: assistantRow
-            AssistantBlock {
-                objectName: row.streaming ? "quickask-streaming" : ""
-                content: row.content
-                document: row.document ?? null
-                streaming: row.streaming
-                errorText: row.errorText
-                onRetry: list.vm.retry()
-                onSpeak: if (list.vm.speaker) list.vm.speaker.speak(row.content)
+    delegate: DelegateChooser {
+        role: "delegateType"
+        DelegateChoice {
+            roleValue: ChatMessageModel.User
+            QuickAskRow {
+                id: row
+                width: list.width - list.leftMargin - list.rightMargin
+                messages: list.rows
+                sourceComponent: Component {
+                    QuickAskUserBubble { content: row.content; imageNames: row.imageNames; controller: list.controller }
+                }
             }
         }
-        Component {
-            id: toolRow
-            ToolLine {
-                title: row.toolTitle; status: row.toolStatus; cutOff: row.cutOff; busy: list.vm.busy
-                onResolve: approved => list.vm.decideApproval(row.messageId, approved)
+        DelegateChoice {
+            roleValue: ChatMessageModel.Assistant
+            QuickAskRow {
+                id: row
+                width: list.width - list.leftMargin - list.rightMargin
+                messages: list.rows
+                sourceComponent: Component {
+                    AssistantBlock {
+                        objectName: row.streaming ? "quickask-streaming" : ""
+                        content: row.content
+                        document: row.document ?? null
+                        streaming: row.streaming
+                        errorText: row.errorText
+                        onRetry: list.vm.retry()
+                        onSpeak: if (list.vm.speaker) list.vm.speaker.speak(row.content)
+                    }
+                }
             }
         }
-        Component {
-            id: cardRow
-            // No suggestion chips in the panel; actions and approvals act on its own chat model.
-            ChatCardView {
-                card: row.card
-                busy: list.vm.busy
-                rowId: row.messageId
-                language: list.language
-                showSuggestions: false
-                docSecrets: list.vm.docSecrets ?? null
-                onAction: a => list.vm.performCardAction(row.messageId, a)
-                onNavigate: (route, id) => list.controller.navigate(route, id)
+        DelegateChoice {
+            roleValue: ChatMessageModel.Card
+            QuickAskRow {
+                id: row
+                width: list.width - list.leftMargin - list.rightMargin
+                messages: list.rows
+                // No suggestion chips in the panel; actions and approvals act on its own chat model.
+                sourceComponent: Component {
+                    ChatCardView {
+                        card: row.card
+                        busy: list.vm.busy
+                        rowId: row.messageId
+                        language: list.language
+                        showSuggestions: false
+                        docSecrets: list.vm.docSecrets
+                        onAction: a => list.vm.performCardAction(row.messageId, a)
+                        onNavigate: (route, id) => list.controller.navigate(route, id)
+                    }
+                }
             }
         }
-        Component { id: eventRow; CardEventLine { line: row.content; language: list.language } }
-        Component { id: intentRow; IntentLine { line: row.content; language: list.language; rowId: row.messageId } }
-        Component { id: emptyRow; Item { height: 0 } }
-        Component.onCompleted: if (list.rows) list.rows.holdDocument(messageId)
-        Component.onDestruction: if (list.rows) list.rows.releaseDocument(messageId)
+        // A call waiting for the user's answer and one that ran are the same line here.
+        DelegateChoice { roleValue: ChatMessageModel.PendingTool; delegate: toolRow }
+        DelegateChoice { roleValue: ChatMessageModel.Tool; delegate: toolRow }
+        DelegateChoice {
+            roleValue: ChatMessageModel.Event
+            QuickAskRow {
+                id: row
+                width: list.width - list.leftMargin - list.rightMargin
+                messages: list.rows
+                sourceComponent: Component { CardEventLine { line: row.content; language: list.language } }
+            }
+        }
+        DelegateChoice {
+            roleValue: ChatMessageModel.Intent
+            QuickAskRow {
+                id: row
+                width: list.width - list.leftMargin - list.rightMargin
+                messages: list.rows
+                sourceComponent: Component { IntentLine { line: row.content; language: list.language; rowId: row.messageId } }
+            }
+        }
+        DelegateChoice {
+            roleValue: ChatMessageModel.Empty
+            QuickAskRow { width: list.width - list.leftMargin - list.rightMargin; messages: list.rows }
+        }
+    }
+    Component {
+        id: toolRow
+        QuickAskRow {
+            id: row
+            width: list.width - list.leftMargin - list.rightMargin
+            messages: list.rows
+            sourceComponent: Component {
+                ToolLine {
+                    title: row.toolTitle; status: row.toolStatus; cutOff: row.cutOff; busy: list.vm.busy
+                    onResolve: approved => list.vm.decideApproval(row.messageId, approved)
+                }
+            }
+        }
     }
 
     // The reply streaming in is the model's last row.

@@ -102,5 +102,5 @@ QVariant BirthdayDraftModel::yearOnly() const
 
 bool BirthdayDraftModel::showLunarSwitch() const
 {
-    return Region::current() == Region::cn || m_draft.lunar;
+    return m_region.current() == Region::cn || m_draft.lunar;
 }

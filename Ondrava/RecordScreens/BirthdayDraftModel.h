@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BirthdayDraft.h"
+#include "Region.h"
 
 #include <QObject>
 #include <QVariant>
@@ -22,7 +23,11 @@ class BirthdayDraftModel : public QObject
     Q_PROPERTY(QVariant yearOnly READ yearOnly NOTIFY changed)
     Q_PROPERTY(bool showLunarSwitch READ showLunarSwitch NOTIFY changed)
 public:
-    explicit BirthdayDraftModel(QObject *parent = nullptr) : QObject(parent) {}
+    // `region`: the lunar switch shows in China, and wherever a birthday is lunar already.
+    explicit BirthdayDraftModel(const RegionSource &region, QObject *parent = nullptr)
+        : QObject(parent), m_region(region)
+    {
+    }
 
     const BirthdayDraft &draft() const { return m_draft; }
     void setDraft(const BirthdayDraft &draft);
@@ -47,5 +52,6 @@ signals:
     void changed();
 
 private:
+    const RegionSource &m_region;
     BirthdayDraft m_draft;
 };

@@ -57,7 +57,7 @@ QString blankTrimmed(const QString &text)
 DocumentScreenModel::DocumentScreenModel(RecordDeps deps, qint64 id, qint64 ownerId, QObject *parent)
     : RecordScreenModel(std::move(deps), parent), m_id(id), m_presetOwner(ownerId), m_gate(m_deps.preferences, m_deps.owner, m_deps.ownerVerification)
 {
-    const auto types = DocTypes::forRegion(Region::current());
+    const auto types = DocTypes::forRegion(m_deps.region->current());
     m_type = types.isEmpty() ? QStringLiteral("other") : types.first().key;
     // The gate's owner check shows the number as well; its problem says why it cannot.
     connect(&m_gate, &VaultGateModel::lockedChanged, this, &DocumentScreenModel::edited);
@@ -322,7 +322,7 @@ QVariantList DocumentScreenModel::typeOptions() const
 {
     const QString language = currentLanguage();
     QVariantList out;
-    for (const QString &key : DocTypes::pickerKeys(Region::current(), m_type))
+    for (const QString &key : DocTypes::pickerKeys(m_deps.region->current(), m_type))
         out.append(QVariantMap{{QStringLiteral("value"), key}, {QStringLiteral("label"), DocTypes::name(key, language)}});
     return out;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Region.h"
 #include "SelfPerson.h"
 #include "ScanRoute.h"
 #include "Toasts.h"
@@ -81,6 +82,8 @@ struct RecordDeps
     std::function<bool()> aiConsent;
     // The person record bound as the user, when there is one.
     const SelfPerson *selfPerson = &SelfPerson::none();
+    // The user's region: the document types offered, the lunar birthday switch.
+    const RegionSource *region = &RegionSource::system();
     // Short messages on the window's toaster.
     Toasts *toasts = &Toasts::none();
     // The month line of the repayment plans; none while there is no plan.

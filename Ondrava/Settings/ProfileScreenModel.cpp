@@ -38,7 +38,7 @@ QString shown(const QString &text)
 } // namespace
 
 ProfileScreenModel::ProfileScreenModel(const SettingsDeps &deps, QObject *parent)
-    : SettingsPageModel(deps, parent), m_birthday(new BirthdayDraftModel(this))
+    : SettingsPageModel(deps, parent), m_birthday(new BirthdayDraftModel(*deps.region, this))
 {
     if (m_deps.store) {
         connect(m_deps.store, &DataStore::didSave, this, [this](const QSet<QString> &models) {

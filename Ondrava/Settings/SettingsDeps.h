@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Region.h"
 #include "SelfPerson.h"
 #include "ProactiveService.h"
 #include "Toasts.h"
@@ -69,6 +70,8 @@ struct SettingsDeps
 
     // The person record bound as the user, for the documents of the profile page.
     const SelfPerson *selfPerson = &SelfPerson::none();
+    // The user's region, which the profile's lunar birthday switch follows.
+    const RegionSource *region = &RegionSource::system();
 
     // The welcome flow's sign-in follow-up: the profile the account brings.
     std::function<void()> refreshIdentity;

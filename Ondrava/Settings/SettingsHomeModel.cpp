@@ -9,6 +9,7 @@
 #include "OwnerAuthenticator.h"
 #include "ProfileEntry.h"
 #include "Region.h"
+#include "StoredRegion.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -20,7 +21,7 @@ QString text(const char *key)
     return localizedText(QString::fromUtf8(key));
 }
 
-const QString RegionKey = QStringLiteral("app_region");
+const QString RegionKey = QString::fromLatin1(StoredRegion::Key);
 
 } // namespace
 
@@ -165,7 +166,6 @@ void SettingsHomeModel::selectRegion(const QString &tag)
     // An empty tag is kept as an entry: "automatic" is a choice too.
     m_deps.store->setProfile(RegionKey, tag);
     m_deps.store->save();
-    Region::resetCache();
     refresh();
 }
 

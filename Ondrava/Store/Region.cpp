@@ -6,24 +6,6 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-#include <mutex>
-
-namespace {
-
-struct CurrentRegion
-{
-    std::mutex lock;
-    std::function<std::optional<QString>()> provider;
-    std::optional<Region> cached;
-};
-
-CurrentRegion &currentRegion()
-{
-    static CurrentRegion instance;
-    return instance;
-}
-
-} // namespace
 
 QString Region::rawValue() const
 {
@@ -90,35 +72,6 @@ QString Region::label(const QString &language)
 {
     const QString regionName = name(fromLocaleRegion(systemRegionCode()), language);
     return localizedText(QStringLiteral("自动（%1）"), language).arg(regionName);
-}
-
-Region Region::current()
-{
-    auto &state = currentRegion();
-    std::lock_guard guard(state.lock);
-    if (state.cached)
-        return *state.cached;
-    std::optional<Region> stored;
-    if (state.provider) {
-        if (const auto text = state.provider())
-            stored = fromRawValue(trimSpacesTabs(*text));
-    }
-    state.cached = stored ? *stored : fromLocaleRegion(systemRegionCode());
-    return *state.cached;
-}
-
-void Region::setStoredRegionProvider(std::function<std::optional<QString>()> provider)
-{
-    auto &state = currentRegion();
-    std::lock_guard guard(state.lock);
-    state.provider = std::move(provider);
-}
-
-void Region::resetCache()
-{
-    auto &state = currentRegion();
-    std::lock_guard guard(state.lock);
-    state.cached.reset();
 }
 
 // Keeps the region names in the translation sources.

@@ -3,7 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // The user's region: selects region-specific document types and profile fields.
@@ -28,18 +27,38 @@ public:
     // The display name of a region in `language`.
     static QString name(Region region, const QString &language);
 
-    // The region of the running program: the stored setting when valid, else the system's.
-    // Computed once and cached until `resetCache`, which the container calls when the
-    // provider is installed, when the locale changes and when a profile entry is saved.
-    static Region current();
-    static void setStoredRegionProvider(std::function<std::optional<QString>()> provider);
-    static void resetCache();
     // The region of the system locale, or none when it has none.
     static std::optional<QString> systemRegionCode();
+    // The region the system locale names, other when it names none.
+    static Region ofSystem() { return fromLocaleRegion(systemRegionCode()); }
 
 private:
     Value m_value;
 };
+
+// The region the program serves now. The features hold this; the container's is the user's
+// stored choice (`StoredRegion`).
+class RegionSource
+{
+public:
+    virtual ~RegionSource() = default;
+    virtual Region current() const = 0;
+
+    // The system locale's: what a feature holds unless it is given the user's.
+    static const RegionSource &system();
+};
+
+class SystemRegion final : public RegionSource
+{
+public:
+    Region current() const override { return Region::ofSystem(); }
+};
+
+inline const RegionSource &RegionSource::system()
+{
+    static const SystemRegion region;
+    return region;
+}
 
 inline size_t qHash(Region region, size_t seed = 0)
 {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class DataStore;
+class ModelContext;
 class QueryField;
 class QFile;
 struct ModelSchema;
@@ -92,6 +93,7 @@ public:
     void assignUids() override;
     QFuture<SharedUids> sharedUids() override;
     void assignUids(const SharedUids &shared) override;
+    void assignUidsFor(const QHash<QString, QSet<QString>> &named) override;
     SyncLocalSnapshot snapshot() override;
     std::unique_ptr<SyncSnapshotReader> snapshotReader() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
@@ -104,6 +106,7 @@ public:
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
     QSet<QString> imageNames() override;
+    QFuture<QSet<QString>> imageNamesOffThread() override;
     void clearApiKeys() override;
     void exportSecrets() override;
     void setKeyExportHeld(bool held) override { m_keyExportHeld = held; }
@@ -144,6 +147,7 @@ private:
     public:
         PagedReader(RecordSyncSource &source, std::optional<QSet<QString>> entities, RecordFilter filter);
         ~PagedReader() override;
+        QCoro::Task<void> prepare() override;
         bool next(std::chrono::milliseconds budget) override;
         bool changed() const override;
         SyncLocalSnapshot take() override { return std::exchange(m_out, {}); }
@@ -167,6 +171,8 @@ private:
         QSet<QString> m_staleModels;
         bool m_started = false;
         bool m_cachesRead = false;
+        // The caches read by `prepare` on a worker: whether all were read, and they.
+        QFuture<std::pair<bool, UidCaches>> m_reading;
         qsizetype m_table = 0;
         qint64 m_after = 0;
     };
@@ -176,6 +182,7 @@ private:
     // (then references cannot be written and their holders are not exported). With `models`,
     // only the caches of those models are read again and the others kept.
     bool readUidCaches(UidCaches &caches, const QSet<QString> *models = nullptr);
+    static bool readUidCachesOf(ModelContext &context, UidCaches &caches, const QSet<QString> *models);
     static bool hasReferences(const SyncEntityDescriptor &table);
     // The reference of a local picture; none when the file cannot be read and no row names it.
     std::optional<QString> imageReference(const QString &name);
@@ -183,6 +190,11 @@ private:
     std::optional<QString> localImage(const QString &hash);
     SyncValue imageField(const QString &entity, const QString &uid, const QString &name);
     bool resolveExtraImages();
+    // Pictures stored by this source since it began (one for what an earlier run stored), and
+    // up to which of them the lists naming pictures by hash were resolved and kept.
+    quint64 m_picturesStored = 1;
+    quint64 m_picturesResolved = 0;
+    std::optional<quint64> m_resolvingUpTo;
     QHash<QString, QString> m_nameHashes;
     // Pictures of documents deleted by sync, removed once the deletion is stored.
     QStringList m_deletedImages;
@@ -208,6 +220,7 @@ private:
     // The uids that more than one record of a table carries, for the tables whose uids are not
     // their keys', read over `store`.
     static SharedUids sharedUidsOf(DataStore &store);
+    static QSet<QString> imageNamesOf(DataStore &store);
     // Gives fresh uids to the later records of `table` that repeat an earlier one's.
     bool repairUids(const SyncEntityDescriptor &table, const QueryField &uidField, const QStringList &repeated);
     bool openImage(const QString &name, QFile &file) const;

@@ -41,6 +41,7 @@ public:
     void assignUids() override;
     QFuture<SharedUids> sharedUids() override;
     void assignUids(const SharedUids &shared) override;
+    void assignUidsFor(const QHash<QString, QSet<QString>> &named) override;
     SyncLocalSnapshot snapshot() override;
     std::unique_ptr<SyncSnapshotReader> snapshotReader() override;
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
@@ -53,6 +54,7 @@ public:
     std::optional<QString> storeImage(const QByteArray &bytes) override;
     bool eraseAll() override;
     QSet<QString> imageNames() override;
+    QFuture<QSet<QString>> imageNamesOffThread() override;
     void clearApiKeys() override;
     void exportSecrets() override;
     void setKeyExportHeld(bool held) override;
@@ -97,6 +99,7 @@ private:
     {
     public:
         explicit ScopedReader(ScopedSyncSource &source) : m_source(source) {}
+        QCoro::Task<void> prepare() override;
         bool next(std::chrono::milliseconds budget) override;
         bool changed() const override;
         SyncLocalSnapshot take() override { return std::exchange(m_result, {}); }
@@ -106,6 +109,7 @@ private:
         // Takes in what the inner reader read: the scoped entities wait until they are read
         // whole, the others are ready at once.
         void absorb(SyncLocalSnapshot part);
+        void makeInner();
 
         ScopedSyncSource &m_source;
         std::optional<FamilyScope> m_scope;
@@ -118,6 +122,7 @@ private:
     // The people and documents of a snapshot as this circle sees them.
     SyncLocalSnapshot scoped(SyncLocalSnapshot result, const std::optional<FamilyScope> &scope);
     bool isFamily() const { return m_deps.kind == CircleKind::family; }
+    static QSet<QString> imageNamesIn(DataStore &store, const FamilyScope &scope, bool family);
     bool ownerlessIsFamily(const QString &uid);
     std::optional<SyncFields> movedShadow(const QString &entity, const QString &uid);
     void save();

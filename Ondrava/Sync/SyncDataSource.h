@@ -35,6 +35,14 @@ public:
         Q_UNUSED(shared);
         assignUids();
     }
+    // `assignUids` for a pulled batch: records without a uid get one, and only the uids the
+    // batch names (by entity) are looked up for records that share them, over the uid index,
+    // instead of every uid of the store.
+    virtual void assignUidsFor(const QHash<QString, QSet<QString>> &named)
+    {
+        Q_UNUSED(named);
+        assignUids();
+    }
     // The records, and which entities were read completely: an entity whose read failed
     // must be left out of `complete`, never handed over as empty.
     virtual SyncLocalSnapshot snapshot() = 0;
@@ -60,6 +68,9 @@ public:
     // False when something could not be erased; the rest stays as it was.
     virtual bool eraseAll() = 0;
     virtual QSet<QString> imageNames() = 0;
+    // The same, read off the caller's thread where the source can: years of messages are
+    // looked through for the few that name a picture.
+    virtual QFuture<QSet<QString>> imageNamesOffThread() { return QtFuture::makeReadyFuture(imageNames()); }
     virtual void clearApiKeys() = 0;
     virtual void exportSecrets() = 0;
     virtual void setKeyExportHeld(bool held) = 0;

@@ -329,7 +329,9 @@ public:
     QCoro::Task<void> uploadPendingBlobs(RelayClient &relay, SyncKeys keys);
     QCoro::Task<void> downloadMissingImages(SyncKeys keys);
     QCoro::Task<void> downloadImagesIfIdle(SyncKeys keys);
-    QStringList missingImageHashes();
+    // The pictures records name that this device cannot read; the records are read off this
+    // thread.
+    QCoro::Task<QStringList> missingImageHashes();
     // Of these hashes, the well-formed ones of pictures this device cannot read; sorted.
     QStringList lackedImages(const QSet<QString> &hashes);
     void refreshState();

@@ -132,14 +132,19 @@ QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys ke
     }
 }
 
-QStringList SyncEngine::missingImageHashes()
+QCoro::Task<QStringList> SyncEngine::missingImageHashes()
 {
+    QPointer<SyncEngine> self(this);
+    QFuture<QSet<QString>> reading = m_deps.source->imageNamesOffThread();
+    co_await reading;
+    if (!self)
+        throw CancelledError();
     SyncState &state = *m_deps.state;
-    QSet<QString> wanted = m_deps.source->imageNames();
+    QSet<QString> wanted = reading.result();
     for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
         if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
             wanted.insert(ref.target.mid(7));
-    return lackedImages(wanted);
+    co_return lackedImages(wanted);
 }
 
 QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
@@ -160,7 +165,8 @@ QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
 
 QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
 {
-    const QStringList missing = missingImageHashes();
+    QPointer<SyncEngine> self(this);
+    const QStringList missing = co_await missingImageHashes();
     const auto resolve = [this] {
         // One unit in the store and the bookkeeping: a save and a commit per resolved
         // reference held the interface for a second with a few hundred pictures. A failed
@@ -181,7 +187,6 @@ QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
             setProgress(tr("正在下载图片 %1/%2").arg(done).arg(total));
     };
     showProgress();
-    QPointer<SyncEngine> self(this);
     for (qsizetype start = 0; start < total; start += kImageGroup) {
         const qsizetype n = qMin<qsizetype>(kImageGroup, total - start);
         std::vector<QByteArray> results(static_cast<std::size_t>(n));

@@ -3,6 +3,7 @@
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QPointer>
 
@@ -223,9 +224,14 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
 {
     Applying applying(m_applying);
     SyncDataSource &source = *m_deps.source;
-    source.assignUids();
+    // Records the batch writes are found by uid: one of them shared by two records would be
+    // written to either. The rest of the store's repeats wait for the next capture.
+    QHash<QString, QSet<QString>> named;
+    for (const auto &op : ops)
+        named[op.entity].insert(op.uid);
+    source.assignUidsFor(named);
     QSet<QString> changed;
-    const QString ownRecord = stableUid(devicesEntity, batchDevice);
+    const QString ownRecord = SyncEntities::deviceUid(batchDevice);
     const auto removed = m_merger->removedAt(batchDevice);
     if (!removed.ok)
         throw SyncFailure(tr("同步记录读取失败"));
@@ -233,7 +239,7 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
     // back with it.
     const bool saved = applyAsOne(source, [&] {
         for (const auto &op : ops) {
-            if (removed.value && *removed.value < op.hlc && !(op.entity == devicesEntity && op.uid == ownRecord))
+            if (removed.value && *removed.value < op.hlc && !(op.entity == SyncEntities::devices && op.uid == ownRecord))
                 continue;
             const auto result = m_merger->apply(op);
             if (!result.ok)

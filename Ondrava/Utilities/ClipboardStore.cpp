@@ -64,17 +64,17 @@ QCoro::Task<void> sleepMs(int ms)
 
 // The desktop's paste: the keyboard back with the window in front, keys released, then Ctrl+V
 // (Ctrl+Shift+V into a terminal) through XTest.
-QCoro::Task<bool> desktopPaste(bool handBack)
+QCoro::Task<bool> desktopPaste(std::shared_ptr<SelectionCapture> desktop, bool handBack)
 {
-    SyntheticInputInterface &input = SelectionCapture::input();
+    SyntheticInputInterface &input = desktop->input();
     if (!input.isAvailable() || isWaylandSession())
         co_return false;
     co_await sleepMs(ClipboardStore::pasteDelayMs);
     if (handBack) {
-        for (int waited = 0; !SelectionCapture::frontmostApp() && waited < 1000; waited += 15)
+        for (int waited = 0; !desktop->frontmostApp() && waited < 1000; waited += 15)
             co_await sleepMs(15);
     }
-    co_await SelectionCapture::waitForModifierRelease(SelectionCapture::ModifierWaitSeconds);
+    co_await desktop->waitForModifierRelease(SelectionCapture::ModifierWaitSeconds);
     const auto front = input.frontmostApplication();
     co_return input.sendKeyChord(front && SelectionCapture::isTerminal(*front) ? QStringLiteral("ctrl+shift+v")
                                                                               : QStringLiteral("ctrl+v"));
@@ -222,12 +222,14 @@ ClipboardStore::ClipboardStore(ClipboardAccess *clipboard, QString dir, Clipboar
 {
     if (!m_deps.now)
         m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_deps.desktop)
+        m_deps.desktop = std::make_shared<SelectionCapture>();
     if (!m_deps.frontmost)
-        m_deps.frontmost = [] { return SelectionCapture::input().frontmostApplication(); };
+        m_deps.frontmost = [desktop = m_deps.desktop] { return desktop->input().frontmostApplication(); };
     if (!m_deps.quietUntil)
-        m_deps.quietUntil = [] { return SelectionCapture::quietUntil(); };
+        m_deps.quietUntil = [desktop = m_deps.desktop] { return desktop->quietUntil(); };
     if (!m_deps.sendPaste)
-        m_deps.sendPaste = desktopPaste;
+        m_deps.sendPaste = [desktop = m_deps.desktop](bool handBack) { return desktopPaste(desktop, handBack); };
     if (!m_deps.showHint)
         m_deps.showHint = [](const QString &text) { MiniHUD::show(text, QStringLiteral("doc.on.clipboard"), hintSeconds); };
 

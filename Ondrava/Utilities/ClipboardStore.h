@@ -14,10 +14,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClipboardAccess;
 class QMimeData;
+class SelectionCapture;
 
 // One entry of the clipboard history.
 struct ClipItem
@@ -41,9 +43,12 @@ struct ClipItem
     static QString preview(const ClipItem &item);
 };
 
-// What the store asks of the desktop; the defaults are the running desktop's.
+// What the store asks of the desktop; the defaults are the ones of `desktop`.
 struct ClipboardDeps
 {
+    // The window in front, the paste keys and the quiet times of the program's own copies; none
+    // sees no window and sends no key.
+    std::shared_ptr<SelectionCapture> desktop;
     std::function<QDateTime()> now;
     // The window in front when a copy is seen (this program included).
     std::function<std::optional<FrontApplication>()> frontmost;

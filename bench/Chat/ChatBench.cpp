@@ -7,11 +7,13 @@
 // and a plain reply of 1 MB, each against the idle gap of its own run; then 100 turns typed
 // into the composer, each ending with the newest reply in view.
 // CHAT_BENCH_OFFSCREEN=1 runs the offscreen scene instead.
-#include "BenchChatModel.h"
+#include "BenchLanguageModel.h"
+#include "MarkdownDocument.h"
 #include "ChatLayoutLog.h"
 #include "PrivateDisplay.h"
 #include "QmlTestHelpers.h"
 #include "SlicedIncubationController.h"
+#include "TestChat.h"
 #include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
 
@@ -273,11 +275,26 @@ public:
         return nullptr;
     }
 
-    // Streams `reply` at `perSecond` deltas a second (0: as fast as the loop turns).
+    // Asks `question`, as the composer does, and waits until the model is asked.
+    void ask(const QString &question)
+    {
+        vm.send(question);
+        waitForRequest();
+    }
+    void waitForRequest()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!llm->streaming() && waited.elapsed() < 10000)
+            turn();
+        if (!llm->streaming())
+            qFatal("chat scene: the model was never asked");
+    }
+
+    // Streams `reply` at `perSecond` deltas a second (0: as fast as the loop turns) to the
+    // question asked last.
     void stream(const QString &reply, int perSecond, int deltas)
     {
-        vm.busy = true;
-        emit vm.changed();
         const int step = std::max<int>(1, int(reply.size()) / deltas + 1);
         QElapsedTimer timer;
         timer.start();
@@ -287,7 +304,7 @@ public:
             // stream has them.
             const QString burst = reply.mid(i, step);
             for (qsizetype at = 0; at < burst.size(); at += 3)
-                vm.appendStreaming(burst.mid(at, 3));
+                llm->push(burst.mid(at, 3));
             if (TurnTrace::instance().on()) {
                 const qint64 spent = ThreadCpuTimer::nowNs() - start;
                 // A long delta's wall-clock span, to match with a profiler's samples.
@@ -297,7 +314,7 @@ public:
                     fprintf(stderr, "long delta ends at %lld.%09lld after %.2f ms\n", now / 1'000'000'000, now % 1'000'000'000,
                             double(spent) / 1e6);
                 }
-                const MarkdownDocument *document = vm.messages()->streamingDocument();
+                const MarkdownDocument *document = vm.messageModel()->streamingDocument();
                 TurnTrace::instance().record(QStringLiteral("delta@%1").arg(document->rowCount()),
                                              ThreadCpuTimer::nowNs() - start);
             }
@@ -311,18 +328,16 @@ public:
         }
     }
 
-    void finish(QList<ChatMessageRow> &rows, const QString &reply)
+    // The reply ends: the view model stores it, which takes the streamed row's place.
+    void finish()
     {
-        ChatMessageRow row;
-        row.id = rows.size() + 1;
-        row.role = QStringLiteral("assistant");
-        row.content = reply;
-        rows << row;
-        // As the view model does: the stored row comes in and the streamed text goes in one step.
-        vm.messages()->appendRow(row);
-        vm.setStreaming(QString());
-        vm.busy = false;
-        emit vm.changed();
+        llm->end();
+        QElapsedTimer waited;
+        waited.start();
+        while (vm.busy() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents();
+        if (vm.busy())
+            qFatal("chat scene: the reply was never stored");
     }
 
     ChatLogRing ring;
@@ -332,7 +347,10 @@ public:
     QTimer busyTicker;
     qint64 lastCpu = 0;
     qint64 busiest = 0;
-    BenchChatModel vm;
+    TestEnvironment environment;
+    std::shared_ptr<BenchLanguageModel> llm = std::make_shared<BenchLanguageModel>();
+    TestChat chat{llm};
+    ChatViewModel &vm = *chat.vm;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
@@ -347,10 +365,11 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         Scene::pump(1000);
         const double idleGap = scene.worstMs();
         const double idleBusy = scene.busyMs();
+        const qint64 stored = scene.chat.storeConversation(conversation(5000));
         QElapsedTimer phase;
         scene.probe();
         phase.start();
-        scene.vm.messages()->setMessages(conversation(5000));
+        scene.vm.open(stored);
         QCoreApplication::processEvents();
         const double openMs = double(phase.elapsed());
         Scene::pump(100);
@@ -385,7 +404,7 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         // while the page comes in above it. (The model paged alone, after the sweep ended at the
         // bottom, left the view following: it went back to the newest row after every page.)
         QQuickItem *screen = scene.find(scene.window.contentItem(), QStringLiteral("chat-screen"));
-        while (scene.vm.messages()->hidden() > 0 && pages < int(state.range(0))) {
+        while (scene.vm.messageModel()->hidden() > 0 && pages < int(state.range(0))) {
             list->setProperty("contentY", list->property("originY").toDouble());
             Scene::pump(5);
             if (!QMetaObject::invokeMethod(screen, "showEarlier"))
@@ -415,18 +434,18 @@ void BM_StreamAt200DeltasPerSecond(benchmark::State &state)
 {
     for (auto _ : state) {
         Scene scene;
-        QList<ChatMessageRow> rows = conversation(200);
-        scene.vm.messages()->setMessages(rows);
+        scene.chat.openConversation(conversation(200));
         Scene::pump(300);
         QString reply;
         while (reply.size() < 3000)
             reply += kReply;
+        scene.ask(QStringLiteral("下周有什么安排？"));
         scene.probe();
         scene.stream(reply, 200, 600); // three seconds
         const double worstStream = scene.worstMs();
         const double busyStream = scene.busyMs();
         scene.probe();
-        scene.finish(rows, reply);
+        scene.finish();
         Scene::pump(100);
         state.counters["worst_stream_block_ms"] = worstStream;
         state.counters["worst_finish_block_ms"] = scene.worstMs();
@@ -440,17 +459,11 @@ void BM_MemoryAfterThousandReplies(benchmark::State &state)
 {
     for (auto _ : state) {
         Scene scene;
-        QList<ChatMessageRow> rows;
         double afterTen = 0;
         for (int i = 0; i < 1000; ++i) {
-            ChatMessageRow user;
-            user.id = rows.size() + 1;
-            user.role = QStringLiteral("user");
-            user.content = QStringLiteral("问题 %1").arg(i);
-            rows << user;
-            scene.vm.messages()->appendRow(user);
+            scene.ask(QStringLiteral("问题 %1").arg(i));
             scene.stream(kReply, 0, 30);
-            scene.finish(rows, kReply);
+            scene.finish();
             QCoreApplication::processEvents();
             Scene::collect();
             if (i == 9) {
@@ -562,8 +575,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         Scene scene;
         int frames = 0;
         QObject::connect(&scene.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
-        QList<ChatMessageRow> rows = conversation(20);
-        scene.vm.messages()->setMessages(rows);
+        scene.chat.openConversation(conversation(20));
         Scene::pump(500);
         scene.probe();
         Scene::pump(1000);
@@ -571,6 +583,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         const double idleBusy = scene.busyMs();
         const double before = residentMB();
 
+        scene.ask(QStringLiteral("写一段"));
         scene.probe();
         if (TurnTrace::instance().on())
             fprintf(stderr, "stream begins\n");
@@ -583,7 +596,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         scene.probe();
         QElapsedTimer settle;
         settle.start();
-        scene.finish(rows, reply);
+        scene.finish();
         const int framesBefore = frames;
         QQuickItem *shown = nullptr;
         while (settle.elapsed() < 20000) {
@@ -655,7 +668,6 @@ void BM_HundredTurnsThroughTheComposer(benchmark::State &state)
         QQuickItem *field = scene.find(scene.window.contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
         if (!field)
             qFatal("chat scene: no composer");
-        QList<ChatMessageRow> rows;
         int outOfView = 0;
         QString firstFault;
         scene.probe();
@@ -663,25 +675,16 @@ void BM_HundredTurnsThroughTheComposer(benchmark::State &state)
             field->forceActiveFocus();
             field->setProperty("text", QStringLiteral("第 %1 个问题").arg(turn));
             QTest::keyClick(&scene.window, Qt::Key_Return);
-            if (scene.vm.sent.size() != turn + 1)
+            scene.waitForRequest();
+            if (scene.llm->requests != turn + 1)
                 qFatal("the composer did not send turn %d", turn);
-            // As the view model does: the question is stored, the model thinks, then answers.
-            ChatMessageRow user;
-            user.id = rows.size() + 1;
-            user.role = QStringLiteral("user");
-            user.content = scene.vm.sent.last();
-            rows << user;
-            scene.vm.messages()->appendRow(user);
-            scene.vm.thinking = true;
-            emit scene.vm.thinkingChanged();
+            // The model thinks, then answers.
             Scene::pump(20);
-            scene.vm.thinking = false;
-            emit scene.vm.thinkingChanged();
             QString reply = kReply;
             if (turn % 3 == 1)
                 reply += QStringLiteral("一段比较长的文字，讲清楚这件事的来龙去脉。").repeated(40);
             scene.stream(reply, 0, 30);
-            scene.finish(rows, reply);
+            scene.finish();
             QElapsedTimer rest;
             rest.start();
             QString fault;

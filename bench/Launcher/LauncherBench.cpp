@@ -66,12 +66,13 @@ DataStore &sharedStore()
     return *store;
 }
 
-// As in the application, the model reads the records and makes their keys ahead, at idle time.
+// As in the application, the model reads the records and makes their keys ahead, as a view shows it.
 void BM_GlobalSearchKeystroke(benchmark::State &state)
 {
     GlobalSearchModel model({&sharedStore(), &SelfPerson::none(), {}});
+    model.setViewShown(true);
     QEventLoop idle;
-    QTimer::singleShot(GlobalSearchModel::WarmAfterStartMs + 100, &idle, &QEventLoop::quit);
+    QTimer::singleShot(100, &idle, &QEventLoop::quit);
     idle.exec();
     QThreadPool::globalInstance()->waitForDone();
     const QStringList queries = {u"h"_qs, u"hz"_qs, u"hu"_qs, u"huz"_qs, u"huzhao"_qs, u"护照1"_qs, u"z"_qs, u"zw"_qs};

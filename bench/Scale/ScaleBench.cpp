@@ -172,6 +172,9 @@ protected:
                 }
             }
             const qint64 waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+            // Which of the stacks printed was the long one.
+            if (printed)
+                std::fprintf(stderr, "---- answered after %lld ms\n", static_cast<long long>(waited / 1000));
             qint64 worst = m_worstUs.load();
             while (waited > worst && !m_worstUs.compare_exchange_weak(worst, waited)) {
             }
@@ -314,6 +317,7 @@ int screens(const QString &dir)
     // What the start leaves running (the first index of the search, the reminders' pass) ends
     // before the screens are timed.
     settle([] {}, {}, 30'000);
+    std::fprintf(stderr, "heap after start: %.0f MB in use\n", double(mallinfo2().uordblks + mallinfo2().hblkhd) / 1048576.0);
 
     SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
     Navigator &navigator = *app.screens().navigator();
@@ -382,6 +386,10 @@ int screens(const QString &dir)
     const struct mallinfo2 heap = mallinfo2();
     std::fprintf(stderr, "heap: %.0f MB in use, %.0f MB free in it\n", double(heap.uordblks + heap.hblkhd) / 1048576.0,
                  double(heap.fordblks) / 1048576.0);
+    // SCALE_BENCH_LEAVE_HERE ends the child at once, so that a heap profiler run over it
+    // (heaptrack) counts what the screens left held as not freed.
+    if (qEnvironmentVariableIsSet("SCALE_BENCH_LEAVE_HERE"))
+        ::_exit(0);
 
     // The system prompt of a round, and the first request of a new conversation.
     const QString prompt = QCoro::waitFor(context.roundPrompt(QStringLiteral("今天有什么要注意的")));

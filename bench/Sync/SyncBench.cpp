@@ -548,7 +548,7 @@ void BM_FirstSync10000With300Pictures(benchmark::State &state)
         state.ResumeTiming();
         const bool joined = receiver.join(*sender.engine->keys());
         // Pictures the join left for later come with the next pass.
-        if (joined && !receiver.engine->missingImageHashes().isEmpty())
+        if (joined && !QCoro::waitFor(receiver.engine->missingImageHashes()).isEmpty())
             receiver.sync();
         state.PauseTiming();
         const qint64 elapsed = total.elapsed();

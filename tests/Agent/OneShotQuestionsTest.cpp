@@ -75,7 +75,7 @@ TEST_F(OneShotQuestionsTest, ScanReadsTheDocumentFromTheGivenClient)
     EXPECT_TRUE(chatServer.requests().isEmpty());
 
     const auto body = sent(visionServer);
-    EXPECT_EQ(QString::fromStdString(body["messages"][0]["content"]), scanPrompt(Region::current()));
+    EXPECT_EQ(QString::fromStdString(body["messages"][0]["content"]), scanPrompt(RegionSource::system().current()));
     const auto user = body["messages"][1]["content"];
     ASSERT_TRUE(user.is_array());
     EXPECT_EQ(user.dump().find("识别这张证件") != std::string::npos, true);

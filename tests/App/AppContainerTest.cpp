@@ -53,35 +53,20 @@ TEST_F(AppContainerTest, AStoreThatCannotOpenStopsTheBuildWithItsMessage)
     EXPECT_EQ(error, QStringLiteral("无法打开数据文件"));
 }
 
-TEST_F(AppContainerTest, TheStoredRegionIsReadAgainAfterAProfileSave)
+TEST_F(AppContainerTest, EachContainerReadsTheRegionOfItsOwnStoreAgainAfterAProfileSave)
 {
     auto container = inMemoryContainer();
-    ASSERT_TRUE(container);
+    auto other = inMemoryContainer();
+    ASSERT_TRUE(container && other);
+    other->store().setProfile(QStringLiteral("app_region"), QStringLiteral("other"));
+    ASSERT_TRUE(other->store().save());
     container->store().setProfile(QStringLiteral("app_region"), QStringLiteral("us"));
     ASSERT_TRUE(container->store().save());
-    EXPECT_EQ(Region::current().rawValue(), QStringLiteral("us"));
+    EXPECT_EQ(container->region().current(), Region::us);
     container->store().setProfile(QStringLiteral("app_region"), QStringLiteral("cn"));
     ASSERT_TRUE(container->store().save());
-    EXPECT_EQ(Region::current().rawValue(), QStringLiteral("cn"));
-}
-
-TEST_F(AppContainerTest, OnlyASaveOfProfileEntriesEmptiesTheRegionCache)
-{
-    auto container = inMemoryContainer();
-    ASSERT_TRUE(container);
-    container->store().setProfile(QStringLiteral("app_region"), QStringLiteral("us"));
-    ASSERT_TRUE(container->store().save());
-    EXPECT_EQ(Region::current(), Region::us);
-    // A changed answer is only read once the cache is emptied.
-    Region::setStoredRegionProvider([] { return std::optional<QString>(QStringLiteral("other")); });
-    const QDateTime now = QDateTime::currentDateTime();
-    container->store().context().insert(
-        std::make_shared<Note>(1, QStringLiteral("t"), QStringLiteral("c"), QString(), false, now, now));
-    ASSERT_TRUE(container->store().save());
-    EXPECT_EQ(Region::current(), Region::us);
-    container->store().setProfile(QStringLiteral("nickname"), QStringLiteral("小林"));
-    ASSERT_TRUE(container->store().save());
-    EXPECT_EQ(Region::current(), Region::other);
+    EXPECT_EQ(container->region().current(), Region::cn);
+    EXPECT_EQ(other->region().current(), Region::other);
 }
 
 TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)

@@ -13,7 +13,10 @@
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "OndravaApplication.h"
+#include "RecordNumbers.h"
+#include "Document.h"
 #include "FindItem.h"
+#include "GlobalSearchModel.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
 #include "UpdateAlert.h"
@@ -398,7 +401,8 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
 }
 
 // A screen left behind goes with its view model and the rows it read, once the window has
-// settled, and not only when the user leaves the window.
+// settled, and not only when the user leaves the window; the search's records and keys go
+// once its sheet is closed.
 TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
 {
     WarningCollector warnings;
@@ -420,6 +424,19 @@ TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
         ASSERT_TRUE(model);
         sidebar.openItem(QStringLiteral("home"));
         ASSERT_EVENTUALLY(model.isNull(), 5000);
+
+        DataStore &store = app.container().store();
+        const QDateTime now = QDateTime::currentDateTime();
+        store.context().insert(std::make_shared<Document>(nextRecordNumber<Document>(), QStringLiteral("passport"),
+                                                          QStringLiteral("护照"), QString(), QString(), std::nullopt,
+                                                          std::nullopt, QString(), std::nullopt, now, now, std::nullopt));
+        ASSERT_TRUE(store.save());
+        GlobalSearchModel &search = *app.screens().globalSearch();
+        search.setReleaseAfterHiddenMs(0);
+        sidebar.setSearching(true);
+        ASSERT_EVENTUALLY(search.indexedCount() > 0);
+        sidebar.setSearching(false);
+        ASSERT_EVENTUALLY_EQ(search.indexedCount(), 0);
     }
     EXPECT_TRUE(noWarnings(warnings));
 }

@@ -139,7 +139,6 @@ TEST_F(RecordJourneyTest, APersonWithALunarBirthdayOpensAgainWithItAndSavesInPla
     region->setUid(QStringLiteral("region"));
     store->context().insert(region);
     ASSERT_TRUE(store->save());
-    Region::resetCache();
     ASSERT_TRUE(click(window, shown(window, QStringLiteral("sidebar-people"))));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("people-add"))));
     ASSERT_NE(waitShown(QStringLiteral("person-save")), nullptr);

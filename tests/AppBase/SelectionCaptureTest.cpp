@@ -75,14 +75,14 @@ protected:
         accessibility->focused = element;
         input = std::make_shared<FakeInput>();
         input->front = FrontApplication{4242, QStringLiteral("Gedit"), QStringLiteral("gedit"), 7};
-        SelectionCapture::setBackends(accessibility, input);
+        desktop = std::make_unique<SelectionCapture>(accessibility, input);
         QGuiApplication::clipboard()->clear();
     }
-    void TearDown() override { SelectionCapture::setBackends(nullptr, nullptr); }
 
     std::shared_ptr<FakeElement> element;
     std::shared_ptr<FakeAccessibility> accessibility;
     std::shared_ptr<FakeInput> input;
+    std::unique_ptr<SelectionCapture> desktop;
 };
 
 } // namespace
@@ -90,7 +90,7 @@ protected:
 TEST_F(SelectionCaptureTest, AccessibilityTextWinsWithoutAnyKeystroke)
 {
     element->attributes[QStringLiteral("AXSelectedText")] = QStringLiteral("  选中的字 \n");
-    const auto result = QCoro::waitFor(SelectionCapture::capture());
+    const auto result = QCoro::waitFor(desktop->capture());
     EXPECT_EQ(result, (SelectionCapture::Result{QStringLiteral("Gedit"), QStringLiteral("gedit"),
                                                 QStringLiteral("  选中的字 \n")}));
     EXPECT_TRUE(input->chords.isEmpty());
@@ -100,10 +100,10 @@ TEST_F(SelectionCaptureTest, OwnWindowInFrontGivesNothing)
 {
     input->front->pid = ::getpid();
     element->attributes[QStringLiteral("AXSelectedText")] = QStringLiteral("x");
-    EXPECT_EQ(QCoro::waitFor(SelectionCapture::capture()), SelectionCapture::Result{});
+    EXPECT_EQ(QCoro::waitFor(desktop->capture()), SelectionCapture::Result{});
     EXPECT_TRUE(input->chords.isEmpty());
     input->front.reset();
-    EXPECT_EQ(QCoro::waitFor(SelectionCapture::capture()), SelectionCapture::Result{});
+    EXPECT_EQ(QCoro::waitFor(desktop->capture()), SelectionCapture::Result{});
 }
 
 TEST_F(SelectionCaptureTest, BlankSelectionFallsBackToACopyThatIsUndone)
@@ -116,7 +116,7 @@ TEST_F(SelectionCaptureTest, BlankSelectionFallsBackToACopyThatIsUndone)
     input->copies = QStringLiteral("copied words");
     input->heldFor = 3;
 
-    const auto result = QCoro::waitFor(SelectionCapture::capture());
+    const auto result = QCoro::waitFor(desktop->capture());
     EXPECT_EQ(result.text, QStringLiteral("copied words"));
     EXPECT_EQ(input->chords, QStringList{QStringLiteral("ctrl+c")});
     EXPECT_GT(input->modifierPolls, 3);
@@ -124,7 +124,7 @@ TEST_F(SelectionCaptureTest, BlankSelectionFallsBackToACopyThatIsUndone)
     EXPECT_EQ(after->text(), QStringLiteral("用户原来的剪贴板"));
     EXPECT_EQ(after->data(QStringLiteral("application/x-ondrava-test")), QByteArray("kept"));
     // The history ignores the copy and the restore.
-    EXPECT_GT(SelectionCapture::quietUntil(), QDateTime::currentDateTimeUtc().addMSecs(300));
+    EXPECT_GT(desktop->quietUntil(), QDateTime::currentDateTimeUtc().addMSecs(300));
 }
 
 TEST_F(SelectionCaptureTest, CopyEdgeCases)
@@ -155,7 +155,7 @@ TEST_F(SelectionCaptureTest, CopyEdgeCases)
         if (c.clipboardHadText)
             QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         const auto text = QCoro::waitFor(
-            SelectionCapture::simulatedCopy(0.1, input->front));
+            desktop->simulatedCopy(0.1, input->front));
         EXPECT_EQ(text, c.expected);
         EXPECT_EQ(input->chords.size(), c.chords);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboardHadText ? QStringLiteral("before") : QString());
@@ -179,7 +179,7 @@ TEST_F(SelectionCaptureTest, LabelTextsInOrderAndTitleElementValueFirst)
 TEST_F(SelectionCaptureTest, TypingGoesOutInChunksThatKeepCharactersWhole)
 {
     const QString forty(40, u'a');
-    QCoro::waitFor(SelectionCapture::typeText(forty));
+    QCoro::waitFor(desktop->typeText(forty));
     EXPECT_EQ(input->typed, (QStringList{QString(16, u'a'), QString(16, u'a'), QString(8, u'a')}));
 
     // A character outside the basic plane straddling the 16th unit moves whole to the next chunk.
@@ -191,16 +191,19 @@ TEST_F(SelectionCaptureTest, TypingGoesOutInChunksThatKeepCharactersWhole)
     EXPECT_EQ(chunks.join(QString()), emoji);
 
     input->typed.clear();
-    QCoro::waitFor(SelectionCapture::typeText(QString()));
+    QCoro::waitFor(desktop->typeText(QString()));
     EXPECT_TRUE(input->typed.isEmpty());
 }
 
 TEST(SelectionQuietTest, AShorterHoldNeverShortensALongerOne)
 {
-    SelectionCapture::holdClipboardHistory(5);
-    const QDateTime longer = SelectionCapture::quietUntil();
-    SelectionCapture::holdClipboardHistory(1);
-    EXPECT_EQ(SelectionCapture::quietUntil(), longer);
-    SelectionCapture::holdClipboardHistory(6);
-    EXPECT_GT(SelectionCapture::quietUntil(), longer);
+    SelectionCapture desktop;
+    desktop.holdClipboardHistory(5);
+    const QDateTime longer = desktop.quietUntil();
+    desktop.holdClipboardHistory(1);
+    EXPECT_EQ(desktop.quietUntil(), longer);
+    desktop.holdClipboardHistory(6);
+    EXPECT_GT(desktop.quietUntil(), longer);
+    // Another desktop's holds are its own.
+    EXPECT_EQ(SelectionCapture().quietUntil(), QDateTime::fromMSecsSinceEpoch(0));
 }

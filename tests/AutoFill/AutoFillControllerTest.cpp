@@ -2,7 +2,7 @@
 #include "AutoFillController.h"
 #include "AutoFillItemModel.h"
 #include "Eventually.h"
-#include "FakeDesktop.h"
+#include "FakeAccessibleDesktop.h"
 #include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "StandInAuthenticator.h"

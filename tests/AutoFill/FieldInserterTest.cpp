@@ -1,4 +1,4 @@
-#include "FakeDesktop.h"
+#include "FakeAccessibleDesktop.h"
 #include "FieldInserter.h"
 #include "SelectionCapture.h"
 #include "TestPaths.h"
@@ -25,10 +25,10 @@ protected:
         accessibility->focused = field;
         input = std::make_shared<FakeInput>();
         input->field = field;
-        SelectionCapture::setBackends(accessibility, input);
+        desktop = std::make_unique<SelectionCapture>(accessibility, input);
+        inserter = std::make_unique<FieldInserter>(*desktop);
         QGuiApplication::clipboard()->clear();
     }
-    void TearDown() override { SelectionCapture::setBackends(nullptr, nullptr); }
 
     static FieldInserter::Timing quick()
     {
@@ -46,44 +46,46 @@ protected:
 
     Outcome deliver(const QString &text)
     {
-        return QCoro::waitFor(FieldInserter::deliver(text, FieldInserter::currentTarget(), quick()));
+        return QCoro::waitFor(inserter->deliver(text, inserter->currentTarget(), quick()));
     }
 
     std::shared_ptr<FakeField> field;
     std::shared_ptr<FakeAccessibility> accessibility;
     std::shared_ptr<FakeInput> input;
+    std::unique_ptr<SelectionCapture> desktop;
+    std::unique_ptr<FieldInserter> inserter;
 };
 
 } // namespace
 
 TEST_F(FieldInserterTest, TargetIsTheFrontApplicationsOwnFocusedField)
 {
-    auto target = FieldInserter::currentTarget();
+    auto target = inserter->currentTarget();
     EXPECT_EQ(target.pid, 4242);
     EXPECT_EQ(target.appName, u"Gedit"_s);
     EXPECT_EQ(target.element, field);
     EXPECT_FALSE(target.isSecure);
 
     field->subrole = u"AXSecureTextField"_s;
-    EXPECT_TRUE(FieldInserter::currentTarget().isSecure);
+    EXPECT_TRUE(inserter->currentTarget().isSecure);
 
     // An element of another process, or one that does not answer, is dropped.
     field->pid = 99;
-    target = FieldInserter::currentTarget();
+    target = inserter->currentTarget();
     EXPECT_EQ(target.element, nullptr);
     EXPECT_FALSE(target.isSecure);
 
     // This program in front, or nothing in front: the empty target.
     input->front->pid = QCoreApplication::applicationPid();
-    EXPECT_FALSE(FieldInserter::currentTarget().pid);
+    EXPECT_FALSE(inserter->currentTarget().pid);
     input->front.reset();
-    EXPECT_FALSE(FieldInserter::currentTarget().appName);
+    EXPECT_FALSE(inserter->currentTarget().appName);
 
     // Without the accessibility bus: the application but no element.
     input->front = FrontApplication{4242, u"Gedit"_s, u"gedit"_s, 7};
     field->pid = 4242;
     accessibility->available = false;
-    target = FieldInserter::currentTarget();
+    target = inserter->currentTarget();
     EXPECT_EQ(target.pid, 4242);
     EXPECT_EQ(target.element, nullptr);
 }
@@ -164,9 +166,9 @@ TEST_F(FieldInserterTest, KeysNeverGoToAnotherApplication)
 
     {
         SCOPED_TRACE("target never comes back to the front");
-        const auto target = FieldInserter::currentTarget();
+        const auto target = inserter->currentTarget();
         input->front = other;
-        EXPECT_EQ(QCoro::waitFor(FieldInserter::deliver(u"110101"_s, target, quick())), Outcome::copied);
+        EXPECT_EQ(QCoro::waitFor(inserter->deliver(u"110101"_s, target, quick())), Outcome::copied);
         EXPECT_EQ(input->activated, QList<quint64>{7});
         EXPECT_TRUE(input->typed.isEmpty());
         EXPECT_TRUE(input->chords.isEmpty());
@@ -175,10 +177,10 @@ TEST_F(FieldInserterTest, KeysNeverGoToAnotherApplication)
         SCOPED_TRACE("activation brings it back");
         input->front = other;
         input->activates = FrontApplication{4242, u"Gedit"_s, u"gedit"_s, 7};
-        auto target = FieldInserter::currentTarget();
+        auto target = inserter->currentTarget();
         target.pid = 4242;
         target.app = input->activates;
-        EXPECT_EQ(QCoro::waitFor(FieldInserter::deliver(u"110101"_s, target, quick())), Outcome::typed);
+        EXPECT_EQ(QCoro::waitFor(inserter->deliver(u"110101"_s, target, quick())), Outcome::typed);
     }
     {
         SCOPED_TRACE("another window comes to the front while the hotkey's keys are still held");

@@ -1,5 +1,5 @@
 #include "Eventually.h"
-#include "FakeDesktop.h"
+#include "FakeAccessibleDesktop.h"
 #include "FieldWatcher.h"
 #include "QmlTestHelpers.h"
 #include "SelectionCapture.h"
@@ -30,8 +30,8 @@ protected:
     {
         accessibility = std::make_shared<FakeAccessibility>();
         input = std::make_shared<FakeInput>();
-        SelectionCapture::setBackends(accessibility, input);
         FieldWatcherDeps env;
+        env.desktop = std::make_shared<SelectionCapture>(accessibility, input);
         env.watchFields = [this] { return watchFields; };
         env.hotkeyEnabled = [this] { return hotkey; };
         env.trusted = [this] { return trusted; };
@@ -39,11 +39,7 @@ protected:
         env.openPanel = [this] { ++opened; };
         watcher = std::make_unique<FieldWatcher>(std::move(env));
     }
-    void TearDown() override
-    {
-        watcher.reset();
-        SelectionCapture::setBackends(nullptr, nullptr);
-    }
+    void TearDown() override { watcher.reset(); }
 
     bool buttonShown() const { return watcher->button() && watcher->button()->isVisible(); }
     void focus(const std::shared_ptr<FakeField> &field, qint64 pid = 4242) { accessibility->handler(field, pid); }

@@ -3,7 +3,7 @@
 #include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "SlicedIncubationController.h"
-#include "TestChatViewModel.h"
+#include "TestChat.h"
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
@@ -26,13 +26,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        vm = std::make_unique<TestChatViewModel>(QUrl(server.baseURL() + QStringLiteral("/chat/completions")));
+        chat = std::make_unique<TestChat>(server);
         engine.addImportPath(QStringLiteral("qrc:/"));
         // As the application's engine has it.
         SlicedIncubationController::install(engine);
-        engine.rootContext()->setContextProperty(QStringLiteral("testVm"), vm.get());
+        engine.rootContext()->setContextProperty(QStringLiteral("chatModel"), chat->vm.get());
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: testVm; width: 480; height: 760 }",
+        component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: chatModel; width: 480; height: 760 }",
                           QUrl(QStringLiteral("qrc:/chat-journey-test/Scene.qml")));
         root.reset(qobject_cast<QQuickItem *>(component.create()));
         ASSERT_TRUE(root) << component.errorString().toStdString();
@@ -110,7 +110,7 @@ protected:
 
     WarningCollector warnings;
     FakeLLMServer server;
-    std::unique_ptr<TestChatViewModel> vm;
+    std::unique_ptr<TestChat> chat;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
@@ -157,11 +157,12 @@ TEST_F(ChatFollowJourneyTest, EveryTurnTypedInTheComposerEndsWithTheNewestReplyI
         field->setProperty("text", turn % 4 == 2 ? QStringLiteral("第 %1 个问题\n还有一点补充\n和第三行").arg(turn)
                                                  : QStringLiteral("第 %1 个问题").arg(turn));
         QTest::keyClick(&window, Qt::Key_Return);
-        ASSERT_EQ(vm->sent, turn + 1);
-        ASSERT_TRUE(waitFor([&] { return !vm->busy; }, 8000));
+        ASSERT_TRUE(chat->vm->busy());
+        ASSERT_TRUE(waitFor([&] { return !chat->vm->busy(); }, 8000));
+        ASSERT_EQ(chat->sent(), turn + 1);
         list = list ? list : find(QStringLiteral("chat-list"));
         ASSERT_TRUE(list);
-        ASSERT_EQ(vm->rows.back().content, reply);
+        ASSERT_EQ(chat->rows().back().content, reply);
         // The view comes to rest with the reply in it; no scroll of the user's moves it.
         QString fault;
         const bool shown = waitFor([&] { return (fault = newestShown(list)).isEmpty() && !list->property("moving").toBool(); }, 2000);

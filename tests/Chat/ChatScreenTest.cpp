@@ -5,7 +5,7 @@
 #include "MarkdownBand.h"
 #include "QmlTestHelpers.h"
 #include "SlicedIncubationController.h"
-#include "TestChatViewModel.h"
+#include "TestChat.h"
 #include "TestEnvironment.h"
 
 #include <QAccessible>
@@ -54,18 +54,28 @@ public slots:
     void open(const QUrl &url) { urls << url; }
 };
 
-// The chat column in an offscreen window over a stand-in view model.
+// A reply that streams `fragments` and then says nothing more, as a service that went quiet.
+FakeLLMServer::Reply quietAfter(const QStringList &fragments)
+{
+    FakeLLMServer::Reply reply = FakeLLMServer::textPieces(fragments);
+    reply.silenceAfter = int(reply.pieces.size()) - 2;
+    return reply;
+}
+
+// The chat column in an offscreen window over the chat view model, which streams from a local
+// model service.
 class ChatScreenTest : public OndravaTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        vm = std::make_unique<TestChatViewModel>(QUrl(server.baseURL() + QStringLiteral("/chat/completions")));
+        chat = std::make_unique<TestChat>(server);
+        vm = chat->vm.get();
         engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.rootContext()->setContextProperty(QStringLiteral("testVm"), vm.get());
+        engine.rootContext()->setContextProperty(QStringLiteral("chatModel"), vm);
         QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: testVm; width: 480; height: 760 }",
+        component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: chatModel; width: 480; height: 760 }",
                           QUrl(QStringLiteral("qrc:/chat-test/Scene.qml")));
         QObject *object = component.create();
         ASSERT_TRUE(object) << component.errorString().toStdString();
@@ -145,7 +155,8 @@ protected:
 
     WarningCollector warnings;
     FakeLLMServer server;
-    std::unique_ptr<TestChatViewModel> vm;
+    std::unique_ptr<TestChat> chat;
+    ChatViewModel *vm = nullptr;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
@@ -178,20 +189,23 @@ TEST_F(ChatScreenTest, WelcomeThenSendStreamAndStop)
     slow.pauseMs = 10;
     server.enqueue(slow);
     click(find(QStringLiteral("chat-example-0")));
-    EXPECT_EQ(vm->sent, 1);
-    ASSERT_TRUE(waitFor([&] { return !vm->busy; }, 8000)) << server.requests().size() << " " << vm->streaming.toStdString();
-    ASSERT_EQ(vm->rows.size(), 2);
-    EXPECT_TRUE(vm->rows[1].content.startsWith(QStringLiteral("# 标题")));
+    EXPECT_TRUE(vm->busy());
+    ASSERT_TRUE(waitFor([&] { return !vm->busy(); }, 8000)) << server.requests().size() << " " << vm->streaming().toStdString();
+    EXPECT_EQ(chat->sent(), 1);
+    ASSERT_EQ(chat->rows().size(), 2);
+    EXPECT_TRUE(chat->rows()[1].content.startsWith(QStringLiteral("# 标题")));
     EXPECT_TRUE(visibleItem(QStringLiteral("reply-text")));
 
-    // A reply that never ends: the stop button ends it and keeps the partial text.
+    // A reply that never comes: the stop button ends the wait, and no reply is kept.
     server.enqueue(FakeLLMServer::stall());
     vm->send(QStringLiteral("再来"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-thinking")); }));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-stop")); }));
     click(find(QStringLiteral("chat-stop")));
-    EXPECT_FALSE(vm->busy);
-    EXPECT_TRUE(vm->rows.back().content.endsWith(QStringLiteral("（已停止）")));
+    EXPECT_FALSE(vm->busy());
+    EXPECT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-thinking")); }));
+    ASSERT_EQ(chat->rows().size(), 3);
+    EXPECT_EQ(chat->rows().back().content, QStringLiteral("再来"));
 }
 
 // A reply's copy menu is made when the reply is right-clicked (not with every reply) and
@@ -201,7 +215,7 @@ TEST_F(ChatScreenTest, RightClickOffersToCopyTheReplyAsPlainText)
     ChatMessageRow reply;
     reply.role = QStringLiteral("assistant");
     reply.content = QStringLiteral("好的，**明天九点**提醒你。");
-    vm->append(reply);
+    chat->append(reply);
     QQuickItem *text = nullptr;
     ASSERT_TRUE(waitFor([&] { return (text = shown(QStringLiteral("reply-text"))) && text->height() > 0; }));
     EXPECT_FALSE(find(QStringLiteral("reply-copy")));
@@ -218,38 +232,41 @@ TEST_F(ChatScreenTest, RightClickOffersToCopyTheReplyAsPlainText)
 
 TEST_F(ChatScreenTest, CardApprovalAndConsent)
 {
-    ChatMessageRow tool;
-    tool.role = QStringLiteral("tool");
-    tool.toolName = QStringLiteral("create_reminder");
-    tool.toolTitle = QStringLiteral("创建提醒：去体检");
-    tool.toolStatus = QStringLiteral("pending");
-    vm->append(tool);
     ChatMessageRow card;
     card.role = QStringLiteral("tool");
     card.card = chatcard::ChatCard::fromJSON(cardJSON());
-    vm->append(card);
+    chat->append(card);
     ChatMessageRow broken;
     broken.role = QStringLiteral("assistant");
     broken.content = QStringLiteral("**未闭合 `代码\n> > > 引用\n| a | b |\n|---|");
-    vm->append(broken);
-    settle(100);
+    chat->append(broken);
+    // A turn whose tool asks before it runs.
+    server.enqueue(FakeLLMServer::toolCallStream({{QStringLiteral("c1"), QStringLiteral("create_reminder"), QStringLiteral("{}")}}));
+    vm->send(QStringLiteral("提醒我去体检"));
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-approval")) && !vm->busy(); }, 8000));
 
-    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-approval")); }));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的，建好了")}));
     click(find(QStringLiteral("chat-approve")));
-    EXPECT_EQ(vm->rows[0].toolStatus, QStringLiteral("approved"));
+    ASSERT_TRUE(waitFor([&] { return chat->toolRuns == 1 && !vm->busy(); }, 8000));
+    const auto call = std::find_if(chat->rows().begin(), chat->rows().end(),
+                                   [](const ChatMessageRow &row) { return row.toolName == QStringLiteral("create_reminder"); });
+    ASSERT_NE(call, chat->rows().end());
+    EXPECT_EQ(call->toolStatus, QStringLiteral("approved"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-tool-line")); }));
 
     ASSERT_TRUE(visibleItem(QStringLiteral("card-action-complete")));
     click(find(QStringLiteral("card-action-complete")));
-    EXPECT_EQ(vm->actions, QStringList{QStringLiteral("2:complete")});
+    EXPECT_TRUE(waitFor([&] { return chat->cardActions->actions == QStringList{QStringLiteral("7:complete")}; }))
+        << chat->cardActions->actions.join(u' ').toStdString();
 
     // Consent is asked before anything leaves, naming the active service and host.
-    vm->consent = false;
-    vm->consentService = {{QStringLiteral("name"), QStringLiteral("本地测试服务")}, {QStringLiteral("host"), QStringLiteral("127.0.0.1")}};
-    emit vm->changed();
+    chat->consent = false;
+    const qsizetype sentBefore = chat->sent();
     vm->send(QStringLiteral("你好"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-consent")); }));
-    EXPECT_EQ(vm->sent, 0);
+    EXPECT_EQ(vm->consentService().value(QStringLiteral("name")).toString(), QStringLiteral("本地测试服务"));
+    EXPECT_EQ(vm->consentService().value(QStringLiteral("host")).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(chat->sent(), sentBefore);
     // The full privacy policy opens in the browser as a page of its own; the question stays.
     {
         OpenedUrls opened;
@@ -261,12 +278,12 @@ TEST_F(ChatScreenTest, CardApprovalAndConsent)
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         EXPECT_TRUE(page.readAll().contains("<h1>"));
         EXPECT_TRUE(visibleItem(QStringLiteral("chat-consent")));
-        EXPECT_EQ(vm->sent, 0);
+        EXPECT_EQ(chat->sent(), sentBefore);
     }
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("好的")}));
     click(find(QStringLiteral("consent-agree")));
-    EXPECT_EQ(vm->sent, 1);
-    ASSERT_TRUE(waitFor([&] { return !vm->busy; }));
+    ASSERT_TRUE(waitFor([&] { return !vm->busy() && chat->sent() == sentBefore + 1; }));
+    EXPECT_TRUE(chat->consent);
     EXPECT_FALSE(visibleItem(QStringLiteral("chat-consent")));
 }
 
@@ -275,25 +292,25 @@ TEST_F(ChatScreenTest, PagesEightyRowsAtATimeAndRendersAScreenshot)
     QList<ChatMessageRow> many = turns(200, [](int i) {
         return i % 2 ? QStringLiteral("**回复** %1\n\n| a | b |\n|---|---|\n| 1 | 2 |").arg(i) : QStringLiteral("问题 %1").arg(i);
     });
-    vm->appendMany(many);
+    chat->openConversation(many);
     settle(100);
-    EXPECT_EQ(vm->messages()->rowCount(), 80);
-    EXPECT_EQ(vm->messages()->hidden(), 120);
+    EXPECT_EQ(vm->messageModel()->rowCount(), 80);
+    EXPECT_EQ(vm->messageModel()->hidden(), 120);
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-earlier")); }));
-    vm->messages()->showEarlier();
-    EXPECT_EQ(vm->messages()->rowCount(), 160);
-    vm->messages()->showEarlier();
-    EXPECT_EQ(vm->messages()->hidden(), 0);
+    vm->messageModel()->showEarlier();
+    EXPECT_EQ(vm->messageModel()->rowCount(), 160);
+    vm->messageModel()->showEarlier();
+    EXPECT_EQ(vm->messageModel()->hidden(), 0);
 
     ChatMessageRow tool;
     tool.role = QStringLiteral("tool");
     tool.toolTitle = QStringLiteral("发送短信");
     tool.toolStatus = QStringLiteral("pending");
-    vm->append(tool);
+    chat->append(tool);
     ChatMessageRow card;
     card.role = QStringLiteral("tool");
     card.card = chatcard::ChatCard::fromJSON(cardJSON());
-    vm->append(card);
+    chat->append(card);
     settle(200);
     const QImage shot = window.grabWindow();
     ASSERT_FALSE(shot.isNull());
@@ -312,7 +329,7 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
     QList<ChatMessageRow> earlier = turns(100, [](int i) {
         return i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二").arg(i) : QStringLiteral("问题 %1").arg(i);
     });
-    vm->appendMany(earlier);
+    chat->openConversation(earlier);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     ASSERT_TRUE(list);
     ASSERT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }))
@@ -320,26 +337,26 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
         << " height " << list->height() << " contentHeight " << list->property("contentHeight").toDouble()
         << " follow " << root->findChild<QObject *>(QStringLiteral("chat-screen"))->property("follow").toBool()
         << " visible " << list->isVisible();
-    ASSERT_GT(vm->messages()->hidden(), 0);
+    ASSERT_GT(vm->messageModel()->hidden(), 0);
 
     for (int turn = 0; turn < 4; ++turn) {
         SCOPED_TRACE(turn);
         ChatMessageRow user;
         user.role = QStringLiteral("user");
         user.content = QStringLiteral("第 %1 轮").arg(turn);
-        vm->append(user);
+        chat->append(user);
         ChatMessageRow card;
         card.role = QStringLiteral("tool");
         card.card = chatcard::ChatCard::fromJSON(cardJSON());
-        vm->append(card);
+        chat->append(card);
         ChatMessageRow reply;
         reply.role = QStringLiteral("assistant");
         reply.content = QStringLiteral("好的，第 %1 轮的回复。\n\n一段比较长的文字，").arg(turn).repeated(6);
-        vm->append(reply);
+        chat->append(reply);
         EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }))
             << "contentY " << list->property("contentY").toDouble() << " height " << list->height()
             << " contentHeight " << list->property("contentHeight").toDouble();
-        EXPECT_EQ(vm->messages()->lastId(), vm->messages()->messages().last().id);
+        EXPECT_EQ(vm->messageModel()->lastId(), vm->messageModel()->messages().last().id);
     }
 
     // Scrolled up by the user: the view stays.
@@ -357,7 +374,7 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
     ChatMessageRow late;
     late.role = QStringLiteral("assistant");
     late.content = QStringLiteral("后来的回复");
-    vm->append(late);
+    chat->append(late);
     settle(200);
     EXPECT_FALSE(list->property("atYEnd").toBool());
     EXPECT_LE(list->property("contentY").toDouble(), before + 1.0);
@@ -370,7 +387,7 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
     QList<ChatMessageRow> many = turns(200, [](int i) {
         return i % 2 ? QStringLiteral("回复 %1\n\n- 一\n- 二\n- 三").arg(i) : QStringLiteral("问题 %1").arg(i);
     });
-    vm->appendMany(many);
+    chat->openConversation(many);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
     ASSERT_TRUE(list && screen);
@@ -404,7 +421,7 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
     ChatMessageRow reply;
     reply.role = QStringLiteral("assistant");
     reply.content = QStringLiteral("新的回复，一段比较长的文字。").repeated(20);
-    vm->append(reply);
+    chat->append(reply);
     EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }));
 
     // Wheeled up and back down to the bottom: the movement ends following the newest again.
@@ -426,7 +443,7 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
         << " contentHeight " << list->property("contentHeight").toDouble();
     ChatMessageRow another = reply;
     another.content = QStringLiteral("又一条回复。").repeated(20);
-    vm->append(another);
+    chat->append(another);
     EXPECT_TRUE(waitFor([&] { return list->property("atYEnd").toBool(); }));
 }
 
@@ -437,8 +454,8 @@ TEST_F(ChatScreenTest, EarlierPageKeepsTheViewOnATallFirstRow)
     QList<ChatMessageRow> rows = turns(10, [](int i) {
         return i == 7 ? QStringLiteral("很长的回复，一段比较长的文字。\n\n").repeated(150) : QStringLiteral("短 %1").arg(i);
     });
-    vm->appendMany(rows);
-    vm->messages()->setPageLimit(3);
+    chat->openConversation(rows);
+    vm->messageModel()->setPageLimit(3);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
     ASSERT_TRUE(list && screen);
@@ -447,7 +464,7 @@ TEST_F(ChatScreenTest, EarlierPageKeepsTheViewOnATallFirstRow)
         QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
         return item;
     };
-    const qint64 anchor = vm->messages()->messages().at(7).id;
+    const qint64 anchor = vm->messageModel()->messages().at(7).id;
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *tall = rowItem(0);
         return tall && tall->height() > 2 * list->height();
@@ -457,9 +474,9 @@ TEST_F(ChatScreenTest, EarlierPageKeepsTheViewOnATallFirstRow)
     ASSERT_TRUE(waitFor([&] { return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0; }));
     click(earlier);
     settle(300);
-    ASSERT_EQ(vm->messages()->hidden(), 0);
+    ASSERT_EQ(vm->messageModel()->hidden(), 0);
     EXPECT_FALSE(screen->property("follow").toBool());
-    QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
+    QQuickItem *anchorRow = rowItem(vm->messageModel()->rowOf(anchor));
     ASSERT_TRUE(anchorRow);
     EXPECT_NEAR(anchorRow->mapToItem(list, QPointF()).y(), 0.0, 2.0)
         << "contentY " << list->property("contentY").toDouble() << " originY " << list->property("originY").toDouble()
@@ -478,7 +495,7 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
     ChatMessageRow reply;
     reply.role = QStringLiteral("assistant");
     reply.content = paragraphs.join(QStringLiteral("\n\n"));
-    vm->append(reply);
+    chat->append(reply);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     ASSERT_TRUE(list);
 
@@ -597,13 +614,8 @@ TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
 // holds where it differs from what streamed.
 TEST_F(ChatScreenTest, StoredReplyTakesOverTheStreamedRowAndItsItems)
 {
-    ChatMessageRow question;
-    question.role = QStringLiteral("user");
-    question.content = QStringLiteral("安排一下");
-    vm->append(question);
-    vm->busy = true;
-    vm->streaming = QStringLiteral("# 安排\n\n第一段。\n\n- 一\n- 二");
-    emit vm->changed();
+    server.enqueue(quietAfter({QStringLiteral("# 安排\n\n第一段。\n\n"), QStringLiteral("- 一\n- 二")}));
+    vm->send(QStringLiteral("安排一下"));
 
     auto rowItems = [&] {
         QList<QQuickItem *> out;
@@ -622,19 +634,15 @@ TEST_F(ChatScreenTest, StoredReplyTakesOverTheStreamedRowAndItsItems)
             && std::all_of(rows.begin(), rows.end(), [](QQuickItem *r) { return r->property("built").toBool(); });
     };
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-streaming")) && allBuilt(4); })) << rowItems().size();
-    EXPECT_EQ(vm->messages()->rowCount(), 2);
-    EXPECT_EQ(vm->messages()->total(), 1);
+    EXPECT_EQ(vm->messageModel()->rowCount(), 2);
+    EXPECT_EQ(vm->messageModel()->total(), 1);
     QList<QPointer<QQuickItem>> streamed;
     for (QQuickItem *row : rowItems())
         streamed << row;
 
-    ChatMessageRow reply;
-    reply.role = QStringLiteral("assistant");
-    reply.content = vm->streaming + QStringLiteral("\n\n（已停止）");
-    vm->append(reply);
-    vm->streaming.clear();
-    vm->busy = false;
-    emit vm->changed();
+    // Stopped: the reply is stored with what streamed.
+    const QString stopped = vm->streaming() + QStringLiteral("\n\n（已停止）");
+    vm->stop();
     ASSERT_TRUE(waitFor([&] { return allBuilt(5); })) << rowItems().size();
     settle(50);
     for (const QPointer<QQuickItem> &row : std::as_const(streamed))
@@ -642,19 +650,17 @@ TEST_F(ChatScreenTest, StoredReplyTakesOverTheStreamedRowAndItsItems)
     EXPECT_FALSE(visibleItem(QStringLiteral("chat-streaming")));
     QQuickItem *text = shown(QStringLiteral("reply-text"));
     ASSERT_TRUE(text);
-    EXPECT_EQ(text->property("text").toString(), reply.content);
+    EXPECT_EQ(text->property("text").toString(), stopped);
     EXPECT_TRUE(rowItems().last()->property("html").toString().contains(QStringLiteral("已停止")));
-    EXPECT_EQ(vm->messages()->rowCount(), 2);
-    EXPECT_EQ(vm->messages()->total(), 2);
+    EXPECT_EQ(vm->messageModel()->rowCount(), 2);
+    EXPECT_EQ(vm->messageModel()->total(), 2);
 
     // A stream that ends without a stored reply leaves no row behind.
-    vm->streaming = QStringLiteral("半句");
-    emit vm->changed();
+    vm->messageModel()->setStreaming(QStringLiteral("半句"));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-streaming")); }));
-    EXPECT_EQ(vm->messages()->rowCount(), 3);
-    vm->streaming.clear();
-    emit vm->changed();
-    EXPECT_EQ(vm->messages()->rowCount(), 2);
+    EXPECT_EQ(vm->messageModel()->rowCount(), 3);
+    vm->messageModel()->setStreaming(QString());
+    EXPECT_EQ(vm->messageModel()->rowCount(), 2);
     ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-streaming")); }));
 }
 
@@ -689,7 +695,7 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
     ChatMessageRow reply;
     reply.role = QStringLiteral("assistant");
     reply.content = table(30, 1);
-    vm->append(reply);
+    chat->append(reply);
     QQuickItem *wide = nullptr;
     ASSERT_TRUE(waitFor([&] { return (wide = find(QStringLiteral("markdown-table"))) && !cells(wide).isEmpty(); }));
     settle(50);
@@ -708,7 +714,7 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
     EXPECT_LT(built.size(), 30);
 
     reply.content = table(2, 3);
-    vm->append(reply);
+    chat->append(reply);
     auto tables = [&] {
         QList<QQuickItem *> out;
         std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
@@ -738,23 +744,22 @@ TEST_F(ChatScreenTest, WideTableStreamingInMakesEveryCellIntoARowThatLives)
         header << QStringLiteral("列%1").arg(c);
         delimiter << QStringLiteral("---");
     }
-    QString text = QStringLiteral("表格如下：\n\n|") + header.join(u'|') + QStringLiteral("|\n|") + delimiter.join(u'|') + QStringLiteral("|\n");
+    // Each row comes in two deltas, the second its last few characters.
+    QStringList deltas{QStringLiteral("表格如下：\n\n|") + header.join(u'|') + QStringLiteral("|\n|") + delimiter.join(u'|') + QStringLiteral("|\n")};
     for (int r = 0; r < 40; ++r) {
-        QStringList row;
+        QStringList cells;
         for (int c = 0; c < 12; ++c)
-            row << QStringLiteral("第%1行%2列").arg(r).arg(c);
-        text += u'|' + row.join(u'|') + QStringLiteral("|\n");
-        for (const QString &piece : {text.chopped(7), text}) {
-            vm->streaming = piece;
-            emit vm->changed();
-            settle(3);
-        }
+            cells << QStringLiteral("第%1行%2列").arg(r).arg(c);
+        const QString row = u'|' + cells.join(u'|') + QStringLiteral("|\n");
+        deltas << row.chopped(7) << row.right(7);
     }
+    FakeLLMServer::Reply reply = FakeLLMServer::textPieces(deltas);
+    reply.pauseMs = 3;
+    server.enqueue(reply);
+    vm->send(QStringLiteral("列个表"));
     QQuickItem *wide = nullptr;
     ASSERT_TRUE(waitFor([&] { return (wide = find(QStringLiteral("markdown-table"))) != nullptr; }));
-    settle(200);
-    vm->streaming.clear();
-    emit vm->changed();
+    ASSERT_TRUE(waitFor([&] { return !vm->busy(); }, 8000));
     settle(100);
 }
 
@@ -788,10 +793,10 @@ TEST_F(ChatScreenTest, HistorySheetListsNewestFirstOpensAndDeletes)
     click(shown(QStringLiteral("sheet-close")));
     ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-history-sheet")); }));
 
-    DataStore &store = *vm->store;
+    DataStore &store = *chat->store;
     const qint64 old = storedConversation(store, QStringLiteral("去年的旅行"), 600);
     const qint64 recent = storedConversation(store, QStringLiteral("体检安排"), 5);
-    vm->setConversation(old);
+    vm->open(old);
 
     click(find(QStringLiteral("chat-history")));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("history-row-1")); }));
@@ -804,7 +809,7 @@ TEST_F(ChatScreenTest, HistorySheetListsNewestFirstOpensAndDeletes)
 
     // Opening closes the sheet; reopened, the highlight has moved.
     click(shown(QStringLiteral("history-row-0")));
-    EXPECT_EQ(vm->conversationId.toLongLong(), recent);
+    EXPECT_EQ(vm->conversationId(), recent);
     ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-history-sheet")); }));
     click(find(QStringLiteral("chat-history")));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("history-row-0")); }));
@@ -812,7 +817,7 @@ TEST_F(ChatScreenTest, HistorySheetListsNewestFirstOpensAndDeletes)
 
     // Deleting the open conversation clears the chat and keeps the sheet open.
     click(shown(QStringLiteral("history-delete-0")));
-    EXPECT_FALSE(vm->conversationId.isValid());
+    EXPECT_FALSE(vm->conversationId());
     EXPECT_FALSE(store.conversation(recent));
     ASSERT_TRUE(waitFor([&] { return !shown(QStringLiteral("history-row-1")); }));
     EXPECT_TRUE(visibleItem(QStringLiteral("chat-history-sheet")));
@@ -824,7 +829,7 @@ TEST_F(ChatScreenTest, DocumentCardRevealsAfterTheOwnerCheckCopiesConcealedAndPa
     QStringList photos;
     for (QColor c : {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan})
         photos << imageName(c);
-    vm->documents.insert(5, DocumentSecret{QStringLiteral("E12345678"), photos});
+    chat->cardActions->documents.insert(5, DocumentSecret{QStringLiteral("E12345678"), photos});
     chatcard::ChatCard card;
     card.type = QStringLiteral("document");
     card.id = 5;
@@ -834,26 +839,26 @@ TEST_F(ChatScreenTest, DocumentCardRevealsAfterTheOwnerCheckCopiesConcealedAndPa
     ChatMessageRow row;
     row.role = QStringLiteral("card");
     row.card = card;
-    vm->append(row);
+    chat->append(row);
     settle(100);
 
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("doc-reveal")); }));
     EXPECT_EQ(shown(QStringLiteral("doc-reveal"))->property("text").toString(), QStringLiteral("验证查看号码和照片"));
 
     // Refused: nothing is shown and nothing recorded.
-    vm->authenticator.answer = false;
+    chat->authenticator->answer = false;
     click(shown(QStringLiteral("doc-reveal")));
     settle(50);
-    EXPECT_EQ(vm->authenticator.asked, 1);
-    EXPECT_TRUE(vm->authenticator.reason.contains(QStringLiteral("护照")));
+    EXPECT_EQ(chat->authenticator->asked, 1);
+    EXPECT_TRUE(chat->authenticator->reason.contains(QStringLiteral("护照")));
     EXPECT_FALSE(visibleItem(QStringLiteral("doc-number")));
-    EXPECT_TRUE(vm->actions.isEmpty());
+    EXPECT_TRUE(chat->cardActions->actions.isEmpty());
 
-    vm->authenticator.answer = true;
+    chat->authenticator->answer = true;
     click(shown(QStringLiteral("doc-reveal")));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("doc-number")); }));
     EXPECT_EQ(shown(QStringLiteral("doc-number"))->property("text").toString(), QStringLiteral("E12345678"));
-    EXPECT_EQ(vm->actions, QStringList{QStringLiteral("1:reveal")});
+    EXPECT_EQ(chat->cardActions->actions, QStringList{QStringLiteral("5:reveal")});
     EXPECT_TRUE(visibleItem(QStringLiteral("doc-photo-2")));
     EXPECT_FALSE(shown(QStringLiteral("doc-photo-3")));
     EXPECT_DOUBLE_EQ(shown(QStringLiteral("doc-photo-0"))->height(), 110);
@@ -878,23 +883,23 @@ TEST_F(ChatScreenTest, DocumentCardRevealsAfterTheOwnerCheckCopiesConcealedAndPa
     ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("photo-pager-title")); }));
 
     click(shown(QStringLiteral("doc-share-photos")));
-    ASSERT_EQ(vm->shared.size(), 1);
-    EXPECT_EQ(vm->shared.constFirst().size(), 5);
+    ASSERT_EQ(chat->shared.size(), 1);
+    EXPECT_EQ(chat->shared.constFirst().size(), 5);
 
     click(shown(QStringLiteral("doc-hide")));
     EXPECT_FALSE(visibleItem(QStringLiteral("doc-number")));
-    EXPECT_EQ(vm->actions, (QStringList{QStringLiteral("1:reveal"), QStringLiteral("1:copyNumber"),
-                                        QStringLiteral("1:viewPhoto"), QStringLiteral("1:sharePhoto")}));
+    EXPECT_EQ(chat->cardActions->actions, (QStringList{QStringLiteral("5:reveal"), QStringLiteral("5:copyNumber"),
+                                        QStringLiteral("5:viewPhoto"), QStringLiteral("5:sharePhoto")}));
 
     // A document without number or photos; then one that is gone.
-    vm->documents.insert(5, DocumentSecret{QString(), {}});
+    chat->cardActions->documents.insert(5, DocumentSecret{QString(), {}});
     click(shown(QStringLiteral("doc-reveal")));
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("doc-number")); }));
     EXPECT_EQ(shown(QStringLiteral("doc-number"))->property("text").toString(), QStringLiteral("未填写号码"));
     EXPECT_FALSE(visibleItem(QStringLiteral("doc-copy")));
     EXPECT_FALSE(visibleItem(QStringLiteral("doc-view-photos")));
     click(shown(QStringLiteral("doc-hide")));
-    vm->documents.clear();
+    chat->cardActions->documents.clear();
     click(shown(QStringLiteral("doc-reveal")));
     settle(50);
     EXPECT_FALSE(visibleItem(QStringLiteral("doc-number")));
@@ -913,12 +918,12 @@ TEST_F(ChatScreenTest, MessageImagePagerSkipsMissingFilesAndBadImagesDoNotBreakT
     ChatMessageRow row;
     row.role = QStringLiteral("user");
     row.imageNames = {first, QStringLiteral("missing.jpg"), third, fourth};
-    vm->append(row);
+    chat->append(row);
     ChatMessageRow bad;
     bad.role = QStringLiteral("user");
     bad.content = QStringLiteral("看看这个");
     bad.imageNames = {QStringLiteral("junk.jpg")};
-    vm->append(bad);
+    chat->append(bad);
     settle(150);
 
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("chat-images")); }));
@@ -944,10 +949,11 @@ TEST_F(ChatScreenTest, MessageImagePagerSkipsMissingFilesAndBadImagesDoNotBreakT
 
 TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
 {
-    ChatMessageRow damaged;
-    damaged.role = QStringLiteral("card");
-    damaged.card = chatcard::ChatCard::fromJSON(QStringLiteral("{\"type\":\"document\",\"id\":"));
-    vm->append(damaged);
+    StoredMessage damaged;
+    damaged.setKind(MessageRole::card);
+    damaged.cardJSON = QStringLiteral("{\"type\":\"document\",\"id\":");
+    damaged.createdAt = QDateTime::currentDateTime();
+    chat->append(damaged);
     QString deep;
     for (int i = 0; i < 60; ++i)
         deep += QString(i, u'>') + QStringLiteral(" 引用\n") + QString(i * 2, u' ') + QStringLiteral("- 列表\n");
@@ -958,7 +964,7 @@ TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
         + QString(1 << 16, u'*');
     QElapsedTimer timer;
     timer.start();
-    vm->append(reply);
+    chat->append(reply);
     settle(100);
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("reply-text")); }));
     EXPECT_LT(timer.elapsed(), 8000);
@@ -976,8 +982,8 @@ TEST_F(ChatScreenTest, TheImageButtonOffersFilesAndTheClipboardsImageAndCtrlVSti
     EXPECT_TRUE(visibleItem(QStringLiteral("image-source-file")));
     ASSERT_TRUE(visibleItem(QStringLiteral("image-source-paste")));
     click(shown(QStringLiteral("image-source-paste")));
-    ASSERT_TRUE(waitFor([&] { return vm->draftImages.size() == 1; }));
-    EXPECT_TRUE(LocalImage::exists(vm->draftImages.first()));
+    ASSERT_TRUE(waitFor([&] { return vm->draftImages().size() == 1; }));
+    EXPECT_TRUE(LocalImage::exists(vm->draftImages().first()));
     EXPECT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("image-source-sheet")); }));
 
     // Cancelling adds nothing.
@@ -985,14 +991,14 @@ TEST_F(ChatScreenTest, TheImageButtonOffersFilesAndTheClipboardsImageAndCtrlVSti
     ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("image-source-sheet")); }));
     click(shown(QStringLiteral("image-source-cancel")));
     EXPECT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("image-source-sheet")); }));
-    EXPECT_EQ(vm->draftImages.size(), 1);
+    EXPECT_EQ(vm->draftImages().size(), 1);
 
     // Ctrl+V in the text field takes the clipboard's image without the sheet.
     QQuickItem *field = find(QStringLiteral("问点什么，或让我帮你做点什么"));
     ASSERT_TRUE(field);
     field->forceActiveFocus();
     QTest::keyClick(&window, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(waitFor([&] { return vm->draftImages.size() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return vm->draftImages().size() == 2; }));
     EXPECT_FALSE(visibleItem(QStringLiteral("image-source-sheet")));
     QGuiApplication::clipboard()->clear();
 }
@@ -1023,7 +1029,7 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     };
 
     // Opened and swept through quickly, then left for another while rows are still being made.
-    vm->appendMany(conversation(200, QStringLiteral("甲")));
+    chat->openConversation(conversation(200, QStringLiteral("甲")));
     settle(5);
     for (int sweep = 0; sweep < 2; ++sweep) {
         for (qreal y = list->property("contentHeight").toDouble(); y > 0; y -= 300) {
@@ -1033,9 +1039,8 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
-    vm->rows.clear();
-    vm->appendMany(conversation(200, QStringLiteral("乙")));
-    const int last = vm->messages()->rowCount() - 1;
+    chat->openConversation(conversation(200, QStringLiteral("乙")));
+    const int last = vm->messageModel()->rowCount() - 1;
     ASSERT_TRUE(waitFor([&] {
         QQuickItem *newest = rowItem(last);
         QQuickItem *text = newest ? findItem(newest, QStringLiteral("reply-text")) : nullptr;
@@ -1052,25 +1057,25 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
     }
     list->setProperty("contentY", list->property("originY").toDouble());
     // The first row may not be made yet when the button shows.
-    const qint64 anchor = vm->messages()->messages().at(vm->messages()->hidden()).id;
+    const qint64 anchor = vm->messageModel()->messages().at(vm->messageModel()->hidden()).id;
     QQuickItem *earlier = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0 && rowItem(vm->messages()->rowOf(anchor));
+        return (earlier = shown(QStringLiteral("chat-earlier"))) && earlier->height() > 0 && rowItem(vm->messageModel()->rowOf(anchor));
     }));
     // Where the user reads is taken with the view at rest at its top: rows made meanwhile move
     // the list's origin, and a view left a few pixels past it goes back by itself.
-    const qreal shownAt = rowItem(vm->messages()->rowOf(anchor))->mapToItem(list, QPointF()).y();
+    const qreal shownAt = rowItem(vm->messageModel()->rowOf(anchor))->mapToItem(list, QPointF()).y();
     const qreal headerHeight = shownAt - (list->property("originY").toDouble() - list->property("contentY").toDouble());
     const qreal readAt = headerHeight;
-    const QPointer<QQuickItem> readRow = rowItem(vm->messages()->rowOf(anchor));
+    const QPointer<QQuickItem> readRow = rowItem(vm->messageModel()->rowOf(anchor));
     click(earlier);
-    EXPECT_EQ(vm->messages()->rowCount(), 160);
+    EXPECT_EQ(vm->messageModel()->rowCount(), 160);
     // The rows above are made after the view went to the anchor: as each takes its real height
     // the anchor stays where the user reads, give or take the button that went away.
     qreal lowest = 1e9, highest = -1e9;
     for (int i = 0; i < 100; ++i) {
         settle(5);
-        if (QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor))) {
+        if (QQuickItem *anchorRow = rowItem(vm->messageModel()->rowOf(anchor))) {
             const qreal y = anchorRow->mapToItem(list, QPointF()).y();
             if (i > 2) {
                 lowest = std::min(lowest, y);
@@ -1078,7 +1083,7 @@ TEST_F(ChatScreenTest, RowsMadeInSlicesOpenAtTheNewestAndShowEarlierInPlace)
             }
         }
     }
-    QQuickItem *anchorRow = rowItem(vm->messages()->rowOf(anchor));
+    QQuickItem *anchorRow = rowItem(vm->messageModel()->rowOf(anchor));
     ASSERT_TRUE(anchorRow);
     EXPECT_TRUE(inView(anchorRow)) << "the view left the row the user read: y " << anchorRow->mapToItem(list, QPointF()).y();
     // The page came in above: the row on screen was kept, not let go and made again.
@@ -1098,7 +1103,7 @@ TEST_F(ChatScreenTest, RowsLetGoWhileBeingMadeDoNotMoveTheView)
         return i % 2 ? QStringLiteral("## 回复 %1\n\n好的，记下了。\n\n- 一\n- 二\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode\n```").arg(i)
                    : QStringLiteral("问题 %1").arg(i);
     });
-    vm->appendMany(rows);
+    chat->openConversation(rows);
     QQuickItem *list = find(QStringLiteral("chat-list"));
     QObject *screen = root->findChild<QObject *>(QStringLiteral("chat-screen"));
     ASSERT_TRUE(list && screen);

@@ -1,4 +1,5 @@
 #include "TestClock.h"
+#include "TestRegion.h"
 #include "TestSelfPerson.h"
 #include "AccessiblePress.h"
 #include "AppDefaults.h"
@@ -78,6 +79,7 @@ protected:
         hooks.defaults = defaults.get();
         hooks.clock = &clock;
         hooks.selfPerson = &self;
+        hooks.region = &region;
         hooks.navigator = [this] { return withNavigation ? navigator.get() : nullptr; };
         hooks.sidebarNavigation = [this] { return withNavigation ? mac.get() : nullptr; };
         hooks.windows = &windows;
@@ -95,18 +97,7 @@ protected:
         services = std::make_unique<CalendarServices>(std::move(hooks));
     }
 
-    void TearDown() override
-    {
-        Region::setStoredRegionProvider({});
-        Region::resetCache();
-        OndravaTest::TearDown();
-    }
-
-    static void setRegion(const QString &region)
-    {
-        Region::setStoredRegionProvider([region] { return std::optional<QString>(region); });
-        Region::resetCache();
-    }
+    void setRegion(const QString &raw) { region.value = Region::fromRawValue(raw).value_or(Region::ofSystem()); }
 
     std::unique_ptr<CalendarToolModel> makeModel() { return std::make_unique<CalendarToolModel>(services.get()); }
 
@@ -153,6 +144,7 @@ protected:
     bool inFile = false;
     TestClock clock{Day{2025, 1, 15}};
     TestSelfPerson self;
+    TestRegion region;
     bool withNavigation = true;
     std::unique_ptr<DataStore> store;
     std::unique_ptr<AppDefaults> defaults;

@@ -8,7 +8,10 @@
 #include "InboxItem.h"
 #include "Notifier.h"
 #include "Reminder.h"
+#include "Eventually.h"
 #include "TestEnvironment.h"
+
+#include <QThread>
 
 #include <QCoro/QCoroTask>
 
@@ -158,7 +161,7 @@ TEST_F(ReminderSchedulerTest, GoalStepsWithinSixtyDays)
 
 TEST_F(ReminderSchedulerTest, PlanNoticesFifteenDaysAheadWait)
 {
-    scheduler->planNotices = [this](const Day &) {
+    scheduler->planNotices = [this](DataStore &, const Day &) {
         auto notice = [&](int days) {
             return ReminderScheduler::PlanNotice{
                 Trigger{QStringLiteral("plan:p:%1").arg(days), today.adding(days), u"还款"_qs, u""_qs, u"plan"_qs, 1},
@@ -211,6 +214,41 @@ TEST_F(ReminderSchedulerTest, UntimedMomentsOfTodayAreCaughtUpOnce)
     ASSERT_TRUE(item);
     EXPECT_EQ(center->delivered().first().identifier, u"plan:rem:2:2026-12-15:now");
     EXPECT_EQ(center->delivered().first().inboxId, item->id());
+}
+
+// Over a store file a pass reads on a worker of its own and plans and files there what it does
+// over memory, each passed moment once; a save made while it reads reaches the pass after it.
+TEST_F(ReminderSchedulerTest, APassOverAFileReadsOnAWorkerAndMissesNoSaveMadeMeanwhile)
+{
+    QString error;
+    store = DataStore::open(env.path(QStringLiteral("Ondrava.store")), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    openCenter();
+    const QThread *readOn = nullptr;
+    const DataStore *readFrom = nullptr;
+    scheduler->planNotices = [&](DataStore &reader, const Day &) {
+        readOn = QThread::currentThread();
+        readFrom = &reader;
+        return QList<ReminderScheduler::PlanNotice>{};
+    };
+    reminder(1, today, 11 * 60);
+    reminder(2, today, std::nullopt); // its 09:00 has passed: filed and shown now
+    pass();
+    EXPECT_NE(readOn, QThread::currentThread());
+    EXPECT_NE(readFrom, store.get());
+    EXPECT_EQ(identifiers(center->pending()), QStringList{"plan:rem:1:2026-12-15:11:00"});
+    EXPECT_EQ(identifiers(center->delivered()), QStringList{"plan:rem:2:2026-12-15:now"});
+    ASSERT_EQ(inbox().size(), 1);
+    pass();
+    EXPECT_EQ(inbox().size(), 1);
+    EXPECT_EQ(center->delivered().size(), 1);
+
+    scheduler->followSaves([this] { return now; });
+    auto reading = scheduler->reschedule(now);
+    reminder(3, today, 12 * 60);
+    QCoro::waitFor(std::move(reading));
+    ASSERT_EVENTUALLY(identifiers(center->pending()).contains(u"plan:rem:3:2026-12-15:12:00"_qs));
+    EXPECT_EQ(center->pending().size(), 2);
 }
 
 TEST(ReminderSchedulerPlan, MomentsAroundNowAndAroundMidnightFallOnTheRightSide)

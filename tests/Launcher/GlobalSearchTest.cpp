@@ -276,6 +276,38 @@ TEST_F(GlobalSearchTest, InAFileTheRecordsAreIndexedOnAWorkerAndFollowSaves)
     EXPECT_EQ(shown(), u"d1,ask"_qs);
 }
 
+// The records' keys are held while a view shows the search: made when the floating panel shows,
+// let go of once it is hidden, made again at the next showing, and what a save changed meanwhile
+// is what the next search finds.
+TEST_F(GlobalSearchTest, TheIndexIsHeldOnlyWhileAViewShowsTheSearch)
+{
+    QString error;
+    store = DataStore::open(env.path(u"Ondrava.store"_qs), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    document(1, u"房租合同"_qs);
+    person(2, u"方舟"_qs, u"朋友"_qs);
+    ASSERT_TRUE(store->save());
+    GlobalSearchModel model({store.get(), &SelfPerson::none(), {}});
+    model.setReleaseAfterHiddenMs(0);
+    EXPECT_EQ(model.indexedCount(), 0);
+
+    WarningCollector warnings;
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Launcher\nGlobalSearchView { floating: true }", QUrl(),
+                         {{u"model"_qs, QVariant::fromValue<QObject *>(&model)}}, QSize(680, 520));
+    ASSERT_TRUE(scene.errors.isEmpty()) << scene.errors.toStdString();
+    ASSERT_EVENTUALLY_EQ(model.indexedCount(), 2);
+
+    scene.window->hide();
+    ASSERT_EVENTUALLY_EQ(model.indexedCount(), 0);
+    person(3, u"冯洲"_qs, u"同事"_qs);
+    ASSERT_TRUE(store->save());
+    scene.window->show();
+    ASSERT_EVENTUALLY_EQ(model.indexedCount(), 3);
+    model.setQuery(u"fz"_qs);
+    ASSERT_EVENTUALLY_EQ(model.count(), 4); // three records and the ask row
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // What was said in a conversation finds it: the user's words and the assistant's replies (not
 // card events), below the conversations whose title matches, with the words shown.
 TEST_F(GlobalSearchTest, ConversationsAreFoundByTheirMessagesWithTheMatchedWordsShown)

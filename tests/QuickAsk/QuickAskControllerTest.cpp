@@ -399,3 +399,59 @@ TEST_F(QuickAskControllerTest, AMovementEndingAtTheEndFollowsAfterOlderMessagesA
     EXPECT_FALSE(list->property("follow").toBool());
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
+
+// Each row takes the chat's view of its type: the user's bubble, the reply, a card, the line of
+// a waiting and of a finished call, an event and an intent line.
+TEST_F(QuickAskControllerTest, EachRowTakesTheViewOfItsType)
+{
+    const auto conversation = store.conversations().createConversation();
+    ASSERT_TRUE(conversation);
+    chatcard::ChatCard reminder;
+    reminder.type = QStringLiteral("reminder");
+    reminder.id = 7;
+    reminder.title = QStringLiteral("去体检");
+    struct Row
+    {
+        const char *role;
+        const char *content;
+        std::optional<QString> status;
+        std::optional<QString> card;
+        const char *view; // the object name of the row's view
+    };
+    const QList<Row> rows = {
+        {"user", "问一下", std::nullopt, std::nullopt, "quickask-user"},
+        {"assistant", "这样办", std::nullopt, std::nullopt, "reply-text"},
+        {"tool", "", QStringLiteral("pending"), std::nullopt, "chat-approval"},
+        {"tool", "已发送", QStringLiteral("approved"), std::nullopt, "chat-tool-line"},
+        {"card", "", std::nullopt, reminder.jsonText(), "chat-card"},
+        {"event", "完成了 去体检", std::nullopt, std::nullopt, "chat-event-line"},
+        {"intent", "看看这个提醒", std::nullopt, std::nullopt, "chat-intent-line"},
+    };
+    for (const Row &row : rows) {
+        StoredMessage m;
+        m.conversationId = *conversation;
+        m.role = QString::fromLatin1(row.role);
+        m.content = QString::fromUtf8(row.content);
+        if (m.role == u"tool") {
+            m.toolName = QStringLiteral("send_sms");
+            m.toolTitle = QStringLiteral("发送短信");
+        }
+        m.toolStatus = row.status;
+        m.cardJSON = row.card;
+        m.createdAt = clock;
+        ASSERT_TRUE(store.conversations().append(m));
+    }
+    open();
+    controller->vm()->open(*conversation);
+    QQuickItem *view = controller->panel()->view();
+    ASSERT_TRUE(view);
+    QQuickItem *list = nullptr;
+    ASSERT_EVENTUALLY((list = findItem(view, QStringLiteral("quickask-messages"))) && list->property("count").toInt() == rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem *item = nullptr;
+        ASSERT_EVENTUALLY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, i)) && item);
+        ASSERT_EVENTUALLY(findItem(item, QString::fromLatin1(rows[i].view)));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}

@@ -5,6 +5,7 @@
 #include "Region.h"
 #include "SettingsFixture.h"
 #include "SettingsHomeModel.h"
+#include "StoredRegion.h"
 #include "SettingsScreens.h"
 #include "StandInAuthenticator.h"
 
@@ -93,11 +94,7 @@ TEST_F(SettingsHomeTest, RegionChoiceIsStoredAsAProfileEntryEvenWhenAutomatic)
 {
     LanguageOverride chinese(QStringLiteral("zh"));
     SettingsRig rig;
-    DataStore *store = rig.store.get();
-    Region::setStoredRegionProvider([store]() -> std::optional<QString> {
-        const auto entry = store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == QStringLiteral("app_region"));
-        return entry ? std::optional<QString>(entry->value()) : std::nullopt;
-    });
+    const StoredRegion stored(*rig.store);
     SettingsHomeModel home(rig.environment());
     const QString automatic = Region::label(QStringLiteral("zh"));
     EXPECT_EQ(home.region(), "");
@@ -107,7 +104,7 @@ TEST_F(SettingsHomeTest, RegionChoiceIsStoredAsAProfileEntryEvenWhenAutomatic)
     home.selectRegion(QStringLiteral("us"));
     EXPECT_EQ(home.region(), "us");
     EXPECT_EQ(home.regionLabel(), "美国");
-    EXPECT_EQ(Region::current(), Region::us) << "the cached region follows the choice";
+    EXPECT_EQ(stored.current(), Region::us) << "the region read follows the choice";
 
     // A value that is no tag reads as automatic.
     rig.store->setProfile(QStringLiteral("app_region"), QStringLiteral("jp"));
@@ -120,8 +117,6 @@ TEST_F(SettingsHomeTest, RegionChoiceIsStoredAsAProfileEntryEvenWhenAutomatic)
         rig.store->first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == QStringLiteral("app_region"));
     ASSERT_TRUE(entry) << "automatic is stored, not deleted";
     EXPECT_EQ(entry->value(), "");
-    Region::setStoredRegionProvider({});
-    Region::resetCache();
 }
 
 TEST_F(SettingsHomeTest, OneUpdateCheckAtATime)

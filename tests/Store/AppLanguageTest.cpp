@@ -164,29 +164,6 @@ TEST(Region, RawValuesAndCodes)
     }
 }
 
-TEST(Region, StoredChoiceMatchesExactlyAfterTrimmingSpacesAndTabs)
-{
-    const Region system = Region::fromLocaleRegion(Region::systemRegionCode());
-    const struct
-    {
-        std::optional<QString> stored;
-        Region expected;
-    } cases[] = {
-        {QStringLiteral(" us\t"), Region::us}, {QStringLiteral("other"), Region::other},
-        {QStringLiteral("cn"), Region::cn},
-        // Upper case, line breaks, an empty choice or none: the locale decides.
-        {QStringLiteral("US"), system}, {QStringLiteral("us\n"), system}, {QString(), system}, {std::nullopt, system},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.stored.value_or(QStringLiteral("<none>")).toStdString());
-        Region::setStoredRegionProvider([&] { return c.stored; });
-        Region::resetCache();
-        EXPECT_EQ(Region::current(), c.expected);
-    }
-    Region::setStoredRegionProvider({});
-    Region::resetCache();
-}
-
 TEST(Region, LabelNamesTheSystemRegion)
 {
     const QString name = Region::name(Region::fromLocaleRegion(Region::systemRegionCode()), QStringLiteral("zh"));
@@ -195,20 +172,3 @@ TEST(Region, LabelNamesTheSystemRegion)
     EXPECT_TRUE(Region::label(QStringLiteral("en")).startsWith(u"Automatic ("));
 }
 
-TEST(Region, CurrentUsesValidStoredSettingAndIsCached)
-{
-    QString stored = QStringLiteral(" us ");
-    Region::setStoredRegionProvider([&] { return std::optional<QString>(stored); });
-    Region::resetCache();
-    EXPECT_EQ(Region::current(), Region::us);
-    stored = QStringLiteral("cn");
-    EXPECT_EQ(Region::current(), Region::us);
-    Region::resetCache();
-    EXPECT_EQ(Region::current(), Region::cn);
-
-    stored = QStringLiteral("mars");
-    Region::resetCache();
-    EXPECT_EQ(Region::current(), Region::fromLocaleRegion(Region::systemRegionCode()));
-    Region::setStoredRegionProvider({});
-    Region::resetCache();
-}

@@ -1018,7 +1018,7 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
         EXPECT_EQ(x->source.picture(QStringLiteral("p1")), first);
         EXPECT_EQ(x->source.picture(QStringLiteral("p2")), second);
         EXPECT_EQ(x->source.picture(QStringLiteral("p3")), late);
-        EXPECT_TRUE(x->engine->missingImageHashes().isEmpty());
+        EXPECT_TRUE(QCoro::waitFor(x->engine->missingImageHashes()).isEmpty());
         EXPECT_EQ(x->engine->lastError(), QString());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "Region.h"
 #include "SelfPerson.h"
 #include "AppWindows.h"
 #include "Day.h"
@@ -37,6 +38,8 @@ public:
         const Clock *clock = &Clock::system();
         // The person record that stands for the user, whose birthday the calendar leaves out.
         const SelfPerson *selfPerson = &SelfPerson::none();
+        // The user's region, which picks the holidays shown by default.
+        const RegionSource *region = &RegionSource::system();
         // The window's navigation; null while the main window is not built.
         std::function<Navigator *()> navigator;
         std::function<SidebarNavigation *()> sidebarNavigation;
@@ -54,6 +57,7 @@ public:
     DataStore *store() const { return m_deps.store; }
     HolidayStore *holidays() const { return m_deps.holidays; }
     AppDefaults *defaults() const { return m_deps.defaults; }
+    const RegionSource &region() const { return *m_deps.region; }
     Day today() const;
     std::optional<qint64> selfPersonId() const;
     Navigator *navigator() const;

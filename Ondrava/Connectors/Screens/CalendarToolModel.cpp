@@ -138,7 +138,7 @@ void CalendarToolModel::setServices(CalendarServices *services)
             m_showLunar = defaults->boolean(QString::fromLatin1(ShowLunarKey), true);
             m_showCN = defaults->boolean(QString::fromLatin1(ShowCNKey), true);
             // Users in China rarely need the US federal holidays until they switch them on.
-            m_showUS = defaults->boolean(QString::fromLatin1(ShowUSKey), Region::current() != Region::cn);
+            m_showUS = defaults->boolean(QString::fromLatin1(ShowUSKey), services->region().current() != Region::cn);
         }
         const Day today = services->today();
         m_year = today.year;

@@ -9,6 +9,7 @@ Column {
 
     property var options: []
     property string selection: ""
+    property bool chinaFirst: false
     signal chosen(string id)
 
     readonly property bool longList: options.length >= 6
@@ -33,6 +34,7 @@ Column {
             providers: root.options
             selected: root.selection
             noneLabel: qsTr("用当前服务")
+            chinaFirst: root.chinaFirst
             onPick: (id) => root.chosen(id)
         }
     }

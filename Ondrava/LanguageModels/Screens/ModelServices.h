@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Region.h"
 #include "Toasts.h"
 
 #include <QNetworkAccessManager>
@@ -26,9 +27,10 @@ class ModelServices : public QObject
     QML_UNCREATABLE("built by the application")
 
 public:
+    // `region`: in China the services made there are listed first.
     ModelServices(ServiceSettings &settings, UserPreferences &preferences, Toasts &toasts,
                   QNetworkAccessManager *session, ModelList *modelList, SearchBackends *searchBackends,
-                  QObject *parent = nullptr);
+                  const RegionSource &region = RegionSource::system(), QObject *parent = nullptr);
 
     ServiceSettings &settings() const { return m_settings; }
     // The consent the model screen shows and withdraws.
@@ -39,6 +41,8 @@ public:
     QNetworkAccessManager *session() const { return m_session; }
     ModelList *modelList() const { return m_modelList; }
     SearchBackends *searchBackends() const { return m_searchBackends; }
+    // Whether the lists put the services made in China first: the user's region is China.
+    Q_INVOKABLE bool chinaFirst() const { return m_region.current() == Region::cn; }
 
     // Opens the screen of one service ("new" for the add form); the navigator's modelProvider route.
     std::function<void(const QString &id)> onOpenProvider;
@@ -56,6 +60,7 @@ private:
     ServiceSettings &m_settings;
     UserPreferences &m_preferences;
     Toasts &m_toasts;
+    const RegionSource &m_region;
     QPointer<QNetworkAccessManager> m_session;
     ModelList *m_modelList;
     SearchBackends *m_searchBackends;

@@ -3,7 +3,6 @@
 #include "ServiceSettings.h"
 #include "UserPreferences.h"
 #include "ProviderRows.h"
-#include "Region.h"
 #include "TextCut.h"
 
 ModelServicesScreenModel::ModelServicesScreenModel(QObject *parent) : QObject(parent) {}
@@ -65,7 +64,7 @@ void ModelServicesScreenModel::rebuild()
 
     m_showSearch = all.size() >= 9;
     const QList<PickerSection> groups =
-        pickerSections(all, configured, current, m_query, Region::current() == Region::cn);
+        pickerSections(all, configured, current, m_query, m_services->chinaFirst());
     m_emptyText = groups.isEmpty()
                       ? screenText(QT_TRANSLATE_NOOP("Ondrava",
                                                      "没有找到「%1」。换个关键词试试，或在模型设置里添加为自定义服务（OpenAI 兼容）。"))

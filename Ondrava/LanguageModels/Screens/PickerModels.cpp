@@ -1,7 +1,6 @@
 #include "PickerModels.h"
 
 #include "ProviderRows.h"
-#include "Region.h"
 #include "TextCut.h"
 
 #include <QSet>
@@ -18,7 +17,7 @@ void ProviderPickerModel::rebuild()
         rows.append(providerFromVariant(item));
     const QSet<QString> configured(m_configured.cbegin(), m_configured.cend());
     const std::optional<QString> current = m_current.isEmpty() ? std::nullopt : std::optional(m_current);
-    const QList<PickerSection> groups = pickerSections(rows, configured, current, m_query, Region::current() == Region::cn);
+    const QList<PickerSection> groups = pickerSections(rows, configured, current, m_query, m_chinaFirst);
 
     m_sections.clear();
     for (const auto &[group, members] : groups) {

@@ -60,6 +60,8 @@ class ProviderPickerModel : public PickerModelBase
     Q_PROPERTY(QStringList configured READ configured WRITE setConfigured NOTIFY inputsChanged)
     Q_PROPERTY(QString current READ current WRITE setCurrent NOTIFY inputsChanged)
     Q_PROPERTY(bool hasNoneRow READ hasNoneRow WRITE setHasNoneRow NOTIFY inputsChanged)
+    // The services made in China first (the user's region is China).
+    Q_PROPERTY(bool chinaFirst READ chinaFirst WRITE setChinaFirst NOTIFY inputsChanged)
     // [{ title, rows: [{ id, title, hint, selected }] }]
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     Q_PROPERTY(bool showNone READ showNone NOTIFY changed)
@@ -75,6 +77,8 @@ public:
     void setCurrent(const QString &value) { assign(m_current, value); }
     bool hasNoneRow() const { return m_hasNoneRow; }
     void setHasNoneRow(bool value) { assign(m_hasNoneRow, value); }
+    bool chinaFirst() const { return m_chinaFirst; }
+    void setChinaFirst(bool value) { assign(m_chinaFirst, value); }
 
     QVariantList sections() const { return m_sections; }
     bool showNone() const { return m_showNone; }
@@ -87,6 +91,7 @@ private:
     QStringList m_configured;
     QString m_current;
     bool m_hasNoneRow = false;
+    bool m_chinaFirst = false;
     QVariantList m_sections;
     bool m_showNone = false;
 };

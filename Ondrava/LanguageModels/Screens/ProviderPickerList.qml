@@ -13,6 +13,7 @@ Column {
     property string current: ""
     property var noneLabel: undefined     // a string, or absent for no none row
     property bool autoFocus: false
+    property bool chinaFirst: false
     property alias query: picker.query
     signal pick(string id)
 
@@ -26,6 +27,7 @@ Column {
         configured: root.configured
         current: root.current
         hasNoneRow: typeof root.noneLabel === "string"
+        chinaFirst: root.chinaFirst
     }
 
     ProviderSearchBox {

@@ -26,6 +26,7 @@ SheetBody {
         wrapMode: Text.Wrap
     }
     FallbackServicePicker {
+        chinaFirst: root.services ? root.services.chinaFirst() : false
         options: vm.options
         selection: vm.selection
         onChosen: (id) => vm.choose(id)

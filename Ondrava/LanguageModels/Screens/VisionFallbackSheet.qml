@@ -19,6 +19,7 @@ SheetBody {
     }
 
     FallbackServicePicker {
+        chinaFirst: root.services ? root.services.chinaFirst() : false
         options: vm.options
         selection: vm.pick
         onChosen: (id) => vm.pick = id

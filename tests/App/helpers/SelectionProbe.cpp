@@ -30,8 +30,9 @@ int main(int argc, char **argv)
         std::fputs("\n", stdout);
         return 0;
     }
+    const std::shared_ptr<SelectionCapture> desktop = SelectionCapture::desktop();
     if (mode == QLatin1String("type")) {
-        QCoro::waitFor(SelectionCapture::typeText(QString::fromUtf8(argc > 2 ? argv[2] : "")));
+        QCoro::waitFor(desktop->typeText(QString::fromUtf8(argc > 2 ? argv[2] : "")));
         return 0;
     }
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
         clipboard->setText(QString::fromUtf8(argv[2]));
         QCoreApplication::processEvents();
     }
-    const auto result = QCoro::waitFor(SelectionCapture::capture());
+    const auto result = QCoro::waitFor(desktop->capture());
     QJsonObject out;
     out[QStringLiteral("name")] = result.appName.value_or(QString());
     out[QStringLiteral("text")] = result.text ? QJsonValue(*result.text) : QJsonValue();

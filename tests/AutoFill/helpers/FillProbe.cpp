@@ -46,10 +46,12 @@ int main(int argc, char **argv)
     clipboard->setText(QStringLiteral("before"));
     QCoreApplication::processEvents();
 
+    const std::shared_ptr<SelectionCapture> desktop = SelectionCapture::desktop();
+    FieldInserter inserter(*desktop);
     FieldInserter::Timing timing;
     timing.clearSeconds = 0.5;
     QJsonObject out;
-    const auto target = FieldInserter::currentTarget();
+    const auto target = inserter.currentTarget();
     out[QStringLiteral("app")] = target.appName.value_or(QString());
     out[QStringLiteral("element")] = bool(target.element);
     out[QStringLiteral("secure")] = target.isSecure;
@@ -60,12 +62,12 @@ int main(int argc, char **argv)
         // seen and where it sits, and SEEN:<secure> once the watcher has answered a focus move;
         // ends half a second after the third change.
         FieldWatcher watcher({[] { return true; }, [] { return true; }, [] { return true; }, [] { return false; },
-                              [] {}});
+                              [] {}, desktop});
         // The form is started before the accessibility registry, which learns of it only once
         // the first client has started it: watch once the registry knows the form's focus.
-        const auto formKnown = [] {
-            const auto front = SelectionCapture::frontmostApp();
-            return front && SelectionCapture::accessibility().focusedElement(front->pid);
+        const auto formKnown = [&desktop] {
+            const auto front = desktop->frontmostApp();
+            return front && desktop->accessibility().focusedElement(front->pid);
         };
         QElapsedTimer known;
         known.start();
@@ -75,7 +77,7 @@ int main(int argc, char **argv)
         // A listener of our own, registered after the watcher's: by the time the loop below runs
         // again after a focus event, the watcher has taken that event too.
         QList<bool> moves;
-        const DesktopSubscription seen = SelectionCapture::accessibility().watchFocus(
+        const DesktopSubscription seen = desktop->accessibility().watchFocus(
             [&moves](const std::shared_ptr<AccessibleElement> &element, qint64) {
                 moves << (SelectionCapture::stringAttribute(element, QStringLiteral("AXSubrole"))
                           == QStringLiteral("AXSecureTextField"));
@@ -110,17 +112,17 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("target")) {
         // The capture alone.
     } else if (mode == QLatin1String("deliver")) {
-        out[QStringLiteral("outcome")] = outcomeName(QCoro::waitFor(FieldInserter::deliver(text, target, timing)));
+        out[QStringLiteral("outcome")] = outcomeName(QCoro::waitFor(inserter.deliver(text, target, timing)));
     } else if (mode == QLatin1String("type")) {
         const auto before = SelectionCapture::stringAttribute(target.element, QStringLiteral("AXValue"));
-        QCoro::waitFor(SelectionCapture::typeText(text));
+        QCoro::waitFor(desktop->typeText(text));
         QTest::qWait(100);
         const auto after = SelectionCapture::stringAttribute(target.element, QStringLiteral("AXValue"));
         out[QStringLiteral("tookEffect")] = FieldInserter::typingTookEffect(text, before, after);
     } else if (mode == QLatin1String("paste")) {
-        QCoro::waitFor(FieldInserter::pasteWithCommandV(text, target.app, timing));
+        QCoro::waitFor(inserter.pasteWithCommandV(text, target.app, timing));
     } else if (mode == QLatin1String("copy")) {
-        out[QStringLiteral("outcome")] = outcomeName(QCoro::waitFor(FieldInserter::deliver(text, {}, timing)));
+        out[QStringLiteral("outcome")] = outcomeName(QCoro::waitFor(inserter.deliver(text, {}, timing)));
         const QMimeData *data = clipboard->mimeData();
         out[QStringLiteral("copied")] = data ? data->text() : QString();
         out[QStringLiteral("hint")] = data ? QString::fromLatin1(data->data(QStringLiteral("x-kde-passwordManagerHint")))

@@ -1,7 +1,7 @@
 // Delivers a text where the program has no clipboard at all (no graphical application object),
 // to the test's stand-in field that typing does not reach, and prints the outcome and the key
 // chords sent, one per line.
-#include "../FakeDesktop.h"
+#include "FakeAccessibleDesktop.h"
 #include "FieldInserter.h"
 #include "SelectionCapture.h"
 
@@ -19,7 +19,8 @@ int main(int argc, char **argv)
     auto input = std::make_shared<FakeInput>();
     input->field = field;
     input->typingReaches = false;
-    SelectionCapture::setBackends(accessibility, input);
+    SelectionCapture desktop(accessibility, input);
+    FieldInserter inserter(desktop);
 
     FieldInserter::Timing timing;
     timing.activationPauseMs = 1;
@@ -30,12 +31,11 @@ int main(int argc, char **argv)
     timing.typingCheckMs = 1;
     timing.restorePauseMs = 1;
     const auto outcome =
-        QCoro::waitFor(FieldInserter::deliver(QStringLiteral("E12345678"), FieldInserter::currentTarget(), timing));
+        QCoro::waitFor(inserter.deliver(QStringLiteral("E12345678"), inserter.currentTarget(), timing));
     const char *name = outcome == FieldInserter::Outcome::failed   ? "failed"
                        : outcome == FieldInserter::Outcome::copied ? "copied"
                        : outcome == FieldInserter::Outcome::pasted ? "pasted"
                                                                     : "filled";
     std::printf("%s\n%s\n", name, input->chords.join(u',').toUtf8().constData());
-    SelectionCapture::setBackends(nullptr, nullptr);
     return 0;
 }

@@ -5,6 +5,7 @@
 // input closes it prints what it kept, one "kind|text" per line.
 #include "ClipboardAccess.h"
 #include "ClipboardStore.h"
+#include "SelectionCapture.h"
 
 #include <QGuiApplication>
 #include <QSet>
@@ -31,7 +32,9 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     QtClipboardAccess clipboard;
-    ClipboardStore store(&clipboard, QString::fromUtf8(argv[1]));
+    ClipboardDeps deps;
+    deps.desktop = SelectionCapture::desktop();
+    ClipboardStore store(&clipboard, QString::fromUtf8(argv[1]), deps);
     QSet<QString> excluded;
     for (int i = 2; i < argc; ++i)
         excluded.insert(QString::fromUtf8(argv[i]));

@@ -1,0 +1,90 @@
+// The desktop the container is handed is the one quick ask, autofill and the clipboard history read.
+#include "AppContainer.h"
+#include "AppScreens.h"
+#include "AutoFillController.h"
+#include "ClipboardAccess.h"
+#include "ClipboardStore.h"
+#include "Eventually.h"
+#include "FakeAccessibleDesktop.h"
+#include "InMemoryAppTest.h"
+#include "OndravaApplication.h"
+#include "QmlTestHelpers.h"
+#include "QuickAskController.h"
+#include "SelectionCapture.h"
+
+#include <QMimeData>
+
+namespace {
+
+class SelectionWiringTest : public InMemoryAppTest
+{
+};
+
+class CopiedText : public ClipboardAccess
+{
+public:
+    quint64 changeCount() const override { return m_changes; }
+    const QMimeData *content() const override { return m_data.get(); }
+    void setContent(QMimeData *data) override
+    {
+        m_data.reset(data);
+        ++m_changes;
+    }
+    void copy(const QString &text)
+    {
+        auto *data = new QMimeData;
+        data->setText(text);
+        setContent(data);
+    }
+
+private:
+    std::unique_ptr<QMimeData> m_data;
+    quint64 m_changes = 0;
+};
+
+} // namespace
+
+TEST_F(SelectionWiringTest, QuickAskAndAutoFillReadTheContainersDesktop)
+{
+    WarningCollector warnings;
+    auto field = std::make_shared<FakeField>();
+    field->texts.insert(QStringLiteral("AXSelectedText"), QStringLiteral("合同第三条"));
+    auto accessibility = std::make_shared<FakeAccessibility>();
+    accessibility->focused = field;
+    auto input = std::make_shared<FakeInput>();
+    auto clipboard = std::make_shared<CopiedText>();
+    AppContainer::Deps deps;
+    deps.selection = std::make_shared<SelectionCapture>(accessibility, input);
+    deps.clipboard = clipboard;
+    auto container = inMemoryContainer(deps);
+    ASSERT_TRUE(container);
+    EXPECT_EQ(container->selection(), deps.selection);
+    {
+        OndravaApplication app(std::move(container), nullptr);
+
+        QuickAskController &quick = app.quickAsk();
+        quick.toggle();
+        ASSERT_EVENTUALLY(!quick.capturing() && quick.context().text.has_value());
+        EXPECT_EQ(quick.context().appName, QStringLiteral("Gedit"));
+        EXPECT_EQ(quick.context().text, QStringLiteral("合同第三条"));
+        quick.toggle();
+
+        AutoFillController &fill = app.screens().autoFill();
+        fill.show(true);
+        EXPECT_EQ(fill.targetApp(), QStringLiteral("Gedit"));
+        fill.hide();
+
+        // The history names the application in front, and skips what the program's own copies
+        // put there while they hold it off.
+        ClipboardStore &history = app.container().clipboardHistory();
+        clipboard->copy(QStringLiteral("一段摘抄"));
+        history.poll();
+        ASSERT_EQ(history.count(), 1);
+        EXPECT_EQ(history.items().first().sourceApp, QStringLiteral("Gedit"));
+        deps.selection->holdClipboardHistory(60);
+        clipboard->copy(QStringLiteral("粘贴用的副本"));
+        history.poll();
+        EXPECT_EQ(history.count(), 1);
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
