@@ -16,7 +16,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
