@@ -438,8 +438,7 @@ void AutoFillController::panelDidResignKey()
 void AutoFillController::openPermissions()
 {
     hide();
-    if (m_deps.openPermissions)
-        m_deps.openPermissions();
+    m_deps.windows->openPermissions();
 }
 
 void AutoFillController::setWorking(bool working)

@@ -162,7 +162,6 @@ protected:
         made = std::make_unique<TestSettings>();
         made->preferences.setAiConsent(true);
         made->settings.setActiveProvider(QStringLiteral("ark_coding"));
-        made->settings.onProvidersChanged = nullptr;
     }
 
     void TearDown() override

@@ -715,7 +715,7 @@ TEST_F(SyncEngineTest, InstalledKeysKeepTheBookkeeping)
     b->engine->captureLocalChanges();
     const int pending = b->engine->pendingCount();
     int changes = 0;
-    b->engine->onKeysChanged = [&] { ++changes; };
+    QObject::connect(b->engine.get(), &SyncEngine::keysChanged, [&] { ++changes; });
     b->engine->installKeys(a->engine->keys());
     EXPECT_EQ(changes, 0);
     b->engine->installKeys(std::nullopt);
