@@ -251,7 +251,7 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
 
 TEST_F(CloudAccountTest, KeyringWritesLeaveTheInterfaceThreadAndLandInTheOrderAsked)
 {
-    auto keys = std::make_shared<SlowKeyring>(150);
+    auto keys = std::make_shared<SlowKeyring>(150, false);
     setSecretStore(keys);
     TestSettings made;
     CloudAccount account(&made.settings, made.settings.keys(), device->engine.get(), device->account->client(),

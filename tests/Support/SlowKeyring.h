@@ -9,12 +9,17 @@
 
 // A keyring that may wait on the desktop, as one does while it asks to be unlocked: each write
 // holds its caller `writeDelayMs`, and it notes how often and whether the GUI thread asked it.
+// It says it may block unless `saysItBlocks` is false, as a keyring that holds its callers
+// without telling them.
 class SlowKeyring : public InMemorySecretStore
 {
 public:
-    explicit SlowKeyring(int writeDelayMs = 0) : m_writeDelayMs(writeDelayMs) {}
+    explicit SlowKeyring(int writeDelayMs = 0, bool saysItBlocks = true)
+        : m_writeDelayMs(writeDelayMs), m_saysItBlocks(saysItBlocks)
+    {
+    }
 
-    bool blocks() const override { return true; }
+    bool blocks() const override { return m_saysItBlocks; }
     Read read(const QString &service, const QString &account) override
     {
         note();
@@ -48,4 +53,5 @@ private:
     }
 
     const int m_writeDelayMs;
+    const bool m_saysItBlocks;
 };
