@@ -403,7 +403,8 @@ QCoro::Task<void> CloudAccount::syncAfterAllow()
         if (!self)
             co_return;
         co_await self->sleep(5000);
-        if (!engine)
+        // An account closed during the pause starts no pass: its engine is going too.
+        if (!self || !engine)
             co_return;
         co_await engine->syncNow();
     }

@@ -79,6 +79,7 @@
 #include "FilingCoordinator.h"
 #include "TextRecognizer.h"
 #include "UpdateAlert.h"
+#include "WindowActivation.h"
 #include "SearchAutoProbe.h"
 #include "SearchBackends.h"
 #include "SecretStore.h"
@@ -271,12 +272,6 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     return container;
 }
 
-void AppContainer::setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt)
-{
-    if (m_polkitOwner)
-        m_polkitOwner->setPrompt(std::move(prompt));
-}
-
 std::unique_ptr<AppContainer> AppContainer::make(const StoreOpener &openStore, QString *error,
                                                  const Deps &deps)
 {
@@ -316,13 +311,18 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     m_appearance = std::make_unique<Appearance>();
     serve();
     // The notifier comes early: every later service may post through it.
+    // Where no polkit agent answers, the owner types the login password into the window's
+    // prompt, which answers these requests once it is made.
+    m_ownerPasswordRequests = std::make_shared<OwnerPasswordRequests>();
     if (deps.ownerAuthenticator) {
         m_ownerAuthenticator = deps.ownerAuthenticator;
-        // A polkit check handed in asks through the window's prompt too where no agent answers.
-        m_polkitOwner = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator);
+        // A polkit check handed in asks through the window's prompt too.
+        if (auto polkit = std::dynamic_pointer_cast<PolkitOwnerAuthenticator>(m_ownerAuthenticator))
+            polkit->setPrompt(m_ownerPasswordRequests);
     } else {
-        m_polkitOwner = std::make_shared<PolkitOwnerAuthenticator>();
-        m_ownerAuthenticator = m_polkitOwner;
+        m_ownerAuthenticator = std::make_shared<PolkitOwnerAuthenticator>(
+            PolkitOwnerAuthenticator::Bus::system, QString::fromLatin1(PolkitOwnerAuthenticator::Service),
+            m_ownerPasswordRequests);
     }
     m_desktopNotifier = deps.notifier ? deps.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
@@ -675,8 +675,9 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_clipboardHistory->windows = m_windows.get();
     m_formatter = std::make_unique<FormatterModel>();
     m_formatter->windows = m_windows.get();
-    m_updateAlert = std::make_unique<UpdateAlert>();
-    m_toolPanels = std::make_unique<ToolPanels>();
+    m_updateAlert = std::make_unique<UpdateAlert>(*m_windows);
+    m_windowActivation = createWindowActivation();
+    m_toolPanels = std::make_unique<ToolPanels>(ToolPanelDeps{m_windowActivation.get(), m_windows.get()});
 }
 
 void AppContainer::watchSystemPower()

@@ -369,7 +369,12 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     // Every view of the window and the panels shows the container's toasts.
     Toaster::showOn(engine, container.toaster());
     // Where no polkit agent can ask, the owner types the login password into our own prompt.
-    container.setOwnerPasswordPrompt(std::make_shared<OwnerPasswordWindow>(&engine));
+    m_ownerPasswordWindow = new OwnerPasswordWindow(&engine, this);
+    connect(&container.ownerPasswordRequests(), &OwnerPasswordRequests::asked, m_ownerPasswordWindow,
+            [window = m_ownerPasswordWindow](const QString &reason, const QString &error,
+                                             const OwnerPasswordPrompt::Answer &answer) {
+                window->ask(reason, error, answer);
+            });
     UserPreferences &preferences = container.preferences();
     Appearance &appearance = container.appearance();
     appearance.apply(preferences.appearance());
@@ -400,8 +405,6 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     makeToolPanels();
     makeCommands();
 
-    container.updateAlert().setWindowCheck(
-        [delegate = QPointer<AppDelegate>(&m_delegate)] { return delegate && delegate->hasVisibleMainWindow(); });
     container.hotkeyState().setAction(QStringLiteral("menuBar"), [this] { m_trayPanel->toggle(); });
 
     // An opened notification brings up the assistant on its question; one with an inbox item
@@ -463,7 +466,7 @@ void AppScreens::closeWindows()
     if (m_closed)
         return;
     m_closed = true;
-    m_container.setOwnerPasswordPrompt(nullptr);
+    delete std::exchange(m_ownerPasswordWindow, nullptr);
     if (m_tray)
         m_tray->hide();
     HotkeyState &hotkeys = m_container.hotkeyState();
@@ -484,7 +487,6 @@ void AppScreens::closeWindows()
             delete panel->panel();
         }
     }
-    m_container.toolPanels().setEnvironment({});
     m_computerUsePanel.reset();
     delete std::exchange(m_trayPanel, nullptr);
     delete std::exchange(m_permissionsWindow, nullptr);
@@ -956,10 +958,6 @@ void AppScreens::makeFloatingPanels()
 {
     // Floating windows share the main engine, and so its theme.
     setPanelEngine(&m_engine);
-    m_windowActivation = createWindowActivation();
-    m_container.toolPanels().setEnvironment({m_windowActivation.get(), [delegate = QPointer<AppDelegate>(&m_delegate)] {
-                                             return delegate && delegate->hasVisibleMainWindow();
-                                         }});
 
     ToolPanelController *panel = m_container.toolPanels().byId(QStringLiteral("search"));
     panel->setContent({QUrl(QStringLiteral("qrc:/Ondrava/Launcher/GlobalSearchView.qml")), [this] {
@@ -987,7 +985,7 @@ void AppScreens::makeFloatingPanels()
     quick.navigate = [this](const QString &route, const QVariant &id) {
         m_navigator->goTo(route, id.toLongLong());
     };
-    quick.activation = m_windowActivation.get();
+    quick.activation = &m_container.windowActivation();
     m_quickAsk = new QuickAskController(std::move(quick), this);
     m_container.hotkeyState().setAction(QStringLiteral("quickAsk"), [this] { m_quickAsk->toggle(); });
 

@@ -84,6 +84,7 @@ class ModelServices;
 class Navigator;
 class PermissionProbe;
 class PermissionsMonitor;
+class OwnerPasswordWindow;
 class PermissionsWindow;
 class PlanScreenServices;
 class QMenu;
@@ -103,7 +104,6 @@ class TrayPanelController;
 class UpdateAlert;
 class UserPreferences;
 class VaultScreens;
-class WindowActivation;
 struct ChatDeps;
 struct SearchHit;
 
@@ -290,13 +290,13 @@ private:
     std::unique_ptr<PermissionProbe> m_permissionProbe;
     PermissionsMonitor *m_permissions = nullptr;
     PermissionsWindow *m_permissionsWindow = nullptr;
+    OwnerPasswordWindow *m_ownerPasswordWindow = nullptr;
     SettingsModel *m_desktopSettings = nullptr;
     AssistSettingsModel *m_assistSettings = nullptr;
     ComputerUseSettings *m_computerUseSettings = nullptr;
     // The computer-use agent's heads-up panel, above every window while a plan runs.
     std::unique_ptr<CUHUDPanel> m_computerUsePanel;
     TrayPanelController *m_trayPanel = nullptr;
-    std::unique_ptr<WindowActivation> m_windowActivation;
     QuickAskController *m_quickAsk = nullptr;
     AutoFillController *m_autoFill = nullptr;
     FieldWatcher *m_fieldWatcher = nullptr;

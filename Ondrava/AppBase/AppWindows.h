@@ -12,6 +12,8 @@ public:
     virtual void showMainWindow() = 0;
     // The main window's chat with `prompt` in its composer.
     virtual void openChat(const QString &prompt) = 0;
+    // Whether the main window is on screen (shown, not minimised) to carry a dialog.
+    virtual bool mainWindowShown() const { return false; }
 
     // Windows that open nothing: what a feature holds until it is given the application's.
     static AppWindows &none();
@@ -32,7 +34,8 @@ inline AppWindows &AppWindows::none()
 }
 
 // The requests as signals: the container hands this to the features it builds, and the
-// application, made later, answers them with its windows.
+// application, made later, answers them with its windows and tells it when the main window
+// comes and goes.
 class AppWindowRequests final : public QObject, public AppWindows
 {
     Q_OBJECT
@@ -41,8 +44,13 @@ public:
     using QObject::QObject;
     void showMainWindow() override { emit showMainWindowRequested(); }
     void openChat(const QString &prompt) override { emit openChatRequested(prompt); }
+    bool mainWindowShown() const override { return m_mainWindowShown; }
+    void setMainWindowShown(bool shown) { m_mainWindowShown = shown; }
 
 signals:
     void showMainWindowRequested();
     void openChatRequested(const QString &prompt);
+
+private:
+    bool m_mainWindowShown = false;
 };

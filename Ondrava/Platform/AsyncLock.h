@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -18,9 +19,15 @@
 // It is not re-entrant: a body that runs the same lock again would wait for itself for ever.
 // Builds with checks catch that while the body runs up to its first suspension (where such
 // calls are made) and report it loudly instead of hanging.
+// A lock destroyed with its owner resumes no waiter any more, not even one it already handed
+// the lock to: the waiter would run on in the gone owner.
 class AsyncLock
 {
 public:
+    AsyncLock() = default;
+    AsyncLock(const AsyncLock &) = delete;
+    AsyncLock &operator=(const AsyncLock &) = delete;
+
     // Called when a locked body takes its own lock again; by default the process stops with
     // the message. When it returns, the inner run fails with std::logic_error instead of waiting.
     using ReentryHandler = void (*)(const char *message);
@@ -63,7 +70,13 @@ public:
         }
         const std::coroutine_handle<> next = m_waiters.front();
         m_waiters.pop_front();
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [next] { next.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [next, alive = std::weak_ptr<const bool>(m_alive)] {
+                if (!alive.expired())
+                    next.resume();
+            },
+            Qt::QueuedConnection);
     }
 
     // Runs the work under the lock; the lock is released also when the work throws.
@@ -124,6 +137,7 @@ private:
     }
 
     bool m_busy = false;
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     std::deque<std::coroutine_handle<>> m_waiters;
     static inline thread_local std::vector<const AsyncLock *> s_entering;
     static inline ReentryHandler s_reentry = nullptr;

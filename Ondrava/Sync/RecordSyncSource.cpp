@@ -41,6 +41,8 @@
 #include <QUuid>
 #include <QRegularExpression>
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
 #include <cmath>
 
@@ -390,6 +392,11 @@ bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
 
 bool RecordSyncSource::readUidCaches(UidCaches &caches, const QSet<QString> *models)
 {
+    return readUidCachesOf(m_store.context(), caches, models);
+}
+
+bool RecordSyncSource::readUidCachesOf(ModelContext &context, UidCaches &caches, const QSet<QString> *models)
+{
     if (models) {
         for (auto it = caches.begin(); it != caches.end();)
             it = models->contains(descriptor(it.key())->schema->typeName) ? caches.erase(it) : std::next(it);
@@ -410,7 +417,7 @@ bool RecordSyncSource::readUidCaches(UidCaches &caches, const QSet<QString> *mod
         // Two columns, no records made: the caches cover every record of large entities.
         const QList<int> columns{target->schema->fieldIndex(QStringLiteral("id")),
                                  target->schema->fieldIndex(QStringLiteral("uid"))};
-        const bool ok = m_store.context().visitValues(*target->schema, columns, {}, [&](const QVariantList &row) {
+        const bool ok = context.visitValues(*target->schema, columns, {}, [&](const QVariantList &row) {
             const qint64 id = row.at(0).toLongLong();
             if (!map.contains(id))
                 map.insert(id, row.at(1).toString());
@@ -794,6 +801,24 @@ bool RecordSyncSource::PagedReader::changed() const
     return m_changed;
 }
 
+QCoro::Task<void> RecordSyncSource::PagedReader::prepare()
+{
+    if (m_started)
+        co_return;
+    m_started = true;
+    // What was pending is saved before the watch starts; a write from then on marks its
+    // model's cache to be read again, whether the worker saw it or not. Every id and uid of
+    // large tables (years of expenses) is read there.
+    m_source.m_store.save();
+    watchWrites();
+    m_reading = m_source.m_store.readOffThread([](DataStore &reader) {
+        std::pair<bool, UidCaches> out;
+        out.first = readUidCachesOf(reader.context(), out.second, nullptr);
+        return out;
+    });
+    co_await m_reading;
+}
+
 bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
 {
     // The uid caches serve the pages of this reader only while one of them is read.
@@ -808,6 +833,14 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
         // The caches' read saves what was pending, so the watch starts after it.
         m_cachesRead = m_source.readUidCaches(m_uids);
         watchWrites();
+        return true;
+    }
+    if (m_reading.isValid()) {
+        // A slice of its own, as when read here: the pages begin at the next turn.
+        auto [read, caches] = m_reading.takeResult();
+        m_reading = {};
+        m_cachesRead = read;
+        m_uids = std::move(caches);
         return true;
     }
     if (m_cachesStale) {
@@ -983,6 +1016,8 @@ void RecordSyncSource::parkLinksTo(const std::shared_ptr<PersistentRecord> &pers
 void RecordSyncSource::settleApplied(bool kept)
 {
     announceRows(kept);
+    if (const auto upTo = std::exchange(m_resolvingUpTo, std::nullopt); upTo && kept)
+        m_picturesResolved = *upTo;
     QStringList names;
     names.swap(m_deletedImages);
     if (!kept || names.isEmpty())

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <algorithm>
+
 using namespace RecordSyncSourceInternals;
 
 std::optional<QByteArray> RecordSyncSource::imageData(const QString &name)
@@ -45,6 +47,7 @@ std::optional<QString> RecordSyncSource::storeImage(const QByteArray &bytes)
     QSaveFile file(m_imageDir + u'/' + name);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return std::nullopt;
+    ++m_picturesStored;
     return name;
 }
 
@@ -100,26 +103,58 @@ SyncValue RecordSyncSource::imageField(const QString &entity, const QString &uid
 
 bool RecordSyncSource::resolveExtraImages()
 {
+    // Lists name a picture by its hash only until it arrives: looked for once a picture was
+    // stored (and once after each start), as values of the few lists that still hold a hash,
+    // and only their records made. Every message of years of use made into a record after
+    // each pulled batch held the interface for seconds and half a gigabyte.
+    if (m_picturesStored == m_picturesResolved)
+        return false;
+    const quint64 upTo = m_picturesStored;
     bool changed = false;
+    bool allRead = true;
+    ModelContext &context = m_store.context();
     for (const auto &table : descriptors())
         for (const auto &field : table.fields) {
             if (field.kind != SyncFieldKind::imageList)
                 continue;
-            bool ok = false;
-            const auto records = m_store.context().fetchRecords(*table.schema, {}, &ok);
-            for (const auto &record : records) {
-                const QStringList entries = record->field(field.modelField).toStringList();
-                QStringList updated = entries;
-                for (auto &entry : updated)
-                    if (const auto hash = imageHash(entry))
-                        if (const auto local = localImage(*hash))
-                            entry = *local;
-                if (updated != entries) {
-                    record->setField(field.modelField, updated);
-                    changed = true;
+            const int index = table.schema->fieldIndex(field.modelField);
+            const int idIndex = table.schema->fieldIndex(QStringLiteral("id"));
+            if (index < 0 || idIndex < 0)
+                continue;
+            const QueryField list(table.schema->fields.at(index));
+            const QueryField id(table.schema->fields.at(idIndex));
+            QList<qint64> holders;
+            allRead &= context.visitValues(*table.schema, {idIndex, index},
+                                           FetchDescriptor{list.contains(QStringLiteral("sha256:")), {}, std::nullopt, 0},
+                                           [&](const QVariantList &row) {
+                                               const QStringList entries = row.value(1).toStringList();
+                                               if (std::any_of(entries.cbegin(), entries.cend(),
+                                                               [](const QString &entry) { return imageHash(entry).has_value(); }))
+                                                   holders << row.value(0).toLongLong();
+                                           });
+            for (const qint64 holder : std::as_const(holders)) {
+                bool ok = false;
+                const auto records = context.fetchRecords(*table.schema, FetchDescriptor{id == holder, {}, 1, 0}, &ok);
+                allRead &= ok;
+                for (const auto &record : records) {
+                    const QStringList entries = record->field(field.modelField).toStringList();
+                    QStringList updated = entries;
+                    for (auto &entry : updated)
+                        if (const auto hash = imageHash(entry))
+                            if (const auto local = localImage(*hash))
+                                entry = *local;
+                    if (updated != entries) {
+                        record->setField(field.modelField, updated);
+                        changed = true;
+                    }
                 }
             }
         }
+    // Done once what it wrote is kept (settleApplied); a failed read looks again next time.
+    if (allRead && !changed)
+        m_picturesResolved = upTo;
+    else if (allRead)
+        m_resolvingUpTo = upTo;
     return changed;
 }
 

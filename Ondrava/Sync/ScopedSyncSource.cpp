@@ -211,28 +211,41 @@ std::unique_ptr<SyncSnapshotReader> ScopedSyncSource::snapshotReader()
     return std::make_unique<ScopedReader>(*this);
 }
 
+void ScopedSyncSource::ScopedReader::makeInner()
+{
+    ScopedSyncSource &source = m_source;
+    if (source.m_deps.beforeExport)
+        source.m_deps.beforeExport();
+    m_scope = source.familyScope();
+    const QStringList names = source.entities();
+    const QSet<QString> wanted(names.begin(), names.end());
+    const bool family = source.isFamily();
+    StateLoan loan(*source.m_deps.base, source.m_deps.state);
+    m_inner = source.m_deps.base->limitedSnapshotReader(wanted, [this, family](const QString &entity, const QString &uid) {
+        if (!scopedEntities().contains(entity))
+            return true;
+        if (!m_scope)
+            return false;
+        const bool member = entity == people ? m_scope->people.contains(uid) : m_scope->documents.contains(uid);
+        return family ? member : !member;
+    });
+}
+
+QCoro::Task<void> ScopedSyncSource::ScopedReader::prepare()
+{
+    if (m_inner)
+        co_return;
+    // The scope and the inner reader's watch start together, before the event loop runs.
+    makeInner();
+    co_await m_inner->prepare();
+}
+
 bool ScopedSyncSource::ScopedReader::next(std::chrono::milliseconds budget)
 {
     ScopedSyncSource &source = m_source;
-    if (!m_inner) {
-        if (source.m_deps.beforeExport)
-            source.m_deps.beforeExport();
-        m_scope = source.familyScope();
-        const QStringList names = source.entities();
-        const QSet<QString> wanted(names.begin(), names.end());
-        const bool family = source.isFamily();
-        StateLoan loan(*source.m_deps.base, source.m_deps.state);
-        m_inner = source.m_deps.base->limitedSnapshotReader(wanted, [this, family](const QString &entity,
-                                                                                     const QString &uid) {
-            if (!scopedEntities().contains(entity))
-                return true;
-            if (!m_scope)
-                return false;
-            const bool member = entity == people ? m_scope->people.contains(uid) : m_scope->documents.contains(uid);
-            return family ? member : !member;
-        });
-        // Its first slice in this one, so the scope and the reader's watch start together.
-    }
+    // Its first slice in this one, so the scope and the reader's watch start together.
+    if (!m_inner)
+        makeInner();
     if (!m_innerDone) {
         StateLoan loan(*source.m_deps.base, source.m_deps.state);
         // The circle's view of a large store is a slice of its own.

@@ -105,6 +105,12 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     // transaction of its own, so memory holds a slice, never the store, and what was written
     // stays written when the pass stops: the next capture finds those records unchanged.
     auto reader = source.snapshotReader();
+    auto preparing = reader->prepare();
+    co_await preparing;
+    if (!self)
+        throw CancelledError();
+    if (!m_isEnabled)
+        co_return 0;
     const QStringList entities = source.entities();
     QHash<QString, QSet<QString>> read;
     QSet<QString> complete;

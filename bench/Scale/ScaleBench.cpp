@@ -172,6 +172,9 @@ protected:
                 }
             }
             const qint64 waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+            // Which of the stacks printed was the long one.
+            if (printed)
+                std::fprintf(stderr, "---- answered after %lld ms\n", static_cast<long long>(waited / 1000));
             qint64 worst = m_worstUs.load();
             while (waited > worst && !m_worstUs.compare_exchange_weak(worst, waited)) {
             }

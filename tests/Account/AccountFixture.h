@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -117,6 +118,14 @@ struct AccountDevice
         makeAccount(cloud, session);
     }
 
+    // The account goes first, so that nothing starts another pass; a pass under way ends before
+    // its engine goes, or its worker or the relay's answer resumes it in whatever runs next.
+    ~AccountDevice()
+    {
+        account.reset();
+        QTest::qWaitFor([this] { return !engine->isSyncing() && !engine->downloadingImages(); }, 30000);
+    }
+
     // A new account object over the same stored state: what the next start of the program sees.
     void makeAccount(const QString &cloud, QNetworkAccessManager *session)
     {
@@ -125,7 +134,7 @@ struct AccountDevice
         hooks.clock = [this] { return clock; };
         hooks.toasts = &toasts;
         // Short real pauses: a link wait polls on, without holding the event loop.
-        hooks.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(std::chrono::milliseconds(10)); };
+        hooks.sleep = [held = pausesHeld](int) { return pause(held); };
         hooks.readSecret = [this](QString name) -> QCoro::Task<KeyringRead> {
             KeyringRead read;
             read.status = keyringLocked ? SecretStore::Status::unavailable
@@ -162,6 +171,15 @@ struct AccountDevice
         account = std::make_unique<CloudAccount>(nullptr, ServiceKeys::shared(), engine.get(),
                                                  CloudClient(CloudClient::baseFromSetting(cloud), session), defaults,
                                                  hooks);
+    }
+
+    // While set, the account's pauses last: a link wait polls no further.
+    std::shared_ptr<bool> pausesHeld = std::make_shared<bool>(false);
+    static QCoro::Task<void> pause(std::shared_ptr<bool> held)
+    {
+        do
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        while (*held);
     }
 
     bool leaveSent = true;

@@ -267,12 +267,15 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndNothingGoesBeforeTheCod
     auto second = device();
     first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-2", "bbbb0001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    // The new device waits to show its hello: it would show it as soon as it sees the answer.
+    *second->pausesHeld = true;
     second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-2", "bbbb0002"))));
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
     QCoro::waitFor(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
     // Before the new device has shown its hello, no allow goes out.
     EXPECT_TRUE(failureOf(first->account->allowLink(first->account->linkAsks().first())));
+    *second->pausesHeld = false;
 
     const CloudLinkAsk ask = exchangeHellos(*first, *second);
     ASSERT_FALSE(failureOf(first->account->allowLink(ask)));

@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -80,6 +82,29 @@ TEST(AsyncLockTest, HandOverIsNotOvertaken)
     QCoro::waitFor(std::move(late));
     QCoro::waitFor(std::move(waiter));
     EXPECT_EQ(log, QStringList({"1+", "1-", "2+", "2-", "3+", "3-"}));
+}
+
+QCoro::Task<void> takeThenNote(AsyncLock *lock, bool *took)
+{
+    co_await lock->acquire();
+    *took = true;
+}
+
+// The lock's owner may go between a release and the waiter's turn (an account closed while a
+// pass waited for the one before): the waiter must not run on in the owner that is gone.
+TEST(AsyncLockTest, ALockGoneBeforeTheHandOverResumesNoWaiter)
+{
+    auto lock = std::make_unique<AsyncLock>();
+    bool firstTook = false;
+    bool waiterTook = false;
+    auto first = takeThenNote(lock.get(), &firstTook);
+    auto waiter = takeThenNote(lock.get(), &waiterTook);
+    ASSERT_TRUE(firstTook);
+    ASSERT_EQ(lock->waiting(), 1);
+    lock->release();
+    lock.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(waiterTook);
 }
 
 #ifndef NDEBUG

@@ -3,6 +3,7 @@
 #include "FloatingPanel.h"
 #include "MiniHUD.h"
 #include "QmlTestHelpers.h"
+#include "TestAppWindows.h"
 #include "TestEnvironment.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
@@ -70,13 +71,6 @@ QUrl toolViewFile()
 class ToolPanelsTest : public OndravaTest
 {
 protected:
-    void SetUp() override
-    {
-        ToolPanelDeps environment;
-        environment.activation = &activation;
-        environment.hasVisibleMainWindow = [this] { return mainWindowShown; };
-        panels.setEnvironment(environment);
-    }
     void TearDown() override
     {
         for (ToolPanelController *controller : panels.tools())
@@ -86,9 +80,9 @@ protected:
     }
 
     FakeActivation activation;
-    bool mainWindowShown = false;
+    TestAppWindows windows;
     WarningCollector warnings;
-    ToolPanels panels;
+    ToolPanels panels{{&activation, &windows}};
 };
 
 } // namespace
@@ -212,10 +206,10 @@ TEST_F(ToolPanelsTest, ShowsOnePanelAtATimeAndHandsTheFocusBack)
 
     // Not while a main window of this program shows, nor to a window that has gone.
     calendar->show();
-    mainWindowShown = true;
+    windows.mainShown = true;
     calendar->close(true);
     ASSERT_EVENTUALLY(!calendar->panel()->isVisible());
-    mainWindowShown = false;
+    windows.mainShown = false;
     calendar->show();
     activation.gone << 77;
     calendar->close(true);

@@ -1,7 +1,7 @@
 #pragma once
 
-// The POSIX advisory locks a process holds on some files, as the kernel lists them in
-// /proc/locks: what SQLite holds on a store it has open.
+// The POSIX advisory locks a process holds on some files: what SQLite holds on a store it has
+// open.
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -9,6 +9,9 @@
 
 #include <sys/stat.h>
 
+// Read from the process's own descriptors, each of which lists the locks taken through it:
+// /proc/locks lists every process's locks, and a listing read while other processes take and
+// drop theirs skips or repeats lines.
 inline int heldLocks(qint64 pid, const QStringList &files)
 {
     QSet<QString> inodes;
@@ -17,18 +20,25 @@ inline int heldLocks(qint64 pid, const QStringList &files)
         if (::stat(QFile::encodeName(file).constData(), &info) == 0)
             inodes.insert(QString::number(qulonglong(info.st_ino)));
     }
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
+    const QString folder = QStringLiteral("/proc/%1/fdinfo").arg(pid);
+    const QStringList descriptors = QDir(folder).entryList(QDir::Files | QDir::System);
+    if (descriptors.isEmpty())
         return -1;
     int held = 0;
-    for (const QByteArray &line : locks.readAll().split('\n')) {
-        // "1: POSIX  ADVISORY  READ 1234 fe:00:10952770 128 128"; waiters carry a "->" after the number.
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        const int at = fields.size() > 1 && fields.at(1) == "->" ? 2 : 1;
-        if (fields.size() < at + 5 || fields.at(at) != "POSIX" || fields.at(at + 3).toLongLong() != pid)
+    for (const QString &descriptor : descriptors) {
+        QFile info(folder + QLatin1Char('/') + descriptor);
+        // Closed since the listing: it holds nothing any more.
+        if (!info.open(QIODevice::ReadOnly))
             continue;
-        if (inodes.contains(QString::fromLatin1(fields.at(at + 4).split(':').value(2))))
-            ++held;
+        for (const QByteArray &line : info.readAll().split('\n')) {
+            // "lock:\t1: POSIX  ADVISORY  READ 1234 fe:00:10952770 128 128"
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() < 7 || fields.at(0) != "lock:" || fields.at(2) != "POSIX"
+                || fields.at(5).toLongLong() != pid)
+                continue;
+            if (inodes.contains(QString::fromLatin1(fields.at(6).split(':').value(2))))
+                ++held;
+        }
     }
     return held;
 }

@@ -10,7 +10,9 @@ class TestAppWindows final : public AppWindows
 public:
     void showMainWindow() override { ++shown; }
     void openChat(const QString &prompt) override { chats << prompt; }
+    bool mainWindowShown() const override { return mainShown; }
 
     int shown = 0;
+    bool mainShown = false;
     QStringList chats;
 };

@@ -19,6 +19,8 @@
 #include "SyncValue.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -113,14 +115,15 @@ bool finished(QCoro::Task<bool> task)
     return QCoro::waitFor(std::move(task));
 }
 
-// Counts, by the thread that runs them, the statements holding `needle` on every database
-// connection opened while it lives.
+// Counts, by the thread that runs them, the statements holding `needle` (ending with it when
+// `atEnd`) on every database connection opened while it lives.
 class StatementThreads
 {
 public:
-    explicit StatementThreads(const char *needle)
+    explicit StatementThreads(const char *needle, bool atEnd = false)
     {
         s_needle = needle;
+        s_atEnd = atEnd;
         s_main = std::this_thread::get_id();
         s_onMain = 0;
         s_elsewhere = 0;
@@ -137,7 +140,8 @@ private:
             db, SQLITE_TRACE_STMT,
             [](unsigned, void *, void *statement, void *) {
                 const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
-                if (sql && std::strstr(sql, s_needle))
+                const char *found = sql ? std::strstr(sql, s_needle) : nullptr;
+                if (found && (!s_atEnd || std::strlen(found) == std::strlen(s_needle)))
                     ++(std::this_thread::get_id() == s_main ? s_onMain : s_elsewhere);
                 return 0;
             },
@@ -145,6 +149,7 @@ private:
         return SQLITE_OK;
     }
     static inline const char *s_needle = nullptr;
+    static inline bool s_atEnd = false;
     static inline std::thread::id s_main;
     static inline std::atomic_int s_onMain = 0;
     static inline std::atomic_int s_elsewhere = 0;
@@ -387,4 +392,85 @@ TEST_F(FirstSyncTest, APulledBatchWritesOneOfTwoRecordsSharingItsUid)
         EXPECT_NE(now.value(QStringLiteral("导入的副本")).first(), uid);
     }
     EXPECT_EQ(looks.onMain(), 0);
+}
+
+// References go out as the uids of their targets, looked up in tables of every target's
+// number and uid: a pass reads those tables on a worker, and a new device finds each document
+// with its person.
+TEST_F(FirstSyncTest, AFirstPassReadsItsUidTablesOffTheWindowsThread)
+{
+    const StatementThreads looks("\"id\",\"uid\" FROM");
+    auto a = device(QStringLiteral("书房电脑"));
+    for (qint64 id = 1; id <= 3; ++id) {
+        auto person = std::make_shared<Person>(Person::RebuildTag{});
+        person->setId(id);
+        person->setName(QStringLiteral("家人%1").arg(id));
+        a->store->context().insert(person);
+        auto document = std::make_shared<Document>(Document::RebuildTag{});
+        document->setId(id);
+        document->setName(QStringLiteral("证件%1").arg(id));
+        document->setPersonId(id);
+        a->store->context().insert(document);
+    }
+    ASSERT_TRUE(a->store->save());
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_GT(looks.elsewhere(), 0);
+    EXPECT_EQ(looks.onMain(), 0);
+
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    for (qint64 id = 1; id <= 3; ++id) {
+        const auto document = fresh->store->first<Document>(Document::q(Document::f_name) == QStringLiteral("证件%1").arg(id));
+        ASSERT_TRUE(document && document->personId());
+        const auto person = fresh->store->first<Person>(Person::q(Person::f_id) == *document->personId());
+        ASSERT_TRUE(person);
+        EXPECT_EQ(person->name(), QStringLiteral("家人%1").arg(id));
+    }
+}
+
+// A picture a list names arrives after its record: the list names it by its hash until the
+// picture is downloaded, then by the local file. Looking for such lists reads the values of
+// the few that hold a hash, never every message of the store made into records on the
+// window's thread (half a gigabyte after each pulled batch of a heavy store).
+TEST_F(FirstSyncTest, AListsPictureArrivingLaterIsFoundWithoutReadingEveryMessage)
+{
+    const StatementThreads wholeTable("\"draft\" FROM \"MessageRecord\"", true);
+    auto a = device(QStringLiteral("书房电脑"));
+    const QByteArray photo("a photo of the back of a card");
+    const QString images = a->dir.filePath(QStringLiteral("images"));
+    ASSERT_TRUE(QDir().mkpath(images));
+    QFile file(images + QStringLiteral("/back.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(photo);
+    file.close();
+    auto document = std::make_shared<Document>(Document::RebuildTag{});
+    document->setId(1);
+    document->setName(QStringLiteral("护照"));
+    document->setExtraImages({QStringLiteral("back.jpg")});
+    a->store->context().insert(document);
+    for (qint64 id = 1; id <= 30; ++id) {
+        auto message = std::make_shared<MessageRecord>(MessageRecord::RebuildTag{});
+        message->setId(id);
+        message->setConversationId(1);
+        message->setRole(QStringLiteral("user"));
+        message->setContent(QStringLiteral("第 %1 条").arg(id));
+        a->store->context().insert(message);
+    }
+    ASSERT_TRUE(a->store->save());
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+
+    // Joined keeping what it has (nothing), so no erase reads the store either.
+    auto b = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(b->engine->device(), *b->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(b->engine->join(*a->engine->keys(), true, a->engine->ownAnchor())));
+    ASSERT_TRUE(b->engine->lastError().isEmpty()) << b->engine->lastError().toStdString();
+    EXPECT_EQ(b->store->context().count<MessageRecord>(), 30);
+    const auto arrived = b->store->first<Document>(Document::q(Document::f_name) == QStringLiteral("护照"));
+    ASSERT_TRUE(arrived);
+    ASSERT_EVENTUALLY(arrived->extraImages().size() == 1 && !arrived->extraImages().first().startsWith(u"sha256:"));
+    EXPECT_EQ(b->source->imageData(arrived->extraImages().first()), photo);
+    EXPECT_EQ(wholeTable.onMain(), 0);
 }
