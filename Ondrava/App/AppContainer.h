@@ -32,6 +32,7 @@ class LauncherUsage;
 class LauncherFolders;
 class UIDriver;
 struct ComputerUseToolDeps;
+class ComputerUsePanelRequests;
 class ApplicationLauncher;
 class MarkdownModel;
 class ClipboardAccess;
@@ -247,8 +248,9 @@ public:
     // How often each application was started, and the launcher's folders (in memory when the store is).
     LauncherUsage &launcherUsage() const { return *m_launcherUsage; }
     LauncherFolders &launcherFolders() const { return *m_launcherFolders; }
-    // The computer-use agent's services; the application adds its heads-up panel.
+    // The computer-use agent's services, with what a run asks of its heads-up panel.
     ComputerUseToolDeps &computerUse() const { return *m_computerUse; }
+    ComputerUsePanelRequests &computerUsePanel() const { return *m_computerUsePanel; }
     ApplicationLauncher &applicationLauncher() const { return *m_applicationLauncher; }
     // The process's one vault, the draft a chat message left for the asset editor, and the
     // vault's gateway to the store.
@@ -372,6 +374,7 @@ private:
     std::unique_ptr<AppIconCache> m_appIcons;
     std::unique_ptr<LauncherUsage> m_launcherUsage;
     std::unique_ptr<LauncherFolders> m_launcherFolders;
+    std::unique_ptr<ComputerUsePanelRequests> m_computerUsePanel;
     std::unique_ptr<ComputerUseToolDeps> m_computerUse;
     void buildComputerUse(const Deps &deps);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
