@@ -21,8 +21,7 @@ class AssetDraftSlot;
 class AssetRepository;
 class AssetVault;
 class OwnerAuthenticator;
-class OwnerPasswordPrompt;
-class PolkitOwnerAuthenticator;
+class OwnerPasswordRequests;
 class ConfigResolver;
 class ServiceSettings;
 class UserPreferences;
@@ -33,6 +32,7 @@ class LauncherUsage;
 class LauncherFolders;
 class UIDriver;
 struct ComputerUseToolDeps;
+class ComputerUsePanelRequests;
 class ApplicationLauncher;
 class MarkdownModel;
 class ClipboardAccess;
@@ -91,6 +91,7 @@ class DownloadsWatcher;
 class FilingCoordinator;
 class DocumentHandOver;
 class UpdateAlert;
+class WindowActivation;
 class ToolPanels;
 class Appearance;
 class AppLinks;
@@ -247,17 +248,18 @@ public:
     // How often each application was started, and the launcher's folders (in memory when the store is).
     LauncherUsage &launcherUsage() const { return *m_launcherUsage; }
     LauncherFolders &launcherFolders() const { return *m_launcherFolders; }
-    // The computer-use agent's services; the application adds its heads-up panel.
+    // The computer-use agent's services, with what a run asks of its heads-up panel.
     ComputerUseToolDeps &computerUse() const { return *m_computerUse; }
+    ComputerUsePanelRequests &computerUsePanel() const { return *m_computerUsePanel; }
     ApplicationLauncher &applicationLauncher() const { return *m_applicationLauncher; }
     // The process's one vault, the draft a chat message left for the asset editor, and the
     // vault's gateway to the store.
     AssetVault &assetVault() const { return *m_assetVault; }
     // The one owner check every screen asks.
     const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
-    // The application's password prompt, once it has the window's engine; an authenticator
-    // the environment handed in keeps its own.
-    void setOwnerPasswordPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt);
+    // What the owner check asks the window's own password prompt, where no polkit agent can ask;
+    // the window side answers. A check the environment handed in that is not polkit keeps its own.
+    OwnerPasswordRequests &ownerPasswordRequests() const { return *m_ownerPasswordRequests; }
     AssetDraftSlot &assetDraft() const { return *m_assetDraft; }
     AssetRepository &assets();
     MarkdownModel &markdown() const { return *m_markdown; }
@@ -265,6 +267,8 @@ public:
     FormatterModel &formatter() const { return *m_formatter; }
     // The desk tools' floating panels of this graph, whose views the application fills.
     ToolPanels &toolPanels() const { return *m_toolPanels; }
+    // Brings another application's window back to the front (the panels' focus handed back).
+    WindowActivation &windowActivation() const { return *m_windowActivation; }
     // The offer of a newer version that the main window shows.
     UpdateAlert &updateAlert() const { return *m_updateAlert; }
     // What the features ask of the windows (the main window forward, its chat on a prompt); the
@@ -370,11 +374,12 @@ private:
     std::unique_ptr<AppIconCache> m_appIcons;
     std::unique_ptr<LauncherUsage> m_launcherUsage;
     std::unique_ptr<LauncherFolders> m_launcherFolders;
+    std::unique_ptr<ComputerUsePanelRequests> m_computerUsePanel;
     std::unique_ptr<ComputerUseToolDeps> m_computerUse;
     void buildComputerUse(const Deps &deps);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;
     std::shared_ptr<OwnerAuthenticator> m_ownerAuthenticator;
-    std::shared_ptr<PolkitOwnerAuthenticator> m_polkitOwner; // the polkit check, when it is one
+    std::shared_ptr<OwnerPasswordRequests> m_ownerPasswordRequests;
     std::unique_ptr<AssetVault> m_assetVault;
     std::unique_ptr<AssetDraftSlot> m_assetDraft;
     std::unique_ptr<AssetRepository> m_assets;
@@ -383,6 +388,7 @@ private:
     std::unique_ptr<ClipboardStore> m_clipboardHistory;
     std::unique_ptr<FormatterModel> m_formatter;
     std::unique_ptr<UpdateAlert> m_updateAlert;
+    std::unique_ptr<WindowActivation> m_windowActivation;
     std::unique_ptr<ToolPanels> m_toolPanels;
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppLinks> m_links;

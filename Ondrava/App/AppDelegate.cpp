@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppContainer.h"
+#include "AppWindows.h"
 #include "DesktopEntry.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-AppDelegate::AppDelegate(QObject *parent)
-    : QObject(parent)
+AppDelegate::AppDelegate(AppWindowRequests &windows, QObject *parent)
+    : QObject(parent), m_windows(windows)
 {
     // The program keeps running in the tray with its hotkeys and panels.
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -31,7 +32,12 @@ QQuickWindow *AppDelegate::mainWindow() const
 
 void AppDelegate::setMainWindow(QQuickWindow *window)
 {
+    disconnect(m_watch);
     m_window = window;
+    if (window)
+        m_watch = connect(window, &QWindow::visibilityChanged, this,
+                          [this] { m_windows.setMainWindowShown(hasVisibleMainWindow()); });
+    m_windows.setMainWindowShown(hasVisibleMainWindow());
 }
 
 bool AppDelegate::hasVisibleMainWindow() const

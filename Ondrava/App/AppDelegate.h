@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class AppWindowRequests;
 class QQuickWindow;
 
 // Launch set-up of the services that belong to no window, and the application's main window,
@@ -15,7 +16,8 @@ class AppDelegate : public QObject
     Q_OBJECT
 
 public:
-    explicit AppDelegate(QObject *parent = nullptr);
+    // `windows`: told whenever the main window comes on screen or leaves it.
+    explicit AppDelegate(AppWindowRequests &windows, QObject *parent = nullptr);
 
     // Runs once the application object has built its graph and windows.
     void applicationDidFinishLaunching();
@@ -31,7 +33,9 @@ public:
     void showMainWindow() const;
 
 private:
+    AppWindowRequests &m_windows;
     QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_watch;
 };
 
 // Registers (true) or removes (false) the program's start at login; an error text on failure.

@@ -84,6 +84,7 @@ class ModelServices;
 class Navigator;
 class PermissionProbe;
 class PermissionsMonitor;
+class OwnerPasswordWindow;
 class PermissionsWindow;
 class PlanScreenServices;
 class QMenu;
@@ -103,7 +104,6 @@ class TrayPanelController;
 class UpdateAlert;
 class UserPreferences;
 class VaultScreens;
-class WindowActivation;
 struct ChatDeps;
 struct SearchHit;
 
@@ -208,6 +208,8 @@ public:
     QuickAskController &quickAsk() const { return *m_quickAsk; }
     AutoFillController &autoFill() const { return *m_autoFill; }
     FieldWatcher &fieldWatcher() const { return *m_fieldWatcher; }
+    // The heads-up panel of computer-use runs.
+    CUHUDPanel &computerUsePanel() const { return *m_computerUsePanel; }
     LauncherModel &launcher() const { return *m_launcherModel; }
     ToolPanelController &launcherPanel() const { return *m_launcherPanel; }
     // The tray entry with its menu, where the desktop has a tray; the application shows it once
@@ -290,13 +292,13 @@ private:
     std::unique_ptr<PermissionProbe> m_permissionProbe;
     PermissionsMonitor *m_permissions = nullptr;
     PermissionsWindow *m_permissionsWindow = nullptr;
+    OwnerPasswordWindow *m_ownerPasswordWindow = nullptr;
     SettingsModel *m_desktopSettings = nullptr;
     AssistSettingsModel *m_assistSettings = nullptr;
     ComputerUseSettings *m_computerUseSettings = nullptr;
     // The computer-use agent's heads-up panel, above every window while a plan runs.
     std::unique_ptr<CUHUDPanel> m_computerUsePanel;
     TrayPanelController *m_trayPanel = nullptr;
-    std::unique_ptr<WindowActivation> m_windowActivation;
     QuickAskController *m_quickAsk = nullptr;
     AutoFillController *m_autoFill = nullptr;
     FieldWatcher *m_fieldWatcher = nullptr;

@@ -86,7 +86,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, InstanceBus *bus,
                              std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent)
     : QObject(parent)
-    , m_delegate(new AppDelegate(this))
+    , m_delegate(new AppDelegate(container->windows(), this))
     , m_container(std::move(container))
     , m_refresh(new RefreshTimer(this))
     , m_engine(engine ? std::move(engine) : makeMainEngine())

@@ -7,8 +7,8 @@
 #include <QDesktopServices>
 #include <QPointer>
 
-UpdateAlert::UpdateAlert()
-    : m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
+UpdateAlert::UpdateAlert(const AppWindows &windows)
+    : m_windows(windows), m_openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
 }
 
@@ -24,7 +24,7 @@ QString UpdateAlert::detail() const
 
 void UpdateAlert::present(const UpdateOffer &offer, std::shared_ptr<UpdateChecker> checker)
 {
-    if (m_offer || !m_hasWindow || !m_hasWindow())
+    if (m_offer || !m_windows.mainWindowShown())
         return;
     m_offer = offer;
     m_checker = std::move(checker);

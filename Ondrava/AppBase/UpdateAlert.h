@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "UpdateChecker.h"
 
 #include <QObject>
@@ -18,14 +19,13 @@ class UpdateAlert : public QObject
     Q_PROPERTY(QString detail READ detail NOTIFY changed)
 
 public:
-    UpdateAlert();
+    // `windows`: an offer shows only while the main window is on screen to carry it.
+    explicit UpdateAlert(const AppWindows &windows = AppWindows::none());
 
     bool showing() const { return bool(m_offer); }
     QString message() const;
     QString detail() const;
 
-    // Set by the application: true while a main window is on screen to carry the dialog.
-    void setWindowCheck(std::function<bool()> check) { m_hasWindow = std::move(check); }
     // Opens a download page; the default hands it to the desktop.
     void setUrlOpener(std::function<void(const QUrl &)> opener) { m_openUrl = std::move(opener); }
 
@@ -43,7 +43,7 @@ private:
 
     std::optional<UpdateOffer> m_offer;
     std::shared_ptr<UpdateChecker> m_checker;
-    std::function<bool()> m_hasWindow;
+    const AppWindows &m_windows;
     std::function<void(const QUrl &)> m_openUrl;
 };
 

@@ -13,6 +13,7 @@
 #include "SyncEngine.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QPointer>
 #include <QSet>
@@ -21,13 +22,6 @@ using namespace FamilyLocalKeys;
 
 namespace {
 
-const QString familyScope = QStringLiteral("family");
-const QString personalScope = QStringLiteral("personal");
-
-QString deviceRecordUid(const QString &device)
-{
-    return stableUid(QLatin1String(FamilyDevice::uidNamespace), device);
-}
 
 QString leaveChoice(bool keepCopy)
 {
@@ -52,7 +46,7 @@ QList<std::shared_ptr<Document>> familyDocuments(DataStore &store, SyncState *fa
         const auto owner = document->personId();
         const bool familyOwned = owner && familyIds.contains(*owner);
         const bool ownerMissing = !owner || !allIds.contains(*owner);
-        if (familyOwned || (ownerMissing && hasShadow(familyState, QStringLiteral("documents"), document->uid())))
+        if (familyOwned || (ownerMissing && hasShadow(familyState, SyncEntities::documents, document->uid())))
             documents << document;
     }
     return documents;
@@ -80,7 +74,7 @@ QCoro::Task<void> leaveThisDeviceBody(FamilySync &family)
     if (pulled) {
         DataStore &store = family.store();
         if (const auto own = store.first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid)
-                                                       == deviceRecordUid(family.device()))) {
+                                                       == FamilyDevice::uidOf(family.device()))) {
             store.context().remove(own);
             store.save();
         }
@@ -170,8 +164,8 @@ void FamilySync::finishPendingClear()
         return;
     // A family joined again meanwhile keeps its records.
     if (!m_engine->keys()) {
-        for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == familyScope))
-            person->setScope(personalScope);
+        for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope))
+            person->setScope(Person::personalScope);
         deleteFamilyRows(false);
         m_store->save();
     }
@@ -188,10 +182,10 @@ void FamilySync::finishPendingClear()
 void FamilySync::clearFamilyRecords(bool keepCopy)
 {
     deleteFamilyRows(false);
-    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == familyScope);
+    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope);
     if (keepCopy) {
         for (const auto &person : people)
-            person->setScope(personalScope);
+            person->setScope(Person::personalScope);
     } else {
         QSet<qint64> familyIds;
         for (const auto &person : people)
@@ -208,18 +202,18 @@ void FamilySync::releaseFamilyRecords()
 {
     deleteFamilyRows(false);
     SyncState *personalState = m_personal ? &m_personal->state() : nullptr;
-    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == familyScope);
+    const auto people = m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope);
     QSet<qint64> familyIds;
     QSet<qint64> doomed;
     for (const auto &person : people) {
         familyIds.insert(person->id());
-        if (!hasShadow(personalState, QStringLiteral("people"), person->uid()))
+        if (!hasShadow(personalState, SyncEntities::people, person->uid()))
             doomed.insert(person->id());
     }
     for (const auto &document : familyDocuments(*m_store, m_state, familyIds)) {
         const auto owner = document->personId();
         // What the personal circle carries too stays on this device.
-        if (hasShadow(personalState, QStringLiteral("documents"), document->uid())) {
+        if (hasShadow(personalState, SyncEntities::documents, document->uid())) {
             if (owner && doomed.contains(*owner))
                 document->setPersonId(std::nullopt);
         } else {
@@ -230,7 +224,7 @@ void FamilySync::releaseFamilyRecords()
         if (doomed.contains(person->id()))
             m_store->context().remove(person);
         else
-            person->setScope(personalScope);
+            person->setScope(Person::personalScope);
     }
     m_store->save();
 }
@@ -246,7 +240,7 @@ void FamilySync::nameOtherMembersPeople()
             continue;
         const auto person = m_store->first<Person>(Person::q(Person::f_uid) == *personUid);
         // "我" is that member's word for themselves; in this user's copy it would read as the user.
-        if (!person || person->scope() != familyScope || person->name().trimmed() != placeholder)
+        if (!person || person->scope() != Person::familyScope || person->name().trimmed() != placeholder)
             continue;
         QString name = member->name().trimmed();
         if (name.isEmpty() || name == placeholder)
@@ -349,7 +343,7 @@ QCoro::Task<void> FamilySync::leaveStep(bool keepCopy)
     // Not sent: the rows come back and their deletions leave the outbox.
     QStringList ids;
     for (const auto &op : queued)
-        if (!op.fields && (op.entity == QLatin1String("members") || op.entity == QLatin1String("familyDevices")))
+        if (!op.fields && (op.entity == SyncEntities::members || op.entity == SyncEntities::familyDevices))
             ids << op.id;
     if (!ids.isEmpty())
         m_state->removeFromOutbox(ids);
@@ -446,7 +440,7 @@ QCoro::Task<void> FamilySync::changeDevice(QString newDevice)
             || !m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == *me))
             return done();
         writeOwnDevice(*me, false);
-        if (const auto stale = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == deviceRecordUid(old)))
+        if (const auto stale = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == FamilyDevice::uidOf(old)))
             m_store->context().remove(stale);
         m_store->save();
         return done();

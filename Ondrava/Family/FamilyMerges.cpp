@@ -16,7 +16,6 @@
 
 namespace {
 
-const QString kFamilyScope = QStringLiteral("family");
 const QString kMergeKind = QStringLiteral("family_merge");
 const QString kSeen = QStringLiteral("seenPeople");
 const QString kAsked = QStringLiteral("mergeAsked");
@@ -26,7 +25,7 @@ const QString kDeclined = QStringLiteral("family_merge_no");
 
 bool isFamily(const Person &person)
 {
-    return person.scope() == kFamilyScope;
+    return person.inFamily();
 }
 
 // Trimmed of Unicode white space and line breaks, then lower-cased.

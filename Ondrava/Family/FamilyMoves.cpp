@@ -74,7 +74,7 @@ std::shared_ptr<Person> FamilyMoves::move(qint64 personId)
                                         person->bloodType(), person->allergies(), person->address(),
                                         person->lunarBirthday(), person->realName());
         copy->setUid(newUid(nowMs()));
-        copy->setScope(QStringLiteral("personal"));
+        copy->setScope(Person::personalScope);
         copy->copyExtraFields(*person);
         m_store.context().insert(copy);
     }
@@ -103,7 +103,7 @@ void FamilyMoves::shareExisting(const QList<std::shared_ptr<Person>> &people)
         return;
     QStringList uids;
     for (const auto &person : people) {
-        person->setScope(QStringLiteral("family"));
+        person->setScope(Person::familyScope);
         uids << person->uid();
     }
     m_store.save();
@@ -126,7 +126,7 @@ std::shared_ptr<Person> FamilyMoves::findOrCreateSelf()
                                            profile.value(QStringLiteral("self_real_name")));
     person->setUid(newUid(nowMs()));
     copySelfProfile(*person, profile);
-    person->setScope(QStringLiteral("family"));
+    person->setScope(Person::familyScope);
     m_store.context().insert(person);
     adoptDocuments(person->id());
     return person;

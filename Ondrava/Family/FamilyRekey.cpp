@@ -12,6 +12,7 @@
 #include "SyncEngine.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QPointer>
 
@@ -24,15 +25,8 @@ using namespace FamilyLocalKeys;
 
 namespace {
 
-const QString membersEntity = QStringLiteral("members");
-const QString devicesEntity = QStringLiteral("familyDevices");
 const QString provisionalKey = QStringLiteral("provisional");
 const QString rotateAtKey = QStringLiteral("pendingRotateAt");
-
-QString rekeyDeviceRecordUid(const QString &device)
-{
-    return stableUid(QLatin1String(FamilyDevice::uidNamespace), device);
-}
 
 // The family's own records and people with documents, as this device holds them: the
 // family engine's view of the store.
@@ -131,17 +125,17 @@ QCoro::Task<void> FamilyRekeyHost::announceSelf(SyncKeys)
         return shadowMap && shadowMap->value(entity).contains(uid);
     };
     for (const auto &member : store.all<FamilyMember>())
-        if (!inShadow(membersEntity, member->uid()))
+        if (!inShadow(SyncEntities::members, member->uid()))
             store.context().remove(member);
     for (const auto &device : store.all<FamilyDevice>())
-        if (!inShadow(devicesEntity, device->uid()))
+        if (!inShadow(SyncEntities::familyDevices, device->uid()))
             store.context().remove(device);
     store.save();
 
     // The family's people and documents count as present in the new circle, so the next
     // capture does not send them all again.
     const SyncLocalSnapshot snapshot = familySnapshot(m_family);
-    for (const auto &entity : {QStringLiteral("people"), QStringLiteral("documents")}) {
+    for (const auto &entity : {SyncEntities::people, SyncEntities::documents}) {
         const SyncRecords records = snapshot.records.value(entity);
         for (auto it = records.cbegin(); it != records.cend(); ++it)
             if (!state.shadow(entity, it.key()).value)
@@ -153,7 +147,7 @@ QCoro::Task<void> FamilyRekeyHost::announceSelf(SyncKeys)
         co_return;
     if (!store.first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == *me))
         co_return;
-    if (store.first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == rekeyDeviceRecordUid(m_family.device())))
+    if (store.first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == FamilyDevice::uidOf(m_family.device())))
         co_return;
     m_family.writeOwnDevice(*me, true);
 }
@@ -172,11 +166,11 @@ void FamilyRekeyHost::throwBusy()
 
 void FamilyRekeyHost::Watch::observe(const SyncOp &op)
 {
-    if (op.entity != membersEntity || op.fields)
+    if (op.entity != SyncEntities::members || op.fields)
         return;
     std::optional<QString> by;
     // Read before the batch is merged: the deleting device's own row may go in the same batch.
-    const auto row = m_family.state().shadow(devicesEntity, rekeyDeviceRecordUid(op.device)).value;
+    const auto row = m_family.state().shadow(SyncEntities::familyDevices, FamilyDevice::uidOf(op.device)).value;
     if (row) {
         const SyncValue value = row->value(memberKey);
         if (value.kind() == SyncValue::Kind::string)
@@ -342,7 +336,7 @@ QCoro::Task<void> FamilySync::rotateOutMember(QString member)
 
 QCoro::Task<void> FamilySync::rotateOutDevice(QString device)
 {
-    const QString recordUid = rekeyDeviceRecordUid(device);
+    const QString recordUid = FamilyDevice::uidOf(device);
     auto start = m_engine->keys();
     if (!start)
         co_return;

@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kRowFamilyScope = QStringLiteral("family");
 
 QString rowProfileValue(const QHash<QString, QString> &profile, const char *key)
 {
@@ -60,7 +59,7 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
 {
     QSet<QString> familyUids;
     for (const auto &person : people) {
-        if (person->scope() == kRowFamilyScope)
+        if (person->inFamily())
             familyUids.insert(person->uid());
     }
     // The first member bound to each person uid.
@@ -72,7 +71,7 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
 
     QList<FamilyRow> rows;
     for (const auto &person : people) {
-        if (person->scope() != kRowFamilyScope)
+        if (!person->inFamily())
             continue;
         FamilyRow row;
         row.key = QStringLiteral("person:") + person->uid();

@@ -13,6 +13,7 @@
 #include "RecordSyncSource.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -224,7 +225,7 @@ std::shared_ptr<FamilyMember> FamilySync::member(const Person &person)
         if (const auto stored = m_local->get(memberKey); stored && !stored->isEmpty()) {
             own = stored;
         } else {
-            const QString uid = stableUid(QLatin1String(FamilyDevice::uidNamespace), m_device);
+            const QString uid = FamilyDevice::uidOf(m_device);
             if (const auto device = m_store->first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == uid);
                 device && !device->memberUid().isEmpty())
                 own = device->memberUid();
@@ -246,7 +247,7 @@ QList<std::shared_ptr<Person>> FamilySync::unclaimedPeople()
         if (const auto uid = member->personUid())
             claimed.insert(*uid);
     QList<std::shared_ptr<Person>> out;
-    for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == QStringLiteral("family")))
+    for (const auto &person : m_store->all<Person>(Person::q(Person::f_scope) == Person::familyScope))
         if (!claimed.contains(person->uid()))
             out << person;
     std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a->name() < b->name(); });
@@ -256,7 +257,7 @@ QList<std::shared_ptr<Person>> FamilySync::unclaimedPeople()
 int FamilySync::ownDocumentsToShare()
 {
     const SyncSnapshot *shadow = m_state->shadowMap();
-    const SyncRecords known = shadow ? shadow->value(QStringLiteral("documents")) : SyncRecords();
+    const SyncRecords known = shadow ? shadow->value(SyncEntities::documents) : SyncRecords();
     int count = 0;
     for (const auto &document : m_store->all<Document>())
         if (!document->personId() && !known.contains(document->uid()))
@@ -266,7 +267,7 @@ int FamilySync::ownDocumentsToShare()
 
 bool FamilySync::familyKnows(const QString &uid) const
 {
-    return m_state->shadow(QStringLiteral("documents"), uid).value.has_value();
+    return m_state->shadow(SyncEntities::documents, uid).value.has_value();
 }
 
 bool FamilySync::ownerlessInFamily(const QString &uid)

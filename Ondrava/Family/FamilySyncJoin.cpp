@@ -72,7 +72,7 @@ QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool inclu
         if (includeSelf)
             selfPersonUid = m_moves->findOrCreateSelf()->uid();
         for (const auto &person : people)
-            person->setScope(QStringLiteral("family"));
+            person->setScope(Person::familyScope);
         if (m_hooks.create)
             m_hooks.create();
         m_store->context().insert(

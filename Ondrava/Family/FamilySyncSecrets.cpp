@@ -7,6 +7,7 @@
 #include "FamilyLocalKeys.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 using namespace FamilyLocalKeys;
 
@@ -26,7 +27,7 @@ QString text(const SyncFields &fields, const QString &name)
 
 QString FamilySync::secretsUid()
 {
-    static const QString uid = stableUid(QStringLiteral("secrets"), QStringLiteral("family"));
+    static const QString uid = stableUid(SyncEntities::secrets, QStringLiteral("family"));
     return uid;
 }
 
@@ -85,7 +86,7 @@ void FamilySync::checkOwnFamily(const std::optional<SyncKeys> &candidate)
 {
     if (!m_personal || !m_personal->isEnabled())
         return;
-    const auto record = m_personal->state().shadow(QStringLiteral("secrets"), secretsUid()).value;
+    const auto record = m_personal->state().shadow(SyncEntities::secrets, secretsUid()).value;
     if (!record)
         return;
     const auto secret = decodeFamilyKey(text(*record, QStringLiteral("familyKey")));
@@ -103,7 +104,7 @@ void FamilySync::checkOwnFamily(const std::optional<SyncKeys> &candidate)
 
 QCoro::Task<void> FamilySync::adoptSecrets(SyncEngine &personal)
 {
-    const auto record = personal.state().shadow(QStringLiteral("secrets"), secretsUid()).value;
+    const auto record = personal.state().shadow(SyncEntities::secrets, secretsUid()).value;
     if (!record)
         co_return;
     const QString keyText = text(*record, QStringLiteral("familyKey"));

@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QMetaMethod>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -135,7 +136,7 @@ PolkitOwnerAuthenticator::PolkitOwnerAuthenticator(Bus bus, QString service,
 
 bool PolkitOwnerAuthenticator::isAvailable() const
 {
-    return m_prompt || polkitAvailable();
+    return (m_prompt && m_prompt->canAsk()) || polkitAvailable();
 }
 
 bool PolkitOwnerAuthenticator::polkitAvailable() const
@@ -211,7 +212,7 @@ void PolkitOwnerAuthenticator::authenticateOwner(const QString &reason, QObject 
     // callers); the application's own prompt shows the reason.
     QDBusConnection bus = connectionFor(m_bus);
     if (!bus.isConnected() || !polkitAvailable()) {
-        if (m_prompt)
+        if (m_prompt && m_prompt->canAsk())
             askPassword(m_prompt, m_check, reason, QString(), 0, context, std::move(done));
         else
             answerLater(context, std::move(done), false);
@@ -273,6 +274,20 @@ void PolkitOwnerAuthenticator::authenticateOwner(const QString &reason, QObject 
         if (done)
             done(authorized);
     });
+}
+
+bool OwnerPasswordRequests::canAsk() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&OwnerPasswordRequests::asked));
+}
+
+void OwnerPasswordRequests::ask(const QString &reason, const QString &error, Answer answer)
+{
+    if (!canAsk()) {
+        answer(std::nullopt);
+        return;
+    }
+    emit asked(reason, error, answer);
 }
 
 void UnavailableOwnerAuthenticator::authenticateOwner(const QString &, QObject *context, Done done)

@@ -39,8 +39,26 @@ public:
     using Answer = std::function<void(std::optional<QByteArray> password)>;
 
     virtual ~OwnerPasswordPrompt() = default;
+    // Whether anything can show the prompt now.
+    virtual bool canAsk() const { return true; }
     // `reason` says what the check is for; `error` is empty or why the last try failed.
     virtual void ask(const QString &reason, const QString &error, Answer answer) = 0;
+};
+
+// The prompt as a signal: the owner check is made with it, and the window side, made later,
+// answers with its dialog. While nobody listens it cannot ask and cancels every request.
+class OwnerPasswordRequests final : public QObject, public OwnerPasswordPrompt
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    bool canAsk() const override;
+    void ask(const QString &reason, const QString &error, Answer answer) override;
+
+signals:
+    // One dialog answers; `answer` runs once.
+    void asked(const QString &reason, const QString &error, const OwnerPasswordPrompt::Answer &answer);
 };
 
 // Checks the login password of the user running the application through PAM, the way
@@ -83,8 +101,7 @@ public:
     bool isAvailable() const override;
     QString errorString() const override;
     void authenticateOwner(const QString &reason, QObject *context, Done done) override;
-    // The prompt needs the window's engine, made after the authenticator; a check already
-    // asking keeps the prompt it started with.
+    // A check already asking keeps the prompt it started with.
     void setPrompt(std::shared_ptr<OwnerPasswordPrompt> prompt) { m_prompt = std::move(prompt); }
 
 private:

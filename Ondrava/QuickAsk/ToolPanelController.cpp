@@ -3,6 +3,7 @@
 #include "ToolPanels.h"
 
 #include "AmbientMotion.h"
+#include "AppWindows.h"
 #include "AssistPanel.h"
 #include "FloatingPanel.h"
 #include "PanelFade.h"
@@ -226,7 +227,7 @@ void ToolPanelController::close(bool restoreFocus)
     const ToolPanelDeps &env = m_panels.environment();
     // A panel that never took the activation on the original desktop leaves the application
     // in front where it was; an activating one only when no main window of this program shows.
-    const bool mainWindowShown = env.hasVisibleMainWindow ? env.hasVisibleMainWindow() : anyOrdinaryWindowVisible();
+    const bool mainWindowShown = env.windows ? env.windows->mainWindowShown() : anyOrdinaryWindowVisible();
     if (m_spec.activates && mainWindowShown)
         return;
     if (env.activation && env.activation->windowExists(*m_previousWindow))

@@ -12,17 +12,19 @@
 
 class FloatingPanel;
 class ToolPanel;
+class AppWindows;
 class ToolPanels;
 class PanelFade;
 class QTimer;
 class WindowActivation;
 
-// What the application hands the tool panels once its services exist.
+// What the tool panels of a graph share: the desktop's window activation (the focus handed
+// back), and the application's windows (whether its main window shows).
 struct ToolPanelDeps
 {
     WindowActivation *activation = nullptr;
-    // A visible window of this program that is not a panel; by default any ordinary window.
-    std::function<bool()> hasVisibleMainWindow;
+    // None: any ordinary window of this program that is not a panel counts as the main one.
+    const AppWindows *windows = nullptr;
 };
 
 // A tool's view: a QML file and the properties it is made with. A view that declares

@@ -20,7 +20,8 @@ QString panelTitle(const char *source)
 
 } // namespace
 
-ToolPanels::ToolPanels(QObject *parent) : QObject(parent)
+ToolPanels::ToolPanels(ToolPanelDeps environment, QObject *parent)
+    : QObject(parent), m_environment(environment)
 {
     const QList<ToolPanelController::Spec> specs = {
         {u"search"_qs, panelTitle("全局搜索"), false, true, boundedPanel(80, 680, 120, 520), 0.18, false},

@@ -16,14 +16,13 @@ class ToolPanels : public QObject
     Q_OBJECT
 public:
     // Makes the seven tools: search, clipboard, calendar, formatter, markdown, calculator, menubar.
-    explicit ToolPanels(QObject *parent = nullptr);
+    explicit ToolPanels(ToolPanelDeps environment = {}, QObject *parent = nullptr);
     ~ToolPanels() override;
 
     // The seven tools, in that order; the one-at-a-time rule walks them.
     const QList<ToolPanelController *> &tools() const { return m_tools; }
     ToolPanelController *byId(const QString &id) const;
 
-    void setEnvironment(ToolPanelDeps environment) { m_environment = std::move(environment); }
     const ToolPanelDeps &environment() const { return m_environment; }
     // A view's own use of Escape while it is on screen (true: it used the key); none removes it.
     void setEscapeHandler(const QString &id, std::function<bool()> handler);

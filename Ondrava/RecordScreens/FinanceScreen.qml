@@ -21,6 +21,7 @@ DetailScreen {
         }
     }
     Component.onCompleted: model.appear()
+    ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
 
     function levelColor(level) {
         return level === "danger" ? Theme.danger : level === "warning" ? Theme.warning : Theme.accent

@@ -9,6 +9,7 @@
 #include "NumberReading.h"
 #include "PlanRecord.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -33,6 +34,7 @@ FinanceScreenModel::FinanceScreenModel(RecordDeps deps, QObject *parent)
     m_add.clock = [this] { return now(); };
     m_add.onSave = [this](const std::shared_ptr<ExpenseRecord> &record) { add(record); };
     m_budget.onSave = [this](double value) { storeBudget(value); };
+    setPageRows(ledgerPage);
     if (m_deps.preferences)
         connect(m_deps.preferences, &UserPreferences::monthlyBudgetChanged, this, &FinanceScreenModel::reload);
     reload();
@@ -55,18 +57,25 @@ void FinanceScreenModel::loadRecords()
         // The month is a range of day numbers; only its records are read for the summary.
         const qint64 first = Day::make(day.year, day.month, 1)->dayNumber();
         const qint64 last = first + day.daysInMonth() - 1;
+        // A month of a heavy spender is a thousand records: their three columns are enough.
         QList<Expense> expenses;
-        for (const auto &record : m_deps.store->fetch<ExpenseRecord>(FetchDescriptor{
-                 ExpenseRecord::q(ExpenseRecord::f_date) >= first && ExpenseRecord::q(ExpenseRecord::f_date) <= last,
-                 {}, std::nullopt, 0}))
-            expenses.append(Expense{record->amount(), record->category(), record->day()});
+        m_deps.store->context().visit<ExpenseRecord>(
+            {ExpenseRecord::f_amount, ExpenseRecord::f_category, ExpenseRecord::f_date},
+            FetchDescriptor{ExpenseRecord::q(ExpenseRecord::f_date) >= first && ExpenseRecord::q(ExpenseRecord::f_date) <= last,
+                            {}, std::nullopt, 0},
+            [&](const QVariantList &row) {
+                expenses.append(Expense{row.at(0).toDouble(), row.at(1).toString(),
+                                        Day::fromDayNumber(row.at(2).toLongLong())});
+            });
         summary = Expense::monthSummary(expenses, day.year, day.month);
 
+        const int shown = std::min(shownRows(), ledgerLimit);
         const auto rows = m_deps.store->fetch<ExpenseRecord>(FetchDescriptor{
             std::nullopt,
             {ExpenseRecord::q(ExpenseRecord::f_date).descending(), ExpenseRecord::q(ExpenseRecord::f_id).descending()},
-            ledgerLimit, 0});
-        for (const auto &record : rows) {
+            shown < ledgerLimit ? shown + 1 : shown, 0});
+        setHasMore(rows.size() > shown);
+        for (const auto &record : rows.first(std::min<qsizetype>(rows.size(), shown))) {
             const QString category = categoryText(record->category());
             const Day recordDay = record->day();
             const bool income = record->amount() < 0;

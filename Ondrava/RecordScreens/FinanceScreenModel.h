@@ -39,6 +39,8 @@ class FinanceScreenModel : public RecordScreenModel
 
 public:
     static constexpr int ledgerLimit = 100;
+    // The ledger's rows shown at first; more as the view nears its end, up to the limit.
+    static constexpr int ledgerPage = 25;
 
     explicit FinanceScreenModel(RecordDeps deps, QObject *parent = nullptr);
 

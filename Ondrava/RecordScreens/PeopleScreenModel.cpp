@@ -119,7 +119,7 @@ void PeopleScreenModel::loadRecords()
             {QStringLiteral("subtitle"), parts.join(QStringLiteral(" · "))},
             {QStringLiteral("trailing"), trailing},
             {QStringLiteral("soon"), entry.days && *entry.days <= 1},
-            {QStringLiteral("family"), person.scope() == QLatin1String("family")},
+            {QStringLiteral("family"), person.inFamily()},
             {QStringLiteral("relation"), person.relation()},
             {QStringLiteral("gender"), person.gender()},
         });
@@ -204,7 +204,7 @@ QCoro::Task<void> PeopleScreenModel::runImport(QString folder)
                                               std::nullopt, std::nullopt, QString(), QString(), at, QString(), QString(),
                                               QString(), QString(), false, QString());
             person->setUid(newUid(quint64(at.toMSecsSinceEpoch())));
-            person->setScope(QStringLiteral("personal"));
+            person->setScope(Person::personalScope);
             store.context().insert(person);
             created << person;
             written.insert(person.get());

@@ -281,7 +281,7 @@ bool PersonScreenModel::showDelete() const
 
 QString PersonScreenModel::deleteTitle() const
 {
-    if (m_person && m_person->scope() == QLatin1String("family")) {
+    if (m_person && m_person->inFamily()) {
         if (m_deps.familyDeleteWarning)
             return recordText("删除 %1？").arg(m_name) + m_deps.familyDeleteWarning(m_name);
         return recordText("删除 %1？删除后，家里每个人的设备上都会删除%1和他的证件。").arg(m_name);
@@ -317,7 +317,7 @@ std::optional<QString> PersonScreenModel::save(bool bindSelf)
                                           std::nullopt, QString(), QString(), at, QString(), QString(), QString(),
                                           QString(), false, QString());
         person->setUid(newUid(quint64(at.toMSecsSinceEpoch())));
-        person->setScope(m_family ? QStringLiteral("family") : QStringLiteral("personal"));
+        person->setScope(m_family ? Person::familyScope : Person::personalScope);
         m_deps.store->context().insert(person);
     }
     person->setName(m_name);

@@ -73,7 +73,7 @@ void RecordScreenModel::showMore()
 {
     if (!m_hasMore)
         return;
-    m_shownRows += rowsPerPage;
+    m_shownRows += m_pageRows;
     reload();
 }
 

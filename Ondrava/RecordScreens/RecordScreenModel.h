@@ -55,13 +55,16 @@ protected:
     int shownRows() const { return m_shownRows; }
     void setHasMore(bool more);
     // Back to the first page (a new search).
-    void showFirstPage() { m_shownRows = rowsPerPage; }
+    void showFirstPage() { m_shownRows = m_pageRows; }
+    // A list whose rows cost more than most shows fewer at a time; before the first load.
+    void setPageRows(int rows) { m_shownRows = m_pageRows = rows; }
 
     RecordDeps m_deps;
 
 private:
     QSet<QString> m_models;
     int m_shownRows = rowsPerPage;
+    int m_pageRows = rowsPerPage;
     std::optional<qint64> m_loadedDay;
     bool m_hasMore = false;
 };

@@ -98,10 +98,12 @@ DetailScreen {
                     FormGroupTitle { text: group.modelData.title }
                     Repeater {
                         model: group.modelData.rows
+                        // Each field is made in a slice of its own, so the page shows before its form is whole.
                         delegate: Loader {
                             id: row
                             required property var modelData
                             width: group.width
+                            asynchronous: true
                             sourceComponent: modelData.kind === "birthday" ? birthdayRow
                                            : modelData.kind === "choice" ? choiceRow : textRow
                         }

@@ -54,13 +54,15 @@ class FamilyDevice final : public PersistentRecord
 {
     ONDRAVA_RECORD(FamilyDevice, FAMILY_DEVICE_FIELDS)
 public:
+    // Also the sync entity of these records.
     static constexpr const char *uidNamespace = "familyDevices";
+    static QString uidOf(const QString &device) { return stableUid(QLatin1String(uidNamespace), device); }
 
     FamilyDevice(const QString &memberUid, const QString &device, const QString &name, const QString &platform,
                  const QString &pk)
     {
         initialiseDefaults();
-        initField(f_uid, stableUid(QLatin1String(uidNamespace), device));
+        initField(f_uid, uidOf(device));
         initField(f_memberUid, memberUid);
         initField(f_device, device);
         initField(f_name, name);

@@ -33,6 +33,10 @@ class Person final : public PersistentRecord
 {
     ONDRAVA_RECORD(Person, PERSON_FIELDS)
 public:
+    // The values of `scope`: the user's own, or shared in the family circle.
+    static inline const QString personalScope = QStringLiteral("personal");
+    static inline const QString familyScope = QStringLiteral("family");
+
     Person(qint64 id, const QString &name, const QString &relation, std::optional<int> birthMonth,
            std::optional<int> birthDay, std::optional<int> birthYear, const QString &phone, const QString &note,
            const QDateTime &createdAt, const QString &gender, const QString &bloodType, const QString &allergies,
@@ -46,4 +50,5 @@ public:
     QString displayName(const QString &language) const;
     // 妈妈 · 老妈: the relation in the interface language, then the display name.
     QString displayLabel() const;
+    bool inFamily() const { return scope() == familyScope; }
 };

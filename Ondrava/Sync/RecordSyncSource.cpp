@@ -30,6 +30,7 @@
 #include "SyncKeys.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -40,18 +41,21 @@
 #include <QUuid>
 #include <QRegularExpression>
 
+#include <QCoro/QCoroFuture>
+
 #include <algorithm>
 #include <cmath>
+
+#include <nlohmann/json.hpp>
 
 using namespace RecordSyncSourceInternals;
 
 namespace {
 
 using K = SyncFieldKind;
-const QString sourceDevicesEntity = QStringLiteral("devices");
 // Entities whose records only the shadow holds on this device (model keys, the family
 // secret): exported as the shadow has them, so they are neither changed nor deleted.
-const QStringList mirroredEntities = {QStringLiteral("secrets"), QStringLiteral("providerKeys")};
+const QStringList mirroredEntities = {SyncEntities::secrets, SyncEntities::providerKeys};
 
 const QHash<QString, QString> &cardEntityByType()
 {
@@ -184,7 +188,7 @@ RecordSyncSource::RecordSyncSource(DataStore &store, SyncState *state, QString i
 const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
 {
     static const QList<SyncEntityDescriptor> tables = {
-        {QStringLiteral("people"), &Person::staticSchema(),
+        {SyncEntities::people, &Person::staticSchema(),
          {f("name", K::text), f("relation", K::text), f("birthMonth", K::optionalInteger),
           f("birthDay", K::optionalInteger), f("birthYear", K::optionalInteger), f("phone", K::text),
           f("note", K::text), f("createdAt", K::time), f("gender", K::text), f("bloodType", K::text),
@@ -192,10 +196,10 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
           f("city", K::text), f("occupation", K::text), f("heightCm", K::optionalNumber), f("medications", K::text),
           f("conditions", K::text), f("eyesight", K::text)},
          [](PersistentRecord &r) {
-             r.setField(QStringLiteral("scope"), QStringLiteral("personal"));
+             r.setField(QStringLiteral("scope"), Person::personalScope);
              stamp(r, {"createdAt"});
          }},
-        {QStringLiteral("documents"), &Document::staticSchema(),
+        {SyncEntities::documents, &Document::staticSchema(),
          {f("type", K::text), f("name", K::text), f("number", K::text), f("holder", K::text),
           f("issuedAt", K::optionalDay), f("expiry", K::optionalDay), f("note", K::text), f("imagePath", K::image),
           f("createdAt", K::time), f("updatedAt", K::time), f("extraImages", K::imageList),
@@ -325,12 +329,12 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
              r.setField(QStringLiteral("role"), QStringLiteral("user"));
              stamp(r, {"createdAt"});
          }},
-        {QStringLiteral("family"), &FamilyMeta::staticSchema(), {f("name", K::text)}, {}, false,
+        {SyncEntities::family, &FamilyMeta::staticSchema(), {f("name", K::text)}, {}, false,
          [](const PersistentRecord &) { return QStringLiteral("meta"); }},
-        {QStringLiteral("members"), &FamilyMember::staticSchema(),
+        {SyncEntities::members, &FamilyMember::staticSchema(),
          {f("personUid", K::optionalText), f("name", K::text), f("joinedAt", K::time)},
          [](PersistentRecord &r) { stamp(r, {"joinedAt"}); }},
-        {QStringLiteral("familyDevices"), &FamilyDevice::staticSchema(),
+        {SyncEntities::familyDevices, &FamilyDevice::staticSchema(),
          {f("memberUid", K::text), f("device", K::text), f("name", K::text), f("platform", K::text), f("pk", K::text)},
          {}, false, [](const PersistentRecord &r) { return r.field(QStringLiteral("device")).toString(); }},
     };
@@ -390,6 +394,11 @@ bool RecordSyncSource::hasReferences(const SyncEntityDescriptor &table)
 
 bool RecordSyncSource::readUidCaches(UidCaches &caches, const QSet<QString> *models)
 {
+    return readUidCachesOf(m_store.context(), caches, models);
+}
+
+bool RecordSyncSource::readUidCachesOf(ModelContext &context, UidCaches &caches, const QSet<QString> *models)
+{
     if (models) {
         for (auto it = caches.begin(); it != caches.end();)
             it = models->contains(descriptor(it.key())->schema->typeName) ? caches.erase(it) : std::next(it);
@@ -410,7 +419,7 @@ bool RecordSyncSource::readUidCaches(UidCaches &caches, const QSet<QString> *mod
         // Two columns, no records made: the caches cover every record of large entities.
         const QList<int> columns{target->schema->fieldIndex(QStringLiteral("id")),
                                  target->schema->fieldIndex(QStringLiteral("uid"))};
-        const bool ok = m_store.context().visitValues(*target->schema, columns, {}, [&](const QVariantList &row) {
+        const bool ok = context.visitValues(*target->schema, columns, {}, [&](const QVariantList &row) {
             const qint64 id = row.at(0).toLongLong();
             if (!map.contains(id))
                 map.insert(id, row.at(1).toString());
@@ -601,13 +610,13 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
 
 QStringList RecordSyncSource::entities() const
 {
-    static const QSet<QString> family = {QStringLiteral("family"), QStringLiteral("members"),
-                                         QStringLiteral("familyDevices")};
+    static const QSet<QString> family = {SyncEntities::family, SyncEntities::members,
+                                         SyncEntities::familyDevices};
     QStringList out;
     for (const auto &table : descriptors())
         if (!family.contains(table.entity))
             out << table.entity;
-    out << mirroredEntities << sourceDevicesEntity;
+    out << mirroredEntities << SyncEntities::devices;
     return out;
 }
 
@@ -794,6 +803,24 @@ bool RecordSyncSource::PagedReader::changed() const
     return m_changed;
 }
 
+QCoro::Task<void> RecordSyncSource::PagedReader::prepare()
+{
+    if (m_started)
+        co_return;
+    m_started = true;
+    // What was pending is saved before the watch starts; a write from then on marks its
+    // model's cache to be read again, whether the worker saw it or not. Every id and uid of
+    // large tables (years of expenses) is read there.
+    m_source.m_store.save();
+    watchWrites();
+    m_reading = m_source.m_store.readOffThread([](DataStore &reader) {
+        std::pair<bool, UidCaches> out;
+        out.first = readUidCachesOf(reader.context(), out.second, nullptr);
+        return out;
+    });
+    co_await m_reading;
+}
+
 bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
 {
     // The uid caches serve the pages of this reader only while one of them is read.
@@ -808,6 +835,14 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
         // The caches' read saves what was pending, so the watch starts after it.
         m_cachesRead = m_source.readUidCaches(m_uids);
         watchWrites();
+        return true;
+    }
+    if (m_reading.isValid()) {
+        // A slice of its own, as when read here: the pages begin at the next turn.
+        auto [read, caches] = m_reading.takeResult();
+        m_reading = {};
+        m_cachesRead = read;
+        m_uids = std::move(caches);
         return true;
     }
     if (m_cachesStale) {
@@ -876,15 +911,15 @@ bool RecordSyncSource::PagedReader::next(std::chrono::milliseconds budget)
     for (const auto &entity : mirroredEntities)
         if (!m_entities || m_entities->contains(entity))
             m_source.mirrorShadow(entity, m_out);
-    if ((!m_entities || m_entities->contains(sourceDevicesEntity)) && m_source.m_state) {
+    if ((!m_entities || m_entities->contains(SyncEntities::devices)) && m_source.m_state) {
         if (const auto roster = m_source.m_state->roster()) {
-            auto &map = m_out.records[sourceDevicesEntity];
+            auto &map = m_out.records[SyncEntities::devices];
             for (const auto &row : *roster) {
-                const QString uid = stableUid(sourceDevicesEntity, row.device);
-                if (!m_filter || m_filter(sourceDevicesEntity, uid))
+                const QString uid = SyncEntities::deviceUid(row.device);
+                if (!m_filter || m_filter(SyncEntities::devices, uid))
                     map.insert(uid, row.fields());
             }
-            m_out.complete.insert(sourceDevicesEntity);
+            m_out.complete.insert(SyncEntities::devices);
         }
     }
     return false;
@@ -904,11 +939,11 @@ std::shared_ptr<PersistentRecord> RecordSyncSource::findByUid(const SyncEntityDe
 
 std::optional<SyncFields> RecordSyncSource::fields(const QString &entity, const QString &uid)
 {
-    if (entity == sourceDevicesEntity) {
+    if (entity == SyncEntities::devices) {
         if (!m_state)
             return std::nullopt;
         for (const auto &row : m_state->roster().value_or(QList<SyncDevice>{}))
-            if (stableUid(sourceDevicesEntity, row.device) == uid)
+            if (SyncEntities::deviceUid(row.device) == uid)
                 return row.fields();
         return std::nullopt;
     }
@@ -936,22 +971,22 @@ void RecordSyncSource::applyDelete(const QString &entity, const QString &uid)
     if (!table)
         return;
     const auto record = findByUid(*table, uid);
-    if (record && entity == QLatin1String("documents")) {
+    if (record && entity == SyncEntities::documents) {
         // Its pictures go once the deletion is stored, as a delete made here does.
         if (const auto document = m_store.first<Document>(Document::q(Document::f_uid) == uid))
             m_deletedImages << document->imageNames();
     }
-    if (entity == QLatin1String("people"))
+    if (entity == SyncEntities::people)
         parkLinksTo(record, uid);
     if (record && entity == QLatin1String("messages"))
         m_removedRows << qMakePair(record->field(QStringLiteral("conversationId")).toLongLong(),
                                    record->field(QStringLiteral("id")).toLongLong());
     if (record)
         m_store.context().remove(record);
-    if (entity == QLatin1String("people") && m_state) {
+    if (entity == SyncEntities::people && m_state) {
         // Documents that wait for this person and have none mark the missing owner.
         for (const auto &row : m_state->pendingRefs().value_or(QList<SyncPendingRef>{})) {
-            if (row.entity != QLatin1String("documents") || row.field != QLatin1String("personUid") || row.target != uid)
+            if (row.entity != SyncEntities::documents || row.field != QLatin1String("personUid") || row.target != uid)
                 continue;
             const auto document = m_store.first<Document>(Document::q(Document::f_uid) == row.uid);
             if (document && !document->personId())
@@ -973,7 +1008,7 @@ void RecordSyncSource::parkLinksTo(const std::shared_ptr<PersistentRecord> &pers
     // comes back (moved between circles, restored) takes them again.
     const qint64 id = person->field(QStringLiteral("id")).toLongLong();
     for (const auto &document : m_store.all<Document>(Document::q(Document::f_personId) == id))
-        if (!m_state->setPendingRef(QStringLiteral("documents"), document->uid(), QStringLiteral("personUid"), uid))
+        if (!m_state->setPendingRef(SyncEntities::documents, document->uid(), QStringLiteral("personUid"), uid))
             throw SyncFailure(tr("同步记录写入失败"));
     for (const auto &plan : m_store.all<PlanRecord>(PlanRecord::q(PlanRecord::f_personId) == id))
         if (!m_state->setPendingRef(QStringLiteral("plans"), plan->uid(), QStringLiteral("personUid"), uid))
@@ -983,6 +1018,8 @@ void RecordSyncSource::parkLinksTo(const std::shared_ptr<PersistentRecord> &pers
 void RecordSyncSource::settleApplied(bool kept)
 {
     announceRows(kept);
+    if (const auto upTo = std::exchange(m_resolvingUpTo, std::nullopt); upTo && kept)
+        m_picturesResolved = *upTo;
     QStringList names;
     names.swap(m_deletedImages);
     if (!kept || names.isEmpty())
@@ -1038,7 +1075,7 @@ void RecordSyncSource::announceRows(bool kept)
 
 void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, const SyncFields &fields)
 {
-    if (entity == sourceDevicesEntity) {
+    if (entity == SyncEntities::devices) {
         if (!m_state)
             return;
         // A roster record lives under the uid of its own device id, nowhere else. A change
@@ -1052,17 +1089,17 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
             if (!roster)
                 unreadable();
             for (const auto &row : *roster)
-                if (stableUid(sourceDevicesEntity, row.device) == uid)
+                if (SyncEntities::deviceUid(row.device) == uid)
                     deviceId = row.device;
             if (deviceId.isEmpty()) {
-                const auto shadow = m_state->shadow(sourceDevicesEntity, uid);
+                const auto shadow = m_state->shadow(SyncEntities::devices, uid);
                 if (!shadow.ok)
                     unreadable();
                 if (shadow.value)
                     deviceId = shadow.value->value(QStringLiteral("device")).text();
             }
         }
-        if (deviceId.isEmpty() || stableUid(sourceDevicesEntity, deviceId) != uid)
+        if (deviceId.isEmpty() || SyncEntities::deviceUid(deviceId) != uid)
             return;
         const auto existing = m_state->rosterEntry(deviceId);
         if (!existing.ok)
@@ -1199,10 +1236,10 @@ void RecordSyncSource::mirrorShadow(const QString &entity, SyncLocalSnapshot &ou
     mergeLocalKeys(entity, out.records[entity]);
     // The family secrets record: what the family circle object says now, over what the
     // circle last agreed on; nothing to say leaves the record as it is.
-    if (entity == QLatin1String("secrets") && m_familySecrets.fields) {
+    if (entity == SyncEntities::secrets && m_familySecrets.fields) {
         const SyncFields fields = m_familySecrets.fields();
         if (!fields.isEmpty()) {
-            SyncFields &record = out.records[entity][stableUid(QStringLiteral("secrets"), QStringLiteral("family"))];
+            SyncFields &record = out.records[entity][stableUid(SyncEntities::secrets, QStringLiteral("family"))];
             for (auto it = fields.cbegin(); it != fields.cend(); ++it)
                 record.insert(it.key(), it.value());
         }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class DataStore;
+class ModelContext;
 class QueryField;
 class QFile;
 struct ModelSchema;
@@ -98,6 +99,7 @@ public:
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
+    QFuture<void> prepareResolving() override;
     bool beginApplying() override;
     bool finishApplying(bool keep) override;
     std::optional<QByteArray> imageData(const QString &name) override;
@@ -146,6 +148,7 @@ private:
     public:
         PagedReader(RecordSyncSource &source, std::optional<QSet<QString>> entities, RecordFilter filter);
         ~PagedReader() override;
+        QCoro::Task<void> prepare() override;
         bool next(std::chrono::milliseconds budget) override;
         bool changed() const override;
         SyncLocalSnapshot take() override { return std::exchange(m_out, {}); }
@@ -169,6 +172,8 @@ private:
         QSet<QString> m_staleModels;
         bool m_started = false;
         bool m_cachesRead = false;
+        // The caches read by `prepare` on a worker: whether all were read, and they.
+        QFuture<std::pair<bool, UidCaches>> m_reading;
         qsizetype m_table = 0;
         qint64 m_after = 0;
     };
@@ -178,6 +183,7 @@ private:
     // (then references cannot be written and their holders are not exported). With `models`,
     // only the caches of those models are read again and the others kept.
     bool readUidCaches(UidCaches &caches, const QSet<QString> *models = nullptr);
+    static bool readUidCachesOf(ModelContext &context, UidCaches &caches, const QSet<QString> *models);
     static bool hasReferences(const SyncEntityDescriptor &table);
     // The reference of a local picture; none when the file cannot be read and no row names it.
     std::optional<QString> imageReference(const QString &name);
@@ -185,6 +191,22 @@ private:
     std::optional<QString> localImage(const QString &hash);
     SyncValue imageField(const QString &entity, const QString &uid, const QString &name);
     bool resolveExtraImages();
+    // The records whose picture lists still name a picture by its hash.
+    struct PictureHolder
+    {
+        const SyncEntityDescriptor *table;
+        const SyncFieldDescriptor *field;
+        qint64 id;
+    };
+    static std::optional<QList<PictureHolder>> pictureHoldersOf(ModelContext &context);
+    // Pictures stored by this source since it began (one for what an earlier run stored), up
+    // to which of them the lists naming pictures by hash were resolved and kept, and the
+    // holders `prepareResolving` is reading for those up to `m_holdersUpTo`.
+    quint64 m_picturesStored = 1;
+    quint64 m_picturesResolved = 0;
+    std::optional<quint64> m_resolvingUpTo;
+    quint64 m_holdersUpTo = 0;
+    QFuture<std::optional<QList<PictureHolder>>> m_holdersReading;
     QHash<QString, QString> m_nameHashes;
     // Pictures of documents deleted by sync, removed once the deletion is stored.
     QStringList m_deletedImages;

@@ -4,6 +4,7 @@
 #include "ProviderCatalog.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ std::optional<QString> syncedKeyText(const SyncFields &fields)
 QPair<QString, QString> RecordSyncSource::keyRecordAddress(const QString &serviceId)
 {
     if (serviceId == u"ark_plan")
-        return {QStringLiteral("secrets"), stableUid(QStringLiteral("secrets"), QStringLiteral("ark"))};
-    return {QStringLiteral("providerKeys"), stableUid(QStringLiteral("providerKeys"), serviceId)};
+        return {SyncEntities::secrets, stableUid(SyncEntities::secrets, QStringLiteral("ark"))};
+    return {SyncEntities::providerKeys, stableUid(SyncEntities::providerKeys, serviceId)};
 }
 
 QString RecordSyncSource::shortFingerprint(const QString &text)

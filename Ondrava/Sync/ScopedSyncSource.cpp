@@ -5,16 +5,16 @@
 #include "FamilyRecords.h"
 #include "MessageRecord.h"
 #include "Person.h"
+#include "SyncEntities.h"
 
 
 namespace {
 
-const QString people = QStringLiteral("people");
-const QString documents = QStringLiteral("documents");
+const QString &people = SyncEntities::people;
+const QString &documents = SyncEntities::documents;
 const QString scopeField = QStringLiteral("scope");
 const QString relationField = QStringLiteral("relation");
 const QString movedToField = QStringLiteral("movedTo");
-const QString familyScopeText = QStringLiteral("family");
 
 const QStringList personalEntities{
     QStringLiteral("people"),       QStringLiteral("documents"),   QStringLiteral("memories"),
@@ -24,10 +24,10 @@ const QStringList personalEntities{
     QStringLiteral("planEntries"),  QStringLiteral("cards"),       QStringLiteral("profile"),
     QStringLiteral("conversations"), QStringLiteral("messages"),   QStringLiteral("assetVault"),
     QStringLiteral("assets"),       QStringLiteral("assetFields"), QStringLiteral("assetRelations"),
-    QStringLiteral("secrets"),      QStringLiteral("providerKeys"), QStringLiteral("devices"),
+    SyncEntities::secrets,          SyncEntities::providerKeys,    SyncEntities::devices,
 };
-const QStringList familyEntities{QStringLiteral("people"), QStringLiteral("documents"), QStringLiteral("family"),
-                                 QStringLiteral("members"), QStringLiteral("familyDevices")};
+const QStringList familyEntities{SyncEntities::people, SyncEntities::documents, SyncEntities::family,
+                                 SyncEntities::members, SyncEntities::familyDevices};
 
 template <typename T>
 Predicate uidIs(const QString &uid)
@@ -66,7 +66,7 @@ const QSet<QString> &ScopedSyncSource::scopedEntities()
 
 const QSet<QString> &ScopedSyncSource::familyOnlyEntities()
 {
-    static const QSet<QString> names{QStringLiteral("family"), QStringLiteral("members"), QStringLiteral("familyDevices")};
+    static const QSet<QString> names{SyncEntities::family, SyncEntities::members, SyncEntities::familyDevices};
     return names;
 }
 
@@ -75,7 +75,7 @@ bool ScopedSyncSource::isMovedToFamily(const std::optional<SyncFields> &fields)
     if (!fields)
         return false;
     const auto it = fields->constFind(movedToField);
-    return it != fields->cend() && it->stringValue() == familyScopeText;
+    return it != fields->cend() && it->stringValue() == Person::familyScope;
 }
 
 QStringList ScopedSyncSource::entities() const
@@ -120,7 +120,7 @@ std::optional<ScopedSyncSource::FamilyScope> ScopedSyncSource::familyScope()
                                                 [&](const QVariantList &row) {
                                                     const qint64 id = row.at(0).toLongLong();
                                                     knownIds.insert(id);
-                                                    if (row.at(2).toString() == familyScopeText) {
+                                                    if (row.at(2).toString() == Person::familyScope) {
                                                         familyIds.insert(id);
                                                         scope.people.insert(row.at(1).toString());
                                                     }
@@ -149,7 +149,7 @@ std::optional<bool> ScopedSyncSource::isFamilyRecord(const QString &entity, cons
         const auto person = m_deps.store->first<Person>(uidIs<Person>(uid));
         if (!person)
             return std::nullopt;
-        return person->scope() == familyScopeText;
+        return person->inFamily();
     }
     if (entity == documents) {
         const auto doc = m_deps.store->first<Document>(uidIs<Document>(uid));
@@ -157,7 +157,7 @@ std::optional<bool> ScopedSyncSource::isFamilyRecord(const QString &entity, cons
             return std::nullopt;
         if (const auto owner = doc->personId())
             if (const auto person = m_deps.store->first<Person>(Person::q(Person::f_id) == *owner))
-                return person->scope() == familyScopeText;
+                return person->inFamily();
         return ownerlessIsFamily(uid);
     }
     return std::nullopt;
@@ -177,7 +177,7 @@ std::optional<SyncFields> ScopedSyncSource::movedShadow(const QString &entity, c
     if (!record)
         return std::nullopt;
     if (!isMovedToFamily(record))
-        record->insert(movedToField, SyncValue::string(familyScopeText));
+        record->insert(movedToField, SyncValue::string(Person::familyScope));
     return record;
 }
 
@@ -211,28 +211,41 @@ std::unique_ptr<SyncSnapshotReader> ScopedSyncSource::snapshotReader()
     return std::make_unique<ScopedReader>(*this);
 }
 
+void ScopedSyncSource::ScopedReader::makeInner()
+{
+    ScopedSyncSource &source = m_source;
+    if (source.m_deps.beforeExport)
+        source.m_deps.beforeExport();
+    m_scope = source.familyScope();
+    const QStringList names = source.entities();
+    const QSet<QString> wanted(names.begin(), names.end());
+    const bool family = source.isFamily();
+    StateLoan loan(*source.m_deps.base, source.m_deps.state);
+    m_inner = source.m_deps.base->limitedSnapshotReader(wanted, [this, family](const QString &entity, const QString &uid) {
+        if (!scopedEntities().contains(entity))
+            return true;
+        if (!m_scope)
+            return false;
+        const bool member = entity == people ? m_scope->people.contains(uid) : m_scope->documents.contains(uid);
+        return family ? member : !member;
+    });
+}
+
+QCoro::Task<void> ScopedSyncSource::ScopedReader::prepare()
+{
+    if (m_inner)
+        co_return;
+    // The scope and the inner reader's watch start together, before the event loop runs.
+    makeInner();
+    co_await m_inner->prepare();
+}
+
 bool ScopedSyncSource::ScopedReader::next(std::chrono::milliseconds budget)
 {
     ScopedSyncSource &source = m_source;
-    if (!m_inner) {
-        if (source.m_deps.beforeExport)
-            source.m_deps.beforeExport();
-        m_scope = source.familyScope();
-        const QStringList names = source.entities();
-        const QSet<QString> wanted(names.begin(), names.end());
-        const bool family = source.isFamily();
-        StateLoan loan(*source.m_deps.base, source.m_deps.state);
-        m_inner = source.m_deps.base->limitedSnapshotReader(wanted, [this, family](const QString &entity,
-                                                                                     const QString &uid) {
-            if (!scopedEntities().contains(entity))
-                return true;
-            if (!m_scope)
-                return false;
-            const bool member = entity == people ? m_scope->people.contains(uid) : m_scope->documents.contains(uid);
-            return family ? member : !member;
-        });
-        // Its first slice in this one, so the scope and the reader's watch start together.
-    }
+    // Its first slice in this one, so the scope and the reader's watch start together.
+    if (!m_inner)
+        makeInner();
     if (!m_innerDone) {
         StateLoan loan(*source.m_deps.base, source.m_deps.state);
         // The circle's view of a large store is a slice of its own.
@@ -394,14 +407,14 @@ void ScopedSyncSource::apply(const SyncChange &change)
         if (change.entity == people) {
             // A person that arrives through the family circle is family-scoped here too.
             if (const auto person = m_deps.store->first<Person>(uidIs<Person>(change.uid));
-                person && person->scope() != familyScopeText) {
-                person->setScope(familyScopeText);
+                person && person->scope() != Person::familyScope) {
+                person->setScope(Person::familyScope);
                 save();
             }
         }
         return;
     }
-    if (change.fields.value(movedToField).stringValue() == familyScopeText)
+    if (change.fields.value(movedToField).stringValue() == Person::familyScope)
         return;
     const auto shadow = m_deps.shadow(change.entity, change.uid);
     if (isMovedToFamily(shadow))
@@ -514,6 +527,11 @@ QSet<QString> ScopedSyncSource::imageNamesIn(DataStore &store, const FamilyScope
                                                      std::nullopt, 0},
                                      [&](const QVariantList &row) { names << row.value(0).toStringList(); });
     return imageHashes(names);
+}
+
+QFuture<void> ScopedSyncSource::prepareResolving()
+{
+    return m_deps.base->prepareResolving();
 }
 
 void ScopedSyncSource::clearApiKeys()

@@ -47,6 +47,7 @@ public:
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
+    QFuture<void> prepareResolving() override;
     bool beginApplying() override;
     bool finishApplying(bool keep) override;
     std::optional<QByteArray> imageData(const QString &name) override;
@@ -99,6 +100,7 @@ private:
     {
     public:
         explicit ScopedReader(ScopedSyncSource &source) : m_source(source) {}
+        QCoro::Task<void> prepare() override;
         bool next(std::chrono::milliseconds budget) override;
         bool changed() const override;
         SyncLocalSnapshot take() override { return std::exchange(m_result, {}); }
@@ -108,6 +110,7 @@ private:
         // Takes in what the inner reader read: the scoped entities wait until they are read
         // whole, the others are ready at once.
         void absorb(SyncLocalSnapshot part);
+        void makeInner();
 
         ScopedSyncSource &m_source;
         std::optional<FamilyScope> m_scope;

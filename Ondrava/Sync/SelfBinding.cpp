@@ -72,7 +72,7 @@ std::optional<QString> SelfBinding::myMemberUid()
 {
     if (const auto stored = m_host.local(memberKey); stored && !stored->isEmpty())
         return stored;
-    const QString uid = stableUid(QStringLiteral("familyDevices"), m_host.device());
+    const QString uid = FamilyDevice::uidOf(m_host.device());
     if (const auto device = m_host.store().first<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_uid) == uid);
         device && !device->memberUid().isEmpty())
         return device->memberUid();
@@ -91,7 +91,7 @@ SelfBindState SelfBinding::state(const Person &person)
 {
     if (const auto self = m_host.local(selfPersonKey); self && *self == person.uid())
         return {SelfBindKind::alreadySelf, {}};
-    if (person.scope() != QLatin1String("family") || !m_host.engineEnabled())
+    if (!person.inFamily() || !m_host.engineEnabled())
         return {SelfBindKind::mergeIntoUser, {}};
     const auto mine = myMemberUid();
     for (const auto &member :
@@ -110,7 +110,7 @@ bool SelfBinding::needsOldDeviceCheck(const SelfBindState &state)
         return true;
     if (state.kind == SelfBindKind::mergeIntoUser) {
         const auto self = selfPerson();
-        return self && self->scope() == QLatin1String("family");
+        return self && self->inFamily();
     }
     return false;
 }
@@ -198,7 +198,7 @@ bool SelfBinding::mergeIntoSelf(const QString &personUid, const std::function<vo
         const auto updates = profileUpdates(profile, *other);
         for (auto it = updates.begin(); it != updates.end(); ++it)
             store.setProfile(it.key(), it.value());
-        if (self && other->scope() == QLatin1String("family"))
+        if (self && other->inFamily())
             fillMissingDetails(*self, *other);
         store.context().remove(other);
         hook();

@@ -3,6 +3,7 @@
 #include "SyncDataSource.h"
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <climits>
 
-using SyncEngineInternals::devicesEntity;
 
 namespace {
 
@@ -52,7 +52,7 @@ QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringLi
                 piece.complete.insert(name);
             continue;
         }
-        const bool whole = name == devicesEntity;
+        const bool whole = name == SyncEntities::devices;
         SyncRecords *records = &piece.records[name];
         for (auto record = entity->cbegin(); record != entity->cend(); ++record) {
             records->insert(record.key(), *record);
@@ -105,6 +105,12 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     // transaction of its own, so memory holds a slice, never the store, and what was written
     // stays written when the pass stops: the next capture finds those records unchanged.
     auto reader = source.snapshotReader();
+    auto preparing = reader->prepare();
+    co_await preparing;
+    if (!self)
+        throw CancelledError();
+    if (!m_isEnabled)
+        co_return 0;
     const QStringList entities = source.entities();
     QHash<QString, QSet<QString>> read;
     QSet<QString> complete;

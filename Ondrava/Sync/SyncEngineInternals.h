@@ -28,8 +28,6 @@ inline const QString pendingRemovalsKey = QStringLiteral("roster.pendingRemovals
 inline const QString removeWipeKey = QStringLiteral("roster.removeWipe");
 inline const QString phraseStaleKey = QStringLiteral("roster.phraseStale");
 inline const QString cutOffKey = QStringLiteral("roster.cutOff");
-// The entity of the personal circle's device records.
-inline const QString devicesEntity = QStringLiteral("devices");
 // A blob the relay refused as too large: never sent again until the bookkeeping is reset.
 inline constexpr char kRejected[] = "2";
 

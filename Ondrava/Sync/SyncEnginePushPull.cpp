@@ -3,6 +3,7 @@
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QPointer>
 
@@ -214,8 +215,8 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
             break;
     }
     refreshState();
-    if (!changed.isEmpty() && onRemoteChanges)
-        onRemoteChanges(changed);
+    if (!changed.isEmpty())
+        emit remoteChanges(changed);
     co_return changed;
 }
 
@@ -230,7 +231,7 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
         named[op.entity].insert(op.uid);
     source.assignUidsFor(named);
     QSet<QString> changed;
-    const QString ownRecord = stableUid(devicesEntity, batchDevice);
+    const QString ownRecord = SyncEntities::deviceUid(batchDevice);
     const auto removed = m_merger->removedAt(batchDevice);
     if (!removed.ok)
         throw SyncFailure(tr("同步记录读取失败"));
@@ -238,7 +239,7 @@ QSet<QString> SyncEngine::applyBatchOps(const QList<SyncOp> &ops, const QString 
     // back with it.
     const bool saved = applyAsOne(source, [&] {
         for (const auto &op : ops) {
-            if (removed.value && *removed.value < op.hlc && !(op.entity == devicesEntity && op.uid == ownRecord))
+            if (removed.value && *removed.value < op.hlc && !(op.entity == SyncEntities::devices && op.uid == ownRecord))
                 continue;
             const auto result = m_merger->apply(op);
             if (!result.ok)
@@ -297,8 +298,8 @@ void SyncEngine::carryOps(const QList<SyncBatch> &batches, const QString &after,
         m_carried = true;
     }
     recountPending();
-    if (!changed.isEmpty() && onRemoteChanges)
-        onRemoteChanges(changed);
+    if (!changed.isEmpty())
+        emit remoteChanges(changed);
 }
 
 QCoro::Task<void> SyncEngine::pullWithKeys(std::optional<SyncKeys> keys)

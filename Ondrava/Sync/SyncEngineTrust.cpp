@@ -8,6 +8,7 @@
 #include "SyncEngineInternals.h"
 #include "SyncState.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -19,7 +20,6 @@ using namespace SyncEngineInternals;
 namespace {
 
 const QString trustEntity = QStringLiteral("trust");
-const QString familyDevicesEntity = QStringLiteral("familyDevices");
 // Meta values go with the bookkeeping (a circle read afresh starts over); local ones stay.
 const QString toldKey = QStringLiteral("trust.told");
 const QString deferredKey = QStringLiteral("trust.deferred");
@@ -496,17 +496,16 @@ std::optional<QString> SyncEngine::listedDevice(const SyncOp &op)
         if (!named.isEmpty())
             return named;
     }
-    const QString space =
-        m_deps.kind == CircleKind::personal ? devicesEntity : QString::fromLatin1(FamilyDevice::uidNamespace);
+    const auto uidOf = m_deps.kind == CircleKind::personal ? &SyncEntities::deviceUid : &FamilyDevice::uidOf;
     for (const auto &d : m_trust->all())
-        if (stableUid(space, d.device) == op.uid)
+        if (uidOf(d.device) == op.uid)
             return d.device;
     return std::nullopt;
 }
 
 bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *trustChanged)
 {
-    const QString entity = m_deps.kind == CircleKind::personal ? devicesEntity : familyDevicesEntity;
+    const QString entity = m_deps.kind == CircleKind::personal ? SyncEntities::devices : SyncEntities::familyDevices;
     if (op.entity != entity || !op.fields)
         return true;
     const auto device = listedDevice(op);

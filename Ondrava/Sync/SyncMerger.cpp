@@ -2,6 +2,7 @@
 
 #include "SyncDevice.h"
 #include "Uid.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString mergerDevicesEntity = QStringLiteral("devices");
 const QString hlcKey = QStringLiteral("hlc");
 
 qint64 creationKey(const SyncFields &fields)
@@ -116,13 +116,13 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
     if (!clocks || !tomb.ok)
         return failed();
 
-    if (op.entity == mergerDevicesEntity) {
+    if (op.entity == SyncEntities::devices) {
         if (op.isDelete())
             return std::nullopt;
         const auto device = op.fields->constFind(QStringLiteral("device"));
         if (!op.fields->isEmpty() && device != op.fields->cend()) {
             const auto text = device->stringValue();
-            if (!text || text->isEmpty() || stableUid(mergerDevicesEntity, *text) != op.uid)
+            if (!text || text->isEmpty() || SyncEntities::deviceUid(*text) != op.uid)
                 return std::nullopt;
         }
     }
@@ -153,7 +153,7 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
     if (tombBlocks)
         return std::nullopt;
     SyncFields accepted;
-    const bool roster = op.entity == mergerDevicesEntity;
+    const bool roster = op.entity == SyncEntities::devices;
     for (auto it = op.fields->begin(); it != op.fields->end(); ++it) {
         const QString &name = it.key();
         // A non-finite number cannot rest in the shadow: it arrives as no value.
@@ -228,7 +228,7 @@ SyncCapturePlan SyncMerger::compare(const SyncLocalSnapshot &snapshot, const Syn
         SyncRecords current = snapshot.records.value(entity);
         const SyncRecords shadows = all.value(entity);
 
-        if (entity == mergerDevicesEntity) {
+        if (entity == SyncEntities::devices) {
             for (auto it = current.begin(); it != current.end(); ++it) {
                 const auto known = shadows.constFind(it.key());
                 if (known == shadows.cend())
@@ -287,7 +287,7 @@ SyncCapturePlan SyncMerger::compare(const SyncLocalSnapshot &snapshot, const Syn
                       return a.key != b.key ? a.key < b.key : a.uid < b.uid;
                   });
 
-        if (entity != mergerDevicesEntity)
+        if (entity != SyncEntities::devices)
             for (auto it = shadows.begin(); it != shadows.end(); ++it)
                 if (!current.contains(it.key()))
                     plan.deletions.append({entity, it.key()});
@@ -331,7 +331,7 @@ std::optional<qint64> SyncMerger::capturePart(const SyncLocalSnapshot &part, con
             QSet<QString> &uids = read[entity];
             for (auto it = here.cbegin(); it != here.cend(); ++it)
                 uids.insert(it.key());
-            if (done && entity != mergerDevicesEntity) {
+            if (done && entity != SyncEntities::devices) {
                 if (completed) {
                     // A large entity's shadow is looked through a step at a time, by the caller.
                     *completed << entity;
@@ -468,13 +468,13 @@ bool SyncMerger::refreshShadow(const QString &entity, const QString &uid, const 
 
 SyncRead<std::optional<QString>> SyncMerger::removedAt(const QString &device)
 {
-    const QString uid = stableUid(mergerDevicesEntity, device);
-    const auto shadow = m_state.shadow(mergerDevicesEntity, uid);
+    const QString uid = SyncEntities::deviceUid(device);
+    const auto shadow = m_state.shadow(SyncEntities::devices, uid);
     if (!shadow.ok)
         return {};
     if (!shadow.value || !shadow.value->value(QStringLiteral("removed")).isTruthy())
         return {true, std::nullopt};
-    const auto clocks = m_state.clocks(mergerDevicesEntity, uid);
+    const auto clocks = m_state.clocks(SyncEntities::devices, uid);
     if (!clocks)
         return {};
     return {true, clocks->value(QStringLiteral("removed"))};

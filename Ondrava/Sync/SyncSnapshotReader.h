@@ -2,6 +2,8 @@
 
 #include "SyncMerger.h"
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,6 +15,9 @@ class SyncSnapshotReader
 {
 public:
     virtual ~SyncSnapshotReader() = default;
+    // Reads off the caller's thread, where the reader can, what every slice needs (a large
+    // store's lookup tables); awaited before the first `next`, which otherwise reads it itself.
+    virtual QCoro::Task<void> prepare() { co_return; }
     // Reads the next slice, of about `budget`; false once the snapshot is whole.
     virtual bool next(std::chrono::milliseconds budget) = 0;
     virtual bool changed() const = 0;

@@ -4,6 +4,7 @@
 #include "OwnerOnly.h"
 #include "SealedBox.h"
 #include "SecretStore.h"
+#include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -403,7 +404,7 @@ bool SyncState::deleteLocalPrefix(const QString &prefix)
 
 bool SyncState::isSealedEntity(const QString &entity)
 {
-    return entity == QLatin1String("secrets") || entity == QLatin1String("providerKeys");
+    return entity == SyncEntities::secrets || entity == SyncEntities::providerKeys;
 }
 
 std::optional<QByteArray> SyncState::stateKey()

@@ -377,7 +377,7 @@ ToolList dataTools(DataToolDeps services)
                                                    std::nullopt, QString(), QString(), now, QString(), QString(), QString(),
                                                    QString(), false, QString());
                 created->setUid(newUid(quint64(now.toMSecsSinceEpoch())));
-                created->setScope(QStringLiteral("personal"));
+                created->setScope(Person::personalScope);
                 store.context().insert(created);
                 person = created;
             }
@@ -636,7 +636,7 @@ ToolList dataTools(DataToolDeps services)
             const QString type = argString(args, QStringLiteral("type")).value_or(QString());
             const auto id = argInt(args, QStringLiteral("id"));
             if (type == QLatin1String("person") && id) {
-                if (const auto person = recordNumbered<Person>(*s->store, *id); person && person->scope() == QLatin1String("family"))
+                if (const auto person = recordNumbered<Person>(*s->store, *id); person && person->inFamily())
                     return deletePersonPrompt(person->name(), currentLanguage());
             }
             return toolText(deleteLabel(type) + QStringLiteral("%@"), {id ? QString::number(*id) : QStringLiteral("?")});

@@ -361,7 +361,7 @@ ToolList documentTools(const Services &s)
                                                                  std::nullopt, std::nullopt, std::nullopt, QString(), QString(),
                                                                  now, QString(), QString(), QString(), QString(), false, holder);
                         createdPerson->setUid(newUid(quint64(now.toMSecsSinceEpoch())));
-                        createdPerson->setScope(QStringLiteral("personal"));
+                        createdPerson->setScope(Person::personalScope);
                         store.context().insert(createdPerson);
                         ownerId = createdPerson->id();
                     }

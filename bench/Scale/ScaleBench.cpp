@@ -17,6 +17,7 @@
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...]
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
+// SCALE_BENCH_LEAVE_HERE=1 ends the screens child right after its memory figure (for heaptrack).
 #include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDataDirectory.h"
@@ -172,6 +173,9 @@ protected:
                 }
             }
             const qint64 waited = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent).count();
+            // Which of the stacks printed was the long one.
+            if (printed)
+                std::fprintf(stderr, "---- answered after %lld ms\n", static_cast<long long>(waited / 1000));
             qint64 worst = m_worstUs.load();
             while (waited > worst && !m_worstUs.compare_exchange_weak(worst, waited)) {
             }

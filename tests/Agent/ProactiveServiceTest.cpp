@@ -13,6 +13,8 @@
 
 #include <QNetworkAccessManager>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 class FakeNotifier : public ProactiveNotifier

@@ -32,6 +32,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 class AppContainerTest : public InMemoryAppTest
 {
@@ -332,8 +334,7 @@ TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
     for (SyncEngine *engine : {&container->syncEngine(), &container->familyEngine()}) {
         container->notifications().removePending(planned());
         ASSERT_TRUE(planned().isEmpty());
-        ASSERT_TRUE(engine->onRemoteChanges);
-        engine->onRemoteChanges({QStringLiteral("members")});
+        emit engine->remoteChanges({QStringLiteral("members")});
         ASSERT_EVENTUALLY(!planned().isEmpty());
     }
 }

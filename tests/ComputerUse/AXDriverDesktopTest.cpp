@@ -24,6 +24,8 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -360,7 +362,9 @@ TEST_F(AXDriverDesktopTest, ReadingALargeWindowLeavesTheEventLoopRunning)
     // The thousands of replies are handled on the reader's thread: the asking thread only
     // takes the finished tree (handling them there costs it hundreds of milliseconds).
     EXPECT_LT(read.value("cpuMs").toDouble(), 60) << read.value("ms").toDouble();
-    EXPECT_LT(read.value("busyMs").toDouble(), 16);
+    // Taking the tree is a few milliseconds of the thread's own time, handling the replies
+    // there hundreds: the bound sits between the two, clear of a loaded machine's slower cores.
+    EXPECT_LT(read.value("busyMs").toDouble(), 50);
 }
 
 // A slow application is the one the driver started, not whatever comes to the front while

@@ -203,6 +203,34 @@ TEST(OwnerAuthenticator, PamChecksThePasswordAndWipesIt)
     EXPECT_FALSE(PamPasswordCheck(QStringLiteral("ondrava"), pam.dir.path()).verify(cut));
 }
 
+// The requests a window answers once it is made: nobody listening, the check cannot ask and says
+// no without a prompt; a listening dialog gets the reason and its answer decides.
+TEST(OwnerAuthenticator, ThePromptRequestsAskOnlyOnceAWindowListens)
+{
+    PamFolder pam;
+    QObject context;
+    auto requests = std::make_shared<OwnerPasswordRequests>();
+    PolkitOwnerAuthenticator noPolkit(PolkitOwnerAuthenticator::Bus::session, QString::fromLatin1(kMissing), requests,
+                                      pam.check(QStringLiteral("ondrava")));
+    EXPECT_FALSE(noPolkit.isAvailable());
+    EXPECT_EQ(ask(noPolkit, &context), std::optional(false));
+
+    ScriptedPrompt window;
+    window.typed = {"right"};
+    {
+        QObject listening;
+        QObject::connect(requests.get(), &OwnerPasswordRequests::asked, &listening,
+                         [&window](const QString &reason, const QString &error, const OwnerPasswordPrompt::Answer &answer) {
+                             window.ask(reason, error, answer);
+                         });
+        EXPECT_TRUE(noPolkit.isAvailable());
+        EXPECT_EQ(ask(noPolkit, &context), std::optional(true));
+        EXPECT_EQ(window.reasons, QStringList{QStringLiteral("查看护照")});
+    }
+    // The window gone, nothing asks any more.
+    EXPECT_FALSE(noPolkit.isAvailable());
+}
+
 // No polkit, or polkit without an agent: the application's own prompt shows the reason and
 // PAM decides; a wrong password is asked again, at most three times; cancelling is a no.
 TEST(OwnerAuthenticator, WithoutAnAgentTheOwnPromptAndPamDecide)

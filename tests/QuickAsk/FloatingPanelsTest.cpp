@@ -3,11 +3,13 @@
 #include "FloatingPanel.h"
 #include "MiniHUD.h"
 #include "QmlTestHelpers.h"
+#include "TestAppWindows.h"
 #include "TestEnvironment.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
 #include "ToolPanels.h"
 #include "WindowActivation.h"
+#include "TestWindowActivation.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,26 +20,6 @@
 #include <QTest>
 
 namespace {
-
-class FakeActivation : public WindowActivation
-{
-public:
-    bool isAvailable() const override { return true; }
-    std::optional<ActiveWindow> activeWindow() override { return front; }
-    bool windowExists(quint64 window) override { return !gone.contains(window); }
-    bool activate(quint64 window) override
-    {
-        activated << window;
-        return true;
-    }
-
-    std::optional<quint32> currentDesktop() override { return desktop; }
-
-    std::optional<ActiveWindow> front = ActiveWindow{77, 4242};
-    std::optional<quint32> desktop = 0;
-    QList<quint64> gone;
-    QList<quint64> activated;
-};
 
 void pressEscape(QWindow *window)
 {
@@ -70,13 +52,6 @@ QUrl toolViewFile()
 class ToolPanelsTest : public OndravaTest
 {
 protected:
-    void SetUp() override
-    {
-        ToolPanelDeps environment;
-        environment.activation = &activation;
-        environment.hasVisibleMainWindow = [this] { return mainWindowShown; };
-        panels.setEnvironment(environment);
-    }
     void TearDown() override
     {
         for (ToolPanelController *controller : panels.tools())
@@ -85,10 +60,10 @@ protected:
                                        [](ToolPanelController *c) { return c->panel() && c->panel()->isVisible(); }));
     }
 
-    FakeActivation activation;
-    bool mainWindowShown = false;
+    TestWindowActivation activation;
+    TestAppWindows windows;
     WarningCollector warnings;
-    ToolPanels panels;
+    ToolPanels panels{{&activation, &windows}};
 };
 
 } // namespace
@@ -212,10 +187,10 @@ TEST_F(ToolPanelsTest, ShowsOnePanelAtATimeAndHandsTheFocusBack)
 
     // Not while a main window of this program shows, nor to a window that has gone.
     calendar->show();
-    mainWindowShown = true;
+    windows.mainShown = true;
     calendar->close(true);
     ASSERT_EVENTUALLY(!calendar->panel()->isVisible());
-    mainWindowShown = false;
+    windows.mainShown = false;
     calendar->show();
     activation.gone << 77;
     calendar->close(true);

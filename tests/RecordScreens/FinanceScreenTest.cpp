@@ -114,12 +114,21 @@ TEST_F(FinanceTest, MonthSummaryLedgerAndLastDayOfTheMonth)
     EXPECT_FALSE(model.confirming());
 }
 
-TEST_F(FinanceTest, LedgerShowsTheNewestHundred)
+// A page at a time as the view asks, up to the newest hundred; the month's total counts them all.
+TEST_F(FinanceTest, LedgerShowsTheNewestHundredAPageAtATime)
 {
     for (int i = 1; i <= 101; ++i)
         expense(i, 1, QStringLiteral("餐饮"), i == 1 ? 1 : 0);
     ASSERT_TRUE(store->save());
     FinanceScreenModel model(environment());
+    ASSERT_EQ(model.ledger().size(), FinanceScreenModel::ledgerPage);
+    EXPECT_EQ(model.ledger().first().toMap().value("id").toLongLong(), 101);
+    QList<qsizetype> pages;
+    while (model.hasMore() && pages.size() < 10) {
+        model.showMore();
+        pages << model.ledger().size();
+    }
+    EXPECT_EQ(pages, (QList<qsizetype>{50, 75, 100}));
     ASSERT_EQ(model.ledger().size(), FinanceScreenModel::ledgerLimit);
     EXPECT_EQ(model.ledger().first().toMap().value("id").toLongLong(), 101);
     EXPECT_EQ(model.ledger().last().toMap().value("id").toLongLong(), 2);

@@ -147,12 +147,13 @@ TEST_F(ProfileTest, ScreenLoadsOffscreen)
     SettingsView view(QStringLiteral("ProfileScreen {}"), {{"model", QVariant::fromValue(model)}}, QSize(760, 2400));
     ASSERT_TRUE(view.item) << view.errors.toStdString();
     EXPECT_TRUE(view.find(QStringLiteral("profile-header")));
-    QObject *phone = view.find(QStringLiteral("profile-self_phone"));
-    ASSERT_TRUE(phone);
+    // The fields are made after the page, a slice each.
+    QObject *phone = nullptr;
+    ASSERT_EVENTUALLY((phone = view.find(QStringLiteral("profile-self_phone"))));
     phone->setProperty("text", QStringLiteral("13800000000"));
     EXPECT_EQ(qobject_cast<ProfileScreenModel *>(model)->values().value("self_phone").toString(), "13800000000");
-    QObject *blood = view.find(QStringLiteral("profile-blood_type"));
-    ASSERT_TRUE(blood);
+    QObject *blood = nullptr;
+    ASSERT_EVENTUALLY((blood = view.find(QStringLiteral("profile-blood_type"))));
     EXPECT_EQ(blood->property("value").toString(), "AB");
     view.bothSchemes();
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();

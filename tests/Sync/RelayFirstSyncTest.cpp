@@ -19,6 +19,8 @@
 #include "SyncValue.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -113,22 +115,30 @@ bool finished(QCoro::Task<bool> task)
     return QCoro::waitFor(std::move(task));
 }
 
-// Counts, by the thread that runs them, the statements holding `needle` on every database
-// connection opened while it lives.
+// Counts, by the thread that runs them, the statements holding `needle` (ending with it when
+// `atEnd`) on every database connection opened while it lives; two may live at once.
 class StatementThreads
 {
 public:
-    explicit StatementThreads(const char *needle)
+    explicit StatementThreads(const char *needle, bool atEnd = false)
+        : m_slot(s_live++)
     {
-        s_needle = needle;
+        s_needle[m_slot] = needle;
+        s_atEnd[m_slot] = atEnd;
         s_main = std::this_thread::get_id();
-        s_onMain = 0;
-        s_elsewhere = 0;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        s_onMain[m_slot] = 0;
+        s_elsewhere[m_slot] = 0;
+        if (m_slot == 0)
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
     }
-    ~StatementThreads() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch)); }
-    int onMain() const { return s_onMain; }
-    int elsewhere() const { return s_elsewhere; }
+    ~StatementThreads()
+    {
+        if (--s_live == 0)
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        s_needle[m_slot] = nullptr;
+    }
+    int onMain() const { return s_onMain[m_slot]; }
+    int elsewhere() const { return s_elsewhere[m_slot]; }
 
 private:
     static int watch(sqlite3 *db, char **, const void *)
@@ -137,17 +147,24 @@ private:
             db, SQLITE_TRACE_STMT,
             [](unsigned, void *, void *statement, void *) {
                 const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
-                if (sql && std::strstr(sql, s_needle))
-                    ++(std::this_thread::get_id() == s_main ? s_onMain : s_elsewhere);
+                for (int slot = 0; sql && slot < 2; ++slot) {
+                    const char *needle = s_needle[slot];
+                    const char *found = needle ? std::strstr(sql, needle) : nullptr;
+                    if (found && (!s_atEnd[slot] || std::strlen(found) == std::strlen(needle)))
+                        ++(std::this_thread::get_id() == s_main ? s_onMain[slot] : s_elsewhere[slot]);
+                }
                 return 0;
             },
             nullptr);
         return SQLITE_OK;
     }
-    static inline const char *s_needle = nullptr;
+    const int m_slot;
+    static inline int s_live = 0;
+    static inline std::atomic<const char *> s_needle[2] = {nullptr, nullptr};
+    static inline bool s_atEnd[2] = {false, false};
     static inline std::thread::id s_main;
-    static inline std::atomic_int s_onMain = 0;
-    static inline std::atomic_int s_elsewhere = 0;
+    static inline std::atomic_int s_onMain[2] = {0, 0};
+    static inline std::atomic_int s_elsewhere[2] = {0, 0};
 };
 
 } // namespace
@@ -387,4 +404,88 @@ TEST_F(FirstSyncTest, APulledBatchWritesOneOfTwoRecordsSharingItsUid)
         EXPECT_NE(now.value(QStringLiteral("导入的副本")).first(), uid);
     }
     EXPECT_EQ(looks.onMain(), 0);
+}
+
+// References go out as the uids of their targets, looked up in tables of every target's
+// number and uid: a pass reads those tables on a worker, and a new device finds each document
+// with its person.
+TEST_F(FirstSyncTest, AFirstPassReadsItsUidTablesOffTheWindowsThread)
+{
+    const StatementThreads looks("\"id\",\"uid\" FROM");
+    auto a = device(QStringLiteral("书房电脑"));
+    for (qint64 id = 1; id <= 3; ++id) {
+        auto person = std::make_shared<Person>(Person::RebuildTag{});
+        person->setId(id);
+        person->setName(QStringLiteral("家人%1").arg(id));
+        a->store->context().insert(person);
+        auto document = std::make_shared<Document>(Document::RebuildTag{});
+        document->setId(id);
+        document->setName(QStringLiteral("证件%1").arg(id));
+        document->setPersonId(id);
+        a->store->context().insert(document);
+    }
+    ASSERT_TRUE(a->store->save());
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_GT(looks.elsewhere(), 0);
+    EXPECT_EQ(looks.onMain(), 0);
+
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    for (qint64 id = 1; id <= 3; ++id) {
+        const auto document = fresh->store->first<Document>(Document::q(Document::f_name) == QStringLiteral("证件%1").arg(id));
+        ASSERT_TRUE(document && document->personId());
+        const auto person = fresh->store->first<Person>(Person::q(Person::f_id) == *document->personId());
+        ASSERT_TRUE(person);
+        EXPECT_EQ(person->name(), QStringLiteral("家人%1").arg(id));
+    }
+}
+
+// A picture a list names arrives after its record: the list names it by its hash until the
+// picture is downloaded, then by the local file. Such lists are looked for on a worker, and
+// only their records are made: never every message of the store on the window's thread (half
+// a gigabyte after each pulled batch of a heavy store).
+TEST_F(FirstSyncTest, AListsPictureArrivingLaterIsFoundWithoutReadingEveryMessage)
+{
+    const StatementThreads wholeTable("\"draft\" FROM \"MessageRecord\"", true);
+    const StatementThreads holderLook("instr(lower(\"extraImages\")");
+    auto a = device(QStringLiteral("书房电脑"));
+    const QByteArray photo("a photo of the back of a card");
+    const QString images = a->dir.filePath(QStringLiteral("images"));
+    ASSERT_TRUE(QDir().mkpath(images));
+    QFile file(images + QStringLiteral("/back.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(photo);
+    file.close();
+    auto document = std::make_shared<Document>(Document::RebuildTag{});
+    document->setId(1);
+    document->setName(QStringLiteral("护照"));
+    document->setExtraImages({QStringLiteral("back.jpg")});
+    a->store->context().insert(document);
+    for (qint64 id = 1; id <= 30; ++id) {
+        auto message = std::make_shared<MessageRecord>(MessageRecord::RebuildTag{});
+        message->setId(id);
+        message->setConversationId(1);
+        message->setRole(QStringLiteral("user"));
+        message->setContent(QStringLiteral("第 %1 条").arg(id));
+        a->store->context().insert(message);
+    }
+    ASSERT_TRUE(a->store->save());
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+
+    // Joined keeping what it has (nothing), so no erase reads the store either.
+    auto b = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(b->engine->device(), *b->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(b->engine->join(*a->engine->keys(), true, a->engine->ownAnchor())));
+    ASSERT_TRUE(b->engine->lastError().isEmpty()) << b->engine->lastError().toStdString();
+    EXPECT_EQ(b->store->context().count<MessageRecord>(), 30);
+    const auto arrived = b->store->first<Document>(Document::q(Document::f_name) == QStringLiteral("护照"));
+    ASSERT_TRUE(arrived);
+    ASSERT_EVENTUALLY(arrived->extraImages().size() == 1 && !arrived->extraImages().first().startsWith(u"sha256:"));
+    EXPECT_EQ(b->source->imageData(arrived->extraImages().first()), photo);
+    EXPECT_EQ(wholeTable.onMain(), 0);
+    EXPECT_GT(holderLook.elsewhere(), 0);
+    EXPECT_EQ(holderLook.onMain(), 0);
 }

@@ -19,6 +19,8 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 template<typename T>
@@ -746,9 +748,9 @@ QCoro::Task<void> DataScreenModel::endFamilyClear()
         co_return;
     // Restored people of a family are the user's own now: this device is in no family.
     DataStore &store = m_services->store();
-    const auto people = store.all<Person>(Person::q(Person::f_scope) == QStringLiteral("family"));
+    const auto people = store.all<Person>(Person::q(Person::f_scope) == Person::familyScope);
     for (const auto &person : people)
-        person->setScope(QStringLiteral("personal"));
+        person->setScope(Person::personalScope);
     if (!people.isEmpty())
         store.save();
     auto applying = apply();

@@ -29,7 +29,7 @@ void CreateFamilyModel::reload()
     const QString language = currentLanguage();
     m_picks.clear();
     for (const auto &person : std::as_const(m_people)) {
-        if (person->scope() == QLatin1String("family"))
+        if (person->inFamily())
             continue;
         const QString relation = localizedRelation(person->relation(), language);
         m_picks << QVariantMap{

@@ -36,7 +36,7 @@ void FamilyAddModel::reload()
     };
     QList<Candidate> candidates;
     for (const auto &person : std::as_const(m_people))
-        if (person->scope() != QLatin1String("family"))
+        if (!person->inFamily())
             candidates << Candidate{person, person->displayName(language)};
     // UTF-16 code units one by one, a prefix first; equal names keep the order by name.
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {

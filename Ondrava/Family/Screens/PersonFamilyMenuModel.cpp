@@ -32,7 +32,7 @@ void PersonFamilyMenuModel::reload()
     m_docCount = 0;
     if (person && m_engine) {
         m_name = person->name();
-        m_inFamily = person->scope() == QLatin1String("family");
+        m_inFamily = person->inFamily();
         // A member's own profile is never moved from here.
         m_shown = (m_inFamily || m_engine->isEnabled()) && !m_engine->memberOf(*person);
         m_docCount = store->context().count<Document>(Document::q(Document::f_personId) == m_personId);

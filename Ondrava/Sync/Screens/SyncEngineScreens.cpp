@@ -2,14 +2,15 @@
 
 #include "AppDefaults.h"
 #include "SyncDataSource.h"
+#include "SyncEntities.h"
 
 namespace {
 
 // Kinds that come with any installation and say nothing about the user's own records.
 bool countsAsOwnData(const QString &entity)
 {
-    static const QSet<QString> setup = {QStringLiteral("cards"), QStringLiteral("secrets"),
-                                        QStringLiteral("providerKeys"), QStringLiteral("devices")};
+    static const QSet<QString> setup = {SyncEntities::cards, SyncEntities::secrets,
+                                        SyncEntities::providerKeys, SyncEntities::devices};
     return !setup.contains(entity);
 }
 
