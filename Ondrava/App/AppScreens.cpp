@@ -639,6 +639,7 @@ void AppScreens::makeHomeScreens()
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
     home.toasts = &container.toaster();
+    home.clock = &container.clock();
     home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
     home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
     ProactiveService *proactive = &container.proactive();
@@ -662,6 +663,7 @@ void AppScreens::makeHomeScreens()
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
     InboxDeps inbox;
     inbox.toasts = &container.toaster();
+    inbox.clock = &container.clock();
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     inbox.familyChanged = [app] { app->familyChanged(); };
@@ -984,8 +986,16 @@ void AppScreens::makeAutoFill()
     AppContainer *container = &m_container;
     auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
     AutoFillDeps fill;
-    fill.loadSources = [container]() -> std::optional<FillSource> {
-        return AutoFillController::loadSources(container->store(), container->selfPerson().id());
+    fill.readSources = [container] {
+        const std::optional<qint64> self = container->selfPerson().id();
+        return container->store()
+            .readOffThread([self](DataStore &reader) -> std::optional<FillSource> {
+                return AutoFillController::loadSources(reader, self);
+            })
+            .then(container, [container, self](std::optional<FillSource> read) {
+                // A reader that could not be opened has read nothing: read here instead.
+                return read ? std::move(*read) : AutoFillController::loadSources(container->store(), self);
+            });
     };
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;
