@@ -989,8 +989,16 @@ void AppScreens::makeAutoFill()
     AppContainer *container = &m_container;
     auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
     AutoFillDeps fill;
-    fill.loadSources = [container]() -> std::optional<FillSource> {
-        return AutoFillController::loadSources(container->store(), container->selfPerson().id());
+    fill.readSources = [container] {
+        const std::optional<qint64> self = container->selfPerson().id();
+        return container->store()
+            .readOffThread([self](DataStore &reader) -> std::optional<FillSource> {
+                return AutoFillController::loadSources(reader, self);
+            })
+            .then(container, [container, self](std::optional<FillSource> read) {
+                // A reader that could not be opened has read nothing: read here instead.
+                return read ? std::move(*read) : AutoFillController::loadSources(container->store(), self);
+            });
     };
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;

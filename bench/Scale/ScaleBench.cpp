@@ -17,6 +17,7 @@
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...]
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
+// SCALE_BENCH_LEAVE_HERE=1 ends the screens child right after its memory figure (for heaptrack).
 #include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDataDirectory.h"

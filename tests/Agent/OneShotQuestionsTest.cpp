@@ -10,6 +10,8 @@
 
 #include <QNetworkAccessManager>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const Day kToday{2026, 12, 15};

@@ -14,6 +14,8 @@
 
 #include <QNetworkAccessManager>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 class FakeNotifier : public ProactiveNotifier

@@ -33,6 +33,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 class AppContainerTest : public InMemoryAppTest
 {

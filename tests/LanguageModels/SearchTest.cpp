@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 nlohmann::json responsesReply(bool searched, const char *status = "completed", bool withText = true)
