@@ -961,6 +961,7 @@ void AppScreens::makeFloatingPanels()
 
     QuickAskDeps quick;
     quick.desktop = m_container.selection();
+    quick.clock = &m_container.clock();
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
@@ -1031,6 +1032,7 @@ void AppScreens::makeLauncher()
     m_engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container.appIcons()));
     LauncherDeps deps;
     deps.catalog = catalog;
+    deps.clock = &m_container.clock();
     deps.icons = &m_container.appIcons();
     deps.usage = &m_container.launcherUsage();
     deps.folders = &m_container.launcherFolders();
