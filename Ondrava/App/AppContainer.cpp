@@ -676,6 +676,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_selection = deps.selection ? deps.selection : std::make_shared<SelectionCapture>();
     ClipboardDeps clipboardDeps;
     clipboardDeps.desktop = m_selection;
+    clipboardDeps.clock = m_clock;
     clipboardDeps.windows = m_windows.get();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")), clipboardDeps);
