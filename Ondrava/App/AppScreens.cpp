@@ -1140,7 +1140,7 @@ void AppScreens::makeDeskServices()
     m_desktopSettings = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled, &m_container.toaster()}, this);
 
     ComputerUseToolDeps &computerUse = m_container.computerUse();
-    m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine);
+    m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine, m_container.clock());
     CUHUDPanel *panel = m_computerUsePanel.get();
     ComputerUsePanelRequests *requests = &m_container.computerUsePanel();
     connect(requests, &ComputerUsePanelRequests::showRequested, panel,
