@@ -332,7 +332,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier, *m_clock);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
-    m_modelList = std::make_unique<ModelList>(m_session.get());
+    m_modelList = std::make_unique<ModelList>(m_session.get(), *m_clock);
 
     serve();
     m_store = openStore(error);
