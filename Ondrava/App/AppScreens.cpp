@@ -881,8 +881,8 @@ SyncScreens *AppScreens::makeSyncScreens()
 {
     AppContainer &container = m_container;
     SyncScreens::Deps sync;
-    auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
-    engine->problem = [&container] { return container.personalSyncProblem(); };
+    auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(),
+                                         [&container] { return container.personalSyncProblem(); }, this);
     sync.engine = engine;
     sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
