@@ -2,6 +2,8 @@
 #include "BackupData.h"
 #include "FuzzInput.h"
 
+#include <nlohmann/json.hpp>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     try {

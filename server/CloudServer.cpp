@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 using json = nlohmann::json;
 using R = CloudStore::Result;
 

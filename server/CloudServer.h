@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 // The cloud account service beside the relay, on the same listener and database: e-mail
 // codes, password, code and provider sign-in, sessions, the account bundle, device link

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 
+#include <nlohmann/json.hpp>
+
 // Every awaited call is made into a named task first: GCC 12 destroys the temporaries of a
 // co_await expression (arguments included) a second time.
 

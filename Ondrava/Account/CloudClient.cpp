@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using json = nlohmann::json;

@@ -6,6 +6,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <nlohmann/json.hpp>
+
 SocialSignIn::SocialSignIn(QObject *parent) : QObject(parent) {}
 
 void SocialSignIn::setAccount(CloudAccount *account)

@@ -294,9 +294,9 @@ QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &d
 // ---- the loader
 
 ContextLoader::ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs,
-                             const SelfPerson &selfPerson,
-                             ScheduleFn schedule)
+                             const SelfPerson &selfPerson, ScheduleFn schedule, PlanItemsFn planItems)
     : m_store(store), m_settings(settings), m_configs(configs), m_selfPerson(selfPerson), m_schedule(std::move(schedule)),
+      m_planItems(std::move(planItems)),
       m_watch(std::make_unique<QObject>())
 {
     auto forget = [this](PersistentRecord *record) {
@@ -428,7 +428,7 @@ Snapshot ContextLoader::snapshot(const Day &today) const
     SnapshotInputs inputs;
     inputs.selfId = m_selfPerson.id();
     inputs.monthlyBudget = m_settings.monthlyBudget();
-    inputs.planItems = planItems;
+    inputs.planItems = m_planItems;
     return snapshotOf(m_store, today, inputs);
 }
 
@@ -897,7 +897,7 @@ QCoro::Task<QString> ContextLoader::roundPrompt(QString query) const
     SnapshotInputs inputs;
     inputs.selfId = m_selfPerson.id();
     inputs.monthlyBudget = m_settings.monthlyBudget();
-    inputs.planItems = planItems;
+    inputs.planItems = m_planItems;
     QFuture<Snapshot> records =
         m_store.readOffThread([today, inputs](DataStore &reader) { return snapshotOf(reader, today, inputs); });
     const bool canSearch = m_configs.searchProvider().has_value();

@@ -82,14 +82,12 @@ public:
     // Reads only the store it is handed: it may run on a worker over a reader of its own.
     using PlanItemsFn = std::function<QList<PlanDigestItem>(DataStore &, const Day &)>;
 
+    // `planItems`: the repayment plans computed for a day; none, no plans are known.
     ContextLoader(DataStore &store, UserPreferences &settings, const ConfigResolver &configs,
-                  const SelfPerson &selfPerson, ScheduleFn schedule);
+                  const SelfPerson &selfPerson, ScheduleFn schedule, PlanItemsFn planItems = {});
     ~ContextLoader();
     ContextLoader(const ContextLoader &) = delete;
     ContextLoader &operator=(const ContextLoader &) = delete;
-
-    // The repayment plans computed for a day; none are known until the plan core provides them.
-    PlanItemsFn planItems;
 
     QString systemPrompt(const QString &query) const;
     // The same prompt for a model round: the records are read on a worker over a connection of
@@ -158,6 +156,7 @@ private:
     const ConfigResolver &m_configs;
     const SelfPerson &m_selfPerson;
     ScheduleFn m_schedule;
+    PlanItemsFn m_planItems;
     mutable std::optional<MemoryCache> m_memories;
     // Bumped whenever a memory changes, so a read in pages that saw the old state starts over.
     mutable quint64 m_memoryVersion = 0;

@@ -299,6 +299,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     // for this thread at every module it imports), not only while a worker is awaited.
     const auto serve = [&deps] { serveOnce(deps.whileWaiting); };
     m_selfPerson = std::make_unique<BoundSelfPerson>(m_family);
+    m_givenClock = deps.clock;
+    if (m_givenClock)
+        m_clock = m_givenClock.get();
     m_secrets = deps.secrets ? deps.secrets : secretStore();
     m_keys = ServiceKeys::create(m_secrets);
     m_session = std::make_unique<QNetworkAccessManager>();
@@ -326,7 +329,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     }
     m_desktopNotifier = deps.notifier ? deps.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
-        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
+        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier, *m_clock);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
     m_modelList = std::make_unique<ModelList>(m_session.get());
@@ -403,7 +406,8 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     m_store->seedDefaultCards(m_preferences->onboarded());
 
     SearchAutoProbe *probe = m_searchAutoProbe.get();
-    m_settings->onProvidersChanged = [probe] { probe->run(QDateTime::currentDateTimeUtc()); };
+    connect(m_settings.get(), &ServiceSettings::providersChanged, probe,
+            [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
     // Without consent nothing is probed; with it, the services waiting for a probe are asked.
     connect(m_preferences.get(), &UserPreferences::aiConsentChanged, probe,
             [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
@@ -428,7 +432,7 @@ void AppContainer::buildModelClients()
         LLMConfig config = co_await loading;
         co_return config;
     });
-    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision, *m_region);
+    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision, *m_region, *m_clock);
 }
 
 void AppContainer::buildSources(const Deps &deps, bool inMemory)
@@ -450,13 +454,13 @@ void AppContainer::buildSources(const Deps &deps, bool inMemory)
         *m_selfPerson,
         [sources = m_sources.get(), reader = m_calendarReader.get()](Day day) {
             return calendarBlock(sources->calendarRead() ? reader : nullptr, day);
-        });
+        },
+        planDigestItems);
 
     // A plan's person link set here replaces the one sync still waits to resolve for it.
     m_plans = std::make_shared<PlanRepository>(*m_store, [state = m_syncState.get()](const QString &uid) {
         state->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
     });
-    m_context->planItems = planDigestItems;
 }
 
 void AppContainer::buildAssistant(const Deps &deps)
@@ -465,37 +469,39 @@ void AppContainer::buildAssistant(const Deps &deps)
     PlanRepository *plans = m_plans.get();
     UserPreferences *preferences = m_preferences.get();
     ServiceSettings *settings = m_settings.get();
-    DataToolDeps dataServices;
-    dataServices.store = m_store.get();
-    dataServices.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
-    dataServices.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
-    dataServices.imageFolder = [] { return LocalImage::directory(); };
-    dataServices.selfPerson = m_selfPerson.get();
+    DataToolDeps dataDeps;
+    dataDeps.store = m_store.get();
+    dataDeps.clock = m_clock;
+    dataDeps.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
+    dataDeps.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
+    dataDeps.imageFolder = [] { return LocalImage::directory(); };
+    dataDeps.selfPerson = m_selfPerson.get();
     // Another family member's own record: only that member moves it back or deletes it.
-    dataServices.familyOwnerName = [binding = m_selfBinding.get()](const Person &person) -> std::optional<QString> {
+    dataDeps.familyOwnerName = [binding = m_selfBinding.get()](const Person &person) -> std::optional<QString> {
         const SelfBindState state = binding->state(person);
         if (state.kind != SelfBindKind::claimedByOther)
             return std::nullopt;
         return state.memberName;
     };
-    dataServices.deletePlan = [plans](qint64 planId) {
+    dataDeps.deletePlan = [plans](qint64 planId) {
         if (!plans->remove(planId))
             throw ToolError(PlanRepository::saveFailedText());
     };
 
     serveOnce(deps.whileWaiting);
-    ToolList tools = dataTools(std::move(dataServices));
+    ToolList tools = dataTools(std::move(dataDeps));
     DataStore *planStore = m_store.get();
     for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
-             Clock::system()))
+             *m_clock))
         tools.push_back(std::move(tool));
-    NativeToolDeps nativeDeps;
+    NativeToolDeps deviceDeps;
+    deviceDeps.clock = m_clock;
     DesktopAlarms *alarms = m_alarms.get();
-    nativeDeps.setAlarm = [alarms](QString label, QDateTime moment) {
+    deviceDeps.setAlarm = [alarms](QString label, QDateTime moment) {
         return alarms->setAlarm(std::move(label), std::move(moment));
     };
-    for (Tool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(nativeDeps)))
+    for (Tool &tool : nativeTools(*m_store, m_connectors->contacts(), std::move(deviceDeps)))
         tools.push_back(std::move(tool));
     tools.push_back(calendarEventsTool([sources = m_sources.get()] { return sources->calendarRead(); },
                                        m_calendarReader.get()));
@@ -532,42 +538,42 @@ void AppContainer::buildAssistant(const Deps &deps)
 
     serveOnce(deps.whileWaiting);
     // The chat's card buttons act on the same records and alarms as the tools.
-    RecordCardActions::Deps cardHooks;
-    cardHooks.selfPerson = m_selfPerson.get();
-    cardHooks.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
+    RecordCardActions::Deps cards;
+    cards.selfPerson = m_selfPerson.get();
+    cards.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
         return opener->open(url);
     };
-    cardHooks.openCalendar = [](const QDateTime &) { return openCalendarApp(); };
-    cardHooks.setAlarm = [alarms](QDateTime at, QString label) -> QCoro::Task<QString> {
+    cards.openCalendar = [](const QDateTime &) { return openCalendarApp(); };
+    cards.setAlarm = [alarms](QDateTime at, QString label) -> QCoro::Task<QString> {
         auto setting = alarms->setAlarm(std::move(label), std::move(at));
         co_return (co_await setting).first;
     };
-    cardHooks.cancelAlarm = [alarms](const QString &id) { alarms->cancelAlarm(id); };
-    cardHooks.alarmPending = [alarms](const QString &id) { return alarms->isAlarmActive(id); };
-    m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cardHooks));
+    cards.cancelAlarm = [alarms](const QString &id) { alarms->cancelAlarm(id); };
+    cards.alarmPending = [alarms](const QString &id) { return alarms->isAlarmActive(id); };
+    m_cardActions = std::make_shared<RecordCardActions>(*m_store, std::move(cards));
 
-    AgentRunner::Deps config;
-    config.llm = m_llm;
-    config.visionLLM = m_vision;
-    config.registry = registry;
-    config.store = m_store.get();
-    config.policyOf = [gate = m_toolGate.get(), registry](const QString &name) { return gate->policy(*registry, name); };
+    AgentRunner::Deps runner;
+    runner.llm = m_llm;
+    runner.visionLLM = m_vision;
+    runner.registry = registry;
+    runner.store = m_store.get();
+    runner.policyOf = [gate = m_toolGate.get(), registry](const QString &name) { return gate->policy(*registry, name); };
     ContextLoader *context = m_context.get();
-    config.systemPrompt = [context](qint64, QString text) -> QCoro::Task<QString> {
+    runner.systemPrompt = [context](qint64, QString text) -> QCoro::Task<QString> {
         co_return co_await context->roundPrompt(std::move(text));
     };
-    config.imageLoader = [](QString name) { return LocalImage::dataURL(std::move(name)); };
-    config.onVisionResult = [settings](bool accepted) {
+    runner.imageLoader = [](QString name) { return LocalImage::dataURL(std::move(name)); };
+    runner.onVisionResult = [settings](bool accepted) {
         if (settings->visionSupported() != accepted)
             settings->setVisionSupported(accepted);
     };
-    config.backgroundEpoch = [] { return int(backgroundEpoch()); };
+    runner.backgroundEpoch = [] { return int(backgroundEpoch()); };
     // Without a key nothing can leave: the turn then says the service is missing, not that
     // consent is.
-    config.consentGiven = [preferences, settings] { return !settings->hasApiKey() || preferences->aiConsent(); };
-    config.firstByteTimeout = 120;
-    config.stallSeconds = [preferences] { return preferences->firstByteTimeout(); };
-    m_runner = std::make_unique<AgentRunner>(std::move(config));
+    runner.consentGiven = [preferences, settings] { return !settings->hasApiKey() || preferences->aiConsent(); };
+    runner.firstByteTimeout = 120;
+    runner.stallSeconds = [preferences] { return preferences->firstByteTimeout(); };
+    m_runner = std::make_unique<AgentRunner>(std::move(runner));
     // Before any turn: what the program's last run left half-written is told as cut off.
     m_runner->recoverCutOffTurns();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(deps.idleInhibitor);
@@ -604,38 +610,38 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     m_holidays = std::make_unique<HolidayStore>(std::move(holidays));
     // The records another device changed reach the scheduler through their saves; the family's
     // member records, which say which person is the user, are not records of the store.
-    const auto remoteChanges = [scheduler = m_scheduler.get()](const QSet<QString> &entities) {
+    const auto remoteChanges = [scheduler = m_scheduler.get(), clock = m_clock](const QSet<QString> &entities) {
         if (entities.contains(SyncEntities::members))
-            scheduler->reschedule(QDateTime::currentDateTime());
+            scheduler->reschedule(clock->now());
     };
-    m_syncEngine->onRemoteChanges = remoteChanges;
-    m_familyEngine->onRemoteChanges = remoteChanges;
+    for (SyncEngine *engine : {m_syncEngine.get(), m_familyEngine.get()})
+        connect(engine, &SyncEngine::remoteChanges, m_scheduler.get(), remoteChanges);
     // Whoever saves the records, the scheduler plans from what they hold now.
-    m_scheduler->followSaves([center = m_notifications.get()] { return center->clock(); });
+    m_scheduler->followSaves(*m_clock);
     // The brief's service posts through the center's notices.
     m_proactive = std::make_unique<ProactiveService>(*m_store,
                                                      ProactiveService::Switches::of(*m_preferences, *m_settings),
-                                                     m_llm, *m_context, *m_briefSchedule);
+                                                     m_llm, *m_context, *m_briefSchedule, *m_clock);
 }
 
 void AppContainer::buildFiling()
 {
     m_documentHandOver = std::make_unique<DocumentHandOver>();
-    FilingCoordinator::Deps filingHooks;
-    filingHooks.store = m_store.get();
-    filingHooks.toasts = m_toaster.get();
-    filingHooks.windows = m_windows.get();
-    filingHooks.handOver = m_documentHandOver.get();
-    filingHooks.preferences = m_preferences.get();
-    filingHooks.serviceSettings = m_settings.get();
-    filingHooks.recognizer = makeTextRecognizer();
+    FilingCoordinator::Deps filing;
+    filing.store = m_store.get();
+    filing.toasts = m_toaster.get();
+    filing.windows = m_windows.get();
+    filing.handOver = m_documentHandOver.get();
+    filing.preferences = m_preferences.get();
+    filing.serviceSettings = m_settings.get();
+    filing.recognizer = makeTextRecognizer();
     // A file still being filed as the container goes gets no answer rather than a dead assistant.
-    filingHooks.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
+    filing.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
         return self ? self->oneShotQuestions().askJSON(std::move(system), std::move(user)) : noAnswer();
     };
-    filingHooks.selfPerson = m_selfPerson.get();
-    filingHooks.region = m_region.get();
-    m_filing = std::make_unique<FilingCoordinator>(std::move(filingHooks));
+    filing.selfPerson = m_selfPerson.get();
+    filing.region = m_region.get();
+    m_filing = std::make_unique<FilingCoordinator>(std::move(filing));
     m_downloads = std::make_unique<DownloadsWatcher>(appDefaults(), m_notifier.get(), m_filing.get(), &store(),
                                                      QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
@@ -643,8 +649,8 @@ void AppContainer::buildFiling()
 void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDir)
 {
     m_calculator = std::make_unique<CalculatorModel>(
-        inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))));
-    m_calculator->windows = m_windows.get();
+        inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))),
+        *m_windows);
     m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
     // The computer-use agent opens applications by the catalogue's names.
@@ -664,17 +670,15 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_hotkeyState = std::make_unique<HotkeyState>();
     m_hotkeyState->setRegistrar(m_hotkeys);
     m_accessibility = deps.accessibility ? deps.accessibility : std::make_shared<NullAccessibilityBus>();
-    m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>());
-    m_markdown->windows = m_windows.get();
+    m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>(), *m_windows);
     m_clipboard = deps.clipboard ? deps.clipboard : std::make_shared<NullClipboardAccess>();
     m_selection = deps.selection ? deps.selection : std::make_shared<SelectionCapture>();
     ClipboardDeps clipboardDeps;
     clipboardDeps.desktop = m_selection;
+    clipboardDeps.windows = m_windows.get();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")), clipboardDeps);
-    m_clipboardHistory->windows = m_windows.get();
-    m_formatter = std::make_unique<FormatterModel>();
-    m_formatter->windows = m_windows.get();
+    m_formatter = std::make_unique<FormatterModel>(*m_windows);
     m_updateAlert = std::make_unique<UpdateAlert>(*m_windows);
     m_windowActivation = createWindowActivation();
     m_toolPanels = std::make_unique<ToolPanels>(ToolPanelDeps{m_windowActivation.get(), m_windows.get()});
@@ -687,9 +691,9 @@ void AppContainer::watchSystemPower()
     m_watchingPower = true;
     // After a suspend: what fell due is shown first, then a pass plans from the new now.
     QObject::connect(&sleepObserver(), &SystemPower::resumed, m_notifications.get(),
-                     [center = m_notifications.get(), scheduler = m_scheduler.get()] {
+                     [center = m_notifications.get(), scheduler = m_scheduler.get(), clock = m_clock] {
                          center->deliverDue();
-                         scheduler->reschedule(QDateTime::currentDateTime());
+                         scheduler->reschedule(clock->now());
                      });
 }
 
@@ -747,7 +751,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     else
         vault = std::make_shared<KeyringFamilyVault>(m_secrets);
     const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
-    const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
+    const auto engineDeps = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
         SyncEngine::Deps c;
         c.vault = vault;
         c.deviceKeys = deviceKeys;
@@ -764,24 +768,24 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
         return c;
     };
     m_familyEngine = std::make_unique<SyncEngine>(
-        config(m_familyScope.get(), m_familyState.get(), QStringLiteral("family"), CircleKind::family));
+        engineDeps(m_familyScope.get(), m_familyState.get(), QStringLiteral("family"), CircleKind::family));
     m_familyEngine->ignoresOwnBatches = true;
 
-    FamilySync::Deps familyConfig;
-    familyConfig.store = m_store.get();
-    familyConfig.state = m_familyState.get();
-    familyConfig.engine = m_familyEngine.get();
-    familyConfig.base = m_recordSource.get();
-    familyConfig.defaults = &appDefaults();
-    familyConfig.vault = vault;
-    familyConfig.deviceKeys = deviceKeys;
-    familyConfig.device = SyncEngine::deviceId(appDefaults(), m_syncState.get());
-    familyConfig.rotateDelay = deps.familyRotateDelay;
-    familyConfig.clock = deps.familyClock;
-    familyConfig.relayBase = relayBase;
-    familyConfig.relayProblem = why;
-    familyConfig.session = m_session.get();
-    m_family = std::make_unique<FamilySync>(std::move(familyConfig));
+    FamilySync::Deps familyDeps;
+    familyDeps.store = m_store.get();
+    familyDeps.state = m_familyState.get();
+    familyDeps.engine = m_familyEngine.get();
+    familyDeps.base = m_recordSource.get();
+    familyDeps.defaults = &appDefaults();
+    familyDeps.vault = vault;
+    familyDeps.deviceKeys = deviceKeys;
+    familyDeps.device = SyncEngine::deviceId(appDefaults(), m_syncState.get());
+    familyDeps.rotateDelay = deps.familyRotateDelay;
+    familyDeps.clock = deps.familyClock;
+    familyDeps.relayBase = relayBase;
+    familyDeps.relayProblem = why;
+    familyDeps.session = m_session.get();
+    m_family = std::make_unique<FamilySync>(std::move(familyDeps));
 
     ScopedSyncSource::Deps personal = family;
     personal.kind = CircleKind::personal;
@@ -796,7 +800,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     m_personalScope = std::make_unique<ScopedSyncSource>(personal);
 
     m_syncEngine = std::make_unique<SyncEngine>(
-        config(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal));
+        engineDeps(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal));
     m_syncEngine->setPartner(m_familyEngine.get());
     m_familyEngine->setPartner(m_syncEngine.get());
 
@@ -829,41 +833,38 @@ void AppContainer::buildCloudAccount()
     SyncEngine *engine = m_syncEngine.get();
     SyncEngine *family = m_familyEngine.get();
     ScopedSyncSource *personal = m_personalScope.get();
-    CloudAccount::Deps hooks;
+    CloudAccount::Deps account;
     // The other devices hear of this one leaving through its last update.
-    hooks.announceLeave = [engine](int limitMs) -> QCoro::Task<bool> {
+    account.announceLeave = [engine](int limitMs) -> QCoro::Task<bool> {
         co_return co_await engine->flushBeforeLeaving(std::chrono::milliseconds(limitMs));
     };
-    hooks.eraseRecords = [personal]() -> QCoro::Task<void> {
+    account.eraseRecords = [personal]() -> QCoro::Task<void> {
         personal->eraseAll();
         co_return;
     };
-    hooks.inFamily = [family] { return family->isEnabled(); };
-    hooks.toasts = m_toaster.get();
+    account.inFamily = [family] { return family->isEnabled(); };
+    account.toasts = m_toaster.get();
     // Sign-out takes this device alone out of the family; joining the account's own sync and
     // deleting the account leave it keeping a copy (a failed leave stops them).
     FamilySync *familySync = m_family.get();
-    hooks.leaveFamilyHere = [familySync]() -> QCoro::Task<void> {
+    account.leaveFamilyHere = [familySync]() -> QCoro::Task<void> {
         auto leaving = familySync->leaveThisDevice();
         co_await leaving;
     };
-    hooks.leaveFamilyKeepingCopy = [familySync]() -> QCoro::Task<void> {
+    account.leaveFamilyKeepingCopy = [familySync]() -> QCoro::Task<void> {
         auto leaving = familySync->leaveForAccount();
         co_await leaving;
     };
-    hooks.leaveFamily = [familySync]() -> QCoro::Task<void> {
+    account.leaveFamily = [familySync]() -> QCoro::Task<void> {
         auto leaving = familySync->leave(true);
         co_await leaving;
     };
     const auto base = CloudClient::baseFromSetting(appDefaults().string(QStringLiteral("cloud_base_url")));
     m_cloud = std::make_unique<CloudAccount>(m_settings.get(), m_configs->keys(), engine,
-                                             CloudClient(base, m_session.get()), appDefaults(), std::move(hooks));
+                                             CloudClient(base, m_session.get()), appDefaults(), std::move(account));
     m_cloud->setOAuth(m_oauth.get());
     m_cloud->setOwnerAuthenticator(m_ownerAuthenticator);
-    engine->onKeysChanged = [cloud = QPointer<CloudAccount>(m_cloud.get())] {
-        if (cloud)
-            cloud->resume();
-    };
+    connect(engine, &SyncEngine::keysChanged, m_cloud.get(), [cloud = m_cloud.get()] { cloud->resume(); });
 }
 
 AppContainer::~AppContainer() = default;
@@ -909,6 +910,9 @@ void AppContainer::buildComputerUse(const Deps &deps)
         co_return **answer;
     };
     services.limits = CULimits{40, 600.0};
+    services.windows = m_windows.get();
+    m_computerUsePanel = std::make_unique<ComputerUsePanelRequests>();
+    services.panel = m_computerUsePanel.get();
 }
 
 void AppContainer::familyChanged()
@@ -918,7 +922,7 @@ void AppContainer::familyChanged()
     ReminderScheduler *scheduler = m_scheduler.get();
     SyncEngine *sync = m_syncEngine.get();
     QMetaObject::invokeMethod(
-        this, [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); }, Qt::QueuedConnection);
+        this, [scheduler, clock = m_clock] { scheduler->reschedule(clock->now()); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [sync] { sync->syncNow(); }, Qt::QueuedConnection);
 }
 

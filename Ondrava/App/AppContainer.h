@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppWindows.h"
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "Toaster.h"
 
@@ -32,6 +33,7 @@ class LauncherUsage;
 class LauncherFolders;
 class UIDriver;
 struct ComputerUseToolDeps;
+class ComputerUsePanelRequests;
 class ApplicationLauncher;
 class MarkdownModel;
 class ClipboardAccess;
@@ -142,6 +144,8 @@ public:
         QStringList applicationFolders;
         // What the computer-use agent drives other applications through; none drives nothing.
         std::shared_ptr<UIDriver> uiDriver;
+        // The wall clock every feature reads the time and the day from; none: the system's.
+        std::shared_ptr<const Clock> clock;
         // The family circle's clock (ms since 1970) and the delay before a rotation a member's
         // own leave makes due (seconds); none: the wall clock and a random 0…30 s.
         std::function<qint64()> familyClock;
@@ -225,6 +229,7 @@ public:
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
     const SelfPerson &selfPerson() const { return *m_selfPerson; }
+    const Clock &clock() const { return *m_clock; }
     // The user's region: the stored choice, else the system's.
     const RegionSource &region() const;
     // After every screen action that changed family data: the family state now, reminders
@@ -247,8 +252,9 @@ public:
     // How often each application was started, and the launcher's folders (in memory when the store is).
     LauncherUsage &launcherUsage() const { return *m_launcherUsage; }
     LauncherFolders &launcherFolders() const { return *m_launcherFolders; }
-    // The computer-use agent's services; the application adds its heads-up panel.
+    // The computer-use agent's services, with what a run asks of its heads-up panel.
     ComputerUseToolDeps &computerUse() const { return *m_computerUse; }
+    ComputerUsePanelRequests &computerUsePanel() const { return *m_computerUsePanel; }
     ApplicationLauncher &applicationLauncher() const { return *m_applicationLauncher; }
     // The process's one vault, the draft a chat message left for the asset editor, and the
     // vault's gateway to the store.
@@ -310,6 +316,9 @@ private:
     // First, so that it outlives every feature that shows a toast.
     std::unique_ptr<Toaster> m_toaster = std::make_unique<Toaster>(nullptr);
     std::unique_ptr<SelfPerson> m_selfPerson;
+    // The clock handed in, kept while the graph lives; the system's when none was.
+    std::shared_ptr<const Clock> m_givenClock;
+    const Clock *m_clock = &Clock::system();
     std::shared_ptr<SecretStore> m_secrets;
     // This graph's model-service keys over `m_secrets`.
     std::shared_ptr<ServiceKeys> m_keys;
@@ -372,6 +381,7 @@ private:
     std::unique_ptr<AppIconCache> m_appIcons;
     std::unique_ptr<LauncherUsage> m_launcherUsage;
     std::unique_ptr<LauncherFolders> m_launcherFolders;
+    std::unique_ptr<ComputerUsePanelRequests> m_computerUsePanel;
     std::unique_ptr<ComputerUseToolDeps> m_computerUse;
     void buildComputerUse(const Deps &deps);
     std::shared_ptr<ApplicationLauncher> m_applicationLauncher;

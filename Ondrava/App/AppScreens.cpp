@@ -264,67 +264,66 @@ std::function<void(const QString &, QObject *, std::function<void(bool)>)> owner
 
 SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
 {
-    SettingsDeps env;
-    env.store = &container.store();
-    env.settings = &container.settings();
-    env.preferences = &container.preferences();
-    env.navigator = navigator;
-    env.registry = &container.registry();
-    env.owner = container.ownerAuthenticator();
-    env.toasts = &container.toaster();
-    AppContainer *graph = &container;
-    env.copyText = [](const QString &text) { DesktopClipboard::setText(text); };
+    SettingsDeps deps;
+    deps.store = &container.store();
+    deps.settings = &container.settings();
+    deps.preferences = &container.preferences();
+    deps.navigator = navigator;
+    deps.registry = &container.registry();
+    deps.owner = container.ownerAuthenticator();
+    deps.toasts = &container.toaster();
+    deps.copyText = [](const QString &text) { DesktopClipboard::setText(text); };
     SyncEngine *sync = &container.syncEngine();
-    env.syncEnabled = [sync] { return sync->isEnabled(); };
-    env.syncFailed = [sync] { return !sync->lastError().isEmpty(); };
+    deps.syncEnabled = [sync] { return sync->isEnabled(); };
+    deps.syncFailed = [sync] { return !sync->lastError().isEmpty(); };
     // Earlier records of a device that is listed anew are not devices of their own.
-    env.syncDeviceCount = [sync] {
+    deps.syncDeviceCount = [sync] {
         const QList<SyncPeer> peers = sync->peers();
         return int(peers.size() - DeviceList::oldRecords(peers, sync->selfInfo(), sync->formerDeviceIds()).size());
     };
-    env.syncHasPeers = [sync] { return !sync->peers().isEmpty(); };
-    env.syncBusy = [sync] { return sync->isSyncing(); };
-    env.syncHasSynced = [sync] { return sync->lastSync().isValid(); };
-    env.syncRemovedBy = [sync]() -> std::optional<QString> {
+    deps.syncHasPeers = [sync] { return !sync->peers().isEmpty(); };
+    deps.syncBusy = [sync] { return sync->isSyncing(); };
+    deps.syncHasSynced = [sync] { return sync->lastSync().isValid(); };
+    deps.syncRemovedBy = [sync]() -> std::optional<QString> {
         const QString by = sync->removedBy();
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
-    env.clearSyncRemoval = [sync] { sync->acknowledgeRemoval(); };
+    deps.clearSyncRemoval = [sync] { sync->acknowledgeRemoval(); };
     CloudAccount *cloud = &container.cloudAccount();
     // The account row shows the stored address; the welcome flow's signed-in line its display form.
-    env.accountEmail = [cloud] { return cloud->email(); };
-    env.displayEmail = [](const QString &address) { return CloudAccount::displayEmail(address); };
-    env.checkForUpdates = [alert = &container.updateAlert(), toasts = &container.toaster()] {
+    deps.accountEmail = [cloud] { return cloud->email(); };
+    deps.displayEmail = [](const QString &address) { return CloudAccount::displayEmail(address); };
+    deps.checkForUpdates = [alert = &container.updateAlert(), toasts = &container.toaster()] {
         return checkForUpdatesNow(alert, *toasts);
     };
-    env.openLanguageSettings = [] { return openLanguageSettings(); };
-    env.openNotificationSettings = [] { return openNotificationSettings(); };
+    deps.openLanguageSettings = [] { return openLanguageSettings(); };
+    deps.openNotificationSettings = [] { return openNotificationSettings(); };
     Notifier *notifier = &container.notifier();
-    env.notificationsAllowed = [notifier]() -> QCoro::Task<bool> { co_return notifier->isAuthorized(); };
-    env.alarmsAllowed = [] { return DesktopAlarms::notificationsGranted(); };
+    deps.notificationsAllowed = [notifier]() -> QCoro::Task<bool> { co_return notifier->isAuthorized(); };
+    deps.alarmsAllowed = [] { return DesktopAlarms::notificationsGranted(); };
     DesktopAlarms *alarms = &container.alarms();
-    env.requestAlarms = [alarms]() -> QCoro::Task<bool> {
+    deps.requestAlarms = [alarms]() -> QCoro::Task<bool> {
         auto refresh = alarms->refreshNotificationPermission();
         co_await refresh;
         co_return DesktopAlarms::notificationsGranted();
     };
-    env.startsAtLogin = [] { return DesktopEntry::autostartEnabled(); };
+    deps.startsAtLogin = [] { return DesktopEntry::autostartEnabled(); };
     ReminderScheduler *scheduler = &container.scheduler();
-    env.reschedule = [scheduler] { return scheduler->reschedule(QDateTime::currentDateTime()); };
+    deps.reschedule = [scheduler] { return scheduler->reschedule(QDateTime::currentDateTime()); };
     ProactiveService *proactive = &container.proactive();
-    env.refreshBrief = [proactive] { return proactive->refreshBrief(false); };
-    env.refreshCare = [proactive] { return proactive->refreshCare(true); };
+    deps.refreshBrief = [proactive] { return proactive->refreshBrief(false); };
+    deps.refreshCare = [proactive] { return proactive->refreshCare(true); };
     DataStore *store = &container.store();
     UserPreferences *preferences = &container.preferences();
-    env.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
-    env.selfPerson = &graph->selfPerson();
-    env.region = &container.region();
-    env.announceSignIn = [cloud](const QString &mode) {
+    deps.refreshIdentity = [store, preferences] { SelfIdentity::refresh(*store, *preferences); };
+    deps.selfPerson = &container.selfPerson();
+    deps.region = &container.region();
+    deps.announceSignIn = [cloud](const QString &mode) {
         AccountPageModel page;
         page.setAccount(cloud);
         return page.announceSignIn(mode);
     };
-    return env;
+    return deps;
 }
 
 } // namespace
@@ -568,26 +567,25 @@ void AppScreens::makeChat()
     m_modelServices = new ModelServices(m_container.settings(), preferences, m_container.toaster(), &m_container.session(),
                                         &m_container.modelList(), &m_container.searchBackends(), m_container.region(),
                                         this);
-    m_modelServices->onOpenProvider = [this](const QString &id) { emit providerRequested(id); };
-    m_modelServices->onBack = [this] { emit settingsBackRequested(); };
+    connect(m_modelServices, &ModelServices::providerRequested, this, &AppScreens::providerRequested);
+    connect(m_modelServices, &ModelServices::backRequested, this, &AppScreens::settingsBackRequested);
 }
 
 // One navigator over the chat, the sidebar state with its hooks on the navigator, the column rule.
 void AppScreens::makeNavigation()
 {
-    NavigatorDeps environment;
-    environment.chat = m_chat;
-    environment.store = &m_container.store();
-    AppContainer *graph = &m_container;
-    environment.selfPerson = &graph->selfPerson();
+    NavigatorDeps deps;
+    deps.chat = m_chat;
+    deps.store = &m_container.store();
+    deps.selfPerson = &m_container.selfPerson();
     PlanRepository *plans = &m_container.plans();
-    environment.planIntent = [plans](qint64 id, const Day &today, const QString &from) -> std::optional<IntentCards::Intent> {
+    deps.planIntent = [plans](qint64 id, const Day &today, const QString &from) -> std::optional<IntentCards::Intent> {
         const auto item = plans->item(id, today);
         if (!item)
             return std::nullopt;
         return IntentCards::plan(*item, today, from);
     };
-    m_navigator = new Navigator(std::move(environment), this);
+    m_navigator = new Navigator(std::move(deps), this);
     m_sidebarNavigation = new SidebarNavigation(this);
     m_sidebarNavigation->attach(m_navigator);
     m_sidebar = new SidebarModel(this);
@@ -620,8 +618,7 @@ void AppScreens::makeSettingsScreens()
 
     GlobalSearchDeps search;
     search.store = &container.store();
-    AppContainer *graph = &container;
-    search.selfPerson = &graph->selfPerson();
+    search.selfPerson = &container.selfPerson();
     search.open = [this](const SearchHit &hit) {
         m_sidebarNavigation->setSearching(false);
         openSearchHit(hit);
@@ -635,14 +632,14 @@ void AppScreens::makeHomeScreens()
     DataStore &store = container.store();
     ServiceSettings &settings = container.settings();
     UserPreferences &preferences = container.preferences();
-    AppContainer *graph = &container;
     HomeDeps home;
     home.userName = [&preferences] { return preferences.userName(); };
-    home.selfPerson = &graph->selfPerson();
+    home.selfPerson = &container.selfPerson();
     home.monthlyBudget = [&preferences] { return preferences.monthlyBudget(); };
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
     home.toasts = &container.toaster();
+    home.clock = &container.clock();
     home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
     home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
     ProactiveService *proactive = &container.proactive();
@@ -666,6 +663,7 @@ void AppScreens::makeHomeScreens()
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
     InboxDeps inbox;
     inbox.toasts = &container.toaster();
+    inbox.clock = &container.clock();
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     inbox.familyChanged = [app] { app->familyChanged(); };
@@ -686,7 +684,6 @@ void AppScreens::makeRecordScreens()
     DataStore &store = container.store();
     ServiceSettings &settings = container.settings();
     UserPreferences &preferences = container.preferences();
-    AppContainer *graph = &container;
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     // The record screens' models, made per page by the window's route builders.
@@ -698,7 +695,7 @@ void AppScreens::makeRecordScreens()
     records.navigator = m_navigator;
     records.documentHandOver = &container.documentHandOver();
     records.toasts = &container.toaster();
-    records.selfPerson = &graph->selfPerson();
+    records.selfPerson = &container.selfPerson();
     records.region = &container.region();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
@@ -740,9 +737,8 @@ void AppScreens::makeMeScreen()
     AppContainer &container = m_container;
     DataStore &store = container.store();
     UserPreferences &preferences = container.preferences();
-    AppContainer *graph = &container;
     MeDeps meDeps;
-    meDeps.selfPerson = &graph->selfPerson();
+    meDeps.selfPerson = &container.selfPerson();
     SyncEngine *syncEngine = &container.syncEngine();
     meDeps.syncRemovedBy = [syncEngine]() -> std::optional<QString> {
         const QString by = syncEngine->removedBy();
@@ -779,41 +775,39 @@ void AppScreens::makePlanScreens()
 {
     AppContainer &container = m_container;
     DataStore &store = container.store();
-    AppContainer *graph = &container;
     PlanRepository *plans = &container.plans();
-    PlanScreenServices::Deps planHooks;
-    planHooks.store = &store;
-    planHooks.plans = plans;
-    planHooks.navigator = m_navigator;
-    planHooks.selfPerson = &graph->selfPerson();
-    planHooks.toasts = &container.toaster();
-    m_planServices = new PlanScreenServices(std::move(planHooks), this);
+    PlanScreenServices::Deps deps;
+    deps.store = &store;
+    deps.plans = plans;
+    deps.navigator = m_navigator;
+    deps.selfPerson = &container.selfPerson();
+    deps.toasts = &container.toaster();
+    m_planServices = new PlanScreenServices(std::move(deps), this);
 }
 
 void AppScreens::makeCalendarScreens()
 {
     AppContainer &container = m_container;
     DataStore &store = container.store();
-    AppContainer *graph = &container;
     DataSources *sources = &container.sources();
-    CalendarServices::Deps calendarHooks;
-    calendarHooks.store = &store;
-    calendarHooks.holidays = &container.holidays();
-    calendarHooks.defaults = &appDefaults();
-    calendarHooks.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
-    calendarHooks.sidebarNavigation = [mac = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return mac.data(); };
-    calendarHooks.windows = &container.windows();
-    calendarHooks.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
-    calendarHooks.selfPerson = &graph->selfPerson();
-    calendarHooks.region = &container.region();
+    CalendarServices::Deps deps;
+    deps.store = &store;
+    deps.holidays = &container.holidays();
+    deps.defaults = &appDefaults();
+    deps.navigator = [navigator = QPointer<Navigator>(m_navigator)] { return navigator.data(); };
+    deps.sidebarNavigation = [navigation = QPointer<SidebarNavigation>(m_sidebarNavigation)] { return navigation.data(); };
+    deps.windows = &container.windows();
+    deps.refreshHolidays = [holidays = &container.holidays()] { holidays->refresh(); };
+    deps.selfPerson = &container.selfPerson();
+    deps.region = &container.region();
     // The calendars' events show only while calendar reading is switched on.
     CalendarReader *reader = &container.calendarReader();
-    calendarHooks.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
+    deps.events = [sources, reader](Day day, int days) -> QCoro::Task<QList<SourceContext::Event>> {
         if (sources->calendarRead())
             return reader->readEvents(day, days);
         return []() -> QCoro::Task<QList<SourceContext::Event>> { co_return {}; }();
     };
-    m_calendarServices = new CalendarServices(std::move(calendarHooks), this);
+    m_calendarServices = new CalendarServices(std::move(deps), this);
     connect(sources, &DataSources::calendarReadChanged, m_calendarServices, &CalendarServices::eventsChanged);
     connect(reader, &CalendarReader::statusChanged, m_calendarServices, &CalendarServices::eventsChanged);
 }
@@ -824,40 +818,40 @@ void AppScreens::makeDataScreen()
     DataStore &store = container.store();
     FamilySync *familySync = &container.family();
     // The data screen: backups, restores and the wipe, coordinated with the personal circle.
-    BackupServices::Deps backupHooks;
-    backupHooks.store = &store;
-    backupHooks.imagesFolder = LocalImage::directory();
-    backupHooks.appVersion = QCoreApplication::applicationVersion();
+    BackupServices::Deps deps;
+    deps.store = &store;
+    deps.imagesFolder = LocalImage::directory();
+    deps.appVersion = QCoreApplication::applicationVersion();
     SyncEngine *personal = &container.syncEngine();
-    backupHooks.syncEnabled = [personal] { return personal->isEnabled(); };
-    backupHooks.leaveSync = [personal]() -> QCoro::Task<void> {
+    deps.syncEnabled = [personal] { return personal->isEnabled(); };
+    deps.leaveSync = [personal]() -> QCoro::Task<void> {
         auto leaving = personal->turnOff(true);
         co_await leaving;
     };
-    backupHooks.deviceName = [personal] { return personal->selfInfo().name; };
-    backupHooks.eraseEverywhere = [personal]() -> QCoro::Task<bool> {
+    deps.deviceName = [personal] { return personal->selfInfo().name; };
+    deps.eraseEverywhere = [personal]() -> QCoro::Task<bool> {
         auto erasing = personal->eraseEverywhere();
         co_return co_await erasing;
     };
-    backupHooks.scheduleFamilyClear = [familySync](bool wipe) -> QCoro::Task<void> {
+    deps.scheduleFamilyClear = [familySync](bool wipe) -> QCoro::Task<void> {
         auto scheduling = familySync->scheduleClear(wipe);
         co_await scheduling;
     };
-    backupHooks.applyFamilyClear = [familySync]() -> QCoro::Task<void> {
+    deps.applyFamilyClear = [familySync]() -> QCoro::Task<void> {
         auto applying = familySync->applyPendingClear();
         co_await applying;
     };
-    backupHooks.replaced = [chat = QPointer<ChatViewModel>(m_chat)] {
+    deps.replaced = [chat = QPointer<ChatViewModel>(m_chat)] {
         if (chat)
             chat->reload();
     };
-    backupHooks.newConversation = [chat = QPointer<ChatViewModel>(m_chat)] {
+    deps.newConversation = [chat = QPointer<ChatViewModel>(m_chat)] {
         if (chat)
             chat->newConversation();
     };
-    backupHooks.toasts = &container.toaster();
-    backupHooks.owner = container.ownerAuthenticator();
-    auto *backup = new BackupServices(std::move(backupHooks), this);
+    deps.toasts = &container.toaster();
+    deps.owner = container.ownerAuthenticator();
+    auto *backup = new BackupServices(std::move(deps), this);
     connect(personal, &SyncEngine::isEnabledChanged, backup, &BackupServices::syncChanged);
     m_dataScreen = new DataScreenModel(backup, this);
 }
@@ -867,10 +861,10 @@ void AppScreens::makeFilingSheets()
 {
     AppContainer &container = m_container;
     DataStore &store = container.store();
-    FilingScreenServices::Deps filingHooks;
-    filingHooks.store = &store;
-    filingHooks.toasts = &container.toaster();
-    m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(filingHooks), this),
+    FilingScreenServices::Deps deps;
+    deps.store = &store;
+    deps.toasts = &container.toaster();
+    m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(deps), this),
                                 m_sidebarNavigation, this);
     // The data-sources page's bill row opens a picked file in the same statement sheet.
     m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
@@ -910,10 +904,7 @@ FamilyScreenEngine *AppScreens::makeFamilyEngine()
     engine.personal = &container.syncEngine();
     CloudAccount *cloud = &container.cloudAccount();
     engine.signedIn = [cloud] { return cloud->signedIn(); };
-    engine.familyChanged = [graph = QPointer<AppContainer>(&container)] {
-        if (graph)
-            graph->familyChanged();
-    };
+    engine.familyChanged = [app = &container] { app->familyChanged(); };
     // The relay follows the cloud address while it has none of its own, as the engines' does.
     engine.relayBase = [] {
         QString why;
@@ -943,15 +934,15 @@ FamilyScreens *AppScreens::makeFamilyScreens(FamilyScreenEngine *engine)
 FamilyHomeScreens *AppScreens::makeFamilyHome(FamilyScreenEngine *seam)
 {
     AppContainer &container = m_container;
-    FamilyHomeScreens::Deps config;
-    config.engine = seam;
-    config.store = &container.store();
-    config.syncScreens = m_syncScreens;
+    FamilyHomeScreens::Deps deps;
+    deps.engine = seam;
+    deps.store = &container.store();
+    deps.syncScreens = m_syncScreens;
     Navigator *nav = m_navigator;
-    config.go = [nav](const QString &route, qint64 number, const QString &text) { nav->goTo(route, number, text); };
-    config.back = [nav] { nav->back(); };
-    config.toasts = &container.toaster();
-    return new FamilyHomeScreens(std::move(config), this);
+    deps.go = [nav](const QString &route, qint64 number, const QString &text) { nav->goTo(route, number, text); };
+    deps.back = [nav] { nav->back(); };
+    deps.toasts = &container.toaster();
+    return new FamilyHomeScreens(std::move(deps), this);
 }
 
 void AppScreens::makeFloatingPanels()
@@ -981,7 +972,6 @@ void AppScreens::makeFloatingPanels()
         m_navigator->setChatPresented(true);
     };
     quick.openModelSettings = [this] { emit settingsRequested(); };
-    quick.openPermissions = [this] { m_permissionsWindow->show(); };
     quick.navigate = [this](const QString &route, const QVariant &id) {
         m_navigator->goTo(route, id.toLongLong());
     };
@@ -1010,7 +1000,7 @@ void AppScreens::makeAutoFill()
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;
     fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
-    fill.openPermissions = [this] { m_permissionsWindow->show(); };
+    fill.windows = &container->windows();
     fill.owner = container->ownerAuthenticator();
     fill.desktop = container->selection();
     fill.screen = [] { return screenUnderMouse(); };
@@ -1036,14 +1026,14 @@ void AppScreens::makeLauncher()
 {
     AppCatalog *catalog = &m_container.appCatalog();
     m_engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container.appIcons()));
-    LauncherDeps env;
-    env.catalog = catalog;
-    env.icons = &m_container.appIcons();
-    env.usage = &m_container.launcherUsage();
-    env.folders = &m_container.launcherFolders();
-    env.launcher = &m_container.applicationLauncher();
-    env.notify = [](const QString &text) { MiniHUD::show(text, QStringLiteral("exclamationmark.triangle.fill"), 3); };
-    m_launcherModel = new LauncherModel(std::move(env), this);
+    LauncherDeps deps;
+    deps.catalog = catalog;
+    deps.icons = &m_container.appIcons();
+    deps.usage = &m_container.launcherUsage();
+    deps.folders = &m_container.launcherFolders();
+    deps.launcher = &m_container.applicationLauncher();
+    deps.notify = [](const QString &text) { MiniHUD::show(text, QStringLiteral("exclamationmark.triangle.fill"), 3); };
+    m_launcherModel = new LauncherModel(std::move(deps), this);
     ToolPanelController::Spec spec;
     spec.id = QStringLiteral("launcher");
     spec.title = tr("应用启动器");
@@ -1131,6 +1121,8 @@ void AppScreens::makeDeskServices()
         m_container.accessibility(), m_container.desktopNotifier());
     m_permissions = new PermissionsMonitor(m_permissionProbe.get(), this);
     m_permissionsWindow = new PermissionsWindow(&m_engine, m_permissions);
+    connect(&m_container.windows(), &AppWindowRequests::permissionsRequested, m_permissionsWindow,
+            &PermissionsWindow::show);
 
     PermissionProbe *probe = m_permissionProbe.get();
     m_assistSettings = new AssistSettingsModel(m_container.hotkeyState(), {[probe] { return probe->granted(DesktopPermission::accessibility); },
@@ -1145,11 +1137,18 @@ void AppScreens::makeDeskServices()
     ComputerUseToolDeps &computerUse = m_container.computerUse();
     m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine);
     CUHUDPanel *panel = m_computerUsePanel.get();
-    computerUse.showPanel = [panel](std::shared_ptr<ComputerUseSession> session) { panel->show(std::move(session)); };
-    computerUse.hidePanelLater = [panel](double seconds) { panel->hideLater(seconds); };
-    computerUse.moveAway = [panel](QPointF point) { return panel->moveAway(point); };
-    PermissionsWindow *permissionsWindow = m_permissionsWindow;
-    computerUse.openPermissions = [permissionsWindow] { permissionsWindow->show(); };
+    ComputerUsePanelRequests *requests = &m_container.computerUsePanel();
+    connect(requests, &ComputerUsePanelRequests::showRequested, panel,
+            [panel](std::shared_ptr<ComputerUseSession> session) { panel->show(std::move(session)); });
+    connect(requests, &ComputerUsePanelRequests::hideLaterRequested, panel,
+            [panel](double seconds) { panel->hideLater(seconds); });
+    connect(requests, &ComputerUsePanelRequests::moveAwayRequested, panel,
+            [panel](QPointF point, const std::function<void()> &moved) {
+                [](CUHUDPanel *panel, QPointF point, std::function<void()> moved) -> QCoro::Task<void> {
+                    co_await panel->moveAway(point);
+                    moved();
+                }(panel, point, moved);
+            });
     std::shared_ptr<UIDriver> driver = computerUse.driver;
     ComputerUseToolDeps *services = &computerUse;
     m_computerUseSettings = new ComputerUseSettings(
@@ -1159,19 +1158,18 @@ void AppScreens::makeDeskServices()
          }},
         this);
 
-    TrayPanelDeps env;
-    env.store = &m_container.store();
-    env.navigator = m_navigator;
-    env.holidays = &m_container.holidays();
-    env.hotkeys = &m_container.hotkeyState();
+    TrayPanelDeps tray;
+    tray.store = &m_container.store();
+    tray.navigator = m_navigator;
+    tray.holidays = &m_container.holidays();
+    tray.hotkeys = &m_container.hotkeyState();
     DataStore *store = &m_container.store();
-    env.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
-    AppContainer *graph = &m_container;
-    env.selfPerson = &graph->selfPerson();
-    env.windows = &m_container.windows();
-    env.openSettings = [this] { emit settingsRequested(); };
-    env.quit = [] { QCoreApplication::quit(); };
-    env.trayGeometry = [this]() -> std::optional<QRect> {
+    tray.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
+    tray.selfPerson = &m_container.selfPerson();
+    tray.windows = &m_container.windows();
+    tray.openSettings = [this] { emit settingsRequested(); };
+    tray.quit = [] { QCoreApplication::quit(); };
+    tray.trayGeometry = [this]() -> std::optional<QRect> {
         if (!m_tray || !m_tray->isVisible() || m_tray->geometry().isEmpty())
             return std::nullopt;
         return m_tray->geometry();
@@ -1192,9 +1190,9 @@ void AppScreens::makeDeskServices()
         };
         floating.hide = [panel](bool restoreFocus) { panel->close(restoreFocus); };
         floating.visible = [panel] { return panel->isVisible(); };
-        env.floating = std::move(floating);
+        tray.floating = std::move(floating);
     }
-    m_trayPanel = new TrayPanelController(&m_engine, std::move(env));
+    m_trayPanel = new TrayPanelController(&m_engine, std::move(tray));
 }
 
 void AppScreens::fillTrayMenu()
@@ -1248,7 +1246,7 @@ void AppScreens::makeCommands()
     // The tab entries on Ctrl+1 to Ctrl+4 and the card entries without keys; the tools and the
     // settings have menus of their own.
     SidebarModel *sidebar = m_sidebar;
-    SidebarNavigation *mac = m_sidebarNavigation;
+    SidebarNavigation *navigation = m_sidebarNavigation;
     handlers.goItems = [sidebar] {
         QVariantList items;
         for (const QString &raw : sidebar->offered()) {
@@ -1262,7 +1260,7 @@ void AppScreens::makeCommands()
         }
         return items;
     };
-    handlers.openItem = [mac](const QString &raw) { mac->openItem(raw); };
+    handlers.openItem = [navigation](const QString &raw) { navigation->openItem(raw); };
     connect(nav, &Navigator::chatPresentedChanged, m_commands, &AppCommands::notifyChanged);
     connect(sidebar, &SidebarModel::offeredChanged, m_commands, &AppCommands::notifyChanged);
     m_commands->setHandlers(handlers);

@@ -208,6 +208,8 @@ public:
     QuickAskController &quickAsk() const { return *m_quickAsk; }
     AutoFillController &autoFill() const { return *m_autoFill; }
     FieldWatcher &fieldWatcher() const { return *m_fieldWatcher; }
+    // The heads-up panel of computer-use runs.
+    CUHUDPanel &computerUsePanel() const { return *m_computerUsePanel; }
     LauncherModel &launcher() const { return *m_launcherModel; }
     ToolPanelController &launcherPanel() const { return *m_launcherPanel; }
     // The tray entry with its menu, where the desktop has a tray; the application shows it once

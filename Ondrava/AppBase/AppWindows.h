@@ -14,6 +14,8 @@ public:
     virtual void openChat(const QString &prompt) = 0;
     // Whether the main window is on screen (shown, not minimised) to carry a dialog.
     virtual bool mainWindowShown() const { return false; }
+    // The window of the desktop permissions (accessibility, notifications, folders).
+    virtual void openPermissions() {}
 
     // Windows that open nothing: what a feature holds until it is given the application's.
     static AppWindows &none();
@@ -45,11 +47,13 @@ public:
     void showMainWindow() override { emit showMainWindowRequested(); }
     void openChat(const QString &prompt) override { emit openChatRequested(prompt); }
     bool mainWindowShown() const override { return m_mainWindowShown; }
+    void openPermissions() override { emit permissionsRequested(); }
     void setMainWindowShown(bool shown) { m_mainWindowShown = shown; }
 
 signals:
     void showMainWindowRequested();
     void openChatRequested(const QString &prompt);
+    void permissionsRequested();
 
 private:
     bool m_mainWindowShown = false;

@@ -16,7 +16,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
@@ -490,8 +490,7 @@ void AutoFillController::panelDidResignKey()
 void AutoFillController::openPermissions()
 {
     hide();
-    if (m_deps.openPermissions)
-        m_deps.openPermissions();
+    m_deps.windows->openPermissions();
 }
 
 void AutoFillController::setWorking(bool working)

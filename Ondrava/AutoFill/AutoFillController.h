@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActionLog.h"
+#include "AppWindows.h"
 #include "AssistPanel.h"
 #include "AutoFillItemModel.h"
 #include "FieldInserter.h"
@@ -43,7 +44,8 @@ struct AutoFillDeps
     std::function<QCoro::Task<FieldInserter::Outcome>(QString, FieldInserter::Target)> deliver;
     // The action log; false when it could not be written.
     std::function<void(const ActionLog &)> log;
-    std::function<void()> openPermissions;
+    // The permissions window.
+    AppWindows *windows = &AppWindows::none();
     // Confirms the owner before a value is filled in; none refuses every fill.
     std::shared_ptr<OwnerAuthenticator> owner;
     std::function<QScreen *()> screen;

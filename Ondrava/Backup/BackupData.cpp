@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 using json = nlohmann::json;
 
 namespace {
@@ -391,6 +393,11 @@ const std::vector<json> &emptyArray()
 } // namespace
 
 BackupData::BackupData() : arrays(kinds().size()) {}
+BackupData::BackupData(const BackupData &) = default;
+BackupData::BackupData(BackupData &&) noexcept = default;
+BackupData &BackupData::operator=(const BackupData &) = default;
+BackupData &BackupData::operator=(BackupData &&) noexcept = default;
+BackupData::~BackupData() = default;
 
 const QList<BackupKind> &BackupData::kinds()
 {

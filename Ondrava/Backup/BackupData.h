@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -79,6 +79,12 @@ struct BackupData
     bool recognised = true;
 
     BackupData();
+    // Defined where the JSON type is complete, so that the header needs only its declaration.
+    BackupData(const BackupData &);
+    BackupData(BackupData &&) noexcept;
+    BackupData &operator=(const BackupData &);
+    BackupData &operator=(BackupData &&) noexcept;
+    ~BackupData();
 
     static const QList<BackupKind> &kinds();
     static int kindIndex(std::string_view key);

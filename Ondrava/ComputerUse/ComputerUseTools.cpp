@@ -71,8 +71,7 @@ QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, Comput
         const QString reason = services.driver ? services.driver->unavailableReason() : QString();
         if (!reason.isEmpty())
             throw ToolError(reason);
-        if (services.openPermissions)
-            services.openPermissions();
+        services.windows->openPermissions();
         throw ToolError(QStringLiteral("还没有开启辅助功能权限，已为用户打开「桌面权限」页面；请让用户开启后再试"));
     }
     const QList<CUFillItem> items = services.fillItems ? services.fillItems(QStringLiteral("zh")) : QList<CUFillItem>();
@@ -124,15 +123,16 @@ QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, Comput
     env.limits = services.limits;
     env.checkFrontmost = true;
     env.settle = services.settle;
-    env.moveAway = services.moveAway;
+    if (ComputerUsePanelRequests *panel = services.panel)
+        env.moveAway = [panel](QPointF point) { return panel->moveAway(point); };
 
     auto session = std::make_shared<ComputerUseSession>(std::move(plan), conversationId, std::move(env));
-    if (services.showPanel)
-        services.showPanel(session);
+    if (services.panel)
+        services.panel->show(session);
     auto running = session->run();
     const ComputerUseSession::Phase end = co_await std::move(running);
-    if (services.hidePanelLater)
-        services.hidePanelLater(8.0);
+    if (services.panel)
+        services.panel->hideLater(8.0);
     co_return computerUseResult(end, session->steps());
 }
 

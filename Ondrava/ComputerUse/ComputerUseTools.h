@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AppWindows.h"
 #include "CUPlan.h"
+#include "ComputerUsePanelRequests.h"
 #include "ComputerUseSession.h"
 #include "Tool.h"
 
@@ -32,10 +34,10 @@ struct ComputerUseToolDeps
     std::function<QList<CUFillItem>(const QString &language)> fillItems;
     // True only when the device owner authenticated with the reason shown.
     std::function<QCoro::Task<bool>(QString)> authorize;
-    std::function<void()> openPermissions;
-    std::function<void(std::shared_ptr<ComputerUseSession>)> showPanel;
-    std::function<void(double)> hidePanelLater;
-    std::function<QCoro::Task<void>(QPointF)> moveAway;
+    // The permissions window, when the driver is not allowed to act.
+    AppWindows *windows = &AppWindows::none();
+    // The heads-up panel of a run; none shows nothing.
+    ComputerUsePanelRequests *panel = nullptr;
     CULimits limits;
     std::chrono::milliseconds settle{350};
 };

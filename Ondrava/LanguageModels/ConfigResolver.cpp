@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const QString kFallbackActive = QStringLiteral("ark_plan");

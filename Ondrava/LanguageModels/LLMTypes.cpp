@@ -1,5 +1,7 @@
 #include "LLMTypes.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 std::optional<QString> requiredString(const nlohmann::json &object, const char *key)

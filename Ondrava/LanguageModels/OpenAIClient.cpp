@@ -6,6 +6,8 @@
 
 #include <QNetworkAccessManager>
 
+#include <nlohmann/json.hpp>
+
 struct OpenAIClient::Prepared
 {
     QNetworkRequest request;

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const char *const kNoSearch = QT_TRANSLATE_NOOP("Ondrava", "该服务不支持联网搜索");

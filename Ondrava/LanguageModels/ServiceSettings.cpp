@@ -98,12 +98,6 @@ void ServiceSettings::bumpProviderRevision()
     bumpRevision();
 }
 
-void ServiceSettings::providersChanged()
-{
-    if (onProvidersChanged)
-        onProvidersChanged();
-}
-
 void ServiceSettings::setBaseURL(const QString &value)
 {
     if (m_baseURL != value) {
@@ -127,7 +121,7 @@ void ServiceSettings::setModel(const QString &value)
         return;
     storeModel(m_activeProvider, value);
     bumpRevision();
-    providersChanged();
+    emit providersChanged();
 }
 
 void ServiceSettings::setVisionSupported(std::optional<bool> value)
@@ -161,7 +155,7 @@ void ServiceSettings::setActiveProvider(const QString &id)
     }
     m_defaults.setValue(QStringLiteral("provider_active"), id);
     refreshActive();
-    providersChanged();
+    emit providersChanged();
 }
 
 void ServiceSettings::setCustoms(const QList<CustomProvider> &value)
@@ -206,7 +200,7 @@ void ServiceSettings::setSearchFallback(const std::optional<QString> &id)
         m_defaults.setValue(QStringLiteral("search_fallback"), *id);
     else
         m_defaults.remove(QStringLiteral("search_fallback"));
-    providersChanged();
+    emit providersChanged();
 }
 
 void ServiceSettings::refreshActive()
@@ -325,7 +319,7 @@ bool ServiceSettings::saveProvider(const QString &id, const QString &keyText, bo
     bumpRevision();
     if (id == m_activeProvider || (m_visionFallback && id == *m_visionFallback))
         refreshActive();
-    providersChanged();
+    emit providersChanged();
     return saved;
 }
 
@@ -348,7 +342,7 @@ QCoro::Task<bool> ServiceSettings::saveProviderKey(QString id, QString keyText, 
     bumpRevision();
     if (id == m_activeProvider || (m_visionFallback && id == *m_visionFallback))
         refreshActive();
-    providersChanged();
+    emit providersChanged();
     co_return saved;
 }
 
@@ -358,7 +352,7 @@ void ServiceSettings::saveModel(const QString &id, const QString &model)
     bumpRevision();
     if (id == m_activeProvider)
         refreshActive();
-    providersChanged();
+    emit providersChanged();
 }
 
 void ServiceSettings::saveBase(const QString &id, const QString &baseURL)

@@ -76,9 +76,6 @@ public:
     // Bumps the revision after a change made elsewhere (keys erased through sync).
     void bumpProviderRevision();
 
-    // Called after changes that may change which service answers or searches.
-    std::function<void()> onProvidersChanged;
-
     void updateCaps(const QString &id, const QString &model, std::optional<bool> vision,
                     std::optional<bool> search, const QDateTime &time);
 
@@ -116,6 +113,8 @@ signals:
     void visionFallbackModelChanged();
     void searchFallbackChanged();
     void providerRevisionChanged();
+    // After changes that may change which service answers or searches.
+    void providersChanged();
 
 private:
     QVariant visionSupportedValue() const;
@@ -123,7 +122,6 @@ private:
     void setHasApiKey(bool value);
     void storeModel(const QString &id, const QString &model);
     void bumpRevision();
-    void providersChanged();
     void watchActivation();
     void migrateWithKnownKeys();
 

@@ -8,7 +8,7 @@
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QThreadPool>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <dirent.h>
 

@@ -389,8 +389,7 @@ void QuickAskController::openModelSettings()
 void QuickAskController::openPermissions()
 {
     hide();
-    if (m_deps.openPermissions)
-        m_deps.openPermissions();
+    m_deps.windows->openPermissions();
 }
 
 void QuickAskController::navigate(const QString &route, const QVariant &id)

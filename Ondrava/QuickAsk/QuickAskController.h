@@ -39,9 +39,8 @@ struct QuickAskDeps
     AppWindows *windows = &AppWindows::none();
     // The main window's chat on that conversation, or on a new one.
     std::function<void(std::optional<qint64> conversation)> continueInMain;
-    // The model-service settings and the permissions window; each after the panel hid.
+    // The model-service settings after the panel hid.
     std::function<void()> openModelSettings;
-    std::function<void()> openPermissions;
     // A card's screen in the main window.
     std::function<void(const QString &route, const QVariant &id)> navigate;
     WindowActivation *activation = nullptr;

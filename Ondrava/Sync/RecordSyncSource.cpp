@@ -46,6 +46,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 using namespace RecordSyncSourceInternals;
 
 namespace {

@@ -99,6 +99,7 @@ public:
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
+    QFuture<void> prepareResolving() override;
     bool beginApplying() override;
     bool finishApplying(bool keep) override;
     std::optional<QByteArray> imageData(const QString &name) override;
@@ -190,11 +191,22 @@ private:
     std::optional<QString> localImage(const QString &hash);
     SyncValue imageField(const QString &entity, const QString &uid, const QString &name);
     bool resolveExtraImages();
-    // Pictures stored by this source since it began (one for what an earlier run stored), and
-    // up to which of them the lists naming pictures by hash were resolved and kept.
+    // The records whose picture lists still name a picture by its hash.
+    struct PictureHolder
+    {
+        const SyncEntityDescriptor *table;
+        const SyncFieldDescriptor *field;
+        qint64 id;
+    };
+    static std::optional<QList<PictureHolder>> pictureHoldersOf(ModelContext &context);
+    // Pictures stored by this source since it began (one for what an earlier run stored), up
+    // to which of them the lists naming pictures by hash were resolved and kept, and the
+    // holders `prepareResolving` is reading for those up to `m_holdersUpTo`.
     quint64 m_picturesStored = 1;
     quint64 m_picturesResolved = 0;
     std::optional<quint64> m_resolvingUpTo;
+    quint64 m_holdersUpTo = 0;
+    QFuture<std::optional<QList<PictureHolder>>> m_holdersReading;
     QHash<QString, QString> m_nameHashes;
     // Pictures of documents deleted by sync, removed once the deletion is stored.
     QStringList m_deletedImages;

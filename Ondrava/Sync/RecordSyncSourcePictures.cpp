@@ -101,18 +101,9 @@ SyncValue RecordSyncSource::imageField(const QString &entity, const QString &uid
     return reference ? SyncValue::string(*reference) : SyncValue::null();
 }
 
-bool RecordSyncSource::resolveExtraImages()
+std::optional<QList<RecordSyncSource::PictureHolder>> RecordSyncSource::pictureHoldersOf(ModelContext &context)
 {
-    // Lists name a picture by its hash only until it arrives: looked for once a picture was
-    // stored (and once after each start), as values of the few lists that still hold a hash,
-    // and only their records made. Every message of years of use made into a record after
-    // each pulled batch held the interface for seconds and half a gigabyte.
-    if (m_picturesStored == m_picturesResolved)
-        return false;
-    const quint64 upTo = m_picturesStored;
-    bool changed = false;
-    bool allRead = true;
-    ModelContext &context = m_store.context();
+    QList<PictureHolder> out;
     for (const auto &table : descriptors())
         for (const auto &field : table.fields) {
             if (field.kind != SyncFieldKind::imageList)
@@ -122,39 +113,69 @@ bool RecordSyncSource::resolveExtraImages()
             if (index < 0 || idIndex < 0)
                 continue;
             const QueryField list(table.schema->fields.at(index));
-            const QueryField id(table.schema->fields.at(idIndex));
-            QList<qint64> holders;
-            allRead &= context.visitValues(*table.schema, {idIndex, index},
-                                           FetchDescriptor{list.contains(QStringLiteral("sha256:")), {}, std::nullopt, 0},
-                                           [&](const QVariantList &row) {
-                                               const QStringList entries = row.value(1).toStringList();
-                                               if (std::any_of(entries.cbegin(), entries.cend(),
-                                                               [](const QString &entry) { return imageHash(entry).has_value(); }))
-                                                   holders << row.value(0).toLongLong();
-                                           });
-            for (const qint64 holder : std::as_const(holders)) {
-                bool ok = false;
-                const auto records = context.fetchRecords(*table.schema, FetchDescriptor{id == holder, {}, 1, 0}, &ok);
-                allRead &= ok;
-                for (const auto &record : records) {
-                    const QStringList entries = record->field(field.modelField).toStringList();
-                    QStringList updated = entries;
-                    for (auto &entry : updated)
-                        if (const auto hash = imageHash(entry))
-                            if (const auto local = localImage(*hash))
-                                entry = *local;
-                    if (updated != entries) {
-                        record->setField(field.modelField, updated);
-                        changed = true;
-                    }
-                }
+            const bool ok = context.visitValues(
+                *table.schema, {idIndex, index},
+                FetchDescriptor{list.contains(QStringLiteral("sha256:")), {}, std::nullopt, 0}, [&](const QVariantList &row) {
+                    const QStringList entries = row.value(1).toStringList();
+                    if (std::any_of(entries.cbegin(), entries.cend(),
+                                    [](const QString &entry) { return imageHash(entry).has_value(); }))
+                        out.append({&table, &field, row.value(0).toLongLong()});
+                });
+            if (!ok)
+                return std::nullopt;
+        }
+    return out;
+}
+
+QFuture<void> RecordSyncSource::prepareResolving()
+{
+    // Looked for once a picture was stored (and once after each start): every message of
+    // years of use is looked through for the few lists that still hold a hash.
+    if (m_picturesStored == m_picturesResolved)
+        return QtFuture::makeReadyFuture();
+    m_holdersUpTo = m_picturesStored;
+    m_holdersReading = m_store.readOffThread([](DataStore &reader) { return pictureHoldersOf(reader.context()); });
+    return m_holdersReading.then([](const std::optional<QList<PictureHolder>> &) {});
+}
+
+bool RecordSyncSource::resolveExtraImages()
+{
+    // Only the records `prepareResolving` found are made: every message of years of use made
+    // into a record after each pulled batch held the interface for seconds and half a
+    // gigabyte. A picture that arrives is stored first, then resolved after its download.
+    if (!m_holdersReading.isValid() || !m_holdersReading.isFinished())
+        return false;
+    const auto holders = m_holdersReading.takeResult();
+    m_holdersReading = {};
+    if (!holders)
+        return false;
+    bool changed = false;
+    bool allRead = true;
+    ModelContext &context = m_store.context();
+    for (const PictureHolder &holder : *holders) {
+        const SyncEntityDescriptor &table = *holder.table;
+        const QueryField id(table.schema->fields.at(table.schema->fieldIndex(QStringLiteral("id"))));
+        bool ok = false;
+        const auto records = context.fetchRecords(*table.schema, FetchDescriptor{id == holder.id, {}, 1, 0}, &ok);
+        allRead &= ok;
+        for (const auto &record : records) {
+            const QStringList entries = record->field(holder.field->modelField).toStringList();
+            QStringList updated = entries;
+            for (auto &entry : updated)
+                if (const auto hash = imageHash(entry))
+                    if (const auto local = localImage(*hash))
+                        entry = *local;
+            if (updated != entries) {
+                record->setField(holder.field->modelField, updated);
+                changed = true;
             }
         }
+    }
     // Done once what it wrote is kept (settleApplied); a failed read looks again next time.
     if (allRead && !changed)
-        m_picturesResolved = upTo;
+        m_picturesResolved = m_holdersUpTo;
     else if (allRead)
-        m_resolvingUpTo = upTo;
+        m_resolvingUpTo = m_holdersUpTo;
     return changed;
 }
 

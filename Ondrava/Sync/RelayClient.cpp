@@ -16,6 +16,8 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const QByteArray methodGet = QByteArrayLiteral("GET");

@@ -529,6 +529,11 @@ QSet<QString> ScopedSyncSource::imageNamesIn(DataStore &store, const FamilyScope
     return imageHashes(names);
 }
 
+QFuture<void> ScopedSyncSource::prepareResolving()
+{
+    return m_deps.base->prepareResolving();
+}
+
 void ScopedSyncSource::clearApiKeys()
 {
     if (m_deps.base->keySyncEnabled())

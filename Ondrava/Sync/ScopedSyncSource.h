@@ -47,6 +47,7 @@ public:
     std::optional<SyncFields> fields(const QString &entity, const QString &uid) override;
     void apply(const SyncChange &change) override;
     void resolvePendingRefs() override;
+    QFuture<void> prepareResolving() override;
     bool beginApplying() override;
     bool finishApplying(bool keep) override;
     std::optional<QByteArray> imageData(const QString &name) override;

@@ -54,6 +54,10 @@ public:
     virtual std::optional<SyncFields> fields(const QString &entity, const QString &uid) = 0;
     virtual void apply(const SyncChange &change) = 0;
     virtual void resolvePendingRefs() = 0;
+    // Reads off the caller's thread what the next `resolvePendingRefs` needs of years of
+    // records (which lists still name a picture by its hash); ready at once where there is
+    // nothing to read.
+    virtual QFuture<void> prepareResolving() { return QtFuture::makeReadyFuture(); }
     // One pulled batch as one unit: after `beginApplying`, what `apply` and
     // `resolvePendingRefs` write stays provisional until `finishApplying(true)` keeps it in one
     // save; `finishApplying(false)`, or a keeping that fails, takes all of it back. False from

@@ -172,9 +172,6 @@ public:
     // The engine whose store writes count as this engine's own (the other circle's).
     void setPartner(SyncEngine *partner) { m_partner = partner; }
 
-    // Called with the entities a pull changed.
-    std::function<void(const QSet<QString> &)> onRemoteChanges;
-    std::function<void()> onKeysChanged;
     FamilyCalls familyCalls;
     bool ignoresOwnBatches = false;
     int batchSize = 200;
@@ -368,6 +365,10 @@ signals:
     void peersChanged();
     void downloadingImagesChanged();
     void integrityAlertChanged();
+    // The entities a pull changed.
+    void remoteChanges(const QSet<QString> &entities);
+    // The circle's keys changed (joined, rotated, left).
+    void keysChanged();
 
 private:
     QCoro::Task<void> runPass();

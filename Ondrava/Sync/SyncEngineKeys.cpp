@@ -124,8 +124,8 @@ void SyncEngine::setKeys(std::optional<SyncKeys> keys)
     const QString before = m_keys ? m_keys->circleId : QString();
     const QString after = keys ? keys->circleId : QString();
     m_keys = std::move(keys);
-    if (before != after && onKeysChanged)
-        onKeysChanged();
+    if (before != after)
+        emit keysChanged();
 }
 
 QCoro::Task<bool> SyncEngine::keyringWorks()

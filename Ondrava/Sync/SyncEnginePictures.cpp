@@ -166,7 +166,15 @@ QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
 QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
 {
     QPointer<SyncEngine> self(this);
-    const QStringList missing = co_await missingImageHashes();
+    auto looking = missingImageHashes();
+    const QStringList missing = co_await looking;
+    // What the resolving reads of the records, read on a worker once the pictures are in.
+    const auto prepareResolving = [&]() -> QCoro::Task<void> {
+        QFuture<void> preparing = m_deps.source->prepareResolving();
+        co_await preparing;
+        if (!self)
+            throw CancelledError();
+    };
     const auto resolve = [this] {
         // One unit in the store and the bookkeeping: a save and a commit per resolved
         // reference held the interface for a second with a few hundred pictures. A failed
@@ -176,6 +184,8 @@ QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
         m_deps.state->transaction([&] { return applyAsOne(source, [&] { source.resolvePendingRefs(); }); });
     };
     if (missing.isEmpty()) {
+        auto preparing = prepareResolving();
+        co_await preparing;
         resolve();
         co_return;
     }
@@ -220,6 +230,8 @@ QCoro::Task<void> SyncEngine::downloadMissingImages(SyncKeys keys)
         if (start + kImageGroup < total)
             showProgress();
     }
+    auto preparing = prepareResolving();
+    co_await preparing;
     resolve();
 }
 

@@ -215,8 +215,8 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
             break;
     }
     refreshState();
-    if (!changed.isEmpty() && onRemoteChanges)
-        onRemoteChanges(changed);
+    if (!changed.isEmpty())
+        emit remoteChanges(changed);
     co_return changed;
 }
 
@@ -298,8 +298,8 @@ void SyncEngine::carryOps(const QList<SyncBatch> &batches, const QString &after,
         m_carried = true;
     }
     recountPending();
-    if (!changed.isEmpty() && onRemoteChanges)
-        onRemoteChanges(changed);
+    if (!changed.isEmpty())
+        emit remoteChanges(changed);
 }
 
 QCoro::Task<void> SyncEngine::pullWithKeys(std::optional<SyncKeys> keys)

@@ -3,6 +3,8 @@
 #include "BatchEnvelope.h"
 #include "HLC.h"
 
+#include <nlohmann/json.hpp>
+
 using nlohmann::json;
 
 namespace {

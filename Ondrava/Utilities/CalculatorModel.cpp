@@ -107,8 +107,8 @@ void CalcHistoryList::reset(const QList<CalcEntry> &entries)
     endResetModel();
 }
 
-CalculatorModel::CalculatorModel(std::optional<QString> file, QObject *parent)
-    : QObject(parent), m_file(std::move(file))
+CalculatorModel::CalculatorModel(std::optional<QString> file, AppWindows &windows, QObject *parent)
+    : QObject(parent), m_file(std::move(file)), m_windows(windows)
 {
     AppDefaults &defaults = appDefaults();
     m_degrees = defaults.boolean(kDegrees, true);
@@ -319,8 +319,8 @@ QString CalculatorModel::askPrompt() const
 void CalculatorModel::askAssistant()
 {
     const QString prompt = askPrompt();
-    windows->showMainWindow();
-    windows->openChat(prompt);
+    m_windows.showMainWindow();
+    m_windows.openChat(prompt);
 }
 
 void CalculatorModel::load()

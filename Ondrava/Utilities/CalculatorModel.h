@@ -76,7 +76,9 @@ public:
     static constexpr int maxEntries = 200;
 
     // Without a file the model neither loads nor saves.
-    explicit CalculatorModel(std::optional<QString> file = std::nullopt, QObject *parent = nullptr);
+    // `windows`: the main window's chat that a result is asked about in.
+    explicit CalculatorModel(std::optional<QString> file = std::nullopt, AppWindows &windows = AppWindows::none(),
+                             QObject *parent = nullptr);
 
     QString input() const { return m_input; }
     void setInput(const QString &value);
@@ -122,8 +124,6 @@ public:
     // Brings the main window forward and starts a conversation with askPrompt().
     Q_INVOKABLE void askAssistant();
 
-    // The application's windows, given by the container.
-    AppWindows *windows = &AppWindows::none();
 
 signals:
     void inputChanged();
@@ -143,6 +143,7 @@ private:
     QString afterResult(const QString &typed) const;
 
     std::optional<QString> m_file;
+    AppWindows &m_windows;
     QString m_input;
     // The input is the result the last commit left there, untouched since.
     bool m_holdsResult = false;

@@ -58,6 +58,8 @@ struct ClipboardDeps
     std::function<QCoro::Task<bool>(bool handBack)> sendPaste;
     // The hint shown when no keystroke can be sent.
     std::function<void(const QString &)> showHint;
+    // The main window's chat that an entry is asked about in.
+    AppWindows *windows = &AppWindows::none();
 };
 
 // The clipboard history: polls the clipboard every 0.5 s while recording, leaves out what
@@ -126,8 +128,7 @@ public:
 
     static QString bundleName(const FrontApplication &app);
 
-    // The application's windows, given by the container.
-    AppWindows *windows = &AppWindows::none();
+    AppWindows &windows() const { return *m_deps.windows; }
 
 signals:
     void enabledChanged();

@@ -242,9 +242,9 @@ void ClipboardViewModel::askAssistant(const QString &id)
     const QString prompt = askPrompt(id);
     if (!m_store)
         return;
-    m_store->windows->showMainWindow();
+    m_store->windows().showMainWindow();
     if (!prompt.isEmpty())
-        m_store->windows->openChat(prompt);
+        m_store->windows().openChat(prompt);
 }
 
 void ClipboardViewModel::excludeSource(const QString &id)

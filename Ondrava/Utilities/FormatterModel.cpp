@@ -96,7 +96,7 @@ std::variant<QString, FormatFailure> apply(FormatterMode mode, const QString &in
 
 } // namespace FormatterModes
 
-FormatterModel::FormatterModel(QObject *parent) : QObject(parent)
+FormatterModel::FormatterModel(AppWindows &windows, QObject *parent) : QObject(parent), m_windows(windows)
 {
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(debounceMs);
@@ -276,6 +276,6 @@ QString FormatterModel::explainPrompt() const
 void FormatterModel::askAssistant()
 {
     const QString prompt = explainPrompt();
-    windows->showMainWindow();
-    windows->openChat(prompt);
+    m_windows.showMainWindow();
+    m_windows.openChat(prompt);
 }

@@ -52,7 +52,8 @@ public:
     // Inputs from this many UTF-16 units on convert off the GUI thread.
     static constexpr qsizetype workerThreshold = 64 * 1024;
 
-    explicit FormatterModel(QObject *parent = nullptr);
+    // `windows`: the main window's chat that a text is asked about in.
+    explicit FormatterModel(AppWindows &windows = AppWindows::none(), QObject *parent = nullptr);
 
     QString input() const { return m_input; }
     bool inputEmpty() const { return m_input.isEmpty(); }
@@ -89,8 +90,6 @@ public:
     // Brings the main window forward and hands the input to the assistant.
     Q_INVOKABLE void askAssistant();
 
-    // The application's windows, given by the container.
-    AppWindows *windows = &AppWindows::none();
 
 signals:
     void inputChanged();
@@ -120,4 +119,5 @@ private:
     quint64 m_generation = 0;
     bool m_working = false;
     mutable std::optional<int> m_lineCount;
+    AppWindows &m_windows;
 };

@@ -209,8 +209,8 @@ QString renderedHtml(cmark_node *node, cmark_llist *extensions)
 
 } // namespace
 
-MarkdownModel::MarkdownModel(std::shared_ptr<AddressOpener> opener, QObject *parent)
-    : QObject(parent), m_opener(std::move(opener)), m_text(sample(currentLanguage())),
+MarkdownModel::MarkdownModel(std::shared_ptr<AddressOpener> opener, AppWindows &windows, QObject *parent)
+    : QObject(parent), m_opener(std::move(opener)), m_windows(windows), m_text(sample(currentLanguage())),
       m_blocks(new MarkdownPreviewBlocks(this))
 {
     m_debounce.setSingleShot(true);
@@ -376,8 +376,8 @@ QString MarkdownModel::polishPrompt() const
 
 void MarkdownModel::askAssistant()
 {
-    windows->showMainWindow();
-    windows->openChat(polishPrompt());
+    m_windows.showMainWindow();
+    m_windows.openChat(polishPrompt());
 }
 
 bool MarkdownModel::openLink(const QString &link)

@@ -47,7 +47,9 @@ public:
     };
 
     // Null opens nothing.
-    explicit MarkdownModel(std::shared_ptr<AddressOpener> opener, QObject *parent = nullptr);
+    // `windows`: the main window's chat that a text is polished in.
+    explicit MarkdownModel(std::shared_ptr<AddressOpener> opener, AppWindows &windows = AppWindows::none(),
+                           QObject *parent = nullptr);
     ~MarkdownModel() override;
 
     // Makes fragments safe for the rich-text preview, in document order: nothing that loads or
@@ -94,8 +96,6 @@ public:
     Q_INVOKABLE double split(const QString &place) const;
     Q_INVOKABLE void setSplit(const QString &place, double fraction);
 
-    // The application's windows, given by the container.
-    AppWindows *windows = &AppWindows::none();
 
 signals:
     void textChanged();
@@ -110,6 +110,7 @@ private:
     void renderSample() const;
 
     std::shared_ptr<AddressOpener> m_opener;
+    AppWindows &m_windows;
     QString m_text;
     mutable QString m_html;
     MarkdownPreviewBlocks *m_blocks;

@@ -10,7 +10,7 @@
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QFutureInterface>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 

@@ -480,7 +480,7 @@ void BM_MemoryAfterThousandReplies(benchmark::State &state)
 }
 BENCHMARK(BM_MemoryAfterThousandReplies)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Replies of about 10 KB from the families that once froze the window.
+// Replies of about 10 KB of the families that can freeze a window laying out Markdown.
 std::vector<std::pair<std::string, QString>> hostileReplies()
 {
     constexpr qsizetype size = 10 * 1024;
@@ -522,7 +522,7 @@ std::vector<std::pair<std::string, QString>> hostileReplies()
     };
 }
 
-// Replies of 200 KB from the families that stalled the real window for seconds: one word
+// Replies of 200 KB of the families that can hold a real window for seconds: one word
 // without a space, Chinese without a line break, bare web addresses, brackets nested deep.
 std::vector<std::pair<std::string, QString>> largeHostileReplies()
 {

@@ -8,11 +8,14 @@
 #include "InMemorySecretStore.h"
 #include "TestSettings.h"
 #include "TestEnvironment.h"
+#include "SlowKeyring.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -248,24 +251,9 @@ TEST_F(CloudAccountTest, TheTokenIsTheCloudServicesKeyAndItBecomesCurrentOnlyWit
     setSecretStore(std::make_shared<InMemorySecretStore>());
 }
 
-namespace {
-
-// A keyring that holds its caller, as one does while it asks to be unlocked.
-class SlowSecretStore : public InMemorySecretStore
-{
-public:
-    bool store(const QString &service, const QString &account, const QString &secret) override
-    {
-        QThread::msleep(150);
-        return InMemorySecretStore::store(service, account, secret);
-    }
-};
-
-} // namespace
-
 TEST_F(CloudAccountTest, KeyringWritesLeaveTheInterfaceThreadAndLandInTheOrderAsked)
 {
-    auto keys = std::make_shared<SlowSecretStore>();
+    auto keys = std::make_shared<SlowKeyring>(150, false);
     setSecretStore(keys);
     TestSettings made;
     CloudAccount account(&made.settings, made.settings.keys(), device->engine.get(), device->account->client(),

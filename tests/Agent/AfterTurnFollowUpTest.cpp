@@ -2,6 +2,8 @@
 #include "AfterTurnFollowUp.h"
 #include "Eventually.h"
 
+#include <nlohmann/json.hpp>
+
 // The follow-up of a finished turn: a title for a conversation that has none, then extraction.
 class AfterTurnFollowUpTest : public AgentTest
 {

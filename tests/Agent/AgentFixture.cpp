@@ -3,6 +3,8 @@
 #include <QCoro/QCoroSignal>
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 QList<ActionLog> AgentTest::actions()
 {
     QList<ActionLog> out;

@@ -4,6 +4,8 @@
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
+#include <nlohmann/json.hpp>
+
 using Call = FakeLLMServer::ScriptedCall;
 
 namespace {

@@ -520,14 +520,14 @@ class HeavyContextTest : public OndravaTest
 protected:
     QString promptOver(DataStore &store)
     {
-        ContextLoader loader(store, made.preferences, made.configs, SelfPerson::none(),
-                             [](Day) -> QCoro::Task<QStringList> { co_return QStringList(); });
         // Reading the records must not need the GUI thread: a worker reads them while it is held here.
         QThread *reader = nullptr;
-        loader.planItems = [&reader](DataStore &, const Day &) {
-            reader = QThread::currentThread();
-            return QList<PlanDigestItem>();
-        };
+        ContextLoader loader(store, made.preferences, made.configs, SelfPerson::none(),
+                             [](Day) -> QCoro::Task<QStringList> { co_return QStringList(); },
+                             [&reader](DataStore &, const Day &) {
+                                 reader = QThread::currentThread();
+                                 return QList<PlanDigestItem>();
+                             });
         const QString prompt = QCoro::waitFor(loader.roundPrompt(QStringLiteral("今天有什么要注意的")));
         EXPECT_NE(reader, nullptr);
         EXPECT_NE(reader, QThread::currentThread()) << "the records were read on the GUI thread";

@@ -1,5 +1,7 @@
 #include "AgentFixture.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 StoredMessage row(qint64 id, const QString &role, const QString &content = QStringLiteral("x"))

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <nlohmann/json.hpp>
+
 using MemoryExtraction::Add;
 
 TEST(MemoryExtractionParse, AddsAreReadLeniently)

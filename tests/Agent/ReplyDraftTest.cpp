@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 StoredMessage row(qint64 conversation, MessageRole role, const QString &content, bool draft)

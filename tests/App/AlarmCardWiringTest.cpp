@@ -5,28 +5,12 @@
 #include "DesktopAlarms.h"
 #include "NotificationCenter.h"
 #include "InMemoryAppTest.h"
+#include "RecordingDesktop.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 
 namespace {
-
-// Shows every notice at once.
-class ShowingDesktop : public DesktopNotifier
-{
-public:
-    bool show(const Notice &notice, Done done) override
-    {
-        if (notice.shown)
-            notice.shown(++lastId);
-        if (done)
-            done(std::nullopt);
-        return true;
-    }
-    bool isRunning() override { return true; }
-    void setEvents(Events) override {}
-    quint32 lastId = 0;
-};
 
 class AlarmCardWiringTest : public InMemoryAppTest
 {
@@ -49,7 +33,7 @@ chatcard::ChatCard alarmCard()
 TEST_F(AlarmCardWiringTest, TheSwitchSetsAndCancelsTheAlarm)
 {
     AppContainer::Deps environment;
-    environment.notifier = std::make_shared<ShowingDesktop>();
+    environment.notifier = std::make_shared<RecordingDesktop>();
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
     CardActions &actions = *container->cardActions();

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 class BackupSyncWiringTest : public RelayDevicesTest

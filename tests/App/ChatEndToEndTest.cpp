@@ -24,6 +24,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 class ChatEndToEndTest : public InMemoryAppTest
 {

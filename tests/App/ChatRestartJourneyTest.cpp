@@ -22,6 +22,8 @@
 #include <QProcess>
 #include <QQuickWindow>
 
+#include <nlohmann/json.hpp>
+
 using namespace Journey;
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 // The application's chat over a local model service, as a user has it: the main window, its

@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 // The app over a local model service.

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 using namespace Journey;
 
 namespace {

@@ -16,6 +16,7 @@
 #include "InMemoryAppTest.h"
 #include "ToolPanel.h"
 #include "ToolPanelController.h"
+#include "RecordingLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,18 +24,6 @@
 #include <QTest>
 
 namespace {
-
-class RecordingLauncher : public ApplicationLauncher
-{
-public:
-    std::optional<QString> launch(const QString &desktopFile) override
-    {
-        launches << desktopFile;
-        return std::nullopt;
-    }
-    bool reveal(const QString &) override { return true; }
-    QStringList launches;
-};
 
 class LauncherWiringTest : public InMemoryAppTest
 {

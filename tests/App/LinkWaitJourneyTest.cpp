@@ -28,6 +28,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <nlohmann/json.hpp>
+
 using namespace Journey;
 
 namespace {

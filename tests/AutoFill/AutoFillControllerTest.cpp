@@ -6,6 +6,7 @@
 #include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "StandInAuthenticator.h"
+#include "TestAppWindows.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -63,7 +64,7 @@ protected:
         env.hud = [this](const QString &text, const QString &symbol, double seconds) {
             huds << text + u'|' + symbol + u'|' + QString::number(seconds);
         };
-        env.openPermissions = [this] { ++permissionsOpened; };
+        env.windows = &windows;
         env.screen = [] { return QGuiApplication::primaryScreen(); };
         env.deliveryPauseMs = 5;
         controller = std::make_unique<AutoFillController>(std::move(env));
@@ -106,7 +107,7 @@ protected:
     FieldInserter::Target deliveredTo;
     QList<ActionLog> logs;
     QStringList huds;
-    int permissionsOpened = 0;
+    TestAppWindows windows;
     std::unique_ptr<AutoFillController> controller;
 };
 
@@ -519,7 +520,7 @@ TEST_F(AutoFillControllerTest, ViewShowsNoticesRowsAndEmptyStates)
 
     // "去开启" hides the panel and opens the permissions window.
     QMetaObject::invokeMethod(controller.get(), "openPermissions");
-    EXPECT_EQ(permissionsOpened, 1);
+    EXPECT_EQ(windows.permissions, 1);
 
     trusted = true;
     target = {};

@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 using json = nlohmann::json;
 using namespace EncryptedBackup;
 using Kind = Failure::Kind;

@@ -409,8 +409,8 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
     settle(50);
     EXPECT_FALSE(screen->property("follow").toBool());
     // At the bottom, as a user scrolls on until it shows: a jump to the list's guess of its end
-    // lands short where the rows there are made after it, taller than guessed (a machine under
-    // load made this test fail most runs).
+    // lands short where the rows there are made after it, taller than guessed, which a loaded
+    // machine makes likely.
     for (int step = 0; step < 10 && !screen->property("follow").toBool(); ++step) {
         list->setProperty("contentY", bottom());
         settle(50);
@@ -485,8 +485,8 @@ TEST_F(ChatScreenTest, EarlierPageKeepsTheViewOnATallFirstRow)
 }
 
 // A reply of hundreds of paragraphs makes and builds only the rows near the screen, in runs
-// that each lay out a few dozen rows (one column of every row placed them all again whenever
-// the last one grew); scrolling to its top builds those, and the rows left behind are let go.
+// that each lay out a few dozen rows (so the last one growing places a few dozen again, not
+// every row); scrolling to its top builds those, and the rows left behind are let go.
 TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
 {
     QStringList paragraphs;
@@ -610,8 +610,8 @@ TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
 }
 
 // The reply streams in as the list's last row; the stored reply takes that row over with the
-// items it built (finishing a reply rebuilt every row of it before), and shows what the store
-// holds where it differs from what streamed.
+// items it built, none of them made again, and shows what the store holds where it differs
+// from what streamed.
 TEST_F(ChatScreenTest, StoredReplyTakesOverTheStreamedRowAndItsItems)
 {
     server.enqueue(quietAfter({QStringLiteral("# 安排\n\n第一段。\n\n"), QStringLiteral("- 一\n- 二")}));
@@ -734,7 +734,7 @@ TEST_F(ChatScreenTest, WideTableBuildsOnlyTheColumnsInSight)
 
 // A wide table streaming in, row after row, with rows made in slices between frames as the
 // application makes them: each delta changes the table's last part while its cells are still
-// being made, and none of them is left to be made into a row that is gone (which warned
+// being made, and none of them is left to be made into a row that is gone (that would warn
 // "Cannot create delegate" / "Object or context destroyed during incubation").
 TEST_F(ChatScreenTest, WideTableStreamingInMakesEveryCellIntoARowThatLives)
 {
@@ -959,7 +959,7 @@ TEST_F(ChatScreenTest, DamagedCardsAndHostileMarkdownRenderAsText)
         deep += QString(i, u'>') + QStringLiteral(" 引用\n") + QString(i * 2, u' ') + QStringLiteral("- 列表\n");
     ChatMessageRow reply;
     reply.role = QStringLiteral("assistant");
-    // A quarter-megabyte styled paragraph: styling it whole took minutes.
+    // A quarter-megabyte styled paragraph: styled whole, it would take minutes.
     reply.content = deep + QStringLiteral("lorem **ipsum** 中文字符 ").repeated(12500) + QStringLiteral("\n\n```\n未闭合的代码块\n")
         + QString(1 << 16, u'*');
     QElapsedTimer timer;

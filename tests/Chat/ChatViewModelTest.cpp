@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 
+#include <nlohmann/json.hpp>
+
 class ChatViewModelTest : public AgentTest
 {
 protected:
@@ -78,8 +80,8 @@ TEST_F(ChatViewModelTest, ConsentIsAskedBeforeAnythingIsSent)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
-// Without a key no request can leave, so there is nothing to agree to yet: a consent sheet then
-// named a service the user never set up.
+// Without a key no request can leave, so there is nothing to agree to yet: a consent sheet would
+// name a service the user never set up.
 TEST_F(ChatViewModelTest, WithoutAKeyNoConsentIsAsked)
 {
     TestSettings made;

@@ -24,6 +24,8 @@
 
 #include <optional>
 
+#include <nlohmann/json.hpp>
+
 using namespace Qt::StringLiterals;
 
 namespace {

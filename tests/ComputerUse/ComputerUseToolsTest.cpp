@@ -3,11 +3,14 @@
 #include "FakeLLMServer.h"
 #include "FakeUIDriver.h"
 #include "OpenAIClient.h"
+#include "TestAppWindows.h"
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -21,9 +24,12 @@ protected:
         services.llm = std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig({server.baseURL(), "k", "m", "t"}));
         services.vision = services.llm;
         services.fillItems = [this](const QString &) { return items; };
-        services.openPermissions = [this] { ++permissionsOpened; };
-        services.showPanel = [this](std::shared_ptr<ComputerUseSession> s) { shown = s; };
-        services.hidePanelLater = [this](double seconds) { hiddenAfter = seconds; };
+        services.windows = &windows;
+        services.panel = &panel;
+        QObject::connect(&panel, &ComputerUsePanelRequests::showRequested,
+                         [this](std::shared_ptr<ComputerUseSession> s) { shown = s; });
+        QObject::connect(&panel, &ComputerUsePanelRequests::hideLaterRequested,
+                         [this](double seconds) { hiddenAfter = seconds; });
         services.audit = [this](const ActionLog &entry) { audit << entry; };
         services.settle = std::chrono::milliseconds(0);
         tools = cuTools([this] { return &services; });
@@ -56,7 +62,8 @@ protected:
     ComputerUseToolDeps services;
     ToolList tools;
     QList<CUFillItem> items;
-    int permissionsOpened = 0;
+    TestAppWindows windows;
+    ComputerUsePanelRequests panel;
     std::shared_ptr<ComputerUseSession> shown;
     double hiddenAfter = -1;
     QList<ActionLog> audit;
@@ -91,7 +98,7 @@ TEST_F(ComputerUseToolsTest, RefusesInOrderAndRunsAConfirmedPlan)
     appDefaults().setValue("computerUse.enabled", true);
     EXPECT_EQ(run("propose_plan", {{"goal", JSON("g")}}), "ERROR 计划里至少要有一个步骤");
     EXPECT_EQ(run("propose_plan", plan({"x", "y"})), "ERROR 资料编号不存在：x、y（先用 list_fill_fields 查看）");
-    EXPECT_EQ(permissionsOpened, 0);
+    EXPECT_EQ(windows.permissions, 0);
 
     server.enqueue(FakeLLMServer::completion(
         {{"role", "assistant"},

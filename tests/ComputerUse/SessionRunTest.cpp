@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 using Phase = ComputerUseSession::Phase;
 using Kind = Phase::Kind;
 

@@ -21,6 +21,8 @@
 
 #include <qcorotask.h>
 
+#include <nlohmann/json.hpp>
+
 using namespace DocumentExtractor;
 
 namespace {

@@ -7,6 +7,7 @@
 #include "Notifier.h"
 #include "TestEnvironment.h"
 #include "TestToasts.h"
+#include "RecordingDesktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,27 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The notification service of the test: keeps what was shown.
-class RecordingDesktop : public DesktopNotifier
-{
-public:
-    bool show(const Notice &notice, Done done) override
-    {
-        shown.push_back(notice);
-        if (notice.shown)
-            notice.shown(quint32(shown.size()));
-        if (done)
-            done(std::nullopt);
-        return true;
-    }
-    bool isRunning() override { return running; }
-    void setEvents(Events e) override { events = std::move(e); }
-
-    std::vector<Notice> shown;
-    Events events;
-    bool running = true;
-};
 
 class DownloadsWatcherTest : public OndravaTest
 {

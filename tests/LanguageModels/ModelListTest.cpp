@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 QByteArray encoded(const QImage &image, const char *format, int quality = -1)

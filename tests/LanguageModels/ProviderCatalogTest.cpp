@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const QString kArk = QStringLiteral("https://ark.cn-beijing.volces.com");

@@ -11,6 +11,8 @@
 
 #include <qcorotask.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 const QString kCloud = QStringLiteral("ondrava_cloud");

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 nlohmann::json responsesReply(bool searched, const char *status = "completed", bool withText = true)
@@ -160,7 +162,6 @@ protected:
         made = std::make_unique<TestSettings>();
         made->preferences.setAiConsent(true);
         made->settings.setActiveProvider(QStringLiteral("ark_coding"));
-        made->settings.onProvidersChanged = nullptr;
     }
 
     void TearDown() override

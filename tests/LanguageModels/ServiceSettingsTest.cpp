@@ -166,7 +166,7 @@ TEST_F(ServiceSettingsTest, UserAddedServices)
     TestSettings made;
     ServiceSettings &settings = made.settings;
     int providerCalls = 0;
-    settings.onProvidersChanged = [&] { ++providerCalls; };
+    QObject::connect(&settings, &ServiceSettings::providersChanged, [&] { ++providerCalls; });
     const QString first = settings.addCustom("  ", " http://127.0.0.1:9/v1 ");
     const QString second = settings.addCustom("Local", "");
     EXPECT_EQ(first, u"custom_1");

@@ -11,6 +11,7 @@
 #include "LauncherUsage.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
+#include "RecordingLauncher.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -22,25 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingLauncher : public ApplicationLauncher
-{
-public:
-    std::optional<QString> launch(const QString &desktopFile) override
-    {
-        launches << desktopFile;
-        if (desktopFile.contains(QLatin1String("broken")))
-            return QStringLiteral("没有这个程序");
-        return std::nullopt;
-    }
-    bool reveal(const QString &path) override
-    {
-        revealed << path;
-        return true;
-    }
-    QStringList launches;
-    QStringList revealed;
-};
 
 class LauncherModelTest : public OndravaTest
 {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentMap>
 
 using LauncherSearch::Level;
 

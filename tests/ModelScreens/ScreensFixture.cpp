@@ -19,8 +19,8 @@ void ScreensTest::SetUp()
     modelList = std::make_unique<ModelList>(&session);
     searchBackends = std::make_unique<SearchBackends>(&session);
     services = std::make_unique<ModelServices>(*settings, *preferences, toasts, &session, modelList.get(), searchBackends.get());
-    services->onOpenProvider = [this](const QString &id) { opened << id; };
-    services->onBack = [this] { ++backs; };
+    QObject::connect(services.get(), &ModelServices::providerRequested, [this](const QString &id) { opened << id; });
+    QObject::connect(services.get(), &ModelServices::backRequested, [this] { ++backs; });
     services->setFetchDelayMs(40);
     ASSERT_TRUE(server.start());
 }

@@ -9,6 +9,7 @@
 #include "ToolPanelController.h"
 #include "ToolPanels.h"
 #include "WindowActivation.h"
+#include "TestWindowActivation.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,26 +20,6 @@
 #include <QTest>
 
 namespace {
-
-class FakeActivation : public WindowActivation
-{
-public:
-    bool isAvailable() const override { return true; }
-    std::optional<ActiveWindow> activeWindow() override { return front; }
-    bool windowExists(quint64 window) override { return !gone.contains(window); }
-    bool activate(quint64 window) override
-    {
-        activated << window;
-        return true;
-    }
-
-    std::optional<quint32> currentDesktop() override { return desktop; }
-
-    std::optional<ActiveWindow> front = ActiveWindow{77, 4242};
-    std::optional<quint32> desktop = 0;
-    QList<quint64> gone;
-    QList<quint64> activated;
-};
 
 void pressEscape(QWindow *window)
 {
@@ -79,7 +60,7 @@ protected:
                                        [](ToolPanelController *c) { return c->panel() && c->panel()->isVisible(); }));
     }
 
-    FakeActivation activation;
+    TestWindowActivation activation;
     TestAppWindows windows;
     WarningCollector warnings;
     ToolPanels panels{{&activation, &windows}};

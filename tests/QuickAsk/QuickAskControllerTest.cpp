@@ -10,6 +10,7 @@
 #include "QuickAskController.h"
 #include "QuickAskPrompt.h"
 #include "WindowActivation.h"
+#include "TestWindowActivation.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -18,23 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-class RecordingActivation : public WindowActivation
-{
-public:
-    bool isAvailable() const override { return true; }
-    std::optional<ActiveWindow> activeWindow() override { return ActiveWindow{91, 4242}; }
-    bool windowExists(quint64) override { return true; }
-    bool activate(quint64 window) override
-    {
-        activated << window;
-        return true;
-    }
-    QList<quint64> activated;
-};
-
-} // namespace
+#include <nlohmann/json.hpp>
 
 class QuickAskControllerTest : public AgentTest
 {
@@ -59,6 +44,8 @@ protected:
         qa.frontmostAppName = [] { return std::optional<QString>(QStringLiteral("文本编辑器")); };
         qa.language = [] { return QStringLiteral("zh"); };
         qa.continueInMain = [this](std::optional<qint64> id) { handedOver << id.value_or(-1); };
+        activation.front = ActiveWindow{91, 4242};
+        activation.desktop = std::nullopt;
         qa.activation = &activation;
         qa.screen = [] { return QGuiApplication::primaryScreen(); };
         qa.now = [this] { return clock; };
@@ -89,7 +76,7 @@ protected:
     }
 
     WarningCollector warnings;
-    RecordingActivation activation;
+    TestWindowActivation activation;
     std::unique_ptr<QuickAskController> controller;
     SelectionCapture::Result captured{QStringLiteral("文本编辑器"), std::nullopt, QStringLiteral("  合同第三条  ")};
     bool trusted = true;

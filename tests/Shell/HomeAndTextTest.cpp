@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "BriefingSignals.h"
 #include "HomeScreenModel.h"
 #include "TestToasts.h"
@@ -18,6 +19,8 @@
 #include "DataStore.h"
 #include "JSON.h"
 #include "Records.h"
+#include "TestAddressOpener.h"
+#include "TestPermissionProbe.h"
 
 #include <QSignalSpy>
 #include <QUrl>
@@ -207,9 +210,10 @@ TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
 
 TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
 {
-    QDateTime now(QDate(2024, 8, 1), QTime(23, 59));
+    TestClock clock{QDateTime(QDate(2024, 8, 1), QTime(23, 59))};
+    QDateTime &now = clock.at;
     HomeDeps env;
-    env.now = [&] { return now; };
+    env.clock = &clock;
     auto store = DataStore::inMemory();
     HomeScreenModel home(store.get(), nullptr, env);
     EXPECT_EQ(home.today(), (Day{2024, 8, 1}));
@@ -307,30 +311,6 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     EXPECT_EQ(empty.setupLine(), QStringLiteral("今天没有需要特别留意的事。"));
 }
 
-namespace {
-class FakeOpener : public AddressOpener
-{
-public:
-    bool handles = true;
-    QList<QUrl> opened;
-    bool handlesScheme(const QString &) override { return handles; }
-    bool open(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
-
-class FakeProbe : public PermissionProbe
-{
-public:
-    QSet<DesktopPermission> grantedSet;
-    int requests = 0;
-    bool granted(DesktopPermission p) override { return grantedSet.contains(p); }
-    void request(DesktopPermission) override { ++requests; }
-};
-} // namespace
-
 TEST(SystemPresenterTest, EncodesRecipientAndBodyAndReportsMissingHandlers)
 {
     EXPECT_EQ(SystemPresenter::smsAddress(QStringLiteral("+86 138 0000 0000"), QStringLiteral("a&b=c?d+e 你")),
@@ -340,11 +320,11 @@ TEST(SystemPresenterTest, EncodesRecipientAndBodyAndReportsMissingHandlers)
     EXPECT_TRUE(SystemPresenter::mailAddress(QStringLiteral("a@b.org"), QStringLiteral("x&body=y"), "")
                     .endsWith(QStringLiteral("subject=x%26body%3Dy&body=")));
 
-    auto opener = std::make_shared<FakeOpener>();
+    auto opener = std::make_shared<TestAddressOpener>();
     SystemPresenter presenter(opener);
     EXPECT_EQ(presenter.composeSMS(QStringLiteral("10086"), QStringLiteral("hi")),
               QStringLiteral("已在「信息」中打开并填好内容，等待用户发送。"));
-    opener->handles = false;
+    opener->schemes = QStringList();
     try {
         presenter.composeEmail(QStringLiteral("a@b.org"), "s", "b");
         FAIL() << "no handler must fail";
@@ -360,7 +340,7 @@ class PermissionsTest : public OndravaTest
 
 TEST_F(PermissionsTest, StatesFollowGrantAndRequestedFlag)
 {
-    FakeProbe probe;
+    TestPermissionProbe probe;
     probe.grantedSet = {DesktopPermission::accessibility, DesktopPermission::downloads};
     PermissionsMonitor monitor(&probe);
     EXPECT_EQ(monitor.state(DesktopPermission::accessibility), PermissionState::granted);

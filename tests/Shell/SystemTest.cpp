@@ -38,44 +38,10 @@
 #include <QTest>
 #include "Eventually.h"
 #include "TestToasts.h"
+#include "TestAddressOpener.h"
+#include "TestPermissionProbe.h"
 
 namespace {
-
-class CountingProbe : public PermissionProbe
-{
-public:
-    QSet<DesktopPermission> grantedSet;
-    QList<DesktopPermission> requested;
-    QList<DesktopPermission> settingsOpened;
-    // What the desktop's own step grants (the accessibility bus switched on).
-    QSet<DesktopPermission> grantOnRequest;
-
-    bool granted(DesktopPermission p) override { return grantedSet.contains(p); }
-    void request(DesktopPermission p) override
-    {
-        requested << p;
-        if (grantOnRequest.contains(p))
-            grantedSet << p;
-    }
-    bool openSettings(DesktopPermission p) override
-    {
-        settingsOpened << p;
-        return true;
-    }
-};
-
-class CountingOpener : public AddressOpener
-{
-public:
-    bool handles = true;
-    QList<QUrl> opened;
-    bool handlesScheme(const QString &) override { return handles; }
-    bool open(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 // One view created offscreen in a window of its own.
 struct View
@@ -153,7 +119,7 @@ class PermissionRequests : public OndravaTest
 
 TEST_F(PermissionRequests, FirstRequestTakesTheDesktopStepLaterOnesOnlyOpenSettings)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     PermissionsMonitor monitor(&probe);
     // The constructor already read every state.
     for (DesktopPermission p : Permissions::all())
@@ -182,7 +148,7 @@ TEST_F(PermissionRequests, FirstRequestTakesTheDesktopStepLaterOnesOnlyOpenSetti
 
 TEST_F(PermissionRequests, GrantedByTheFirstStepOpensNoSettings)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     probe.grantOnRequest = {DesktopPermission::accessibility};
     PermissionsMonitor monitor(&probe);
     QSignalSpy changed(&monitor, &PermissionsMonitor::statesChanged);
@@ -199,7 +165,7 @@ class PermissionsViews : public OndravaTest
 
 TEST_F(PermissionsViews, CardsShowStateActionAndHintAndUpdateAtOnce)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     probe.grantedSet = {DesktopPermission::screenRecording};
     appDefaults().setValue(Permissions::requestedKey(DesktopPermission::accessibility), true);
     PermissionsMonitor monitor(&probe);
@@ -238,7 +204,7 @@ TEST_F(PermissionsViews, CardsShowStateActionAndHintAndUpdateAtOnce)
 
 TEST_F(PermissionsViews, OneWindowShownAgainAfterClosing)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     PermissionsMonitor monitor(&probe);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -366,7 +332,7 @@ TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)
 
 TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     PermissionsMonitor monitor(&probe);
     bool trusted = false;
     AssistSettingsModel assist(state, {[&] { return trusted; }, {}, {}});
@@ -431,7 +397,7 @@ TEST_F(Hotkeys, SettingsRowsLoadAndFollowTheirModels)
 
 TEST_F(Hotkeys, UnderWaylandTheAutofillRowsSayWhyAndTheHintIsOff)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     PermissionsMonitor monitor(&probe);
     for (const bool wayland : {true, false}) {
         AssistSettingsModel assist(state, {[] { return true; }, {}, [wayland] { return wayland; }});
@@ -458,7 +424,7 @@ class AppearanceChoice : public OndravaTest
 
 TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     PermissionsMonitor monitor(&probe);
     HotkeyState hotkeys;
     AssistSettingsModel assist(hotkeys, {[] { return false; }, {}, {}});
@@ -492,7 +458,7 @@ TEST_F(AppearanceChoice, TheDesktopPageStoresTheChosenAppearance)
 // The Downloads switch asks once before it first turns on.
 TEST_F(AppearanceChoice, TheDownloadsSwitchExplainsBeforeItFirstTurnsOn)
 {
-    CountingProbe probe;
+    TestPermissionProbe probe;
     PermissionsMonitor monitor(&probe);
     HotkeyState hotkeys;
     AssistSettingsModel assist(hotkeys, {[] { return false; }, {}, {}});
@@ -738,8 +704,8 @@ TEST(PresenterAddresses, EveryPartIsCheckedAndEncoded)
 
 TEST(PresenterAddresses, NothingOpensWhenNoApplicationTakesTheAddress)
 {
-    auto opener = std::make_shared<CountingOpener>();
-    opener->handles = false;
+    auto opener = std::make_shared<TestAddressOpener>();
+    opener->schemes = QStringList();
     SystemPresenter presenter(opener);
     for (const bool mail : {false, true}) {
         try {
@@ -751,7 +717,7 @@ TEST(PresenterAddresses, NothingOpensWhenNoApplicationTakesTheAddress)
         }
     }
     EXPECT_TRUE(opener->opened.isEmpty());
-    opener->handles = true;
+    opener->schemes.reset();
     EXPECT_EQ(presenter.composeEmail(QStringLiteral("a@b.org"), "s", ""),
               QStringLiteral("已打开邮件应用并填好内容，等待用户发送。"));
     ASSERT_EQ(opener->opened.size(), 1);

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 QByteArray statusText(int status)

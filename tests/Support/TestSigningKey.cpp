@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <nlohmann/json.hpp>
+
 using json = nlohmann::json;
 
 TestSigningKey::TestSigningKey(std::string id)

@@ -116,22 +116,29 @@ bool finished(QCoro::Task<bool> task)
 }
 
 // Counts, by the thread that runs them, the statements holding `needle` (ending with it when
-// `atEnd`) on every database connection opened while it lives.
+// `atEnd`) on every database connection opened while it lives; two may live at once.
 class StatementThreads
 {
 public:
     explicit StatementThreads(const char *needle, bool atEnd = false)
+        : m_slot(s_live++)
     {
-        s_needle = needle;
-        s_atEnd = atEnd;
+        s_needle[m_slot] = needle;
+        s_atEnd[m_slot] = atEnd;
         s_main = std::this_thread::get_id();
-        s_onMain = 0;
-        s_elsewhere = 0;
-        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        s_onMain[m_slot] = 0;
+        s_elsewhere[m_slot] = 0;
+        if (m_slot == 0)
+            sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
     }
-    ~StatementThreads() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch)); }
-    int onMain() const { return s_onMain; }
-    int elsewhere() const { return s_elsewhere; }
+    ~StatementThreads()
+    {
+        if (--s_live == 0)
+            sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch));
+        s_needle[m_slot] = nullptr;
+    }
+    int onMain() const { return s_onMain[m_slot]; }
+    int elsewhere() const { return s_elsewhere[m_slot]; }
 
 private:
     static int watch(sqlite3 *db, char **, const void *)
@@ -140,19 +147,24 @@ private:
             db, SQLITE_TRACE_STMT,
             [](unsigned, void *, void *statement, void *) {
                 const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
-                const char *found = sql ? std::strstr(sql, s_needle) : nullptr;
-                if (found && (!s_atEnd || std::strlen(found) == std::strlen(s_needle)))
-                    ++(std::this_thread::get_id() == s_main ? s_onMain : s_elsewhere);
+                for (int slot = 0; sql && slot < 2; ++slot) {
+                    const char *needle = s_needle[slot];
+                    const char *found = needle ? std::strstr(sql, needle) : nullptr;
+                    if (found && (!s_atEnd[slot] || std::strlen(found) == std::strlen(needle)))
+                        ++(std::this_thread::get_id() == s_main ? s_onMain[slot] : s_elsewhere[slot]);
+                }
                 return 0;
             },
             nullptr);
         return SQLITE_OK;
     }
-    static inline const char *s_needle = nullptr;
-    static inline bool s_atEnd = false;
+    const int m_slot;
+    static inline int s_live = 0;
+    static inline std::atomic<const char *> s_needle[2] = {nullptr, nullptr};
+    static inline bool s_atEnd[2] = {false, false};
     static inline std::thread::id s_main;
-    static inline std::atomic_int s_onMain = 0;
-    static inline std::atomic_int s_elsewhere = 0;
+    static inline std::atomic_int s_onMain[2] = {0, 0};
+    static inline std::atomic_int s_elsewhere[2] = {0, 0};
 };
 
 } // namespace
@@ -431,12 +443,13 @@ TEST_F(FirstSyncTest, AFirstPassReadsItsUidTablesOffTheWindowsThread)
 }
 
 // A picture a list names arrives after its record: the list names it by its hash until the
-// picture is downloaded, then by the local file. Looking for such lists reads the values of
-// the few that hold a hash, never every message of the store made into records on the
-// window's thread (half a gigabyte after each pulled batch of a heavy store).
+// picture is downloaded, then by the local file. Such lists are looked for on a worker, and
+// only their records are made: never every message of the store on the window's thread (half
+// a gigabyte after each pulled batch of a heavy store).
 TEST_F(FirstSyncTest, AListsPictureArrivingLaterIsFoundWithoutReadingEveryMessage)
 {
     const StatementThreads wholeTable("\"draft\" FROM \"MessageRecord\"", true);
+    const StatementThreads holderLook("instr(lower(\"extraImages\")");
     auto a = device(QStringLiteral("书房电脑"));
     const QByteArray photo("a photo of the back of a card");
     const QString images = a->dir.filePath(QStringLiteral("images"));
@@ -473,4 +486,6 @@ TEST_F(FirstSyncTest, AListsPictureArrivingLaterIsFoundWithoutReadingEveryMessag
     ASSERT_EVENTUALLY(arrived->extraImages().size() == 1 && !arrived->extraImages().first().startsWith(u"sha256:"));
     EXPECT_EQ(b->source->imageData(arrived->extraImages().first()), photo);
     EXPECT_EQ(wholeTable.onMain(), 0);
+    EXPECT_GT(holderLook.elsewhere(), 0);
+    EXPECT_EQ(holderLook.onMain(), 0);
 }

@@ -24,6 +24,7 @@
 #include "SyncDevice.h"
 #include "Uid.h"
 #include "FamilyVault.h"
+#include "SlowKeyring.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
@@ -715,7 +716,7 @@ TEST_F(SyncEngineTest, InstalledKeysKeepTheBookkeeping)
     b->engine->captureLocalChanges();
     const int pending = b->engine->pendingCount();
     int changes = 0;
-    b->engine->onKeysChanged = [&] { ++changes; };
+    QObject::connect(b->engine.get(), &SyncEngine::keysChanged, [&] { ++changes; });
     b->engine->installKeys(a->engine->keys());
     EXPECT_EQ(changes, 0);
     b->engine->installKeys(std::nullopt);
@@ -811,39 +812,6 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
     for (int i = before; i < proxy->requestCount(); ++i)
         EXPECT_FALSE(proxy->requests().at(i).contains("/blobs/")) << proxy->requests().at(i).constData();
 }
-
-namespace {
-
-// A keyring that may wait on the desktop: it notes the threads that ask it.
-class SlowKeyring : public InMemorySecretStore
-{
-public:
-    bool blocks() const override { return true; }
-    Read read(const QString &service, const QString &account) override
-    {
-        note();
-        return InMemorySecretStore::read(service, account);
-    }
-    bool store(const QString &service, const QString &account, const QString &secret) override
-    {
-        note();
-        return InMemorySecretStore::store(service, account, secret);
-    }
-    bool remove(const QString &service, const QString &account) override
-    {
-        note();
-        return InMemorySecretStore::remove(service, account);
-    }
-    void note()
-    {
-        ++asked;
-        onGuiThread = onGuiThread || QThread::currentThread() == qApp->thread();
-    }
-    std::atomic<int> asked = 0;
-    std::atomic<bool> onGuiThread = false;
-};
-
-} // namespace
 
 TEST_F(SyncEngineTest, AKeyringThatMayBlockIsReadOffTheGuiThread)
 {

@@ -1,27 +1,16 @@
+#include "TestClock.h"
 #include "DataStore.h"
 #include "DeviceStores.h"
 #include "NativeTools.h"
 #include "Person.h"
 #include "TestEnvironment.h"
 #include "ToolTestSupport.h"
+#include "TestAddressOpener.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
-
-class FakeOpener : public AddressOpener
-{
-public:
-    QStringList schemes{"sms", "mailto", "tel", "https", "http", "maps"};
-    QList<QUrl> opened;
-    bool handlesScheme(const QString &scheme) override { return schemes.contains(scheme); }
-    bool open(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 class FakeContacts : public ContactsLookup
 {
@@ -40,7 +29,7 @@ protected:
         store = DataStore::inMemory();
         NativeToolDeps environment;
         environment.opener = opener;
-        environment.now = [this] { return now; };
+        environment.clock = &clock;
         environment.calendarFolder = [this] { return env.path("calendar"); };
         environment.setAlarm = [this](QString label, QDateTime moment) -> QCoro::Task<std::pair<QString, QString>> {
             alarms.append({label, moment});
@@ -63,9 +52,14 @@ protected:
     qint64 lastId = 0;
     QList<std::pair<QString, QDateTime>> alarms;
     std::unique_ptr<DataStore> store;
-    std::shared_ptr<FakeOpener> opener = std::make_shared<FakeOpener>();
+    std::shared_ptr<TestAddressOpener> opener = [] {
+        auto made = std::make_shared<TestAddressOpener>();
+        made->schemes = QStringList{"sms", "mailto", "tel", "https", "http", "maps"};
+        return made;
+    }();
     FakeContacts contacts;
-    QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+    TestClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
+    QDateTime &now = clock.at;
     ToolList tools;
 };
 
@@ -160,14 +154,14 @@ TEST_F(NativeToolsTest, MessagesAndMailAreEncodedAndChecked)
 
 TEST_F(NativeToolsTest, NothingOpensWithoutAHandler)
 {
-    opener->schemes.clear();
+    opener->schemes = QStringList();
     EXPECT_EQ(run("compose_sms", {{"to", "13800000000"}, {"body", "hi"}}).text, QStringLiteral("无法打开「信息」"));
     EXPECT_EQ(run("make_call", {{"to", "13800000000"}}).text, QStringLiteral("这台设备不能打电话"));
     EXPECT_EQ(run("open_map", {{"query", "药店"}}).text, QStringLiteral("无法打开地图"));
     EXPECT_EQ(run("open_url", {{"url", "example.com"}}).text, QStringLiteral("网址无效"));
     EXPECT_TRUE(opener->opened.isEmpty());
 
-    opener->schemes = {"maps"};
+    opener->schemes = QStringList{"maps"};
     const auto map = run("open_map", {{"query", "药店&x=1"}});
     EXPECT_EQ(map.text, QStringLiteral("已在地图中搜索。"));
     EXPECT_EQ(opener->opened.front().toString(QUrl::FullyEncoded), QStringLiteral("maps://?q=%E8%8D%AF%E5%BA%97%26x%3D1"));

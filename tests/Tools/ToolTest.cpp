@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 Tool makeTool(const QString &name, const QString &description = {})

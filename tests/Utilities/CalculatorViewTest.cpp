@@ -218,9 +218,8 @@ TEST_F(CalculatorViewTest, TheHeaderFitsTheNarrowestColumnBesideTheWindowsToolba
 
 TEST_F(CalculatorViewTest, AskingFromThePanelClosesItFirst)
 {
-    CalculatorModel model;
     TestAppWindows windows;
-    model.windows = &windows;
+    CalculatorModel model(std::nullopt, windows);
     OffscreenScene scene(utilityScene("CalculatorView", "model", true), QUrl("qrc:/calculator-test.qml"),
                          {{"model", QVariant::fromValue<QObject *>(&model)}, {"dark", true}}, QSize(1000, 700));
     ASSERT_TRUE(scene.root) << scene.errors.toStdString();

@@ -5,6 +5,7 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 #include "UtilityScene.h"
+#include "TestAddressOpener.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -22,18 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordingOpener : public AddressOpener
-{
-public:
-    QList<QUrl> opened;
-    bool handlesScheme(const QString &) override { return true; }
-    bool open(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-};
 
 TEST(MarkdownModel, RendersTheExtensionsAndPassesRawHtml)
 {
@@ -105,7 +94,7 @@ class MarkdownModelTest : public OndravaTest
 
 TEST_F(MarkdownModelTest, CopyPromptLinksAndSplits)
 {
-    auto opener = std::make_shared<RecordingOpener>();
+    auto opener = std::make_shared<TestAddressOpener>();
     MarkdownModel model(opener);
     EXPECT_TRUE(model.text().startsWith("# 岚朵 Markdown 渲染器"));
     EXPECT_EQ(model.text().count('\n'), 17);

@@ -8,15 +8,3 @@ ModelServices::ModelServices(ServiceSettings &settings, UserPreferences &prefere
       m_modelList(modelList), m_searchBackends(searchBackends)
 {
 }
-
-void ModelServices::openProvider(const QString &id)
-{
-    if (onOpenProvider)
-        onOpenProvider(id);
-}
-
-void ModelServices::back()
-{
-    if (onBack)
-        onBack();
-}

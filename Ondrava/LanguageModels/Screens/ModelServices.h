@@ -44,17 +44,18 @@ public:
     // Whether the lists put the services made in China first: the user's region is China.
     Q_INVOKABLE bool chinaFirst() const { return m_region.current() == Region::cn; }
 
-    // Opens the screen of one service ("new" for the add form); the navigator's modelProvider route.
-    std::function<void(const QString &id)> onOpenProvider;
-    // Leaves the screen on top; the navigator's back.
-    std::function<void()> onBack;
-
-    Q_INVOKABLE void openProvider(const QString &id);
-    Q_INVOKABLE void back();
+    // Asks for the screen of one service ("new" for the add form), and to leave the screen on top;
+    // the window's navigation answers.
+    Q_INVOKABLE void openProvider(const QString &id) { emit providerRequested(id); }
+    Q_INVOKABLE void back() { emit backRequested(); }
 
     // The pause after the last keystroke before the setup fields fetch a model list.
     int fetchDelayMs() const { return m_fetchDelayMs; }
     void setFetchDelayMs(int ms) { m_fetchDelayMs = ms; }
+
+signals:
+    void providerRequested(const QString &id);
+    void backRequested();
 
 private:
     ServiceSettings &m_settings;
