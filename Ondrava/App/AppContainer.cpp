@@ -332,7 +332,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
         QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier, *m_clock);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
-    m_modelList = std::make_unique<ModelList>(m_session.get());
+    m_modelList = std::make_unique<ModelList>(m_session.get(), *m_clock);
 
     serve();
     m_store = openStore(error);
@@ -540,6 +540,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Deps cards;
     cards.selfPerson = m_selfPerson.get();
+    cards.clock = m_clock;
     cards.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
         return opener->open(url);
     };
@@ -675,6 +676,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_selection = deps.selection ? deps.selection : std::make_shared<SelectionCapture>();
     ClipboardDeps clipboardDeps;
     clipboardDeps.desktop = m_selection;
+    clipboardDeps.clock = m_clock;
     clipboardDeps.windows = m_windows.get();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")), clipboardDeps);

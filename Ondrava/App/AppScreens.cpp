@@ -696,6 +696,7 @@ void AppScreens::makeRecordScreens()
     records.documentHandOver = &container.documentHandOver();
     records.toasts = &container.toaster();
     records.selfPerson = &container.selfPerson();
+    records.clock = &container.clock();
     records.region = &container.region();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
@@ -885,6 +886,7 @@ SyncScreens *AppScreens::makeSyncScreens()
     sync.engine = engine;
     sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
+    sync.clock = &container.clock();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };
     sync.familyName = [familySync = &container.family()] { return familySync->name(); };
@@ -924,6 +926,7 @@ FamilyScreens *AppScreens::makeFamilyScreens(FamilyScreenEngine *engine)
     family.justJoined = m_justJoined;
     family.authenticate = ownerCheck(m_container);
     family.toasts = &m_container.toaster();
+    family.wallClock = &m_container.clock();
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));
@@ -958,6 +961,7 @@ void AppScreens::makeFloatingPanels()
 
     QuickAskDeps quick;
     quick.desktop = m_container.selection();
+    quick.clock = &m_container.clock();
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
@@ -1028,6 +1032,7 @@ void AppScreens::makeLauncher()
     m_engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container.appIcons()));
     LauncherDeps deps;
     deps.catalog = catalog;
+    deps.clock = &m_container.clock();
     deps.icons = &m_container.appIcons();
     deps.usage = &m_container.launcherUsage();
     deps.folders = &m_container.launcherFolders();
@@ -1135,7 +1140,7 @@ void AppScreens::makeDeskServices()
     m_desktopSettings = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled, &m_container.toaster()}, this);
 
     ComputerUseToolDeps &computerUse = m_container.computerUse();
-    m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine);
+    m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine, m_container.clock());
     CUHUDPanel *panel = m_computerUsePanel.get();
     ComputerUsePanelRequests *requests = &m_container.computerUsePanel();
     connect(requests, &ComputerUsePanelRequests::showRequested, panel,
