@@ -11,6 +11,7 @@
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
 #include "SelectionCapture.h"
+#include "TestClipboard.h"
 
 #include <QMimeData>
 
@@ -18,28 +19,6 @@ namespace {
 
 class SelectionWiringTest : public InMemoryAppTest
 {
-};
-
-class CopiedText : public ClipboardAccess
-{
-public:
-    quint64 changeCount() const override { return m_changes; }
-    const QMimeData *content() const override { return m_data.get(); }
-    void setContent(QMimeData *data) override
-    {
-        m_data.reset(data);
-        ++m_changes;
-    }
-    void copy(const QString &text)
-    {
-        auto *data = new QMimeData;
-        data->setText(text);
-        setContent(data);
-    }
-
-private:
-    std::unique_ptr<QMimeData> m_data;
-    quint64 m_changes = 0;
 };
 
 } // namespace
@@ -52,7 +31,7 @@ TEST_F(SelectionWiringTest, QuickAskAndAutoFillReadTheContainersDesktop)
     auto accessibility = std::make_shared<FakeAccessibility>();
     accessibility->focused = field;
     auto input = std::make_shared<FakeInput>();
-    auto clipboard = std::make_shared<CopiedText>();
+    auto clipboard = std::make_shared<TestClipboard>();
     AppContainer::Deps deps;
     deps.selection = std::make_shared<SelectionCapture>(accessibility, input);
     deps.clipboard = clipboard;
@@ -77,12 +56,12 @@ TEST_F(SelectionWiringTest, QuickAskAndAutoFillReadTheContainersDesktop)
         // The history names the application in front, and skips what the program's own copies
         // put there while they hold it off.
         ClipboardStore &history = app.container().clipboardHistory();
-        clipboard->copy(QStringLiteral("一段摘抄"));
+        clipboard->copyText(QStringLiteral("一段摘抄"));
         history.poll();
         ASSERT_EQ(history.count(), 1);
         EXPECT_EQ(history.items().first().sourceApp, QStringLiteral("Gedit"));
         deps.selection->holdClipboardHistory(60);
-        clipboard->copy(QStringLiteral("粘贴用的副本"));
+        clipboard->copyText(QStringLiteral("粘贴用的副本"));
         history.poll();
         EXPECT_EQ(history.count(), 1);
     }

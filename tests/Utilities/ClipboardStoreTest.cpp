@@ -8,6 +8,7 @@
 #include "Eventually.h"
 #include "QmlTestHelpers.h"
 #include "RelativeDate.h"
+#include "TestClipboard.h"
 #include "TestEnvironment.h"
 #include "UtilityScene.h"
 
@@ -33,31 +34,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-// A clipboard the test owns: each write is one change, as X11 reports it.
-class FakeClipboard : public ClipboardAccess
-{
-public:
-    quint64 changeCount() const override { return m_changes; }
-    const QMimeData *content() const override { return m_data.get(); }
-    void setContent(QMimeData *data) override
-    {
-        m_data.reset(data);
-        ++m_changes;
-    }
-    void copyText(const QString &text) { setContent(mime({{"text/plain", text.toUtf8()}})); }
-    static QMimeData *mime(const QList<QPair<QString, QByteArray>> &formats)
-    {
-        auto *data = new QMimeData;
-        for (const auto &[type, bytes] : formats)
-            data->setData(type, bytes);
-        return data;
-    }
-
-private:
-    std::unique_ptr<QMimeData> m_data;
-    quint64 m_changes = 0;
-};
-
 int mode(const QString &path)
 {
     struct stat info {};
@@ -80,7 +56,7 @@ QByteArray pngBytes(int side = 8)
 class ClipboardStoreTest : public OndravaTest
 {
 protected:
-    FakeClipboard clipboard;
+    TestClipboard clipboard;
     TestClock testClock{QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC)};
     QDateTime &clock = testClock.at;
     std::optional<FrontApplication> front = FrontApplication{1, "Firefox", "firefox", 7};
@@ -150,7 +126,7 @@ TEST_F(ClipboardStoreTest, CapturesTextLinksAndFilesFromTheWindowInFront)
     }
 
     // A file list beats the text that comes with it.
-    clipboard.setContent(FakeClipboard::mime({{"text/uri-list", "file:///home/u/a%20b.txt\r\nhttps://x.org/\r\n"},
+    clipboard.setContent(TestClipboard::mime({{"text/uri-list", "file:///home/u/a%20b.txt\r\nhttps://x.org/\r\n"},
                                               {"text/plain", "a b.txt"}}));
     store->poll();
     EXPECT_EQ(store->items().first().kind, ClipItem::Kind::files);
@@ -186,13 +162,13 @@ TEST_F(ClipboardStoreTest, LeavesOutSecretsPasswordManagersAndExcludedApplicatio
     };
     for (const auto &c : cases) {
         front = c.app;
-        clipboard.setContent(FakeClipboard::mime(c.formats));
+        clipboard.setContent(TestClipboard::mime(c.formats));
         store->poll();
         EXPECT_TRUE(store->items().isEmpty()) << c.name;
     }
     // A hint other than "secret" is an ordinary copy.
     front = std::nullopt;
-    clipboard.setContent(FakeClipboard::mime({{"text/plain", "fine"}, {"x-kde-passwordManagerHint", "other"}}));
+    clipboard.setContent(TestClipboard::mime({{"text/plain", "fine"}, {"x-kde-passwordManagerHint", "other"}}));
     store->poll();
     ASSERT_EQ(store->items().size(), 1);
     EXPECT_FALSE(store->items().first().sourceBundle);
@@ -219,7 +195,7 @@ TEST_F(ClipboardStoreTest, CutsLongTextAndBoundsFileLists)
     QByteArray list;
     for (int i = 0; i < 100000; ++i)
         list += "file:///tmp/file-" + QByteArray::number(i) + "\r\n";
-    clipboard.setContent(FakeClipboard::mime({{"text/uri-list", list}}));
+    clipboard.setContent(TestClipboard::mime({{"text/uri-list", list}}));
     QElapsedTimer timer;
     timer.start();
     store->poll();
@@ -233,7 +209,7 @@ TEST_F(ClipboardStoreTest, CapturesImagesAsPrivatePngFiles)
 {
     auto store = makeStore();
     for (int i = 0; i < 2; ++i) {
-        clipboard.setContent(FakeClipboard::mime({{"image/png", pngBytes()}}));
+        clipboard.setContent(TestClipboard::mime({{"image/png", pngBytes()}}));
         store->poll();
         ASSERT_EVENTUALLY(store->items().size() == i + 1);
     }
@@ -250,7 +226,7 @@ TEST_F(ClipboardStoreTest, CapturesImagesAsPrivatePngFiles)
     EXPECT_EQ(ClipItem::preview(image), QStringLiteral("图片"));
 
     // Damaged image data records nothing.
-    clipboard.setContent(FakeClipboard::mime({{"image/png", "not a picture"}}));
+    clipboard.setContent(TestClipboard::mime({{"image/png", "not a picture"}}));
     store->poll();
     QTest::qWait(300);
     EXPECT_EQ(store->items().size(), 2);
