@@ -66,8 +66,8 @@ size_t qHash(const OneShotQuestions::Step &step, size_t seed) noexcept
 }
 
 OneShotQuestions::OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision,
-                                   const RegionSource &region)
-    : m_llm(std::move(llm)), m_vision(std::move(vision)), m_region(&region)
+                                   const RegionSource &region, const Clock &clock)
+    : m_llm(std::move(llm)), m_vision(std::move(vision)), m_region(&region), m_clock(&clock)
 {
 }
 
@@ -77,7 +77,7 @@ QCoro::Task<OneShotQuestions::Scan> OneShotQuestions::scan(QString image, std::s
     // Built before the wait: GCC 12 mishandles literals inside a co_await expression.
     const ChatMessage user = ChatMessage::user(QStringLiteral("识别这张证件"), {image});
     const QString text = co_await ask(client, prompt, user);
-    const Day today = Day::fromLocal(clock());
+    const Day today = m_clock->today();
     const auto object = extractJSONObject(text);
     if (!object)
         throw unreadable(kScanFailure);
@@ -118,7 +118,7 @@ QCoro::Task<OneShotQuestions::MealEstimate> OneShotQuestions::estimateMeal(QStri
 QCoro::Task<QList<OneShotQuestions::Step>> OneShotQuestions::planSteps(QString title, QString why, std::optional<Day> target,
                                                           QString background) const
 {
-    const Day today = Day::fromLocal(clock());
+    const Day today = m_clock->today();
     const QString userText = QStringLiteral("目标：") + title + QStringLiteral("\n动机：")
         + (why.isEmpty() ? QStringLiteral("未填") : why) + QStringLiteral("\n期望完成：")
         + (target ? target->description() : QStringLiteral("未指定")) + QStringLiteral("\n\n用户背景：\n") + background;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Day.h"
 #include "JSON.h"
 #include "LLMClient.h"
@@ -49,11 +50,10 @@ public:
     };
 
     // `vision` serves requests that carry a photo; `region` picks the document types a scan knows.
+    // The clients read the current service settings when used; today is taken from `clock` when
+    // asked.
     OneShotQuestions(std::shared_ptr<LLMClient> llm, std::shared_ptr<LLMClient> vision,
-                     const RegionSource &region = RegionSource::system());
-
-    // The clients read the current service settings when used; today is taken when asked.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+                     const RegionSource &region = RegionSource::system(), const Clock &clock = Clock::system());
 
     // Asks `client`, which the caller picks among the image-capable services.
     QCoro::Task<Scan> scan(QString image, std::shared_ptr<LLMClient> client) const;
@@ -66,6 +66,7 @@ private:
     std::shared_ptr<LLMClient> m_llm;
     std::shared_ptr<LLMClient> m_vision;
     const RegionSource *m_region;
+    const Clock *m_clock;
 };
 
 size_t qHash(const OneShotQuestions::Step &step, size_t seed = 0) noexcept;

@@ -168,15 +168,16 @@ ProactiveService::Switches ProactiveService::Switches::of(UserPreferences &prefe
 }
 
 ProactiveService::ProactiveService(DataStore &store, Switches switches, std::shared_ptr<LLMClient> llm,
-                                   const ContextLoader &context, ProactiveNotifier &notifier, QObject *parent)
+                                   const ContextLoader &context, ProactiveNotifier &notifier, const Clock &clock,
+                                   QObject *parent)
     : QObject(parent), m_store(store), m_switches(std::move(switches)), m_llm(std::move(llm)), m_context(context),
-      m_notifier(notifier)
+      m_notifier(notifier), m_clock(clock)
 {
 }
 
 std::optional<Briefing> ProactiveService::todayBrief() const
 {
-    const Day today = Day::fromLocal(clock());
+    const Day today = m_clock.today();
     const auto record = m_store.first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber());
     if (!record)
         return std::nullopt;
@@ -189,7 +190,7 @@ std::optional<qint64> ProactiveService::addInboxItem(const QString &key, const Q
     const qint64 id = nextRecordNumber<InboxItem>();
     if (id == 0)
         return std::nullopt;
-    auto item = std::make_shared<InboxItem>(id, key, kind, title, body, 0, prompt, read, false, clock());
+    auto item = std::make_shared<InboxItem>(id, key, kind, title, body, 0, prompt, read, false, m_clock.now());
     m_store.context().insert(item);
     if (m_store.save())
         return id;
@@ -231,7 +232,7 @@ QCoro::Task<> ProactiveService::generateBrief(bool force)
         std::rethrow_exception(failure);
     }
 
-    const Day today = Day::fromLocal(clock());
+    const Day today = m_clock.today();
     if (const auto old = m_store.first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber()))
         m_store.context().remove(old);
     m_store.context().insert(std::make_shared<BriefingRecord>(today, brief->encoded()));
@@ -267,7 +268,7 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshBrief(bool atLaunch)
     const auto brief = todayBrief();
     if (!brief)
         co_return skipped(QStringLiteral("没有简报"));
-    const QDateTime now = clock();
+    const QDateTime now = m_clock.now();
     const Day today = Day::fromLocal(now);
     const QString key = QStringLiteral("brief:") + today.description();
     if (m_store.inboxItem(key))
@@ -330,7 +331,7 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)
         co_return skipped(QStringLiteral("未配置模型"));
     if (!m_switches.aiConsent())
         co_return skipped(QStringLiteral("尚未同意 AI 数据共享"));
-    const Day today = Day::fromLocal(clock());
+    const Day today = m_clock.today();
     const QString dayKey = QStringLiteral("care:") + today.description();
     if (!force && (m_store.inboxItem(dayKey) || m_notifier.scheduledKeys().contains(dayKey)))
         co_return skipped(QStringLiteral("今天已经安排过"));
@@ -361,7 +362,7 @@ QCoro::Task<ProactiveOutcome> ProactiveService::refreshCare(bool force)
     if (!care)
         co_return skipped(QStringLiteral("模型判断今天不打扰"));
 
-    const QDateTime now = clock();
+    const QDateTime now = m_clock.now();
     ProactiveNotification notice;
     notice.title = care->title;
     notice.body = care->body;

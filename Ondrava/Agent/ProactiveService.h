@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BriefingSignals.h"
+#include "Clock.h"
 
 #include "Day.h"
 #include "LLMClient.h"
@@ -100,9 +101,7 @@ public:
     };
 
     ProactiveService(DataStore &store, Switches switches, std::shared_ptr<LLMClient> llm, const ContextLoader &context,
-                     ProactiveNotifier &notifier, QObject *parent = nullptr);
-
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+                     ProactiveNotifier &notifier, const Clock &clock = Clock::system(), QObject *parent = nullptr);
 
     QCoro::Task<ProactiveOutcome> refreshBrief(bool atLaunch);
     // Today's brief from the model. One request at a time: a caller that comes while one runs
@@ -131,6 +130,7 @@ private:
     std::shared_ptr<LLMClient> m_llm;
     const ContextLoader &m_context;
     ProactiveNotifier &m_notifier;
+    const Clock &m_clock;
     bool m_generating = false;
     bool m_automaticFailed = false;
 };

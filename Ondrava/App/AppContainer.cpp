@@ -299,6 +299,9 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     // for this thread at every module it imports), not only while a worker is awaited.
     const auto serve = [&deps] { serveOnce(deps.whileWaiting); };
     m_selfPerson = std::make_unique<BoundSelfPerson>(m_family);
+    m_givenClock = deps.clock;
+    if (m_givenClock)
+        m_clock = m_givenClock.get();
     m_secrets = deps.secrets ? deps.secrets : secretStore();
     m_keys = ServiceKeys::create(m_secrets);
     m_session = std::make_unique<QNetworkAccessManager>();
@@ -326,10 +329,10 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     }
     m_desktopNotifier = deps.notifier ? deps.notifier : std::make_shared<NullDesktopNotifier>();
     m_notifications = std::make_unique<NotificationCenter>(
-        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier);
+        QDir(appDataDirectory()).filePath(QStringLiteral("notifications.json")), m_desktopNotifier, *m_clock);
     m_notifier = std::make_unique<Notifier>(*m_notifications, appDefaults());
     m_searchBackends = std::make_unique<SearchBackends>(m_searchSession.get());
-    m_modelList = std::make_unique<ModelList>(m_session.get());
+    m_modelList = std::make_unique<ModelList>(m_session.get(), *m_clock);
 
     serve();
     m_store = openStore(error);
@@ -429,7 +432,7 @@ void AppContainer::buildModelClients()
         LLMConfig config = co_await loading;
         co_return config;
     });
-    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision, *m_region);
+    m_oneShotQuestions = std::make_unique<OneShotQuestions>(m_llm, m_vision, *m_region, *m_clock);
 }
 
 void AppContainer::buildSources(const Deps &deps, bool inMemory)
@@ -468,6 +471,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     ServiceSettings *settings = m_settings.get();
     DataToolDeps dataDeps;
     dataDeps.store = m_store.get();
+    dataDeps.clock = m_clock;
     dataDeps.monthlyBudget = [preferences] { return preferences->monthlyBudget(); };
     dataDeps.setMonthlyBudget = [preferences](double value) { preferences->setMonthlyBudget(value); };
     dataDeps.imageFolder = [] { return LocalImage::directory(); };
@@ -489,9 +493,10 @@ void AppContainer::buildAssistant(const Deps &deps)
     DataStore *planStore = m_store.get();
     for (Tool &tool : planTools(
              *plans, [planStore](const QString &word) { return matchPerson(word, planStore->all<Person>()); },
-             Clock::system()))
+             *m_clock))
         tools.push_back(std::move(tool));
     NativeToolDeps deviceDeps;
+    deviceDeps.clock = m_clock;
     DesktopAlarms *alarms = m_alarms.get();
     deviceDeps.setAlarm = [alarms](QString label, QDateTime moment) {
         return alarms->setAlarm(std::move(label), std::move(moment));
@@ -535,6 +540,7 @@ void AppContainer::buildAssistant(const Deps &deps)
     // The chat's card buttons act on the same records and alarms as the tools.
     RecordCardActions::Deps cards;
     cards.selfPerson = m_selfPerson.get();
+    cards.clock = m_clock;
     cards.openAddress = [opener = std::make_shared<DesktopAddressOpener>()](const QUrl &url) {
         return opener->open(url);
     };
@@ -605,18 +611,18 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     m_holidays = std::make_unique<HolidayStore>(std::move(holidays));
     // The records another device changed reach the scheduler through their saves; the family's
     // member records, which say which person is the user, are not records of the store.
-    const auto remoteChanges = [scheduler = m_scheduler.get()](const QSet<QString> &entities) {
+    const auto remoteChanges = [scheduler = m_scheduler.get(), clock = m_clock](const QSet<QString> &entities) {
         if (entities.contains(SyncEntities::members))
-            scheduler->reschedule(QDateTime::currentDateTime());
+            scheduler->reschedule(clock->now());
     };
     for (SyncEngine *engine : {m_syncEngine.get(), m_familyEngine.get()})
         connect(engine, &SyncEngine::remoteChanges, m_scheduler.get(), remoteChanges);
     // Whoever saves the records, the scheduler plans from what they hold now.
-    m_scheduler->followSaves([center = m_notifications.get()] { return center->clock(); });
+    m_scheduler->followSaves(*m_clock);
     // The brief's service posts through the center's notices.
     m_proactive = std::make_unique<ProactiveService>(*m_store,
                                                      ProactiveService::Switches::of(*m_preferences, *m_settings),
-                                                     m_llm, *m_context, *m_briefSchedule);
+                                                     m_llm, *m_context, *m_briefSchedule, *m_clock);
 }
 
 void AppContainer::buildFiling()
@@ -670,6 +676,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_selection = deps.selection ? deps.selection : std::make_shared<SelectionCapture>();
     ClipboardDeps clipboardDeps;
     clipboardDeps.desktop = m_selection;
+    clipboardDeps.clock = m_clock;
     clipboardDeps.windows = m_windows.get();
     m_clipboardHistory = std::make_unique<ClipboardStore>(
         m_clipboard.get(), inMemory ? QString() : dataDir.filePath(QStringLiteral("clipboard")), clipboardDeps);
@@ -686,9 +693,9 @@ void AppContainer::watchSystemPower()
     m_watchingPower = true;
     // After a suspend: what fell due is shown first, then a pass plans from the new now.
     QObject::connect(&sleepObserver(), &SystemPower::resumed, m_notifications.get(),
-                     [center = m_notifications.get(), scheduler = m_scheduler.get()] {
+                     [center = m_notifications.get(), scheduler = m_scheduler.get(), clock = m_clock] {
                          center->deliverDue();
-                         scheduler->reschedule(QDateTime::currentDateTime());
+                         scheduler->reschedule(clock->now());
                      });
 }
 
@@ -917,7 +924,7 @@ void AppContainer::familyChanged()
     ReminderScheduler *scheduler = m_scheduler.get();
     SyncEngine *sync = m_syncEngine.get();
     QMetaObject::invokeMethod(
-        this, [scheduler] { scheduler->reschedule(QDateTime::currentDateTime()); }, Qt::QueuedConnection);
+        this, [scheduler, clock = m_clock] { scheduler->reschedule(clock->now()); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [sync] { sync->syncNow(); }, Qt::QueuedConnection);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppWindows.h"
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "Toaster.h"
 
@@ -143,6 +144,8 @@ public:
         QStringList applicationFolders;
         // What the computer-use agent drives other applications through; none drives nothing.
         std::shared_ptr<UIDriver> uiDriver;
+        // The wall clock every feature reads the time and the day from; none: the system's.
+        std::shared_ptr<const Clock> clock;
         // The family circle's clock (ms since 1970) and the delay before a rotation a member's
         // own leave makes due (seconds); none: the wall clock and a random 0…30 s.
         std::function<qint64()> familyClock;
@@ -226,6 +229,7 @@ public:
     FamilySync &family() const { return *m_family; }
     // The person record that stands for the user in the family, when it exists.
     const SelfPerson &selfPerson() const { return *m_selfPerson; }
+    const Clock &clock() const { return *m_clock; }
     // The user's region: the stored choice, else the system's.
     const RegionSource &region() const;
     // After every screen action that changed family data: the family state now, reminders
@@ -312,6 +316,9 @@ private:
     // First, so that it outlives every feature that shows a toast.
     std::unique_ptr<Toaster> m_toaster = std::make_unique<Toaster>(nullptr);
     std::unique_ptr<SelfPerson> m_selfPerson;
+    // The clock handed in, kept while the graph lives; the system's when none was.
+    std::shared_ptr<const Clock> m_givenClock;
+    const Clock *m_clock = &Clock::system();
     std::shared_ptr<SecretStore> m_secrets;
     // This graph's model-service keys over `m_secrets`.
     std::shared_ptr<ServiceKeys> m_keys;

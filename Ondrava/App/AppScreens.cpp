@@ -639,6 +639,7 @@ void AppScreens::makeHomeScreens()
     home.hasApiKey = [&settings] { return settings.hasApiKey(); };
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
     home.toasts = &container.toaster();
+    home.clock = &container.clock();
     home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
     home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
     ProactiveService *proactive = &container.proactive();
@@ -662,6 +663,7 @@ void AppScreens::makeHomeScreens()
     m_explore = new ExploreScreenModel(&store, m_navigator, this);
     InboxDeps inbox;
     inbox.toasts = &container.toaster();
+    inbox.clock = &container.clock();
     FamilySync *familySync = &container.family();
     AppContainer *app = &container;
     inbox.familyChanged = [app] { app->familyChanged(); };
@@ -694,6 +696,7 @@ void AppScreens::makeRecordScreens()
     records.documentHandOver = &container.documentHandOver();
     records.toasts = &container.toaster();
     records.selfPerson = &container.selfPerson();
+    records.clock = &container.clock();
     records.region = &container.region();
     records.selfBinding = selfBindHooks(container);
     records.markPeopleSeen = [familySync](const QStringList &uids) { familySync->local().markPeopleSeen(uids); };
@@ -883,6 +886,7 @@ SyncScreens *AppScreens::makeSyncScreens()
     sync.engine = engine;
     sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();
+    sync.clock = &container.clock();
     SyncEngine *family = &container.familyEngine();
     sync.familyOn = [family] { return family->isEnabled(); };
     sync.familyName = [familySync = &container.family()] { return familySync->name(); };
@@ -922,6 +926,7 @@ FamilyScreens *AppScreens::makeFamilyScreens(FamilyScreenEngine *engine)
     family.justJoined = m_justJoined;
     family.authenticate = ownerCheck(m_container);
     family.toasts = &m_container.toaster();
+    family.wallClock = &m_container.clock();
     family.openClaim = [nav = m_navigator] {
         nav->back();
         nav->go(Route::make(Route::Case::familyClaim));
@@ -956,6 +961,7 @@ void AppScreens::makeFloatingPanels()
 
     QuickAskDeps quick;
     quick.desktop = m_container.selection();
+    quick.clock = &m_container.clock();
     quick.makeChat = [this](QObject *parent) { return new ChatViewModel(chatDeps(), parent); };
     quick.trusted = [this] {
         return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility);
@@ -984,8 +990,16 @@ void AppScreens::makeAutoFill()
     AppContainer *container = &m_container;
     auto trusted = [this] { return m_permissionProbe && m_permissionProbe->granted(DesktopPermission::accessibility); };
     AutoFillDeps fill;
-    fill.loadSources = [container]() -> std::optional<FillSource> {
-        return AutoFillController::loadSources(container->store(), container->selfPerson().id());
+    fill.readSources = [container] {
+        const std::optional<qint64> self = container->selfPerson().id();
+        return container->store()
+            .readOffThread([self](DataStore &reader) -> std::optional<FillSource> {
+                return AutoFillController::loadSources(reader, self);
+            })
+            .then(container, [container, self](std::optional<FillSource> read) {
+                // A reader that could not be opened has read nothing: read here instead.
+                return read ? std::move(*read) : AutoFillController::loadSources(container->store(), self);
+            });
     };
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;
@@ -1018,6 +1032,7 @@ void AppScreens::makeLauncher()
     m_engine.addImageProvider(QStringLiteral("appicon"), new AppIconProvider(&m_container.appIcons()));
     LauncherDeps deps;
     deps.catalog = catalog;
+    deps.clock = &m_container.clock();
     deps.icons = &m_container.appIcons();
     deps.usage = &m_container.launcherUsage();
     deps.folders = &m_container.launcherFolders();
@@ -1125,7 +1140,7 @@ void AppScreens::makeDeskServices()
     m_desktopSettings = new SettingsModel({setLaunchAtLogin, DesktopEntry::autostartEnabled, &m_container.toaster()}, this);
 
     ComputerUseToolDeps &computerUse = m_container.computerUse();
-    m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine);
+    m_computerUsePanel = std::make_unique<CUHUDPanel>(&m_engine, m_container.clock());
     CUHUDPanel *panel = m_computerUsePanel.get();
     ComputerUsePanelRequests *requests = &m_container.computerUsePanel();
     connect(requests, &ComputerUsePanelRequests::showRequested, panel,

@@ -222,7 +222,7 @@ void OndravaApplication::startAfterFirstFrame()
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             feature.apply(m_container->hotkeyState());
-        // The fill panel and its candidates are made now, not on the first hotkey (X11 only).
+        // The fill panel is made now, not on the first hotkey (X11 only).
         if (!isWaylandSession())
             QTimer::singleShot(PrepareAutoFillMs, &m_screens->autoFill(), &AutoFillController::prepare);
         // What start-up freed (QML compilation, the first layout) goes back once it settles.

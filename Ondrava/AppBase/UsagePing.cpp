@@ -11,11 +11,11 @@
 
 #include <nlohmann/json.hpp>
 
-UsagePing::UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, std::function<QDate()> today)
+UsagePing::UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, const Clock &clock)
     : m_defaults(defaults)
     , m_http(std::move(http))
     , m_endpoint(std::move(endpoint))
-    , m_today(std::move(today))
+    , m_clock(clock)
 {
 }
 
@@ -36,7 +36,7 @@ QString UsagePing::anonymousId()
 
 QString UsagePing::dayText() const
 {
-    const QDate day = m_today();
+    const QDate day = m_clock.now().date();
     return Day{day.year(), day.month(), day.day()}.description();
 }
 
@@ -81,9 +81,7 @@ QCoro::Task<void> launchUpdateTasks(UpdateAlert *alert)
     wait.start(3000);
     co_await wait;
     UsagePing ping(appDefaults(), UpdateHTTP::live(),
-                   serviceEndpoint(appDefaults(), ServiceHostKey, QStringLiteral("/api/ping")), [] {
-                       return QDate::currentDate();
-                   });
+                   serviceEndpoint(appDefaults(), ServiceHostKey, QStringLiteral("/api/ping")), Clock::system());
     co_await ping.send(AppKind::mac, installedVersion(), currentLanguage());
     if (shown)
         co_await checkForUpdatesAutomatically(shown);

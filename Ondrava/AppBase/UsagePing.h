@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "UpdateChecker.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ public:
         QString lang;
     };
 
-    UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, std::function<QDate()> today);
+    UsagePing(AppDefaults &defaults, UpdateHTTP http, QUrl endpoint, const Clock &clock);
 
     bool isEnabled() const;
     QString anonymousId();
@@ -31,7 +32,7 @@ private:
     AppDefaults &m_defaults;
     UpdateHTTP m_http;
     QUrl m_endpoint;
-    std::function<QDate()> m_today;
+    const Clock &m_clock;
 };
 
 

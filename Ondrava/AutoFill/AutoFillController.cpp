@@ -63,12 +63,14 @@ AutoFillController::AutoFillController(AutoFillDeps deps, QObject *parent)
     m_sourcesSettle.setSingleShot(true);
     m_sourcesSettle.setInterval(SourcesSettleMs);
     connect(&m_sourcesSettle, &QTimer::timeout, this, [this] {
-        // One preparing at a time: the worker only ever holds copies, and a newer one follows.
-        if (m_prepared && !m_prepared->isFinished())
-            m_sourcesSettle.start();
-        else
-            prepareItems();
+        // One build at a time: one that lands outdated starts this again.
+        if (m_held && !m_build && !current(currentLanguage()))
+            startBuild();
     });
+    m_release.setSingleShot(true);
+    m_release.setInterval(ReleaseAfterHiddenMs);
+    connect(&m_release, &QTimer::timeout, this, &AutoFillController::release);
+    connect(&m_buildWatcher, &QFutureWatcher<Built>::finished, this, &AutoFillController::installBuild);
     connect(&m_matchWatcher, &QFutureWatcher<QList<AutoFillRow>>::finished, this, [this] {
         // A finish of a future replaced since may still be queued: only the newest one counts.
         if (m_matchWatcher.future().isFinished())
@@ -81,8 +83,8 @@ AutoFillController::~AutoFillController()
     // Workers hold copies only; waiting keeps them from outliving what the test or the
     // application tears down after the controller.
     m_matchWatcher.waitForFinished();
-    if (m_prepared)
-        m_prepared->waitForFinished();
+    if (m_build)
+        m_build->made.waitForFinished();
     delete m_panel.data();
 }
 
@@ -261,8 +263,7 @@ void AutoFillController::toggle()
 
 void AutoFillController::show(bool numbersOnly)
 {
-    const auto source = m_deps.loadSources ? m_deps.loadSources() : std::nullopt;
-    if (!source)
+    if (!m_deps.readSources)
         return;
     m_target = m_deps.captureTarget ? m_deps.captureTarget() : FieldInserter::Target{};
     emit targetChanged();
@@ -271,16 +272,18 @@ void AutoFillController::show(bool numbersOnly)
         m_trusted = trusted;
     }
     emit trustedChanged();
-    const QString language = m_deps.language ? m_deps.language() : QStringLiteral("zh");
-    adoptPrepared();
-    // Building ten thousand candidates is most of an opening; unchanged records reuse them, and
-    // saved ones were made again on a worker. Only records saved just now are made here.
-    if (!m_built || *source != m_source || language != m_language) {
-        m_source = *source;
-        m_language = language;
-        m_items = m_deps.buildItems(m_source, m_language);
-        m_rows = AutoFillRow::of(m_items, m_language);
-        m_built = true;
+    m_release.stop();
+    m_held = true;
+    // Making ten thousand candidates takes longer than a frame: the panel opens at once and
+    // lists them when the worker is done. Outdated ones could fill a value no longer stored.
+    if (!current(currentLanguage())) {
+        if (m_built)
+            dropItems();
+        startBuild();
+    }
+    const bool loading = !m_built && m_build.has_value();
+    if (loading != m_loading) {
+        m_loading = loading;
         emit itemsChanged();
     }
     if (numbersOnly != m_numbersOnly) {
@@ -313,30 +316,73 @@ void AutoFillController::prepare()
 {
     if (!m_panel)
         makePanel();
-    if (m_built || m_prepared)
-        return;
-    prepareItems();
 }
 
-void AutoFillController::prepareItems()
+QString AutoFillController::currentLanguage() const
 {
-    const auto source = m_deps.loadSources ? m_deps.loadSources() : std::nullopt;
-    if (!source)
+    return m_deps.language ? m_deps.language() : QStringLiteral("zh");
+}
+
+bool AutoFillController::current(const QString &language) const
+{
+    return m_built && m_builtVersion == m_version && language == m_language;
+}
+
+void AutoFillController::startBuild()
+{
+    if (m_build)
         return;
-    const QString language = m_deps.language ? m_deps.language() : QStringLiteral("zh");
-    if (m_built && *source == m_source && language == m_language)
-        return;
+    const QString language = currentLanguage();
+    QFuture<FillSource> reading = m_deps.readSources();
+    Build build;
+    // Taken once the reading began: the pending changes it saved first are in what it reads.
+    build.version = m_version;
     // The worker also pays the pinyin transliterator's one-time set-up.
-    m_prepared = QtConcurrent::run([source = *source, language, build = m_deps.buildItems] {
-        QList<FillItem> items = build(source, language);
+    build.made = reading.then(QtFuture::Launch::Async, [language, make = m_deps.buildItems](FillSource source) {
+        QList<FillItem> items = make(source, language);
         QList<AutoFillRow> rows = AutoFillRow::of(items, language);
-        return Prepared{source, language, std::move(items), std::move(rows)};
+        return Built{std::move(source), language, std::move(items), std::move(rows)};
     });
+    m_build = std::move(build);
+    m_buildWatcher.setFuture(m_build->made);
+}
+
+void AutoFillController::installBuild()
+{
+    if (!m_build || !m_build->made.isFinished())
+        return;
+    Build build = std::move(*m_build);
+    m_build.reset();
+    const bool wasLoading = std::exchange(m_loading, false);
+    // Released while it ran, or the records could not be read: nothing is kept.
+    if (!m_held || build.made.resultCount() == 0) {
+        if (wasLoading)
+            emit itemsChanged();
+        return;
+    }
+    // Taken out, so that neither the future nor the watcher keeps a copy.
+    Built built = build.made.takeResult();
+    m_source = std::move(built.source);
+    m_language = std::move(built.language);
+    m_items = std::move(built.items);
+    m_rows = std::move(built.rows);
+    m_built = true;
+    m_builtVersion = build.version;
+    emit itemsChanged();
+    // Made again under the user's eyes: the selection stays while its candidate does.
+    const bool selectionKept = m_selection && std::any_of(m_items.cbegin(), m_items.cend(), [&](const FillItem &item) {
+                                   return item.id == *m_selection;
+                               });
+    refreshVisible(wasLoading || !selectionKept);
+    // Saved while it read: made again once the saves settle.
+    if (m_builtVersion != m_version)
+        m_sourcesSettle.start();
 }
 
 void AutoFillController::sourcesChanged()
 {
-    if (m_built || m_prepared)
+    ++m_version;
+    if (m_held)
         m_sourcesSettle.start();
 }
 
@@ -349,21 +395,26 @@ void AutoFillController::followSaves(DataStore &store)
     });
 }
 
-void AutoFillController::adoptPrepared()
+void AutoFillController::dropItems()
 {
-    if (!m_prepared)
-        return;
-    Prepared prepared = m_prepared->result();
-    m_prepared.reset();
-    // Never older than what is shown: every opening adopts the preparing under way first.
-    if (m_built && prepared.source == m_source && prepared.language == m_language)
-        return;
-    m_source = std::move(prepared.source);
-    m_language = std::move(prepared.language);
-    m_items = std::move(prepared.items);
-    m_rows = std::move(prepared.rows);
-    m_built = true;
+    // Assigned anew: a cleared list keeps its buffer.
+    m_items = QList<FillItem>();
+    m_rows = QList<AutoFillRow>();
+    m_source = FillSource();
+    m_built = false;
+    setMatching(false);
+    m_matchWatcher.setFuture(QFuture<QList<AutoFillRow>>());
+    m_visible->clear();
     emit itemsChanged();
+}
+
+void AutoFillController::release()
+{
+    if (isShown())
+        return;
+    m_held = false;
+    m_sourcesSettle.stop();
+    dropItems();
 }
 
 void AutoFillController::hide()
@@ -371,6 +422,7 @@ void AutoFillController::hide()
     if (!m_panel || !m_panel->isVisible() || m_hiding)
         return;
     m_hiding = true;
+    m_release.start();
     QPointer<AutoFillController> self = this;
     m_fade->fadeOut(FadeOutMs, [self] {
         if (self)

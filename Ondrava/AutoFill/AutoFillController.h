@@ -31,8 +31,9 @@ class SelectionCapture;
 // What the application hands the fill panel.
 struct AutoFillDeps
 {
-    // The records to offer; none when the application has no store yet (nothing opens then).
-    std::function<std::optional<FillSource>()> loadSources;
+    // Reads the records to offer, off the GUI thread where the store allows it; none: nothing
+    // opens (the application has no store yet).
+    std::function<QFuture<FillSource>()> readSources;
     std::function<QString()> language;
     // Whether other applications' interface trees can be read and written.
     std::function<bool()> trusted;
@@ -52,7 +53,7 @@ struct AutoFillDeps
     std::function<void(const QString &, const QString &, double)> hud;
     // Pause between hiding the panel and delivering, so the target has the keyboard again.
     int deliveryPauseMs = 150;
-    // Makes the candidates of a snapshot; run on a worker whenever the records allow it.
+    // Makes the candidates of a snapshot; always run on a worker.
     std::function<QList<FillItem>(const FillSource &, const QString &language)> buildItems =
         [](const FillSource &source, const QString &language) {
             return FillSource::items(source.docs, source.people, source.profile, language);
@@ -74,6 +75,7 @@ class AutoFillController : public QObject
     Q_PROPERTY(bool working READ working NOTIFY workingChanged)
     Q_PROPERTY(bool numbersOnly READ numbersOnly WRITE setNumbersOnly NOTIFY numbersOnlyChanged)
     Q_PROPERTY(bool hasItems READ hasItems NOTIFY itemsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY itemsChanged)
     Q_PROPERTY(QObject *visibleModel READ visibleModel CONSTANT)
     Q_PROPERTY(QString ownerCheckError READ ownerCheckError NOTIFY trustedChanged)
 
@@ -86,6 +88,8 @@ public:
     static constexpr int WorkerMatchAbove = 1000;
     // After a save of records, the candidates are made again this much later.
     static constexpr int SourcesSettleMs = 300;
+    // A heavy store's candidates weigh megabytes: let go of this long after the panel hid.
+    static constexpr int ReleaseAfterHiddenMs = 30'000;
 
     explicit AutoFillController(AutoFillDeps deps, QObject *parent = nullptr);
     ~AutoFillController() override;
@@ -107,6 +111,8 @@ public:
     bool numbersOnly() const { return m_numbersOnly; }
     void setNumbersOnly(bool on);
     bool hasItems() const { return !m_items.isEmpty(); }
+    // The panel is open and its candidates are still being made.
+    bool loading() const { return m_loading; }
     QObject *visibleModel() const { return m_visible; }
     // A keystroke's matches are being made on a worker; the list still shows the last ones.
     bool matching() const { return m_matching; }
@@ -117,12 +123,13 @@ public:
     AssistPanel *panel() const { return m_panel; }
     bool isShown() const;
 
-    // Made once at idle time after start, so that the first hotkey finds the panel and the
-    // candidates ready: creates the panel hidden and builds the candidates on a worker.
+    // Made once at idle time after start, so that the first hotkey finds the panel ready: creates
+    // it hidden. The candidates are made only when it opens.
     void prepare();
-    // Records were saved: once they settle, the candidates are made again on a worker, so the
-    // next opening finds them ready. Nothing before the first preparing or opening.
+    // Records were saved: the candidates held are outdated; while held, they are made again on
+    // a worker once the saves settle.
     void sourcesChanged();
+    void setReleaseAfterHiddenMs(int ms) { m_release.setInterval(ms); }
     // Follows the saves of the records the candidates come from.
     void followSaves(DataStore &store);
     // The hotkey: hides a shown panel, else opens it with every candidate.
@@ -158,9 +165,14 @@ private:
     void setMatching(bool matching);
     // Shows the pending keystroke's matches now (a fill must act on the list as typed).
     void settleMatching();
-    void adoptPrepared();
-    // Starts making the candidates of the current records on a worker.
-    void prepareItems();
+    QString currentLanguage() const;
+    // The candidates held are those of the records as last heard of, in that language.
+    bool current(const QString &language) const;
+    // Starts making the candidates of the current records on a worker (one build at a time).
+    void startBuild();
+    void installBuild();
+    void dropItems();
+    void release();
     void selectFirstVisible();
     void setWorking(bool working);
     void panelDidResignKey();
@@ -192,15 +204,28 @@ private:
     bool m_matching = false;
     bool m_selectFirstOnMatch = false;
     QFutureWatcher<QList<AutoFillRow>> m_matchWatcher;
-    // Candidates built ahead by prepare().
-    struct Prepared
+    struct Built
     {
         FillSource source;
         QString language;
         QList<FillItem> items;
         QList<AutoFillRow> rows;
     };
-    std::optional<QFuture<Prepared>> m_prepared;
+    struct Build
+    {
+        QFuture<Built> made;
+        // The saves heard when its records were read: a later save outdates what it makes.
+        quint64 version = 0;
+    };
+    std::optional<Build> m_build;
+    QFutureWatcher<Built> m_buildWatcher;
+    bool m_loading = false;
+    // Candidates are kept from an opening until the release time after the panel hid.
+    bool m_held = false;
+    // Counts the saves of the records heard; the candidates held were made at m_builtVersion.
+    quint64 m_version = 0;
+    quint64 m_builtVersion = 0;
     // Saves come in bursts: the candidates are made again once after them.
     QTimer m_sourcesSettle;
+    QTimer m_release;
 };

@@ -78,6 +78,13 @@ void AutoFillItemModel::setRows(const QList<AutoFillRow> &rows)
     replaceRows(m_rows, rows);
 }
 
+void AutoFillItemModel::clear()
+{
+    beginResetModel();
+    m_rows = QList<AutoFillRow>();
+    endResetModel();
+}
+
 int AutoFillItemModel::indexOf(const QString &id) const
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {

@@ -37,6 +37,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     void setRows(const QList<AutoFillRow> &rows);
+    // Lets go of the rows and their buffer.
+    void clear();
     const QList<AutoFillRow> &rows() const { return m_rows; }
     Q_INVOKABLE int indexOf(const QString &id) const;
 

@@ -198,7 +198,9 @@ Item {
                     wrapMode: Text.Wrap
                     font: Theme.caption
                     color: Theme.inkSecondary
-                    text: root.controller && root.controller.hasItems ? qsTr("没有匹配的内容")
+                    text: !root.controller ? ""
+                        : root.controller.loading ? qsTr("正在读取档案…")
+                        : root.controller.hasItems ? qsTr("没有匹配的内容")
                         : qsTr("档案里还没有证件或联系方式。先在「档案库」「亲友」里添加。")
                 }
             }

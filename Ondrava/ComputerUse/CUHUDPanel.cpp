@@ -11,11 +11,9 @@
 #include <QQuickWindow>
 #include <QScreen>
 
-CUHUDPanel::CUHUDPanel(QQmlEngine *engine, std::function<QDateTime()> now, QObject *parent)
-    : QObject(parent), m_engine(engine), m_now(std::move(now))
+CUHUDPanel::CUHUDPanel(QQmlEngine *engine, const Clock &clock, QObject *parent)
+    : QObject(parent), m_engine(engine), m_wallClock(clock)
 {
-    if (!m_now)
-        m_now = [] { return QDateTime::currentDateTimeUtc(); };
     m_area = []() -> std::optional<QRect> {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             return screen->availableGeometry();
@@ -193,7 +191,7 @@ QString CUHUDPanel::stepLine() const
 {
     if (!m_session)
         return {};
-    const double seconds = double(m_session->startedAt().msecsTo(m_now())) / 1000.0;
+    const double seconds = double(m_session->startedAt().msecsTo(m_wallClock.now())) / 1000.0;
     return localizedFormat(QStringLiteral("第 %lld 步 · %@"), {qint64(m_session->steps()), formatElapsed(seconds)});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ComputerUseSession.h"
 
 #include <QObject>
@@ -36,7 +37,7 @@ public:
     static constexpr int height = 312;
 
     // `now` gives the time the step line counts from (the wall clock by default).
-    explicit CUHUDPanel(QQmlEngine *engine = nullptr, std::function<QDateTime()> now = {}, QObject *parent = nullptr);
+    explicit CUHUDPanel(QQmlEngine *engine = nullptr, const Clock &clock = Clock::system(), QObject *parent = nullptr);
     ~CUHUDPanel() override;
 
     ComputerUseSession *session() const { return m_session.get(); }
@@ -73,7 +74,7 @@ private:
 
     QPointer<QQmlEngine> m_engine;
     std::unique_ptr<QQmlEngine> m_ownEngine;
-    std::function<QDateTime()> m_now;
+    const Clock &m_wallClock;
     std::function<std::optional<QRect>()> m_area;
     std::shared_ptr<ComputerUseSession> m_session;
     std::unique_ptr<QQuickWindow> m_window;

@@ -61,9 +61,9 @@ std::optional<NotificationRequest> fromJson(const nlohmann::json &j)
 
 } // namespace
 
-NotificationCenter::NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent,
-                                       NoticeFileWriter::WriteFunction write)
-    : QObject(parent), m_path(std::move(filePath)), m_writer(m_path, std::move(write)),
+NotificationCenter::NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, const Clock &clock,
+                                       QObject *parent, NoticeFileWriter::WriteFunction write)
+    : QObject(parent), m_path(std::move(filePath)), m_clock(clock), m_writer(m_path, std::move(write)),
       m_desktop(desktop ? std::move(desktop) : std::make_shared<NullDesktopNotifier>())
 {
     connect(&m_writer, &NoticeFileWriter::finished, this, &NotificationCenter::writeFinished);
@@ -203,7 +203,7 @@ void NotificationCenter::deliverNow(const NotificationRequest &request)
 
 std::optional<QString> NotificationCenter::add(const NotificationRequest &request)
 {
-    const bool now = !request.at || *request.at <= clock();
+    const bool now = !request.at || *request.at <= m_clock.now();
     if (!now && m_writeFailed) {
         persist(); // tried again, so that a disk that recovers takes the next request
         return localizedText(QStringLiteral("通知没能保存"));
@@ -232,7 +232,7 @@ void NotificationCenter::removePending(const QSet<QString> &identifiers)
 
 void NotificationCenter::deliverDue()
 {
-    const QDateTime now = clock();
+    const QDateTime now = m_clock.now();
     // A request without a time (only a damaged file has one) is due now.
     auto due = [&](const NotificationRequest &n) { return !n.at || *n.at <= now; };
     QList<NotificationRequest> ready;
@@ -264,7 +264,7 @@ void NotificationCenter::arm()
         m_timer.stop();
         return;
     }
-    const QDateTime now = clock();
+    const QDateTime now = m_clock.now();
     qint64 wait = kMaxWaitMs;
     for (const auto &n : std::as_const(m_pending))
         wait = std::min(wait, n.at ? now.msecsTo(*n.at) : 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "DesktopNotifier.h"
 #include "NoticeFileWriter.h"
 
@@ -47,11 +48,10 @@ class NotificationCenter : public QObject
 {
     Q_OBJECT
 public:
-    NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop, QObject *parent = nullptr,
+    NotificationCenter(QString filePath, std::shared_ptr<DesktopNotifier> desktop,
+                       const Clock &clock = Clock::system(), QObject *parent = nullptr,
                        NoticeFileWriter::WriteFunction write = {});
     ~NotificationCenter() override;
-
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
 
     // Adds or replaces (same identifier) a request; one that is due is delivered now. The
     // reason when it could not be kept: too many pending, or the file could not be written
@@ -99,6 +99,7 @@ private:
     void deliverNow(const NotificationRequest &request);
 
     QString m_path;
+    const Clock &m_clock;
     NoticeFileWriter m_writer;
     quint64 m_written = 0; // the newest state handed to the writer
     quint64 m_handled = 0; // the newest write whose outcome this thread has taken in

@@ -55,9 +55,9 @@ const QSet<QString> &ReminderScheduler::timedModels()
     return models;
 }
 
-void ReminderScheduler::followSaves(std::function<QDateTime()> now)
+void ReminderScheduler::followSaves(const Clock &clock)
 {
-    m_now = std::move(now);
+    m_clock = &clock;
     // The pass's own inbox items are not among these models, so a pass does not call the next.
     // Saves made while a pass waits for its turn are merged into it: it reads the store once it
     // begins; those made after it began call the next.
@@ -73,7 +73,7 @@ QCoro::Task<void> ReminderScheduler::passAfterSaves()
 {
     co_await m_lock.acquire();
     m_passQueued = false;
-    co_await passLocked(m_now());
+    co_await passLocked(m_clock->now());
 }
 
 QCoro::Task<void> ReminderScheduler::reschedule(QDateTime now)

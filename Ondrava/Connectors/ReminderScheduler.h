@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "AsyncLock.h"
 #include "ReminderTriggers.h"
@@ -66,9 +67,9 @@ public:
     // pass that it calls (see followSaves).
     QCoro::Task<void> reschedule(QDateTime now);
     // From now on every save of the records that hold moments (reminders, goal steps, expiries,
-    // birthdays, plan dues) is followed by a pass at `now`; the saves of one turn of the event
+    // birthdays, plan dues) is followed by a pass at the clock's now; the saves of one turn of the event
     // loop share it.
-    void followSaves(std::function<QDateTime()> now);
+    void followSaves(const Clock &clock);
     // The model type names whose saves can change the planned moments.
     static const QSet<QString> &timedModels();
 
@@ -103,6 +104,6 @@ private:
     Notifier &m_notifier;
     const SelfPerson &m_selfPerson;
     AsyncLock m_lock;
-    std::function<QDateTime()> m_now;
+    const Clock *m_clock = &Clock::system();
     bool m_passQueued = false;
 };

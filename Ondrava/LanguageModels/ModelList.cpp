@@ -21,8 +21,8 @@ constexpr qint64 kCacheSeconds = 86400;
 
 } // namespace
 
-ModelList::ModelList(QNetworkAccessManager *session, Clock now)
-    : m_session(session), m_now(std::move(now))
+ModelList::ModelList(QNetworkAccessManager *session, const Clock &clock)
+    : m_session(session), m_clock(clock)
 {
 }
 
@@ -52,7 +52,7 @@ QCoro::Task<QStringList> ModelList::models(LLMConfig config, CancelToken cancel)
     {
         std::lock_guard guard(m_lock);
         auto it = m_cache.constFind(cacheKey);
-        if (it != m_cache.constEnd() && it->at.secsTo(m_now()) < kCacheSeconds)
+        if (it != m_cache.constEnd() && it->at.secsTo(m_clock.now().toUTC()) < kCacheSeconds)
             co_return it->ids;
     }
     if (!m_session)
@@ -92,7 +92,7 @@ QCoro::Task<QStringList> ModelList::models(LLMConfig config, CancelToken cancel)
     ids = filterModelIds(ids);
     if (!ids.isEmpty()) {
         std::lock_guard guard(m_lock);
-        m_cache.insert(cacheKey, Entry{m_now(), ids});
+        m_cache.insert(cacheKey, Entry{m_clock.now().toUTC(), ids});
     }
     co_return ids;
 }

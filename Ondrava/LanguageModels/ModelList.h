@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "CancelToken.h"
 #include "LLMClient.h"
 #include "ProviderCatalog.h"
@@ -22,15 +23,13 @@ class QNetworkAccessManager;
 class ModelList
 {
 public:
-    using Clock = std::function<QDateTime()>;
-
     struct Entry
     {
         QDateTime at;
         QStringList ids;
     };
 
-    explicit ModelList(QNetworkAccessManager *session, Clock now = [] { return QDateTime::currentDateTimeUtc(); });
+    explicit ModelList(QNetworkAccessManager *session, const Clock &clock = Clock::system());
 
     // Empty when the service has no key, cannot be reached or lists nothing; only
     // cancellation (CancelledError) reaches the caller.
@@ -41,11 +40,9 @@ public:
     // First 8 bytes of SHA-256 of the text's UTF-8 bytes, as 16 lower-case hex digits.
     static QString keyFingerprint(const QString &text);
 
-    void setClock(Clock now) { m_now = std::move(now); }
-
 private:
     QPointer<QNetworkAccessManager> m_session;
-    Clock m_now;
+    const Clock &m_clock;
     std::mutex m_lock;
     QHash<QString, Entry> m_cache;
 };

@@ -20,8 +20,6 @@ constexpr int MaxQueryLength = 200;
 LauncherModel::LauncherModel(LauncherDeps deps, QObject *parent)
     : QObject(parent), m_deps(std::move(deps)), m_grid(new LauncherTileModel(this))
 {
-    if (!m_deps.now)
-        m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
     connect(m_deps.catalog, &AppCatalog::appsChanged, this, [this] { rebuild(); });
     connect(m_deps.catalog, &AppCatalog::scanApplied, this, [this](bool complete) {
         // Only a scan that listed every folder may drop folder members as uninstalled.
@@ -92,7 +90,7 @@ void LauncherModel::setQuery(const QString &query)
 void LauncherModel::rebuild(bool byKey)
 {
     QList<LauncherTile> tiles;
-    const LauncherUsage::Snapshot usage = m_deps.usage->snapshot(m_deps.now());
+    const LauncherUsage::Snapshot usage = m_deps.usage->snapshot(m_deps.clock->now().toUTC());
     if (!m_query.trimmed().isEmpty()) {
         // A hit inside a folder says which folder holds it.
         QHash<QString, QString> folderNames;
@@ -301,7 +299,7 @@ bool LauncherModel::launch(const QString &appId)
             m_deps.notify(QCoreApplication::translate("LauncherModel", "无法打开「%1」：%2").arg(app->name, *error));
         return false;
     }
-    m_deps.usage->record(appId, m_deps.now());
+    m_deps.usage->record(appId, m_deps.clock->now().toUTC());
     m_deps.usage->save();
     rebuild();
     emit launched(appId);

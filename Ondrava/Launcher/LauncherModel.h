@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "LauncherTileModel.h"
 
 #include <QDateTime>
@@ -28,7 +29,7 @@ struct LauncherDeps
     ApplicationLauncher *launcher = nullptr;
     // The heads-up message of a launch that did not start.
     std::function<void(const QString &text)> notify;
-    std::function<QDateTime()> now;
+    const Clock *clock = &Clock::system();
 };
 
 // The launcher's state: the recent row, the grid of folders and applications, the hits of the

@@ -15,7 +15,9 @@
 #include <memory>
 #include <thread>
 
-// The exported object; a separate class so that QDBusContext stays private here.
+// The exported object; a separate class so that QDBusContext stays private here. It lives on
+// a thread of its own, so that a second start is answered also while the application's thread
+// is busy (building the window, drawing its first frame): the work itself goes to that thread.
 class InstanceBusObject : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -50,19 +52,20 @@ public slots:
     {
         // The reply comes when the assistant has answered, so it is sent later.
         setDelayedReply(true);
-        auto call = message();
-        auto connection = this->connection();
-        auto answered = std::make_shared<bool>(false);
-        m_owner->handleAsk(text, [call, connection, answered](const QString &reply) mutable {
-            if (*answered)
-                return;
-            *answered = true;
-            connection.send(call.createReply(reply));
+        later([owner = m_owner, text, call = message(), connection = this->connection()] {
+            auto answered = std::make_shared<bool>(false);
+            owner->handleAsk(text, [call, connection, answered](const QString &reply) mutable {
+                if (*answered)
+                    return;
+                *answered = true;
+                connection.send(call.createReply(reply));
+            });
         });
         return {};
     }
 
 private:
+    // On the owner's thread, the application's.
     template<typename Work>
     void later(Work work)
     {
@@ -104,6 +107,19 @@ InstanceBus::~InstanceBus()
         bus.unregisterObject(QString::fromLatin1(ObjectPath));
         bus.unregisterService(m_service);
     }
+    stopAnswering();
+}
+
+void InstanceBus::stopAnswering()
+{
+    if (!m_answering)
+        return;
+    // Deleted on its own thread as that thread ends.
+    if (m_object)
+        m_object.release()->deleteLater();
+    m_answering->quit();
+    m_answering->wait();
+    m_answering.reset();
 }
 
 bool InstanceBus::busAnswers(std::chrono::milliseconds timeout)
@@ -145,9 +161,14 @@ bool InstanceBus::claim()
         m_error = tr("没有可用的会话总线，无法保证只运行一个岚朵。");
         return false;
     }
-    auto object = std::make_unique<InstanceBusObject>(this);
-    if (!bus.registerObject(QString::fromLatin1(ObjectPath), object.get(), QDBusConnection::ExportAllSlots)) {
+    m_answering = std::make_unique<QThread>();
+    m_answering->setObjectName(QStringLiteral("InstanceBus"));
+    m_answering->start();
+    m_object = std::make_unique<InstanceBusObject>(this);
+    m_object->moveToThread(m_answering.get());
+    if (!bus.registerObject(QString::fromLatin1(ObjectPath), m_object.get(), QDBusConnection::ExportAllSlots)) {
         m_error = bus.lastError().message();
+        stopAnswering();
         return false;
     }
     // Do not queue: a second start must learn at once that it is the second.
@@ -155,10 +176,10 @@ bool InstanceBus::claim()
                                                   QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
         bus.unregisterObject(QString::fromLatin1(ObjectPath));
+        stopAnswering();
         m_error = tr("岚朵已在运行。");
         return false;
     }
-    m_object = std::move(object);
     m_primary = true;
     m_error.clear();
     return true;

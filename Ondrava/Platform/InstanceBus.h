@@ -10,6 +10,7 @@
 #include <optional>
 
 class QDBusConnection;
+class QThread;
 
 // The running application's address on the session bus. The first process of a user
 // session owns the name; later starts hand their request over and exit.
@@ -78,10 +79,12 @@ signals:
 private:
     friend class InstanceBusObject;
     void handleAsk(const QString &text, AskReply reply);
+    void stopAnswering();
 
     QString m_service;
     QString m_error;
     bool m_primary = false;
     std::function<void(const QString &, AskReply)> m_askHandler;
-    std::unique_ptr<QObject> m_object;
+    std::unique_ptr<QThread> m_answering;
+    std::unique_ptr<QObject> m_object; // lives on m_answering
 };

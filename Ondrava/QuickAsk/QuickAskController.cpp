@@ -151,7 +151,7 @@ bool QuickAskController::isShown() const
 
 QDateTime QuickAskController::now() const
 {
-    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
+    return m_deps.clock->now().toUTC();
 }
 
 void QuickAskController::ensureChat()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "AppWindows.h"
 #include "SelectionCapture.h"
 
@@ -45,7 +46,7 @@ struct QuickAskDeps
     std::function<void(const QString &route, const QVariant &id)> navigate;
     WindowActivation *activation = nullptr;
     std::function<QScreen *()> screen;
-    std::function<QDateTime()> now;
+    const Clock *clock = &Clock::system();
 };
 
 // The floating question panel over the application in front: reads its selection, sends the

@@ -69,6 +69,6 @@ std::shared_ptr<ExpenseRecord> AddExpenseSheetModel::makeRecord(const QDateTime 
 
 void AddExpenseSheetModel::save()
 {
-    if (const auto record = makeRecord(clock()); record && onSave)
+    if (const auto record = makeRecord(clock->now()); record && onSave)
         onSave(record);
 }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
+#include "Clock.h"
 #include "Day.h"
 #include "FormSheet.h"
 
@@ -54,7 +55,7 @@ public:
 
     // Set by the finance screen: stores the record.
     std::function<void(std::shared_ptr<ExpenseRecord>)> onSave;
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    const Clock *clock = &Clock::system();
     Q_INVOKABLE void save();
 
 private:

@@ -164,5 +164,5 @@ void AddMealSheetModel::save()
 {
     if (!canSave() || !onSave)
         return;
-    onSave(makeRecord(clock()));
+    onSave(makeRecord(clock->now()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "OneShotQuestions.h"
 #include "FormSheet.h"
 #include "Toasts.h"
@@ -72,7 +73,7 @@ public:
     std::function<void(bool)> setVisionSupported;
     Toasts *toasts = &Toasts::none();
     std::function<void(std::shared_ptr<Meal>)> onSave;
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    const Clock *clock = &Clock::system();
 
 private:
     QCoro::Task<void> estimate();

@@ -57,7 +57,7 @@ DietScreenModel::DietScreenModel(RecordDeps deps, QObject *parent)
         m_add.setVisionSupported = [settings](bool value) { settings->setVisionSupported(value); };
     }
     m_add.toasts = m_deps.toasts;
-    m_add.clock = m_deps.now;
+    m_add.clock = m_deps.clock;
     m_add.onSave = [this](std::shared_ptr<Meal> meal) {
         if (!m_deps.store)
             return;

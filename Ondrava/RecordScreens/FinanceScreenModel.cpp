@@ -31,7 +31,7 @@ FinanceScreenModel::FinanceScreenModel(RecordDeps deps, QObject *parent)
 {
     watch({ExpenseRecord::staticSchema().typeName, PlanRecord::staticSchema().typeName,
            PlanEntryRecord::staticSchema().typeName});
-    m_add.clock = [this] { return now(); };
+    m_add.clock = this->deps().clock;
     m_add.onSave = [this](const std::shared_ptr<ExpenseRecord> &record) { add(record); };
     m_budget.onSave = [this](double value) { storeBudget(value); };
     setPageRows(ledgerPage);

@@ -194,7 +194,7 @@ QCoro::Task<void> PeopleScreenModel::runImport(QString folder)
     QList<std::shared_ptr<Person>> created;
     QSet<Person *> remembered;
     QSet<Person *> written;
-    const QDateTime at = env.now();
+    const QDateTime at = env.clock->now();
     for (const ContactBirthday &contact : *contacts) {
         if (contact.name.trimmed().isEmpty() || contact.month == 0 || contact.day == 0)
             continue;

@@ -49,7 +49,7 @@ RecordCardActions::RecordCardActions(DataStore &store, Deps deps)
 
 Day RecordCardActions::today() const
 {
-    return Day::fromLocal(m_deps.now());
+    return Day::fromLocal(m_deps.clock->now());
 }
 
 ChatCard RecordCardActions::refresh(const ChatCard &card)
@@ -180,7 +180,7 @@ QCoro::Task<CardActionOutcome> RecordCardActions::apply(ChatCard card, CardActio
             const auto clock = parseClockTime(card.time);
             if (!card.time || !clock)
                 co_return text("闹钟时间无效");
-            const QDateTime now = m_deps.now();
+            const QDateTime now = m_deps.clock->now();
             const QDateTime at = alarmMoment(Day::parse(card.date, Day::fromLocal(now)),
                                              clock->hour * 60 + clock->minute, now);
             const QString label = card.title == QStringLiteral("闹钟") ? QString() : card.title;
@@ -255,7 +255,7 @@ QCoro::Task<CardActionOutcome> RecordCardActions::apply(ChatCard card, CardActio
 bool RecordCardActions::addReminder(const QString &title, const Day &day)
 {
     const qint64 id = nextRecordNumber<Reminder>();
-    const QDateTime now = m_deps.now();
+    const QDateTime now = m_deps.clock->now();
     auto reminder = std::make_shared<Reminder>(id, title, QString(), day.dayNumber(), QStringLiteral("NONE"), false,
                                                std::nullopt, now);
     reminder->setUid(newUid(quint64(now.toMSecsSinceEpoch())));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "CardActions.h"
 
@@ -22,7 +23,7 @@ public:
     {
         // The person record bound as the user.
         const SelfPerson *selfPerson = &SelfPerson::none();
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        const Clock *clock = &Clock::system();
         // The alarm service: sets one (its id as UUID text; throws with the service's message),
         // cancels one, says whether one is still to ring. Unset: alarm buttons change only the card.
         std::function<QCoro::Task<QString>(QDateTime at, QString label)> setAlarm;

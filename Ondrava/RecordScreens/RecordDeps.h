@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "Clock.h"
 #include "Region.h"
 #include "SelfPerson.h"
 #include "ScanRoute.h"
@@ -110,5 +111,5 @@ struct RecordDeps
     // Drops a document's waiting owner link from the sync bookkeeping when its owner changes.
     std::function<void(const QString &documentUid)> dropPendingOwnerLink;
     // The clock; screens read it when shown and when they save, never only once at creation.
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    const Clock *clock = &Clock::system();
 };

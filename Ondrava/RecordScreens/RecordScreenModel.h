@@ -49,7 +49,7 @@ protected:
     bool save();
     void toast(const QString &text) const;
     std::optional<qint64> selfPersonId() const;
-    QDateTime now() const { return m_deps.now(); }
+    QDateTime now() const { return m_deps.clock->now(); }
     Day today() const;
     // How many rows a long list shows now, and whether it has more than that.
     int shownRows() const { return m_shownRows; }

@@ -53,7 +53,7 @@ std::optional<std::pair<QString, QList<QStringList>>> decodeBriefing(const QStri
 
 HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDeps deps, QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_deps(std::move(deps)),
-      m_today(Day::fromLocal(m_deps.now()))
+      m_today(Day::fromLocal(m_deps.clock->now()))
 {
     if (m_store) {
         connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
@@ -85,7 +85,7 @@ void HomeScreenModel::setToday(const Day &day)
 
 void HomeScreenModel::takeToday()
 {
-    const Day day = Day::fromLocal(m_deps.now());
+    const Day day = Day::fromLocal(m_deps.clock->now());
     if (!(day == m_today))
         setToday(day);
 }
@@ -116,7 +116,7 @@ QString HomeScreenModel::greetingFor(int hour, const QString &userName)
 
 QString HomeScreenModel::greeting() const
 {
-    return greetingFor(m_deps.now().time().hour(), m_deps.userName ? m_deps.userName() : QString());
+    return greetingFor(m_deps.clock->now().time().hour(), m_deps.userName ? m_deps.userName() : QString());
 }
 
 QString HomeScreenModel::dateLine() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SelfPerson.h"
 #include "Day.h"
 #include "Toasts.h"
@@ -31,7 +32,7 @@ struct HomeDeps
     // error text or none.
     std::function<void(bool force, std::function<void(std::optional<QString>)>)> generateBrief;
     Toasts *toasts = &Toasts::none();
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    const Clock *clock = &Clock::system();
 };
 
 // The home dashboard: greeting, today's brief, what comes up and the user's cards, all read

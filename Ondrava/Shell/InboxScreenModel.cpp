@@ -144,7 +144,7 @@ bool InboxScreenModel::readUnread() const
 QString InboxScreenModel::timeText(const QDateTime &created) const
 {
     const QDateTime local = created.toLocalTime();
-    if (local.date() == m_deps.now().toLocalTime().date())
+    if (local.date() == m_deps.clock->now().toLocalTime().date())
         return QLocale().toString(local.time(), QLocale::ShortFormat);
     return monthDayText(local.date().month(), local.date().day(), currentLanguage());
 }

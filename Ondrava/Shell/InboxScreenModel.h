@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "KeyedRowsModel.h"
 #include "MergePair.h"
 #include "Toasts.h"
@@ -33,7 +34,7 @@ struct InboxDeps
     Toasts *toasts = &Toasts::none();
     // The registered tools, whose titles a waiting call is shown with; none shows the stored title.
     const ToolRegistry *tools = nullptr;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    const Clock *clock = &Clock::system();
 };
 
 // The inbox tab: tool calls that wait for the user's approval, and the items other parts of

@@ -159,7 +159,7 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolDeps 
             return toolText(QStringLiteral("日历：%@ %@"), {optionalArg(args, "start"), optionalArg(args, "title")});
         },
         [env](JSONObject args, ToolContext context) -> QCoro::Task<QString> {
-            const Day today = todayOf(env->now());
+            const Day today = todayOf(env->clock->now());
             const QString startText = requireArg(args, QStringLiteral("start"));
             const auto start = parseDayAndTime(startText, today);
             if (!start)
@@ -202,7 +202,7 @@ ToolList nativeTools(DataStore &store, ContactsLookup *contacts, NativeToolDeps 
             const auto clock = parseClockTime(requireArg(args, QStringLiteral("time")));
             if (!clock)
                 throw ToolError(QStringLiteral("时间无法识别"));
-            const QDateTime now = env->now();
+            const QDateTime now = env->clock->now();
             const Day today = todayOf(now);
             Day day = Day::parse(argString(args, QStringLiteral("date")), today).value_or(today);
             const int minute = clock->hour * 60 + clock->minute;

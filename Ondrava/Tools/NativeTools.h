@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressOpener.h"
+#include "Clock.h"
 #include "Tool.h"
 
 #include <QDateTime>
@@ -52,7 +53,7 @@ struct NativeToolDeps
     std::shared_ptr<AddressOpener> opener = std::make_shared<DesktopAddressOpener>();
     // Builds and opens message, mail, call and map addresses; by default over `opener`.
     std::shared_ptr<SystemPresenter> presenter;
-    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    const Clock *clock = &Clock::system();
     std::function<QString()> calendarFolder;
     // Sets an alarm at the moment: (alarm id, answer for the model); throws ToolError. None:
     // alarms cannot be set.

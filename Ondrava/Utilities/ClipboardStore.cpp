@@ -220,8 +220,6 @@ ClipboardStore::ClipboardStore(ClipboardAccess *clipboard, QString dir, Clipboar
                                QObject *parent)
     : QObject(parent), m_clipboard(clipboard), m_dir(std::move(dir)), m_deps(std::move(deps))
 {
-    if (!m_deps.now)
-        m_deps.now = [] { return QDateTime::currentDateTimeUtc(); };
     if (!m_deps.desktop)
         m_deps.desktop = std::make_shared<SelectionCapture>();
     if (!m_deps.frontmost)
@@ -248,7 +246,7 @@ ClipboardStore::~ClipboardStore() = default;
 
 QDateTime ClipboardStore::now() const
 {
-    return m_deps.now();
+    return m_deps.clock->now().toUTC();
 }
 
 void ClipboardStore::setItems(const QList<ClipItem> &items)

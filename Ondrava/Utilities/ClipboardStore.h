@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "AppWindows.h"
 #include "DesktopAccess.h"
 
@@ -49,7 +50,7 @@ struct ClipboardDeps
     // The window in front, the paste keys and the quiet times of the program's own copies; none
     // sees no window and sends no key.
     std::shared_ptr<SelectionCapture> desktop;
-    std::function<QDateTime()> now;
+    const Clock *clock = &Clock::system();
     // The window in front when a copy is seen (this program included).
     std::function<std::optional<FrontApplication>()> frontmost;
     // Changes seen before then are consumed without being recorded.

@@ -1,6 +1,6 @@
 // The fill panel's budgets over 2,000 documents, 2,000 people and a full profile (about
-// 10,000 candidates): the hotkey to the panel shown (under 150 ms) and each search keystroke,
-// matching and list update, on the GUI thread (under 16 ms).
+// 10,000 candidates): the hotkey to the panel shown (under 150 ms; the candidates follow from a
+// worker) and each search keystroke, matching and list update, on the GUI thread (under 16 ms).
 #include "AutoFillController.h"
 #include "OwnerAuthenticator.h"
 #include "TestEnvironment.h"
@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -43,7 +42,7 @@ FillSource bigSnapshot()
 AutoFillDeps environment(const FillSource &source)
 {
     AutoFillDeps env;
-    env.loadSources = [source] { return std::optional<FillSource>(source); };
+    env.readSources = [source] { return QtFuture::makeReadyFuture(source); };
     env.language = [] { return QStringLiteral("zh"); };
     env.trusted = [] { return true; };
     env.captureTarget = [] { return FieldInserter::Target{}; };
@@ -52,26 +51,40 @@ AutoFillDeps environment(const FillSource &source)
     return env;
 }
 
-// As in the application: the panel and the candidates are made at idle time after start.
+// Until the candidates an opening asked for are listed.
+void waitListed(AutoFillController &controller)
+{
+    while (controller.loading()) {
+        QThread::usleep(200);
+        QCoreApplication::processEvents();
+    }
+}
+
+// As in the application: the panel is made at idle time after start, the candidates on the
+// first opening, on a worker.
 void BM_HotkeyToPanelShown(benchmark::State &state)
 {
     const FillSource source = bigSnapshot();
     AutoFillController controller(environment(source));
     controller.prepare();
-    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     double worst = 0;
     double first = -1;
     double later = 0;
     int laterCount = 0;
+    double listed = -1;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         controller.show(false);
         QCoreApplication::processEvents();
         const double ms = timer.nsecsElapsed() / 1e6;
+        if (listed < 0) {
+            waitListed(controller);
+            listed = timer.nsecsElapsed() / 1e6;
+        }
         worst = std::max(worst, ms);
-        // The first opening also creates the panel and builds the candidates; later ones reuse both.
+        // Later openings reuse the candidates of the first.
         if (first < 0) {
             first = ms;
         } else {
@@ -85,6 +98,7 @@ void BM_HotkeyToPanelShown(benchmark::State &state)
     state.counters["candidates"] = double(controller.items().size());
     state.counters["worst_ms"] = worst;
     state.counters["first_ms"] = first;
+    state.counters["first_listed_ms"] = listed;
     state.counters["later_mean_ms"] = laterCount ? later / laterCount : 0;
 }
 BENCHMARK(BM_HotkeyToPanelShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -111,6 +125,7 @@ void searchKeystrokes(benchmark::State &state, bool drawn)
         env.screen = [] { return static_cast<QScreen *>(nullptr); };
     AutoFillController controller(env);
     controller.show(false);
+    waitListed(controller);
     // Typing starts once the panel is drawn: its first frame is the showing's cost, which
     // BM_HotkeyToPanelShown measures, not the first keystroke's.
     QEventLoop shown;

@@ -2,6 +2,7 @@
 // under 100 ms. And the GUI thread's worst stall while 200 notices go to a notification service
 // that answers each after 200 ms, measured as the longest gap of a 1 ms timer: under 16 ms.
 // The second needs a session bus (run it under dbus-run-session); it starts its own service.
+#include "TestClock.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "BenchMain.h"
@@ -68,8 +69,8 @@ void BM_SchedulerPass10000Records(benchmark::State &state)
     LanguageOverride chinese(QStringLiteral("zh"));
     TestEnvironment env;
     auto store = tenThousandRecords();
-    NotificationCenter center(env.path(QStringLiteral("notifications.json")), std::make_shared<NullDesktopNotifier>());
-    center.clock = [] { return kNow; };
+    const TestClock clock(kNow);
+    NotificationCenter center(env.path(QStringLiteral("notifications.json")), std::make_shared<NullDesktopNotifier>(), clock);
     Notifier notifier(center, appDefaults());
     ReminderScheduler scheduler(*store, notifier, SelfPerson::none());
     // The first pass files the catch-ups; the measured ones are the steady state of every

@@ -1,6 +1,7 @@
 // The record screens over a store holding 10,000 records of each listed kind: each list screen's
 // view model built and its first frame drawn offscreen (goal: under 100 ms), and, with all those
 // screens open, how long saving one note blocks the GUI thread (goal: under 16 ms).
+#include "TestClock.h"
 #include "TestSettings.h"
 #include "BenchMain.h"
 #include "Meal.h"
@@ -85,7 +86,8 @@ struct Fixture
         env.settings = &settings.settings;
         env.preferences = &settings.preferences;
         env.navigator = navigator.get();
-        env.now = [] { return kNow; };
+        static const TestClock clock(kNow);
+        env.clock = &clock;
         screens = std::make_unique<RecordScreens>(env);
     }
 };

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "OneShotQuestions.h"
 
 #include "AppLanguage.h"
@@ -39,8 +40,7 @@ protected:
         EXPECT_TRUE(visionServer.start());
         chat = client(chatServer);
         vision = client(visionServer);
-        questions = std::make_unique<OneShotQuestions>(chat, vision);
-        questions->clock = [] { return kToday.localDate(600); };
+        questions = std::make_unique<OneShotQuestions>(chat, vision, RegionSource::system(), clock);
     }
 
     std::shared_ptr<LLMClient> client(FakeLLMServer &server)
@@ -58,6 +58,7 @@ protected:
     FakeLLMServer chatServer, visionServer;
     QNetworkAccessManager network;
     std::shared_ptr<LLMClient> chat, vision;
+    const TestClock clock{kToday.localDate(600)};
     std::unique_ptr<OneShotQuestions> questions;
 };
 

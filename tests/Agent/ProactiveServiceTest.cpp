@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "ProactiveService.h"
 
 #include "AppDefaults.h"
@@ -57,8 +58,7 @@ protected:
         switches.monthlyBudget = [this] { return budget; };
         service = std::make_unique<ProactiveService>(*storage, switches,
                                                      std::make_shared<OpenAIClient>(&network, OpenAIClient::fixedConfig(llm)),
-                                                     context, notifier);
-        service->clock = [this] { return now; };
+                                                     context, notifier, clock);
         at(10, 0);
     }
 
@@ -97,7 +97,8 @@ protected:
     ContextLoader context;
     FakeNotifier notifier;
     std::unique_ptr<ProactiveService> service;
-    QDateTime now;
+    TestClock clock;
+    QDateTime &now = clock.at;
     bool pushBriefing = true;
     bool proactiveCare = true;
     double budget = 0;

@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "TestClock.h"
 #include "ToolPanels.h"
 #include "Eventually.h"
 #include "AppDefaults.h"
@@ -343,7 +344,10 @@ TEST_F(AppContainerTest, PulledProfileAndMembersPlanTheNoticesAgain)
 // the re-keyed reminder, so it arrives again instead of counting as already sent.
 TEST_F(AppContainerTest, ASnoozeEndingTodayIsPlannedAgainInOnePass)
 {
-    auto container = inMemoryContainer();
+    const QDateTime now(QDate(2025, 6, 13), QTime(8, 0));
+    AppContainer::Deps deps;
+    deps.clock = std::make_shared<TestClock>(now);
+    auto container = inMemoryContainer(deps);
     ASSERT_TRUE(container);
     DataStore &store = container->store();
     auto plan = std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("card"), QStringLiteral("招行"),
@@ -358,8 +362,6 @@ TEST_F(AppContainerTest, ASnoozeEndingTodayIsPlannedAgainInOnePass)
     snooze.data = {{"until", JSON(planDayText(Day{2025, 6, 13}))}};
     container->plans().addEntry(plan->id(), snooze, Day{2025, 6, 12});
 
-    const QDateTime now(QDate(2025, 6, 13), QTime(8, 0));
-    container->notifications().clock = [now] { return now; };
     QCoro::waitFor(container->scheduler().reschedule(now));
     QStringList planned;
     for (const auto &request : container->notifications().pending())

@@ -10,14 +10,13 @@
 #include "AppCommands.h"
 #include "OndravaApplication.h"
 #include "UserPreferences.h"
+#include "WheelInput.h"
 
-#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <optional>
 
@@ -308,9 +307,7 @@ TEST_F(ChatTurnsJourneyTest, AQuestionSentWhileReadingFarUpBringsTheNewestRowInt
         const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         const double bottom = list->property("contentY").toDouble();
         for (int notch = 0; notch < 40; ++notch) {
-            QWheelEvent wheel(middle, window->mapToGlobal(middle), QPoint(), QPoint(0, 480), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(window, &wheel);
+            sendWheel(window, middle, 480);
             waitFor([] { return false; }, 30);
         }
         ASSERT_LT(list->property("contentY").toDouble(), bottom - list->height());

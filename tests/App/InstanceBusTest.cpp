@@ -1,4 +1,5 @@
 #include "InstanceBus.h"
+#include "Eventually.h"
 #include "SessionBus.h"
 
 #include <QCoreApplication>
@@ -6,6 +7,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 QString uniqueService()
@@ -46,6 +49,35 @@ TEST(InstanceBusTest, SecondStartHandsOverAndAsksWaitForTheLateReply)
     // Without a handler the caller still gets an answer instead of waiting forever.
     first.setAskHandler({});
     EXPECT_EQ(second.sendAsk(QStringLiteral("x"), 5000), QString());
+}
+
+// A second start is answered while the application's thread is busy (building the window,
+// drawing its first frame): a late answer is taken for none. The work waits for that thread.
+TEST(InstanceBusTest, TheHandOverIsAnsweredWhileTheApplicationIsBusy)
+{
+    if (!sessionBusAvailable())
+        GTEST_SKIP() << "no session bus";
+    InstanceBus first(uniqueService());
+    ASSERT_TRUE(first.claim()) << first.errorString().toStdString();
+    QSignalSpy asked(&first, &InstanceBus::quickAskRequested);
+    InstanceBus second(uniqueService());
+    // Qt lets the bus deliver calls once the application's event loop has run, as it has by the
+    // time the window shows.
+    ASSERT_TRUE(second.sendActivate());
+    auto handedOver = std::async(std::launch::async, [&] {
+        return std::pair(second.sendQuickAsk(QStringLiteral("这段话"), QString()),
+                         second.sendQuickAsk(QStringLiteral("  "), QString()));
+    });
+    // This thread stays busy until both are answered, or long past the caller's patience.
+    const bool answered = handedOver.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_EQ(asked.count(), 0);
+    ASSERT_EVENTUALLY(handedOver.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 20000);
+    EXPECT_TRUE(answered);
+    const auto [text, blank] = handedOver.get();
+    EXPECT_FALSE(text.has_value()) << text->toStdString();
+    EXPECT_TRUE(blank.has_value());
+    ASSERT_EVENTUALLY(asked.count() == 1);
+    EXPECT_EQ(asked.first().first().toString(), QStringLiteral("这段话"));
 }
 
 TEST(InstanceBusTest, NothingRunningMeansNoHandOver)

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "TestEnvironment.h"
@@ -199,14 +200,16 @@ namespace {
 class UsagePingTest : public OndravaTest
 {
 protected:
+    // A ping whose clock stands at noon of `day`.
     UsagePing ping(QDate day)
     {
-        return UsagePing(appDefaults(), UpdateHTTP::live(), QUrl(service.base() + QStringLiteral("/api/ping")),
-                         [day] { return day; });
+        clock.at = QDateTime(day, QTime(12, 0));
+        return UsagePing(appDefaults(), UpdateHTTP::live(), QUrl(service.base() + QStringLiteral("/api/ping")), clock);
     }
 
     LocalService service;
     const QDate today{2026, 3, 5};
+    TestClock clock;
 };
 } // namespace
 
@@ -284,9 +287,9 @@ TEST_F(UsagePingTest, AnInvalidStoredIdIsReplacedAndKept)
 
 TEST_F(UsagePingTest, WithoutAConfiguredHostNothingIsSent)
 {
+    clock.at = QDateTime(today, QTime(12, 0));
     UsagePing unconfigured(appDefaults(), UpdateHTTP::live(),
-                           serviceEndpoint(appDefaults(), ServiceHostKey, QStringLiteral("/api/ping")),
-                           [this] { return today; });
+                           serviceEndpoint(appDefaults(), ServiceHostKey, QStringLiteral("/api/ping")), clock);
     EXPECT_FALSE(QCoro::waitFor(unconfigured.send(AppKind::mac, QStringLiteral("1"), QStringLiteral("zh"))));
     EXPECT_TRUE(service.pings.isEmpty());
     EXPECT_FALSE(appDefaults().contains(QStringLiteral("usage_ping_day")));

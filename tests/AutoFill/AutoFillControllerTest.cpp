@@ -18,6 +18,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +51,7 @@ protected:
         authenticator->delayMs = 10;
         AutoFillDeps env;
         env.owner = authenticator;
-        env.loadSources = [this] { return source; };
+        env.readSources = [this] { return QtFuture::makeReadyFuture(source); };
         env.language = [] { return u"zh"_s; };
         env.trusted = [this] { return trusted; };
         env.captureTarget = [this] { return target; };
@@ -74,6 +76,13 @@ protected:
         controller.reset();
     }
 
+    // Opens the panel and waits for its candidates, which are made on a worker.
+    void open(bool numbersOnly)
+    {
+        controller->show(numbersOnly);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->loading(); })) << "still loading";
+    }
+
     // The rows the panel lists.
     QList<AutoFillRow> visibleRows() const
     {
@@ -90,7 +99,7 @@ protected:
 
     WarningCollector warnings;
     std::shared_ptr<StandInAuthenticator> authenticator = std::make_shared<StandInAuthenticator>();
-    std::optional<FillSource> source = snapshot();
+    FillSource source = snapshot();
     bool trusted = true;
     FieldInserter::Target target;
     Outcome outcome = Outcome::inserted;
@@ -106,7 +115,7 @@ protected:
 
 TEST_F(AutoFillControllerTest, OpensCentredWithTheFirstCandidateSelected)
 {
-    controller->show(false);
+    open(false);
     AssistPanel *panel = controller->panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -118,7 +127,7 @@ TEST_F(AutoFillControllerTest, OpensCentredWithTheFirstCandidateSelected)
     EXPECT_EQ(visibleRows().size(), controller->items().size());
 
     // The field button's opening lists document numbers only; "show all" lists everything.
-    controller->show(true);
+    open(true);
     EXPECT_EQ(visibleIds(), (QStringList{u"doc:8:number"_s, u"doc:7:number"_s}));
     controller->showAll();
     EXPECT_FALSE(controller->numbersOnly());
@@ -131,7 +140,7 @@ TEST_F(AutoFillControllerTest, OpensCentredWithTheFirstCandidateSelected)
     controller->setQuery(u"zzzz"_s);
     EXPECT_TRUE(controller->selection().isEmpty());
 
-    // Candidates are kept between openings only while the records stay the same.
+    // Candidates are kept between openings until a save of the records.
     controller->hide();
     ASSERT_EVENTUALLY(!panel->isVisible());
     const auto maskedPhone = [this] {
@@ -142,23 +151,19 @@ TEST_F(AutoFillControllerTest, OpensCentredWithTheFirstCandidateSelected)
         return QString();
     };
     const QString before = maskedPhone();
-    source->people[0].phone = u"13800002222"_s;
-    controller->show(false);
-    EXPECT_NE(maskedPhone(), before);
-    EXPECT_TRUE(maskedPhone().endsWith(u"2222"_s)) << maskedPhone().toStdString();
-
-    // Without a store nothing opens.
+    source.people[0].phone = u"13800002222"_s;
+    open(false);
+    EXPECT_EQ(maskedPhone(), before);
     controller->hide();
-    ASSERT_EVENTUALLY(!panel->isVisible());
-    source.reset();
-    controller->show(false);
-    EXPECT_FALSE(panel->isVisible());
+    controller->sourcesChanged();
+    open(false);
+    EXPECT_TRUE(maskedPhone().endsWith(u"2222"_s)) << maskedPhone().toStdString();
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 TEST_F(AutoFillControllerTest, ArrowsStopAtTheEndsAndEscapeHides)
 {
-    controller->show(true);
+    open(true);
     QWindow *panel = controller->panel();
     press(panel, Qt::Key_Up);
     EXPECT_EQ(controller->selection(), u"doc:8:number"_s);
@@ -179,7 +184,8 @@ TEST_F(AutoFillControllerTest, ArrowsStopAtTheEndsAndEscapeHides)
 
     // No candidates: no selection, the keys change nothing.
     source = FillSource{};
-    controller->show(false);
+    controller->sourcesChanged();
+    open(false);
     EXPECT_TRUE(controller->selection().isEmpty());
     press(panel, Qt::Key_Down);
     press(panel, Qt::Key_Return);
@@ -205,7 +211,7 @@ TEST_F(AutoFillControllerTest, AnOpeningDuringTheFadeOutStaysOpen)
 
 TEST_F(AutoFillControllerTest, FillsAfterTheOwnerCheckAndLogsMaskedTexts)
 {
-    controller->show(false);
+    open(false);
     controller->setSelection(u"doc:7:number"_s);
     controller->fill();
     controller->fill(); // a second Return while the first fill runs
@@ -227,7 +233,7 @@ TEST_F(AutoFillControllerTest, FillsAfterTheOwnerCheckAndLogsMaskedTexts)
     // Copied: the message says how to paste.
     huds.clear();
     outcome = Outcome::copied;
-    controller->show(false);
+    open(false);
     controller->fill(u"profile:phone"_s);
     ASSERT_EVENTUALLY(!controller->working());
     EXPECT_EQ(huds, QStringList{u"已复制手机号，按 Ctrl+V 粘贴（60 秒后自动清除）|doc.on.clipboard.fill|4"_s});
@@ -236,7 +242,7 @@ TEST_F(AutoFillControllerTest, FillsAfterTheOwnerCheckAndLogsMaskedTexts)
     // Nothing reached the field and there was no clipboard: said so, never 已填入.
     huds.clear();
     outcome = Outcome::failed;
-    controller->show(false);
+    open(false);
     controller->fill(u"profile:phone"_s);
     ASSERT_EVENTUALLY(!controller->working());
     EXPECT_EQ(huds, QStringList{u"没能填入手机号：这台电脑上没有可用的剪贴板|exclamationmark.triangle.fill|4"_s});
@@ -247,8 +253,8 @@ TEST_F(AutoFillControllerTest, ALongListIsMatchedOnAWorkerAndTheNewestKeystrokeW
 {
     // Enough colleagues that a keystroke's matching leaves the GUI thread.
     for (int i = 0; i < AutoFillController::WorkerMatchAbove; ++i)
-        source->people.append({100 + i, u"同事%1"_s.arg(i), u"同事"_s, u"1390000%1"_s.arg(i, 4, 10, QChar(u'0')), {}, {}});
-    controller->show(false);
+        source.people.append({100 + i, u"同事%1"_s.arg(i), u"同事"_s, u"1390000%1"_s.arg(i, 4, 10, QChar(u'0')), {}, {}});
+    open(false);
     auto *model = qobject_cast<AutoFillItemModel *>(controller->visibleModel());
     ASSERT_NE(model, nullptr);
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -275,68 +281,144 @@ TEST_F(AutoFillControllerTest, ALongListIsMatchedOnAWorkerAndTheNewestKeystrokeW
     EXPECT_EQ(delivered, QStringList{u"E12345678"_s});
 }
 
-TEST_F(AutoFillControllerTest, PreparingAheadMakesThePanelAndKeepsOpeningsCurrent)
+// Builds of candidates: the threads they ran on, and a gate that holds them while it is closed.
+struct BuildLog
 {
-    controller->prepare();
-    ASSERT_NE(controller->panel(), nullptr);
-    EXPECT_FALSE(controller->panel()->isVisible());
-    // Records changed after preparing are what the opening lists.
-    source->people[0].phone = u"13800002222"_s;
-    controller->show(false);
-    EXPECT_EQ(controller->items(),
-              FillSource::items(source->docs, source->people, source->profile, u"zh"_s));
-    EXPECT_TRUE(controller->panel()->isVisible());
+    QList<QThread *> threads;
+    QMutex lock;
+    std::atomic<bool> held = false;
 
+    int count()
+    {
+        QMutexLocker locked(&lock);
+        return int(threads.size());
+    }
+    bool onGuiThread()
+    {
+        QMutexLocker locked(&lock);
+        return threads.contains(qApp->thread());
+    }
+    std::function<QList<FillItem>(const FillSource &, const QString &)> builder()
+    {
+        return [this](const FillSource &records, const QString &language) {
+            {
+                QMutexLocker locked(&lock);
+                threads << QThread::currentThread();
+            }
+            while (held)
+                QThread::msleep(2);
+            return FillSource::items(records.docs, records.people, records.profile, language);
+        };
+    }
+};
+
+TEST_F(AutoFillControllerTest, TheOpeningListsCandidatesMadeOnAWorkerWithoutWaitingForThem)
+{
+    BuildLog builds;
+    int reads = 0;
     AutoFillDeps env;
-    env.loadSources = [this] { return source; };
+    env.readSources = [&] {
+        ++reads;
+        return QtFuture::makeReadyFuture(source);
+    };
     env.language = [] { return u"zh"_s; };
     env.owner = authenticator;
-    AutoFillController unchanged(env);
-    unchanged.prepare();
-    unchanged.show(false);
-    EXPECT_EQ(unchanged.items(), controller->items());
-    EXPECT_EQ(unchanged.selection(), u"doc:8:number"_s);
+    env.screen = [] { return QGuiApplication::primaryScreen(); };
+    env.buildItems = builds.builder();
+    AutoFillController fill(env);
+    // Preparing makes the hidden panel and reads no records.
+    fill.prepare();
+    ASSERT_NE(fill.panel(), nullptr);
+    EXPECT_FALSE(fill.panel()->isVisible());
+    EXPECT_EQ(reads, 0);
+
+    builds.held = true;
+    fill.show(false);
+    EXPECT_TRUE(fill.panel()->isVisible());
+    EXPECT_TRUE(fill.loading());
+    EXPECT_FALSE(fill.hasItems());
+    QTest::qWait(30);
+    EXPECT_TRUE(fill.loading());
+    builds.held = false;
+    ASSERT_EVENTUALLY(!fill.loading());
+    EXPECT_EQ(fill.items(), FillSource::items(source.docs, source.people, source.profile, u"zh"_s));
+    EXPECT_EQ(fill.selection(), u"doc:8:number"_s);
+    EXPECT_EQ(builds.count(), 1);
+    EXPECT_FALSE(builds.onGuiThread());
 }
 
-TEST_F(AutoFillControllerTest, RecordsSavedAfterPreparingAreBuiltAgainOnAWorker)
+TEST_F(AutoFillControllerTest, SavesWhileTheCandidatesAreHeldAreMadeAgainAndNoneIsLost)
 {
-    QList<QThread *> builtOn;
-    QMutex lock;
+    BuildLog builds;
     AutoFillDeps env;
-    env.loadSources = [this] { return source; };
+    env.readSources = [this] { return QtFuture::makeReadyFuture(source); };
     env.language = [] { return u"zh"_s; };
     env.owner = authenticator;
-    env.buildItems = [&](const FillSource &records, const QString &language) {
-        QMutexLocker locked(&lock);
-        builtOn << QThread::currentThread();
-        return FillSource::items(records.docs, records.people, records.profile, language);
+    env.screen = [] { return QGuiApplication::primaryScreen(); };
+    env.buildItems = builds.builder();
+    AutoFillController fill(env);
+    const auto listsCurrentRecords = [&] {
+        return fill.items() == FillSource::items(source.docs, source.people, source.profile, u"zh"_s);
     };
-    const auto builds = [&] {
-        QMutexLocker locked(&lock);
-        return builtOn.size();
-    };
-    AutoFillController prepared(env);
-    // Nothing to make again before the candidates were ever made.
-    prepared.sourcesChanged();
-    QTest::qWait(AutoFillController::SourcesSettleMs + 100);
-    EXPECT_EQ(builds(), 0);
+    fill.show(false);
+    ASSERT_EVENTUALLY(!fill.loading());
 
-    prepared.prepare();
-    prepared.show(false);
-    prepared.hide();
-    source->people[0].phone = u"13800002222"_s;
-    prepared.sourcesChanged();
-    prepared.sourcesChanged();
-    ASSERT_EVENTUALLY(builds() == 2);
-    prepared.show(false);
-    EXPECT_EQ(prepared.items(), FillSource::items(source->docs, source->people, source->profile, u"zh"_s));
-    EXPECT_EQ(builds(), 2);
-    EXPECT_FALSE(builtOn.contains(QThread::currentThread()));
+    // A burst of saves after the panel hid is made again once, ready for the next opening.
+    fill.hide();
+    source.people[0].phone = u"13800002222"_s;
+    fill.sourcesChanged();
+    fill.sourcesChanged();
+    ASSERT_EVENTUALLY(listsCurrentRecords());
+    fill.show(false);
+    EXPECT_FALSE(fill.loading());
+    EXPECT_EQ(builds.count(), 2);
 
-    // A save the controller has not heard of yet is still what the next opening lists.
-    source->people[0].phone = u"13800003333"_s;
-    prepared.show(false);
-    EXPECT_EQ(prepared.items(), FillSource::items(source->docs, source->people, source->profile, u"zh"_s));
+    // A save while a build runs outdates what it makes: made again after it.
+    builds.held = true;
+    source.people[0].phone = u"13800003333"_s;
+    fill.sourcesChanged();
+    ASSERT_EVENTUALLY(builds.count() == 3);
+    source.people[0].phone = u"13800004444"_s;
+    fill.sourcesChanged();
+    builds.held = false;
+    ASSERT_EVENTUALLY(listsCurrentRecords());
+    EXPECT_EQ(builds.count(), 4);
+    EXPECT_FALSE(builds.onGuiThread());
+
+    // An opening on records saved since the last build waits for the new list, never shows the
+    // old one.
+    fill.hide();
+    builds.held = true;
+    source.people[0].phone = u"13800005555"_s;
+    fill.sourcesChanged();
+    fill.show(false);
+    EXPECT_TRUE(fill.loading());
+    EXPECT_FALSE(fill.hasItems());
+    builds.held = false;
+    ASSERT_EVENTUALLY(!fill.loading());
+    EXPECT_TRUE(listsCurrentRecords());
+}
+
+TEST_F(AutoFillControllerTest, CandidatesAreLetGoOfAWhileAfterThePanelHid)
+{
+    open(false);
+    ASSERT_TRUE(controller->hasItems());
+    controller->setReleaseAfterHiddenMs(100);
+    controller->hide();
+    // Reopened within the while: the same list, made once.
+    open(false);
+    EXPECT_TRUE(controller->hasItems());
+    controller->hide();
+    EXPECT_TRUE(controller->hasItems());
+    ASSERT_EVENTUALLY(!controller->hasItems());
+    EXPECT_EQ(qobject_cast<AutoFillItemModel *>(controller->visibleModel())->rowCount(), 0);
+
+    // The next opening makes them again.
+    controller->show(false);
+    EXPECT_TRUE(controller->loading());
+    ASSERT_EVENTUALLY(controller->hasItems());
+    EXPECT_EQ(controller->selection(), u"doc:8:number"_s);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 TEST_F(AutoFillControllerTest, RefusalsFillNothing)
@@ -344,7 +426,7 @@ TEST_F(AutoFillControllerTest, RefusalsFillNothing)
     {
         SCOPED_TRACE("owner refuses: the panel stays");
         authenticator->answer = false;
-        controller->show(false);
+        open(false);
         controller->fill();
         ASSERT_EVENTUALLY(!controller->working());
         EXPECT_TRUE(delivered.isEmpty());
@@ -356,7 +438,7 @@ TEST_F(AutoFillControllerTest, RefusalsFillNothing)
         authenticator->answer = true;
         authenticator->asked = 0;
         target.isSecure = true;
-        controller->show(false);
+        open(false);
         EXPECT_TRUE(controller->targetIsSecure());
         controller->fill();
         EXPECT_EQ(authenticator->asked, 0);
@@ -366,7 +448,7 @@ TEST_F(AutoFillControllerTest, RefusalsFillNothing)
     {
         SCOPED_TRACE("an unknown id does nothing");
         target.isSecure = false;
-        controller->show(false);
+        open(false);
         controller->fill(u"doc:7:numbr"_s);
         EXPECT_FALSE(controller->working());
         EXPECT_EQ(authenticator->asked, 0);
@@ -416,7 +498,7 @@ TEST_F(AutoFillControllerTest, ViewShowsNoticesRowsAndEmptyStates)
     trusted = false;
     target.isSecure = true;
     authenticator->available = false;
-    controller->show(true);
+    open(true);
     QTest::qWait(50);
     EXPECT_TRUE(shown(*controller, u"autofill-trust-notice"_s));
     EXPECT_TRUE(shown(*controller, u"autofill-secure-notice"_s));
@@ -444,7 +526,8 @@ TEST_F(AutoFillControllerTest, ViewShowsNoticesRowsAndEmptyStates)
     target = {};
     authenticator->available = true;
     source = FillSource{};
-    controller->show(false);
+    controller->sourcesChanged();
+    open(false);
     QTest::qWait(50);
     EXPECT_FALSE(shown(*controller, u"autofill-trust-notice"_s));
     EXPECT_FALSE(shown(*controller, u"autofill-secure-notice"_s));

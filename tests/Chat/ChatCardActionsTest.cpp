@@ -30,7 +30,7 @@ protected:
         env.toasts = &toasts;
         env.clock = &clock;
         RecordCardActions::Deps hooks;
-        hooks.now = [this] { return today.localDate(10 * 60); };
+        hooks.clock = &cardClock;
         env.cardActions = std::make_shared<RecordCardActions>(store, std::move(hooks));
         vm = std::make_unique<ChatViewModel>(env);
     }
@@ -90,6 +90,8 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     Day today{2025, 3, 5};
     const TestClock clock{today};
+    // The cards' actions run at 10:00 of the day.
+    const TestClock cardClock{today.localDate(10 * 60)};
     // The saves of plans, which the reminder scheduler follows.
     SaveCounter planSaves{store, DataStore::modelNames<PlanRecord, PlanEntryRecord>()};
     std::unique_ptr<ChatViewModel> vm;

@@ -7,6 +7,7 @@
 #include "SlicedIncubationController.h"
 #include "TestChat.h"
 #include "TestEnvironment.h"
+#include "WheelInput.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -22,7 +23,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -363,8 +363,7 @@ TEST_F(ChatScreenTest, FollowsTheNewestRowWhateverCameBefore)
     QQuickItem *scene = root.get();
     const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
     for (int step = 0; step < 6; ++step) {
-        QWheelEvent wheel(middle, middle, QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&window, &wheel);
+        sendWheel(&window, middle, 480);
         settle(30);
     }
     Q_UNUSED(scene);
@@ -427,8 +426,7 @@ TEST_F(ChatScreenTest, BackAtTheBottomAfterPagingFollowsTheNewestAgain)
     // Wheeled up and back down to the bottom: the movement ends following the newest again.
     const QPointF middle = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
     const auto wheel = [&](int angle) {
-        QWheelEvent event(middle, middle, QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(&window, &event);
+        sendWheel(&window, middle, angle);
         settle(30);
     };
     for (int step = 0; step < 4; ++step)

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AppLanguage.h"
 #include "CUHUDPanel.h"
 #include "ComputerUseSettings.h"
@@ -53,8 +54,9 @@ std::shared_ptr<ComputerUseSession> session(const std::shared_ptr<FakeUIDriver> 
 TEST(ComputerUseViewsTest, PanelFollowsTheSessionAndLoadsWithoutWarnings)
 {
     auto driver = std::make_shared<FakeUIDriver>();
-    QDateTime now = QDateTime::currentDateTimeUtc();
-    CUHUDPanel panel(nullptr, [&] { return now; });
+    TestClock clock(QDateTime::currentDateTimeUtc());
+    QDateTime &now = clock.at;
+    CUHUDPanel panel(nullptr, clock);
     panel.setArea([] { return std::optional<QRect>(QRect(0, 30, 1920, 1050)); });
     auto s = session(driver);
     // The session stamps its start on the real clock: the panel's clock starts after it.

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "DesktopAlarms.h"
 
 #include "AppDefaults.h"
@@ -16,8 +17,7 @@ class DesktopAlarmsTest : public OndravaTest
 protected:
     void SetUp() override
     {
-        center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop);
-        center->clock = [this] { return now; };
+        center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop, clock);
         notifier = std::make_unique<Notifier>(*center, appDefaults());
         alarms = std::make_unique<DesktopAlarms>(*notifier, appDefaults());
     }
@@ -35,7 +35,8 @@ protected:
         }(alarms.get(), label, moment));
     }
 
-    QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(10, 0));
+    TestClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0))};
+    QDateTime &now = clock.at;
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     std::unique_ptr<NotificationCenter> center;
     std::unique_ptr<Notifier> notifier;

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "NoticeFileWriter.h"
 
 #include "AppDefaults.h"
@@ -131,7 +132,7 @@ TEST_F(NoticeFileWriterTest, AHeldWriteNeitherBlocksTheCallerNorLetsAnOlderState
 TEST_F(NoticeFileWriterTest, NoticesShownWhileTheDiskHangsReachTheFileByExit)
 {
     disk.hold();
-    auto center = std::make_unique<NotificationCenter>(path, desktop, nullptr, disk.function());
+    auto center = std::make_unique<NotificationCenter>(path, desktop, Clock::system(), nullptr, disk.function());
     const SlowDisk::Opener opener{disk};
     for (int i = 0; i < 200; ++i)
         EXPECT_FALSE(center->add(notice(i)));
@@ -149,8 +150,8 @@ TEST_F(NoticeFileWriterTest, NoticesShownWhileTheDiskHangsReachTheFileByExit)
 TEST_F(NoticeFileWriterTest, AFailedWriteIsReportedAndALaterRequestRefusedUntilTheDiskRecovers)
 {
     const QDateTime now(QDate(2026, 12, 15), QTime(8, 0));
-    auto center = std::make_unique<NotificationCenter>(path, desktop, nullptr, disk.function());
-    center->clock = [&] { return now; };
+    const TestClock clock(now);
+    auto center = std::make_unique<NotificationCenter>(path, desktop, clock, nullptr, disk.function());
     disk.fails = true;
     EXPECT_FALSE(center->add(notice(1, now.addSecs(3600))));
     EXPECT_FALSE(QCoro::waitFor(center->saved()));
@@ -171,7 +172,7 @@ TEST_F(NoticeFileWriterTest, AFailedWriteIsReportedAndALaterRequestRefusedUntilT
 
 TEST_F(NoticeFileWriterTest, AnAlarmTheFileCouldNotTakeIsNotSet)
 {
-    auto center = std::make_unique<NotificationCenter>(path, desktop, nullptr, disk.function());
+    auto center = std::make_unique<NotificationCenter>(path, desktop, Clock::system(), nullptr, disk.function());
     const QDateTime now = QDateTime::currentDateTime();
     Notifier notifier(*center, appDefaults());
     DesktopAlarms alarms(notifier, appDefaults());

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "Notifier.h"
 
 #include "AppDefaults.h"
@@ -29,12 +30,12 @@ class NotificationCenterTest : public OndravaTest
 protected:
     std::unique_ptr<NotificationCenter> open()
     {
-        auto center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop);
-        center->clock = [this] { return now; };
+        auto center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop, clock);
         return center;
     }
 
-    QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(8, 0));
+    TestClock clock{QDateTime(QDate(2026, 12, 15), QTime(8, 0))};
+    QDateTime &now = clock.at;
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
 };
 

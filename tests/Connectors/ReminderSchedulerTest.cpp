@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "ReminderScheduler.h"
 
 #include "AppDefaults.h"
@@ -45,8 +46,7 @@ protected:
         scheduler.reset();
         notifier.reset();
         center.reset(); // as at a restart: the last one has written its file before the next reads it
-        center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop);
-        center->clock = [this] { return now; };
+        center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop, clock);
         notifier = std::make_unique<Notifier>(*center, appDefaults());
         scheduler = std::make_unique<ReminderScheduler>(*store, *notifier, SelfPerson::none());
     }
@@ -59,7 +59,8 @@ protected:
     }
     QList<std::shared_ptr<InboxItem>> inbox() { return store->all<InboxItem>(); }
 
-    QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(10, 0)); // local time
+    TestClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 0))}; // local time
+    QDateTime &now = clock.at;
     const Day today = day(2026, 12, 15);
     std::shared_ptr<FakeDesktop> desktop = std::make_shared<FakeDesktop>();
     std::unique_ptr<DataStore> store;
@@ -243,7 +244,7 @@ TEST_F(ReminderSchedulerTest, APassOverAFileReadsOnAWorkerAndMissesNoSaveMadeMea
     EXPECT_EQ(inbox().size(), 1);
     EXPECT_EQ(center->delivered().size(), 1);
 
-    scheduler->followSaves([this] { return now; });
+    scheduler->followSaves(clock);
     auto reading = scheduler->reschedule(now);
     reminder(3, today, 12 * 60);
     QCoro::waitFor(std::move(reading));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestClock.h"
 #include "FakeFamilyEngine.h"
 #include "TestToasts.h"
 #include "FamilyScreens.h"
@@ -57,7 +58,8 @@ struct FakeInviteScreens
 {
     FakeFamilyEngine engine;
     FakeTimeline time;
-    QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(22, 0), Qt::UTC);
+    TestClock wallClock{QDateTime(QDate(2026, 12, 16), QTime(22, 0), Qt::UTC)};
+    QDateTime &now = wallClock.at;
     TestToasts toasts;
     QStringList reasons;
     bool confirmOwner = true;
@@ -69,7 +71,7 @@ struct FakeInviteScreens
     {
         FamilyScreens::Deps config;
         config.engine = &engine;
-        config.now = [this] { return now; };
+        config.wallClock = &wallClock;
         config.clock = [this] { return time.ms; };
         config.sleep = time.sleeper();
         config.toasts = &toasts;

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "FakeLLMServer.h"
 #include "ImageEncoding.h"
 #include "ModelList.h"
@@ -53,8 +54,9 @@ protected:
 
     QNetworkAccessManager session;
     FakeLLMServer server;
-    QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    ModelList list{&session, [this] { return now; }};
+    TestClock clock{QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC)};
+    QDateTime &now = clock.at;
+    ModelList list{&session, clock};
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AgentFixture.h"
 #include "AppDefaults.h"
 #include "AssistPanel.h"
@@ -48,7 +49,7 @@ protected:
         activation.desktop = std::nullopt;
         qa.activation = &activation;
         qa.screen = [] { return QGuiApplication::primaryScreen(); };
-        qa.now = [this] { return clock; };
+        qa.clock = &testClock;
         controller = std::make_unique<QuickAskController>(qa);
     }
 
@@ -82,7 +83,8 @@ protected:
     bool trusted = true;
     int captures = 0;
     QList<qint64> handedOver;
-    QDateTime clock = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    TestClock testClock{QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC)};
+    QDateTime &clock = testClock.at;
 };
 
 TEST_F(QuickAskControllerTest, HotkeyOpensOverTheScreenReadsTheSelectionAndClosesAgain)

@@ -22,7 +22,7 @@ protected:
     {
         RecordCardActions::Deps hooks;
         hooks.selfPerson = &selfPerson;
-        hooks.now = [this] { return clock; };
+        hooks.clock = &testClock;
         hooks.setAlarm = [this](QDateTime at, QString label) -> QCoro::Task<QString> {
             alarms << qMakePair(at, label);
             co_return QStringLiteral("8d3670ea-21b1-8297-8d18-1c79f9833e87");

@@ -27,7 +27,7 @@ RecordDeps RecordTest::environment()
     env.preferences = &made->preferences;
     env.selfPerson = &selfPerson;
     env.toasts = &toasts;
-    env.now = [this] { return clock; };
+    env.clock = &testClock;
     return env;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestClock.h"
 #include "TestSelfPerson.h"
 #include "AppLanguage.h"
 #include "TestSettings.h"
@@ -47,6 +48,7 @@ protected:
     QList<Route> opened;
     int backs = 0;
     TestToasts toasts;
-    QDateTime clock = QDateTime(QDate(2025, 3, 10), QTime(10, 0));
+    TestClock testClock{QDateTime(QDate(2025, 3, 10), QTime(10, 0))};
+    QDateTime &clock = testClock.at;
     TestSelfPerson selfPerson;
 };

@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "BriefingSignals.h"
 #include "HomeScreenModel.h"
 #include "TestToasts.h"
@@ -209,9 +210,10 @@ TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
 
 TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
 {
-    QDateTime now(QDate(2024, 8, 1), QTime(23, 59));
+    TestClock clock{QDateTime(QDate(2024, 8, 1), QTime(23, 59))};
+    QDateTime &now = clock.at;
     HomeDeps env;
-    env.now = [&] { return now; };
+    env.clock = &clock;
     auto store = DataStore::inMemory();
     HomeScreenModel home(store.get(), nullptr, env);
     EXPECT_EQ(home.today(), (Day{2024, 8, 1}));

@@ -95,7 +95,7 @@ TEST_F(JoinAndConnectTest, LinksReachTheirSheets)
     SyncScreens::Deps config;
     config.engine = &screens.engine;
     config.router = &router;
-    config.now = [this] { return screens.now; };
+    config.clock = &screens.clock;
     config.toasts = &screens.toasts;
     config.parseLink = [this](const QString &) {
         return std::optional<LinkRequest>(request(QStringLiteral("新电脑"), screens.now));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestClock.h"
 #include "RelayClient.h"
 #include "SyncAccount.h"
 #include "SyncScreenEngine.h"
@@ -157,7 +158,8 @@ struct FakeScreens
 {
     FakeSyncEngine engine;
     FakeAccount account;
-    QDateTime now = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    TestClock clock{QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC)};
+    QDateTime &now = clock.at;
     TestToasts toasts;
     QStringList reasons;
     bool ownerConfirms = true;
@@ -171,7 +173,7 @@ struct FakeScreens
         config.engine = &engine;
         config.account = &account;
         config.defaults = defaults;
-        config.now = [this] { return now; };
+        config.clock = &clock;
         config.toasts = &toasts;
         config.authenticate = [this](const QString &reason, QObject *, std::function<void(bool)> done) {
             reasons << reason;

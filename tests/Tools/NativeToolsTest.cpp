@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "DataStore.h"
 #include "DeviceStores.h"
 #include "NativeTools.h"
@@ -28,7 +29,7 @@ protected:
         store = DataStore::inMemory();
         NativeToolDeps environment;
         environment.opener = opener;
-        environment.now = [this] { return now; };
+        environment.clock = &clock;
         environment.calendarFolder = [this] { return env.path("calendar"); };
         environment.setAlarm = [this](QString label, QDateTime moment) -> QCoro::Task<std::pair<QString, QString>> {
             alarms.append({label, moment});
@@ -57,7 +58,8 @@ protected:
         return made;
     }();
     FakeContacts contacts;
-    QDateTime now = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+    TestClock clock{QDateTime(QDate(2024, 3, 5), QTime(10, 0))};
+    QDateTime &now = clock.at;
     ToolList tools;
 };
 

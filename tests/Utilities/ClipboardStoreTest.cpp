@@ -1,3 +1,4 @@
+#include "TestClock.h"
 #include "AccessiblePress.h"
 #include "ClipboardStore.h"
 #include "ClipboardViewModel.h"
@@ -80,7 +81,8 @@ class ClipboardStoreTest : public OndravaTest
 {
 protected:
     FakeClipboard clipboard;
-    QDateTime clock = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+    TestClock testClock{QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC)};
+    QDateTime &clock = testClock.at;
     std::optional<FrontApplication> front = FrontApplication{1, "Firefox", "firefox", 7};
     QDateTime quiet;
     QStringList hints;
@@ -93,7 +95,7 @@ protected:
     std::unique_ptr<ClipboardStore> makeStore()
     {
         ClipboardDeps e;
-        e.now = [this] { return clock; };
+        e.clock = &testClock;
         e.frontmost = [this] { return front; };
         e.quietUntil = [this] { return quiet; };
         e.sendPaste = [this](bool handBack) -> QCoro::Task<bool> {

@@ -30,6 +30,7 @@
     <message><source>去开启</source><translation>Turn on</translation></message>
     <message><source>当前是密码输入框，岚朵不会往里填内容</source><translation>This is a password field; Velmor won't fill it</translation></message>
     <message><source>没有匹配的内容</source><translation>No matches</translation></message>
+    <message><source>正在读取档案…</source><translation>Reading your records…</translation></message>
     <message><source>档案里还没有证件或联系方式。先在「档案库」「亲友」里添加。</source><translation>No documents or contact details yet. Add them under Documents or People first.</translation></message>
     <message><source>验证后填入</source><translation>verify and fill</translation></message>
     <message><source>选择</source><translation>select</translation></message>

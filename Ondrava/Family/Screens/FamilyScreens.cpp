@@ -45,7 +45,7 @@ AppRouter &FamilyScreens::router() const
 
 QDateTime FamilyScreens::now() const
 {
-    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
+    return m_deps.wallClock->now().toUTC();
 }
 
 qint64 FamilyScreens::clock() const

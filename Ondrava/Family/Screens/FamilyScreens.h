@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "ClaimSelfModel.h"
 #include "InviteFamilyModel.h"
 #include "JoinFamilyModel.h"
@@ -34,8 +35,8 @@ public:
     struct Deps
     {
         FamilyScreenEngine *engine = nullptr;
-        // The wall clock and a monotonic one (milliseconds) unless a test sets them.
-        std::function<QDateTime()> now;
+        // The wall clock, and a monotonic one (milliseconds) unless a test sets one.
+        const Clock *wallClock = &Clock::system();
         std::function<qint64()> clock;
         // A timer unless a test sets one.
         Sleep sleep;

@@ -67,7 +67,7 @@ void SyncScreens::closeLinking()
 
 QDateTime SyncScreens::now() const
 {
-    return m_deps.now ? m_deps.now() : QDateTime::currentDateTimeUtc();
+    return m_deps.clock->now().toUTC();
 }
 
 void SyncScreens::toast(const QString &text) const

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "Clock.h"
 #include "LinkPairing.h"
 #include "Toasts.h"
 
@@ -35,8 +36,8 @@ public:
         SyncScreenEngine *engine = nullptr;
         SyncAccount *account = nullptr;
         AppDefaults *defaults = nullptr;
-        // The wall clock unless a test sets one.
-        std::function<QDateTime()> now;
+        // The wall clock.
+        const Clock *clock = &Clock::system();
         // The window's toasts.
         Toasts *toasts = &Toasts::none();
         // Asks the owner with the reason; `done` runs once with true when confirmed. The
