@@ -630,6 +630,7 @@ void AppContainer::buildFiling()
     m_documentHandOver = std::make_unique<DocumentHandOver>();
     FilingCoordinator::Deps filing;
     filing.store = m_store.get();
+    filing.clock = m_clock;
     filing.toasts = m_toaster.get();
     filing.windows = m_windows.get();
     filing.handOver = m_documentHandOver.get();

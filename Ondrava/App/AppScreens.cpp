@@ -309,7 +309,7 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
     };
     deps.startsAtLogin = [] { return DesktopEntry::autostartEnabled(); };
     ReminderScheduler *scheduler = &container.scheduler();
-    deps.reschedule = [scheduler] { return scheduler->reschedule(QDateTime::currentDateTime()); };
+    deps.reschedule = [scheduler, clock = &container.clock()] { return scheduler->reschedule(clock->now()); };
     ProactiveService *proactive = &container.proactive();
     deps.refreshBrief = [proactive] { return proactive->refreshBrief(false); };
     deps.refreshCare = [proactive] { return proactive->refreshCare(true); };
@@ -507,6 +507,7 @@ ChatDeps AppScreens::chatDeps()
     // Every chat model of the program runs with the same consent, secret checks and services.
     UserPreferences &preferences = m_container.preferences();
     ChatDeps chat;
+    chat.clock = &m_container.clock();
     chat.runner = &m_container.runner();
     chat.store = &m_container.store();
     chat.plans = m_container.sharedPlans();
@@ -575,6 +576,7 @@ void AppScreens::makeChat()
 void AppScreens::makeNavigation()
 {
     NavigatorDeps deps;
+    deps.clock = &m_container.clock();
     deps.chat = m_chat;
     deps.store = &m_container.store();
     deps.selfPerson = &m_container.selfPerson();
@@ -778,6 +780,7 @@ void AppScreens::makePlanScreens()
     DataStore &store = container.store();
     PlanRepository *plans = &container.plans();
     PlanScreenServices::Deps deps;
+    deps.clock = &container.clock();
     deps.store = &store;
     deps.plans = plans;
     deps.navigator = m_navigator;
@@ -792,6 +795,7 @@ void AppScreens::makeCalendarScreens()
     DataStore &store = container.store();
     DataSources *sources = &container.sources();
     CalendarServices::Deps deps;
+    deps.clock = &container.clock();
     deps.store = &store;
     deps.holidays = &container.holidays();
     deps.defaults = &appDefaults();
@@ -881,8 +885,8 @@ SyncScreens *AppScreens::makeSyncScreens()
 {
     AppContainer &container = m_container;
     SyncScreens::Deps sync;
-    auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(), this);
-    engine->problem = [&container] { return container.personalSyncProblem(); };
+    auto *engine = new SyncEngineScreens(container.syncEngine(), &container.personalSyncSource(), &appDefaults(),
+                                         [&container] { return container.personalSyncProblem(); }, this);
     sync.engine = engine;
     sync.account = new CloudSyncAccount(container.cloudAccount(), this);
     sync.defaults = &appDefaults();

@@ -1,5 +1,9 @@
 #include "AppContainer.h"
 #include "TestClock.h"
+#include "SyncScreenEngine.h"
+#include "SyncScreens.h"
+#include "AppScreens.h"
+#include "OndravaApplication.h"
 #include "ToolPanels.h"
 #include "Eventually.h"
 #include "AppDefaults.h"
@@ -132,6 +136,13 @@ TEST_F(AppContainerTest, SyncStatusNamesAnUnopenableDatabaseAndAMissingRelay)
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
         EXPECT_EQ(container->personalSyncProblem(), QStringLiteral("没有设置同步服务器地址，同步不可用"));
+    }
+    {
+        // The sync screens show the container's word.
+        auto app = device();
+        ASSERT_TRUE(app->screens().syncScreens());
+        EXPECT_EQ(app->screens().syncScreens()->engine()->standingProblem(),
+                  QStringLiteral("没有设置同步服务器地址，同步不可用"));
     }
     appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:9/"));
     {

@@ -16,8 +16,9 @@ bool countsAsOwnData(const QString &entity)
 
 } // namespace
 
-SyncEngineScreens::SyncEngineScreens(SyncEngine &engine, SyncDataSource *source, AppDefaults *defaults, QObject *parent)
-    : SyncScreenEngine(parent), m_engine(engine), m_source(source), m_defaults(defaults)
+SyncEngineScreens::SyncEngineScreens(SyncEngine &engine, SyncDataSource *source, AppDefaults *defaults,
+                                     std::function<QString()> problem, QObject *parent)
+    : SyncScreenEngine(parent), m_engine(engine), m_source(source), m_defaults(defaults), m_problem(std::move(problem))
 {
     for (auto signal : {&SyncEngine::isEnabledChanged, &SyncEngine::isSyncingChanged, &SyncEngine::lastSyncChanged,
                         &SyncEngine::lastErrorChanged, &SyncEngine::pendingCountChanged, &SyncEngine::progressChanged,

@@ -13,17 +13,17 @@ class SyncEngineScreens : public SyncScreenEngine
     Q_OBJECT
 
 public:
-    SyncEngineScreens(SyncEngine &engine, SyncDataSource *source, AppDefaults *defaults, QObject *parent = nullptr);
-
-    // The application's word on what stops this circle before any sync is tried.
-    std::function<QString()> problem;
+    // `problem`: the application's word on what stops this circle before any sync is tried;
+    // none: nothing does.
+    SyncEngineScreens(SyncEngine &engine, SyncDataSource *source, AppDefaults *defaults,
+                      std::function<QString()> problem = {}, QObject *parent = nullptr);
 
     bool isEnabled() const override { return m_engine.isEnabled(); }
     bool isSyncing() const override { return m_engine.isSyncing(); }
     bool downloadingImages() const override { return m_engine.downloadingImages(); }
     QString progress() const override { return m_engine.progress(); }
     QString lastError() const override { return m_engine.lastError(); }
-    QString standingProblem() const override { return problem ? problem() : QString(); }
+    QString standingProblem() const override { return m_problem ? m_problem() : QString(); }
     QDateTime lastSync() const override { return m_engine.lastSync(); }
     int pendingCount() const override { return m_engine.pendingCount(); }
     bool cutOff() const override;
@@ -52,4 +52,5 @@ private:
     SyncEngine &m_engine;
     SyncDataSource *m_source;
     AppDefaults *m_defaults;
+    std::function<QString()> m_problem;
 };
