@@ -76,10 +76,7 @@ LogCheckpointer::~LogCheckpointer()
     // Closed first, so that closing the main connection, the last one, folds the whole log
     // back and removes it: the file alone then holds every committed row.
     if (m_worker)
-        m_worker->run([this] {
-            sqlite3_close(m_pin);
-            sqlite3_close(m_db);
-        }).waitForFinished();
+        m_worker->run([this] { sqlite3_close(m_db); }).waitForFinished();
 }
 
 bool LogCheckpointer::openOwn()
@@ -88,31 +85,12 @@ bool LogCheckpointer::openOwn()
         return true;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     // A connection learns that the file keeps a log only once it has read it.
-    const auto open = [&](sqlite3 **db) {
-        if (sqlite3_open_v2(m_path.toUtf8().constData(), db, flags, nullptr) == SQLITE_OK
-            && sqlite3_exec(*db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
-            return true;
-        sqlite3_close(*db);
-        *db = nullptr;
-        return false;
-    };
-    if (!open(&m_db))
-        return false;
-    if (!open(&m_pin)) {
+    if (sqlite3_open_v2(m_path.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK
+        || sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close(m_db);
         m_db = nullptr;
         return false;
     }
-    // Its own commit never folds the log: a fold here that left the log whole without this
-    // connection's write beginning it again would leave that to the next commit of the main one.
-    sqlite3_exec(m_db, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr);
-    sqlite3_wal_hook(
-        m_db,
-        [](void *context, sqlite3 *, const char *, int frames) {
-            static_cast<LogCheckpointer *>(context)->m_ownCommitFrames = frames;
-            return SQLITE_OK;
-        },
-        this);
     // The same syncs as the main connection: a checkpoint syncs the log and the file, and the
     // header of a log begun again is synced before its first frame (so that no frame of the
     // earlier log can be taken for a new one after a power cut).
@@ -131,37 +109,13 @@ bool LogCheckpointer::fold()
     for (const unsigned long pause : foldPausesMs) {
         if (pause > 0)
             QThread::msleep(pause);
-        pin();
-        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) != SQLITE_OK) {
-            unpin();
+        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) != SQLITE_OK)
             return false;
-        }
-        if (folded == logged && logged > 0)
-            return true;
-        unpin();
         if (folded == logged)
-            return false;
+            return logged > 0;
     }
-    // Folded with the writer's lock held, if no writer holds it now (in full: the write that
-    // follows begins the log again, so nothing waits for readers here).
-    pin();
-    if (logged >= forcedPages && holdingWriter(SQLITE_CHECKPOINT_FULL))
-        return true;
-    unpin();
-    return false;
-}
-
-void LogCheckpointer::pin()
-{
-    if (sqlite3_exec(m_pin, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
-        && sqlite3_exec(m_pin, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
-        unpin();
-}
-
-void LogCheckpointer::unpin()
-{
-    if (!sqlite3_get_autocommit(m_pin))
-        sqlite3_exec(m_pin, "COMMIT", nullptr, nullptr, nullptr);
+    // Folded with the writer's lock held, if no writer holds it now.
+    return logged >= forcedPages && holdingWriter(SQLITE_CHECKPOINT_RESTART);
 }
 
 bool LogCheckpointer::beginLogAgain()
@@ -178,9 +132,6 @@ bool LogCheckpointer::beginLogAgain()
             m_holdsWriter = false;
             continue;
         }
-        // No commit can come now: the read that kept commits from beginning the log may end,
-        // so that this write can.
-        unpin();
         int version = 0;
         sqlite3_stmt *read = nullptr;
         if (sqlite3_prepare_v2(m_db, "PRAGMA user_version", -1, &read, nullptr) == SQLITE_OK
@@ -188,18 +139,14 @@ bool LogCheckpointer::beginLogAgain()
             version = sqlite3_column_int(read, 0);
         sqlite3_finalize(read);
         const QByteArray write = "PRAGMA user_version=" + QByteArray::number(version);
-        m_ownCommitFrames = 0;
         const bool written = sqlite3_exec(m_db, write.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
             && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!written)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_holdsWriter = false;
-        // Its one frame alone in the log: begun again. Otherwise a commit came first and the
-        // log goes on (not folded whole, so no commit begins it again either).
         if (written)
-            return m_ownCommitFrames == 1;
+            return true;
     }
-    unpin();
     return false;
 }
 
@@ -220,8 +167,19 @@ void LogCheckpointer::truncate()
     for (int attempt = 0; attempt < kTruncateAttempts; ++attempt) {
         if (attempt > 0)
             QThread::msleep(kTruncatePauseMs);
-        // Begun again by the worker's write, cut to that write (journal_size_limit).
-        if (fold() && beginLogAgain())
+        if (m_writers == Writers::holdOff) {
+            if (fold() && beginLogAgain())
+                break;
+            continue;
+        }
+        // Copied first without taking the writer's lock, so a commit meanwhile waits at most
+        // for the short truncating step.
+        int logged = 0;
+        int folded = 0;
+        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) != SQLITE_OK
+            || folded != logged)
+            continue;
+        if (holdingWriter(SQLITE_CHECKPOINT_TRUNCATE))
             break;
     }
     m_folding = false;
@@ -242,14 +200,17 @@ void LogCheckpointer::checkpoint()
     m_folding = true;
     // A fold that stops short is asked for again by the next commit of a long log.
     if (openOwn()) {
-        // Writers that never hold off can take the writer's lock between the fold and the write
-        // that begins the log again: tried again a little later, while the log is still long.
-        const int rounds = m_writers == Writers::commitAtWill ? kTruncateAttempts : 1;
-        for (int round = 0; round < rounds; ++round) {
-            if (round > 0)
-                QThread::msleep(kTruncatePauseMs);
-            if (fold() && beginLogAgain())
-                break;
+        if (m_writers == Writers::holdOff) {
+            if (fold())
+                beginLogAgain();
+        } else {
+            int logged = 0;
+            int folded = 0;
+            if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) == SQLITE_OK
+                && logged > 0 && folded == logged)
+                // All of it folded back: the log begins again now (what a commit added
+                // meanwhile is copied under the writer's lock).
+                holdingWriter(SQLITE_CHECKPOINT_RESTART);
         }
     }
     m_folding = false;

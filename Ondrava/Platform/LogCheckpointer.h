@@ -15,14 +15,13 @@ class WorkerThread;
 // it out: the main connection's busy handler gives up only on other connections' locks, after
 // its usual two seconds.
 //
-// No commit on the main connection syncs the disk: once a fold has the whole log in the file,
-// the log is begun again here, by a write of the worker's own, which syncs the log's new header
-// before its first frame (so that no frame of the earlier log can be taken for a new one after
-// a power cut). Until that write has the writer's lock, a read on a connection of the worker
-// holds the log as the fold found it: a commit that meets the log folded whole meanwhile adds to
-// it instead of beginning it again (and syncing its header) on its own thread. When the writers
-// hold off while `folding()` (a long run of commits between turns of the event loop), no disk
-// sync on the worker runs under the writer's lock but that write's.
+// When the writers hold off while `folding()` (a long run of commits between turns of the
+// event loop), no disk sync on the worker runs under the writer's lock but one, and no commit
+// on the main connection syncs the disk: the fold finds no new frames behind it, and the log
+// is begun again here, by a write of the worker's own, which syncs the log's new header
+// before its first frame (so that no frame of the earlier log can be taken for a new one
+// after a power cut). Otherwise a fold is finished under the writer's lock, and the next
+// commit begins the log again and syncs its header.
 class LogCheckpointer
 {
 public:
@@ -50,16 +49,13 @@ private:
     bool openOwn();
     void checkpoint();
     void truncate();
-    // Folds what the log holds (a few times while writers that hold off keep coming); true when
-    // all of it is in the file, and then the log is pinned until `beginLogAgain`.
+    // Folds what the log holds, a few times while commits keep coming; true when all of it is
+    // in the file.
     bool fold();
-    // A read of the log as it is, on `m_pin`, which keeps a commit from beginning it again.
-    void pin();
-    void unpin();
     // A checkpoint of `mode` that takes the writer's lock; true when all of the log was folded.
     bool holdingWriter(int mode);
     // Begins the log again by a write of this connection, so that its header's sync is paid
-    // here, and ends the pin; false when a writer was in the way throughout or came first.
+    // here; false when a writer was in the way throughout.
     bool beginLogAgain();
     // Started by the first long log, so a database that never grows one costs no thread.
     WorkerThread &thread();
@@ -68,8 +64,6 @@ private:
     const QString m_path;
     const Writers m_writers;
     sqlite3 *m_db = nullptr; // used on the worker only
-    sqlite3 *m_pin = nullptr; // used on the worker only
-    int m_ownCommitFrames = 0; // the log's length after a commit of `m_db`
     std::atomic_bool m_queued = false;
     std::atomic_bool m_truncateQueued = false;
     std::atomic_bool m_folding = false;

@@ -491,10 +491,8 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
                 firstLog = QFileInfo(log).size();
         }
         // Commits never synced the database file on the thread that made them: every checkpoint
-        // ran elsewhere, and the log was begun again there too, not by a commit that met it
-        // folded whole.
+        // ran elsewhere.
         EXPECT_EQ(syncs.onMain(), 0);
-        EXPECT_EQ(syncs.logOnMain(), 0);
         // Folded back, the log began again instead of growing by every round.
         EXPECT_LT(QFileInfo(log).size(), 2 * firstLog);
     }
