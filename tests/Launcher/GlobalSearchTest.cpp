@@ -41,6 +41,16 @@ protected:
                                                          QString(), note, created, QString(), QString(), QString(),
                                                          QString(), false, QString()));
     }
+    // A store in a file, where the index is built on a worker: d1 房租合同 and p2 方舟.
+    void openFileWithADocumentAndAPerson()
+    {
+        QString error;
+        store = DataStore::open(env.path(u"Ondrava.store"_qs), &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        document(1, u"房租合同"_qs);
+        person(2, u"方舟"_qs, u"朋友"_qs);
+        ASSERT_TRUE(store->save());
+    }
     QStringList ids(const QList<SearchHit> &hits)
     {
         QStringList list;
@@ -250,12 +260,7 @@ TEST_F(GlobalSearchTest, KeysMadeAheadGiveTheSameHitsEvenWhenASaveOutdatesThem)
 // list follows once a build is in, and a build that a later save outdated is not the one kept.
 TEST_F(GlobalSearchTest, InAFileTheRecordsAreIndexedOnAWorkerAndFollowSaves)
 {
-    QString error;
-    store = DataStore::open(env.path(u"Ondrava.store"_qs), &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    document(1, u"房租合同"_qs);
-    person(2, u"方舟"_qs, u"朋友"_qs);
-    ASSERT_TRUE(store->save());
+    ASSERT_NO_FATAL_FAILURE(openFileWithADocumentAndAPerson());
     GlobalSearchModel model({store.get(), &SelfPerson::none(), {}});
     const auto shown = [&] {
         QStringList list;
@@ -281,12 +286,7 @@ TEST_F(GlobalSearchTest, InAFileTheRecordsAreIndexedOnAWorkerAndFollowSaves)
 // is what the next search finds.
 TEST_F(GlobalSearchTest, TheIndexIsHeldOnlyWhileAViewShowsTheSearch)
 {
-    QString error;
-    store = DataStore::open(env.path(u"Ondrava.store"_qs), &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    document(1, u"房租合同"_qs);
-    person(2, u"方舟"_qs, u"朋友"_qs);
-    ASSERT_TRUE(store->save());
+    ASSERT_NO_FATAL_FAILURE(openFileWithADocumentAndAPerson());
     GlobalSearchModel model({store.get(), &SelfPerson::none(), {}});
     model.setReleaseAfterHiddenMs(0);
     EXPECT_EQ(model.indexedCount(), 0);
