@@ -190,11 +190,12 @@ TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrameAndASaveKeepsTheOtherR
         auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         scene->engine.setIncubationController(scene->window->incubationController());
-        // A page more: its rows are made between frames.
+        // Pages more: their rows are made between frames.
         for (int i = 62; i <= 160; ++i)
             note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
         ASSERT_TRUE(store->save());
-        model.showMore();
+        while (model.hasMore())
+            model.showMore();
         EXPECT_FALSE(scene->find(QStringLiteral("note-row-160")));
         ASSERT_EVENTUALLY(scene->find(QStringLiteral("note-row-160")));
         QQuickItem *top = scene->find(QStringLiteral("note-row-1"));
