@@ -578,12 +578,16 @@ void AppContainer::buildAssistant(const Deps &deps)
     // Before any turn: what the program's last run left half-written is told as cut off.
     m_runner->recoverCutOffTurns();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(deps.idleInhibitor);
-    m_followUp = std::make_unique<AfterTurnFollowUp>(m_runner.get(), m_store.get(), m_llm,
-                                           [preferences] { return preferences->aiConsent(); });
+    AfterTurnFollowUp::Deps followUp;
+    followUp.runner = m_runner.get();
+    followUp.store = m_store.get();
+    followUp.llm = m_llm;
+    followUp.aiConsent = [preferences] { return preferences->aiConsent(); };
+    // Memory extraction sees the conversation with every secret masked.
+    followUp.scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+    m_followUp = std::make_unique<AfterTurnFollowUp>(std::move(followUp));
     // Every finished turn, whichever chat or caller asked for it, is followed up.
     connect(m_runner.get(), &AgentRunner::turnFinished, m_followUp.get(), &AfterTurnFollowUp::afterTurn);
-    // Memory extraction sees the conversation with every secret masked.
-    m_followUp->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
 }
 
 void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
