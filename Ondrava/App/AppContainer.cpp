@@ -259,7 +259,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     deps.accessibility = accessibility;
     deps.clipboard = std::make_shared<QtClipboardAccess>();
     deps.selection = SelectionCapture::desktop();
-    deps.uiDriver = createDesktopUIDriver({});
+    deps.makeUIDriver = createDesktopUIDriver;
     deps.whileWaiting = whileWaiting;
     auto container = make(
         [opening, detail, whileWaiting](QString *openError) {
@@ -657,16 +657,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))),
         *m_windows);
-    m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
-    // The computer-use agent opens applications by the catalogue's names.
-    if (auto *driver = dynamic_cast<AXDriver *>(m_computerUse->driver.get()))
-        driver->setCatalogue([catalog = m_appCatalog.get()] {
-            QList<CUAppEntry> entries;
-            for (const InstalledApp &app : catalog->apps())
-                entries << CUAppEntry{app.id, app.name, app.aliases};
-            return entries;
-        });
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
     m_launcherFolders =
         std::make_unique<LauncherFolders>(inMemory ? QString() : dataDir.filePath(QStringLiteral("launcher-folders.json")));
@@ -889,9 +880,18 @@ QCoro::Task<void> AppContainer::periodicRefresh()
 
 void AppContainer::buildComputerUse(const Deps &deps)
 {
+    // The computer-use agent opens applications by the catalogue's names.
+    m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_computerUse = std::make_unique<ComputerUseToolDeps>();
     ComputerUseToolDeps &services = *m_computerUse;
-    services.driver = deps.uiDriver ? deps.uiDriver : std::make_shared<NullUIDriver>();
+    AXDriver::Options driver;
+    driver.catalogue = [catalog = m_appCatalog.get()] {
+        QList<CUAppEntry> entries;
+        for (const InstalledApp &app : catalog->apps())
+            entries << CUAppEntry{app.id, app.name, app.aliases};
+        return entries;
+    };
+    services.driver = deps.makeUIDriver ? deps.makeUIDriver(std::move(driver)) : std::make_shared<NullUIDriver>();
     services.llm = m_llm;
     services.vision = m_vision;
     DataStore *store = m_store.get();

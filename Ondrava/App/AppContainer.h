@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AXDriver.h"
 #include "AppWindows.h"
 #include "Clock.h"
 #include "SelfPerson.h"
@@ -142,8 +143,9 @@ public:
         std::shared_ptr<ApplicationLauncher> applicationLauncher;
         // The folders of desktop entries the catalogue lists; none: the XDG data folders.
         QStringList applicationFolders;
-        // What the computer-use agent drives other applications through; none drives nothing.
-        std::shared_ptr<UIDriver> uiDriver;
+        // Makes what the computer-use agent drives other applications through, over the installed
+        // applications it may open; none drives nothing.
+        std::function<std::shared_ptr<UIDriver>(AXDriver::Options)> makeUIDriver;
         // The wall clock every feature reads the time and the day from; none: the system's.
         std::shared_ptr<const Clock> clock;
         // The family circle's clock (ms since 1970) and the delay before a rotation a member's
