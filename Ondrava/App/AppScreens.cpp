@@ -391,11 +391,11 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     m_familyHome = makeFamilyHome(familySeam);
     makeMeScreen();
     connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
-    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(), this);
     makePlanScreens();
     makeCalendarScreens();
     makeDataScreen();
     makeFilingSheets();
+    makeConnectorScreens();
     makeSettingsScreens();
     makeDeskServices();
     makeFloatingPanels();
@@ -871,14 +871,22 @@ void AppScreens::makeFilingSheets()
     deps.toasts = &container.toaster();
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(deps), this),
                                 m_sidebarNavigation, this);
-    // The data-sources page's bill row opens a picked file in the same statement sheet.
-    m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
+}
+
+// The me tab's connectors and data-sources pages; the bill row opens a picked file in the
+// window's statement sheet, the one a dropped file opens.
+void AppScreens::makeConnectorScreens()
+{
+    AppContainer &container = m_container;
+    auto statementImport = [filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
         const std::optional<QByteArray> bytes = RegularFile::read(path, StatementFile::maxFileSize);
         if (!bytes || !filing)
             return false;
         filing->openStatement(QFileInfo(path).fileName(), *bytes);
         return true;
-    });
+    };
+    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(),
+                                              std::move(statementImport), this);
 }
 
 SyncScreens *AppScreens::makeSyncScreens()
