@@ -641,6 +641,7 @@ void AppContainer::buildFiling()
     filing.preferences = m_preferences.get();
     filing.serviceSettings = m_settings.get();
     filing.recognizer = makeTextRecognizer();
+    filing.saveImage = [](const QImage &image) { return LocalImage::saveImage(image); };
     // A file still being filed as the container goes gets no answer rather than a dead assistant.
     filing.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
         return self ? self->oneShotQuestions().askJSON(std::move(system), std::move(user)) : noAnswer();
