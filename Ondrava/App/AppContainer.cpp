@@ -342,9 +342,16 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
 
     serve();
     // The vault locks itself after two idle minutes on the system clock.
-    m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
-    m_assetVault->setOwnerAuthenticator(m_ownerAuthenticator);
-    m_assetVault->setSecretStore(m_secrets);
+    AssetVault::Deps vault;
+    vault.idleSeconds = 120;
+    vault.owner = m_ownerAuthenticator;
+    vault.secrets = m_secrets;
+    // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
+    vault.revealBlocked = [] {
+        const ComputerUseSession *run = ComputerUseSession::current();
+        return run && run->phase().isRunning();
+    };
+    m_assetVault = std::make_unique<AssetVault>(std::move(vault));
     m_assetDraft = std::make_unique<AssetDraftSlot>();
 
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
@@ -523,11 +530,6 @@ void AppContainer::buildAssistant(const Deps &deps)
 
     serveOnce(deps.whileWaiting);
     buildComputerUse(deps);
-    // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
-    m_assetVault->setRevealBlocked([] {
-        const ComputerUseSession *run = ComputerUseSession::current();
-        return run && run->phase().isRunning();
-    });
     for (Tool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseToolDeps * { return services; }))
         tools.push_back(std::move(tool));
 
@@ -843,6 +845,8 @@ void AppContainer::buildCloudAccount()
     };
     account.inFamily = [family] { return family->isEnabled(); };
     account.toasts = m_toaster.get();
+    account.oauth = m_oauth.get();
+    account.owner = m_ownerAuthenticator;
     // Sign-out takes this device alone out of the family; joining the account's own sync and
     // deleting the account leave it keeping a copy (a failed leave stops them).
     FamilySync *familySync = m_family.get();
@@ -861,8 +865,6 @@ void AppContainer::buildCloudAccount()
     const auto base = CloudClient::baseFromSetting(appDefaults().string(QStringLiteral("cloud_base_url")));
     m_cloud = std::make_unique<CloudAccount>(m_settings.get(), m_configs->keys(), engine,
                                              CloudClient(base, m_session.get()), appDefaults(), std::move(account));
-    m_cloud->setOAuth(m_oauth.get());
-    m_cloud->setOwnerAuthenticator(m_ownerAuthenticator);
     connect(engine, &SyncEngine::keysChanged, m_cloud.get(), [cloud = m_cloud.get()] { cloud->resume(); });
 }
 
