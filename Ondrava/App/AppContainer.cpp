@@ -406,6 +406,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     activation.calendarReader = m_calendarReader.get();
     activation.scheduler = m_scheduler.get();
     activation.proactive = m_proactive.get();
+    activation.clock = m_clock;
     m_activation = std::make_unique<ActivationSequence>(activation);
 
     serve();
@@ -413,12 +414,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     m_store->seedDefaultCards(m_preferences->onboarded());
 
     SearchAutoProbe *probe = m_searchAutoProbe.get();
-    connect(m_settings.get(), &ServiceSettings::providersChanged, probe,
-            [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
+    const auto probeNow = [probe, clock = m_clock] { probe->run(clock->now().toUTC()); };
+    connect(m_settings.get(), &ServiceSettings::providersChanged, probe, probeNow);
     // Without consent nothing is probed; with it, the services waiting for a probe are asked.
-    connect(m_preferences.get(), &UserPreferences::aiConsentChanged, probe,
-            [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
-    m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    connect(m_preferences.get(), &UserPreferences::aiConsentChanged, probe, probeNow);
+    probeNow();
     return true;
 }
 

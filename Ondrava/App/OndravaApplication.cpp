@@ -249,6 +249,6 @@ void OndravaApplication::onApplicationStateChanged(Qt::ApplicationState state)
     m_container->start();
     if (!m_didStartUpdates) {
         m_didStartUpdates = true;
-        launchUpdateTasks(&m_container->updateAlert());
+        launchUpdateTasks(&m_container->updateAlert(), m_container->clock());
     }
 }
