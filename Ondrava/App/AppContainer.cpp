@@ -2,6 +2,10 @@
 
 #include "AccessibilityBus.h"
 #include "AppCatalog.h"
+#include "AppDelegate.h"
+#include "AppScreens.h"
+#include "MainWindowShell.h"
+#include "RefreshTimer.h"
 #include "AppIconCache.h"
 #include "LauncherFolders.h"
 #include "LauncherUsage.h"
@@ -869,6 +873,23 @@ void AppContainer::buildCloudAccount()
 }
 
 AppContainer::~AppContainer() = default;
+
+void AppContainer::buildScreens(QQmlApplicationEngine &engine)
+{
+    Q_ASSERT(!m_screens);
+    m_delegate = std::make_unique<AppDelegate>(*m_windows);
+    m_refreshTimer = std::make_unique<RefreshTimer>();
+    m_screens = std::make_unique<AppScreens>(*this, *m_delegate, engine);
+    m_shell = std::make_unique<MainWindowShell>(*m_screens, engine, *m_delegate);
+}
+
+void AppContainer::releaseScreens()
+{
+    m_shell.reset();
+    m_screens.reset();
+    m_refreshTimer.reset();
+    m_delegate.reset();
+}
 
 QCoro::Task<void> AppContainer::start()
 {
