@@ -599,9 +599,8 @@ void AppContainer::buildAssistant(const Deps &deps)
 void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
 {
     m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
-    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
-    m_scheduler->planNotices = [](DataStore &reader, const Day &today) {
+    auto planNotices = [](DataStore &reader, const Day &today) {
         std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
         for (PlanRepository::Item &item : PlanRepository(reader, {}).items(today))
             active.emplace_back(std::move(item.plan), std::move(item.entries));
@@ -614,6 +613,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
         }
         return notices;
     };
+    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson, std::move(planNotices));
     HolidayDeps holidays;
     holidays.cacheFile = inMemory ? QString() : dataDir.filePath(QStringLiteral("holidays.json"));
     holidays.defaults = &appDefaults();

@@ -42,9 +42,9 @@ QString localText(const QString &key)
 
 } // namespace
 
-ReminderScheduler::ReminderScheduler(DataStore &store, Notifier &notifier,
-                                     const SelfPerson &selfPerson)
-    : m_store(store), m_notifier(notifier), m_selfPerson(selfPerson)
+ReminderScheduler::ReminderScheduler(DataStore &store, Notifier &notifier, const SelfPerson &selfPerson,
+                                     PlanNotices planNotices)
+    : m_store(store), m_notifier(notifier), m_selfPerson(selfPerson), m_planNotices(std::move(planNotices))
 {
 }
 
@@ -87,7 +87,7 @@ QCoro::Task<void> ReminderScheduler::passLocked(QDateTime now)
     const QPointer<ReminderScheduler> self(this);
     const std::optional<qint64> selfId = m_selfPerson.id();
     const QString language = currentLanguage();
-    QFuture<Gathered> reading = m_store.readOffThread([now, selfId, language, notices = planNotices](DataStore &reader) {
+    QFuture<Gathered> reading = m_store.readOffThread([now, selfId, language, notices = m_planNotices](DataStore &reader) {
         return gather(reader, now, selfId, language, notices);
     });
     co_await reading;
@@ -97,7 +97,7 @@ QCoro::Task<void> ReminderScheduler::passLocked(QDateTime now)
     // A worker that could not open the file has read nothing: an empty pass would withdraw every
     // notice, so this one reads here instead.
     if (!gathered.read)
-        gathered = gather(m_store, now, selfId, language, planNotices);
+        gathered = gather(m_store, now, selfId, language, m_planNotices);
     apply(std::move(gathered), now);
     m_lock.release();
 }
@@ -178,7 +178,7 @@ QString ReminderScheduler::prompt(const Trigger &trigger, const QHash<qint64, QS
 
 ReminderScheduler::Gathered ReminderScheduler::gather(
     DataStore &store, const QDateTime &now, std::optional<qint64> selfId, const QString &language,
-    const std::function<QList<PlanNotice>(DataStore &, const Day &)> &planNotices)
+    const PlanNotices &planNotices)
 {
     const LanguageOverride shown(language);
     const QDateTime local = now.toLocalTime();
