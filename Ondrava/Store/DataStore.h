@@ -77,9 +77,12 @@ public:
 
     // Work that reads much of the store, off the GUI thread: `job` runs on a worker over a
     // read-only connection of its own, which sees what this store had saved when the call was
-    // made (what is pending is saved first). A job whose connection cannot be opened gets an
-    // empty result, as a failed read does. A store in memory has no second connection: there
-    // the job runs over this store, at once. The job may read only what it is handed.
+    // made (what is pending is saved first). A job whose connection cannot be opened (the file
+    // gone, the reader refused) gets an empty result, as a failed read does: the sync's reads,
+    // the search index, the context and the export would hold the window for a whole store's
+    // read here, and they tell an empty answer apart and try again. A store in memory has no
+    // second connection: there the job runs over this store, at once. The job may read only
+    // what it is handed.
     template<typename Job>
     auto readOffThread(Job job) -> QFuture<std::invoke_result_t<Job &, DataStore &>>
     {
@@ -87,9 +90,23 @@ public:
         save();
         if (!hasFile())
             return QtFuture::makeReadyFuture<Result>(job(*this));
-        return QtConcurrent::run([path = path(), job = std::move(job)]() mutable -> Result {
-            const auto reader = openReader(path);
-            return reader ? job(*reader) : Result{};
+        return readOnWorker(path(), std::make_shared<Job>(std::move(job))).then([](std::optional<Result> read) {
+            return read ? std::move(*read) : Result{};
+        });
+    }
+    // The same for a reader whose empty answer would be taken for an empty store (the
+    // reminders would withdraw every notice): when the worker cannot open the file, the job
+    // runs over this store on the calling thread, once the worker has given up.
+    template<typename Job>
+    auto readOffThreadOrHere(Job job) -> QFuture<std::invoke_result_t<Job &, DataStore &>>
+    {
+        using Result = std::invoke_result_t<Job &, DataStore &>;
+        save();
+        if (!hasFile())
+            return QtFuture::makeReadyFuture<Result>(job(*this));
+        auto shared = std::make_shared<Job>(std::move(job));
+        return readOnWorker(path(), shared).then(this, [this, shared](std::optional<Result> read) {
+            return read ? std::move(*read) : (*shared)(*this);
         });
     }
     // A read-only store over the file at `path` for the calling thread (see readOffThread);
@@ -212,6 +229,20 @@ signals:
 
 private:
     explicit DataStore(std::unique_ptr<PersistentStore> store, bool reader = false);
+
+    // `job` over a reader of the file at `path`, on a worker; none when the reader cannot be opened.
+    template<typename Job>
+    static auto readOnWorker(QString path, std::shared_ptr<Job> job)
+        -> QFuture<std::optional<std::invoke_result_t<Job &, DataStore &>>>
+    {
+        using Result = std::invoke_result_t<Job &, DataStore &>;
+        return QtConcurrent::run([path = std::move(path), job = std::move(job)]() -> std::optional<Result> {
+            const auto reader = openReader(path);
+            if (!reader)
+                return std::nullopt;
+            return (*job)(*reader);
+        });
+    }
 
     bool updateMessage(const StoredMessage &message) override;
     std::optional<qint64> appendMessage(const StoredMessage &message) override;

@@ -284,3 +284,35 @@ TEST_F(DataStoreTest, AFailedSaveLosesNothingSavedBeforeAndIsRetried)
     EXPECT_EQ(notes.at(0)->title(), QStringLiteral("changed"));
     EXPECT_EQ(notes.at(1)->title(), QStringLiteral("pending"));
 }
+
+TEST_F(DataStoreTest, AReadThatMustAnswerFallsBackToThisThreadWhereNoWorkerCanOpenTheFile)
+{
+    // What each read saw and where it ran.
+    using Seen = std::pair<qsizetype, QThread *>;
+    const auto job = [](DataStore &reader) { return Seen(reader.all<Note>().size(), QThread::currentThread()); };
+    QThread *const here = QThread::currentThread();
+
+    auto memory = memoryStore();
+    memory->context().insert(note(1));
+    memory->context().insert(note(2));
+    const QFuture<Seen> inMemory = memory->readOffThreadOrHere(job);
+    ASSERT_TRUE(inMemory.isFinished());
+    EXPECT_EQ(inMemory.result(), Seen(2, here));
+
+    const QString path = env.path(QStringLiteral("read.store"));
+    auto store = openAt(path);
+    for (qint64 id = 1; id <= 3; ++id)
+        store->context().insert(note(id));
+    const QFuture<Seen> onWorker = store->readOffThreadOrHere(job);
+    ASSERT_EVENTUALLY(onWorker.isFinished());
+    EXPECT_EQ(onWorker.result().first, 3);
+    EXPECT_NE(onWorker.result().second, here);
+
+    // The file is gone: the open store still holds its records, no reader can open it.
+    ASSERT_TRUE(QFile::remove(path));
+    const QFuture<Seen> empty = store->readOffThread(job);
+    const QFuture<Seen> fallen = store->readOffThreadOrHere(job);
+    ASSERT_EVENTUALLY(empty.isFinished() && fallen.isFinished());
+    EXPECT_EQ(empty.result(), Seen());
+    EXPECT_EQ(fallen.result(), Seen(3, here));
+}
