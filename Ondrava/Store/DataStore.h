@@ -90,8 +90,9 @@ public:
         save();
         if (!hasFile())
             return QtFuture::makeReadyFuture<Result>(job(*this));
-        return readOnWorker(path(), std::make_shared<Job>(std::move(job))).then([](std::optional<Result> read) {
-            return read ? std::move(*read) : Result{};
+        return QtConcurrent::run([path = path(), job = std::move(job)]() mutable -> Result {
+            const auto reader = openReader(path);
+            return reader ? job(*reader) : Result{};
         });
     }
     // The same for a reader whose empty answer would be taken for an empty store (the
@@ -105,8 +106,15 @@ public:
         if (!hasFile())
             return QtFuture::makeReadyFuture<Result>(job(*this));
         auto shared = std::make_shared<Job>(std::move(job));
-        return readOnWorker(path(), shared).then(this, [this, shared](std::optional<Result> read) {
-            return read ? std::move(*read) : (*shared)(*this);
+        QFuture<std::optional<Result>> read = QtConcurrent::run([path = path(), shared]() -> std::optional<Result> {
+            const auto reader = openReader(path);
+            if (!reader)
+                return std::nullopt;
+            return (*shared)(*reader);
+        });
+        // Finished on this thread, where the caller chains its own steps.
+        return read.then(this, [this, shared](std::optional<Result> result) {
+            return result ? std::move(*result) : (*shared)(*this);
         });
     }
     // A read-only store over the file at `path` for the calling thread (see readOffThread);
@@ -229,20 +237,6 @@ signals:
 
 private:
     explicit DataStore(std::unique_ptr<PersistentStore> store, bool reader = false);
-
-    // `job` over a reader of the file at `path`, on a worker; none when the reader cannot be opened.
-    template<typename Job>
-    static auto readOnWorker(QString path, std::shared_ptr<Job> job)
-        -> QFuture<std::optional<std::invoke_result_t<Job &, DataStore &>>>
-    {
-        using Result = std::invoke_result_t<Job &, DataStore &>;
-        return QtConcurrent::run([path = std::move(path), job = std::move(job)]() -> std::optional<Result> {
-            const auto reader = openReader(path);
-            if (!reader)
-                return std::nullopt;
-            return (*job)(*reader);
-        });
-    }
 
     bool updateMessage(const StoredMessage &message) override;
     std::optional<qint64> appendMessage(const StoredMessage &message) override;
