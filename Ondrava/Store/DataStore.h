@@ -180,7 +180,8 @@ public:
     void seedDefaultCards(bool onboarded);
     // Stores one action-log record and saves; false when the save failed.
     bool logAction(const ActionLog &action);
-    // Deletes every record of every model and saves; the counters stay.
+    // Deletes every record of every model in one transaction, pending changes with them; the
+    // counters stay. False when that failed: every record stays as it was.
     bool deleteAllRecords();
     // Deletes every record of every model from the main context without saving, so that a
     // replacement can go into the same save. False when a model could not be read (its records
