@@ -1004,14 +1004,8 @@ void AppScreens::makeAutoFill()
     AutoFillDeps fill;
     fill.readSources = [container] {
         const std::optional<qint64> self = container->selfPerson().id();
-        return container->store()
-            .readOffThread([self](DataStore &reader) -> std::optional<FillSource> {
-                return AutoFillController::loadSources(reader, self);
-            })
-            .then(container, [container, self](std::optional<FillSource> read) {
-                // A reader that could not be opened has read nothing: read here instead.
-                return read ? std::move(*read) : AutoFillController::loadSources(container->store(), self);
-            });
+        return container->store().readOffThreadOrHere(
+            [self](DataStore &reader) { return AutoFillController::loadSources(reader, self); });
     };
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;

@@ -87,18 +87,16 @@ QCoro::Task<void> ReminderScheduler::passLocked(QDateTime now)
     const QPointer<ReminderScheduler> self(this);
     const std::optional<qint64> selfId = m_selfPerson.id();
     const QString language = currentLanguage();
-    QFuture<Gathered> reading = m_store.readOffThread([now, selfId, language, notices = m_planNotices](DataStore &reader) {
-        return gather(reader, now, selfId, language, notices);
-    });
+    // An empty pass would withdraw every notice: a worker that cannot open the file hands the
+    // read to this thread.
+    QFuture<Gathered> reading =
+        m_store.readOffThreadOrHere([now, selfId, language, notices = m_planNotices](DataStore &reader) {
+            return gather(reader, now, selfId, language, notices);
+        });
     co_await reading;
     if (!self)
         co_return;
-    Gathered gathered = reading.result();
-    // A worker that could not open the file has read nothing: an empty pass would withdraw every
-    // notice, so this one reads here instead.
-    if (!gathered.read)
-        gathered = gather(m_store, now, selfId, language, m_planNotices);
-    apply(std::move(gathered), now);
+    apply(reading.takeResult(), now);
     m_lock.release();
 }
 
@@ -186,7 +184,6 @@ ReminderScheduler::Gathered ReminderScheduler::gather(
     const int currentMinute = local.time().hour() * 60 + local.time().minute();
 
     Gathered gathered;
-    gathered.read = true;
     const auto documents = store.all<Document>();
     const auto others = peopleExcludingSelf(store.all<Person>(), selfId);
     QHash<qint64, std::shared_ptr<Person>> people;

@@ -90,8 +90,6 @@ private:
         QHash<qint64, QString> names;
         // The moments already passed whose inbox items the store held.
         QSet<QString> filed;
-        // False when the store could not be read (an empty result, not an empty store).
-        bool read = false;
     };
     static Gathered gather(DataStore &store, const QDateTime &now, std::optional<qint64> selfId,
                            const QString &language,
