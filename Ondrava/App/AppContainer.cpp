@@ -671,8 +671,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_applicationLauncher = deps.applicationLauncher ? deps.applicationLauncher
                                                             : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
     m_hotkeys = deps.hotkeys;
-    m_hotkeyState = std::make_unique<HotkeyState>();
-    m_hotkeyState->setRegistrar(m_hotkeys);
+    m_hotkeyState = std::make_unique<HotkeyState>(m_hotkeys);
     m_accessibility = deps.accessibility ? deps.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>(), *m_windows);
     m_clipboard = deps.clipboard ? deps.clipboard : std::make_shared<NullClipboardAccess>();

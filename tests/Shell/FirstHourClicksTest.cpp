@@ -77,8 +77,7 @@ TEST_F(FirstHourClicksTest, ExploreAddButtonAddsTheCardWithoutOpeningIt)
 // the recorder that way starts recording.
 TEST_F(FirstHourClicksTest, HotkeySheetControlsAreOnTheAccessibilityBus)
 {
-    HotkeyState state;
-    state.setRegistrar(std::make_shared<TakingHotkeyRegistrar>());
+    HotkeyState state(std::make_shared<TakingHotkeyRegistrar>());
     for (const HotkeyFeature &feature : HotkeyFeature::all())
         state.setAction(feature.id, [] {});
     HotkeyFeature::resetAll(state);
