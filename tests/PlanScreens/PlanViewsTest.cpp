@@ -86,9 +86,15 @@ TEST_F(PlanViewsTest, RepaymentsRowsBelowTheFoldArriveAfterThePage)
         const auto row = [&](int i) { return s.find(u"plan-row-%1"_qs.arg(ids.at(i))); };
         ASSERT_TRUE(row(0));
         EXPECT_FALSE(row(29));
-        ASSERT_EVENTUALLY(row(29));
+        const auto allMade = [&] {
+            for (int i = 0; i < ids.size(); ++i) {
+                if (!row(i))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_EVENTUALLY(allMade());
         for (int i = 1; i < ids.size(); ++i) {
-            ASSERT_TRUE(row(i)) << i;
             EXPECT_GE(row(i)->mapToScene(QPointF()).y(), row(i - 1)->mapToScene(QPointF()).y() + 56) << i;
         }
     }

@@ -63,7 +63,8 @@ DetailScreen {
                     delegate: LazyRow {
                         id: lazyPlan
                         required property var modelData
-                        eager: modelData.position < 12
+                        // About nine rows fit below this month's figures at first.
+                        eager: modelData.position < 10
                         estimate: 69
                         content: Component {
                             Column {
