@@ -76,6 +76,8 @@ TabScreen {
             delegate: LazyRow {
                 id: lazyItem
                 required property var row
+                // About ten rows fill the window below the section title at first.
+                eager: lazyItem.index < 11
                 estimate: 72
                 content: Component {
                     Column {
