@@ -1,4 +1,5 @@
 #include "Eventually.h"
+#include "FileBytesRead.h"
 #include "LogCheckpointer.h"
 #include "OwnerOnly.h"
 #include "PersistentStore.h"
@@ -381,18 +382,6 @@ TEST_F(PersistentStoreTest, AFileThatIsNotAStoreIsRefusedAndLeftUntouched)
     EXPECT_EQ(file.readAll(), junk);
 }
 
-// Bytes this process has read from files so far.
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 // A store this program closed whole opens without reading every page again; one that was
 // copied, written by another program or left with its log is checked whole, as at its first open.
 TEST_F(PersistentStoreTest, OnlyAStoreChangedSinceThisProgramClosedItIsCheckedWhole)
@@ -407,12 +396,12 @@ TEST_F(PersistentStoreTest, OnlyAStoreChangedSinceThisProgramClosedItIsCheckedWh
     }
     const qint64 size = QFileInfo(path).size();
     ASSERT_GT(size, 5'000'000);
-    ASSERT_GE(bytesReadSoFar(), 0);
+    ASSERT_GE(fileBytesReadSoFar(), 0);
 
     const auto bytesToOpen = [&](const QString &at) {
-        const qint64 before = bytesReadSoFar();
+        const qint64 before = fileBytesReadSoFar();
         auto store = openStore(at);
-        return store ? bytesReadSoFar() - before : -1;
+        return store ? fileBytesReadSoFar() - before : -1;
     };
     // Closed by this program, again and again: each open reads a few pages.
     EXPECT_LT(bytesToOpen(path), size / 20);
