@@ -61,7 +61,7 @@ struct Recorder
         };
         env.sendIntent = [this](const IntentCards::Intent &intent) { intents.append(intent); };
         nav = std::make_unique<Navigator>(env);
-        nav->onGo = [this](const Route &route) { routes.append(route); };
+        QObject::connect(nav.get(), &Navigator::goRequested, [this](const Route &route) { routes.append(route); });
         nav->setAvailableRoutes(everyRoute());
     }
     DataStore &s() { return *store; }
