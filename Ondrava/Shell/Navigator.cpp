@@ -66,15 +66,12 @@ void Navigator::back()
 
 void Navigator::switchTab(AppTab tab)
 {
-    if (onSwitch) {
-        onSwitch(tab);
-        return;
-    }
     if (tab == AppTab::chat) {
         openChat();
         return;
     }
     setTab(tab);
+    emit switchRequested(tab);
 }
 
 void Navigator::openChat(std::optional<QString> prompt, bool voice)

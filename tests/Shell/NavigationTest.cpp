@@ -183,7 +183,7 @@ TEST_F(SidebarNavigationTest, OpenAndGoFollowOwners)
     EXPECT_EQ(mac.selection(), SidebarItem::people);
 }
 
-TEST_F(SidebarNavigationTest, HooksReplaceNavigatorDefaults)
+TEST_F(SidebarNavigationTest, TheSidebarFollowsTheNavigator)
 {
     Recorder r;
     Navigator nav(recordingEnvironment(r));
