@@ -130,14 +130,6 @@ void Navigator::showChat(const QString &prompt, bool voice)
     openChat(prompt.isEmpty() ? std::nullopt : std::optional<QString>(prompt), voice);
 }
 
-void Navigator::runAfterWelcome()
-{
-    auto action = std::move(afterWelcome);
-    afterWelcome = nullptr;
-    if (action)
-        action();
-}
-
 void storeIntentConversation(DataStore &store, ChatViewModel *chat, const IntentCards::Intent &intent)
 {
     if (chat)

@@ -62,8 +62,6 @@ public:
     // Whether the window has a screen for routes of this kind.
     bool canShow(Route::Case kind) const { return m_availableRoutes.contains(Route::caseName(kind)); }
 
-    std::function<void()> afterWelcome;
-
     void go(const Route &route);
     void back();
     void switchTab(AppTab tab);
@@ -79,8 +77,8 @@ public:
     Q_INVOKABLE void goBack() { back(); }
     Q_INVOKABLE void showChat(const QString &prompt = QString(), bool voice = false);
     Q_INVOKABLE void toggleChat() { setChatPresented(!m_chatPresented); }
-    // Takes the welcome flow's action and runs it once.
-    Q_INVOKABLE void runAfterWelcome();
+    // The window's welcome sheet has gone.
+    Q_INVOKABLE void noteWelcomeClosed() { emit welcomeClosed(); }
 
 signals:
     // A route to open, one step back on the shown column, and a tab other than the chat to
@@ -89,6 +87,8 @@ signals:
     void goRequested(const Route &route);
     void backRequested();
     void switchRequested(AppTab tab);
+    // What the welcome flow's last step leaves for after the sheet follows it, once.
+    void welcomeClosed();
     void tabChanged();
     void chatPresentedChanged();
     void availableRoutesChanged();
