@@ -774,9 +774,10 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
         c.defaults = &appDefaults();
         return c;
     };
-    m_familyEngine = std::make_unique<SyncEngine>(
-        engineDeps(m_familyScope.get(), m_familyState.get(), QStringLiteral("family"), CircleKind::family));
-    m_familyEngine->ignoresOwnBatches = true;
+    SyncEngine::Deps familyEngineDeps =
+        engineDeps(m_familyScope.get(), m_familyState.get(), QStringLiteral("family"), CircleKind::family);
+    familyEngineDeps.ignoresOwnBatches = true;
+    m_familyEngine = std::make_unique<SyncEngine>(std::move(familyEngineDeps));
 
     FamilySync::Deps familyDeps;
     familyDeps.store = m_store.get();

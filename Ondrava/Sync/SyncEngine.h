@@ -90,6 +90,8 @@ public:
         std::shared_ptr<FamilyVault> vault;
         // Where this engine finds the other circle's; none for an engine on its own.
         SyncEnginePair *pair = nullptr;
+        // Of its own batches only key changes are read back (the family circle's engine).
+        bool ignoresOwnBatches = false;
     };
 
     // What the personal engine asks of family sharing. The container fills these in once
@@ -174,7 +176,6 @@ public:
     bool isApplying() const { return m_applying; }
 
     FamilyCalls familyCalls;
-    bool ignoresOwnBatches = false;
     int batchSize = 200;
     // Pause before a sync after a local change.
     int debounceMs = 3000;

@@ -566,7 +566,7 @@ bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const Syn
     // A batch and its bookkeeping are one unit: a failure rolls both back, the batch stays
     // unseen and the pass fails.
     transactionOrThrow(state, [&] {
-        if (verdict == BatchVerdict::applyOwn && ignoresOwnBatches) {
+        if (verdict == BatchVerdict::applyOwn && m_deps.ignoresOwnBatches) {
             // Of its own batches only its key changes are read back, in their place in the log.
             QList<SyncOp> rekeys;
             for (const auto &op : std::as_const(opened->batch.ops))

@@ -154,9 +154,10 @@ public:
             c.deviceKeys = deviceKeys;
             return c;
         };
-        familyEngine = std::make_unique<SyncEngine>(
-            config(familySource.get(), familyState.get(), QStringLiteral("family"), CircleKind::family));
-        familyEngine->ignoresOwnBatches = true;
+        SyncEngine::Deps familyDeps =
+            config(familySource.get(), familyState.get(), QStringLiteral("family"), CircleKind::family);
+        familyDeps.ignoresOwnBatches = true;
+        familyEngine = std::make_unique<SyncEngine>(std::move(familyDeps));
         personalEngine = std::make_unique<SyncEngine>(
             config(personalSource.get(), personalState.get(), QStringLiteral("sync_key"), CircleKind::personal));
 
