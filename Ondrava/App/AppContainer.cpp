@@ -757,6 +757,8 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
         vault = std::make_shared<KeyringFamilyVault>(m_secrets);
     const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
     m_enginePair = std::make_unique<SyncEnginePair>();
+    // The personal engine finds family sharing here once it is made.
+    m_familyLink = std::make_unique<FamilyCircleLink>();
     const auto engineDeps = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
         SyncEngine::Deps c;
         c.pair = m_enginePair.get();
@@ -793,6 +795,7 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     familyDeps.relayBase = relayBase;
     familyDeps.relayProblem = why;
     familyDeps.session = m_session.get();
+    familyDeps.link = m_familyLink.get();
     m_family = std::make_unique<FamilySync>(std::move(familyDeps));
 
     ScopedSyncSource::Deps personal = family;
@@ -807,13 +810,15 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     personal.beforeExport = [familySync] { familySync->moves().adoptOwnDocuments(); };
     m_personalScope = std::make_unique<ScopedSyncSource>(personal);
 
-    m_syncEngine = std::make_unique<SyncEngine>(
-        engineDeps(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal));
+    SyncEngine::Deps personalEngineDeps =
+        engineDeps(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal);
+    personalEngineDeps.family = m_familyLink.get();
+    m_syncEngine = std::make_unique<SyncEngine>(std::move(personalEngineDeps));
 
     SyncEngine *engine = m_syncEngine.get();
     connect(m_store.get(), &DataStore::didSave, engine, [engine] { engine->onLocalChange(); });
     engine->startPathMonitor();
-    // The personal run ends with the family steps; a clear cut short earlier finishes here.
+    // A clear cut short earlier finishes here.
     m_family->attachPersonal(engine);
 }
 

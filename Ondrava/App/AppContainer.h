@@ -53,6 +53,7 @@ class RecordSyncSource;
 class ScopedSyncSource;
 class SyncEngine;
 class SyncEnginePair;
+class FamilyCircleLink;
 class CloudAccount;
 class OAuthSignIn;
 class BriefSchedule;
@@ -388,6 +389,7 @@ private:
     std::unique_ptr<ScopedSyncSource> m_personalScope;
     // Outlives both engines, which find each other in it.
     std::unique_ptr<SyncEnginePair> m_enginePair;
+    std::unique_ptr<FamilyCircleLink> m_familyLink;
     std::unique_ptr<SyncEngine> m_familyEngine;
     // Built over the family engine before the personal one, attached to it afterwards.
     std::unique_ptr<FamilySync> m_family;

@@ -34,19 +34,6 @@ bool replaceValue(T &field, const T &value)
     return true;
 }
 
-// A family step for the personal engine's run: it does nothing once the family sync is gone.
-template<typename... Args>
-std::function<QCoro::Task<void>(Args...)> whileAlive(QPointer<FamilySync> self,
-                                                     QCoro::Task<void> (FamilySync::*step)(Args...))
-{
-    return [self, step](Args... args) -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        auto task = (self.data()->*step)(std::move(args)...);
-        co_await task;
-    };
-}
-
 const QString marksMigratedKey = QStringLiteral("family.sync.migrated");
 
 QVariantMap memberRow(const FamilyMember &member)
@@ -294,6 +281,7 @@ FamilySync::FamilySync(Deps deps, QObject *parent)
     , m_session(deps.session)
     , m_deviceInfo(std::move(deps.deviceInfo))
     , m_hooks(std::move(deps.hooks))
+    , m_link(deps.link)
 {
     if (!m_rotateDelay)
         m_rotateDelay = [] { return QRandomGenerator::global()->bounded(30001) / 1000.0; };
@@ -309,10 +297,14 @@ FamilySync::FamilySync(Deps deps, QObject *parent)
         [keys] { return keys->privateKey(); }, m_clock, QByteArrayLiteral("ondrava/family-rekey"), *m_rekeyHost);
     connect(m_engine, &SyncEngine::isEnabledChanged, this, &FamilySync::isEnabledChanged);
     reload();
+    if (m_link)
+        m_link->enter(*this);
 }
 
 FamilySync::~FamilySync()
 {
+    if (m_link)
+        m_link->leave(*this);
     // The secrets closure holds this object weakly; the engine hooks stop at a null pointer.
     if (m_base)
         m_base->setFamilySecrets({});
@@ -348,45 +340,22 @@ void FamilySync::reload()
 void FamilySync::attachPersonal(SyncEngine *personal)
 {
     m_personal = personal;
-    if (personal) {
-        // The personal engine's run ends with the family steps; it ignores their results.
-        const QPointer<FamilySync> self(this);
-        SyncEngine::FamilyCalls calls;
-        calls.adoptSecrets = [self, personal]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            auto step = self->adoptSecrets(*personal);
-            co_await step;
-        };
-        calls.removeOwnDevice = whileAlive(self, &FamilySync::removeOwnDevice);
-        calls.sync = [self]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            try {
-                auto step = self->sync();
-                co_await step;
-            } catch (...) {
-                // Recorded in "lastError"; the personal run goes on.
-            }
-        };
-        calls.isEnabled = [self] { return self && self->isEnabled(); };
-        calls.clearPendingLeave = [self] {
-            if (self)
-                self->clearPendingLeave();
-        };
-        calls.refreshOwnDevice = whileAlive(self, &FamilySync::refreshOwnDevice);
-        calls.changeDevice = whileAlive(self, &FamilySync::changeDevice);
-        calls.followLeave = whileAlive(self, &FamilySync::followLeave);
-        calls.scheduleClear = whileAlive(self, &FamilySync::scheduleClear);
-        calls.applyPendingClear = whileAlive(self, &FamilySync::applyPendingClear);
-        personal->familyCalls = std::move(calls);
-    }
     if (m_base) {
         const QPointer<FamilySync> self(this);
         m_base->setFamilySecrets({[self] { return self ? self->secretFields() : SyncFields(); }});
     }
     // A clear the end of an earlier run cut short is finished now, without the lock.
     finishPendingClear();
+}
+
+QCoro::Task<void> FamilySync::followPersonalRun()
+{
+    try {
+        auto step = sync();
+        co_await step;
+    } catch (...) {
+        // Recorded in "lastError"; the personal run goes on.
+    }
 }
 
 // ---- duplicate people ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AsyncLock.h"
+#include "FamilyCircleLink.h"
 #include "FamilyError.h"
 #include "FamilyLocal.h"
 #include "FamilyRecords.h"
@@ -51,7 +52,7 @@ std::unique_ptr<FamilyRekeyHost> makeFamilyRekeyHost(FamilySync &family);
 // state, the moves between the private and the family scope, the duplicate finder and the
 // re-keyer, and serialises every family operation with one AsyncLock. Locked operations
 // never call each other's locked entries: their bodies call the unlocked steps.
-class FamilySync : public QObject, public FamilyBindingHost
+class FamilySync : public QObject, public FamilyBindingHost, public FamilyCircleLink::Side
 {
     Q_OBJECT
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
@@ -105,6 +106,8 @@ public:
         // How this device describes itself; the system's description unless given.
         std::function<SyncDeviceInfo()> deviceInfo;
         Hooks hooks;
+        // Where the personal engine finds this object; entered while it exists.
+        FamilyCircleLink *link = nullptr;
     };
 
     explicit FamilySync(Deps deps, QObject *parent = nullptr);
@@ -120,7 +123,7 @@ public:
     QString removedFrom() const { return m_removedFrom; }
     bool syncing() const { return m_syncing; }
     std::optional<QString> lastError() const { return m_lastError; }
-    bool isEnabled() const;
+    bool isEnabled() const override;
 
     QVariantList memberList() const;
     QVariantList deviceList() const;
@@ -176,20 +179,22 @@ public:
     // The family sync run; the empty set without family keys.
     QCoro::Task<QSet<QString>> sync();
     // Never throws; the personal engine runs it while it is enabled.
-    QCoro::Task<void> adoptSecrets(SyncEngine &personal);
+    QCoro::Task<void> adoptSecrets(SyncEngine &personal) override;
     QCoro::Task<void> adoptNewKey(SyncKeys keys);
-    QCoro::Task<void> scheduleClear(bool wipe);
-    QCoro::Task<void> applyPendingClear();
+    QCoro::Task<void> scheduleClear(bool wipe) override;
+    QCoro::Task<void> applyPendingClear() override;
     QCoro::Task<void> leave(bool keepCopy);
     QCoro::Task<void> leaveForAccount();
     QCoro::Task<void> leaveThisDevice();
-    QCoro::Task<void> followLeave(bool keepCopy);
+    QCoro::Task<void> followLeave(bool keepCopy) override;
     // Not locked.
     void acknowledgeRemoval();
-    QCoro::Task<void> refreshOwnDevice();
-    QCoro::Task<void> changeDevice(QString newDevice);
+    QCoro::Task<void> refreshOwnDevice() override;
+    QCoro::Task<void> changeDevice(QString newDevice) override;
     // Refuses this device itself at once.
-    QCoro::Task<void> removeOwnDevice(QString device);
+    QCoro::Task<void> removeOwnDevice(QString device) override;
+    // The family sync run at the end of a personal one; its failure is only recorded.
+    QCoro::Task<void> followPersonalRun() override;
 
     // ---- wiring ---------------------------------------------------------------------------
     // Attaches the personal engine (weakly), installs the family secrets export and finishes a
@@ -198,7 +203,7 @@ public:
     // The family secrets record's fields; empty when nothing is to be sent now.
     SyncFields secretFields();
     // Drops the leave mark once the personal circle has queued it (only without family keys).
-    void clearPendingLeave();
+    void clearPendingLeave() override;
     // The personal circle's test: a document without a person that the family circle knows,
     // while no clear is pending.
     bool ownerlessInFamily(const QString &uid);
@@ -321,6 +326,7 @@ private:
     QNetworkAccessManager *m_session = nullptr;
     std::function<SyncDeviceInfo()> m_deviceInfo;
     Hooks m_hooks;
+    FamilyCircleLink *m_link = nullptr;
     QPointer<SyncEngine> m_personal;
     AsyncLock m_lock;
 

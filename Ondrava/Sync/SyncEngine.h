@@ -4,6 +4,7 @@
 #include "BatchEnvelope.h"
 #include "DeviceKeys.h"
 #include "DeviceTrust.h"
+#include "FamilyCircleLink.h"
 #include "FamilyVault.h"
 #include "LinkPairing.h"
 #include "CancelToken.h"
@@ -90,34 +91,10 @@ public:
         std::shared_ptr<FamilyVault> vault;
         // Where this engine finds the other circle's; none for an engine on its own.
         SyncEnginePair *pair = nullptr;
+        // Where the personal engine finds family sharing; none for the family engine.
+        FamilyCircleLink *family = nullptr;
         // Of its own batches only key changes are read back (the family circle's engine).
         bool ignoresOwnBatches = false;
-    };
-
-    // What the personal engine asks of family sharing. The container fills these in once
-    // family sharing is attached; an empty member is a step that is skipped.
-    struct FamilyCalls
-    {
-        // The end of every personal run, in this order; results and failures are ignored.
-        // Follows the family secrets record of the personal circle; only while enabled here.
-        std::function<QCoro::Task<void>()> adoptSecrets;
-        // Takes one of the user's devices, removed from the personal circle, out of the
-        // family circle; throws when that failed (the id is tried again later).
-        std::function<QCoro::Task<void>(QString deviceId)> removeOwnDevice;
-        std::function<QCoro::Task<void>()> sync;
-        // The family circle's engine holds keys.
-        std::function<bool()> isEnabled;
-        // After a capture made with its flag.
-        std::function<void()> clearPendingLeave;
-        // After a rename: the family circle's row of this device carries the new name.
-        std::function<QCoro::Task<void>()> refreshOwnDevice;
-        // After this device took a new id.
-        std::function<QCoro::Task<void>(QString newId)> changeDevice;
-        // Another device removed this one without wiping it: leave the family circle too.
-        std::function<QCoro::Task<void>(bool keepCopy)> followLeave;
-        // Around the engine's own resets that erase records.
-        std::function<QCoro::Task<void>(bool wipe)> scheduleClear;
-        std::function<QCoro::Task<void>()> applyPendingClear;
     };
 
     struct Diagnostics
@@ -175,7 +152,6 @@ public:
     SyncState &state() const { return *m_deps.state; }
     bool isApplying() const { return m_applying; }
 
-    FamilyCalls familyCalls;
     int batchSize = 200;
     // Pause before a sync after a local change.
     int debounceMs = 3000;
@@ -384,6 +360,8 @@ private:
     QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave);
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
+    // Family sharing, once it is made; none before and after.
+    FamilyCircleLink::Side *familySide() const { return m_deps.family ? m_deps.family->side() : nullptr; }
     // The other circle's engine, whose store writes count as this engine's own.
     SyncEngine *partner() const { return m_deps.pair ? m_deps.pair->otherThan(*this) : nullptr; }
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);

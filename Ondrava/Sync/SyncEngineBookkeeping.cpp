@@ -63,11 +63,10 @@ QCoro::Task<void> SyncEngine::renewDeviceId()
     former.sort();
     state.setLocal(QStringLiteral("sync.formerDevices"), former.join(u','));
     changeDeviceId(id);
-    const FamilyCalls calls = familyCalls;
     QPointer<SyncEngine> self(this);
-    if (m_deps.kind == CircleKind::personal && calls.changeDevice) {
+    if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal) {
         try {
-            co_await calls.changeDevice(id);
+            co_await family->changeDevice(id);
         } catch (...) {
         }
         if (!self)

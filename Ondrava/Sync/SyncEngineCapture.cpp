@@ -245,7 +245,8 @@ QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops,
         m_applying = false;
     }
     recountPending();
-    if (settleFamilyLeave && m_deps.kind == CircleKind::personal && familyCalls.clearPendingLeave)
-        familyCalls.clearPendingLeave();
+    if (FamilyCircleLink::Side *family = familySide();
+        family && settleFamilyLeave && m_deps.kind == CircleKind::personal)
+        family->clearPendingLeave();
     return *ops;
 }

@@ -67,8 +67,8 @@ void SyncEngine::adoptCircle(const SyncKeys &keys)
 
 QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePrevious, std::optional<DeviceAnchor> anchor)
 {
-    if (m_deps.kind == CircleKind::personal && familyCalls.clearPendingLeave)
-        familyCalls.clearPendingLeave();
+    if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal)
+        family->clearPendingLeave();
     // A secret only locked away is never replaced by a new one.
     bool readable = false;
     if (m_deps.secrets && m_deps.secrets->blocks()) {
@@ -131,7 +131,6 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
 QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge, std::optional<DeviceAnchor> anchor)
 {
     if (!merge) {
-        const FamilyCalls calls = familyCalls;
         QPointer<SyncEngine> self(this);
         // The records go only once the new circle's secret can surely be kept: a locked
         // keyring would leave this device erased and outside every circle.
@@ -143,8 +142,8 @@ QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge, std::optional<Devi
             setLastError(tr("系统钥匙串不可用，本机数据没有清除，也没有加入同步。解锁钥匙串后再试。"));
             co_return false;
         }
-        if (m_deps.kind == CircleKind::personal && calls.scheduleClear)
-            co_await calls.scheduleClear(false);
+        if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal)
+            co_await family->scheduleClear(false);
         m_debounce.stop();
         co_await m_lock.acquire();
         auto lastUpdate = sendLastUpdate(keys.circleId, kLastUpdateLimit);
@@ -152,8 +151,8 @@ QCoro::Task<bool> SyncEngine::join(SyncKeys keys, bool merge, std::optional<Devi
         forgetCircle();
         m_lock.release();
         const bool erased = m_deps.source->eraseAll();
-        if (m_deps.kind == CircleKind::personal && calls.applyPendingClear)
-            co_await calls.applyPendingClear();
+        if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal)
+            co_await family->applyPendingClear();
         if (!self)
             co_return false;
         if (!erased) {
@@ -257,15 +256,14 @@ void SyncEngine::recordDeparture()
 
 QCoro::Task<bool> SyncEngine::eraseEverywhere()
 {
-    const FamilyCalls calls = familyCalls;
     QPointer<SyncEngine> self(this);
-    if (m_deps.kind == CircleKind::personal && calls.scheduleClear)
-        co_await calls.scheduleClear(m_isEnabled);
+    if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal)
+        co_await family->scheduleClear(m_isEnabled);
     if (!self)
         co_return false;
     const bool erased = m_deps.source->eraseAll();
-    if (m_deps.kind == CircleKind::personal && calls.applyPendingClear)
-        co_await calls.applyPendingClear();
+    if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal)
+        co_await family->applyPendingClear();
     if (!self)
         co_return erased;
     // Sync stays on: the next pass sends the deletions to every device.

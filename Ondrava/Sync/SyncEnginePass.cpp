@@ -106,33 +106,35 @@ QCoro::Task<void> SyncEngine::runFamilySteps()
     if (m_deps.kind != CircleKind::personal)
         co_return;
     QPointer<SyncEngine> self(this);
-    const FamilyCalls calls = familyCalls;
-    if (m_isEnabled && calls.adoptSecrets) {
+    if (FamilyCircleLink::Side *family = familySide(); family && m_isEnabled) {
         try {
-            co_await calls.adoptSecrets();
+            co_await family->adoptSecrets(*this);
         } catch (...) {
         }
         if (!self)
             co_return;
     }
     co_await finishFamilyRemovals();
-    if (!self || !calls.sync)
+    if (!self)
+        co_return;
+    FamilyCircleLink::Side *family = familySide();
+    if (!family)
         co_return;
     try {
-        co_await calls.sync();
+        co_await family->followPersonalRun();
     } catch (...) {
     }
 }
 
 bool SyncEngine::familyEnabled() const
 {
-    return familyCalls.isEnabled && familyCalls.isEnabled();
+    const FamilyCircleLink::Side *family = familySide();
+    return family && family->isEnabled();
 }
 
 QCoro::Task<void> SyncEngine::finishFamilyRemovals()
 {
-    const FamilyCalls calls = familyCalls;
-    if (m_deps.kind != CircleKind::personal || !calls.removeOwnDevice)
+    if (m_deps.kind != CircleKind::personal || !familySide())
         co_return;
     const QString familyKey = QStringLiteral("roster.familyRemovals");
     const QStringList pendingList = rosterList(QStringLiteral("roster.pendingRemovals"));
@@ -143,7 +145,7 @@ QCoro::Task<void> SyncEngine::finishFamilyRemovals()
             continue;
         if (familyEnabled()) {
             try {
-                co_await calls.removeOwnDevice(id);
+                co_await familySide()->removeOwnDevice(id);
             } catch (...) {
                 continue; // stays listed for a later run
             }

@@ -172,11 +172,10 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
     if (name.isEmpty())
         name = tr("另一台设备");
     installKeys(std::nullopt);
-    const FamilyCalls calls = familyCalls;
     QPointer<SyncEngine> self(this);
     if (record.wipe) {
-        if (calls.scheduleClear)
-            co_await calls.scheduleClear(false);
+        if (FamilyCircleLink::Side *family = familySide())
+            co_await family->scheduleClear(false);
         if (!self)
             co_return;
         m_applying = true;
@@ -184,11 +183,11 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
         m_deps.source->clearApiKeys();
         m_applying = false;
         resetBookkeeping(false);
-        if (calls.applyPendingClear)
-            co_await calls.applyPendingClear();
+        if (FamilyCircleLink::Side *family = familySide())
+            co_await family->applyPendingClear();
     } else {
-        if (calls.followLeave && familyEnabled())
-            co_await calls.followLeave(true);
+        if (familyEnabled())
+            co_await familySide()->followLeave(true);
         if (!self)
             co_return;
         resetBookkeeping(false);

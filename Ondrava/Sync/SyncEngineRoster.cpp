@@ -77,14 +77,14 @@ void SyncEngine::renameDevice(const QString &name)
         m_deps.defaults->setValue(QStringLiteral("sync.deviceName"), trimmed);
     refreshState();
     emit peersChanged();
-    if (m_deps.kind == CircleKind::personal && familyCalls.refreshOwnDevice)
+    if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal)
         // Not awaited: the family row follows when the family circle is free.
-        [](std::function<QCoro::Task<void>()> refresh) -> QCoro::Task<void> {
+        [](FamilyCircleLink::Side *family) -> QCoro::Task<void> {
             try {
-                co_await refresh();
+                co_await family->refreshOwnDevice();
             } catch (...) {
             }
-        }(familyCalls.refreshOwnDevice);
+        }(family);
     scheduleSync(500);
 }
 

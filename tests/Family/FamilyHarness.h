@@ -158,8 +158,10 @@ public:
             config(familySource.get(), familyState.get(), QStringLiteral("family"), CircleKind::family);
         familyDeps.ignoresOwnBatches = true;
         familyEngine = std::make_unique<SyncEngine>(std::move(familyDeps));
-        personalEngine = std::make_unique<SyncEngine>(
-            config(personalSource.get(), personalState.get(), QStringLiteral("sync_key"), CircleKind::personal));
+        SyncEngine::Deps personalDeps =
+            config(personalSource.get(), personalState.get(), QStringLiteral("sync_key"), CircleKind::personal);
+        personalDeps.family = &familyLink;
+        personalEngine = std::make_unique<SyncEngine>(std::move(personalDeps));
 
         FamilySync::Deps fc;
         fc.store = store.get();
@@ -178,6 +180,7 @@ public:
         fc.deviceInfo = [name] {
             return SyncDeviceInfo{name, QStringLiteral("Test PC"), QStringLiteral("linux"), QStringLiteral("1.0")};
         };
+        fc.link = &familyLink;
         family = std::make_unique<FamilySync>(fc);
         family->attachPersonal(personalEngine.get());
     }
@@ -268,6 +271,7 @@ public:
     std::unique_ptr<ScopedSyncSource> familySource;
     std::unique_ptr<ScopedSyncSource> personalSource;
     SyncEnginePair enginePair;
+    FamilyCircleLink familyLink;
     std::unique_ptr<SyncEngine> familyEngine;
     std::unique_ptr<SyncEngine> personalEngine;
     std::unique_ptr<FamilySync> family;

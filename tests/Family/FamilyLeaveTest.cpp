@@ -295,20 +295,18 @@ TEST_F(FamilyLeaveTest, ThisDevicesRowFollowsItsNameAndItsId)
 TEST_F(FamilyLeaveTest, ThePersonalRunsFamilyStepsDoNothingOnceTheFamilyObjectIsGone)
 {
     u1 = node(QStringLiteral("U1"));
-    const SyncEngine::FamilyCalls calls = u1->personalEngine->familyCalls;
+    SyncEngine &personal = *u1->personalEngine;
+    ASSERT_TRUE(runValue(personal.enable()).value_or(false));
     u1->family.reset();
-    EXPECT_FALSE(calls.isEnabled());
-    calls.clearPendingLeave();
-    const QList<std::function<QCoro::Task<void>()>> steps = {
-        calls.adoptSecrets,
-        calls.sync,
-        calls.refreshOwnDevice,
-        calls.applyPendingClear,
-        [&] { return calls.removeOwnDevice(QStringLiteral("other-device")); },
-        [&] { return calls.changeDevice(QStringLiteral("new-device")); },
-        [&] { return calls.followLeave(true); },
-        [&] { return calls.scheduleClear(true); },
-    };
-    for (const auto &step : steps)
-        EXPECT_EQ(run(step()), nullptr);
+    // Every step that calls on family sharing: the run's end, a capture, a rename, a new id,
+    // an erase.
+    u1->addDocument(1, QStringLiteral("护照"), std::nullopt);
+    u1->personalSync();
+    EXPECT_EQ(personal.lastError(), QString());
+    personal.renameDevice(QStringLiteral("新名字"));
+    EXPECT_EQ(run(personal.renewDeviceId()), nullptr);
+    EXPECT_TRUE(runValue(personal.eraseEverywhere()).value_or(false));
+    u1->personalSync();
+    EXPECT_EQ(personal.lastError(), QString());
+    EXPECT_TRUE(personal.isEnabled());
 }

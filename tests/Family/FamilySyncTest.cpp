@@ -276,14 +276,13 @@ TEST_F(FamilySyncTest, OwnDevicesJoinThroughTheSecretsRecord)
     QCoro::waitFor(personal1.syncNow());
     ASSERT_EQ(personal1.lastError(), QString());
 
-    // Before following, the second device cannot start a family of its own.
-    auto adopt = std::exchange(personal2.familyCalls.adoptSecrets, {});
-    QCoro::waitFor(personal2.syncNow());
+    // Pulled but not followed yet: the second device cannot start a family of its own.
+    ASSERT_TRUE(personal2.keys());
+    valueOf(personal2.pull(*personal2.keys(), true));
     EXPECT_EQ(failureOf(u2->family().create(QStringLiteral("王家"), false, {})),
               QStringLiteral("你的另一台设备已经在家庭『李家』里"));
     EXPECT_FALSE(u2->family().isEnabled());
 
-    personal2.familyCalls.adoptSecrets = adopt;
     QCoro::waitFor(personal2.syncNow());
     FamilySync &family2 = u2->family();
     ASSERT_TRUE(family2.isEnabled());

@@ -211,6 +211,7 @@ struct Device
         source.roster = state.get();
         config.vault = vault;
         config.deviceKeys = std::make_shared<DeviceKeys>(vault);
+        config.family = &familyLink;
         engine = std::make_unique<SyncEngine>(config);
     }
 
@@ -227,6 +228,7 @@ struct Device
     std::unique_ptr<SyncState> state;
     MemorySource source;
     qint64 clock = 1'700'000'000'000;
+    FamilyCircleLink familyLink;
     std::unique_ptr<SyncEngine> engine;
 };
 
@@ -1313,52 +1315,68 @@ namespace {
 
 // Family sharing as the personal engine sees it: every call is logged; the family circle is
 // on unless told otherwise, and removals fail while `removalFails`.
-struct RecordingFamily
+struct RecordingFamily : FamilyCircleLink::Side
 {
     QStringList log;
     bool enabled = true;
     bool removalFails = false;
+    FamilyCircleLink *link = nullptr;
 
-    void attach(SyncEngine &engine)
+    ~RecordingFamily()
     {
-        SyncEngine::FamilyCalls calls;
-        calls.adoptSecrets = [this]() -> QCoro::Task<void> {
-            log << QStringLiteral("adoptSecrets");
-            co_return;
-        };
-        calls.removeOwnDevice = [this](QString id) -> QCoro::Task<void> {
-            log << QStringLiteral("removeOwnDevice ") + id;
-            if (removalFails)
-                throw std::runtime_error("family busy");
-            co_return;
-        };
-        calls.sync = [this]() -> QCoro::Task<void> {
-            log << QStringLiteral("sync");
-            throw std::runtime_error("family relay down"); // never the personal engine's error
-        };
-        calls.isEnabled = [this] { return enabled; };
-        calls.clearPendingLeave = [this] { log << QStringLiteral("clearPendingLeave"); };
-        calls.refreshOwnDevice = [this]() -> QCoro::Task<void> {
-            log << QStringLiteral("refreshOwnDevice");
-            co_return;
-        };
-        calls.changeDevice = [this](QString id) -> QCoro::Task<void> {
-            log << QStringLiteral("changeDevice ") + id;
-            co_return;
-        };
-        calls.followLeave = [this](bool keep) -> QCoro::Task<void> {
-            log << QStringLiteral("followLeave %1").arg(keep);
-            co_return;
-        };
-        calls.scheduleClear = [this](bool wipe) -> QCoro::Task<void> {
-            log << QStringLiteral("scheduleClear %1").arg(wipe);
-            co_return;
-        };
-        calls.applyPendingClear = [this]() -> QCoro::Task<void> {
-            log << QStringLiteral("applyPendingClear");
-            co_return;
-        };
-        engine.familyCalls = calls;
+        if (link)
+            link->leave(*this);
+    }
+    void attach(Device &device)
+    {
+        link = &device.familyLink;
+        link->enter(*this);
+    }
+
+    QCoro::Task<void> adoptSecrets(SyncEngine &) override
+    {
+        log << QStringLiteral("adoptSecrets");
+        co_return;
+    }
+    QCoro::Task<void> removeOwnDevice(QString id) override
+    {
+        log << QStringLiteral("removeOwnDevice ") + id;
+        if (removalFails)
+            throw std::runtime_error("family busy");
+        co_return;
+    }
+    QCoro::Task<void> followPersonalRun() override
+    {
+        log << QStringLiteral("sync");
+        throw std::runtime_error("family relay down"); // never the personal engine's error
+        co_return;
+    }
+    bool isEnabled() const override { return enabled; }
+    void clearPendingLeave() override { log << QStringLiteral("clearPendingLeave"); }
+    QCoro::Task<void> refreshOwnDevice() override
+    {
+        log << QStringLiteral("refreshOwnDevice");
+        co_return;
+    }
+    QCoro::Task<void> changeDevice(QString id) override
+    {
+        log << QStringLiteral("changeDevice ") + id;
+        co_return;
+    }
+    QCoro::Task<void> followLeave(bool keep) override
+    {
+        log << QStringLiteral("followLeave %1").arg(keep);
+        co_return;
+    }
+    QCoro::Task<void> scheduleClear(bool wipe) override
+    {
+        log << QStringLiteral("scheduleClear %1").arg(wipe);
+        co_return;
+    }
+    QCoro::Task<void> applyPendingClear() override
+    {
+        log << QStringLiteral("applyPendingClear");
+        co_return;
     }
     QStringList take() { return std::exchange(log, {}); }
 };
@@ -1369,7 +1387,7 @@ TEST_F(SyncEngineTest, FamilyStepsFollowEveryPersonalRunAndNeverFailIt)
 {
     auto a = device(QStringLiteral("书房电脑"));
     RecordingFamily family;
-    family.attach(*a->engine);
+    family.attach(*a);
     // Without keys only the family's own pass runs.
     a->sync();
     EXPECT_EQ(family.take(), QStringList{QStringLiteral("sync")});
@@ -1400,9 +1418,9 @@ TEST_F(SyncEngineTest, RemovedDevicesLeaveTheFamilyCircleToo)
         for (Device *x : {a.get(), b.get(), d.get()})
             x->sync();
     RecordingFamily family, onB, onD;
-    family.attach(*a->engine);
-    onB.attach(*b->engine);
-    onD.attach(*d->engine);
+    family.attach(*a);
+    onB.attach(*b);
+    onD.attach(*d);
     d->source.note(QStringLiteral("n1"), QStringLiteral("留在旧平板"));
     d->sync();
 
