@@ -379,7 +379,8 @@ private:
     bool prepareCapture(const QHash<QString, QStringList> *shared = nullptr);
     // Diffs a snapshot into the outbox and settles what follows a capture.
     QList<SyncOp> captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave);
-    QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave);
+    QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, const QList<SyncChange> &fixups,
+                                bool settleFamilyLeave);
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);

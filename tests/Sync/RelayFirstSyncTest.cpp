@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,63 @@ private:
     static inline std::thread::id s_main;
     static inline std::atomic_int s_onMain[2] = {0, 0};
     static inline std::atomic_int s_elsewhere[2] = {0, 0};
+};
+
+// Counts, by the thread that runs them and by table, the statements that add rows to a database
+// file whose name ends with `file` (INSERT, REPLACE), on every connection opened while it lives.
+class FileWrites
+{
+public:
+    explicit FileWrites(const char *file)
+    {
+        s_file = file;
+        s_main = std::this_thread::get_id();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~FileWrites() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch)); }
+    int onMain(const QString &table) const { return count(true, table); }
+    int elsewhere(const QString &table) const { return count(false, table); }
+    QString summary() const
+    {
+        const std::lock_guard held(s_lock);
+        QStringList out;
+        for (auto it = s_counts.cbegin(); it != s_counts.cend(); ++it)
+            out << QStringLiteral("%1 %2: %3").arg(it.key().first ? u"main" : u"worker", it.key().second).arg(*it);
+        return out.join(QStringLiteral(", "));
+    }
+
+private:
+    static int count(bool main, const QString &table)
+    {
+        const std::lock_guard held(s_lock);
+        return s_counts.value({main, table});
+    }
+    static int watch(sqlite3 *db, char **, const void *)
+    {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void *, void *statement, void *) {
+                auto *stmt = static_cast<sqlite3_stmt *>(statement);
+                const char *name = sqlite3_db_filename(sqlite3_db_handle(stmt), "main");
+                if (!name || !QByteArray(name).endsWith(s_file))
+                    return 0;
+                static const QRegularExpression write(
+                    QStringLiteral("^\\s*(?:INSERT(?:\\s+OR\\s+\\w+)?|REPLACE)\\s+INTO\\s+(\\w+)"),
+                    QRegularExpression::CaseInsensitiveOption);
+                const auto match = write.match(QString::fromUtf8(sqlite3_sql(stmt)));
+                if (match.hasMatch()) {
+                    const std::lock_guard held(s_lock);
+                    ++s_counts[{std::this_thread::get_id() == s_main, match.captured(1)}];
+                }
+                return 0;
+            },
+            nullptr);
+        return SQLITE_OK;
+    }
+    static inline QByteArray s_file;
+    static inline std::thread::id s_main;
+    static inline std::mutex s_lock;
+    static inline QHash<QPair<bool, QString>, int> s_counts;
 };
 
 } // namespace
@@ -488,4 +547,34 @@ TEST_F(FirstSyncTest, AListsPictureArrivingLaterIsFoundWithoutReadingEveryMessag
     EXPECT_EQ(wholeTable.onMain(), 0);
     EXPECT_GT(holderLook.elsewhere(), 0);
     EXPECT_EQ(holderLook.onMain(), 0);
+}
+
+// A first pass over thousands of records, and a later one that finds some deleted, write their
+// bookkeeping on a thread and connection of their own: the window's thread waits for none of
+// the capture's transactions (their commits may wait for the disk under load).
+TEST_F(FirstSyncTest, ACaptureWritesItsBookkeepingOffTheWindowsThread)
+{
+    constexpr int kNotes = 3'000;
+    const FileWrites writes("sync.sqlite");
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(kNotes);
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    for (qint64 id = 1; id <= 30; ++id)
+        a->store->context().remove(a->store->first<Note>(Note::q(Note::f_id) == id));
+    ASSERT_TRUE(a->store->save());
+    QCoro::waitFor(a->engine->syncNow());
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+
+    const std::string summary = writes.summary().toStdString();
+    EXPECT_GE(writes.elsewhere(QStringLiteral("clocks")), kNotes) << summary;
+    EXPECT_GE(writes.elsewhere(QStringLiteral("tomb")), 30) << summary;
+    for (const char *table : {"shadow", "clocks", "tomb", "field_set"})
+        EXPECT_EQ(writes.onMain(QString::fromLatin1(table)), 0) << table << ": " << summary;
+
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    EXPECT_EQ(fresh->notes(), kNotes - 30);
 }
