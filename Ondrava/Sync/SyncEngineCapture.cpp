@@ -170,8 +170,11 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
             state().dropShadowCache();
         if (written.pending)
             setPendingCount(*written.pending);
-        if (*written.queued > 0 && captured && m_isEnabled)
+        if (*written.queued > 0 && captured && m_isEnabled) {
             co_await captured();
+            if (!self)
+                throw CancelledError();
+        }
         co_return m_isEnabled;
     };
     QElapsedTimer turn;

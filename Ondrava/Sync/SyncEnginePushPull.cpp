@@ -75,8 +75,11 @@ void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::functi
 QCoro::Task<void> SyncEngine::push(SyncKeys keys)
 {
     auto relay = relayFor(keys);
+    QPointer<SyncEngine> self(this);
     try {
         co_await uploadPendingBlobs(*relay, keys);
+        if (!self)
+            throw CancelledError();
         co_await pushOutbox(*relay, keys);
     } catch (const RelayError &error) {
         // A key change closed the circle: what is queued stays and goes on into the circle the
@@ -91,9 +94,13 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
     // The other devices learn this device's key from this device itself, in every circle.
     if (m_keys && keys.circleId == m_keys->circleId && !tellOwnKeys())
         throw SyncFailure(keyringUnavailableText());
-    co_await flushPendingBatch(relay, keys, cancel);
-    co_await announce(relay, keys, cancel);
     QPointer<SyncEngine> self(this);
+    co_await flushPendingBatch(relay, keys, cancel);
+    if (!self)
+        throw CancelledError();
+    co_await announce(relay, keys, cancel);
+    if (!self)
+        throw CancelledError();
     std::shared_ptr<SyncState> reader;
     qint64 after = 0;
     qint64 unreadable = 0;
@@ -115,6 +122,8 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
         if (wholeBatches && ops.size() < batchSize)
             break;
         const QString id = co_await uploadBatch(relay, keys, ops, cancel);
+        if (!self)
+            throw CancelledError();
         m_deps.state->markBatchSeen(id);
         QStringList ids;
         for (const auto &op : ops)
@@ -137,7 +146,10 @@ QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, Cancel
     const auto announced = m_deps.state->meta(QStringLiteral("announcedInfo")).value;
     if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
         co_return;
+    QPointer<SyncEngine> self(this);
     const QString id = co_await uploadBatch(relay, keys, {}, cancel);
+    if (!self)
+        throw CancelledError();
     m_deps.state->markBatchSeen(id);
     m_deps.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
     m_deps.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());

@@ -169,14 +169,17 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
     // took must never stand for other content.
     const bool close = json.contains("close") && json["close"].is_boolean() && json["close"].get<bool>();
     QString id;
+    QPointer<SyncEngine> self(this);
     try {
         id = co_await relay.upload(*envelope, cancel, close);
     } catch (const RelayError &error) {
-        if (!refusedForGood(error))
+        if (!refusedForGood(error) || !self)
             throw;
         state.setLocal(pendingKey(keys.circleId), std::nullopt);
         co_return;
     }
+    if (!self)
+        throw CancelledError();
     state.markBatchSeen(id);
     const SealedBatch sealed{*envelope, *position,
                              QByteArray::fromHex(QByteArray::fromStdString(json["h"].get<std::string>()))};
@@ -189,10 +192,15 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
 QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel,
                                              bool close)
 {
+    QPointer<SyncEngine> self(this);
     co_await flushPendingBatch(relay, keys, cancel);
+    if (!self)
+        throw CancelledError();
     for (auto &op : ops)
         op.device = m_device;
     const SealedBatch sealed = co_await sealNext(keys, ops);
+    if (!self)
+        throw CancelledError();
     nlohmann::json pending{{"e", Base64Url::encode(sealed.envelope).toStdString()},
                            {"h", sealed.hash.toHex().toStdString()}};
     nlohmann::json ids = nlohmann::json::array();
@@ -208,10 +216,12 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     try {
         id = co_await relay.upload(sealed.envelope, cancel, close);
     } catch (const RelayError &error) {
-        if (refusedForGood(error))
+        if (refusedForGood(error) && self)
             state.setLocal(pendingKey(keys.circleId), std::nullopt);
         throw;
     }
+    if (!self)
+        throw CancelledError();
     confirmSealed(keys, sealed);
     co_return id;
 }

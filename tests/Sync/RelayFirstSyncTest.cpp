@@ -50,7 +50,6 @@ struct StoreDevice
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
         state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
         source = std::make_unique<RecordSyncSource>(*store, state.get(), dir.filePath(QStringLiteral("images")));
-        SyncEngine::Deps config;
         config.source = source.get();
         config.state = state.get();
         config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
@@ -67,6 +66,11 @@ struct StoreDevice
         };
         config.vault = std::make_shared<KeyringFamilyVault>(keyring);
         config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
+        makeEngine();
+    }
+    // The engine over the same files, as after a start of the program.
+    void makeEngine()
+    {
         engine = std::make_unique<SyncEngine>(config);
         // A page a slice: many slices, as a large store has.
         engine->captureSlice = std::chrono::milliseconds(0);
@@ -100,6 +104,7 @@ struct StoreDevice
     std::unique_ptr<DataStore> store;
     std::unique_ptr<SyncState> state;
     std::unique_ptr<RecordSyncSource> source;
+    SyncEngine::Deps config;
     std::unique_ptr<SyncEngine> engine;
 };
 
@@ -577,4 +582,35 @@ TEST_F(FirstSyncTest, ACaptureWritesItsBookkeepingOffTheWindowsThread)
     ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
     ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
     EXPECT_EQ(fresh->notes(), kNotes - 30);
+}
+
+// An engine that goes while its first pass writes a slice on the writer's thread leaves the pass
+// to end without touching it; what was written stays written, and the engine of the next start
+// sends the rest, every record once.
+TEST_F(FirstSyncTest, AnEngineGoneMidPassLeavesItsSlicesToTheNext)
+{
+    constexpr int kNotes = 3'000;
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(kNotes);
+    const auto shadowRows = [&] {
+        return a->state->query(QStringLiteral("SELECT COUNT(*) FROM shadow WHERE e = 'notes'"))->first().first().toInt();
+    };
+    QCoro::Task<bool> enabling = a->engine->enable();
+    ASSERT_EVENTUALLY(shadowRows() >= 500, 20'000);
+    a->engine.reset();
+    QCoro::waitFor(std::move(enabling));
+    const int written = shadowRows();
+    EXPECT_LT(written, kNotes) << "the pass stopped with its engine";
+
+    a->makeEngine();
+    const int from = proxy->requestCount();
+    QCoro::waitFor(a->engine->syncNow());
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    EXPECT_EQ(shadowRows(), kNotes);
+    EXPECT_LE(uploadsSince(*proxy, 0, from) + uploadsSince(*proxy, from), kNotes / a->engine->batchSize + 5);
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    EXPECT_EQ(fresh->notes(), kNotes);
 }
