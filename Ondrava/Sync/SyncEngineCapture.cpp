@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -143,12 +144,19 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     if (!m_isEnabled)
         co_return 0;
     const SyncPassWriter::Handle writer = SyncPassWriter::open(state(), *m_merger);
+    // The push between the slices writes its bookkeeping through the writer too.
+    m_passWriter = writer;
+    const auto returned = qScopeGuard([this, self] {
+        if (self)
+            m_passWriter.reset();
+    });
     const QStringList entities = source.entities();
     QHash<QString, QSet<QString>> read;
     QSet<QString> complete;
     qint64 queued = 0;
     qint64 looked = 0;
-    co_await onCaptureWriter(writer.get(), *m_merger, [](SyncMerger &merger) { merger.beginParts(); });
+    auto beginning = onCaptureWriter(writer.get(), *m_merger, [](SyncMerger &merger) { merger.beginParts(); });
+    co_await beginning;
     if (!self)
         throw CancelledError();
     // Reading is the small share of a first pass: a slice reads for a third of its time, and

@@ -253,10 +253,16 @@ QCoro::Task<void> SyncEngine::downloadImagesIfIdle(SyncKeys keys)
     setProgress(QString());
 }
 
-QStringList SyncEngine::imageHashes()
+QCoro::Task<QStringList> SyncEngine::imageHashes()
 {
+    // Years of messages are looked through for the few that name a picture: on a worker.
+    QPointer<SyncEngine> self(this);
+    QFuture<QSet<QString>> reading = m_deps.source->imageNamesOffThread();
+    co_await reading;
+    if (!self)
+        throw CancelledError();
     QSet<QString> hashes;
-    for (const auto &name : m_deps.source->imageNames())
+    for (const auto &name : reading.result())
         if (isHash(name))
             hashes.insert(name);
     for (const auto &ref : m_deps.state->pendingRefs().value_or(QList<SyncPendingRef>{}))
@@ -265,7 +271,7 @@ QStringList SyncEngine::imageHashes()
             hashes.insert(ref.target.mid(7));
     QStringList out(hashes.begin(), hashes.end());
     std::sort(out.begin(), out.end());
-    return out;
+    co_return out;
 }
 
 QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)

@@ -1,6 +1,7 @@
 #include "SyncEngine.h"
 
 #include "SyncEngineInternals.h"
+#include "SyncPassWriter.h"
 #include "SyncState.h"
 #include "Uid.h"
 #include "SyncEntities.h"
@@ -55,6 +56,19 @@ QCoro::Task<SyncState::OutboxBatch> SyncEngineInternals::nextOutboxBatch(SyncSta
     co_return std::move(*batch);
 }
 
+QCoro::Task<SyncState::OutboxBatch> SyncEngineInternals::nextOutboxBatch(SyncPassWriter &writer, qint64 after, int size)
+{
+    auto reading = writer.run([after, size](SyncMerger &merger) -> std::pair<std::optional<SyncState::OutboxBatch>, QString> {
+        auto batch = merger.state().outboxBatch(after, size);
+        return {std::move(batch), merger.state().errorString()};
+    });
+    co_await reading;
+    auto [batch, error] = reading.result();
+    if (!batch)
+        throw SyncFailure(error.isEmpty() ? SyncEngine::tr("同步记录读取失败") : error);
+    co_return std::move(*batch);
+}
+
 void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::function<bool()> &work)
 {
     std::exception_ptr failure;
@@ -70,6 +84,17 @@ void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::functi
         std::rethrow_exception(failure);
     if (!committed)
         throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
+}
+
+QCoro::Task<bool> SyncEngine::writeBookkeeping(std::function<bool(SyncState &)> work)
+{
+    // Held until the write ends: the capture may end meanwhile.
+    const std::shared_ptr<SyncPassWriter> writer = m_passWriter.lock();
+    if (!writer)
+        co_return work(*m_deps.state);
+    auto writing = writer->run([work = std::move(work)](SyncMerger &merger) { return work(merger.state()); });
+    co_await writing;
+    co_return writing.result();
 }
 
 QCoro::Task<void> SyncEngine::push(SyncKeys keys)
@@ -105,7 +130,10 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
     qint64 after = 0;
     qint64 unreadable = 0;
     for (;;) {
-        auto reading = nextOutboxBatch(*m_deps.state, reader, after, batchSize);
+        // Held while it reads: the capture may end meanwhile.
+        const std::shared_ptr<SyncPassWriter> writer = m_passWriter.lock();
+        auto reading = writer ? nextOutboxBatch(*writer, after, batchSize)
+                              : nextOutboxBatch(*m_deps.state, reader, after, batchSize);
         const SyncState::OutboxBatch batch = co_await reading;
         if (!self)
             throw CancelledError();
@@ -124,11 +152,19 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
         const QString id = co_await uploadBatch(relay, keys, ops, cancel);
         if (!self)
             throw CancelledError();
-        m_deps.state->markBatchSeen(id);
         QStringList ids;
         for (const auto &op : ops)
             ids << op.id;
-        if (!m_deps.state->removeFromOutbox(ids))
+        auto removing = writeBookkeeping([id, ids](SyncState &state) {
+            return state.transaction([&] {
+                state.markBatchSeen(id);
+                return state.removeFromOutbox(ids);
+            });
+        });
+        const bool removed = co_await removing;
+        if (!self)
+            throw CancelledError();
+        if (!removed)
             throw SyncFailure(tr("同步记录写入失败"));
         recountPending();
         if (end) {

@@ -137,11 +137,19 @@ QCoro::Task<SealedBatch> SyncEngine::sealNext(SyncKeys keys, QList<SyncOp> ops)
     co_return BatchEnvelope::sealPacked(keys, position, packed, sign);
 }
 
-void SyncEngine::confirmSealed(const SyncKeys &keys, const SealedBatch &batch)
+QCoro::Task<void> SyncEngine::confirmSealed(SyncKeys keys, SealedBatch batch)
 {
-    SyncState &state = *m_deps.state;
-    state.setLocal(ownHeadKey(keys.circleId, batch.position.device), writeHead(Head{batch.position.chain, batch.position.seq, batch.hash}));
-    state.setLocal(pendingKey(keys.circleId), std::nullopt);
+    const QString head = ownHeadKey(keys.circleId, batch.position.device);
+    const QString text = writeHead(Head{batch.position.chain, batch.position.seq, batch.hash});
+    const QString pending = pendingKey(keys.circleId);
+    auto writing = writeBookkeeping([head, text, pending](SyncState &state) {
+        return state.transaction([&] {
+            state.setLocal(head, text);
+            state.setLocal(pending, std::nullopt);
+            return true;
+        });
+    });
+    co_await writing;
 }
 
 QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel)
@@ -183,7 +191,9 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
     state.markBatchSeen(id);
     const SealedBatch sealed{*envelope, *position,
                              QByteArray::fromHex(QByteArray::fromStdString(json["h"].get<std::string>()))};
-    confirmSealed(keys, sealed);
+    co_await confirmSealed(keys, sealed);
+    if (!self)
+        throw CancelledError();
     if (!ids.isEmpty() && !state.removeFromOutbox(ids))
         throw SyncFailure(tr("同步记录写入失败"));
     recountPending();
@@ -210,7 +220,12 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     if (close)
         pending["close"] = true;
     SyncState &state = *m_deps.state;
-    if (!state.setLocal(pendingKey(keys.circleId), QString::fromStdString(pending.dump())))
+    auto keeping = writeBookkeeping([key = pendingKey(keys.circleId), text = QString::fromStdString(pending.dump())](
+                                        SyncState &written) { return written.setLocal(key, text); });
+    const bool kept = co_await keeping;
+    if (!self)
+        throw CancelledError();
+    if (!kept)
         throw SyncFailure(tr("同步记录写入失败"));
     QString id;
     try {
@@ -222,7 +237,9 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     }
     if (!self)
         throw CancelledError();
-    confirmSealed(keys, sealed);
+    co_await confirmSealed(keys, sealed);
+    if (!self)
+        throw CancelledError();
     co_return id;
 }
 

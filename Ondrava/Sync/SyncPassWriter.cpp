@@ -11,7 +11,7 @@ SyncPassWriter::Handle SyncPassWriter::open(const SyncState &state, const SyncMe
     auto connection = state.openWriter();
     if (!connection->isOpen())
         return nullptr;
-    return Handle(new SyncPassWriter(std::move(connection), merger));
+    return Handle(new SyncPassWriter(std::move(connection), merger), Closing());
 }
 
 SyncPassWriter::SyncPassWriter(std::unique_ptr<SyncState> state, const SyncMerger &merger)

@@ -19,7 +19,7 @@ public:
     {
         void operator()(SyncPassWriter *writer) const;
     };
-    using Handle = std::unique_ptr<SyncPassWriter, Closing>;
+    using Handle = std::shared_ptr<SyncPassWriter>;
 
     // None for a database in memory, which has no second connection, or when the file would
     // not open again: the caller then writes through its own merger.

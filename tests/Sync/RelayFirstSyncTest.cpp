@@ -418,6 +418,8 @@ TEST_F(FirstSyncTest, MissingPicturesAreLookedForOffTheWindowsThread)
     ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
     // The relay has neither picture: both are still missing after the pass looked for them.
     EXPECT_EQ(QCoro::waitFor(a->engine->missingImageHashes()), (QStringList{inDocument, inMessage}));
+    // What a key change carries into the left circle's entry is looked for the same way.
+    EXPECT_EQ(QCoro::waitFor(a->engine->imageHashes()), (QStringList{inDocument, inMessage}));
     EXPECT_GT(looks.elsewhere(), 0);
     EXPECT_EQ(looks.onMain(), 0);
 }
@@ -555,8 +557,9 @@ TEST_F(FirstSyncTest, AListsPictureArrivingLaterIsFoundWithoutReadingEveryMessag
 }
 
 // A first pass over thousands of records, and a later one that finds some deleted, write their
-// bookkeeping on a thread and connection of their own: the window's thread waits for none of
-// the capture's transactions (their commits may wait for the disk under load).
+// bookkeeping on a thread and connection of their own, the push's between the slices too: the
+// window's thread waits for none of those transactions (their commits may wait for the disk
+// under load).
 TEST_F(FirstSyncTest, ACaptureWritesItsBookkeepingOffTheWindowsThread)
 {
     constexpr int kNotes = 3'000;
@@ -577,6 +580,9 @@ TEST_F(FirstSyncTest, ACaptureWritesItsBookkeepingOffTheWindowsThread)
     EXPECT_GE(writes.elsewhere(QStringLiteral("tomb")), 30) << summary;
     for (const char *table : {"shadow", "clocks", "tomb", "field_set"})
         EXPECT_EQ(writes.onMain(QString::fromLatin1(table)), 0) << table << ": " << summary;
+    // The batches sent while the capture ran were booked there too; the few after it are booked here.
+    EXPECT_GE(writes.elsewhere(QStringLiteral("seen_batch")), kNotes / a->engine->batchSize - 2) << summary;
+    EXPECT_LE(writes.onMain(QStringLiteral("seen_batch")), 4) << summary;
 
     auto fresh = device(QStringLiteral("新电脑"));
     ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
