@@ -53,8 +53,8 @@ QCoro::Task<void> timerSleep(int ms)
 
 CloudAccount::CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEngine *sync, CloudClient client,
                            AppDefaults &defaults, Deps deps, QObject *parent)
-    : QObject(parent), m_settings(settings), m_keys(keys), m_sync(sync), m_client(std::move(client)), m_defaults(defaults),
-      m_deps(std::move(deps)), m_secretWriter(std::make_unique<QThreadPool>())
+    : QObject(parent), m_settings(settings), m_keys(keys), m_sync(sync), m_ownerAuthenticator(deps.owner),
+      m_oauth(deps.oauth), m_client(std::move(client)), m_defaults(defaults), m_deps(std::move(deps)), m_secretWriter(std::make_unique<QThreadPool>())
 {
     if (!m_deps.clock)
         m_deps.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };

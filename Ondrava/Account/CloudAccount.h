@@ -99,6 +99,10 @@ public:
         std::function<bool(QString account, QString text)> writeSecret;
         // Where the account and the pages QML makes over it say how an operation went.
         Toasts *toasts = &Toasts::none();
+        // The provider steps of Apple and Google sign-in; none offers neither.
+        OAuthSignIn *oauth = nullptr;
+        // The owner check, for the link prompt QML makes over this account.
+        std::shared_ptr<OwnerAuthenticator> owner;
     };
 
     // Keys of the user defaults and the keyring.
@@ -117,12 +121,8 @@ public:
     // A new service address (the setting changed).
     void setClient(CloudClient client);
     SyncEngine *sync() const { return m_sync; }
-    // The provider steps of Apple and Google sign-in, when the container made them.
     OAuthSignIn *oauth() const { return m_oauth; }
-    void setOAuth(OAuthSignIn *oauth) { m_oauth = oauth; }
-    // The owner check the container made, for the link prompt QML makes over this account.
     const std::shared_ptr<OwnerAuthenticator> &ownerAuthenticator() const { return m_ownerAuthenticator; }
-    void setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> owner) { m_ownerAuthenticator = std::move(owner); }
     // The window's toasts, for the account's pages too.
     Toasts &toasts() const { return *m_deps.toasts; }
 

@@ -61,15 +61,11 @@ std::optional<QString> titleFromReply(const QString &text)
     return title;
 }
 
-AfterTurnFollowUp::AfterTurnFollowUp(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm,
-                         std::function<bool()> aiConsent, QObject *parent)
-    : QObject(parent), m_runner(runner), m_store(store), m_llm(std::move(llm)), m_aiConsent(std::move(aiConsent))
-{
-}
+AfterTurnFollowUp::AfterTurnFollowUp(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
 void AfterTurnFollowUp::afterTurn(qint64 conversationId)
 {
-    if (!m_aiConsent || !m_aiConsent())
+    if (!m_deps.aiConsent || !m_deps.aiConsent())
         return;
     followUp(conversationId);
 }
@@ -80,23 +76,23 @@ QCoro::Task<> AfterTurnFollowUp::followUp(qint64 conversationId)
     const QPointer<AfterTurnFollowUp> alive(this);
     // Only the newest messages: a long conversation has thousands.
     const QList<StoredMessage> messages =
-        MessageWindow::newestUntil(*m_store, conversationId, [](const QList<StoredMessage> &newestFirst) {
+        MessageWindow::newestUntil(*m_deps.store, conversationId, [](const QList<StoredMessage> &newestFirst) {
             const bool hasUser = std::any_of(newestFirst.begin(), newestFirst.end(),
                                              [](const StoredMessage &m) { return m.is(MessageRole::user); });
             return hasUser && std::count_if(newestFirst.begin(), newestFirst.end(), isExchangeMessage) >= kExchangeWindow;
         });
-    if (isUntitledConversation(conversationTitle(*m_store, conversationId).value_or(QString()))) {
-        const std::optional<StoredMessage> first = MessageWindow::firstOfRole(*m_store, conversationId, MessageRole::user);
+    if (isUntitledConversation(conversationTitle(*m_deps.store, conversationId).value_or(QString()))) {
+        const std::optional<StoredMessage> first = MessageWindow::firstOfRole(*m_deps.store, conversationId, MessageRole::user);
         if (first && !first->content.isEmpty()) {
             try {
                 QList<ChatMessage> request;
                 request << ChatMessage::system(kTitlePrompt) << ChatMessage::user(leadingCharacters(first->content, 500));
                 const QList<ToolSpec> noTools;
-                const ChatMessage reply = co_await m_llm->complete(request, noTools);
+                const ChatMessage reply = co_await m_deps.llm->complete(request, noTools);
                 if (!alive)
                     co_return;
                 if (auto title = titleFromReply(reply.text()))
-                    m_store->conversations().setTitle(conversationId, *title);
+                    m_deps.store->conversations().setTitle(conversationId, *title);
             } catch (...) {
                 // A title is a nicety; the next finished turn asks again.
             }
@@ -125,7 +121,7 @@ QCoro::Task<> AfterTurnFollowUp::followUp(qint64 conversationId)
 QCoro::Task<> AfterTurnFollowUp::extractMemories(Exchange window)
 {
     // The title request may have waited long enough for the consent to be withdrawn.
-    if (m_aiConsent && !m_aiConsent())
+    if (m_deps.aiConsent && !m_deps.aiConsent())
         co_return;
     const QPointer<AfterTurnFollowUp> alive(this);
     QCoro::Task<QList<MemoryExtraction::Known>> reading = knownMemories();
@@ -136,15 +132,15 @@ QCoro::Task<> AfterTurnFollowUp::extractMemories(Exchange window)
         QtConcurrent::run([memories] { return MemoryExtraction::digest(memories); });
     const MemoryExtraction::Digest digest = co_await digesting;
     // The consent may have gone while the memories were read.
-    if (!alive || (m_aiConsent && !m_aiConsent()))
+    if (!alive || (m_deps.aiConsent && !m_deps.aiConsent()))
         co_return;
     ChatMessage reply;
     try {
         QList<ChatMessage> request;
         request << ChatMessage::system(MemoryExtraction::prompt())
-                << ChatMessage::user(MemoryExtraction::requestText(digest.shown, window, scrubSecrets));
+                << ChatMessage::user(MemoryExtraction::requestText(digest.shown, window, m_deps.scrubSecrets));
         const QList<ToolSpec> noTools;
-        reply = co_await m_llm->complete(request, noTools);
+        reply = co_await m_deps.llm->complete(request, noTools);
     } catch (...) {
         co_return; // background work: the memories stay as they were
     }
@@ -156,7 +152,7 @@ QCoro::Task<> AfterTurnFollowUp::extractMemories(Exchange window)
     const MemoryExtraction::Result result = MemoryExtraction::dedupeByKeys(*parsed, digest.keys);
     // Looked up again, since another run may have changed them while this one waited; and
     // before anything is inserted, because a fetch writes pending changes and the run saves once.
-    auto lookUp = [this](qint64 id) { return m_store->first<Memory>(Memory::q(Memory::f_id) == id); };
+    auto lookUp = [this](qint64 id) { return m_deps.store->first<Memory>(Memory::q(Memory::f_id) == id); };
     QList<std::pair<std::shared_ptr<Memory>, QString>> updates;
     for (const auto &[id, content] : result.updates) {
         if (auto memory = lookUp(id))
@@ -169,7 +165,7 @@ QCoro::Task<> AfterTurnFollowUp::extractMemories(Exchange window)
     }
     const QDateTime now = QDateTime::currentDateTime();
     for (const MemoryExtraction::Add &add : result.adds) {
-        m_store->context().insert(std::make_shared<Memory>(nextRecordNumber<Memory>(), add.content, add.category,
+        m_deps.store->context().insert(std::make_shared<Memory>(nextRecordNumber<Memory>(), add.content, add.category,
                                                            add.importance, QStringLiteral("chat"), now, now));
     }
     for (const auto &[memory, content] : updates) {
@@ -177,8 +173,8 @@ QCoro::Task<> AfterTurnFollowUp::extractMemories(Exchange window)
         memory->setUpdatedAt(now);
     }
     for (const auto &memory : deletes)
-        m_store->context().remove(memory);
-    m_store->save();
+        m_deps.store->context().remove(memory);
+    m_deps.store->save();
 }
 
 QCoro::Task<QList<MemoryExtraction::Known>> AfterTurnFollowUp::knownMemories()
@@ -187,7 +183,7 @@ QCoro::Task<QList<MemoryExtraction::Known>> AfterTurnFollowUp::knownMemories()
     const QPointer<AfterTurnFollowUp> alive(this);
     QList<MemoryExtraction::Known> out;
     auto reading = MemoryPages::read(
-        *m_store, {Memory::f_id, Memory::f_content, Memory::f_updatedAt}, kPage,
+        *m_deps.store, {Memory::f_id, Memory::f_content, Memory::f_updatedAt}, kPage,
         [&out](const QVariantList &values) {
             out << MemoryExtraction::Known{values.at(0).toLongLong(), values.at(1).toString(), values.at(2).toDateTime()};
         },
@@ -199,11 +195,11 @@ QCoro::Task<QList<MemoryExtraction::Known>> AfterTurnFollowUp::knownMemories()
 
 QCoro::Task<QString> AfterTurnFollowUp::ask(QString text)
 {
-    const std::optional<qint64> created = m_store->conversations().createConversation();
+    const std::optional<qint64> created = m_deps.store->conversations().createConversation();
     if (!created)
         co_return localizedText(QStringLiteral("对话没能保存，请稍后再试"));
     const qint64 conversation = *created;
-    AgentEventStream stream = m_runner->send(conversation, text.trimmed(), {});
+    AgentEventStream stream = m_deps.runner->send(conversation, text.trimmed(), {});
     QString failure;
     while (auto event = co_await stream.next()) {
         if (event->kind == AgentEvent::Kind::error)
@@ -213,7 +209,7 @@ QCoro::Task<QString> AfterTurnFollowUp::ask(QString text)
     }
     if (!failure.isEmpty())
         co_return failure;
-    const QList<StoredMessage> messages = m_store->messages(conversation);
+    const QList<StoredMessage> messages = m_deps.store->messages(conversation);
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (it->is(MessageRole::assistant) && !it->content.isEmpty())
             co_return localizedReplyText(it->content, currentLanguage());

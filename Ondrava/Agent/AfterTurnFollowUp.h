@@ -17,12 +17,18 @@ class AfterTurnFollowUp : public QObject
 public:
     using Exchange = QList<std::pair<QString, QString>>; // role, content
 
-    AfterTurnFollowUp(AgentRunner *runner, DataStore *store, std::shared_ptr<LLMClient> llm, std::function<bool()> aiConsent,
-                QObject *parent = nullptr);
+    struct Deps
+    {
+        AgentRunner *runner = nullptr;
+        DataStore *store = nullptr;
+        std::shared_ptr<LLMClient> llm;
+        std::function<bool()> aiConsent;
+        // The text with every secret in it masked (the vault's detector); none sends messages
+        // to extraction as the chat already sent them.
+        std::function<QString(const QString &)> scrubSecrets;
+    };
 
-    // The vault's secret detector: the text with every secret it finds masked. Until it is
-    // set, messages go to extraction as the chat already sent them.
-    std::function<QString(const QString &)> scrubSecrets;
+    explicit AfterTurnFollowUp(Deps deps, QObject *parent = nullptr);
 
     // Follows the runner's finished turns: titles and memories, with consent.
     void afterTurn(qint64 conversationId);
@@ -33,16 +39,13 @@ public:
     // ("ondrava ask TEXT").
     QCoro::Task<QString> ask(QString text);
 
-    AgentRunner *runner() const { return m_runner; }
+    AgentRunner *runner() const { return m_deps.runner; }
 
 private:
     // Every memory's number, text and time, read a page at a time.
     QCoro::Task<QList<MemoryExtraction::Known>> knownMemories();
 
-    AgentRunner *m_runner;
-    DataStore *m_store;
-    std::shared_ptr<LLMClient> m_llm;
-    std::function<bool()> m_aiConsent;
+    Deps m_deps;
 };
 
 std::optional<QString> titleFromReply(const QString &text);

@@ -13,7 +13,6 @@
 #include "SyncEngine.h"
 #include "UserPreferences.h"
 
-#include <QDateTime>
 #include <QPointer>
 
 ActivationSequence::ActivationSequence(Deps deps, QObject *parent)
@@ -30,7 +29,7 @@ QCoro::Task<void> ActivationSequence::activate()
     co_await loadingKeys;
     if (!alive)
         co_return;
-    env.searchProbe->run(QDateTime::currentDateTimeUtc());
+    env.searchProbe->run(env.clock->now().toUTC());
     // At most once a week, and only with a holiday service configured.
     env.holidays->refresh();
     // Names in step before anything reads them, and again after the sync step.
@@ -66,7 +65,7 @@ QCoro::Task<void> ActivationSequence::planAndBrief(bool atLaunch)
 {
     const Deps env = m_deps;
     QPointer<ActivationSequence> alive(this);
-    co_await env.scheduler->reschedule(QDateTime::currentDateTime());
+    co_await env.scheduler->reschedule(env.clock->now());
     if (!alive)
         co_return;
     // A current brief is not asked for again and a running generation is not doubled (the

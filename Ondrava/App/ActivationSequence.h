@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Toasts.h"
 
 #include <QObject>
@@ -40,6 +41,7 @@ public:
         ReminderScheduler *scheduler = nullptr;
         ProactiveService *proactive = nullptr;
         Toasts *toasts = &Toasts::none();
+        const Clock *clock = &Clock::system();
     };
 
     explicit ActivationSequence(Deps deps, QObject *parent = nullptr);

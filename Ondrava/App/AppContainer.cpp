@@ -2,6 +2,10 @@
 
 #include "AccessibilityBus.h"
 #include "AppCatalog.h"
+#include "AppDelegate.h"
+#include "AppScreens.h"
+#include "MainWindowShell.h"
+#include "RefreshTimer.h"
 #include "AppIconCache.h"
 #include "LauncherFolders.h"
 #include "LauncherUsage.h"
@@ -259,7 +263,7 @@ std::unique_ptr<AppContainer> AppContainer::open(QString *error, QString *detail
     deps.accessibility = accessibility;
     deps.clipboard = std::make_shared<QtClipboardAccess>();
     deps.selection = SelectionCapture::desktop();
-    deps.uiDriver = createDesktopUIDriver({});
+    deps.makeUIDriver = createDesktopUIDriver;
     deps.whileWaiting = whileWaiting;
     auto container = make(
         [opening, detail, whileWaiting](QString *openError) {
@@ -342,9 +346,16 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
 
     serve();
     // The vault locks itself after two idle minutes on the system clock.
-    m_assetVault = std::make_unique<AssetVault>(120, AssetVault::Clock{});
-    m_assetVault->setOwnerAuthenticator(m_ownerAuthenticator);
-    m_assetVault->setSecretStore(m_secrets);
+    AssetVault::Deps vault;
+    vault.idleSeconds = 120;
+    vault.owner = m_ownerAuthenticator;
+    vault.secrets = m_secrets;
+    // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
+    vault.revealBlocked = [] {
+        const ComputerUseSession *run = ComputerUseSession::current();
+        return run && run->phase().isRunning();
+    };
+    m_assetVault = std::make_unique<AssetVault>(std::move(vault));
     m_assetDraft = std::make_unique<AssetDraftSlot>();
 
     // The sync bookkeeping lives beside the store: on disk with a store on disk, in memory
@@ -399,6 +410,7 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     activation.calendarReader = m_calendarReader.get();
     activation.scheduler = m_scheduler.get();
     activation.proactive = m_proactive.get();
+    activation.clock = m_clock;
     m_activation = std::make_unique<ActivationSequence>(activation);
 
     serve();
@@ -406,12 +418,11 @@ bool AppContainer::build(const StoreOpener &openStore, QString *error, const Dep
     m_store->seedDefaultCards(m_preferences->onboarded());
 
     SearchAutoProbe *probe = m_searchAutoProbe.get();
-    connect(m_settings.get(), &ServiceSettings::providersChanged, probe,
-            [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
+    const auto probeNow = [probe, clock = m_clock] { probe->run(clock->now().toUTC()); };
+    connect(m_settings.get(), &ServiceSettings::providersChanged, probe, probeNow);
     // Without consent nothing is probed; with it, the services waiting for a probe are asked.
-    connect(m_preferences.get(), &UserPreferences::aiConsentChanged, probe,
-            [probe] { probe->run(QDateTime::currentDateTimeUtc()); });
-    m_searchAutoProbe->run(QDateTime::currentDateTimeUtc());
+    connect(m_preferences.get(), &UserPreferences::aiConsentChanged, probe, probeNow);
+    probeNow();
     return true;
 }
 
@@ -523,11 +534,6 @@ void AppContainer::buildAssistant(const Deps &deps)
 
     serveOnce(deps.whileWaiting);
     buildComputerUse(deps);
-    // No secret is shown in clear while the computer-use agent acts on the screen and captures it.
-    m_assetVault->setRevealBlocked([] {
-        const ComputerUseSession *run = ComputerUseSession::current();
-        return run && run->phase().isRunning();
-    });
     for (Tool &tool : cuTools([services = m_computerUse.get()]() -> ComputerUseToolDeps * { return services; }))
         tools.push_back(std::move(tool));
 
@@ -578,20 +584,23 @@ void AppContainer::buildAssistant(const Deps &deps)
     // Before any turn: what the program's last run left half-written is told as cut off.
     m_runner->recoverCutOffTurns();
     m_replyKeepAlive = std::make_shared<ReplyKeepAlive>(deps.idleInhibitor);
-    m_followUp = std::make_unique<AfterTurnFollowUp>(m_runner.get(), m_store.get(), m_llm,
-                                           [preferences] { return preferences->aiConsent(); });
+    AfterTurnFollowUp::Deps followUp;
+    followUp.runner = m_runner.get();
+    followUp.store = m_store.get();
+    followUp.llm = m_llm;
+    followUp.aiConsent = [preferences] { return preferences->aiConsent(); };
+    // Memory extraction sees the conversation with every secret masked.
+    followUp.scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
+    m_followUp = std::make_unique<AfterTurnFollowUp>(std::move(followUp));
     // Every finished turn, whichever chat or caller asked for it, is followed up.
     connect(m_runner.get(), &AgentRunner::turnFinished, m_followUp.get(), &AfterTurnFollowUp::afterTurn);
-    // Memory extraction sees the conversation with every secret masked.
-    m_followUp->scrubSecrets = [](const QString &text) { return SecretScrubber::scrub(text); };
 }
 
 void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
 {
     m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
-    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson);
     // The active plans' due notices, after the user's snoozes, join every pass.
-    m_scheduler->planNotices = [](DataStore &reader, const Day &today) {
+    auto planNotices = [](DataStore &reader, const Day &today) {
         std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
         for (PlanRepository::Item &item : PlanRepository(reader, {}).items(today))
             active.emplace_back(std::move(item.plan), std::move(item.entries));
@@ -604,6 +613,7 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
         }
         return notices;
     };
+    m_scheduler = std::make_unique<ReminderScheduler>(*m_store, *m_notifier, *m_selfPerson, std::move(planNotices));
     HolidayDeps holidays;
     holidays.cacheFile = inMemory ? QString() : dataDir.filePath(QStringLiteral("holidays.json"));
     holidays.defaults = &appDefaults();
@@ -637,6 +647,7 @@ void AppContainer::buildFiling()
     filing.preferences = m_preferences.get();
     filing.serviceSettings = m_settings.get();
     filing.recognizer = makeTextRecognizer();
+    filing.saveImage = [](const QImage &image) { return LocalImage::saveImage(image); };
     // A file still being filed as the container goes gets no answer rather than a dead assistant.
     filing.askJSON = [self = QPointer<AppContainer>(this)](QString system, QString user) {
         return self ? self->oneShotQuestions().askJSON(std::move(system), std::move(user)) : noAnswer();
@@ -653,16 +664,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_calculator = std::make_unique<CalculatorModel>(
         inMemory ? std::nullopt : std::optional<QString>(dataDir.filePath(QStringLiteral("calculator-history.json"))),
         *m_windows);
-    m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_appIcons = std::make_unique<AppIconCache>(m_appCatalog.get());
-    // The computer-use agent opens applications by the catalogue's names.
-    if (auto *driver = dynamic_cast<AXDriver *>(m_computerUse->driver.get()))
-        driver->setCatalogue([catalog = m_appCatalog.get()] {
-            QList<CUAppEntry> entries;
-            for (const InstalledApp &app : catalog->apps())
-                entries << CUAppEntry{app.id, app.name, app.aliases};
-            return entries;
-        });
     m_launcherUsage = std::make_unique<LauncherUsage>(appDefaults(), QStringLiteral("launcher.usage"));
     m_launcherFolders =
         std::make_unique<LauncherFolders>(inMemory ? QString() : dataDir.filePath(QStringLiteral("launcher-folders.json")));
@@ -847,6 +849,8 @@ void AppContainer::buildCloudAccount()
     };
     account.inFamily = [family] { return family->isEnabled(); };
     account.toasts = m_toaster.get();
+    account.oauth = m_oauth.get();
+    account.owner = m_ownerAuthenticator;
     // Sign-out takes this device alone out of the family; joining the account's own sync and
     // deleting the account leave it keeping a copy (a failed leave stops them).
     FamilySync *familySync = m_family.get();
@@ -865,12 +869,27 @@ void AppContainer::buildCloudAccount()
     const auto base = CloudClient::baseFromSetting(appDefaults().string(QStringLiteral("cloud_base_url")));
     m_cloud = std::make_unique<CloudAccount>(m_settings.get(), m_configs->keys(), engine,
                                              CloudClient(base, m_session.get()), appDefaults(), std::move(account));
-    m_cloud->setOAuth(m_oauth.get());
-    m_cloud->setOwnerAuthenticator(m_ownerAuthenticator);
     connect(engine, &SyncEngine::keysChanged, m_cloud.get(), [cloud = m_cloud.get()] { cloud->resume(); });
 }
 
 AppContainer::~AppContainer() = default;
+
+void AppContainer::buildScreens(QQmlApplicationEngine &engine)
+{
+    Q_ASSERT(!m_screens);
+    m_delegate = std::make_unique<AppDelegate>(*m_windows);
+    m_refreshTimer = std::make_unique<RefreshTimer>();
+    m_screens = std::make_unique<AppScreens>(*this, *m_delegate, engine);
+    m_shell = std::make_unique<MainWindowShell>(*m_screens, engine, *m_delegate);
+}
+
+void AppContainer::releaseScreens()
+{
+    m_shell.reset();
+    m_screens.reset();
+    m_refreshTimer.reset();
+    m_delegate.reset();
+}
 
 QCoro::Task<void> AppContainer::start()
 {
@@ -885,9 +904,18 @@ QCoro::Task<void> AppContainer::periodicRefresh()
 
 void AppContainer::buildComputerUse(const Deps &deps)
 {
+    // The computer-use agent opens applications by the catalogue's names.
+    m_appCatalog = std::make_unique<AppCatalog>(deps.applicationFolders);
     m_computerUse = std::make_unique<ComputerUseToolDeps>();
     ComputerUseToolDeps &services = *m_computerUse;
-    services.driver = deps.uiDriver ? deps.uiDriver : std::make_shared<NullUIDriver>();
+    AXDriver::Options driver;
+    driver.catalogue = [catalog = m_appCatalog.get()] {
+        QList<CUAppEntry> entries;
+        for (const InstalledApp &app : catalog->apps())
+            entries << CUAppEntry{app.id, app.name, app.aliases};
+        return entries;
+    };
+    services.driver = deps.makeUIDriver ? deps.makeUIDriver(std::move(driver)) : std::make_shared<NullUIDriver>();
     services.llm = m_llm;
     services.vision = m_vision;
     DataStore *store = m_store.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AXDriver.h"
 #include "AppWindows.h"
 #include "Clock.h"
 #include "SelfPerson.h"
@@ -97,6 +98,11 @@ class ToolPanels;
 class Appearance;
 class AppLinks;
 class AppRouter;
+class AppDelegate;
+class AppScreens;
+class MainWindowShell;
+class RefreshTimer;
+class QQmlApplicationEngine;
 
 // Builds and owns every long-lived service of the application, in one place and in the
 // order they depend on each other. Screens reach the services through it.
@@ -142,8 +148,9 @@ public:
         std::shared_ptr<ApplicationLauncher> applicationLauncher;
         // The folders of desktop entries the catalogue lists; none: the XDG data folders.
         QStringList applicationFolders;
-        // What the computer-use agent drives other applications through; none drives nothing.
-        std::shared_ptr<UIDriver> uiDriver;
+        // Makes what the computer-use agent drives other applications through, over the installed
+        // applications it may open; none drives nothing.
+        std::function<std::shared_ptr<UIDriver>(AXDriver::Options)> makeUIDriver;
         // The wall clock every feature reads the time and the day from; none: the system's.
         std::shared_ptr<const Clock> clock;
         // The family circle's clock (ms since 1970) and the delay before a rotation a member's
@@ -299,6 +306,16 @@ public:
     // system-bus connection blocks for a few milliseconds. Once; later calls do nothing.
     void watchSystemPower();
 
+    // The window side of the graph, once the main window's engine exists: the delegate that
+    // tells the windows' requests about the main window, the refresh timer, the screens over
+    // this graph and the main window loaded from them. Once per graph.
+    void buildScreens(QQmlApplicationEngine &engine);
+    // The window side goes, after its windows closed and their engine went.
+    void releaseScreens();
+    AppDelegate &delegate() const { return *m_delegate; }
+    RefreshTimer &refreshTimer() const { return *m_refreshTimer; }
+    AppScreens &screens() const { return *m_screens; }
+
 private:
     // The builders of build(), one per feature, in the order they run: each makes what its
     // feature owns over what the earlier ones made.
@@ -402,4 +419,9 @@ private:
     std::unique_ptr<AppRouter> m_router;
     std::unique_ptr<ActivationSequence> m_activation;
     std::unique_ptr<AppWindowRequests> m_windows = std::make_unique<AppWindowRequests>();
+    // Last, so that they go first: they hold the services above.
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<RefreshTimer> m_refreshTimer;
+    std::unique_ptr<AppScreens> m_screens;
+    std::unique_ptr<MainWindowShell> m_shell;
 };

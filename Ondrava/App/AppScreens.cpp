@@ -391,11 +391,11 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
     m_familyHome = makeFamilyHome(familySeam);
     makeMeScreen();
     connect(m_familyHome, &FamilyHomeScreens::changed, m_me, &MeScreenModel::refresh);
-    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(), this);
     makePlanScreens();
     makeCalendarScreens();
     makeDataScreen();
     makeFilingSheets();
+    makeConnectorScreens();
     makeSettingsScreens();
     makeDeskServices();
     makeFloatingPanels();
@@ -871,14 +871,22 @@ void AppScreens::makeFilingSheets()
     deps.toasts = &container.toaster();
     m_filing = new FilingSheets(&container.filing(), new FilingScreenServices(std::move(deps), this),
                                 m_sidebarNavigation, this);
-    // The data-sources page's bill row opens a picked file in the same statement sheet.
-    m_connectorScreens->setStatementImport([filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
+}
+
+// The me tab's connectors and data-sources pages; the bill row opens a picked file in the
+// window's statement sheet, the one a dropped file opens.
+void AppScreens::makeConnectorScreens()
+{
+    AppContainer &container = m_container;
+    auto statementImport = [filing = QPointer<FilingSheets>(m_filing)](const QString &path) {
         const std::optional<QByteArray> bytes = RegularFile::read(path, StatementFile::maxFileSize);
         if (!bytes || !filing)
             return false;
         filing->openStatement(QFileInfo(path).fileName(), *bytes);
         return true;
-    });
+    };
+    m_connectorScreens = new ConnectorScreens(&container.connectors(), &container.sources(), &container.calendarReader(),
+                                              std::move(statementImport), this);
 }
 
 SyncScreens *AppScreens::makeSyncScreens()
@@ -996,14 +1004,8 @@ void AppScreens::makeAutoFill()
     AutoFillDeps fill;
     fill.readSources = [container] {
         const std::optional<qint64> self = container->selfPerson().id();
-        return container->store()
-            .readOffThread([self](DataStore &reader) -> std::optional<FillSource> {
-                return AutoFillController::loadSources(reader, self);
-            })
-            .then(container, [container, self](std::optional<FillSource> read) {
-                // A reader that could not be opened has read nothing: read here instead.
-                return read ? std::move(*read) : AutoFillController::loadSources(container->store(), self);
-            });
+        return container->store().readOffThreadOrHere(
+            [self](DataStore &reader) { return AutoFillController::loadSources(reader, self); });
     };
     fill.language = [] { return currentLanguage(); };
     fill.trusted = trusted;

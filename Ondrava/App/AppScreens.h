@@ -250,6 +250,7 @@ private:
     FamilyScreens *makeFamilyScreens(FamilyScreenEngine *engine);
     FamilyHomeScreens *makeFamilyHome(FamilyScreenEngine *engine);
     void makeFilingSheets();
+    void makeConnectorScreens();
     void makeSettingsScreens();
     void makeDeskServices();
     void makeFloatingPanels();

@@ -86,14 +86,13 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, InstanceBus *bus,
                              std::unique_ptr<QQmlApplicationEngine> engine, QObject *parent)
     : QObject(parent)
-    , m_delegate(new AppDelegate(container->windows(), this))
     , m_container(std::move(container))
-    , m_refresh(new RefreshTimer(this))
     , m_engine(engine ? std::move(engine) : makeMainEngine())
     , m_bus(bus)
 {
-    m_screens = new AppScreens(*m_container, *m_delegate, *m_engine, this);
-    m_shell = new MainWindowShell(*m_screens, *m_engine, *m_delegate, this);
+    m_container->buildScreens(*m_engine);
+    m_delegate = &m_container->delegate();
+    m_screens = &m_container->screens();
     // The features' requests of the windows are answered by this application's windows.
     connect(&m_container->windows(), &AppWindowRequests::showMainWindowRequested, this, [this] { showMainWindow(); });
     // Whether notices can show, for alarms and the settings, is read once the window exists.
@@ -117,7 +116,7 @@ OndravaApplication::OndravaApplication(std::unique_ptr<AppContainer> container, 
 
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &OndravaApplication::onApplicationStateChanged);
 
-    m_refresh->start(RefreshInterval, [this]() -> QCoro::Task<void> { co_await m_container->periodicRefresh(); });
+    m_container->refreshTimer().start(RefreshInterval, [this]() -> QCoro::Task<void> { co_await m_container->periodicRefresh(); });
     m_screens->fieldWatcher().refresh();
     m_delegate->applicationDidFinishLaunching();
     // The clipboard history records from launch, panel or not.
@@ -132,8 +131,7 @@ OndravaApplication::~OndravaApplication()
     m_screens->closeWindows();
     m_delegate->setMainWindow(nullptr);
     m_engine.reset();
-    delete m_shell;
-    delete m_screens;
+    m_container->releaseScreens();
 }
 
 AppCommands &OndravaApplication::commands() const { return *m_screens->commands(); }
@@ -249,6 +247,6 @@ void OndravaApplication::onApplicationStateChanged(Qt::ApplicationState state)
     m_container->start();
     if (!m_didStartUpdates) {
         m_didStartUpdates = true;
-        launchUpdateTasks(&m_container->updateAlert());
+        launchUpdateTasks(&m_container->updateAlert(), m_container->clock());
     }
 }

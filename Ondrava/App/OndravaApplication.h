@@ -14,8 +14,6 @@ class AfterTurnFollowUp;
 class ChatViewModel;
 class InstanceBus;
 class AppCommands;
-class RefreshTimer;
-class MainWindowShell;
 class PermissionsMonitor;
 class PermissionsWindow;
 class TrayPanelController;
@@ -25,9 +23,9 @@ class QuickAskController;
 class LauncherModel;
 class ToolPanelController;
 
-// The application object: takes the built container, has its screens made and the main window
-// made from them, then starts and shows them and connects what arrives from outside
-// (activation, links, files, ask requests).
+// The application object: takes the built container, has it build its window side over the
+// main window's engine, then starts and shows what it made and connects what arrives from
+// outside (activation, links, files, ask requests).
 class OndravaApplication : public QObject
 {
     Q_OBJECT
@@ -97,12 +95,11 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     void handleAsk(const QString &text, std::function<void(const QString &)> reply);
 
-    AppDelegate *m_delegate = nullptr;
     std::unique_ptr<AppContainer> m_container;
-    RefreshTimer *m_refresh = nullptr;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
+    // The container's window side, made once the engine exists.
+    AppDelegate *m_delegate = nullptr;
     AppScreens *m_screens = nullptr;
-    MainWindowShell *m_shell = nullptr;
     InstanceBus *m_bus = nullptr;
     bool m_launched = false;
     static constexpr int LaunchFallbackMs = 1500;

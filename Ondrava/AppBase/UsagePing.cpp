@@ -73,15 +73,18 @@ QCoro::Task<bool> UsagePing::send(AppKind kind, QString version, QString lang)
     co_return true;
 }
 
-QCoro::Task<void> launchUpdateTasks(UpdateAlert *alert)
+QCoro::Task<void> launchUpdateTasks(UpdateAlert *alert, const Clock &clock)
 {
     QPointer<UpdateAlert> shown(alert);
     QTimer wait;
     wait.setSingleShot(true);
     wait.start(3000);
     co_await wait;
+    // The alert and the clock are the container's: one that went sends nothing.
+    if (!shown)
+        co_return;
     UsagePing ping(appDefaults(), UpdateHTTP::live(),
-                   serviceEndpoint(appDefaults(), ServiceHostKey, QStringLiteral("/api/ping")), Clock::system());
+                   serviceEndpoint(appDefaults(), ServiceHostKey, QStringLiteral("/api/ping")), clock);
     co_await ping.send(AppKind::mac, installedVersion(), currentLanguage());
     if (shown)
         co_await checkForUpdatesAutomatically(shown);

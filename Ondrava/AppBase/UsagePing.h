@@ -39,5 +39,5 @@ private:
 class UpdateAlert;
 
 // The launch sequence: a short wait, the daily ping, then the automatic update check, whose
-// offer `alert` shows.
-QCoro::Task<void> launchUpdateTasks(UpdateAlert *alert);
+// offer `alert` shows; `clock` (the day of the ping) lives as long as `alert`.
+QCoro::Task<void> launchUpdateTasks(UpdateAlert *alert, const Clock &clock);

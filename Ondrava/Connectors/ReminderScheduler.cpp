@@ -42,9 +42,9 @@ QString localText(const QString &key)
 
 } // namespace
 
-ReminderScheduler::ReminderScheduler(DataStore &store, Notifier &notifier,
-                                     const SelfPerson &selfPerson)
-    : m_store(store), m_notifier(notifier), m_selfPerson(selfPerson)
+ReminderScheduler::ReminderScheduler(DataStore &store, Notifier &notifier, const SelfPerson &selfPerson,
+                                     PlanNotices planNotices)
+    : m_store(store), m_notifier(notifier), m_selfPerson(selfPerson), m_planNotices(std::move(planNotices))
 {
 }
 
@@ -87,18 +87,16 @@ QCoro::Task<void> ReminderScheduler::passLocked(QDateTime now)
     const QPointer<ReminderScheduler> self(this);
     const std::optional<qint64> selfId = m_selfPerson.id();
     const QString language = currentLanguage();
-    QFuture<Gathered> reading = m_store.readOffThread([now, selfId, language, notices = planNotices](DataStore &reader) {
-        return gather(reader, now, selfId, language, notices);
-    });
+    // An empty pass would withdraw every notice: a worker that cannot open the file hands the
+    // read to this thread.
+    QFuture<Gathered> reading =
+        m_store.readOffThreadOrHere([now, selfId, language, notices = m_planNotices](DataStore &reader) {
+            return gather(reader, now, selfId, language, notices);
+        });
     co_await reading;
     if (!self)
         co_return;
-    Gathered gathered = reading.result();
-    // A worker that could not open the file has read nothing: an empty pass would withdraw every
-    // notice, so this one reads here instead.
-    if (!gathered.read)
-        gathered = gather(m_store, now, selfId, language, planNotices);
-    apply(std::move(gathered), now);
+    apply(reading.takeResult(), now);
     m_lock.release();
 }
 
@@ -178,7 +176,7 @@ QString ReminderScheduler::prompt(const Trigger &trigger, const QHash<qint64, QS
 
 ReminderScheduler::Gathered ReminderScheduler::gather(
     DataStore &store, const QDateTime &now, std::optional<qint64> selfId, const QString &language,
-    const std::function<QList<PlanNotice>(DataStore &, const Day &)> &planNotices)
+    const PlanNotices &planNotices)
 {
     const LanguageOverride shown(language);
     const QDateTime local = now.toLocalTime();
@@ -186,7 +184,6 @@ ReminderScheduler::Gathered ReminderScheduler::gather(
     const int currentMinute = local.time().hour() * 60 + local.time().minute();
 
     Gathered gathered;
-    gathered.read = true;
     const auto documents = store.all<Document>();
     const auto others = peopleExcludingSelf(store.all<Person>(), selfId);
     QHash<qint64, std::shared_ptr<Person>> people;

@@ -56,11 +56,12 @@ public:
     // At most this many notices are scheduled per pass, the earliest first.
     static constexpr int kScheduleCap = 56;
 
-    ReminderScheduler(DataStore &store, Notifier &notifier, const SelfPerson &selfPerson);
+    // The plans' due notices for a day, read from `reader`. Called on a worker with a read-only
+    // store of its own, in the pass's language.
+    using PlanNotices = std::function<QList<PlanNotice>(DataStore &reader, const Day &today)>;
 
-    // The plans' due notices for a day, read from `reader`; none until the plans fill it. Called
-    // on a worker with a read-only store of its own, in the pass's language.
-    std::function<QList<PlanNotice>(DataStore &reader, const Day &today)> planNotices;
+    // Without `planNotices` no plan has notices.
+    ReminderScheduler(DataStore &store, Notifier &notifier, const SelfPerson &selfPerson, PlanNotices planNotices = {});
 
     // Runs one pass after the passes requested before it: what it reads of the store is read on a
     // worker, what it schedules and files is done here. A save made while it reads reaches the
@@ -89,12 +90,10 @@ private:
         QHash<qint64, QString> names;
         // The moments already passed whose inbox items the store held.
         QSet<QString> filed;
-        // False when the store could not be read (an empty result, not an empty store).
-        bool read = false;
     };
     static Gathered gather(DataStore &store, const QDateTime &now, std::optional<qint64> selfId,
                            const QString &language,
-                           const std::function<QList<PlanNotice>(DataStore &, const Day &)> &planNotices);
+                           const PlanNotices &planNotices);
     void apply(Gathered gathered, const QDateTime &now);
     // One pass with the lock taken; releases it (unless the scheduler went meanwhile).
     QCoro::Task<void> passLocked(QDateTime now);
@@ -103,6 +102,7 @@ private:
     DataStore &m_store;
     Notifier &m_notifier;
     const SelfPerson &m_selfPerson;
+    PlanNotices m_planNotices;
     AsyncLock m_lock;
     const Clock *m_clock = &Clock::system();
     bool m_passQueued = false;

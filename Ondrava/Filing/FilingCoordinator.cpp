@@ -229,26 +229,19 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
 
 bool FilingCoordinator::showItinerary(const QString &name, const QString &extension, const QString &text)
 {
-    return m_deps.showItinerary && FileKinds::fromContent(extension, text) == FileKind::itinerary
-           && m_deps.showItinerary(name, text);
+    if (FileKinds::fromContent(extension, text) != FileKind::itinerary)
+        return false;
+    QList<TripSegment> trip = ItineraryParser::parse(text);
+    if (trip.isEmpty())
+        return false;
+    setSheet(Sheet{QStringLiteral("itinerary"), name, {}, {}, std::move(trip)});
+    return true;
 }
 
 std::shared_ptr<TextRecognizer> FilingCoordinator::recognizer() const
 {
     static const std::shared_ptr<TextRecognizer> none = std::make_shared<NullTextRecognizer>();
     return m_deps.recognizer ? m_deps.recognizer : none;
-}
-
-void FilingCoordinator::setDocumentDoors(std::function<std::optional<QString>(const QImage &)> saveImage,
-                                         std::function<void()> showNewDocument)
-{
-    m_deps.saveImage = std::move(saveImage);
-    m_deps.showNewDocument = std::move(showNewDocument);
-}
-
-void FilingCoordinator::setItineraryDoor(std::function<bool(const QString &, const QString &)> showItinerary)
-{
-    m_deps.showItinerary = std::move(showItinerary);
 }
 
 QCoro::Task<QStringList> FilingCoordinator::storeImages(QUrl url)
@@ -298,8 +291,7 @@ QCoro::Task<> FilingCoordinator::openDocumentDraft(QUrl url, std::optional<QStri
     if (!m_deps.handOver)
         co_return;
     m_deps.handOver->put(std::move(draft), [self, url, text] { return recognizeLater(self, url, text); });
-    if (m_deps.showNewDocument)
-        m_deps.showNewDocument();
+    emit newDocumentReady();
 }
 
 QCoro::Task<DocumentRecognition> FilingCoordinator::recognize(QUrl url, std::optional<QString> known)

@@ -6,6 +6,7 @@
 #include "Toasts.h"
 #include "DocumentDraft.h"
 #include "DocumentExtractor.h"
+#include "ItineraryParser.h"
 #include "JSON.h"
 #include "Region.h"
 #include "StatementFile.h"
@@ -73,21 +74,18 @@ public:
         const RegionSource *region = &RegionSource::system();
         // Where a new document's draft waits for its screen; none opens no new document.
         DocumentHandOver *handOver = nullptr;
-        // The window's part: storing a picture (called on a worker thread; its stored name) and
-        // opening the screen of a new document, which takes the pending draft.
+        // Stores a picture of a new document (called on a worker thread): its stored name; none
+        // stores no pictures.
         std::function<std::optional<QString>(const QImage &)> saveImage;
-        std::function<void()> showNewDocument;
-        // Itineraries: the name and text of a file whose text the itinerary parser reads; true
-        // when its sheet is shown, false to file it as a document.
-        std::function<bool(const QString &file, const QString &text)> showItinerary;
     };
 
     struct Sheet
     {
-        QString kind; // "statement" or "locked"
+        QString kind; // "statement", "locked" or "itinerary"
         QString file;
         StatementImport statement; // "statement"
         QByteArray data;           // "locked": the archive's bytes, unchanged
+        QList<TripSegment> trip;   // "itinerary"
     };
 
     explicit FilingCoordinator(Deps deps, QObject *parent = nullptr);
@@ -105,12 +103,6 @@ public:
 
     // Returns at once; the files are filed one after another.
     Q_INVOKABLE void file(const QList<QUrl> &urls);
-
-    // The window's doors for documents, set when the window is built.
-    void setDocumentDoors(std::function<std::optional<QString>(const QImage &)> saveImage,
-                          std::function<void()> showNewDocument);
-    // Set by the itinerary sheet's owner.
-    void setItineraryDoor(std::function<bool(const QString &file, const QString &text)> showItinerary);
 
     // Hands a picture or PDF (with the text known so far; none for pictures) to a new
     // document screen: its pictures stored, recognition pending.
@@ -130,6 +122,8 @@ public:
     static bool completeEnough(const DocFields &fields);
 
 signals:
+    // A new document's draft waits in the hand-over for its screen to take it.
+    void newDocumentReady();
     void workingChanged();
     void dropTargetedChanged();
     void sheetChanged();
@@ -139,7 +133,7 @@ private:
     QCoro::Task<> fileOne(QUrl url);
     void toast(const QString &text) const;
     std::shared_ptr<TextRecognizer> recognizer() const;
-    // True when the text is an itinerary whose sheet the door has shown.
+    // True when the text holds a trip, whose sheet is then the current one.
     bool showItinerary(const QString &name, const QString &extension, const QString &text);
     void setWorking(const QString &working);
     void setSheet(std::optional<Sheet> sheet);

@@ -22,29 +22,19 @@ Item {
     implicitWidth: row.implicitWidth + 40
     implicitHeight: Math.max(56, row.implicitHeight + 24)
 
+    // The hover highlight and press brightness are made at the first pointer contact: most rows
+    // of a long list never see the pointer, and a page makes dozens of rows at once.
+    property Item feedback: null
+    function makeFeedback() {
+        if (!root.feedback && root.tappable)
+            root.feedback = feedbackPart.createObject(body)
+    }
+
     Item {
         id: body
         anchors.fill: parent
         scale: mouse.pressed ? 0.985 : 1
         Behavior on scale { SpringAnimation { spring: 7; damping: 0.45; epsilon: 0.002 } }
-
-        HoverHighlight {
-            id: highlight
-            visible: root.tappable
-            hovered: mouse.containsMouse
-            radius: 14
-            inset: 4
-            fillOpacity: 0.06
-        }
-        Rectangle {
-            // press brightness of the row (PressStyle)
-            anchors.fill: parent
-            anchors.margins: 4
-            radius: 14
-            color: Theme.dark ? "white" : "black"
-            opacity: root.tappable && mouse.containsMouse && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
-            visible: opacity > 0
-        }
 
         Row {
             id: row
@@ -138,16 +128,46 @@ Item {
         }
     }
 
-    // Under the row's content: a control in the trailing content takes its own clicks.
+    Component {
+        id: feedbackPart
+        Item {
+            // Under the row's content; clear when made, so that the first hover fades in too.
+            z: -1
+            anchors.fill: parent
+            property bool shown: false
+            Component.onCompleted: shown = true
+            HoverHighlight {
+                visible: root.tappable
+                hovered: parent.shown && mouse.containsMouse
+                radius: 14
+                inset: 4
+                fillOpacity: 0.06
+            }
+            Rectangle {
+                // press brightness of the row (PressStyle)
+                anchors.fill: parent
+                anchors.margins: 4
+                radius: 14
+                color: Theme.dark ? "white" : "black"
+                opacity: root.tappable && mouse.containsMouse && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
+                visible: opacity > 0
+            }
+        }
+    }
+
+    // Under the row's content: a control in the trailing content takes its own clicks. The
+    // highlight's rectangle, inset from the row, is what takes the pointer.
     MouseArea {
         id: mouse
         z: -1
         anchors.fill: parent
+        anchors.margins: 4
         enabled: root.tappable
         hoverEnabled: root.tappable
-        containmentMask: highlight.mask
         cursorShape: Qt.PointingHandCursor
         onClicked: root.tap()
+        onContainsMouseChanged: root.makeFeedback()
+        onPressedChanged: root.makeFeedback()
     }
     Accessible.role: tappable ? Accessible.Button : Accessible.ListItem
     Accessible.name: title

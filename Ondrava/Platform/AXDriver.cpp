@@ -54,11 +54,6 @@ AXDriver::AXDriver(Options options) : d(std::make_unique<Private>())
 
 AXDriver::~AXDriver() = default;
 
-void AXDriver::setCatalogue(std::function<QList<CUAppEntry>()> catalogue)
-{
-    d->options.catalogue = std::move(catalogue);
-}
-
 bool AXDriver::isTrusted() const
 {
     d->openDisplay();

@@ -27,7 +27,6 @@ public:
 
     explicit AXDriver(Options options);
     ~AXDriver() override;
-    void setCatalogue(std::function<QList<CUAppEntry>()> catalogue);
 
     bool isTrusted() const override;
     bool canCaptureScreen() const override;

@@ -497,6 +497,88 @@ bool ModelContext::endBatch(bool keep)
     return false;
 }
 
+bool ModelContext::deleteEveryRecord(const QList<const ModelSchema *> &schemas)
+{
+    auto fail = [&](const QString &what) {
+        m_lastError = what + QStringLiteral(": ") + dbError();
+        m_lastFailure = storeFailureOf(sqlite3_errcode(m_db));
+        if (m_batch) {
+            exec("ROLLBACK TO delete_every");
+            exec("RELEASE delete_every");
+        } else {
+            exec("ROLLBACK");
+        }
+        qCWarning(lcStore) << "records not deleted, the store stays as it was:" << m_lastError;
+        noteWriteFailed();
+        return false;
+    };
+    if (!exec(m_batch ? "SAVEPOINT delete_every" : "BEGIN IMMEDIATE"))
+        return fail(QStringLiteral("begin"));
+    QSet<QString> touched;
+    for (const ModelSchema *schema : schemas) {
+        if (!exec(QStringLiteral("DELETE FROM %1").arg(quoted(schema->typeName)).toUtf8().constData()))
+            return fail(QStringLiteral("delete ") + schema->typeName);
+        if (sqlite3_changes(m_db) > 0)
+            touched.insert(schema->typeName);
+    }
+    if (!exec(m_batch ? "RELEASE delete_every" : "COMMIT"))
+        return fail(QStringLiteral("commit"));
+
+    // The file is written; the records follow it. Everything is settled before anyone is told,
+    // so a listener that reads finds the store as the file has it.
+    const QSet<const ModelSchema *> wiped(schemas.cbegin(), schemas.cend());
+    const auto isWiped = [&](const std::shared_ptr<PersistentRecord> &record) {
+        return wiped.contains(&record->schema());
+    };
+    QList<std::shared_ptr<PersistentRecord>> told;
+    for (const auto &record : std::as_const(m_inserted)) {
+        if (!isWiped(record))
+            continue;
+        record->m_context = nullptr;
+        record->m_deleted = true;
+        touched.insert(record->schema().typeName);
+        told << record;
+    }
+    m_inserted.removeIf(isWiped);
+    m_deleted.removeIf([&](const std::shared_ptr<PersistentRecord> &record) {
+        if (!isWiped(record))
+            return false;
+        record->m_context = nullptr;
+        if (m_batch)
+            m_batch->deleted << record;
+        return true;
+    });
+    m_updatedRecords.removeIf([&](decltype(m_updatedRecords)::iterator it) { return isWiped(it.value()); });
+    for (auto it = m_updatedFields.begin(); it != m_updatedFields.end();)
+        it = wiped.contains(&it.key()->schema()) ? m_updatedFields.erase(it) : std::next(it);
+    for (const ModelSchema *schema : schemas) {
+        const auto identities = m_identity.take(schema->typeName);
+        m_identityKept.remove(schema->typeName);
+        for (const auto &weak : identities) {
+            const auto record = weak.lock();
+            if (!record || record->m_context != this)
+                continue;
+            record->m_context = nullptr;
+            record->m_deleted = true;
+            if (m_batch)
+                m_batch->deleted << record;
+            told << record;
+        }
+    }
+    m_lastError.clear();
+    m_lastFailure = StoreFailure::none;
+    m_writable = true;
+    if (!hasChanges())
+        m_autosave.stop();
+    if (m_batch)
+        m_batch->touched.unite(touched);
+    for (const auto &record : std::as_const(told))
+        emit recordDeleted(record.get());
+    if (!m_batch && !touched.isEmpty())
+        emit didSave(touched);
+    return true;
+}
+
 void ModelContext::undoBatch()
 {
     // Unsaved changes first, while the batch's rows are still there to read them back from.

@@ -112,6 +112,12 @@ public:
     // before are saved first; false when that failed (no batch then). Batches do not nest.
     bool beginBatch();
     bool endBatch(bool keep);
+    // Deletes every stored record of `schemas` by table, in one transaction (inside a batch,
+    // with the batch), without reading them; their pending changes go with them. The records
+    // held are told deleted and `didSave` names the models that lost records, as a save of the
+    // deletions would. On failure the file and the records stay as they were, pending changes
+    // too, and false comes back (the reason in `lastError`).
+    bool deleteEveryRecord(const QList<const ModelSchema *> &schemas);
     bool inBatch() const { return m_batch.has_value(); }
     // A number kept in the store file under `name` (table "RecordNumber"): one above both the
     // last one taken and `floor`, written before it is returned, by a statement of its own

@@ -154,13 +154,9 @@ DetailScreen {
                             }
                             TapHandler {
                                 acceptedButtons: Qt.RightButton
-                                onTapped: rowMenu.popup()
-                            }
-                            Menu {
-                                id: rowMenu
-                                MenuItem {
-                                    text: qsTr("删除")
-                                    onTriggered: screen.model.remove(healthRow.modelData.id)
+                                onTapped: {
+                                    rowMenu.recordId = healthRow.modelData.id
+                                    rowMenu.popup()
                                 }
                             }
                         }
@@ -176,6 +172,17 @@ DetailScreen {
             text: qsTr("以上信息仅用于个人记录与参考，不能替代医生诊断。")
             font: Theme.caption
             color: Theme.inkTertiary
+        }
+    }
+
+    // One menu for every row: the row it was opened on says which record it deletes.
+    Menu {
+        id: rowMenu
+        property double recordId: 0
+        MenuItem {
+            objectName: "health-row-delete"
+            text: qsTr("删除")
+            onTriggered: screen.model.remove(rowMenu.recordId)
         }
     }
 

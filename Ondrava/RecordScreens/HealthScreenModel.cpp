@@ -62,6 +62,31 @@ QString HealthScreenModel::bmiCategory(double bmi)
     return recordText("肥胖");
 }
 
+QSet<QString> HealthScreenModel::presentKinds()
+{
+    ModelContext &context = m_deps.store->context();
+    QSet<QString> present;
+    const auto add = [&present](const QVariantList &row) { present.insert(row.at(0).toString()); };
+    // The newest records name the kinds in use, over the time index; then SQLite looks for a
+    // record of any other kind, one kind at a time, so that the table is read through only by
+    // the last look, which finds none.
+    context.visit<HealthRecord>({HealthRecord::f_kind},
+                                FetchDescriptor{std::nullopt, {HealthRecord::q(HealthRecord::f_at).descending()}, 200, 0}, add);
+    for (;;) {
+        const QVariantList known(present.cbegin(), present.cend());
+        std::optional<QString> other;
+        std::optional<Predicate> unknown;
+        if (!known.isEmpty())
+            unknown = !HealthRecord::q(HealthRecord::f_kind).in(known);
+        context.visit<HealthRecord>({HealthRecord::f_kind}, FetchDescriptor{unknown, {}, 1, 0},
+                                    [&other](const QVariantList &row) { other = row.at(0).toString(); });
+        // A kind changed and not saved yet reads as its new value: seen already, it ends the look.
+        if (!other || present.contains(*other))
+            return present;
+        present.insert(*other);
+    }
+}
+
 void HealthScreenModel::loadRecords()
 {
     QVariantList sections;
@@ -74,9 +99,7 @@ void HealthScreenModel::loadRecords()
         // Which kinds have records, from the kinds alone: asked for its newest records, a kind
         // without any walks the whole time index. Records of kinds outside the catalogue are
         // listed nowhere but still count as records.
-        QSet<QString> present;
-        m_deps.store->context().visit<HealthRecord>({HealthRecord::f_kind}, FetchDescriptor{},
-                                                    [&present](const QVariantList &row) { present.insert(row.at(0).toString()); });
+        const QSet<QString> present = presentKinds();
         m_empty = present.isEmpty();
         const QString language = currentLanguage();
         for (const auto &kind : HealthKinds::all()) {

@@ -3,6 +3,7 @@
 #include "KeyedRowsModel.h"
 #include "RecordScreenModel.h"
 
+#include <QSet>
 #include <QVariantList>
 
 // BMI and latest weight, the profile's health lines, one section per kind of measurement with
@@ -77,6 +78,9 @@ protected:
     void loadRecords() override;
 
 private:
+    // The kinds of the stored measurements.
+    QSet<QString> presentKinds();
+
     QString m_bmiValue;
     QString m_bmiLabel;
     QString m_weightValue;

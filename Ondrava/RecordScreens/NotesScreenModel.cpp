@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPointer>
+#include <QSet>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -55,8 +56,12 @@ void NotesScreenModel::loadRecords()
     }
     if (m_query.isEmpty()) {
         setSearching(false);
-        // Only the rows shown (and one to know of more) are read.
-        show(m_deps.store->fetch<Note>(FetchDescriptor{std::nullopt, listOrder(), shownRows() + 1, 0}));
+        // Only the rows shown (and one to know of more) are read; the order is found from the
+        // numbers alone, so that sorting does not carry every note's text.
+        QList<qint64> ids;
+        m_deps.store->context().visit<Note>({Note::f_id}, FetchDescriptor{std::nullopt, listOrder(), shownRows() + 1, 0},
+                                            [&ids](const QVariantList &row) { ids << row.at(0).toLongLong(); });
+        showFound(ids);
         return;
     }
     // Case-insensitive under the user's locale: folding both sides covers what SQL's ASCII rule misses.
@@ -64,14 +69,32 @@ void NotesScreenModel::loadRecords()
     const QString needle = locale.toLower(m_query);
     const int wanted = shownRows() + 1;
     QFuture<QList<qint64>> found = m_deps.store->readOffThread([locale, needle, wanted](DataStore &reader) {
+        // The list's order from the numbers alone; then the texts a slice of notes at a time,
+        // until the page is full: a common word is found among the first notes, and only a rare
+        // one reads them all.
+        QList<qint64> order;
+        reader.context().visit<Note>({Note::f_id}, FetchDescriptor{std::nullopt, listOrder(), std::nullopt, 0},
+                                     [&order](const QVariantList &row) { order << row.at(0).toLongLong(); });
         QList<qint64> ids;
-        reader.context().visit<Note>({Note::f_id, Note::f_title, Note::f_content},
-                                     FetchDescriptor{std::nullopt, listOrder(), std::nullopt, 0}, [&](const QVariantList &row) {
-                                         if (ids.size() < wanted
-                                             && (locale.toLower(row.at(1).toString()).contains(needle)
-                                                 || locale.toLower(row.at(2).toString()).contains(needle)))
-                                             ids << row.at(0).toLongLong();
-                                     });
+        for (qsizetype start = 0; start < order.size() && ids.size() < wanted; start += searchSlice) {
+            const QList<qint64> slice = order.mid(start, searchSlice);
+            QVariantList numbers;
+            numbers.reserve(slice.size());
+            for (qint64 id : slice)
+                numbers << id;
+            QSet<qint64> matching;
+            reader.context().visit<Note>({Note::f_id, Note::f_title, Note::f_content},
+                                         FetchDescriptor{Note::q(Note::f_id).in(numbers), {}, std::nullopt, 0},
+                                         [&](const QVariantList &row) {
+                                             if (locale.toLower(row.at(1).toString()).contains(needle)
+                                                 || locale.toLower(row.at(2).toString()).contains(needle))
+                                                 matching.insert(row.at(0).toLongLong());
+                                         });
+            for (qint64 id : slice) {
+                if (ids.size() < wanted && matching.contains(id))
+                    ids << id;
+            }
+        }
         return ids;
     });
     if (found.isFinished()) {

@@ -8,8 +8,8 @@
 class Note;
 
 // Every note, pinned ones first and then newest first, filtered by the search text. A search
-// reads every note's text, on a worker over a connection of its own; `searching` holds while
-// it runs.
+// reads the notes' texts in the list's order until its page is full, on a worker over a
+// connection of its own; `searching` holds while it runs.
 class NotesScreenModel : public RecordScreenModel
 {
     Q_OBJECT
@@ -33,6 +33,9 @@ public:
     bool searching() const { return m_searching; }
 
     Q_INVOKABLE void openNote(qint64 id);
+
+    // How many notes a search reads the texts of at a time.
+    static constexpr int searchSlice = 200;
 
 signals:
     void queryChanged();

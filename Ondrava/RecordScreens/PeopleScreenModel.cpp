@@ -90,9 +90,10 @@ void PeopleScreenModel::loadRecords()
         for (const auto &person :
              m_deps.store->fetch<Person>(FetchDescriptor{Person::q(Person::f_id).in(ids), {}, std::nullopt, 0}))
             people.insert(person->id(), person);
-        for (const auto &document : m_deps.store->fetch<Document>(
-                 FetchDescriptor{Document::q(Document::f_personId).in(ids), {}, std::nullopt, 0}))
-            ++documentCounts[document->personId().value_or(0)];
+        // Only counted: their owners are read, not the documents.
+        m_deps.store->context().visit<Document>({Document::f_personId},
+                                                FetchDescriptor{Document::q(Document::f_personId).in(ids), {}, std::nullopt, 0},
+                                                [&](const QVariantList &row) { ++documentCounts[row.at(0).toLongLong()]; });
     }
     for (qsizetype i = 0; i < shown; ++i) {
         const Listed &entry = listed.at(i);

@@ -34,7 +34,7 @@ public:
     bool hasMore() const { return m_hasMore; }
     // Shows another page of rows when there are more.
     Q_INVOKABLE void showMore();
-    static constexpr int rowsPerPage = 100;
+    static constexpr int rowsPerPage = 25;
 
 signals:
     void hasMoreChanged();

@@ -62,8 +62,7 @@ void Navigator::go(const Route &route)
 
 void Navigator::back()
 {
-    if (onBack)
-        onBack();
+    emit backRequested();
 }
 
 void Navigator::switchTab(AppTab tab)

@@ -63,9 +63,8 @@ public:
     bool canShow(Route::Case kind) const { return m_availableRoutes.contains(Route::caseName(kind)); }
 
     // Where routes go: the window's navigation fills them (SidebarNavigation::attach); without
-    // them go and back do nothing.
+    // them go does nothing. Back is `backRequested`, which the window's navigation follows.
     std::function<void(const Route &)> onGo;
-    std::function<void()> onBack;
     std::function<void(AppTab)> onSwitch;
     std::function<void()> afterWelcome;
 
@@ -88,6 +87,8 @@ public:
     Q_INVOKABLE void runAfterWelcome();
 
 signals:
+    // One step back on the shown column; nothing follows it without a window.
+    void backRequested();
     void tabChanged();
     void chatPresentedChanged();
     void availableRoutesChanged();

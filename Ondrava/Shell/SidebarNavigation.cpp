@@ -257,10 +257,7 @@ void SidebarNavigation::attach(Navigator *navigator)
         if (self)
             self->go(route);
     };
-    navigator->onBack = [self] {
-        if (self)
-            self->back();
-    };
+    connect(navigator, &Navigator::backRequested, this, &SidebarNavigation::back, Qt::UniqueConnection);
     navigator->onSwitch = [self, nav](AppTab tab) {
         if (self && nav)
             self->switchTab(tab, *nav);

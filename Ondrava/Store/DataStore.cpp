@@ -235,8 +235,11 @@ bool DataStore::logAction(const ActionLog &action)
 
 bool DataStore::deleteAllRecords()
 {
-    removeAllRecords();
-    return save();
+    // By table: reading years of records only to delete them held the window.
+    if (!context().deleteEveryRecord(schemaModels()))
+        return false;
+    m_drafts.clear();
+    return true;
 }
 
 bool DataStore::removeAllRecords()

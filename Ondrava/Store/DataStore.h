@@ -77,9 +77,12 @@ public:
 
     // Work that reads much of the store, off the GUI thread: `job` runs on a worker over a
     // read-only connection of its own, which sees what this store had saved when the call was
-    // made (what is pending is saved first). A job whose connection cannot be opened gets an
-    // empty result, as a failed read does. A store in memory has no second connection: there
-    // the job runs over this store, at once. The job may read only what it is handed.
+    // made (what is pending is saved first). A job whose connection cannot be opened (the file
+    // gone, the reader refused) gets an empty result, as a failed read does: the sync's reads,
+    // the search index, the context and the export would hold the window for a whole store's
+    // read here, and they tell an empty answer apart and try again. A store in memory has no
+    // second connection: there the job runs over this store, at once. The job may read only
+    // what it is handed.
     template<typename Job>
     auto readOffThread(Job job) -> QFuture<std::invoke_result_t<Job &, DataStore &>>
     {
@@ -90,6 +93,28 @@ public:
         return QtConcurrent::run([path = path(), job = std::move(job)]() mutable -> Result {
             const auto reader = openReader(path);
             return reader ? job(*reader) : Result{};
+        });
+    }
+    // The same for a reader whose empty answer would be taken for an empty store (the
+    // reminders would withdraw every notice): when the worker cannot open the file, the job
+    // runs over this store on the calling thread, once the worker has given up.
+    template<typename Job>
+    auto readOffThreadOrHere(Job job) -> QFuture<std::invoke_result_t<Job &, DataStore &>>
+    {
+        using Result = std::invoke_result_t<Job &, DataStore &>;
+        save();
+        if (!hasFile())
+            return QtFuture::makeReadyFuture<Result>(job(*this));
+        auto shared = std::make_shared<Job>(std::move(job));
+        QFuture<std::optional<Result>> read = QtConcurrent::run([path = path(), shared]() -> std::optional<Result> {
+            const auto reader = openReader(path);
+            if (!reader)
+                return std::nullopt;
+            return (*shared)(*reader);
+        });
+        // Finished on this thread, where the caller chains its own steps.
+        return read.then(this, [this, shared](std::optional<Result> result) {
+            return result ? std::move(*result) : (*shared)(*this);
         });
     }
     // A read-only store over the file at `path` for the calling thread (see readOffThread);
@@ -155,7 +180,8 @@ public:
     void seedDefaultCards(bool onboarded);
     // Stores one action-log record and saves; false when the save failed.
     bool logAction(const ActionLog &action);
-    // Deletes every record of every model and saves; the counters stay.
+    // Deletes every record of every model in one transaction, pending changes with them; the
+    // counters stay. False when that failed: every record stays as it was.
     bool deleteAllRecords();
     // Deletes every record of every model from the main context without saving, so that a
     // replacement can go into the same save. False when a model could not be read (its records

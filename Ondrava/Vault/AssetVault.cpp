@@ -115,8 +115,13 @@ QByteArray keyringJson(const AssetVault::Keys &keys)
 
 } // namespace
 
-AssetVault::AssetVault(double idleSeconds, Clock clock, QObject *parent)
-    : QObject(parent), m_idleSeconds(idleSeconds), m_clock(std::move(clock)), m_revealBlocked([] { return false; })
+AssetVault::AssetVault(Deps deps, QObject *parent)
+    : QObject(parent)
+    , m_idleSeconds(deps.idleSeconds)
+    , m_clock(std::move(deps.clock))
+    , m_revealBlocked(std::move(deps.revealBlocked))
+    , m_authenticator(std::move(deps.owner))
+    , m_secretStore(std::move(deps.secrets))
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -130,11 +135,6 @@ AssetVault::AssetVault(double idleSeconds, Clock clock, QObject *parent)
 AssetVault::~AssetVault()
 {
     *m_alive = false;
-}
-
-void AssetVault::setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> authenticator)
-{
-    m_authenticator = std::move(authenticator);
 }
 
 bool AssetVault::isUnlocked()

@@ -54,13 +54,24 @@ public:
     static constexpr const char *keyringService = "ai.ondrava.assets.vault";
     static constexpr const char *keyringAccount = "keyring";
 
-    AssetVault(double idleSeconds, Clock clock, QObject *parent = nullptr);
+    struct Deps
+    {
+        // Seconds without use after which the keys are dropped.
+        double idleSeconds = 120;
+        // None: the system's clock.
+        Clock clock;
+        // The owner check of quick unlock; none offers no quick unlock.
+        std::shared_ptr<OwnerAuthenticator> owner;
+        // The keyring, where turning quick unlock off removes what an older version left.
+        std::shared_ptr<SecretStore> secrets;
+        // Whether revealing a secret is refused now; none never refuses.
+        std::function<bool()> revealBlocked;
+    };
+
+    explicit AssetVault(Deps deps, QObject *parent = nullptr);
     ~AssetVault() override;
 
-    void setRevealBlocked(std::function<bool()> blocked) { m_revealBlocked = std::move(blocked); }
     bool revealBlocked() const { return m_revealBlocked && m_revealBlocked(); }
-    void setOwnerAuthenticator(std::shared_ptr<OwnerAuthenticator> authenticator);
-    void setSecretStore(std::shared_ptr<SecretStore> store) { m_secretStore = std::move(store); }
 
     // Applies the idle lock, then answers whether keys are held.
     bool isUnlocked();

@@ -219,7 +219,7 @@ void BM_GuiGapToolFollowUp(benchmark::State &state)
 void BM_GuiGapAfterTurn(benchmark::State &state)
 {
     Fixture &f = fixture();
-    AfterTurnFollowUp service(f.runner.get(), f.store.get(), f.runner->deps().llm, [] { return true; });
+    AfterTurnFollowUp service({f.runner.get(), f.store.get(), f.runner->deps().llm, [] { return true; }, {}});
     GuiGaps worst;
     for (auto _ : state) {
         StoredMessage m;

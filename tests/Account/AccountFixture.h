@@ -89,6 +89,8 @@ struct AccountDevice
     qint64 clock = 1'700'000'000'000;
     // What the account and its pages showed.
     TestToasts toasts;
+    // The owner check the account is made with; none: the account offers none.
+    std::shared_ptr<OwnerAuthenticator> owner;
     std::unique_ptr<CloudAccount> account;
 
     AccountDevice(const QString &cloud, QNetworkAccessManager *session, const QString &relay = QString())
@@ -133,6 +135,7 @@ struct AccountDevice
         CloudAccount::Deps hooks;
         hooks.clock = [this] { return clock; };
         hooks.toasts = &toasts;
+        hooks.owner = owner;
         // Short real pauses: a link wait polls on, without holding the event loop.
         hooks.sleep = [held = pausesHeld](int) { return pause(held); };
         hooks.readSecret = [this](QString name) -> QCoro::Task<KeyringRead> {

@@ -358,7 +358,8 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
 {
     auto owner = std::make_shared<StandInAuthenticator>();
     auto first = device();
-    first->account->setOwnerAuthenticator(owner);
+    first->owner = owner;
+    first->makeAccount(base(), &network);
     auto second = device();
     first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-3", "cccc0001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);

@@ -8,7 +8,7 @@
 class AfterTurnFollowUpTest : public AgentTest
 {
 protected:
-    AfterTurnFollowUpTest() : service(runner.get(), &store, client, [this] { return consent; }) {}
+    AfterTurnFollowUpTest() : service(followUpDeps()) {}
 
     void append(const QString &role, const QString &content)
     {
@@ -102,7 +102,7 @@ TEST_F(AfterTurnFollowUpTest, AFollowUpOutlivingItsServiceWritesNothing)
     slow.pieces = {body.left(body.size() / 2), body.mid(body.size() / 2)};
     slow.pauseMs = 150;
     server.enqueue(slow);
-    auto doomed = std::make_unique<AfterTurnFollowUp>(runner.get(), &store, client, [] { return true; });
+    auto doomed = std::make_unique<AfterTurnFollowUp>(followUpDeps());
     doomed->afterTurn(conversation);
     ASSERT_EVENTUALLY_EQ(server.requests().size(), 1);
     doomed.reset();

@@ -102,6 +102,16 @@ AgentRunner::Deps AgentTest::config()
     return c;
 }
 
+AfterTurnFollowUp::Deps AgentTest::followUpDeps()
+{
+    AfterTurnFollowUp::Deps deps;
+    deps.runner = runner.get();
+    deps.store = &store;
+    deps.llm = client;
+    deps.aiConsent = [this] { return consent; };
+    return deps;
+}
+
 void AgentTest::makeRunner()
 {
     runner = std::make_unique<AgentRunner>(config());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AfterTurnFollowUp.h"
 #include "AgentRunner.h"
 #include "DataStore.h"
 #include "FakeLLMServer.h"
@@ -20,6 +21,8 @@ protected:
 
     AgentRunner::Deps config();
     void makeRunner();
+    // A follow-up over this runner, store and service, asking `consent`.
+    AfterTurnFollowUp::Deps followUpDeps();
     // Every event of the stream until the turn ends.
     static QList<AgentEvent> collect(AgentEventStream stream);
     QList<StoredMessage> stored() { return store.messages(conversation); }

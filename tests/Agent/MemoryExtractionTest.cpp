@@ -78,7 +78,14 @@ TEST(MemoryExtractionParse, DuplicatesIgnoreBlanksPunctuationAndCase)
 class MemoryExtractionTest : public AgentTest
 {
 protected:
-    MemoryExtractionTest() : service(runner.get(), &store, client, [this] { return consent; }) {}
+    MemoryExtractionTest() : service(maskingDeps()) {}
+
+    AfterTurnFollowUp::Deps maskingDeps()
+    {
+        AfterTurnFollowUp::Deps deps = followUpDeps();
+        deps.scrubSecrets = [](const QString &text) { return QString(text).replace(QStringLiteral("hunter2"), QStringLiteral("••••••")); };
+        return deps;
+    }
 
     std::shared_ptr<Memory> remember(qint64 id, const QString &content, int minutesAgo = 0)
     {
@@ -159,7 +166,6 @@ TEST_F(MemoryExtractionTest, ModelSeesTheNewestSixtyMemoriesMaskedAndCut)
 {
     for (int i = 1; i <= 70; ++i)
         remember(i, QStringLiteral("记忆%1").arg(i), 100 - i);
-    service.scrubSecrets = [](const QString &text) { return QString(text).replace(QStringLiteral("hunter2"), QStringLiteral("••••••")); };
     reply(R"({"delete":[3]})");
     extract({{"user", QStringLiteral("我的密码是 hunter2，") + QString(900, u'长')}});
 
@@ -278,7 +284,7 @@ TEST_F(MemoryExtractionTest, AServiceGoneOrConsentWithdrawnBetweenMemoryPagesSen
         SCOPED_TRACE(deleteService ? "service deleted" : "consent withdrawn");
         reply(R"({"add":[{"content":"用户在学游泳","category":"goal"}]})");
         consent = true;
-        auto doomed = std::make_unique<AfterTurnFollowUp>(runner.get(), &store, client, [this] { return consent; });
+        auto doomed = std::make_unique<AfterTurnFollowUp>(followUpDeps());
         QElapsedTimer reading;
         reading.start();
         auto task = doomed->extractMemories(window);

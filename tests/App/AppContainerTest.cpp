@@ -380,6 +380,31 @@ TEST_F(AppContainerTest, ASnoozeEndingTodayIsPlannedAgainInOnePass)
     EXPECT_TRUE(planned.join(u' ').contains(QStringLiteral(":1:z2025-06-13"))) << planned.join(u' ').toStdString();
 }
 
+// An activation plans from the container's clock: a reminder due later on the clock's day stays
+// planned after it, though the system's day is long past it.
+TEST_F(AppContainerTest, AnActivationPlansFromTheContainersClock)
+{
+    AppContainer::Deps deps;
+    deps.clock = std::make_shared<TestClock>(QDateTime(QDate(2025, 6, 13), QTime(8, 0)));
+    auto container = inMemoryContainer(deps);
+    ASSERT_TRUE(container);
+    const auto planned = [&] {
+        QStringList ids;
+        for (const auto &request : container->notifications().pending())
+            ids << request.identifier;
+        return ids;
+    };
+    const Tool *tool = container->registry().byName(QStringLiteral("create_reminder"));
+    ASSERT_NE(tool, nullptr);
+    runTool(*tool, {{QStringLiteral("title"), JSON(QStringLiteral("交房租"))},
+                    {QStringLiteral("date"), JSON(QStringLiteral("2025-06-13"))},
+                    {QStringLiteral("time"), JSON(QStringLiteral("10:00"))}});
+    ASSERT_EVENTUALLY(!planned().isEmpty());
+    const QStringList before = planned();
+    QCoro::waitFor(container->start());
+    EXPECT_EQ(planned(), before);
+}
+
 TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)
 {
     auto container = inMemoryContainer();

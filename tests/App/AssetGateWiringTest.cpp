@@ -16,6 +16,7 @@
 #include "RecordScreens.h"
 #include "SettingsScreens.h"
 #include "InMemoryAppTest.h"
+#include "AssetVault.h"
 #include "StandInAuthenticator.h"
 
 #include <QQuickItem>
@@ -113,6 +114,11 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         ASSERT_TRUE(container);
         EXPECT_EQ(container->ownerAuthenticator(), owner);
         EXPECT_EQ(container->cloudAccount().ownerAuthenticator(), owner);
+        // The vault's quick unlock asks the same check.
+        EXPECT_TRUE(container->assetVault().quickUnlockAvailable());
+        owner->available = false;
+        EXPECT_FALSE(container->assetVault().quickUnlockAvailable());
+        owner->available = true;
         container->preferences().setVaultLock(true);
         UserPreferences *preferences = &container->preferences();
         OndravaApplication app(std::move(container), nullptr);

@@ -112,3 +112,16 @@ TEST_F(ChatWiringTest, EveryFinishedTurnIsFollowedUpWhicheverCallerAskedForIt)
     ASSERT_TRUE(asked);
     ASSERT_EVENTUALLY(titleOf(asked) == QStringLiteral("天气"), 10000);
 }
+
+// What the follow-up hands to memory extraction is the exchange with its secrets masked.
+TEST_F(ChatWiringTest, MemoryExtractionSeesTheExchangeWithItsSecretsMasked)
+{
+    auto container = containerOver(server);
+    ASSERT_TRUE(container);
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", R"({"add":[]})"}}));
+    QCoro::waitFor(container->followUp().extractMemories({{"user", QStringLiteral("记一下，邮箱密码是abcd1234")}}));
+    ASSERT_EQ(server.requests().size(), 1);
+    const QString sent = QString::fromUtf8(server.requests().first().body);
+    EXPECT_FALSE(sent.contains(QStringLiteral("abcd1234")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("邮箱密码是••••••"))) << sent.toStdString();
+}

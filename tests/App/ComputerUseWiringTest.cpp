@@ -1,6 +1,7 @@
 // What a computer-use run asks of the windows reaches the application's heads-up panel and its
 // permissions window.
 #include "AXDriver.h"
+#include "AppCatalog.h"
 #include "AppContainer.h"
 #include "AppScreens.h"
 #include "CUHUDPanel.h"
@@ -11,7 +12,9 @@
 #include "PermissionsWindow.h"
 #include "QmlTestHelpers.h"
 
+#include <QFile>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -52,4 +55,32 @@ TEST_F(ComputerUseWiringTest, ARunsPanelAndPermissionsRequestsReachTheWindows)
         app.permissionsWindow().window()->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
+}
+
+// The desktop driver is made over the launcher's catalogue, so a plan opens applications by the
+// names the catalogue knows.
+TEST_F(ComputerUseWiringTest, TheDriverIsMadeOverTheInstalledApplications)
+{
+    QTemporaryDir folder;
+    QFile entry(folder.filePath("org.example.Notes.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=便笺\nExec=true\n");
+    entry.close();
+
+    AXDriver::Options given;
+    AppContainer::Deps environment;
+    environment.applicationFolders = {folder.path()};
+    environment.makeUIDriver = [&given](AXDriver::Options options) {
+        given = std::move(options);
+        return std::make_shared<NullUIDriver>();
+    };
+    auto container = inMemoryContainer(environment);
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(given.catalogue);
+    container->appCatalog().startQuery();
+    ASSERT_EVENTUALLY(container->appCatalog().count() == 1);
+    const QList<CUAppEntry> entries = given.catalogue();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().desktopId, QStringLiteral("org.example.Notes.desktop"));
+    EXPECT_EQ(AXDriver::resolveApp(entries, QStringLiteral("便笺"))->desktopId, entries.first().desktopId);
 }

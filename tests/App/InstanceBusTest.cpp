@@ -32,12 +32,11 @@ TEST(InstanceBusTest, SecondStartHandsOverAndAsksWaitForTheLateReply)
     QSignalSpy activated(&first, &InstanceBus::activateRequested);
     QSignalSpy opened(&first, &InstanceBus::urlsOpened);
     QSignalSpy voice(&first, &InstanceBus::voiceRequested);
+    // The calls are answered on the bus's thread and their work done on this one afterwards.
     EXPECT_TRUE(second.sendAskByVoice());
-    EXPECT_EQ(voice.count(), 1);
     EXPECT_TRUE(second.sendActivate());
     EXPECT_TRUE(second.sendOpenUrls({QStringLiteral("ondrava://pair?v=1")}));
-    EXPECT_EQ(activated.count(), 1);
-    ASSERT_EQ(opened.count(), 1);
+    ASSERT_EVENTUALLY(voice.count() == 1 && activated.count() == 1 && opened.count() == 1);
     EXPECT_EQ(opened.first().first().toStringList(), QStringList{QStringLiteral("ondrava://pair?v=1")});
 
     // The answer comes later, as a chat turn's would.

@@ -182,7 +182,7 @@ TEST_F(ChatViewModelTest, ShownRows)
 
 TEST_F(ChatViewModelTest, FollowUpTitlesAndAnswersAsk)
 {
-    AfterTurnFollowUp service(runner.get(), &store, client, [this] { return consent; });
+    AfterTurnFollowUp service({runner.get(), &store, client, [this] { return consent; }, {}});
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("周末去杭州")}));
     const QString reply = QCoro::waitFor(service.ask(QStringLiteral("帮我计划周末去杭州")));
     EXPECT_EQ(reply, QStringLiteral("周末去杭州"));

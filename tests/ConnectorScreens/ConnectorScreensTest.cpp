@@ -203,11 +203,11 @@ TEST_F(ConnectorScreensTest, BillRowHandsAPickedFileToTheStatementImport)
 
         QStringList opened;
         bool readable = true;
-        screens->setStatementImport([&](const QString &path) {
+        ConnectorScreens importing(connectors.get(), sources.get(), reader.get(), [&](const QString &path) {
             opened << path;
             return readable;
         });
-        std::unique_ptr<QObject> owned(screens->dataSourcesScreen());
+        std::unique_ptr<QObject> owned(importing.dataSourcesScreen());
         auto *model = qobject_cast<DataSourcesScreenModel *>(owned.get());
         QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
         Scene scene("DataSourcesScreen", model);

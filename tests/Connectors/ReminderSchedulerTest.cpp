@@ -48,9 +48,15 @@ protected:
         center.reset(); // as at a restart: the last one has written its file before the next reads it
         center = std::make_unique<NotificationCenter>(env.path(QStringLiteral("notifications.json")), desktop, clock);
         notifier = std::make_unique<Notifier>(*center, appDefaults());
-        scheduler = std::make_unique<ReminderScheduler>(*store, *notifier, SelfPerson::none());
+        scheduler = std::make_unique<ReminderScheduler>(*store, *notifier, SelfPerson::none(),
+                                                        [this](DataStore &reader, const Day &day) {
+                                                            return planNotices ? planNotices(reader, day)
+                                                                               : QList<ReminderScheduler::PlanNotice>();
+                                                        });
     }
     void pass() { QCoro::waitFor(scheduler->reschedule(now)); }
+    // What the plans' notices are in the passes from now on.
+    ReminderScheduler::PlanNotices planNotices;
     void reminder(qint64 id, const Day &on, std::optional<int> minute, const QString &repeat = u"NONE"_qs)
     {
         store->context().insert(std::make_shared<Reminder>(id, QStringLiteral("提醒%1").arg(id), QString(),
@@ -162,7 +168,7 @@ TEST_F(ReminderSchedulerTest, GoalStepsWithinSixtyDays)
 
 TEST_F(ReminderSchedulerTest, PlanNoticesFifteenDaysAheadWait)
 {
-    scheduler->planNotices = [this](DataStore &, const Day &) {
+    planNotices = [this](DataStore &, const Day &) {
         auto notice = [&](int days) {
             return ReminderScheduler::PlanNotice{
                 Trigger{QStringLiteral("plan:p:%1").arg(days), today.adding(days), u"还款"_qs, u""_qs, u"plan"_qs, 1},
@@ -227,7 +233,7 @@ TEST_F(ReminderSchedulerTest, APassOverAFileReadsOnAWorkerAndMissesNoSaveMadeMea
     openCenter();
     const QThread *readOn = nullptr;
     const DataStore *readFrom = nullptr;
-    scheduler->planNotices = [&](DataStore &reader, const Day &) {
+    planNotices = [&](DataStore &reader, const Day &) {
         readOn = QThread::currentThread();
         readFrom = &reader;
         return QList<ReminderScheduler::PlanNotice>{};

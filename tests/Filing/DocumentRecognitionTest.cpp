@@ -241,16 +241,17 @@ TEST_F(DocumentRecognitionTest, DroppedPicturesAndPdfsBecomeNewDocuments)
     QTemporaryDir dir;
     int saved = 0, shown = 0;
     QStringList itineraries;
-    coordinator->setDocumentDoors(
-        [&saved](const QImage &image) -> std::optional<QString> {
-            if (image.isNull())
-                return std::nullopt;
-            return QStringLiteral("P%1.jpg").arg(++saved);
-        },
-        [&shown] { ++shown; });
-    coordinator->setItineraryDoor([&itineraries](const QString &file, const QString &) {
-        itineraries << file;
-        return true;
+    FilingCoordinator::Deps hooks = coordinator->deps();
+    hooks.saveImage = [&saved](const QImage &image) -> std::optional<QString> {
+        if (image.isNull())
+            return std::nullopt;
+        return QStringLiteral("P%1.jpg").arg(++saved);
+    };
+    coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
+    QObject::connect(coordinator.get(), &FilingCoordinator::newDocumentReady, [&shown] { ++shown; });
+    QObject::connect(coordinator.get(), &FilingCoordinator::sheetChanged, [&itineraries, this] {
+        if (coordinator->sheet() == u"itinerary")
+            itineraries << coordinator->currentSheet()->file;
     });
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::white);

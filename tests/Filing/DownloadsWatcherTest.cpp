@@ -32,8 +32,8 @@ protected:
         hooks.store = store.get();
         hooks.handOver = &handOver;
         hooks.toasts = &toasts;
-        hooks.showNewDocument = [this] { ++documents; };
         filing = std::make_unique<FilingCoordinator>(std::move(hooks));
+        QObject::connect(filing.get(), &FilingCoordinator::newDocumentReady, [this] { ++documents; });
         watcher = std::make_unique<DownloadsWatcher>(*defaults, notifier.get(), filing.get(), store.get(), downloads);
         QObject::connect(notifier.get(), &Notifier::filingAnswered,
                          [this](const QString &path, const QString &action) { watcher->respond(path, action); });

@@ -46,8 +46,9 @@ protected:
         hooks.handOver = &handOver;
         hooks.toasts = &toasts;
         hooks.windows = &windows;
-        hooks.showNewDocument = [this] { documents << handOver.takeDraft().value_or(DocumentDraft{}).images.join(u','); };
         coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
+        QObject::connect(coordinator.get(), &FilingCoordinator::newDocumentReady,
+                         [this] { documents << handOver.takeDraft().value_or(DocumentDraft{}).images.join(u','); });
         QObject::connect(coordinator.get(), &FilingCoordinator::sheetChanged, [this] {
             if (coordinator->currentSheet())
                 sheets << coordinator->currentSheet()->kind + ":" + coordinator->currentSheet()->file;

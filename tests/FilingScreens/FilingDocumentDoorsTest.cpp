@@ -43,6 +43,7 @@ TEST(FilingDocumentDoorsTest, ATicketPdfOpensTheTripSheetAndAPictureANewDocument
     FilingCoordinator::Deps hooks;
     hooks.store = store.get();
     hooks.handOver = &handOver;
+    hooks.saveImage = [](const QImage &image) { return LocalImage::saveImage(image); };
     FilingCoordinator coordinator(std::move(hooks));
     SidebarNavigation navigation;
     FilingSheets filing(&coordinator, &services, &navigation);

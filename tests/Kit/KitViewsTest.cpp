@@ -627,6 +627,33 @@ TEST_F(KitViewsTest, IconButtonMakesItsHoverCircleAtTheFirstHover)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// A list row's hover highlight is made when the pointer first comes over a tappable row; it lies
+// under the row's texts and fades in from clear. An inert row never makes one.
+TEST_F(KitViewsTest, ListRowMakesItsHoverHighlightAtTheFirstHover)
+{
+    WarningCollector warnings;
+    // The pointer starts at the window's corner, over the inert row.
+    QmlScene s(viewsScene("ListRow { objectName: \"inert\"; width: 400; title: \"b\" }\n"
+                          "ListRow { objectName: \"row\"; y: 100; width: 400; title: \"a\"; tappable: true }"),
+               QSize(400, 200));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *row = s.find(u"row"_qs);
+    QQuickItem *inert = s.find(u"inert"_qs);
+    ASSERT_TRUE(row && inert);
+    EXPECT_FALSE(row->property("feedback").value<QQuickItem *>());
+    QTest::mouseMove(s.window.get(), QPoint(200, 28));
+    QTest::mouseMove(s.window.get(), QPoint(200, 128));
+    EXPECT_FALSE(inert->property("feedback").value<QQuickItem *>());
+    auto *feedback = row->property("feedback").value<QQuickItem *>();
+    ASSERT_TRUE(feedback);
+    EXPECT_LT(feedback->z(), 0) << "under the texts";
+    QQuickItem *wash = feedback->childItems().value(0) ? feedback->childItems()[0]->childItems().value(0) : nullptr;
+    ASSERT_TRUE(wash);
+    EXPECT_LT(wash->opacity(), 0.06) << "the highlight starts clear";
+    ASSERT_EVENTUALLY(qFuzzyCompare(wash->opacity(), 0.06), 2000);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // A pill button's press shade and hover wash are made at the first pointer contact; the wash
 // still fades in from clear then, and the shade darkens while held.
 TEST_F(KitViewsTest, PillButtonMakesItsFeedbackAtTheFirstPointerContact)

@@ -17,7 +17,7 @@ void PlanScreensTest::SetUp()
     environment.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
     navigator = std::make_unique<Navigator>(std::move(environment));
     navigator->onGo = [this](const Route &route) { opened << route; };
-    navigator->onBack = [this] { ++backs; };
+    QObject::connect(navigator.get(), &Navigator::backRequested, [this] { ++backs; });
     PlanScreenServices::Deps hooks;
     hooks.store = store.get();
     hooks.plans = plans.get();

@@ -1,10 +1,12 @@
 #include "RecordFixture.h"
 
+#include "Eventually.h"
 #include "HealthRecord.h"
 #include "HealthScreenModel.h"
 #include "HealthTexts.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,34 @@ TEST_F(HealthTest, SectionsChartTheNewestTwentyAndListFive)
     EXPECT_EQ(model.sections().size(), 1);
 }
 
+// A kind measured only long ago, behind hundreds of newer records of others, still has its
+// section; a record changed to another kind and not saved yet ends the look for kinds too.
+TEST_F(HealthTest, AKindMeasuredOnlyLongAgoKeepsItsSection)
+{
+    for (int i = 1; i <= 300; ++i)
+        record(i, QStringLiteral("weight"), 70, std::nullopt, QString(), i);
+    const auto sleep = insert(std::make_shared<HealthRecord>(400, QStringLiteral("sleep"), 7.5, std::nullopt, QString(),
+                                                             QString(), clock.addDays(-100)));
+    ASSERT_TRUE(store->save());
+    const auto keys = [](const HealthScreenModel &model) {
+        QStringList out;
+        for (const QVariant &section : model.sections())
+            out << section.toMap().value("key").toString();
+        return out;
+    };
+    {
+        HealthScreenModel model(environment());
+        EXPECT_EQ(keys(model), (QStringList{QStringLiteral("weight"), QStringLiteral("sleep")}));
+        EXPECT_EQ(model.sections().last().toMap().value("value").toString(), QStringLiteral("7.5"));
+    }
+
+    store->context().holdSaves();
+    sleep->setKind(QStringLiteral("steps"));
+    HealthScreenModel held(environment());
+    EXPECT_EQ(keys(held), QStringList{QStringLiteral("weight")});
+    store->context().releaseSaves();
+}
+
 TEST_F(HealthTest, OnlyUnknownKindsIsNotEmptyAndNoRecordsShowDashes)
 {
     {
@@ -154,6 +184,21 @@ TEST_F(HealthTest, ScreenAndSheetLoadWithoutWarnings)
         auto scene = load(QStringLiteral("HealthScreen"), &model);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         EXPECT_TRUE(scene->find(QStringLiteral("health-section-weight")));
+        // The rows share one menu: the row right-clicked is the one deleted.
+        const auto rightClick = [&](const QString &name) {
+            QQuickItem *row = scene->find(name);
+            ASSERT_TRUE(row);
+            QTest::mouseClick(scene->window.get(), Qt::RightButton, {},
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        };
+        rightClick(QStringLiteral("health-row-2"));
+        ASSERT_EVENTUALLY(scene->shown(QStringLiteral("health-row-delete")));
+        QQuickItem *remove = scene->find(QStringLiteral("health-row-delete"));
+        QTest::mouseClick(scene->window.get(), Qt::LeftButton, {},
+                          remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+        ASSERT_EVENTUALLY(!scene->find(QStringLiteral("health-row-2")));
+        EXPECT_TRUE(scene->find(QStringLiteral("health-row-1")));
+        EXPECT_TRUE(scene->find(QStringLiteral("health-row-3")));
         model.setAdding(true);
         scene->settle();
         EXPECT_TRUE(scene->find(QStringLiteral("health-save")));

@@ -62,6 +62,32 @@ TEST_F(NotesTest, ListsPinnedFirstThenNewestAndSearchesIgnoringCase)
     EXPECT_EQ(titles(model).value(1), QStringLiteral("刚写的"));
 }
 
+// A search reads the notes a slice at a time: what it finds keeps the list's order across the
+// slices (pinned first, then newest), not the order of the numbers, and stops at the page.
+TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
+{
+    const int count = 2 * NotesScreenModel::searchSlice + 50;
+    for (int i = 1; i <= count; ++i) {
+        // Numbers against age: the newest note has the highest number.
+        const bool match = i % 7 == 0;
+        note(i, QStringLiteral("笔记%1").arg(i), match ? QStringLiteral("去体检") : QStringLiteral("内容"), i == 14, count - i);
+    }
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    model.setQuery(QStringLiteral("体检"));
+    QStringList expected{QStringLiteral("· 笔记14")};
+    for (int i = count - count % 7; expected.size() < RecordScreenModel::rowsPerPage; i -= 7) {
+        if (i != 14)
+            expected << QStringLiteral("笔记%1").arg(i);
+    }
+    EXPECT_EQ(titles(model), expected);
+    EXPECT_TRUE(model.hasMore());
+    while (model.hasMore())
+        model.showMore();
+    EXPECT_EQ(model.rows().size(), count / 7);
+    EXPECT_EQ(titles(model).last(), QStringLiteral("笔记7"));
+}
+
 TEST_F(NotesTest, EmptyStoreShowsTheHint)
 {
     NotesScreenModel model(environment());
@@ -190,11 +216,12 @@ TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrameAndASaveKeepsTheOtherR
         auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         scene->engine.setIncubationController(scene->window->incubationController());
-        // A page more: its rows are made between frames.
+        // Pages more: their rows are made between frames.
         for (int i = 62; i <= 160; ++i)
             note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
         ASSERT_TRUE(store->save());
-        model.showMore();
+        while (model.hasMore())
+            model.showMore();
         EXPECT_FALSE(scene->find(QStringLiteral("note-row-160")));
         ASSERT_EVENTUALLY(scene->find(QStringLiteral("note-row-160")));
         QQuickItem *top = scene->find(QStringLiteral("note-row-1"));

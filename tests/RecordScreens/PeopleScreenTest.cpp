@@ -115,9 +115,10 @@ TEST_F(PeopleTest, DocumentCountsFollowThePagesAndANewDayReloads)
                                           std::nullopt, QString(), std::nullopt, clock, clock, d == 3 ? 2 : 120));
     ASSERT_TRUE(store->save());
     PeopleScreenModel model(environment());
-    ASSERT_EQ(model.rows().size(), 100);
+    ASSERT_EQ(model.rows().size(), RecordScreenModel::rowsPerPage);
     EXPECT_TRUE(model.rows().at(1).toMap().value("subtitle").toString().endsWith(QStringLiteral(" · 1 份证件")));
-    model.showMore();
+    while (model.hasMore())
+        model.showMore();
     ASSERT_EQ(model.rows().size(), 130);
     EXPECT_TRUE(model.rows().at(119).toMap().value("subtitle").toString().endsWith(QStringLiteral(" · 2 份证件")));
     EXPECT_FALSE(model.rows().at(118).toMap().value("subtitle").toString().contains(QStringLiteral("证件")));

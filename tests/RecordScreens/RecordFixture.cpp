@@ -8,7 +8,7 @@ RecordTest::RecordTest()
     env.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
     navigator = std::make_unique<Navigator>(env);
     navigator->onGo = [this](const Route &route) { opened << route; };
-    navigator->onBack = [this] { ++backs; };
+    QObject::connect(navigator.get(), &Navigator::backRequested, [this] { ++backs; });
     QStringList routes;
     for (int i = 0; i < Route::caseCount; ++i)
         routes << Route::caseName(Route::Case(i));

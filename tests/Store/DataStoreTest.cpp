@@ -284,3 +284,106 @@ TEST_F(DataStoreTest, AFailedSaveLosesNothingSavedBeforeAndIsRetried)
     EXPECT_EQ(notes.at(0)->title(), QStringLiteral("changed"));
     EXPECT_EQ(notes.at(1)->title(), QStringLiteral("pending"));
 }
+
+TEST_F(DataStoreTest, AReadThatMustAnswerFallsBackToThisThreadWhereNoWorkerCanOpenTheFile)
+{
+    // What each read saw and where it ran.
+    using Seen = std::pair<qsizetype, QThread *>;
+    const auto job = [](DataStore &reader) { return Seen(reader.all<Note>().size(), QThread::currentThread()); };
+    QThread *const here = QThread::currentThread();
+
+    auto memory = memoryStore();
+    memory->context().insert(note(1));
+    memory->context().insert(note(2));
+    const QFuture<Seen> inMemory = memory->readOffThreadOrHere(job);
+    ASSERT_TRUE(inMemory.isFinished());
+    EXPECT_EQ(inMemory.result(), Seen(2, here));
+
+    const QString path = env.path(QStringLiteral("read.store"));
+    auto store = openAt(path);
+    for (qint64 id = 1; id <= 3; ++id)
+        store->context().insert(note(id));
+    const QFuture<Seen> onWorker = store->readOffThreadOrHere(job);
+    ASSERT_EVENTUALLY(onWorker.isFinished());
+    EXPECT_EQ(onWorker.result().first, 3);
+    EXPECT_NE(onWorker.result().second, here);
+
+    // The file is gone: the open store still holds its records, no reader can open it.
+    ASSERT_TRUE(QFile::remove(path));
+    const QFuture<Seen> empty = store->readOffThread(job);
+    const QFuture<Seen> fallen = store->readOffThreadOrHere(job);
+    ASSERT_EVENTUALLY(empty.isFinished() && fallen.isFinished());
+    EXPECT_EQ(empty.result(), Seen());
+    EXPECT_EQ(fallen.result(), Seen(3, here));
+}
+
+TEST_F(DataStoreTest, DeletingEveryRecordEmptiesEveryKindInOneStepAndAFailureLeavesEveryRecord)
+{
+    const QString path = env.path(QStringLiteral("wipe.store"));
+    auto store = openAt(path);
+    store->context().insert(note(1));
+    store->context().insert(note(2));
+    store->context().insert(std::make_shared<Memory>(3, QStringLiteral("m"), QStringLiteral("fact"), 3,
+                                                     QStringLiteral("manual"), kDataStoreTime, kDataStoreTime));
+    store->context().insert(std::make_shared<Person>(4, QStringLiteral("老妈"), QStringLiteral("妈妈"), 5, 6,
+                                                     std::nullopt, QString(), QString(), kDataStoreTime, QString(),
+                                                     QString(), QString(), QString(), false, QString()));
+    const auto conversation = store->conversations().createConversation();
+    ASSERT_TRUE(conversation);
+    StoredMessage message;
+    message.conversationId = *conversation;
+    message.role = QStringLiteral("user");
+    message.content = QStringLiteral("你好");
+    message.createdAt = kDataStoreTime;
+    ASSERT_TRUE(store->conversations().append(message));
+    ASSERT_TRUE(store->save());
+    const QList<const ModelSchema *> kinds{&Note::staticSchema(), &Memory::staticSchema(), &Person::staticSchema(),
+                                           &Conversation::staticSchema(), &MessageRecord::staticSchema()};
+    const auto storedCounts = [&] {
+        QList<qint64> counts;
+        const auto reader = DataStore::openReader(path);
+        for (const ModelSchema *kind : kinds)
+            counts << (reader ? reader->context().countRecords(*kind, std::nullopt) : -1);
+        return counts;
+    };
+    const QList<qint64> before{2, 1, 1, 1, 1};
+    ASSERT_EQ(storedCounts(), before);
+
+    // One held record with a change not yet saved.
+    const auto held = store->first<Note>(Note::q(Note::f_id) == 1);
+    ASSERT_TRUE(held);
+    held->setTitle(QStringLiteral("changed"));
+    QList<QSet<QString>> saves;
+    QObject::connect(store.get(), &DataStore::didSave, store.get(), [&](const QSet<QString> &models) { saves << models; });
+    int notesTold = 0;
+    store->onSavesOf(DataStore::modelNames<Note>(), store.get(), [&] { ++notesTold; });
+
+    // Refused at the notes, after the tables before them in the store's order were emptied.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "CREATE TRIGGER refuse BEFORE DELETE ON \"Note\" BEGIN SELECT RAISE(ABORT, 'no'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_FALSE(store->deleteAllRecords());
+    EXPECT_EQ(storedCounts(), before);
+    EXPECT_FALSE(held->isDeleted());
+    EXPECT_TRUE(saves.isEmpty());
+    ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    // The change waiting before is still waiting.
+    ASSERT_TRUE(store->save());
+    EXPECT_EQ(saves, QList<QSet<QString>>{DataStore::modelNames<Note>()});
+    EXPECT_EQ(store->all<Memory>().size(), 1);
+    saves.clear();
+    notesTold = 0;
+
+    held->setTitle(QStringLiteral("changed again"));
+    ASSERT_TRUE(store->deleteAllRecords());
+    EXPECT_EQ(storedCounts(), QList<qint64>(kinds.size(), 0));
+    EXPECT_TRUE(held->isDeleted());
+    EXPECT_FALSE(store->context().hasChanges());
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves.first(), (DataStore::modelNames<Note, Memory, Person, Conversation, MessageRecord>()));
+    EXPECT_EQ(notesTold, 1);
+    EXPECT_TRUE(store->all<Note>().isEmpty());
+}

@@ -37,7 +37,7 @@ class AssetVaultTest : public OndravaTest
 {
 protected:
     qint64 now = 1'700'000'000'000;
-    AssetVault vault{120, [this] { return now; }};
+    AssetVault vault{{120, [this] { return now; }}};
     QList<AssetVault::VaultRecord> stored;
     AssetVault::StoreRecords keep = [this](const QList<AssetVault::VaultRecord> &records) {
         stored += records;
@@ -70,7 +70,7 @@ TEST_F(AssetVaultTest, UnlockOpensWhatThePasswordOpensAndKeepsTheLastAsActive)
 {
     setUp(QStringLiteral("password1"));
     setUp(QStringLiteral("password1"));
-    AssetVault other(120, [this] { return now; });
+    AssetVault other({120, [this] { return now; }});
     ASSERT_EQ(run(other.setUp(QStringLiteral("another-pw"), keep)), AssetVault::Outcome::done);
     ASSERT_EQ(stored.size(), 3);
     vault.lock();
@@ -99,7 +99,7 @@ TEST_F(AssetVaultTest, IdleLockAtExactlyTheLimitAndAfterIt)
 
 TEST_F(AssetVaultTest, IdleLockHappensWithoutAnyoneAsking)
 {
-    AssetVault quick(0.05, {});
+    AssetVault quick({0.05});
     ASSERT_EQ(run(quick.setUp(QStringLiteral("password1"), keep)), AssetVault::Outcome::done);
     ASSERT_EVENTUALLY(!quick.holdsKeys(), 3000);
 }
@@ -161,9 +161,8 @@ TEST_F(AssetVaultTest, QuickUnlockKeepsASealedCopyInMemoryOnly)
     auto owner = std::make_shared<ScriptedAuthenticator>();
     auto keyring = std::make_shared<InMemorySecretStore>();
     keyring->store(AssetVault::keyringService, AssetVault::keyringAccount, QStringLiteral("left over"));
-    vault.setOwnerAuthenticator(owner);
-    vault.setSecretStore(keyring);
-    setUp(QStringLiteral("password1"));
+    AssetVault vault({120, [this] { return now; }, owner, keyring});
+    ASSERT_EQ(run(vault.setUp(QStringLiteral("password1"), keep)), AssetVault::Outcome::done);
     EXPECT_FALSE(vault.hasQuickUnlockCopy());
 
     owner->answer = false;

@@ -67,7 +67,7 @@ struct RecordingNavigator : Navigator
     RecordingNavigator() : Navigator(NavigatorDeps{})
     {
         onGo = [this](const Route &route) { went << Route::caseName(route.kind) + QLatin1Char(':') + QString::number(route.number); };
-        onBack = [this] { went << QStringLiteral("back"); };
+        connect(this, &Navigator::backRequested, [this] { went << QStringLiteral("back"); });
     }
 };
 

@@ -20,7 +20,7 @@ class VaultScreensFixture : public OndravaTest
 protected:
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     AssetRepository assets{*store};
-    AssetVault vault{120, {}};
+    AssetVault vault{{}};
     AssetDraftSlot draft;
     TestToasts toasts;
     QStringList copied;

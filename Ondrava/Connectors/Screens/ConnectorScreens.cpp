@@ -5,11 +5,13 @@
 #include "DataSources.h"
 #include "JavaScriptOwned.h"
 
-ConnectorScreens::ConnectorScreens(Connectors *connectors, DataSources *sources, CalendarReader *reader, QObject *parent)
+ConnectorScreens::ConnectorScreens(Connectors *connectors, DataSources *sources, CalendarReader *reader,
+                                   std::function<bool(const QString &path)> statementImport, QObject *parent)
     : QObject(parent)
     , m_connectors(connectors)
     , m_sources(sources)
     , m_reader(reader)
+    , m_statementImport(std::move(statementImport))
 {
 }
 
@@ -20,7 +22,5 @@ ConnectorsScreenModel *ConnectorScreens::connectorsScreen()
 
 DataSourcesScreenModel *ConnectorScreens::dataSourcesScreen()
 {
-    auto *model = new DataSourcesScreenModel(m_sources, m_reader);
-    model->setStatementImport(m_statementImport);
-    return javaScriptOwned(model);
+    return javaScriptOwned(new DataSourcesScreenModel(m_sources, m_reader, m_statementImport));
 }

@@ -20,15 +20,14 @@ class ConnectorScreens : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the main window")
 public:
-    ConnectorScreens(Connectors *connectors, DataSources *sources, CalendarReader *reader, QObject *parent = nullptr);
+    // `statementImport` opens a picked bill file in the statement import; false when it cannot
+    // be read. Without it the data-sources page shows no bill row.
+    ConnectorScreens(Connectors *connectors, DataSources *sources, CalendarReader *reader,
+                     std::function<bool(const QString &path)> statementImport = {}, QObject *parent = nullptr);
 
     // Owned by the page that asked (QML's ownership).
     Q_INVOKABLE ConnectorsScreenModel *connectorsScreen();
     Q_INVOKABLE DataSourcesScreenModel *dataSourcesScreen();
-
-    // Opens a picked bill file in the statement import; false when it cannot be read. Without
-    // it the data-sources page shows no bill row.
-    void setStatementImport(std::function<bool(const QString &path)> open) { m_statementImport = std::move(open); }
 
 private:
     QPointer<Connectors> m_connectors;

@@ -17,10 +17,12 @@ QString text(const char *source)
 
 } // namespace
 
-DataSourcesScreenModel::DataSourcesScreenModel(DataSources *sources, CalendarReader *reader, QObject *parent)
+DataSourcesScreenModel::DataSourcesScreenModel(DataSources *sources, CalendarReader *reader,
+                                               std::function<bool(const QString &path)> statementImport, QObject *parent)
     : QObject(parent)
     , m_sources(sources)
     , m_reader(reader)
+    , m_statementImport(std::move(statementImport))
 {
     if (sources)
         connect(sources, &DataSources::calendarReadChanged, this, &DataSourcesScreenModel::changed);

@@ -28,7 +28,9 @@ class DataSourcesScreenModel : public QObject
     Q_PROPERTY(bool canImportBill READ canImportBill CONSTANT)
     Q_PROPERTY(QString ownAddress READ ownAddress WRITE setOwnAddress NOTIFY changed)
 public:
-    DataSourcesScreenModel(DataSources *sources, CalendarReader *reader, QObject *parent = nullptr);
+    // `statementImport` takes a picked bill file; none: the page has no bill row.
+    DataSourcesScreenModel(DataSources *sources, CalendarReader *reader,
+                           std::function<bool(const QString &path)> statementImport = {}, QObject *parent = nullptr);
 
     int days() const { return m_days; }
     bool calendarOn() const;
@@ -41,7 +43,6 @@ public:
     // The user's own addresses besides the account's, to leave out the meetings the user declined.
     QString ownAddress() const;
     void setOwnAddress(const QString &text);
-    void setStatementImport(std::function<bool(const QString &path)> open) { m_statementImport = std::move(open); }
 
     // When the screen is shown: counts the days of health summaries again.
     Q_INVOKABLE void appear();

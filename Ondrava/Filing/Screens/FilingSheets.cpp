@@ -3,7 +3,6 @@
 #include "FilingCoordinator.h"
 #include "RegularFile.h"
 #include "FilingScreenServices.h"
-#include "LocalImage.h"
 #include "SidebarNavigation.h"
 #include "StatementImportSheetModel.h"
 
@@ -38,11 +37,8 @@ FilingSheets::FilingSheets(FilingCoordinator *coordinator, FilingScreenServices 
         connect(coordinator, &FilingCoordinator::workingChanged, this, &FilingSheets::workingChanged);
         connect(coordinator, &FilingCoordinator::dropTargetedChanged, this, &FilingSheets::dropTargetedChanged);
         connect(coordinator, &FilingCoordinator::sheetChanged, this, &FilingSheets::showCoordinatorSheet);
-        coordinator->setDocumentDoors([](const QImage &image) { return LocalImage::saveImage(image); },
-                                      [navigation = QPointer<SidebarNavigation>(navigation)] {
-                                          showNewDocument(navigation.data());
-                                      });
-        coordinator->setItineraryDoor([this](const QString &name, const QString &text) { return openItineraryText(name, text); });
+        connect(coordinator, &FilingCoordinator::newDocumentReady, this,
+                [navigation = QPointer<SidebarNavigation>(navigation)] { showNewDocument(navigation.data()); });
     }
 }
 
@@ -166,6 +162,8 @@ void FilingSheets::showCoordinatorSheet()
         present(new StatementImportSheetModel(m_services, sheet.file, sheet.statement, this));
     else if (sheet.kind == u"locked")
         present(new StatementImportSheetModel(m_services, sheet.file, sheet.data, this));
+    else if (sheet.kind == u"itinerary")
+        openItinerary(sheet.file, sheet.trip);
 }
 
 void FilingSheets::present(StatementImportSheetModel *sheet)

@@ -8,6 +8,7 @@
 #include "FakeLLMServer.h"
 #include "FakeUIDriver.h"
 #include "InMemoryAppTest.h"
+#include "AppScreens.h"
 #include "OndravaApplication.h"
 #include "OpenAIClient.h"
 #include "SecretFieldList.h"
@@ -96,7 +97,7 @@ TEST_F(VaultContainerTest, PasswordsTypedForAnAccountNeverReachTheModel)
     ASSERT_TRUE(made);
     const qint64 id = *made;
 
-    auto *screens = app.findChild<VaultScreens *>();
+    VaultScreens *screens = app.screens().vaultScreens();
     ASSERT_NE(screens, nullptr);
     AssetEditorModel *editor = screens->editor(id, nullptr);
     const auto &rows = editor->draftFields();
