@@ -134,17 +134,9 @@ QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys ke
 
 QCoro::Task<QStringList> SyncEngine::missingImageHashes()
 {
-    QPointer<SyncEngine> self(this);
-    QFuture<QSet<QString>> reading = m_deps.source->imageNamesOffThread();
-    co_await reading;
-    if (!self)
-        throw CancelledError();
-    SyncState &state = *m_deps.state;
-    QSet<QString> wanted = reading.result();
-    for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
-        if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
-            wanted.insert(ref.target.mid(7));
-    co_return lackedImages(wanted);
+    auto hashing = imageHashes();
+    const QStringList wanted = co_await hashing;
+    co_return lackedImages(QSet<QString>(wanted.cbegin(), wanted.cend()));
 }
 
 QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
