@@ -4,9 +4,13 @@
 #include "OwnerOnly.h"
 #include "StoreSql.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QSet>
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 
@@ -61,6 +65,40 @@ PersistentStore::OpenFailure failureOf(sqlite3 *db)
     return db ? storeFailureOf(sqlite3_errcode(db)) : StoreFailure::other;
 }
 
+// Which file a path names and when it last changed, as far as the file system tells: no program
+// writes to it, copies it over or replaces it without changing one of these (the change time
+// cannot be set back).
+QByteArray fileStamp(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino)) + ' '
+        + QByteArray::number(qint64(info.st_size)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(info.st_ctim.tv_sec))
+        + '.' + QByteArray::number(qint64(info.st_ctim.tv_nsec));
+}
+
+// Beside a store this program closed whole (every change folded into the file, no log left):
+// the file's stamp at that moment.
+QString sealPath(const QString &path)
+{
+    return path + QStringLiteral("-closed");
+}
+
+// The file is the one this program last closed whole: it was checked when opened and every
+// change since went through SQLite, so it is not read whole again.
+bool closedWholeByUs(const QString &path)
+{
+    if (QFile::exists(path + QStringLiteral("-wal")))
+        return false;
+    QFile seal(sealPath(path));
+    if (!seal.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stamp = fileStamp(path);
+    return !stamp.isEmpty() && seal.read(256) == stamp;
+}
+
 } // namespace
 
 PersistentStore::PersistentStore() = default;
@@ -74,7 +112,10 @@ PersistentStore::Prepared PersistentStore::prepare(const QString &path, const QL
     std::unique_ptr<PersistentStore> store(new PersistentStore);
     store->m_path = path;
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (!path.isEmpty() && path != QLatin1String(inMemory))
+    const bool onDisk = !path.isEmpty() && path != QLatin1String(inMemory);
+    // Before the connection makes its log and the owner's rights are set (a change of the stamp).
+    const bool trusted = onDisk && closedWholeByUs(path);
+    if (onDisk)
         OwnerOnly::database(path);
     if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, flags, nullptr) != SQLITE_OK) {
         why = failureOf(store->m_db);
@@ -92,17 +133,21 @@ PersistentStore::Prepared PersistentStore::prepare(const QString &path, const QL
             *error = problem;
         return {};
     }
-    sqlite3_stmt *check = nullptr;
-    QString verdict;
+    // The check reads every page: a store of years is hundreds of megabytes, so a file this
+    // program closed whole itself is trusted as it left it.
+    QString verdict = QStringLiteral("ok");
     OpenFailure checkFailure = OpenFailure::damaged; // a check that ran and found faults
-    if (sqlite3_prepare_v2(store->m_db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK
-        && sqlite3_step(check) == SQLITE_ROW) {
-        verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
-    } else {
-        verdict = QString::fromUtf8(sqlite3_errmsg(store->m_db));
-        checkFailure = failureOf(store->m_db);
+    if (!trusted) {
+        sqlite3_stmt *check = nullptr;
+        if (sqlite3_prepare_v2(store->m_db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK
+            && sqlite3_step(check) == SQLITE_ROW) {
+            verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+        } else {
+            verdict = QString::fromUtf8(sqlite3_errmsg(store->m_db));
+            checkFailure = failureOf(store->m_db);
+        }
+        sqlite3_finalize(check);
     }
-    sqlite3_finalize(check);
     if (verdict != QLatin1String("ok")) {
         why = checkFailure;
         if (error)
@@ -163,9 +208,24 @@ std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, cons
 PersistentStore::~PersistentStore()
 {
     m_context.reset();
+    // Only the main connection of a file seals it: a reader's close leaves the log to it.
+    const bool seal = m_checkpointer != nullptr;
     m_checkpointer.reset(); // before the main connection closes
-    if (m_db)
-        sqlite3_close(m_db);
+    if (m_db && sqlite3_close(m_db) == SQLITE_OK && seal)
+        sealClosed();
+}
+
+void PersistentStore::sealClosed() const
+{
+    // A log left behind (another connection still open) means the file alone is not the store.
+    if (QFile::exists(m_path + QStringLiteral("-wal")))
+        return;
+    const QByteArray stamp = fileStamp(m_path);
+    if (stamp.isEmpty())
+        return;
+    QSaveFile seal(sealPath(m_path));
+    if (seal.open(QIODevice::WriteOnly) && seal.write(stamp) == stamp.size())
+        seal.commit();
 }
 
 void PersistentStore::checkpointOffThread()

@@ -23,7 +23,8 @@ public:
 
     // Opens or creates the store; on failure returns null, says why in `error` (SQLite's own text)
     // and, when asked, which kind of failure it was in `failure`.
-    // Missing tables and columns of a store made by an older build are added.
+    // Missing tables and columns of a store made by an older build are added. A file is checked
+    // whole unless it is, by its stamp, the one this program last closed whole (see sealClosed).
     static std::unique_ptr<PersistentStore> open(const QString &path, const QList<const ModelSchema *> &schemas,
                                                  QString *error, OpenFailure *failure = nullptr,
                                                  ContextOptions options = {});
@@ -59,6 +60,7 @@ private:
     PersistentStore();
     bool prepareSchema(const QList<const ModelSchema *> &schemas, QString *error);
     void checkpointOffThread();
+    void sealClosed() const;
 
     sqlite3 *m_db = nullptr;
     QString m_path;

@@ -70,8 +70,12 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDep
                 refresh();
         });
     }
+    // Which screens the window has decides the cards alone.
     if (m_nav)
-        connect(m_nav, &Navigator::availableRoutesChanged, this, &HomeScreenModel::refresh);
+        connect(m_nav, &Navigator::availableRoutesChanged, this, [this] {
+            m_cards = readCards();
+            emit changed();
+        });
     connect(this, &HomeScreenModel::changed, this, &HomeScreenModel::briefingStateChanged);
     connect(this, &HomeScreenModel::loadingChanged, this, &HomeScreenModel::briefingStateChanged);
     refresh();
@@ -93,9 +97,10 @@ void HomeScreenModel::takeToday()
 void HomeScreenModel::refresh()
 {
     m_briefing = todayBriefing();
-    m_upcoming = m_store ? upcomingList(*m_store, m_today, m_deps.selfPerson->id(),
-                                        m_deps.planRows)
-                         : QList<Upcoming>();
+    UpcomingHead head = m_store ? upcomingHead(*m_store, m_today, m_deps.selfPerson->id(), m_deps.planRows, kUpcomingShown)
+                                : UpcomingHead();
+    m_upcoming = std::move(head.rows);
+    m_upcomingTotal = head.total;
     m_cards = readCards();
     emit changed();
 }
@@ -128,7 +133,7 @@ QVariantList HomeScreenModel::upcomingRows() const
 {
     QVariantList rows;
     const auto list = upcoming();
-    for (qsizetype i = 0; i < list.size() && i < 6; ++i) {
+    for (qsizetype i = 0; i < list.size() && i < kUpcomingShown; ++i) {
         const Upcoming &row = list[i];
         rows << QVariantMap{{"id", row.id}, {"title", row.title}, {"sub", row.sub},
                             {"trailing", upcomingDayLabel(row)}, {"tone", levelColor(row.level)},
@@ -179,12 +184,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         const qint64 count = store.context().count<Document>();
         if (count <= 0)
             return localized("还没有档案");
-        int due = 0;
-        // Only documents within 180 days of their expiry can be due.
-        for (const auto &doc : store.documentsExpiringBy(m_today.adding(180))) {
-            const auto level = docLevel(m_today, doc->type(), doc->expiryDay()).value_or(std::pair{DocLevel::none, qint64(0)}).first;
-            due += (level == DocLevel::soon || level == DocLevel::urgent || level == DocLevel::expired) ? 1 : 0;
-        }
+        const qint64 due = store.dueDocumentCount(m_today);
         return localizedCount(QStringLiteral("%n 份档案 · "), count)
             + (due == 0 ? localized("均在有效期") : localized("%1 份即将到期").arg(due));
     }
@@ -331,7 +331,7 @@ QString HomeScreenModel::briefingState() const
 QString HomeScreenModel::setupLine() const
 {
     // Counts the whole list, not only the rows the screen shows.
-    const qsizetype count = upcoming().size();
+    const qsizetype count = m_upcomingTotal;
     return count > 0 ? localizedCount(QStringLiteral("今天有 %n 件事值得留意。"), count) : localized("今天没有需要特别留意的事。");
 }
 

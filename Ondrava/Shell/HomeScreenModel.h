@@ -69,7 +69,8 @@ public:
     static QString greetingFor(int hour, const QString &userName);
     QString greeting() const;
     QString dateLine() const;
-    // What comes up and the cards, as read at the last refresh.
+    // The rows of what comes up that the screen shows, and the cards, as read at the last refresh.
+    static constexpr int kUpcomingShown = 6;
     QList<Upcoming> upcoming() const { return m_upcoming; }
     QVariantList upcomingRows() const;
     QVariantList cards() const { return m_cards; }
@@ -120,7 +121,8 @@ private:
     HomeDeps m_deps;
     Day m_today;
     std::optional<Brief> m_briefing;
-    QList<Upcoming> m_upcoming;
+    QList<Upcoming> m_upcoming; // the rows shown
+    qsizetype m_upcomingTotal = 0;
     QVariantList m_cards;
     bool m_loading = false;
 };

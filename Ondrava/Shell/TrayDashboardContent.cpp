@@ -103,9 +103,8 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
             }
         }
     }
-    const auto upcoming = upcomingList(*m_store, m_today, m_deps.selfPerson->id(),
-                                       m_deps.planRows);
-    for (qsizetype i = 0; i < upcoming.size() && i < 3; ++i) {
+    const auto upcoming = upcomingHead(*m_store, m_today, m_deps.selfPerson->id(), m_deps.planRows, 3).rows;
+    for (qsizetype i = 0; i < upcoming.size(); ++i) {
         const Upcoming row = upcoming[i];
         const QString icon = row.kind == QLatin1String("birthday") ? QStringLiteral("gift")
             : row.kind == QLatin1String("document")                ? QStringLiteral("doc.text")

@@ -179,14 +179,18 @@ std::optional<OwnBirthday> selfBirthday(const QHash<QString, QString> &profile)
     return out;
 }
 
-QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
-                             const std::function<QList<Upcoming>(const Day &)> &planRows)
+namespace {
+
+UpcomingHead headOf(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
+                    const std::function<QList<Upcoming>(const Day &)> &planRows, std::optional<int> shown)
 {
+    if (shown)
+        shown = std::max(0, *shown);
     UpcomingInput input;
     input.today = today;
-    // Only what can come up: documents from 180 days before their expiry (passports and the
-    // like), birthdays within 30 days, and the people the documents name.
-    input.docs = store.documentsExpiringBy(today.adding(180));
+    // Only what can come up: documents due (in expiry order, so that the first few are the
+    // first few rows of their kind), birthdays within 30 days, and the people the documents name.
+    input.docs = store.dueDocuments(today, shown);
     QList<qint64> named;
     for (const auto &doc : input.docs)
         if (doc->personId())
@@ -202,5 +206,27 @@ QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<q
     input.ownBirthday = selfBirthday(store.profileValues());
     if (planRows)
         input.planRows = planRows(today);
-    return upcomingList(input);
+    UpcomingHead head;
+    head.rows = upcomingList(input);
+    head.total = head.rows.size();
+    if (shown) {
+        if (input.docs.size() == *shown)
+            head.total += store.dueDocumentCount(today) - input.docs.size();
+        head.rows.resize(std::min<qsizetype>(head.rows.size(), *shown));
+    }
+    return head;
+}
+
+} // namespace
+
+QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
+                             const std::function<QList<Upcoming>(const Day &)> &planRows)
+{
+    return headOf(store, today, selfPersonId, planRows, std::nullopt).rows;
+}
+
+UpcomingHead upcomingHead(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
+                          const std::function<QList<Upcoming>(const Day &)> &planRows, int shown)
+{
+    return headOf(store, today, selfPersonId, planRows, shown);
 }

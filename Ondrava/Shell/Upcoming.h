@@ -60,6 +60,15 @@ QList<Upcoming> upcomingList(const UpcomingInput &input);
 // The same list over the store's documents, people, open reminders and profile.
 QList<Upcoming> upcomingList(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
                              const std::function<QList<Upcoming>(const Day &)> &planRows);
+// The first `shown` rows of that list and how many it has in all; of the documents, only those
+// rows can name are read (a store of years holds thousands of expired papers).
+struct UpcomingHead
+{
+    QList<Upcoming> rows;
+    qsizetype total = 0;
+};
+UpcomingHead upcomingHead(DataStore &store, const Day &today, std::optional<qint64> selfPersonId,
+                          const std::function<QList<Upcoming>(const Day &)> &planRows, int shown);
 // The trailing label of a row: "今天", "明天", "3 天后", "已过期 40 天", or the plan's due label.
 QString upcomingDayLabel(const Upcoming &row);
 // The birthday of the profile ("1990-03-05" or "--03-05"), when it has month and day.

@@ -2,6 +2,7 @@
 
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
+#include "DocLevel.h"
 #include "LunarCalendar.h"
 #include "RecordNumbers.h"
 #include "StoreRecordNumbers.h"
@@ -466,7 +467,38 @@ QList<std::shared_ptr<Reminder>> DataStore::openReminders()
 
 QList<std::shared_ptr<Document>> DataStore::documentsExpiringBy(const Day &day)
 {
-    return all<Document>(Document::q(Document::f_expiry).isNotNull() && Document::q(Document::f_expiry) <= day.dayNumber());
+    // In store order, which the expiry index would not keep.
+    return all<Document>(Document::q(Document::f_expiry).isNotNull() && Document::q(Document::f_expiry) <= day.dayNumber(),
+                         {SortDescriptor{QStringLiteral("rowid"), true}});
+}
+
+namespace {
+
+// The documents whose level on `today` is soon, urgent or expired (see docLevel).
+Predicate dueOn(const Day &today)
+{
+    QVariantList longer;
+    for (const QString &kind : longValidityKinds())
+        longer << kind;
+    const QueryField expiry = Document::q(Document::f_expiry);
+    // One range of the expiry index, read in its order: the kinds only narrow it.
+    return expiry.isNotNull() && expiry <= today.adding(180).dayNumber()
+        && (expiry <= today.adding(30).dayNumber() || Document::q(Document::f_type).in(longer));
+}
+
+} // namespace
+
+QList<std::shared_ptr<Document>> DataStore::dueDocuments(const Day &today, std::optional<int> limit)
+{
+    // Equal expiries keep the store's order.
+    return fetch<Document>(FetchDescriptor{dueOn(today),
+                                           {Document::q(Document::f_expiry).ascending(), SortDescriptor{QStringLiteral("rowid"), true}},
+                                           limit, 0});
+}
+
+qint64 DataStore::dueDocumentCount(const Day &today)
+{
+    return context().count<Document>(dueOn(today));
 }
 
 QList<std::shared_ptr<Person>> DataStore::peopleWithBirthdayWithin(const Day &today, int days)

@@ -212,6 +212,10 @@ public:
     // The documents whose expiry is on or before `day`, in store order: the only ones that can
     // be due by then.
     QList<std::shared_ptr<Document>> documentsExpiringBy(const Day &day);
+    // The documents due on `today` (soon, urgent or expired), soonest expiry first, at most `limit`
+    // of them; and how many there are, counted without reading them.
+    QList<std::shared_ptr<Document>> dueDocuments(const Day &today, std::optional<int> limit = std::nullopt);
+    qint64 dueDocumentCount(const Day &today);
     // The people whose next birthday, solar or lunar, is at most `days` days after `today`, in
     // store order; the others are looked at without being read as records.
     QList<std::shared_ptr<Person>> peopleWithBirthdayWithin(const Day &today, int days);

@@ -11,7 +11,7 @@
     F(QString, number, setNumber, Text, QString(), None) \
     F(QString, holder, setHolder, Text, QString(), None) \
     F(std::optional<qint64>, issuedAt, setIssuedAt, OptionalInteger, QVariant(), None) \
-    F(std::optional<qint64>, expiry, setExpiry, OptionalInteger, QVariant(), None) \
+    F(std::optional<qint64>, expiry, setExpiry, OptionalInteger, QVariant(), Indexed) \
     F(QString, note, setNote, Text, QString(), None) \
     F(std::optional<QString>, imagePath, setImagePath, OptionalText, QVariant(), None) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \

@@ -1,4 +1,5 @@
 #include "Eventually.h"
+#include "FileBytesRead.h"
 #include "LogCheckpointer.h"
 #include "OwnerOnly.h"
 #include "PersistentStore.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -223,6 +225,8 @@ TEST_F(PersistentStoreTest, RecordsLetGoLeaveNothingHeldByTheContext)
         }
     };
     readAll(500); // the statement, once
+    // SQLite's page cache filled as far as it goes, values only: what grows after is the records'.
+    fresh.visit<TestNote>({TestNote::f_title}, {}, [](const QVariantList &) {});
     const size_t before = inUse();
     readAll(kNotes);
     // Neither the records nor an entry of each: their blocks were 5 MB.
@@ -376,6 +380,73 @@ TEST_F(PersistentStoreTest, AFileThatIsNotAStoreIsRefusedAndLeftUntouched)
     EXPECT_EQ(failure, PersistentStore::OpenFailure::notADatabase);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), junk);
+}
+
+// A store this program closed whole opens without reading every page again; one that was
+// copied, written by another program or left with its log is checked whole, as at its first open.
+TEST_F(PersistentStoreTest, OnlyAStoreChangedSinceThisProgramClosedItIsCheckedWhole)
+{
+    const QString path = env.path(QStringLiteral("years.store"));
+    {
+        auto store = openStore(path);
+        const QString text(2000, u'x');
+        for (int i = 1; i <= 3000; ++i)
+            store->mainContext().insert(std::make_shared<TestNote>(i, text));
+        ASSERT_TRUE(store->mainContext().save());
+    }
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 5'000'000);
+    ASSERT_GE(fileBytesReadSoFar(), 0);
+
+    const auto bytesToOpen = [&](const QString &at) {
+        const qint64 before = fileBytesReadSoFar();
+        auto store = openStore(at);
+        return store ? fileBytesReadSoFar() - before : -1;
+    };
+    // Closed by this program, again and again: each open reads a few pages.
+    EXPECT_LT(bytesToOpen(path), size / 20);
+    EXPECT_LT(bytesToOpen(path), size / 20);
+
+    const auto rawWrite = [](const QString &at, sqlite3 **keepOpen) {
+        sqlite3 *db = nullptr;
+        EXPECT_EQ(sqlite3_open(at.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE \"TestNote\" SET \"title\" = 'elsewhere' WHERE \"id\" = 1", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        if (keepOpen)
+            *keepOpen = db;
+        else
+            sqlite3_close(db);
+    };
+    struct Case
+    {
+        const char *since;
+        std::function<QString()> change;
+    };
+    sqlite3 *other = nullptr;
+    const Case cases[] = {
+        {"copied with what lies beside it", [&] {
+             const QString copy = env.path(QStringLiteral("copy.store"));
+             for (const char *suffix : {"", "-closed"})
+                 EXPECT_TRUE(QFile::copy(path + QLatin1String(suffix), copy + QLatin1String(suffix)));
+             return copy;
+         }},
+        {"written by another program", [&] {
+             rawWrite(path, nullptr);
+             return path;
+         }},
+        {"its log left by a program still at it", [&] {
+             bytesToOpen(path); // closed by this program again
+             rawWrite(path, &other);
+             return path;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.since);
+        const QString at = c.change();
+        EXPECT_GE(bytesToOpen(at), size);
+    }
+    sqlite3_close(other);
 }
 
 TEST_F(PersistentStoreTest, AnOlderStoreGainsNewColumnsWithTheirDefaults)

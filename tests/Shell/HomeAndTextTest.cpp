@@ -10,6 +10,7 @@
 #include "ReminderTriggers.h"
 #include "SystemPresenter.h"
 #include "TestEnvironment.h"
+#include "FileBytesRead.h"
 #include "TestRecords.h"
 #include "TextMatch.h"
 #include "Upcoming.h"
@@ -22,9 +23,11 @@
 #include "TestAddressOpener.h"
 #include "TestPermissionProbe.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -226,6 +229,68 @@ TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
     EXPECT_EQ(changed.count(), 1);
 }
 
+// Years of papers: the home's first content reads the few rows it shows and counts the rest,
+// and shows what the whole list would: the first rows in order (papers of one day as stored),
+// the count of everything that comes up and of the documents due.
+TEST_F(HomeScreenModelTest, FirstContentOverYearsOfDocumentsReadsOnlyTheRowsItShows)
+{
+    TestClock clock{QDateTime(QDate(2024, 8, 1), QTime(9, 0))};
+    HomeDeps deps;
+    deps.clock = &clock;
+    {
+        // Texts, tables and code the first model loads, so that what is counted below is the store's.
+        auto none = DataStore::inMemory();
+        HomeScreenModel warm(none.get(), nullptr, deps);
+        warm.cardSubtitle(QStringLiteral("documents"));
+    }
+    const QString path = env.path(QStringLiteral("years.store"));
+    constexpr int kDocuments = 3000;
+    {
+        QString error;
+        auto store = DataStore::open(path, &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        const QString note(600, u'记');
+        for (int i = 0; i < kDocuments; ++i) {
+            // Three to a day over years gone by, then one a day ahead, every kind of level among them.
+            const Day expiry = i < 2400 ? today.adding(-2000 + i / 3) : today.adding(i - 2400);
+            store->context().insert(std::make_shared<Document>(
+                i + 1, i % 4 == 0 ? QStringLiteral("passport") : QStringLiteral("id_card"), QStringLiteral("证件 %1").arg(i + 1),
+                QStringLiteral("E1"), QString(), std::nullopt, expiry.dayNumber(), note, std::nullopt,
+                QDateTime::currentDateTime(), QDateTime::currentDateTime(), std::nullopt));
+        }
+        store->context().insert(makeReminder(1, QStringLiteral("明天"), today.adding(1), QStringLiteral("NONE")));
+        ASSERT_TRUE(store->save());
+    }
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 4'000'000);
+
+    QString error;
+    auto store = DataStore::open(path, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    const qint64 before = fileBytesReadSoFar();
+    ASSERT_GE(before, 0);
+    HomeScreenModel home(store.get(), nullptr, deps);
+    const QString documents = home.cardSubtitle(QStringLiteral("documents"));
+    // The papers of the coming half-year are looked at for their kind; the years before are not read.
+    EXPECT_LT(fileBytesReadSoFar() - before, size / 10);
+
+    const auto all = upcomingList(*store, today, std::nullopt, {});
+    QStringList shown;
+    QStringList first;
+    for (const auto &row : home.upcoming())
+        shown << row.id;
+    for (qsizetype i = 0; i < all.size() && i < HomeScreenModel::kUpcomingShown; ++i)
+        first << all[i].id;
+    EXPECT_EQ(shown, (QStringList{"d1", "d2", "d3", "d4", "d5", "d6"}));
+    EXPECT_EQ(shown, first);
+    EXPECT_EQ(home.upcomingRows().size(), HomeScreenModel::kUpcomingShown);
+    EXPECT_EQ(home.setupLine(), QStringLiteral("今天有 %1 件事值得留意。").arg(all.size()));
+    const auto due = std::count_if(all.begin(), all.end(), [](const Upcoming &row) { return row.kind == u"document"; });
+    // The expired ones, every paper within a month, and passports within half a year.
+    EXPECT_EQ(due, 2400 + 31 + 38);
+    EXPECT_EQ(documents, QStringLiteral("%1 份档案 · %2 份即将到期").arg(kDocuments).arg(due));
+}
+
 // The brief section's states and when a generation starts, over a switchable key and consent.
 TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
 {
@@ -255,7 +320,7 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     };
     Navigator nav(NavigatorDeps{});
     QList<Route> routes;
-    nav.onGo = [&](const Route &route) { routes << route; };
+    QObject::connect(&nav, &Navigator::goRequested, [&](const Route &route) { routes << route; });
     HomeScreenModel home(store.get(), &nav, env);
     home.setToday(today);
 
