@@ -333,7 +333,10 @@ bool SyncState::transaction(const std::function<bool()> &work)
 {
     if (m_inTransaction)
         return work();
-    if (!exec("BEGIN"))
+    // The writer's lock taken at once: a second connection (a capture's writer) may commit
+    // between this one's read and its first write, which a deferred transaction could then
+    // not make without beginning again; waiting for the lock is what the busy handler does.
+    if (!exec(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE"))
         return fail(tr("同步记录写入失败"));
     m_inTransaction = true;
     bool ok = false;
