@@ -695,7 +695,8 @@ QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
     co_await m_engine.push(*keys);
     if (!m_engine.keys() || m_engine.keys()->circleId != cur)
         m_host.throwBusy();
-    const QStringList hashes = m_engine.imageHashes();
+    auto hashing = m_engine.imageHashes();
+    const QStringList hashes = co_await hashing;
     const auto newKeys = SyncKeys::fromSecret(randomBytes(32));
     const auto recipients = m_host.recipients(removed);
     const auto stamp = m_engine.nextStamp();

@@ -39,6 +39,7 @@ class CircleRekeyer;
 class CircleRekeyHost;
 class QNetworkAccessManager;
 class SyncDataSource;
+class SyncPassWriter;
 class SyncState;
 
 // A step of the sync that failed for a reason of its own (not the relay's): the text is
@@ -268,7 +269,7 @@ public:
     static QCoro::Task<bool> withTimeLimit(std::function<QCoro::Task<void>(CancelToken)> operation,
                                            std::chrono::milliseconds within);
     // Hashes of every picture the records refer to, waiting references included; sorted.
-    QStringList imageHashes();
+    QCoro::Task<QStringList> imageHashes();
     // Makes a picture of a left circle this circle's: true when it is stored here (then
     // marked for upload) or could be fetched from the left circle and checked.
     QCoro::Task<bool> carryBlob(SyncKeys left, QString hash);
@@ -357,7 +358,8 @@ private:
     bool prepareCapture(const QHash<QString, QStringList> *shared = nullptr);
     // Diffs a snapshot into the outbox and settles what follows a capture.
     QList<SyncOp> captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave);
-    QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave);
+    QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, const QList<SyncChange> &fixups,
+                                bool settleFamilyLeave);
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
     // Family sharing, once it is made; none before and after.
@@ -401,7 +403,10 @@ private:
     // This device's log in each circle: sealed and signed one batch after another; a batch
     // whose upload did not finish is sent again as it was before anything newer.
     QCoro::Task<SealedBatch> sealNext(SyncKeys keys, QList<SyncOp> ops);
-    void confirmSealed(const SyncKeys &keys, const SealedBatch &batch);
+    QCoro::Task<void> confirmSealed(SyncKeys keys, SealedBatch batch);
+    // Writes the bookkeeping on the writer's thread while a capture holds one (its push goes on
+    // between its slices), else here; gives what `work` gave.
+    QCoro::Task<bool> writeBookkeeping(std::function<bool(SyncState &)> work);
     QCoro::Task<void> flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel);
     QCoro::Task<QString> uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel = {},
                                      bool close = false);
@@ -467,6 +472,8 @@ private:
     bool m_applying = false;
     bool m_rerun = false;
     bool m_carried = false;
+    // The writer of the capture under way, over a file.
+    std::weak_ptr<SyncPassWriter> m_passWriter;
     // A capture of this pass went through a large store: its freed memory goes back after it.
     bool m_largeCapture = false;
     bool m_downloadingImages = false;

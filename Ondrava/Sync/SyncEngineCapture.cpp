@@ -2,12 +2,14 @@
 
 #include "SyncDataSource.h"
 #include "SyncEngineInternals.h"
+#include "SyncPassWriter.h"
 #include "SyncState.h"
 #include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -68,6 +70,35 @@ QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringLi
     return out;
 }
 
+// `work` over the writer's merger on its thread, or over `own` here where there is no writer.
+template <typename Work>
+auto onCaptureWriter(SyncPassWriter *writer, SyncMerger &own, Work work) -> QCoro::Task<std::invoke_result_t<Work &, SyncMerger &>>
+{
+    using Result = std::invoke_result_t<Work &, SyncMerger &>;
+    if (!writer)
+        co_return work(own);
+    auto written = writer->run(std::move(work));
+    co_await written;
+    if constexpr (!std::is_void_v<Result>)
+        co_return written.result();
+}
+
+// What one transaction of a capture wrote, and the outbox after it.
+struct CaptureWritten
+{
+    std::optional<qint64> queued;
+    QString error;
+    std::optional<qint64> pending;
+};
+
+CaptureWritten captureWrittenBy(SyncMerger &merger, std::optional<qint64> queued)
+{
+    CaptureWritten out{queued, queued ? QString() : merger.errorString(), std::nullopt};
+    if (queued && *queued > 0)
+        out.pending = merger.state().outboxCount();
+    return out;
+}
+
 } // namespace
 
 bool SyncEngine::prepareCapture(const QHash<QString, QStringList> *shared)
@@ -101,9 +132,10 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
         throw CancelledError();
     if (!prepareCapture(&shared))
         co_return 0;
-    // Each slice read is compared, stamped and written in the turn that read it, in a
-    // transaction of its own, so memory holds a slice, never the store, and what was written
-    // stays written when the pass stops: the next capture finds those records unchanged.
+    // Each slice read is compared, stamped and written after it is read, in transactions of a
+    // few records, so memory holds a slice, never the store, and what was written stays
+    // written when the pass stops: the next capture finds those records unchanged. Over a file
+    // the transactions run on a thread and connection of their own; this thread awaits them.
     auto reader = source.snapshotReader();
     auto preparing = reader->prepare();
     co_await preparing;
@@ -111,41 +143,68 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
         throw CancelledError();
     if (!m_isEnabled)
         co_return 0;
+    const SyncPassWriter::Handle writer = SyncPassWriter::open(state(), *m_merger);
+    // The push between the slices writes its bookkeeping through the writer too.
+    m_passWriter = writer;
+    const auto returned = qScopeGuard([this, self] {
+        if (self)
+            m_passWriter.reset();
+    });
     const QStringList entities = source.entities();
     QHash<QString, QSet<QString>> read;
     QSet<QString> complete;
     qint64 queued = 0;
     qint64 looked = 0;
-    m_merger->beginParts();
+    auto beginning = onCaptureWriter(writer.get(), *m_merger, [](SyncMerger &merger) { merger.beginParts(); });
+    co_await beginning;
+    if (!self)
+        throw CancelledError();
     // Reading is the small share of a first pass: a slice reads for a third of its time, and
     // what it read is written a few records at a time, the event loop running again whenever
     // the slice's time is up.
     const auto slice = std::chrono::duration_cast<std::chrono::milliseconds>(captureSlice);
-    const auto failed = [this] {
-        const QString why = m_merger->errorString();
+    const auto failed = [](const QString &why) {
         return SyncFailure(why.isEmpty() ? tr("本机数据暂时无法读取，这次没有同步") : why);
+    };
+    const auto folding = [&] { return state().logFolding() || (writer && writer->logFolding()); };
+    // What a transaction wrote: counted, and sent on when it queued ops. False when sync was
+    // turned off meanwhile.
+    const auto took = [&](const CaptureWritten &written) -> QCoro::Task<bool> {
+        if (!written.queued)
+            throw failed(written.error);
+        queued += *written.queued;
+        if (writer)
+            // The shadow moved under this connection's cache.
+            state().dropShadowCache();
+        if (written.pending)
+            setPendingCount(*written.pending);
+        if (*written.queued > 0 && captured && m_isEnabled) {
+            co_await captured();
+            if (!self)
+                throw CancelledError();
+        }
+        co_return m_isEnabled;
     };
     QElapsedTimer turn;
     // Where the event loop runs, it runs on while the log is folded on its worker: a commit made
-    // then would leave the fold short, and the log begun again by a commit here would sync the
-    // disk on this thread.
+    // then would leave the fold short, and the log begun again by a commit would sync the disk.
     const auto pause = [&]() -> QCoro::Task<void> {
         QElapsedTimer held;
         held.start();
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (!self)
             throw CancelledError();
-        while (state().logFolding() && held.elapsed() < kHeldOffAtMostMs) {
+        while (folding() && held.elapsed() < kHeldOffAtMostMs) {
             co_await QCoro::sleepFor(std::chrono::milliseconds(2));
             if (!self)
                 throw CancelledError();
         }
     };
     // The event loop runs once the turn's time is up, or at once while the log is folded (a
-    // commit now could find the log folded whole and begin it again here); false when sync was
+    // commit now could find the log folded whole and begin it again); false when sync was
     // turned off meanwhile.
     const auto breathe = [&]() -> QCoro::Task<bool> {
-        if (turn.elapsed() < slice.count() && !state().logFolding())
+        if (turn.elapsed() < slice.count() && !folding())
             co_return true;
         auto pausing = pause();
         co_await pausing;
@@ -164,18 +223,19 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
             m_largeCapture = true;
             setProgress(tr("正在整理本机记录… 已整理 %n 条", nullptr, int(std::min<qint64>(looked, INT_MAX))));
         }
-        const QList<SyncLocalSnapshot> pieces = piecesOf(part, entities);
-        for (const SyncLocalSnapshot &piece : pieces) {
+        QList<SyncLocalSnapshot> pieces = piecesOf(part, entities);
+        for (SyncLocalSnapshot &piece : pieces) {
             QStringList completed;
-            const auto written = m_merger->capturePart(piece, entities, read, &completed);
-            if (!written)
-                throw failed();
-            queued += *written;
-            if (*written > 0) {
-                recountPending();
-                if (captured)
-                    co_await captured();
-            }
+            auto writingPart = onCaptureWriter(writer.get(), *m_merger,
+                                       [piece = std::move(piece), &entities, &read, &completed](SyncMerger &merger) {
+                                           return captureWrittenBy(merger, merger.capturePart(piece, entities, read, &completed));
+                                       });
+            const CaptureWritten written = co_await writingPart;
+            if (!self)
+                throw CancelledError();
+            auto taking = took(written);
+            if (!co_await taking)
+                co_return queued;
             // The shadow's records of a completed entity that were not read are gone from the
             // store: looked for a step at a time (years of messages are many).
             for (const QString &entity : std::as_const(completed)) {
@@ -184,17 +244,31 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
                     auto breathing = breathe();
                     if (!co_await breathing)
                         co_return queued;
-                    // Between the steps the event loop runs: a record written meanwhile is no deletion.
-                    const auto step = m_merger->captureDeletions(entity, uids, after, kLookedAtOnce, [&](const QString &uid) {
-                        return source.fields(entity, uid).has_value();
+                    auto looking = onCaptureWriter(writer.get(), *m_merger, [&entity, &uids, after](SyncMerger &merger) {
+                        auto found = merger.deletionCandidates(entity, uids, after, kLookedAtOnce);
+                        return std::pair{found, merger.errorString()};
                     });
+                    const auto [step, why] = co_await looking;
+                    if (!self)
+                        throw CancelledError();
                     if (!step.ok)
-                        throw failed();
-                    queued += step.value.queued;
-                    if (step.value.queued > 0) {
-                        recountPending();
-                        if (captured)
-                            co_await captured();
+                        throw failed(why);
+                    // Asked here, where the store is read: a record written since the reading
+                    // passed it is no deletion.
+                    QStringList gone;
+                    for (const QString &uid : step.value.unread)
+                        if (!source.fields(entity, uid).has_value())
+                            gone << uid;
+                    if (!gone.isEmpty()) {
+                        auto deleting = onCaptureWriter(writer.get(), *m_merger, [&entity, gone](SyncMerger &merger) {
+                            return captureWrittenBy(merger, merger.writeDeletions(entity, gone));
+                        });
+                        const CaptureWritten deleted = co_await deleting;
+                        if (!self)
+                            throw CancelledError();
+                        auto takingDeleted = took(deleted);
+                        if (!co_await takingDeleted)
+                            co_return queued;
                     }
                     if (!step.value.last)
                         break;
@@ -220,16 +294,22 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
         // What was read is queued; nothing was taken for deleted.
         throw SyncFailure(QCoreApplication::translate("SyncMerger", "本地记录没有读全（%1），这次不同步，以免误删")
                               .arg(unread.join(QStringLiteral("、"))));
-    settleCapture(QList<SyncOp>{}, settleFamilyLeave);
+    auto fixing = onCaptureWriter(writer.get(), *m_merger, [](SyncMerger &merger) { return merger.rosterFixups(); });
+    const QList<SyncChange> fixups = co_await fixing;
+    if (!self)
+        throw CancelledError();
+    settleCapture(QList<SyncOp>{}, fixups, settleFamilyLeave);
     co_return queued;
 }
 
 QList<SyncOp> SyncEngine::captureFrom(const SyncLocalSnapshot &snapshot, bool settleFamilyLeave)
 {
-    return settleCapture(m_merger->capture(snapshot, m_deps.source->entities()), settleFamilyLeave);
+    const auto ops = m_merger->capture(snapshot, m_deps.source->entities());
+    return settleCapture(ops, m_merger->rosterFixups(), settleFamilyLeave);
 }
 
-QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave)
+QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops, const QList<SyncChange> &fixups,
+                                        bool settleFamilyLeave)
 {
     SyncDataSource &source = *m_deps.source;
     if (!ops) {
@@ -238,9 +318,9 @@ QList<SyncOp> SyncEngine::settleCapture(const std::optional<QList<SyncOp>> &ops,
     }
     if (m_deps.kind == CircleKind::personal)
         source.exportSecrets();
-    if (!m_merger->rosterFixups().isEmpty()) {
+    if (!fixups.isEmpty()) {
         m_applying = true;
-        for (const auto &change : m_merger->rosterFixups())
+        for (const auto &change : fixups)
             source.apply(change);
         m_applying = false;
     }

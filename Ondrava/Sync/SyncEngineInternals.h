@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class SyncPassWriter;
+
 namespace SyncEngineInternals {
 
 inline const QString removedByKey = QStringLiteral("roster.removedBy");
@@ -61,6 +63,9 @@ inline QCoro::Task<void> catchInto(QCoro::Task<QByteArray> task, QByteArray *out
 // failed.
 QCoro::Task<SyncState::OutboxBatch> nextOutboxBatch(SyncState &state, std::shared_ptr<SyncState> &reader,
                                                     qint64 after, int size);
+// The same through the connection of a capture's writer, on its thread: what the capture wrote
+// is read where it was written, and no connection is opened here for it.
+QCoro::Task<SyncState::OutboxBatch> nextOutboxBatch(SyncPassWriter &writer, qint64 after, int size);
 
 // Runs `work` as one transaction: an exception inside rolls it back and is thrown again
 // after, and a refused commit fails the pass.

@@ -164,6 +164,7 @@ QCoro::Task<void> SyncEngine::runPass()
     if (!m_keys)
         co_return;
     const SyncKeys keys = *m_keys;
+    QPointer<SyncEngine> self(this);
     if (m_deps.kind == CircleKind::family) {
         auto capturing = captureLocalChangesInSteps();
         co_await capturing;
@@ -200,8 +201,11 @@ QCoro::Task<void> SyncEngine::runPass()
             else
                 co_await pull(keys, !own);
         } catch (...) {
-            m_joining = false;
-            m_deps.source->setKeyExportHeld(false);
+            // An engine gone meanwhile has nothing left to set back.
+            if (self) {
+                m_joining = false;
+                m_deps.source->setKeyExportHeld(false);
+            }
             throw;
         }
         // The circle already holds this id as a removed device: take a fresh one.
@@ -279,6 +283,7 @@ SyncEngine::PartCaptured SyncEngine::streamingTo(const SyncKeys &keys)
         const int before = m_pendingCount;
         if (stream->closed)
             co_return;
+        QPointer<SyncEngine> self(this);
         try {
             co_await pushOutbox(*stream->relay, keys, {}, true);
         } catch (const RelayError &error) {
@@ -288,6 +293,8 @@ SyncEngine::PartCaptured SyncEngine::streamingTo(const SyncKeys &keys)
             stream->closed = true;
             co_return;
         }
+        if (!self)
+            throw CancelledError();
         stream->sent += std::max(0, before - m_pendingCount);
         setProgress(tr("已上传 %n 条修改", nullptr, int(std::min<qint64>(stream->sent, INT_MAX))));
     };

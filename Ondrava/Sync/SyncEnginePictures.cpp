@@ -134,17 +134,9 @@ QCoro::Task<void> SyncEngine::uploadPendingBlobs(RelayClient &relay, SyncKeys ke
 
 QCoro::Task<QStringList> SyncEngine::missingImageHashes()
 {
-    QPointer<SyncEngine> self(this);
-    QFuture<QSet<QString>> reading = m_deps.source->imageNamesOffThread();
-    co_await reading;
-    if (!self)
-        throw CancelledError();
-    SyncState &state = *m_deps.state;
-    QSet<QString> wanted = reading.result();
-    for (const auto &ref : state.pendingRefs().value_or(QList<SyncPendingRef>{}))
-        if (ref.field == QLatin1String("imagePath") && ref.target.startsWith(QLatin1String("sha256:")))
-            wanted.insert(ref.target.mid(7));
-    co_return lackedImages(wanted);
+    auto hashing = imageHashes();
+    const QStringList wanted = co_await hashing;
+    co_return lackedImages(QSet<QString>(wanted.cbegin(), wanted.cend()));
 }
 
 QStringList SyncEngine::lackedImages(const QSet<QString> &hashes)
@@ -253,10 +245,16 @@ QCoro::Task<void> SyncEngine::downloadImagesIfIdle(SyncKeys keys)
     setProgress(QString());
 }
 
-QStringList SyncEngine::imageHashes()
+QCoro::Task<QStringList> SyncEngine::imageHashes()
 {
+    // Years of messages are looked through for the few that name a picture: on a worker.
+    QPointer<SyncEngine> self(this);
+    QFuture<QSet<QString>> reading = m_deps.source->imageNamesOffThread();
+    co_await reading;
+    if (!self)
+        throw CancelledError();
     QSet<QString> hashes;
-    for (const auto &name : m_deps.source->imageNames())
+    for (const auto &name : reading.result())
         if (isHash(name))
             hashes.insert(name);
     for (const auto &ref : m_deps.state->pendingRefs().value_or(QList<SyncPendingRef>{}))
@@ -265,7 +263,7 @@ QStringList SyncEngine::imageHashes()
             hashes.insert(ref.target.mid(7));
     QStringList out(hashes.begin(), hashes.end());
     std::sort(out.begin(), out.end());
-    return out;
+    co_return out;
 }
 
 QCoro::Task<bool> SyncEngine::carryBlob(SyncKeys left, QString hash)

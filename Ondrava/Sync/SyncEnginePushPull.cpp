@@ -1,6 +1,7 @@
 #include "SyncEngine.h"
 
 #include "SyncEngineInternals.h"
+#include "SyncPassWriter.h"
 #include "SyncState.h"
 #include "Uid.h"
 #include "SyncEntities.h"
@@ -55,6 +56,19 @@ QCoro::Task<SyncState::OutboxBatch> SyncEngineInternals::nextOutboxBatch(SyncSta
     co_return std::move(*batch);
 }
 
+QCoro::Task<SyncState::OutboxBatch> SyncEngineInternals::nextOutboxBatch(SyncPassWriter &writer, qint64 after, int size)
+{
+    auto reading = writer.run([after, size](SyncMerger &merger) -> std::pair<std::optional<SyncState::OutboxBatch>, QString> {
+        auto batch = merger.state().outboxBatch(after, size);
+        return {std::move(batch), merger.state().errorString()};
+    });
+    co_await reading;
+    auto [batch, error] = reading.result();
+    if (!batch)
+        throw SyncFailure(error.isEmpty() ? SyncEngine::tr("同步记录读取失败") : error);
+    co_return std::move(*batch);
+}
+
 void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::function<bool()> &work)
 {
     std::exception_ptr failure;
@@ -72,11 +86,25 @@ void SyncEngineInternals::transactionOrThrow(SyncState &state, const std::functi
         throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
 }
 
+QCoro::Task<bool> SyncEngine::writeBookkeeping(std::function<bool(SyncState &)> work)
+{
+    // Held until the write ends: the capture may end meanwhile.
+    const std::shared_ptr<SyncPassWriter> writer = m_passWriter.lock();
+    if (!writer)
+        co_return work(*m_deps.state);
+    auto writing = writer->run([work = std::move(work)](SyncMerger &merger) { return work(merger.state()); });
+    co_await writing;
+    co_return writing.result();
+}
+
 QCoro::Task<void> SyncEngine::push(SyncKeys keys)
 {
     auto relay = relayFor(keys);
+    QPointer<SyncEngine> self(this);
     try {
         co_await uploadPendingBlobs(*relay, keys);
+        if (!self)
+            throw CancelledError();
         co_await pushOutbox(*relay, keys);
     } catch (const RelayError &error) {
         // A key change closed the circle: what is queued stays and goes on into the circle the
@@ -91,14 +119,21 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
     // The other devices learn this device's key from this device itself, in every circle.
     if (m_keys && keys.circleId == m_keys->circleId && !tellOwnKeys())
         throw SyncFailure(keyringUnavailableText());
-    co_await flushPendingBatch(relay, keys, cancel);
-    co_await announce(relay, keys, cancel);
     QPointer<SyncEngine> self(this);
+    co_await flushPendingBatch(relay, keys, cancel);
+    if (!self)
+        throw CancelledError();
+    co_await announce(relay, keys, cancel);
+    if (!self)
+        throw CancelledError();
     std::shared_ptr<SyncState> reader;
     qint64 after = 0;
     qint64 unreadable = 0;
     for (;;) {
-        auto reading = nextOutboxBatch(*m_deps.state, reader, after, batchSize);
+        // Held while it reads: the capture may end meanwhile.
+        const std::shared_ptr<SyncPassWriter> writer = m_passWriter.lock();
+        auto reading = writer ? nextOutboxBatch(*writer, after, batchSize)
+                              : nextOutboxBatch(*m_deps.state, reader, after, batchSize);
         const SyncState::OutboxBatch batch = co_await reading;
         if (!self)
             throw CancelledError();
@@ -115,11 +150,21 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
         if (wholeBatches && ops.size() < batchSize)
             break;
         const QString id = co_await uploadBatch(relay, keys, ops, cancel);
-        m_deps.state->markBatchSeen(id);
+        if (!self)
+            throw CancelledError();
         QStringList ids;
         for (const auto &op : ops)
             ids << op.id;
-        if (!m_deps.state->removeFromOutbox(ids))
+        auto removing = writeBookkeeping([id, ids](SyncState &state) {
+            return state.transaction([&] {
+                state.markBatchSeen(id);
+                return state.removeFromOutbox(ids);
+            });
+        });
+        const bool removed = co_await removing;
+        if (!self)
+            throw CancelledError();
+        if (!removed)
             throw SyncFailure(tr("同步记录写入失败"));
         recountPending();
         if (end) {
@@ -137,7 +182,10 @@ QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, Cancel
     const auto announced = m_deps.state->meta(QStringLiteral("announcedInfo")).value;
     if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
         co_return;
+    QPointer<SyncEngine> self(this);
     const QString id = co_await uploadBatch(relay, keys, {}, cancel);
+    if (!self)
+        throw CancelledError();
     m_deps.state->markBatchSeen(id);
     m_deps.state->setMeta(QStringLiteral("announcedAt"), shortestSeconds(nowMs));
     m_deps.state->setMeta(QStringLiteral("announcedInfo"), info.fingerprint());

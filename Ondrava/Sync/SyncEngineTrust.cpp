@@ -137,11 +137,19 @@ QCoro::Task<SealedBatch> SyncEngine::sealNext(SyncKeys keys, QList<SyncOp> ops)
     co_return BatchEnvelope::sealPacked(keys, position, packed, sign);
 }
 
-void SyncEngine::confirmSealed(const SyncKeys &keys, const SealedBatch &batch)
+QCoro::Task<void> SyncEngine::confirmSealed(SyncKeys keys, SealedBatch batch)
 {
-    SyncState &state = *m_deps.state;
-    state.setLocal(ownHeadKey(keys.circleId, batch.position.device), writeHead(Head{batch.position.chain, batch.position.seq, batch.hash}));
-    state.setLocal(pendingKey(keys.circleId), std::nullopt);
+    const QString head = ownHeadKey(keys.circleId, batch.position.device);
+    const QString text = writeHead(Head{batch.position.chain, batch.position.seq, batch.hash});
+    const QString pending = pendingKey(keys.circleId);
+    auto writing = writeBookkeeping([head, text, pending](SyncState &state) {
+        return state.transaction([&] {
+            state.setLocal(head, text);
+            state.setLocal(pending, std::nullopt);
+            return true;
+        });
+    });
+    co_await writing;
 }
 
 QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel)
@@ -169,18 +177,23 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
     // took must never stand for other content.
     const bool close = json.contains("close") && json["close"].is_boolean() && json["close"].get<bool>();
     QString id;
+    QPointer<SyncEngine> self(this);
     try {
         id = co_await relay.upload(*envelope, cancel, close);
     } catch (const RelayError &error) {
-        if (!refusedForGood(error))
+        if (!refusedForGood(error) || !self)
             throw;
         state.setLocal(pendingKey(keys.circleId), std::nullopt);
         co_return;
     }
+    if (!self)
+        throw CancelledError();
     state.markBatchSeen(id);
     const SealedBatch sealed{*envelope, *position,
                              QByteArray::fromHex(QByteArray::fromStdString(json["h"].get<std::string>()))};
-    confirmSealed(keys, sealed);
+    co_await confirmSealed(keys, sealed);
+    if (!self)
+        throw CancelledError();
     if (!ids.isEmpty() && !state.removeFromOutbox(ids))
         throw SyncFailure(tr("同步记录写入失败"));
     recountPending();
@@ -189,10 +202,15 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
 QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel,
                                              bool close)
 {
+    QPointer<SyncEngine> self(this);
     co_await flushPendingBatch(relay, keys, cancel);
+    if (!self)
+        throw CancelledError();
     for (auto &op : ops)
         op.device = m_device;
     const SealedBatch sealed = co_await sealNext(keys, ops);
+    if (!self)
+        throw CancelledError();
     nlohmann::json pending{{"e", Base64Url::encode(sealed.envelope).toStdString()},
                            {"h", sealed.hash.toHex().toStdString()}};
     nlohmann::json ids = nlohmann::json::array();
@@ -202,17 +220,26 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     if (close)
         pending["close"] = true;
     SyncState &state = *m_deps.state;
-    if (!state.setLocal(pendingKey(keys.circleId), QString::fromStdString(pending.dump())))
+    auto keeping = writeBookkeeping([key = pendingKey(keys.circleId), text = QString::fromStdString(pending.dump())](
+                                        SyncState &written) { return written.setLocal(key, text); });
+    const bool kept = co_await keeping;
+    if (!self)
+        throw CancelledError();
+    if (!kept)
         throw SyncFailure(tr("同步记录写入失败"));
     QString id;
     try {
         id = co_await relay.upload(sealed.envelope, cancel, close);
     } catch (const RelayError &error) {
-        if (refusedForGood(error))
+        if (refusedForGood(error) && self)
             state.setLocal(pendingKey(keys.circleId), std::nullopt);
         throw;
     }
-    confirmSealed(keys, sealed);
+    if (!self)
+        throw CancelledError();
+    co_await confirmSealed(keys, sealed);
+    if (!self)
+        throw CancelledError();
     co_return id;
 }
 

@@ -44,9 +44,22 @@ bool hasNonFinite(const SyncFields &fields)
 
 SyncMerger::SyncMerger(SyncState &state, const QString &device, HLCClock::WallClock wallClock)
     : m_state(state)
-    , m_clock(state.meta(hlcKey).value, device, std::move(wallClock))
+    , m_clock(std::make_shared<SharedClock>(HLCClock(state.meta(hlcKey).value, device, std::move(wallClock))))
     , m_device(device)
 {
+}
+
+SyncMerger::SyncMerger(SyncState &state, const SyncMerger &sharing)
+    : m_state(state)
+    , m_clock(sharing.m_clock)
+    , m_device(sharing.m_device)
+{
+}
+
+HLCClock SyncMerger::clock() const
+{
+    const std::lock_guard held(m_clock->lock);
+    return m_clock->clock;
 }
 
 bool SyncMerger::fail(const QString &why)
@@ -57,8 +70,13 @@ bool SyncMerger::fail(const QString &why)
 
 std::optional<QString> SyncMerger::stamp()
 {
-    const QString text = m_clock.tick();
-    if (!m_state.setMeta(hlcKey, text))
+    QString text;
+    {
+        const std::lock_guard held(m_clock->lock);
+        text = m_clock->clock.tick();
+    }
+    // Another connection may have stored a later stamp already.
+    if (!m_state.raiseMeta(hlcKey, text))
         return std::nullopt;
     return text;
 }
@@ -77,14 +95,20 @@ SyncRead<std::optional<SyncChange>> SyncMerger::apply(const SyncOp &op)
 {
     std::optional<SyncChange> change;
     bool ok = true;
-    const HLCClock before = m_clock;
+    const HLCClock before = clock();
     const bool committed = m_state.transaction([&] {
         change = applyInside(op, &ok);
         return ok;
     });
     if (!committed) {
-        // Nothing of the op was kept, so neither is its effect on the clock.
-        m_clock = before;
+        // Nothing of the op was kept, so neither is its effect on the clock, unless a stamp
+        // was issued from it since.
+        {
+            const std::lock_guard held(m_clock->lock);
+            const auto remote = parseHLC(op.hlc);
+            if (remote && m_clock->clock.last() == HLC{remote->ms, remote->counter, m_clock->clock.device()})
+                m_clock->clock = before;
+        }
         fail(QString());
         return {};
     }
@@ -105,8 +129,13 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
     if (!m_state.markOpSeen(op.id))
         return failed();
     if (const auto remote = parseHLC(op.hlc)) {
-        m_clock.receive(*remote);
-        if (!m_state.setMeta(hlcKey, m_clock.last().description()))
+        QString text;
+        {
+            const std::lock_guard held(m_clock->lock);
+            m_clock->clock.receive(*remote);
+            text = m_clock->clock.last().description();
+        }
+        if (!m_state.raiseMeta(hlcKey, text))
             return failed();
     }
     if (!m_state.markDeviceSeen(op.device))
@@ -366,29 +395,54 @@ SyncRead<SyncMerger::DeletionStep> SyncMerger::captureDeletions(const QString &e
                                                                 const QString &after, int limit,
                                                                 const std::function<bool(const QString &uid)> &stillThere)
 {
+    const auto candidates = deletionCandidates(entity, read, after, limit);
+    if (!candidates.ok)
+        return {};
+    DeletionStep step{candidates.value.last, 0};
+    QStringList gone;
+    for (const QString &uid : candidates.value.unread)
+        if (!stillThere(uid))
+            gone << uid;
+    const auto queued = writeDeletions(entity, gone);
+    if (!queued)
+        return {};
+    step.queued = *queued;
+    return {true, step};
+}
+
+SyncRead<SyncMerger::DeletionCandidates> SyncMerger::deletionCandidates(const QString &entity, const QSet<QString> &read,
+                                                                        const QString &after, int limit)
+{
     m_error.clear();
     const auto uids = m_state.shadowUidsAfter(entity, after, limit);
     if (!uids) {
         fail(QString());
         return {};
     }
-    DeletionStep step;
+    DeletionCandidates out;
     if (uids->isEmpty())
-        return {true, step};
-    step.last = uids->last();
-    SyncCapturePlan plan;
+        return {true, out};
+    out.last = uids->last();
     for (const QString &uid : *uids)
-        if (!read.contains(uid) && !stillThere(uid))
-            plan.deletions.append({entity, uid});
-    if (plan.deletions.isEmpty())
-        return {true, step};
+        if (!read.contains(uid))
+            out.unread << uid;
+    return {true, out};
+}
+
+std::optional<qint64> SyncMerger::writeDeletions(const QString &entity, const QStringList &uids)
+{
+    m_error.clear();
+    if (uids.isEmpty())
+        return 0;
+    SyncCapturePlan plan;
+    for (const QString &uid : uids)
+        plan.deletions.append({entity, uid});
     const QList<SyncChange> before = m_rosterFixups;
     const auto ops = commit(std::move(plan));
     m_rosterFixups = before;
     if (!ops)
-        return {};
-    step.queued = ops->size();
-    return {true, step};
+        return std::nullopt;
+    return qint64(ops->size());
 }
 
 std::optional<QList<SyncOp>> SyncMerger::commit(SyncCapturePlan plan)

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 // A change the merge hands to the data source.
@@ -62,6 +64,9 @@ class SyncMerger
 {
 public:
     SyncMerger(SyncState &state, const QString &device, HLCClock::WallClock wallClock = {});
+    // A merger over another connection to the same database (a worker's) that stamps from
+    // `sharing`'s clock: the stamps of both stay one sequence, never repeated.
+    SyncMerger(SyncState &state, const SyncMerger &sharing);
 
     // The next local stamp, stored under "hlc"; none when it could not be stored (the
     // clock in memory has still moved on).
@@ -101,6 +106,17 @@ public:
     };
     SyncRead<DeletionStep> captureDeletions(const QString &entity, const QSet<QString> &read, const QString &after,
                                             int limit, const std::function<bool(const QString &uid)> &stillThere);
+    // The step's halves, for a caller that asks the store between them: the shadow's records
+    // of the step that `read` lacks (and the last uid looked at), then those of them still
+    // gone from the store taken for deleted, in one transaction (the ops queued).
+    struct DeletionCandidates
+    {
+        std::optional<QString> last;
+        QStringList unread;
+    };
+    SyncRead<DeletionCandidates> deletionCandidates(const QString &entity, const QSet<QString> &read,
+                                                    const QString &after, int limit);
+    std::optional<qint64> writeDeletions(const QString &entity, const QStringList &uids);
 
     // Folds one remote op in, all or nothing. `ok` false when the database failed (the op
     // then stays unseen and can be applied again).
@@ -113,8 +129,9 @@ public:
     static SyncFields survivingFields(const SyncFields &shadow, const QHash<QString, QString> &clocks,
                                       const SyncOp &op);
 
-    const HLCClock &clock() const { return m_clock; }
+    HLCClock clock() const;
     const QString &device() const { return m_device; }
+    SyncState &state() const { return m_state; }
     QString errorString() const { return m_error; }
 
 private:
@@ -125,8 +142,14 @@ private:
     bool writeInside(SyncCapturePlan &plan, QList<SyncOp> &ops);
     bool fail(const QString &why);
 
+    struct SharedClock
+    {
+        explicit SharedClock(HLCClock c) : clock(std::move(c)) {}
+        std::mutex lock;
+        HLCClock clock;
+    };
     SyncState &m_state;
-    HLCClock m_clock;
+    std::shared_ptr<SharedClock> m_clock;
     QString m_device;
     QList<SyncChange> m_rosterFixups;
     QString m_error;

@@ -171,6 +171,11 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
 
 std::unique_ptr<SyncState> SyncState::openReadOnly(const QString &path, std::shared_ptr<SecretStore> keyring)
 {
+    return openConnection(path, std::move(keyring), SQLITE_OPEN_READONLY);
+}
+
+std::unique_ptr<SyncState> SyncState::openConnection(const QString &path, std::shared_ptr<SecretStore> keyring, int flags)
+{
     std::unique_ptr<SyncState> state(new SyncState);
     state->m_keyring = std::move(keyring);
     state->m_path = path;
@@ -179,14 +184,14 @@ std::unique_ptr<SyncState> SyncState::openReadOnly(const QString &path, std::sha
         return state;
     }
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         state->m_error = tr("无法打开同步记录 %1：%2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
         return state;
     }
     state->m_db = db;
-    state->m_readOnly = true;
+    state->m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     sqlite3_busy_timeout(db, 2000);
     return state;
 }
@@ -196,6 +201,18 @@ std::unique_ptr<SyncState> SyncState::openReader() const
     auto reader = openReadOnly(m_path, m_keyring);
     reader->m_key = m_key;
     return reader;
+}
+
+std::unique_ptr<SyncState> SyncState::openWriter() const
+{
+    auto writer = openConnection(m_path, m_keyring, SQLITE_OPEN_READWRITE);
+    writer->m_key = m_key;
+    if (writer->m_db) {
+        sqlite3_exec(writer->m_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        // Its commits make the log long as the first connection's do: folded on a worker of its own.
+        writer->m_checkpointer = std::make_unique<LogCheckpointer>(writer->m_db, m_path, LogCheckpointer::Writers::holdOff);
+    }
+    return writer;
 }
 
 SyncState::~SyncState()
@@ -316,7 +333,10 @@ bool SyncState::transaction(const std::function<bool()> &work)
 {
     if (m_inTransaction)
         return work();
-    if (!exec("BEGIN"))
+    // The writer's lock taken at once: a second connection (a capture's writer) may commit
+    // between this one's read and its first write, which a deferred transaction could then
+    // not make without beginning again; waiting for the lock is what the busy handler does.
+    if (!exec(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE"))
         return fail(tr("同步记录写入失败"));
     m_inTransaction = true;
     bool ok = false;
@@ -381,6 +401,13 @@ bool SyncState::setMeta(const QString &key, const std::optional<QString> &value)
     if (value)
         return run(QStringLiteral("INSERT OR REPLACE INTO meta(k, v) VALUES(?, ?)"), {key, *value});
     return run(QStringLiteral("DELETE FROM meta WHERE k = ?"), {key});
+}
+
+bool SyncState::raiseMeta(const QString &key, const QString &value)
+{
+    return run(QStringLiteral("INSERT INTO meta(k, v) VALUES(?1, ?2) ON CONFLICT(k) DO UPDATE SET v = excluded.v "
+                              "WHERE excluded.v > meta.v"),
+               {key, value});
 }
 
 SyncRead<std::optional<QString>> SyncState::local(const QString &key)

@@ -60,6 +60,10 @@ public:
     // The same over this connection's file, holding this connection's state key when it has read
     // it, so a worker opens sealed rows without asking the keyring.
     std::unique_ptr<SyncState> openReader() const;
+    // A second connection that writes to this connection's file, for a worker that writes while
+    // this one reads on (in the log, neither waits for the other but for the writer's lock).
+    // Not open for a database in memory. Holds this connection's state key when it has read it.
+    std::unique_ptr<SyncState> openWriter() const;
     ~SyncState();
     SyncState(const SyncState &) = delete;
     SyncState &operator=(const SyncState &) = delete;
@@ -85,6 +89,8 @@ public:
 
     SyncRead<std::optional<QString>> meta(const QString &key);
     bool setMeta(const QString &key, const std::optional<QString> &value);
+    // Stores `value` unless the key holds a later text already (stamps of two connections).
+    bool raiseMeta(const QString &key, const QString &value);
     SyncRead<std::optional<QString>> local(const QString &key);
     bool setLocal(const QString &key, const std::optional<QString> &value);
     bool deleteLocalPrefix(const QString &prefix);
@@ -188,6 +194,7 @@ public:
 
 private:
     SyncState() = default;
+    static std::unique_ptr<SyncState> openConnection(const QString &path, std::shared_ptr<SecretStore> keyring, int flags);
     sqlite3_stmt *prepare(const QString &sql, const QStringList &params);
     // Gives back a statement from `prepare`.
     void release(sqlite3_stmt *stmt);

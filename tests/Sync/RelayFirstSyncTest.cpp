@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -48,7 +50,6 @@ struct StoreDevice
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
         state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
         source = std::make_unique<RecordSyncSource>(*store, state.get(), dir.filePath(QStringLiteral("images")));
-        SyncEngine::Deps config;
         config.source = source.get();
         config.state = state.get();
         config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
@@ -65,6 +66,11 @@ struct StoreDevice
         };
         config.vault = std::make_shared<KeyringFamilyVault>(keyring);
         config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
+        makeEngine();
+    }
+    // The engine over the same files, as after a start of the program.
+    void makeEngine()
+    {
         engine = std::make_unique<SyncEngine>(config);
         // A page a slice: many slices, as a large store has.
         engine->captureSlice = std::chrono::milliseconds(0);
@@ -98,6 +104,7 @@ struct StoreDevice
     std::unique_ptr<DataStore> store;
     std::unique_ptr<SyncState> state;
     std::unique_ptr<RecordSyncSource> source;
+    SyncEngine::Deps config;
     std::unique_ptr<SyncEngine> engine;
 };
 
@@ -165,6 +172,63 @@ private:
     static inline std::thread::id s_main;
     static inline std::atomic_int s_onMain[2] = {0, 0};
     static inline std::atomic_int s_elsewhere[2] = {0, 0};
+};
+
+// Counts, by the thread that runs them and by table, the statements that add rows to a database
+// file whose name ends with `file` (INSERT, REPLACE), on every connection opened while it lives.
+class FileWrites
+{
+public:
+    explicit FileWrites(const char *file)
+    {
+        s_file = file;
+        s_main = std::this_thread::get_id();
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watch));
+    }
+    ~FileWrites() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watch)); }
+    int onMain(const QString &table) const { return count(true, table); }
+    int elsewhere(const QString &table) const { return count(false, table); }
+    QString summary() const
+    {
+        const std::lock_guard held(s_lock);
+        QStringList out;
+        for (auto it = s_counts.cbegin(); it != s_counts.cend(); ++it)
+            out << QStringLiteral("%1 %2: %3").arg(it.key().first ? u"main" : u"worker", it.key().second).arg(*it);
+        return out.join(QStringLiteral(", "));
+    }
+
+private:
+    static int count(bool main, const QString &table)
+    {
+        const std::lock_guard held(s_lock);
+        return s_counts.value({main, table});
+    }
+    static int watch(sqlite3 *db, char **, const void *)
+    {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void *, void *statement, void *) {
+                auto *stmt = static_cast<sqlite3_stmt *>(statement);
+                const char *name = sqlite3_db_filename(sqlite3_db_handle(stmt), "main");
+                if (!name || !QByteArray(name).endsWith(s_file))
+                    return 0;
+                static const QRegularExpression write(
+                    QStringLiteral("^\\s*(?:INSERT(?:\\s+OR\\s+\\w+)?|REPLACE)\\s+INTO\\s+(\\w+)"),
+                    QRegularExpression::CaseInsensitiveOption);
+                const auto match = write.match(QString::fromUtf8(sqlite3_sql(stmt)));
+                if (match.hasMatch()) {
+                    const std::lock_guard held(s_lock);
+                    ++s_counts[{std::this_thread::get_id() == s_main, match.captured(1)}];
+                }
+                return 0;
+            },
+            nullptr);
+        return SQLITE_OK;
+    }
+    static inline QByteArray s_file;
+    static inline std::thread::id s_main;
+    static inline std::mutex s_lock;
+    static inline QHash<QPair<bool, QString>, int> s_counts;
 };
 
 } // namespace
@@ -354,6 +418,8 @@ TEST_F(FirstSyncTest, MissingPicturesAreLookedForOffTheWindowsThread)
     ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
     // The relay has neither picture: both are still missing after the pass looked for them.
     EXPECT_EQ(QCoro::waitFor(a->engine->missingImageHashes()), (QStringList{inDocument, inMessage}));
+    // What a key change carries into the left circle's entry is looked for the same way.
+    EXPECT_EQ(QCoro::waitFor(a->engine->imageHashes()), (QStringList{inDocument, inMessage}));
     EXPECT_GT(looks.elsewhere(), 0);
     EXPECT_EQ(looks.onMain(), 0);
 }
@@ -488,4 +554,69 @@ TEST_F(FirstSyncTest, AListsPictureArrivingLaterIsFoundWithoutReadingEveryMessag
     EXPECT_EQ(wholeTable.onMain(), 0);
     EXPECT_GT(holderLook.elsewhere(), 0);
     EXPECT_EQ(holderLook.onMain(), 0);
+}
+
+// A first pass over thousands of records, and a later one that finds some deleted, write their
+// bookkeeping on a thread and connection of their own, the push's between the slices too: the
+// window's thread waits for none of those transactions (their commits may wait for the disk
+// under load).
+TEST_F(FirstSyncTest, ACaptureWritesItsBookkeepingOffTheWindowsThread)
+{
+    constexpr int kNotes = 3'000;
+    const FileWrites writes("sync.sqlite");
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(kNotes);
+    ASSERT_TRUE(finished(a->engine->enable()));
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    for (qint64 id = 1; id <= 30; ++id)
+        a->store->context().remove(a->store->first<Note>(Note::q(Note::f_id) == id));
+    ASSERT_TRUE(a->store->save());
+    QCoro::waitFor(a->engine->syncNow());
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+
+    const std::string summary = writes.summary().toStdString();
+    EXPECT_GE(writes.elsewhere(QStringLiteral("clocks")), kNotes) << summary;
+    EXPECT_GE(writes.elsewhere(QStringLiteral("tomb")), 30) << summary;
+    for (const char *table : {"shadow", "clocks", "tomb", "field_set"})
+        EXPECT_EQ(writes.onMain(QString::fromLatin1(table)), 0) << table << ": " << summary;
+    // The batches sent while the capture ran were booked there too; the few after it are booked here.
+    EXPECT_GE(writes.elsewhere(QStringLiteral("seen_batch")), kNotes / a->engine->batchSize - 2) << summary;
+    EXPECT_LE(writes.onMain(QStringLiteral("seen_batch")), 4) << summary;
+
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    EXPECT_EQ(fresh->notes(), kNotes - 30);
+}
+
+// An engine that goes while its first pass writes a slice on the writer's thread leaves the pass
+// to end without touching it; what was written stays written, and the engine of the next start
+// sends the rest, every record once.
+TEST_F(FirstSyncTest, AnEngineGoneMidPassLeavesItsSlicesToTheNext)
+{
+    constexpr int kNotes = 3'000;
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(kNotes);
+    const auto shadowRows = [&] {
+        return a->state->query(QStringLiteral("SELECT COUNT(*) FROM shadow WHERE e = 'notes'"))->first().first().toInt();
+    };
+    QCoro::Task<bool> enabling = a->engine->enable();
+    ASSERT_EVENTUALLY(shadowRows() >= 500, 20'000);
+    a->engine.reset();
+    QCoro::waitFor(std::move(enabling));
+    const int written = shadowRows();
+    EXPECT_LT(written, kNotes) << "the pass stopped with its engine";
+
+    a->makeEngine();
+    const int from = proxy->requestCount();
+    QCoro::waitFor(a->engine->syncNow());
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+    EXPECT_EQ(a->engine->pendingCount(), 0);
+    EXPECT_EQ(shadowRows(), kNotes);
+    EXPECT_LE(uploadsSince(*proxy, 0, from) + uploadsSince(*proxy, from), kNotes / a->engine->batchSize + 5);
+    auto fresh = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(fresh->engine->device(), *fresh->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    EXPECT_EQ(fresh->notes(), kNotes);
 }

@@ -248,3 +248,33 @@ TEST_F(SyncMergerTest, ADatabaseThatTurnsReadOnlyLosesNothingCommitted)
     EXPECT_EQ(reopened->shadowMap()->value(QStringLiteral("notes")).size(), 1);
     EXPECT_FALSE(*reopened->hasSeenOp(QStringLiteral("r1")));
 }
+
+// A merger over a second connection of the same file that stamps from another's clock (a
+// capture's writer beside the engine): the stamps of both are one rising sequence, and the
+// stored clock stays the latest even when the connection that stamped earlier writes last, so
+// a merger made anew never issues a stamp again.
+TEST_F(SyncMergerTest, MergersSharingAClockStampOneRisingSequence)
+{
+    QTemporaryDir dir;
+    const auto file = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
+    const auto second = file->openWriter();
+    ASSERT_TRUE(second->isOpen());
+    SyncMerger first(*file, QStringLiteral("me"), [this] { return now; });
+    SyncMerger sharing(*second, first);
+    QStringList stamps;
+    for (int i = 0; i < 3; ++i) {
+        stamps << first.stamp().value_or(QString()) << sharing.stamp().value_or(QString());
+        if (i == 1)
+            ++now;
+    }
+    QStringList sorted = stamps;
+    sorted.sort();
+    sorted.removeDuplicates();
+    EXPECT_EQ(sorted, stamps);
+    EXPECT_EQ(sharing.clock().last().description(), stamps.last());
+
+    ASSERT_TRUE(file->raiseMeta(QStringLiteral("hlc"), stamps.first()));
+    EXPECT_EQ(file->meta(QStringLiteral("hlc")).value, stamps.last());
+    SyncMerger again(*file, QStringLiteral("me"), [this] { return now; });
+    EXPECT_GT(again.stamp().value_or(QString()), stamps.last());
+}
