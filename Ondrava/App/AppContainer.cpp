@@ -671,8 +671,7 @@ void AppContainer::buildDesk(const Deps &deps, bool inMemory, const QDir &dataDi
     m_applicationLauncher = deps.applicationLauncher ? deps.applicationLauncher
                                                             : std::shared_ptr<ApplicationLauncher>(createApplicationLauncher());
     m_hotkeys = deps.hotkeys;
-    m_hotkeyState = std::make_unique<HotkeyState>();
-    m_hotkeyState->setRegistrar(m_hotkeys);
+    m_hotkeyState = std::make_unique<HotkeyState>(m_hotkeys);
     m_accessibility = deps.accessibility ? deps.accessibility : std::make_shared<NullAccessibilityBus>();
     m_markdown = std::make_unique<MarkdownModel>(std::make_shared<DesktopAddressOpener>(), *m_windows);
     m_clipboard = deps.clipboard ? deps.clipboard : std::make_shared<NullClipboardAccess>();
@@ -711,8 +710,6 @@ AssetRepository &AppContainer::assets()
 
 void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
 {
-    // One record source for both circles, each circle's view of it, then the engines.
-    m_recordSource = std::make_unique<RecordSyncSource>(*m_store, m_syncState.get(), LocalImage::directory());
     // Model-service keys travel between the user's devices while "sync.apiKey" is on.
     ApiKeySync apiKey;
     apiKey.enabled = [] { return appDefaults().boolean(QStringLiteral("sync.apiKey")); };
@@ -727,7 +724,9 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     };
     apiKey.pendingDeletions = [keys] { return keys->pendingDeletions(); };
     apiKey.ackDeletion = [keys](const QString &id) { keys->clearPendingDeletion(id); };
-    m_recordSource->setApiKeySync(apiKey);
+    // One record source for both circles, each circle's view of it, then the engines.
+    m_recordSource =
+        std::make_unique<RecordSyncSource>(*m_store, m_syncState.get(), LocalImage::directory(), std::move(apiKey));
     const auto shadowOf = [](SyncState *state) {
         return [state](const QString &entity, const QString &uid) { return state->shadow(entity, uid).value; };
     };

@@ -13,12 +13,31 @@ Item {
 
     visible: false
 
+    // A view taller than the rows shown has nothing to scroll with: while the rows do not fill
+    // it, the next page is asked for. Looked at after a frame laid the rows out (while a page is
+    // made they have no height yet), once for each change of the rows' or the view's height.
+    property bool unchecked: true
+    function fillView() {
+        const flick = root.flick
+        if (root.model && root.model.hasMore && flick && flick.height > 0 && flick.contentHeight < flick.height)
+            root.model.showMore()
+    }
+
     Connections {
         target: root.flick
         function onContentYChanged() {
             const flick = root.flick
             if (root.model && root.model.hasMore && flick.contentY + flick.height > flick.contentHeight - root.margin)
                 root.model.showMore()
+        }
+        function onContentHeightChanged() { root.unchecked = true }
+        function onHeightChanged() { root.unchecked = true }
+    }
+    Connections {
+        target: root.unchecked ? root.Window.window : null
+        function onAfterAnimating() {
+            root.unchecked = false
+            root.fillView()
         }
     }
 }

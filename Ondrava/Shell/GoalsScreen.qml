@@ -43,6 +43,8 @@ DetailScreen {
             delegate: LazyRow {
                 id: lazyGoal
                 required property var row
+                // About eight cards fill the window's column at first.
+                eager: lazyGoal.index < 8
                 estimate: 92
                 content: Component {
                     Block {

@@ -233,8 +233,3 @@ void HotkeyState::setError(const QString &id, const std::optional<QString> &text
     m_errors = next;
     emit errorsChanged();
 }
-
-void HotkeyState::setRegistrar(std::shared_ptr<HotkeyRegistrar> registrar)
-{
-    m_registrar = std::move(registrar);
-}

@@ -60,7 +60,11 @@ class HotkeyState : public QObject
     QML_UNCREATABLE("owned by the container")
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 public:
-    using QObject::QObject;
+    // Without a registrar (no X11 session) every registration is refused.
+    explicit HotkeyState(std::shared_ptr<HotkeyRegistrar> registrar = nullptr, QObject *parent = nullptr)
+        : QObject(parent), m_registrar(std::move(registrar))
+    {
+    }
 
     int revision() const { return m_revision; }
     void bump();
@@ -71,9 +75,7 @@ public:
     std::function<void()> action(const QString &id) const { return m_actions.value(id); }
     void setAction(const QString &id, std::function<void()> action);
 
-    // Without a registrar (no X11 session) every registration is refused.
     HotkeyRegistrar *registrar() const { return m_registrar.get(); }
-    void setRegistrar(std::shared_ptr<HotkeyRegistrar> registrar);
 
 signals:
     void revisionChanged();

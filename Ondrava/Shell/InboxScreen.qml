@@ -76,6 +76,8 @@ TabScreen {
             delegate: LazyRow {
                 id: lazyItem
                 required property var row
+                // About ten rows fill the window below the section title at first.
+                eager: lazyItem.index < 11
                 estimate: 72
                 content: Component {
                     Column {
@@ -84,14 +86,18 @@ TabScreen {
                         readonly property int index: lazyItem.index
                         objectName: "inbox-item-" + row.id
                         width: lazyItem.width
-                        // A removed row slides out to the trailing edge while it fades, then goes.
-                        SequentialAnimation {
+                        // A removed row slides out to the trailing edge while it fades, then goes;
+                        // the animation is made when the row is removed.
+                        property bool removing: false
+                        Component {
                             id: removal
-                            ParallelAnimation {
-                                NumberAnimation { target: itemRow; property: "x"; to: itemRow.width; duration: 220; easing.type: Easing.InQuad }
-                                NumberAnimation { target: itemRow; property: "opacity"; to: 0; duration: 220 }
+                            SequentialAnimation {
+                                ParallelAnimation {
+                                    NumberAnimation { target: itemRow; property: "x"; to: itemRow.width; duration: 220; easing.type: Easing.InQuad }
+                                    NumberAnimation { target: itemRow; property: "opacity"; to: 0; duration: 220 }
+                                }
+                                ScriptAction { script: screen.model.dismissItem(itemRow.row.id) }
                             }
-                            ScriptAction { script: screen.model.dismissItem(itemRow.row.id) }
                         }
                         Hairline {
                             width: parent.width
@@ -147,35 +153,38 @@ TabScreen {
                                     color: Theme.inkSecondary
                                 }
                                 Item { width: 1; height: 4; visible: itemRow.row.mergeable }
-                                Row {
-                                    visible: itemRow.row.mergeable
-                                    spacing: 16
-                                    Text {
-                                        objectName: "inbox-merge-yes"
-                                        text: qsTr("合并")
-                                        font: Theme.bodyMedium
-                                        color: Theme.accent
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: text
-                                        Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            cursorShape: Qt.PointingHandCursor
-                                            onClicked: screen.model.acceptMerge(itemRow.row.id)
+                                // Only a same-person question has the two answers.
+                                Loader {
+                                    active: itemRow.row.mergeable
+                                    sourceComponent: Row {
+                                        spacing: 16
+                                        Text {
+                                            objectName: "inbox-merge-yes"
+                                            text: qsTr("合并")
+                                            font: Theme.bodyMedium
+                                            color: Theme.accent
+                                            Accessible.role: Accessible.Button
+                                            Accessible.name: text
+                                            Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
+                                            MouseArea {
+                                                anchors.fill: parent
+                                                cursorShape: Qt.PointingHandCursor
+                                                onClicked: screen.model.acceptMerge(itemRow.row.id)
+                                            }
                                         }
-                                    }
-                                    Text {
-                                        objectName: "inbox-merge-no"
-                                        text: qsTr("不是")
-                                        font: Theme.bodyMedium
-                                        color: Theme.inkSecondary
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: text
-                                        Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            cursorShape: Qt.PointingHandCursor
-                                            onClicked: screen.model.declineMerge(itemRow.row.id)
+                                        Text {
+                                            objectName: "inbox-merge-no"
+                                            text: qsTr("不是")
+                                            font: Theme.bodyMedium
+                                            color: Theme.inkSecondary
+                                            Accessible.role: Accessible.Button
+                                            Accessible.name: text
+                                            Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
+                                            MouseArea {
+                                                anchors.fill: parent
+                                                cursorShape: Qt.PointingHandCursor
+                                                onClicked: screen.model.declineMerge(itemRow.row.id)
+                                            }
                                         }
                                     }
                                 }
@@ -197,10 +206,12 @@ TabScreen {
                                 tint: Theme.inkTertiary
                                 size: 13
                                 onClicked: {
-                                    if (Theme.reduceMotion)
+                                    if (Theme.reduceMotion) {
                                         screen.model.dismissItem(itemRow.row.id)
-                                    else if (!removal.running)
-                                        removal.start()
+                                    } else if (!itemRow.removing) {
+                                        itemRow.removing = true
+                                        removal.createObject(itemRow).start()
+                                    }
                                 }
                             }
                         }

@@ -56,8 +56,7 @@ void Navigator::setAvailableRoutes(const QStringList &names)
 
 void Navigator::go(const Route &route)
 {
-    if (onGo)
-        onGo(route);
+    emit goRequested(route);
 }
 
 void Navigator::back()

@@ -62,9 +62,9 @@ public:
     // Whether the window has a screen for routes of this kind.
     bool canShow(Route::Case kind) const { return m_availableRoutes.contains(Route::caseName(kind)); }
 
-    // Where routes go: the window's navigation fills them (SidebarNavigation::attach); without
-    // them go does nothing. Back is `backRequested`, which the window's navigation follows.
-    std::function<void(const Route &)> onGo;
+    // Where tabs switch: the window's navigation fills it (SidebarNavigation::attach); without
+    // it the tab changes here. Routes and back are `goRequested` and `backRequested`, which the
+    // window's navigation follows.
     std::function<void(AppTab)> onSwitch;
     std::function<void()> afterWelcome;
 
@@ -87,7 +87,9 @@ public:
     Q_INVOKABLE void runAfterWelcome();
 
 signals:
-    // One step back on the shown column; nothing follows it without a window.
+    // A route to open, and one step back on the shown column; nothing follows them without a
+    // window.
+    void goRequested(const Route &route);
     void backRequested();
     void tabChanged();
     void chatPresentedChanged();

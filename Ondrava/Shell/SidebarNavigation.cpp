@@ -253,10 +253,7 @@ void SidebarNavigation::attach(Navigator *navigator)
         return;
     QPointer<SidebarNavigation> self = this;
     QPointer<Navigator> nav = navigator;
-    navigator->onGo = [self](const Route &route) {
-        if (self)
-            self->go(route);
-    };
+    connect(navigator, &Navigator::goRequested, this, &SidebarNavigation::go, Qt::UniqueConnection);
     connect(navigator, &Navigator::backRequested, this, &SidebarNavigation::back, Qt::UniqueConnection);
     navigator->onSwitch = [self, nav](AppTab tab) {
         if (self && nav)

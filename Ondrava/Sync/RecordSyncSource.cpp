@@ -180,8 +180,9 @@ std::optional<QString> imageHash(const QString &reference)
 
 } // namespace RecordSyncSourceInternals
 
-RecordSyncSource::RecordSyncSource(DataStore &store, SyncState *state, QString imageDir)
-    : m_store(store), m_state(state), m_imageDir(std::move(imageDir))
+RecordSyncSource::RecordSyncSource(DataStore &store, SyncState *state, QString imageDir,
+                                   std::optional<ApiKeySync> apiKey)
+    : m_store(store), m_state(state), m_imageDir(std::move(imageDir)), m_apiKey(std::move(apiKey))
 {
 }
 

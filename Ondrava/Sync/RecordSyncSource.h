@@ -72,7 +72,8 @@ struct FamilySecretSync
 class RecordSyncSource : public RecordSyncBase
 {
 public:
-    RecordSyncSource(DataStore &store, SyncState *state, QString imageDir);
+    // `apiKey`: how model-service keys travel; none keeps them on this device.
+    RecordSyncSource(DataStore &store, SyncState *state, QString imageDir, std::optional<ApiKeySync> apiKey = std::nullopt);
 
     static const QList<SyncEntityDescriptor> &descriptors();
     static const SyncEntityDescriptor *descriptor(const QString &entity);
@@ -113,7 +114,6 @@ public:
     void setKeyExportHeld(bool held) override { m_keyExportHeld = held; }
     void dropDeletedKeys() override;
     void importSecrets() override;
-    void setApiKeySync(std::optional<ApiKeySync> access) { m_apiKey = std::move(access); }
 
     // Where a service's key travels: ("secrets", uid of "ark") for "ark_plan", else
     // ("providerKeys", uid of the id).

@@ -65,7 +65,7 @@ public:
     bool hasMore() const { return m_shown.size() > m_pageEnd; }
     // Another page of rows, when there are more.
     Q_INVOKABLE void showMore();
-    static constexpr int rowsPerPage = 100;
+    static constexpr int rowsPerPage = 25;
 
 signals:
     void filterChanged();

@@ -30,6 +30,8 @@
 #include "ToolGate.h"
 #include "Uid.h"
 
+#include "RecordSyncSource.h"
+#include "ScopedSyncSource.h"
 #include "SyncEngine.h"
 #include "SyncState.h"
 
@@ -403,6 +405,21 @@ TEST_F(AppContainerTest, AnActivationPlansFromTheContainersClock)
     const QStringList before = planned();
     QCoro::waitFor(container->start());
     EXPECT_EQ(planned(), before);
+}
+
+// The record source is made with the model-service keys' access: while "sync.apiKey" is on, a
+// key another device synced reaches this graph's settings.
+TEST_F(AppContainerTest, ASyncedModelKeyReachesTheSettings)
+{
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
+    QCoro::waitFor(container->configs().loadKeys());
+    appDefaults().setValue(QStringLiteral("sync.apiKey"), true);
+    const auto [entity, uid] = RecordSyncSource::keyRecordAddress(QStringLiteral("deepseek"));
+    ASSERT_TRUE(container->syncState().setShadow(
+        entity, uid, SyncFields{{QStringLiteral("apiKey"), SyncValue::string(QStringLiteral("sk-synced"))}}));
+    container->personalSyncSource().importSecrets();
+    EXPECT_EQ(container->configs().llmConfig(QStringLiteral("deepseek")).apiKey, u"sk-synced");
 }
 
 TEST_F(AppContainerTest, AlwaysAskToolsAskUnderAutoAndStayRefusedUnderDeny)

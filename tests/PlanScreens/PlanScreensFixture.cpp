@@ -16,7 +16,7 @@ void PlanScreensTest::SetUp()
     NavigatorDeps environment;
     environment.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
     navigator = std::make_unique<Navigator>(std::move(environment));
-    navigator->onGo = [this](const Route &route) { opened << route; };
+    QObject::connect(navigator.get(), &Navigator::goRequested, [this](const Route &route) { opened << route; });
     QObject::connect(navigator.get(), &Navigator::backRequested, [this] { ++backs; });
     PlanScreenServices::Deps hooks;
     hooks.store = store.get();

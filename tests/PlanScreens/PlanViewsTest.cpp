@@ -1,5 +1,6 @@
 #include "PlanScreensFixture.h"
 
+#include "Eventually.h"
 #include "PlanDetailModel.h"
 #include "PlanEditorModel.h"
 #include "RepaymentsScreenModel.h"
@@ -63,6 +64,41 @@ TEST_F(PlanViewsTest, RepaymentsScreenLoadsEmptyFullAndWithItsPicker)
                   s.settle(40);
                   ASSERT_TRUE(s.find(u"kind-card"_qs));
               });
+}
+
+// A long list: the rows on screen come with the page, the others in the frames after, all of
+// them in the list's order, without a warning.
+TEST_F(PlanViewsTest, RepaymentsRowsBelowTheFoldArriveAfterThePage)
+{
+    QList<qint64> ids;
+    for (int i = 1; i <= 30; ++i)
+        ids << addPlan(u"loan"_qs, kLoan12, u"贷款 %1"_qs.arg(i));
+    WarningCollector warnings;
+    {
+        // Made once the window's incubation controller is the engine's, as in the application.
+        ViewScene s("id: scene\nproperty bool shown: false\n"
+                    "Loader { anchors.fill: parent; active: scene.shown\n"
+                    "    sourceComponent: RepaymentsScreen { services: scene.services } }",
+                    services.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.engine.setIncubationController(s.window->incubationController());
+        s.root->setProperty("shown", true);
+        const auto row = [&](int i) { return s.find(u"plan-row-%1"_qs.arg(ids.at(i))); };
+        ASSERT_TRUE(row(0));
+        EXPECT_FALSE(row(29));
+        const auto allMade = [&] {
+            for (int i = 0; i < ids.size(); ++i) {
+                if (!row(i))
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_EVENTUALLY(allMade());
+        for (int i = 1; i < ids.size(); ++i) {
+            EXPECT_GE(row(i)->mapToScene(QPointF()).y(), row(i - 1)->mapToScene(QPointF()).y() + 56) << i;
+        }
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 // Each kind of plan page, with each of its sheets and dialogs open in turn.

@@ -191,6 +191,16 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
         EXPECT_EQ(model.rows().size(), count);
         EXPECT_TRUE(scene->find(QStringLiteral("note-row-%1").arg(count)));
     }
+    // A window taller than a page has nothing to scroll: the view asks for pages until it is
+    // filled, and no further; a shorter one asks for none at first.
+    for (const int height : {900, 2000}) {
+        SCOPED_TRACE(height);
+        NotesScreenModel fresh(environment());
+        auto scene = load(QStringLiteral("NotesScreen"), &fresh, QSize(700, height));
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        scene->settle(50);
+        EXPECT_EQ(fresh.rows().size(), height == 900 ? RecordScreenModel::rowsPerPage : 2 * RecordScreenModel::rowsPerPage);
+    }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 
     model.setQuery(QStringLiteral("笔记"));

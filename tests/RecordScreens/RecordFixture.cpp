@@ -7,7 +7,7 @@ RecordTest::RecordTest()
     env.sendIntent = [](const IntentCards::Intent &) {};
     env.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
     navigator = std::make_unique<Navigator>(env);
-    navigator->onGo = [this](const Route &route) { opened << route; };
+    QObject::connect(navigator.get(), &Navigator::goRequested, [this](const Route &route) { opened << route; });
     QObject::connect(navigator.get(), &Navigator::backRequested, [this] { ++backs; });
     QStringList routes;
     for (int i = 0; i < Route::caseCount; ++i)

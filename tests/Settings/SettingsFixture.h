@@ -36,7 +36,7 @@ struct SettingsRig
         NavigatorDeps env;
         env.store = store.get();
         nav = std::make_unique<Navigator>(env);
-        nav->onGo = [this](const Route &route) { routes.append(route); };
+        QObject::connect(nav.get(), &Navigator::goRequested, [this](const Route &route) { routes.append(route); });
         QStringList names;
         for (int i = 0; i < Route::caseCount; ++i)
             names << Route::caseName(Route::Case(i));

@@ -40,7 +40,7 @@ TEST_F(FirstHourClicksTest, ExploreAddButtonAddsTheCardWithoutOpeningIt)
     env.store = store.get();
     Navigator nav(env);
     QList<Route> opened;
-    nav.onGo = [&](const Route &route) { opened.append(route); };
+    QObject::connect(&nav, &Navigator::goRequested, [&](const Route &route) { opened.append(route); });
     QStringList routes;
     for (int i = 0; i < Route::caseCount; ++i)
         routes << Route::caseName(Route::Case(i));
@@ -77,8 +77,7 @@ TEST_F(FirstHourClicksTest, ExploreAddButtonAddsTheCardWithoutOpeningIt)
 // the recorder that way starts recording.
 TEST_F(FirstHourClicksTest, HotkeySheetControlsAreOnTheAccessibilityBus)
 {
-    HotkeyState state;
-    state.setRegistrar(std::make_shared<TakingHotkeyRegistrar>());
+    HotkeyState state(std::make_shared<TakingHotkeyRegistrar>());
     for (const HotkeyFeature &feature : HotkeyFeature::all())
         state.setAction(feature.id, [] {});
     HotkeyFeature::resetAll(state);

@@ -328,7 +328,7 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     };
     Navigator nav(NavigatorDeps{});
     QList<Route> routes;
-    nav.onGo = [&](const Route &route) { routes << route; };
+    QObject::connect(&nav, &Navigator::goRequested, [&](const Route &route) { routes << route; });
     HomeScreenModel home(store.get(), &nav, env);
     home.setToday(today);
 

@@ -17,7 +17,6 @@ class HotkeySettingsTest : public OndravaTest
 protected:
     HotkeySettingsTest()
     {
-        state.setRegistrar(registrar);
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             state.setAction(feature.id, [] {});
         HotkeyFeature::resetAll(state);
@@ -40,7 +39,7 @@ protected:
     }
 
     std::shared_ptr<TakingHotkeyRegistrar> registrar = std::make_shared<TakingHotkeyRegistrar>();
-    HotkeyState state;
+    HotkeyState state{registrar};
 };
 
 } // namespace

@@ -78,13 +78,11 @@ TEST(KeyComboTest, RecordsOnlyKeysWithCtrlAltOrSuper)
 class HotkeyStorage : public OndravaTest
 {
 protected:
-    HotkeyState state;
-    TakingHotkeyRegistrar *keys = nullptr;
+    std::shared_ptr<TakingHotkeyRegistrar> registrar = std::make_shared<TakingHotkeyRegistrar>();
+    TakingHotkeyRegistrar *keys = registrar.get();
+    HotkeyState state{registrar};
     void SetUp() override
     {
-        auto registrar = std::make_unique<TakingHotkeyRegistrar>();
-        keys = registrar.get();
-        state.setRegistrar(std::move(registrar));
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             state.setAction(feature.id, [] {});
     }

@@ -234,13 +234,11 @@ TEST_F(PermissionsViews, OneWindowShownAgainAfterClosing)
 class Hotkeys : public OndravaTest
 {
 protected:
-    HotkeyState state;
-    TakingHotkeyRegistrar *registrar = nullptr;
+    std::shared_ptr<TakingHotkeyRegistrar> taking = std::make_shared<TakingHotkeyRegistrar>();
+    TakingHotkeyRegistrar *registrar = taking.get();
+    HotkeyState state{taking};
     void SetUp() override
     {
-        auto fake = std::make_unique<TakingHotkeyRegistrar>();
-        registrar = fake.get();
-        state.setRegistrar(std::move(fake));
         for (const char *id : {"quickAsk", "autoFill", "calendar", "launcher"})
             state.setAction(QString::fromLatin1(id), [] {});
     }
@@ -284,9 +282,9 @@ TEST_F(Hotkeys, ApplyRegistersReportsClashesAndRefusals)
     EXPECT_FALSE(feature("calendar").apply(state));
 
     // Without an X11 session nothing can be registered, and the row says why.
-    state.setRegistrar(nullptr);
-    registrar = nullptr;
-    EXPECT_EQ(feature("quickAsk").apply(state), QStringLiteral("Ctrl+Alt+Space 无法注册：全局快捷键需要 X11 会话"));
+    HotkeyState noSession;
+    noSession.setAction(QStringLiteral("quickAsk"), [] {});
+    EXPECT_EQ(feature("quickAsk").apply(noSession), QStringLiteral("Ctrl+Alt+Space 无法注册：全局快捷键需要 X11 会话"));
 }
 
 TEST_F(Hotkeys, AssistSwitchesWriteTheirKeysAndTurnTheHintOffWithAutofill)

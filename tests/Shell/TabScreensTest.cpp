@@ -61,7 +61,7 @@ struct Recorder
         };
         env.sendIntent = [this](const IntentCards::Intent &intent) { intents.append(intent); };
         nav = std::make_unique<Navigator>(env);
-        nav->onGo = [this](const Route &route) { routes.append(route); };
+        QObject::connect(nav.get(), &Navigator::goRequested, [this](const Route &route) { routes.append(route); });
         nav->setAvailableRoutes(everyRoute());
     }
     DataStore &s() { return *store; }
@@ -625,11 +625,24 @@ TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
         v.bothSchemes();
     }
 
-    InboxScreenModel inbox(r.store.get(), r.nav.get(), {});
+    QList<MergePair> declined;
+    InboxDeps inboxDeps;
+    inboxDeps.decline = [&](const MergePair &pair) { declined << pair; };
+    InboxScreenModel inbox(r.store.get(), r.nav.get(), inboxDeps);
     {
         View v(QStringLiteral("InboxScreen"), &inbox);
         ASSERT_TRUE(v.item) << v.errors.toStdString();
         EXPECT_TRUE(v.find(QStringLiteral("inbox-pending-9")));
+        // Only the same-person question has the two answers, and they reach the model.
+        const std::function<int(const QQuickItem *)> answers = [&](const QQuickItem *item) {
+            int n = item->objectName() == u"inbox-merge-no" && item->isVisible() ? 1 : 0;
+            for (const QQuickItem *child : item->childItems())
+                n += answers(child);
+            return n;
+        };
+        EXPECT_EQ(answers(v.item.get()), 1);
+        ASSERT_TRUE(pressAccessibly(v.find(QStringLiteral("inbox-merge-no"))));
+        EXPECT_EQ(declined, (QList<MergePair>{{"p", "f"}}));
         QObject *markAll = v.find(QStringLiteral("inbox-mark-all-read"));
         ASSERT_TRUE(markAll);
         EXPECT_TRUE(markAll->property("visible").toBool());

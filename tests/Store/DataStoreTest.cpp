@@ -387,3 +387,32 @@ TEST_F(DataStoreTest, DeletingEveryRecordEmptiesEveryKindInOneStepAndAFailureLea
     EXPECT_EQ(notesTold, 1);
     EXPECT_TRUE(store->all<Note>().isEmpty());
 }
+
+TEST_F(DataStoreTest, DeletingEveryRecordInABatchGoesOrStaysWithTheBatch)
+{
+    auto store = memoryStore();
+    store->context().insert(note(1));
+    store->context().insert(note(2));
+    ASSERT_TRUE(store->save());
+    const auto held = store->first<Note>(Note::q(Note::f_id) == 1);
+    ASSERT_TRUE(held);
+    QList<QSet<QString>> saves;
+    QObject::connect(store.get(), &DataStore::didSave, store.get(), [&](const QSet<QString> &models) { saves << models; });
+
+    ASSERT_TRUE(store->context().beginBatch());
+    ASSERT_TRUE(store->deleteAllRecords());
+    EXPECT_TRUE(store->all<Note>().isEmpty());
+    EXPECT_TRUE(held->isDeleted());
+    store->context().endBatch(false);
+    EXPECT_EQ(store->all<Note>().size(), 2);
+    EXPECT_FALSE(held->isDeleted());
+    EXPECT_EQ(held, store->first<Note>(Note::q(Note::f_id) == 1));
+    EXPECT_TRUE(saves.isEmpty());
+
+    ASSERT_TRUE(store->context().beginBatch());
+    ASSERT_TRUE(store->deleteAllRecords());
+    EXPECT_TRUE(saves.isEmpty()); // told at the commit
+    ASSERT_TRUE(store->context().endBatch(true));
+    EXPECT_EQ(saves, QList<QSet<QString>>{DataStore::modelNames<Note>()});
+    EXPECT_TRUE(store->all<Note>().isEmpty());
+}

@@ -488,9 +488,9 @@ struct KeyStore
 struct KeyDevice
 {
     explicit KeyDevice(const QString &device, const QString &images)
-        : state(SyncState::open(QString(), keyring)), merger(*state, device), source(*store, state.get(), images)
+        : state(SyncState::open(QString(), keyring)), merger(*state, device),
+          source(*store, state.get(), images, keyStore.access())
     {
-        source.setApiKeySync(keyStore.access());
     }
     // Capture, then the export step, as the engine's pass runs them.
     QList<SyncOp> capture()

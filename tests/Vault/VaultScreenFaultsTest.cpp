@@ -66,7 +66,9 @@ struct RecordingNavigator : Navigator
     QStringList went;
     RecordingNavigator() : Navigator(NavigatorDeps{})
     {
-        onGo = [this](const Route &route) { went << Route::caseName(route.kind) + QLatin1Char(':') + QString::number(route.number); };
+        connect(this, &Navigator::goRequested, [this](const Route &route) {
+            went << Route::caseName(route.kind) + QLatin1Char(':') + QString::number(route.number);
+        });
         connect(this, &Navigator::backRequested, [this] { went << QStringLiteral("back"); });
     }
 };

@@ -324,7 +324,7 @@ TEST_F(VaultScreenFlowsTest, EmptyLabelsAreStoredInChinese)
 // keeps the pages the user scrolled through.
 TEST_F(VaultScreenFlowsTest, TheLibraryShowsItsRowsAPageAtATime)
 {
-    const int total = AssetLibraryModel::rowsPerPage + 30;
+    const int total = 130;
     for (int i = 0; i < total; ++i)
         add(QStringLiteral("账号 %1").arg(i, 3, 10, QLatin1Char('0')), AssetKind::other);
     AssetLibraryModel *library = screens->library(nullptr);
@@ -334,8 +334,10 @@ TEST_F(VaultScreenFlowsTest, TheLibraryShowsItsRowsAPageAtATime)
     EXPECT_EQ(column(*library, "section").first(), QStringLiteral("其他账号 · %1").arg(total));
 
     library->showMore();
+    EXPECT_EQ(library->rowCount(), 2 * AssetLibraryModel::rowsPerPage);
+    while (library->hasMore())
+        library->showMore();
     EXPECT_EQ(library->rowCount(), total);
-    EXPECT_FALSE(library->hasMore());
     library->showMore();
     EXPECT_EQ(library->rowCount(), total);
     EXPECT_EQ(column(*library, "title").last(), QStringLiteral("账号 %1").arg(total - 1));

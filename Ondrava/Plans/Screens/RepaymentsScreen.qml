@@ -59,31 +59,41 @@ DetailScreen {
                 SectionTitle { width: parent.width; text: section.modelData.title }
                 Repeater {
                     model: section.modelData.rows
-                    Column {
-                        id: row
+                    // The rows on screen are made with the page, the others in the frames after.
+                    delegate: LazyRow {
+                        id: lazyPlan
                         required property var modelData
-                        width: parent ? parent.width : 0
-                        ListRow {
-                            objectName: "plan-row-" + row.modelData.id
-                            width: parent.width
-                            title: row.modelData.title
-                            subtitle: row.modelData.subtitle.length > 0 ? row.modelData.subtitle : undefined
-                            trailing: row.modelData.trailing === undefined ? undefined : row.modelData.trailing
-                            trailingColor: row.modelData.alert ? Theme.danger : undefined
-                            chevron: true
-                            tappable: true
-                            onTap: screen.model.open(row.modelData.id)
-                        }
-                        Item {
-                            visible: row.modelData.progress >= 0
-                            width: parent.width
-                            height: visible ? bar.height + 8 : 0
-                            ThinProgress {
-                                id: bar
-                                x: 20
-                                width: parent.width - 40
-                                fraction: Math.max(0, row.modelData.progress)
-                                barColor: Theme.accent
+                        // About nine rows fit below this month's figures at first.
+                        eager: modelData.position < 10
+                        estimate: 69
+                        content: Component {
+                            Column {
+                                id: row
+                                readonly property var modelData: lazyPlan.modelData
+                                width: lazyPlan.width
+                                ListRow {
+                                    objectName: "plan-row-" + row.modelData.id
+                                    width: parent.width
+                                    title: row.modelData.title
+                                    subtitle: row.modelData.subtitle.length > 0 ? row.modelData.subtitle : undefined
+                                    trailing: row.modelData.trailing === undefined ? undefined : row.modelData.trailing
+                                    trailingColor: row.modelData.alert ? Theme.danger : undefined
+                                    chevron: true
+                                    tappable: true
+                                    onTap: screen.model.open(row.modelData.id)
+                                }
+                                Item {
+                                    visible: row.modelData.progress >= 0
+                                    width: parent.width
+                                    height: visible ? bar.height + 8 : 0
+                                    ThinProgress {
+                                        id: bar
+                                        x: 20
+                                        width: parent.width - 40
+                                        fraction: Math.max(0, row.modelData.progress)
+                                        barColor: Theme.accent
+                                    }
+                                }
                             }
                         }
                     }

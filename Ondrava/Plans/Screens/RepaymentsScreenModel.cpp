@@ -95,6 +95,23 @@ QVariantMap section(const QString &title, const QVariantList &rows)
     return {{QStringLiteral("title"), title}, {QStringLiteral("rows"), rows}};
 }
 
+// Each row's place in the whole list, top to bottom: the view makes the first ones with the page.
+void numberRows(QVariantList &sections)
+{
+    int position = 0;
+    for (QVariant &s : sections) {
+        QVariantMap map = s.toMap();
+        QVariantList rows = map.value(QStringLiteral("rows")).toList();
+        for (QVariant &row : rows) {
+            QVariantMap fields = row.toMap();
+            fields.insert(QStringLiteral("position"), position++);
+            row = fields;
+        }
+        map.insert(QStringLiteral("rows"), rows);
+        s = map;
+    }
+}
+
 } // namespace
 
 RepaymentsScreenModel::RepaymentsScreenModel(QObject *parent) : QObject(parent) {}
@@ -171,6 +188,7 @@ void RepaymentsScreenModel::refresh()
         m_sections << section(planScreenText("其他", language), unknown);
     if (!closed.isEmpty())
         m_sections << section(planScreenText("已结清", language), closed);
+    numberRows(m_sections);
     emit changed();
 }
 

@@ -21,7 +21,8 @@ class RepaymentsScreenModel : public QObject
     Q_PROPERTY(QString monthDue READ monthDue NOTIFY changed)
     Q_PROPERTY(QString debt READ debt NOTIFY changed)
     Q_PROPERTY(QString lent READ lent NOTIFY changed)
-    // [{title, rows: [{id, title, subtitle, trailing, alert, progress}]}]; progress < 0: no bar.
+    // [{title, rows: [{id, title, subtitle, trailing, alert, progress, position}]}]; progress < 0: no
+    // bar; position: the row's place in the whole list.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
     // The kind picker's rows: [{kind, title, subtitle}].
     Q_PROPERTY(QVariantList kinds READ kinds NOTIFY changed)
