@@ -97,6 +97,7 @@
 #include "RelayClient.h"
 #include "ScopedSyncSource.h"
 #include "SyncEngine.h"
+#include "SyncEnginePair.h"
 #include "AppLinks.h"
 #include "AppRouter.h"
 #include "FamilyScreens.h"
@@ -755,8 +756,10 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
     else
         vault = std::make_shared<KeyringFamilyVault>(m_secrets);
     const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
+    m_enginePair = std::make_unique<SyncEnginePair>();
     const auto engineDeps = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
         SyncEngine::Deps c;
+        c.pair = m_enginePair.get();
         c.vault = vault;
         c.deviceKeys = deviceKeys;
         c.source = source;
@@ -805,8 +808,6 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
 
     m_syncEngine = std::make_unique<SyncEngine>(
         engineDeps(m_personalScope.get(), m_syncState.get(), QStringLiteral("sync_key"), CircleKind::personal));
-    m_syncEngine->setPartner(m_familyEngine.get());
-    m_familyEngine->setPartner(m_syncEngine.get());
 
     SyncEngine *engine = m_syncEngine.get();
     connect(m_store.get(), &DataStore::didSave, engine, [engine] { engine->onLocalChange(); });

@@ -52,6 +52,7 @@ class SyncState;
 class RecordSyncSource;
 class ScopedSyncSource;
 class SyncEngine;
+class SyncEnginePair;
 class CloudAccount;
 class OAuthSignIn;
 class BriefSchedule;
@@ -385,6 +386,8 @@ private:
     std::unique_ptr<RecordSyncSource> m_recordSource;
     std::unique_ptr<ScopedSyncSource> m_familyScope;
     std::unique_ptr<ScopedSyncSource> m_personalScope;
+    // Outlives both engines, which find each other in it.
+    std::unique_ptr<SyncEnginePair> m_enginePair;
     std::unique_ptr<SyncEngine> m_familyEngine;
     // Built over the family engine before the personal one, attached to it afterwards.
     std::unique_ptr<FamilySync> m_family;

@@ -272,14 +272,13 @@ void WelcomeScreenModel::finish(Destination destination)
 
     if (Navigator *nav = m_deps.navigator) {
         switch (destination) {
-        case Destination::chat: {
-            QPointer<Navigator> guarded(nav);
-            nav->afterWelcome = [guarded] {
-                if (guarded)
-                    guarded->openChat();
-            };
+        case Destination::chat:
+            // The chat opens once the sheet has gone, not under it; finishing again still
+            // opens it once.
+            disconnect(m_chatAfterSheet);
+            m_chatAfterSheet = connect(nav, &Navigator::welcomeClosed, nav, [nav] { nav->openChat(); },
+                                       Qt::SingleShotConnection);
             break;
-        }
         case Destination::profile:
             nav->switchTab(AppTab::me);
             nav->go(Route::make(Route::Case::profile));

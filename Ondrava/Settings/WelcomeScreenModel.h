@@ -95,4 +95,5 @@ private:
     bool m_prefilled = false;
     bool m_loadingProfile = false;
     bool m_leaving = false;
+    QMetaObject::Connection m_chatAfterSheet;
 };

@@ -66,15 +66,12 @@ void Navigator::back()
 
 void Navigator::switchTab(AppTab tab)
 {
-    if (onSwitch) {
-        onSwitch(tab);
-        return;
-    }
     if (tab == AppTab::chat) {
         openChat();
         return;
     }
     setTab(tab);
+    emit switchRequested(tab);
 }
 
 void Navigator::openChat(std::optional<QString> prompt, bool voice)
@@ -131,14 +128,6 @@ void Navigator::goTo(const QString &name, qint64 number, const QString &text)
 void Navigator::showChat(const QString &prompt, bool voice)
 {
     openChat(prompt.isEmpty() ? std::nullopt : std::optional<QString>(prompt), voice);
-}
-
-void Navigator::runAfterWelcome()
-{
-    auto action = std::move(afterWelcome);
-    afterWelcome = nullptr;
-    if (action)
-        action();
 }
 
 void storeIntentConversation(DataStore &store, ChatViewModel *chat, const IntentCards::Intent &intent)

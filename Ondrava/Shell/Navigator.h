@@ -62,12 +62,6 @@ public:
     // Whether the window has a screen for routes of this kind.
     bool canShow(Route::Case kind) const { return m_availableRoutes.contains(Route::caseName(kind)); }
 
-    // Where tabs switch: the window's navigation fills it (SidebarNavigation::attach); without
-    // it the tab changes here. Routes and back are `goRequested` and `backRequested`, which the
-    // window's navigation follows.
-    std::function<void(AppTab)> onSwitch;
-    std::function<void()> afterWelcome;
-
     void go(const Route &route);
     void back();
     void switchTab(AppTab tab);
@@ -83,14 +77,18 @@ public:
     Q_INVOKABLE void goBack() { back(); }
     Q_INVOKABLE void showChat(const QString &prompt = QString(), bool voice = false);
     Q_INVOKABLE void toggleChat() { setChatPresented(!m_chatPresented); }
-    // Takes the welcome flow's action and runs it once.
-    Q_INVOKABLE void runAfterWelcome();
+    // The window's welcome sheet has gone.
+    Q_INVOKABLE void noteWelcomeClosed() { emit welcomeClosed(); }
 
 signals:
-    // A route to open, and one step back on the shown column; nothing follows them without a
-    // window.
+    // A route to open, one step back on the shown column, and a tab other than the chat to
+    // show (the navigator's own tab has changed to it); the window's navigation follows them,
+    // nothing does without a window.
     void goRequested(const Route &route);
     void backRequested();
+    void switchRequested(AppTab tab);
+    // What the welcome flow's last step leaves for after the sheet follows it, once.
+    void welcomeClosed();
     void tabChanged();
     void chatPresentedChanged();
     void availableRoutesChanged();

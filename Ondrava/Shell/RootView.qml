@@ -376,7 +376,7 @@ Item {
             sourceComponent: root.welcome
         }
         // What the flow's last step left for after the sheet runs once it has gone.
-        onClosed: root.navigator.runAfterWelcome()
+        onClosed: root.navigator.noteWelcomeClosed()
     }
 
     // An entry reached through a route before its own screen is part of this window.

@@ -5,7 +5,6 @@
 #include "Navigator.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QSet>
 
 namespace {
@@ -226,11 +225,10 @@ void SidebarNavigation::back()
     emit pathsChanged();
 }
 
-void SidebarNavigation::switchTab(AppTab tab, Navigator &navigator)
+void SidebarNavigation::switchTab(AppTab tab)
 {
     switch (tab) {
-    case AppTab::chat:
-        navigator.openChat();
+    case AppTab::chat: // the navigator shows the chat column itself
         return;
     case AppTab::home:
         open(SidebarItem::home);
@@ -251,14 +249,9 @@ void SidebarNavigation::attach(Navigator *navigator)
 {
     if (!navigator)
         return;
-    QPointer<SidebarNavigation> self = this;
-    QPointer<Navigator> nav = navigator;
     connect(navigator, &Navigator::goRequested, this, &SidebarNavigation::go, Qt::UniqueConnection);
     connect(navigator, &Navigator::backRequested, this, &SidebarNavigation::back, Qt::UniqueConnection);
-    navigator->onSwitch = [self, nav](AppTab tab) {
-        if (self && nav)
-            self->switchTab(tab, *nav);
-    };
+    connect(navigator, &Navigator::switchRequested, this, &SidebarNavigation::switchTab, Qt::UniqueConnection);
 }
 
 void SidebarNavigation::openRoute(const QString &name, qint64 number, const QString &text)

@@ -65,7 +65,8 @@ public:
     void open(SidebarItem item, const std::optional<Route> &route = std::nullopt);
     void go(const Route &route);
     void back();
-    void switchTab(AppTab tab, Navigator &navigator);
+    // Shows the entry of a tab other than the chat.
+    void switchTab(AppTab tab);
     void attach(Navigator *navigator);
 
     Q_INVOKABLE void openItem(const QString &raw);

@@ -41,9 +41,15 @@ SyncEngine::SyncEngine(Deps deps, QObject *parent)
     if (m_keyringUnavailable)
         m_lastError = keyringUnavailableText();
     refreshState();
+    if (m_deps.pair)
+        m_deps.pair->enter(*this);
 }
 
-SyncEngine::~SyncEngine() = default;
+SyncEngine::~SyncEngine()
+{
+    if (m_deps.pair)
+        m_deps.pair->leave(*this);
+}
 
 qint64 SyncEngine::now() const
 {

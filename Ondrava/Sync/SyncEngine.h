@@ -12,6 +12,7 @@
 #include "SyncKeys.h"
 #include "SyncMerger.h"
 #include "SyncDevice.h"
+#include "SyncEnginePair.h"
 #include "SyncOp.h"
 
 #include <QDateTime>
@@ -87,6 +88,8 @@ public:
         std::shared_ptr<DeviceKeys> deviceKeys;
         // Where the circles left behind are remembered.
         std::shared_ptr<FamilyVault> vault;
+        // Where this engine finds the other circle's; none for an engine on its own.
+        SyncEnginePair *pair = nullptr;
     };
 
     // What the personal engine asks of family sharing. The container fills these in once
@@ -169,8 +172,6 @@ public:
     CircleKind kind() const { return m_deps.kind; }
     SyncState &state() const { return *m_deps.state; }
     bool isApplying() const { return m_applying; }
-    // The engine whose store writes count as this engine's own (the other circle's).
-    void setPartner(SyncEngine *partner) { m_partner = partner; }
 
     FamilyCalls familyCalls;
     bool ignoresOwnBatches = false;
@@ -382,6 +383,8 @@ private:
     QList<SyncOp> settleCapture(const std::optional<QList<SyncOp>> &ops, bool settleFamilyLeave);
     QCoro::Task<void> runFamilySteps();
     bool familyEnabled() const;
+    // The other circle's engine, whose store writes count as this engine's own.
+    SyncEngine *partner() const { return m_deps.pair ? m_deps.pair->otherThan(*this) : nullptr; }
     QCoro::Task<void> watchForNewDevice(int withinMs, int everyMs);
     // `wholeBatches`: only full batches go, the rest waits for more.
     QCoro::Task<void> compactShadow();
@@ -468,7 +471,6 @@ private:
     std::optional<SyncKeys> m_keys;
     AsyncLock m_lock;
     QTimer m_debounce;
-    SyncEngine *m_partner = nullptr;
 
     bool m_isEnabled = false;
     bool m_isSyncing = false;

@@ -93,9 +93,10 @@ std::function<SyncEngine::Diagnostics()> SyncEngine::diagnosticsJob()
         };
     }
     // The personal circle's sheet counts the family circle's records too, while it is on.
-    if (m_deps.kind != CircleKind::personal || !m_partner || !m_partner->isEnabled())
+    SyncEngine *other = partner();
+    if (m_deps.kind != CircleKind::personal || !other || !other->isEnabled())
         return own;
-    return [own, family = m_partner->diagnosticsJob()] {
+    return [own, family = other->diagnosticsJob()] {
         Diagnostics out = own();
         QHash<QString, qint64> records;
         QStringList order;

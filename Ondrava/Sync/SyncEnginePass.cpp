@@ -299,7 +299,8 @@ bool SyncEngine::wantsSync() const
 
 void SyncEngine::onLocalChange()
 {
-    if (m_applying || (m_partner && m_partner->isApplying()))
+    const SyncEngine *other = partner();
+    if (m_applying || (other && other->isApplying()))
         return;
     if (!wantsSync())
         return;
@@ -320,13 +321,14 @@ void SyncEngine::startPathMonitor()
     // Only a sync that is on needs the network's state, and watching it loads GIO with its
     // threads: a device in no circle does not pay for it. A device only in the family circle
     // syncs through this engine's passes too.
-    if (!m_isEnabled && !(m_partner && m_partner->isEnabled())) {
+    SyncEngine *other = partner();
+    if (!m_isEnabled && !(other && other->isEnabled())) {
         if (!m_pathMonitorWaits) {
             m_pathMonitorWaits = true;
             // Kept, not single-shot: a change that leaves sync off must not end the wait.
             connect(this, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
-            if (m_partner)
-                connect(m_partner, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
+            if (other)
+                connect(other, &SyncEngine::isEnabledChanged, this, &SyncEngine::startPathMonitor);
         }
         return;
     }

@@ -4,6 +4,8 @@
 #include "AppDelegate.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
+#include "HomeScreenModel.h"
+#include "Navigator.h"
 #include "OndravaApplication.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
@@ -45,4 +47,19 @@ TEST_F(TabScreensWiringTest, SidebarOpensTheTabScreens)
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A screen's tab switch opens its sidebar entry; the chat tab shows the chat beside it.
+TEST_F(TabScreensWiringTest, TabSwitchesReachTheSidebar)
+{
+    OndravaApplication app(inMemoryContainer(), nullptr);
+    SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
+    Navigator &nav = *app.screens().navigator();
+    app.screens().homeModel()->manageCards();
+    EXPECT_EQ(sidebar.selection(), SidebarItem::explore);
+    nav.switchTab(AppTab::me);
+    EXPECT_EQ(sidebar.selection(), SidebarItem::me);
+    nav.switchTab(AppTab::chat);
+    EXPECT_TRUE(nav.chatPresented());
+    EXPECT_EQ(sidebar.selection(), SidebarItem::me);
 }

@@ -6,7 +6,11 @@
 #include "TestSettings.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
+#include "AppScreens.h"
+#include "Navigator.h"
 #include "OndravaApplication.h"
+#include "SettingsScreens.h"
+#include "WelcomeScreenModel.h"
 
 #include <QQuickWindow>
 
@@ -110,4 +114,17 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
+}
+
+// The chat chosen at the end of the welcome opens on the main window's navigator once the sheet
+// has gone.
+TEST_F(WelcomeJourneyTest, TheChatChosenAtTheEndOpensAfterTheSheet)
+{
+    OndravaApplication app(inMemoryContainer(), nullptr);
+    Navigator &nav = *app.screens().navigator();
+    std::unique_ptr<WelcomeScreenModel> welcome(app.screens().settingsScreens()->welcome());
+    welcome->finish(WelcomeScreenModel::Destination::chat);
+    EXPECT_FALSE(nav.chatPresented());
+    nav.noteWelcomeClosed();
+    EXPECT_TRUE(nav.chatPresented());
 }

@@ -131,6 +131,7 @@ public:
         const QString device = SyncEngine::deviceId(*defaults, personalState.get());
         const auto config = [&](SyncDataSource *source, SyncState *state, const QString &account, CircleKind kind) {
             SyncEngine::Deps c;
+            c.pair = &enginePair;
             c.source = source;
             c.state = state;
             c.secrets = std::make_shared<KeyringSyncSecret>(keyring, account);
@@ -158,8 +159,6 @@ public:
         familyEngine->ignoresOwnBatches = true;
         personalEngine = std::make_unique<SyncEngine>(
             config(personalSource.get(), personalState.get(), QStringLiteral("sync_key"), CircleKind::personal));
-        personalEngine->setPartner(familyEngine.get());
-        familyEngine->setPartner(personalEngine.get());
 
         FamilySync::Deps fc;
         fc.store = store.get();
@@ -267,6 +266,7 @@ public:
     std::unique_ptr<RecordSyncSource> base;
     std::unique_ptr<ScopedSyncSource> familySource;
     std::unique_ptr<ScopedSyncSource> personalSource;
+    SyncEnginePair enginePair;
     std::unique_ptr<SyncEngine> familyEngine;
     std::unique_ptr<SyncEngine> personalEngine;
     std::unique_ptr<FamilySync> family;

@@ -27,6 +27,7 @@ struct SettingsRig
     ServiceSettings &services = made.settings;
     std::unique_ptr<Navigator> nav;
     QList<Route> routes;
+    int chatAsks = 0;
     TestToasts toasts;
     QStringList copied;
 
@@ -35,6 +36,7 @@ struct SettingsRig
     {
         NavigatorDeps env;
         env.store = store.get();
+        env.ask = [this](std::optional<qint64>, std::optional<QString>, bool) { ++chatAsks; };
         nav = std::make_unique<Navigator>(env);
         QObject::connect(nav.get(), &Navigator::goRequested, [this](const Route &route) { routes.append(route); });
         QStringList names;

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+#include <QSignalSpy>
 #include <QTimer>
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(WelcomeTest, DestinationsAndTheCloudService)
     {
         WelcomeScreenModel::Destination destination;
         QList<Route> routes;
-        bool afterWelcome;
+        bool opensChat;
     };
     for (const Case &c : {Case{WelcomeScreenModel::Destination::chat, {}, true},
                           Case{WelcomeScreenModel::Destination::profile, {Route::make(Route::Case::profile)}, false},
@@ -90,10 +91,20 @@ TEST_F(WelcomeTest, DestinationsAndTheCloudService)
         WelcomeScreenModel welcome(rig.environment());
         welcome.finish(c.destination);
         EXPECT_EQ(rig.routes, c.routes);
-        EXPECT_EQ(bool(rig.nav->afterWelcome), c.afterWelcome);
         EXPECT_FALSE(rig.nav->chatPresented());
-        rig.nav->runAfterWelcome();
-        EXPECT_EQ(rig.nav->chatPresented(), c.afterWelcome) << "the chat opens only after the sheet";
+        rig.nav->noteWelcomeClosed();
+        EXPECT_EQ(rig.nav->chatPresented(), c.opensChat) << "the chat opens only after the sheet";
+    }
+    {
+        // Finished twice and closed twice, the chat opens once.
+        SettingsRig rig;
+        WelcomeScreenModel welcome(rig.environment());
+        welcome.finish(WelcomeScreenModel::Destination::chat);
+        welcome.finish(WelcomeScreenModel::Destination::chat);
+        rig.nav->noteWelcomeClosed();
+        rig.nav->noteWelcomeClosed();
+        EXPECT_EQ(rig.chatAsks, 1);
+        EXPECT_TRUE(rig.nav->chatPresented());
     }
 
     // Signed in without a key for the active service: the account's cloud service answers. A locked
@@ -340,7 +351,7 @@ TEST_F(WelcomeTest, AScreenReaderCanSkipGoBackAndPickAStartCard)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
-TEST_F(WelcomeTest, TheRootViewHoldsTheSheetUntilOnboardedThenRunsTheAfterActionOnce)
+TEST_F(WelcomeTest, TheRootViewHoldsTheSheetUntilOnboardedThenSaysOnceItClosed)
 {
     WarningCollector warnings;
     SettingsRig rig;
@@ -365,12 +376,10 @@ TEST_F(WelcomeTest, TheRootViewHoldsTheSheetUntilOnboardedThenRunsTheAfterAction
     EXPECT_EQ(sheet->property("closePolicy").toInt(), 0) << "the user cannot close it";
     EXPECT_TRUE(view.findAnywhere(QStringLiteral("welcome-probe")));
 
-    int runs = 0;
-    rig.nav->afterWelcome = [&runs] { ++runs; };
+    QSignalSpy closed(rig.nav.get(), &Navigator::welcomeClosed);
     view.item->setProperty("onboarded", true);
     ASSERT_EVENTUALLY(!sheet->property("visible").toBool());
-    ASSERT_EVENTUALLY(runs == 1);
-    EXPECT_FALSE(rig.nav->afterWelcome) << "taken, so it runs once";
+    ASSERT_EVENTUALLY(closed.count() == 1);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 

@@ -68,7 +68,7 @@ TEST_F(NavigatorTest, SwitchTabRules)
     EXPECT_EQ(tabSpy.count(), 0);
 }
 
-TEST_F(NavigatorTest, OpenChatAndWelcomeAction)
+TEST_F(NavigatorTest, OpenChat)
 {
     Recorder r;
     Navigator nav(recordingEnvironment(r));
@@ -76,12 +76,6 @@ TEST_F(NavigatorTest, OpenChatAndWelcomeAction)
     EXPECT_EQ(r.lastPrompt, QStringLiteral("你好"));
     EXPECT_TRUE(r.lastVoice);
     EXPECT_TRUE(nav.chatPresented());
-
-    int runs = 0;
-    nav.afterWelcome = [&] { ++runs; };
-    nav.runAfterWelcome();
-    nav.runAfterWelcome();
-    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(NavigatorTest, OpenInChatFindsRecordsOrFallsBack)
@@ -183,7 +177,7 @@ TEST_F(SidebarNavigationTest, OpenAndGoFollowOwners)
     EXPECT_EQ(mac.selection(), SidebarItem::people);
 }
 
-TEST_F(SidebarNavigationTest, HooksReplaceNavigatorDefaults)
+TEST_F(SidebarNavigationTest, TheSidebarFollowsTheNavigator)
 {
     Recorder r;
     Navigator nav(recordingEnvironment(r));

@@ -769,5 +769,11 @@ TEST_F(RecordSyncSourceTest, ASnapshotReadInSlicesIsWholeAndNoticesWrites)
     }
     const SyncRecords read = across->take().records.value(QStringLiteral("documents"));
     EXPECT_EQ(read.value(theirDoc->uid()).value(QStringLiteral("personUid")).text(), newcomer->uid());
-    EXPECT_EQ(read.value(documents.cbegin().key()), documents.cbegin().value());
+    // A document whose owner was not the person removed above reads as it did.
+    const QString removedUid = person->uid();
+    const auto kept = std::find_if(documents.cbegin(), documents.cend(), [&](const SyncFields &fields) {
+        return fields.value(QStringLiteral("personUid")).text() != removedUid;
+    });
+    ASSERT_NE(kept, documents.cend());
+    EXPECT_EQ(read.value(kept.key()), kept.value());
 }

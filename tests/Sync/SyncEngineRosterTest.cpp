@@ -37,9 +37,11 @@ public:
 struct Circle
 {
     explicit Circle(CircleKind kind = CircleKind::personal,
-                    std::shared_ptr<SyncSecretStore> secrets = std::make_shared<MemorySyncSecret>())
+                    std::shared_ptr<SyncSecretStore> secrets = std::make_shared<MemorySyncSecret>(),
+                    SyncEnginePair *pair = nullptr)
     {
         SyncEngine::Deps config;
+        config.pair = pair;
         config.source = &source;
         config.state = state.get();
         config.secrets = std::move(secrets);
@@ -223,9 +225,9 @@ TEST_F(SyncEngineRosterTest, OfflineFailuresReadAsNoNetwork)
 // The personal circle's figures count the family circle's records too, while it is on.
 TEST_F(SyncEngineRosterTest, FiguresAddTheFamilyCirclesRecords)
 {
-    Circle personal;
-    Circle family(CircleKind::family);
-    personal.engine->setPartner(family.engine.get());
+    SyncEnginePair pair;
+    Circle personal(CircleKind::personal, std::make_shared<MemorySyncSecret>(), &pair);
+    Circle family(CircleKind::family, std::make_shared<MemorySyncSecret>(), &pair);
     const auto note = [](SyncState &state, const QString &uid) {
         ASSERT_TRUE(state.run(QStringLiteral("INSERT INTO shadow(e, u, f) VALUES(?, ?, ?)"),
                               {QStringLiteral("notes"), uid, QStringLiteral("{}")}));
