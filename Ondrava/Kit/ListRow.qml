@@ -43,11 +43,22 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 14
 
-            // Made only for a row that has one: most rows have neither (a zero-sized loader
-            // takes no place in the row).
-            Loader {
+            IconTile {
+                visible: root.tile !== undefined && root.tile !== null
+                spec: visible ? root.tile : null
+                size: 36
                 anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: root.tile ? tilePart : root.icon !== "" ? iconPart : null
+            }
+            Item {
+                visible: !(root.tile) && root.icon !== ""
+                width: 22; height: 17
+                anchors.verticalCenter: parent.verticalCenter
+                SymbolImage {
+                    anchors.centerIn: parent
+                    width: 17; height: 17
+                    symbol: root.icon
+                    color: Theme.inkSecondary
+                }
             }
             Column {
                 id: texts
@@ -117,25 +128,6 @@ Item {
         }
     }
 
-    Component {
-        id: tilePart
-        IconTile {
-            spec: root.tile
-            size: 36
-        }
-    }
-    Component {
-        id: iconPart
-        Item {
-            width: 22; height: 17
-            SymbolImage {
-                anchors.centerIn: parent
-                width: 17; height: 17
-                symbol: root.icon
-                color: Theme.inkSecondary
-            }
-        }
-    }
     Component {
         id: feedbackPart
         Item {

@@ -214,9 +214,15 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         return localizedCount(QStringLiteral("下一个：%1，%n 天后"), best->second).arg(best->first);
     }
     if (key == QLatin1String("finance")) {
+        // The month's rows as values: a month of a busy ledger is a thousand of them.
         QList<Expense> expenses;
-        for (const auto &record : store.expensesSince(Day{m_today.year, m_today.month, 1}))
-            expenses.append({record->amount(), record->category(), record->day()});
+        store.context().visit<ExpenseRecord>(
+            {ExpenseRecord::f_amount, ExpenseRecord::f_category, ExpenseRecord::f_date},
+            FetchDescriptor{ExpenseRecord::q(ExpenseRecord::f_date) >= Day{m_today.year, m_today.month, 1}.dayNumber(),
+                            {ExpenseRecord::q(ExpenseRecord::f_date).descending()}, std::nullopt, 0},
+            [&](const QVariantList &row) {
+                expenses.append({row.at(0).toDouble(), row.at(1).toString(), Day::fromDayNumber(row.at(2).toLongLong())});
+            });
         const auto summary = Expense::monthSummary(expenses, m_today.year, m_today.month);
         QString text = localized("本月支出 ") + amountText(summary.spent);
         const double budget = m_deps.monthlyBudget ? m_deps.monthlyBudget() : 0;

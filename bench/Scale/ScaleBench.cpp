@@ -211,6 +211,9 @@ double settle(const std::function<void()> &action, const std::function<bool()> &
     busyUntil = std::max(busyUntil, Clock::now());
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The application's own event loop deletes what was let go of (a page a loader left);
+        // turning events by hand does not, and the script engine would go on marking every page.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const auto now = Clock::now();
         if (ready && !ready()) {
             busyUntil = now;

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace {
 const Day today{2024, 8, 1};
@@ -171,6 +172,13 @@ TEST_F(HomeScreenModelTest, GreetingAndCardSubtitles)
     store->save();
     EXPECT_EQ(home.cardSubtitle("health"), QStringLiteral("BMI 22.9 · 正常"));
     EXPECT_FALSE(home.cardSubtitle("finance").contains(QStringLiteral("预算")));
+    // This month's spending alone.
+    for (const auto &[id, amount, day] : {std::tuple{1, 30.5, today}, std::tuple{2, 12.0, Day{today.year, today.month, 1}},
+                                         std::tuple{3, 100.0, today.adding(-today.day)}})
+        store->context().insert(std::make_shared<ExpenseRecord>(id, amount, QStringLiteral("餐饮"), QString(), day,
+                                                                QDateTime::currentDateTime()));
+    store->save();
+    EXPECT_EQ(home.cardSubtitle("finance"), QStringLiteral("本月支出 ¥42.50"));
 }
 
 // English counts: one thing is singular, more are plural.
