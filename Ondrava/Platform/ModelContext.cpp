@@ -322,6 +322,18 @@ std::optional<qint64> ModelContext::reserveNumber(const QString &name, qint64 fl
     return above + 1;
 }
 
+void ModelContext::rollBackFailedWrite(const QString &what, const char *savepoint)
+{
+    m_lastError = what + QStringLiteral(": ") + dbError();
+    m_lastFailure = storeFailureOf(sqlite3_errcode(m_db));
+    if (m_batch) {
+        exec((QByteArray("ROLLBACK TO ") + savepoint).constData());
+        exec((QByteArray("RELEASE ") + savepoint).constData());
+    } else {
+        exec("ROLLBACK");
+    }
+}
+
 void ModelContext::noteWriteFailed()
 {
     const bool wasWritable = std::exchange(m_writable, false);
@@ -354,15 +366,9 @@ bool ModelContext::save(QString *error)
 
     QList<std::pair<PersistentRecord *, qint64>> assigned;
     auto fail = [&](const QString &what) {
-        m_lastError = what + QStringLiteral(": ") + dbError();
-        m_lastFailure = storeFailureOf(sqlite3_errcode(m_db));
-        if (m_batch) {
-            exec("ROLLBACK TO batch_save");
-            exec("RELEASE batch_save");
+        rollBackFailedWrite(what, "batch_save");
+        if (m_batch)
             m_batch->failed = true;
-        } else {
-            exec("ROLLBACK");
-        }
         for (const auto &[record, key] : assigned)
             record->m_storageKey = key;
         qCWarning(lcStore) << "save failed, changes kept for the next try:" << m_lastError;
@@ -500,14 +506,7 @@ bool ModelContext::endBatch(bool keep)
 bool ModelContext::deleteEveryRecord(const QList<const ModelSchema *> &schemas)
 {
     auto fail = [&](const QString &what) {
-        m_lastError = what + QStringLiteral(": ") + dbError();
-        m_lastFailure = storeFailureOf(sqlite3_errcode(m_db));
-        if (m_batch) {
-            exec("ROLLBACK TO delete_every");
-            exec("RELEASE delete_every");
-        } else {
-            exec("ROLLBACK");
-        }
+        rollBackFailedWrite(what, "delete_every");
         qCWarning(lcStore) << "records not deleted, the store stays as it was:" << m_lastError;
         noteWriteFailed();
         return false;

@@ -158,6 +158,8 @@ private:
     void undoBatch();
     // A write failed: the first failure after the file was writable is told (saveFailed).
     void noteWriteFailed();
+    // Keeps why a write failed and takes it back: to `savepoint` inside a batch, whole outside.
+    void rollBackFailedWrite(const QString &what, const char *savepoint);
     std::shared_ptr<PersistentRecord> materialise(const ModelSchema &schema, sqlite3_stmt *stmt,
                                                   QHash<qint64, std::weak_ptr<PersistentRecord>> &identities);
     // Drops the entries of records no one holds any more, once they may be half of `type`'s.
