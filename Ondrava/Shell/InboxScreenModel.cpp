@@ -99,7 +99,7 @@ QVariantList InboxScreenModel::readPending() const
         return rows;
     const auto messages = m_store->fetch<MessageRecord>(
         FetchDescriptor{MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
-                        {MessageRecord::q(MessageRecord::f_id).descending()}, pageSize, 0});
+                        {MessageRecord::q(MessageRecord::f_id).descending()}, pendingLimit, 0});
     const QString language = currentLanguage();
     for (const auto &message : messages) {
         const Tool *tool = m_deps.tools && message->toolName() ? m_deps.tools->byName(*message->toolName()) : nullptr;
