@@ -46,7 +46,13 @@ void InboxScreenModel::setActive(bool active)
         return;
     m_active = active;
     m_shown = pageSize;
-    refresh();
+    if (active) {
+        refresh();
+    } else {
+        // The rows go once the screen's page has gone: let go of while the page is torn down,
+        // each row would be unparented and laid out again for nothing.
+        QMetaObject::invokeMethod(this, [this] { if (!m_active) refresh(); }, Qt::QueuedConnection);
+    }
     emit activeChanged();
 }
 

@@ -473,11 +473,19 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     EXPECT_EQ(changedRows.at(0).at(0).value<QModelIndex>().row(), 60);
     EXPECT_EQ(row(model.items()->rows(), 60).value("title").toString(), QStringLiteral("改过的"));
 
+    // Leaving lets go of the rows once the page has gone; coming back before then keeps them.
     model.setActive(false);
-    EXPECT_EQ(model.items()->count(), 0);
-    EXPECT_TRUE(model.pending().isEmpty());
     model.setActive(true);
     EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize) << "back to the first page";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
+    QSignalSpy removed(model.items(), &QAbstractItemModel::rowsRemoved);
+    model.setActive(false);
+    EXPECT_EQ(removed.count(), 0) << "not while the page that shows them is torn down";
+    ASSERT_EVENTUALLY_EQ(model.items()->count(), 0);
+    EXPECT_TRUE(model.pending().isEmpty());
+    model.setActive(true);
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
 }
 
 // ---- me
