@@ -29,7 +29,8 @@ public:
     QVariantList goals() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }
     bool hasMore() const { return m_hasMore; }
-    static constexpr int rowsPerPage = 100;
+    // About three windows of cards: opening the screen makes few.
+    static constexpr int rowsPerPage = 25;
     // Whether the window has the goal screen; until then goals are listed but not opened.
     bool canOpenGoal() const;
     Q_INVOKABLE void refresh();

@@ -250,6 +250,37 @@ TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
     EXPECT_NE(g.find(QStringLiteral("goals-add")), nullptr);
 }
 
+// ---- goals
+
+// A long list of goals opens on its first page; the screen reads the next one as it is scrolled
+// near its end.
+TEST_F(TabScreensTest, GoalsGrowPageByPageAsTheScreenScrolls)
+{
+    Recorder r;
+    const int count = GoalsScreenModel::rowsPerPage + 10;
+    for (int i = 1; i <= count; ++i)
+        r.insert(std::make_shared<Goal>(i, QStringLiteral("目标 %1").arg(i), "", "active", std::nullopt,
+                                        at(1).addSecs(i)));
+    r.s().save();
+    GoalsScreenModel goals(r.store.get(), r.nav.get());
+    ASSERT_EQ(goals.rowModel()->count(), GoalsScreenModel::rowsPerPage);
+    EXPECT_EQ(row(goals.goals(), 0).value("title").toString(), QStringLiteral("目标 %1").arg(count));
+    EXPECT_TRUE(goals.hasMore());
+
+    WarningCollector warnings;
+    View g(QStringLiteral("GoalsScreen"), &goals);
+    ASSERT_TRUE(g.item) << g.errors.toStdString();
+    auto *flick = g.item->property("detailScrollProxy").value<QQuickItem *>();
+    ASSERT_TRUE(flick);
+    ASSERT_EVENTUALLY(flick->property("contentHeight").toReal() > flick->height());
+    EXPECT_EQ(goals.rowModel()->count(), GoalsScreenModel::rowsPerPage) << "a filled view asks for no more";
+    flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+    ASSERT_EVENTUALLY_EQ(goals.rowModel()->count(), count);
+    EXPECT_FALSE(goals.hasMore());
+    EXPECT_EQ(row(goals.goals(), count - 1).value("title").toString(), QStringLiteral("目标 1"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(TabScreensTest, ExploreCardsAreAddedAtTheEndAndRemoved)
 {
     Recorder r;
@@ -468,8 +499,8 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     ASSERT_EQ(model.items()->count(), InboxScreenModel::pageSize);
     EXPECT_EQ(row(model.items()->rows(), 0).value("title").toString(), QStringLiteral("第 120 条"));
     EXPECT_TRUE(model.hasMore());
-    model.showMore();
-    model.showMore();
+    for (int page = 1; page < 120 / InboxScreenModel::pageSize + 1; ++page)
+        model.showMore();
     EXPECT_EQ(model.items()->count(), 120);
     EXPECT_FALSE(model.hasMore());
 
@@ -483,11 +514,19 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     EXPECT_EQ(changedRows.at(0).at(0).value<QModelIndex>().row(), 60);
     EXPECT_EQ(row(model.items()->rows(), 60).value("title").toString(), QStringLiteral("改过的"));
 
+    // Leaving lets go of the rows once the page has gone; coming back before then keeps them.
     model.setActive(false);
-    EXPECT_EQ(model.items()->count(), 0);
-    EXPECT_TRUE(model.pending().isEmpty());
     model.setActive(true);
     EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize) << "back to the first page";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
+    QSignalSpy removed(model.items(), &QAbstractItemModel::rowsRemoved);
+    model.setActive(false);
+    EXPECT_EQ(removed.count(), 0) << "not while the page that shows them is torn down";
+    ASSERT_EVENTUALLY_EQ(model.items()->count(), 0);
+    EXPECT_TRUE(model.pending().isEmpty());
+    model.setActive(true);
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
 }
 
 // ---- me
