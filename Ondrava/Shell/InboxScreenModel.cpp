@@ -46,7 +46,13 @@ void InboxScreenModel::setActive(bool active)
         return;
     m_active = active;
     m_shown = pageSize;
-    refresh();
+    if (active) {
+        refresh();
+    } else {
+        // The rows go once the screen's page has gone: let go of while the page is torn down,
+        // each row would be unparented and laid out again for nothing.
+        QMetaObject::invokeMethod(this, [this] { if (!m_active) refresh(); }, Qt::QueuedConnection);
+    }
     emit activeChanged();
 }
 
@@ -99,7 +105,7 @@ QVariantList InboxScreenModel::readPending() const
         return rows;
     const auto messages = m_store->fetch<MessageRecord>(
         FetchDescriptor{MessageRecord::q(MessageRecord::f_toolStatus) == QStringLiteral("pending"),
-                        {MessageRecord::q(MessageRecord::f_id).descending()}, pageSize, 0});
+                        {MessageRecord::q(MessageRecord::f_id).descending()}, pendingLimit, 0});
     const QString language = currentLanguage();
     for (const auto &message : messages) {
         const Tool *tool = m_deps.tools && message->toolName() ? m_deps.tools->byName(*message->toolName()) : nullptr;

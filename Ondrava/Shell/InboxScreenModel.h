@@ -54,8 +54,10 @@ class InboxScreenModel : public QObject
 public:
     InboxScreenModel(DataStore *store, Navigator *navigator, InboxDeps deps, QObject *parent = nullptr);
 
-    // Items read at a time, and the most waiting tool calls listed.
-    static constexpr int pageSize = 50;
+    // Items read at a time: about two windows of rows, so opening the screen makes few.
+    static constexpr int pageSize = 25;
+    // The most waiting tool calls listed.
+    static constexpr int pendingLimit = 50;
 
     // The symbol of an item kind; "bell" for reminders and every kind not in the table.
     static QString icon(const QString &kind);

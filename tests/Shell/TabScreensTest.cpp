@@ -4,6 +4,7 @@
 #include "TestSettings.h"
 #include "TestToasts.h"
 #include "DataStore.h"
+#include "Eventually.h"
 #include "ExploreScreenModel.h"
 #include "FindItem.h"
 #include "GoalsScreenModel.h"
@@ -136,6 +137,47 @@ TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
                                       Route::make(Route::Case::vault), Route::make(Route::Case::people)}));
 }
 
+// A long list of goals: the tab makes a page of them, grows as it is scrolled near their end
+// (before the card library below them comes into view), and starts from the top again each
+// time it is made, without the rows of the pages read before.
+TEST_F(TabScreensTest, ExploreGoalsComeAPageAtATimeFromTheTop)
+{
+    Recorder r;
+    const int page = ExploreScreenModel::goalsPerPage;
+    const int count = 2 * page + 5;
+    for (int i = 1; i <= count; ++i)
+        r.insert(std::make_shared<Goal>(i, QStringLiteral("目标%1").arg(i), "", "active", std::nullopt, at(i)));
+    r.s().save();
+    ExploreScreenModel model(r.store.get(), r.nav.get());
+    EXPECT_EQ(model.goals().size(), page);
+    EXPECT_TRUE(model.hasMore());
+
+    WarningCollector warnings;
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        View v(QStringLiteral("ExploreScreen"), &model);
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        EXPECT_EQ(model.goals().size(), page);
+        ASSERT_TRUE(v.find(QStringLiteral("explore-goal-%1").arg(page)));
+        EXPECT_FALSE(v.find(QStringLiteral("explore-goal-%1").arg(page + 1)));
+        auto *flick = qobject_cast<QQuickItem *>(v.find(QStringLiteral("tab-scroll")));
+        ASSERT_TRUE(flick);
+        while (model.hasMore()) {
+            // The view's bottom a little above the last goal made: the card library not yet in view.
+            const auto *last = qobject_cast<QQuickItem *>(v.find(QStringLiteral("explore-goal-%1").arg(model.goals().size())));
+            ASSERT_TRUE(last);
+            const qreal lastTop = last->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+            const qsizetype before = model.goals().size();
+            flick->setProperty("contentY", 0);
+            flick->setProperty("contentY", std::max<qreal>(1, lastTop - flick->height()));
+            ASSERT_EVENTUALLY(model.goals().size() > before);
+        }
+        EXPECT_EQ(model.goals().size(), count);
+        ASSERT_EVENTUALLY(v.find(QStringLiteral("explore-goal-%1").arg(count)));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(TabScreensTest, ExploreFollowsOnlyTheSavesOfWhatItShows)
 {
     Recorder r;
@@ -206,6 +248,37 @@ TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
     EXPECT_EQ(r.routes, (QList<Route>{Route::make(Route::Case::repayments), Route::numbered(Route::Case::goal, 0)}));
     View g(QStringLiteral("GoalsScreen"), &goals);
     EXPECT_NE(g.find(QStringLiteral("goals-add")), nullptr);
+}
+
+// ---- goals
+
+// A long list of goals opens on its first page; the screen reads the next one as it is scrolled
+// near its end.
+TEST_F(TabScreensTest, GoalsGrowPageByPageAsTheScreenScrolls)
+{
+    Recorder r;
+    const int count = GoalsScreenModel::rowsPerPage + 10;
+    for (int i = 1; i <= count; ++i)
+        r.insert(std::make_shared<Goal>(i, QStringLiteral("目标 %1").arg(i), "", "active", std::nullopt,
+                                        at(1).addSecs(i)));
+    r.s().save();
+    GoalsScreenModel goals(r.store.get(), r.nav.get());
+    ASSERT_EQ(goals.rowModel()->count(), GoalsScreenModel::rowsPerPage);
+    EXPECT_EQ(row(goals.goals(), 0).value("title").toString(), QStringLiteral("目标 %1").arg(count));
+    EXPECT_TRUE(goals.hasMore());
+
+    WarningCollector warnings;
+    View g(QStringLiteral("GoalsScreen"), &goals);
+    ASSERT_TRUE(g.item) << g.errors.toStdString();
+    auto *flick = g.item->property("detailScrollProxy").value<QQuickItem *>();
+    ASSERT_TRUE(flick);
+    ASSERT_EVENTUALLY(flick->property("contentHeight").toReal() > flick->height());
+    EXPECT_EQ(goals.rowModel()->count(), GoalsScreenModel::rowsPerPage) << "a filled view asks for no more";
+    flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+    ASSERT_EVENTUALLY_EQ(goals.rowModel()->count(), count);
+    EXPECT_FALSE(goals.hasMore());
+    EXPECT_EQ(row(goals.goals(), count - 1).value("title").toString(), QStringLiteral("目标 1"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 TEST_F(TabScreensTest, ExploreCardsAreAddedAtTheEndAndRemoved)
@@ -426,8 +499,8 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     ASSERT_EQ(model.items()->count(), InboxScreenModel::pageSize);
     EXPECT_EQ(row(model.items()->rows(), 0).value("title").toString(), QStringLiteral("第 120 条"));
     EXPECT_TRUE(model.hasMore());
-    model.showMore();
-    model.showMore();
+    for (int page = 1; page < 120 / InboxScreenModel::pageSize + 1; ++page)
+        model.showMore();
     EXPECT_EQ(model.items()->count(), 120);
     EXPECT_FALSE(model.hasMore());
 
@@ -441,11 +514,19 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     EXPECT_EQ(changedRows.at(0).at(0).value<QModelIndex>().row(), 60);
     EXPECT_EQ(row(model.items()->rows(), 60).value("title").toString(), QStringLiteral("改过的"));
 
+    // Leaving lets go of the rows once the page has gone; coming back before then keeps them.
     model.setActive(false);
-    EXPECT_EQ(model.items()->count(), 0);
-    EXPECT_TRUE(model.pending().isEmpty());
     model.setActive(true);
     EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize) << "back to the first page";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
+    QSignalSpy removed(model.items(), &QAbstractItemModel::rowsRemoved);
+    model.setActive(false);
+    EXPECT_EQ(removed.count(), 0) << "not while the page that shows them is torn down";
+    ASSERT_EVENTUALLY_EQ(model.items()->count(), 0);
+    EXPECT_TRUE(model.pending().isEmpty());
+    model.setActive(true);
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
 }
 
 // ---- me
