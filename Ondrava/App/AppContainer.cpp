@@ -71,6 +71,7 @@
 #include "PersistentStore.h"
 #include "Person.h"
 #include "PlanRecord.h"
+#include "PlanFigures.h"
 #include "PlanRepository.h"
 #include "PlanReminders.h"
 #include "PlanTexts.h"
@@ -473,6 +474,8 @@ void AppContainer::buildSources(const Deps &deps, bool inMemory)
     m_plans = std::make_shared<PlanRepository>(*m_store, [state = m_syncState.get()](const QString &uid) {
         state->clearPendingRef(QStringLiteral("plans"), uid, QStringLiteral("personUid"));
     });
+    // Worked out on a worker while the rest of the graph and the window are made.
+    m_planFigures = std::make_unique<PlanFigures>(*m_store, *m_clock);
 }
 
 void AppContainer::buildAssistant(const Deps &deps)

@@ -90,6 +90,7 @@ class DataSources;
 class CalendarReader;
 class Connectors;
 class DesktopAlarms;
+class PlanFigures;
 class PlanRepository;
 class DownloadsWatcher;
 class FilingCoordinator;
@@ -198,6 +199,8 @@ public:
     ToolRegistry &registry() const { return *m_registry; }
     PlanRepository &plans() const { return *m_plans; }
     std::shared_ptr<PlanRepository> sharedPlans() const { return m_plans; }
+    // The plans' figures every screen reads, worked out off the window's thread.
+    PlanFigures &planFigures() const { return *m_planFigures; }
     AfterTurnFollowUp &followUp() const { return *m_followUp; }
     AgentRunner &runner() const { return *m_runner; }
     NotificationCenter &notifications() const { return *m_notifications; }
@@ -359,6 +362,7 @@ private:
     std::unique_ptr<DesktopAlarms> m_alarms;
     std::unique_ptr<ContextLoader> m_context;
     std::shared_ptr<PlanRepository> m_plans;
+    std::unique_ptr<PlanFigures> m_planFigures;
     std::unique_ptr<DocumentHandOver> m_documentHandOver;
     std::unique_ptr<FilingCoordinator> m_filing;
     std::unique_ptr<DownloadsWatcher> m_downloads;

@@ -92,6 +92,7 @@
 #include "PermissionsWindow.h"
 #include "Person.h"
 #include "PlanRecord.h"
+#include "PlanFigures.h"
 #include "PlanRepository.h"
 #include "PlanScreenServices.h"
 #include "PlanTotals.h"
@@ -642,8 +643,7 @@ void AppScreens::makeHomeScreens()
     home.aiConsent = [&preferences] { return preferences.aiConsent(); };
     home.toasts = &container.toaster();
     home.clock = &container.clock();
-    home.planRows = [&store](const Day &today) { return planUpcomingRows(store, today, currentLanguage()); };
-    home.repaymentsLine = [&store](const Day &today) { return repaymentsLine(store, today, currentLanguage()); };
+    home.plans = &container.planFigures();
     ProactiveService *proactive = &container.proactive();
     home.generateBrief = [proactive](bool force, std::function<void(std::optional<QString>)> done) {
         [](ProactiveService *proactive, bool force,
@@ -727,11 +727,7 @@ void AppScreens::makeRecordScreens()
     records.context = &container.context();
     records.hasApiKey = [&settings] { return settings.hasApiKey(); };
     records.aiConsent = [&preferences] { return preferences.aiConsent(); };
-    records.repaymentsLine = [&store](const Day &today) -> std::optional<QString> {
-        if (store.context().count<PlanRecord>() == 0)
-            return std::nullopt;
-        return repaymentsLine(store, today, currentLanguage());
-    };
+    records.plans = &container.planFigures();
     m_records = new RecordScreens(std::move(records), this);
 }
 
@@ -783,6 +779,7 @@ void AppScreens::makePlanScreens()
     deps.clock = &container.clock();
     deps.store = &store;
     deps.plans = plans;
+    deps.figures = &container.planFigures();
     deps.navigator = m_navigator;
     deps.selfPerson = &container.selfPerson();
     deps.toasts = &container.toaster();
@@ -1174,8 +1171,9 @@ void AppScreens::makeDeskServices()
     tray.navigator = m_navigator;
     tray.holidays = &m_container.holidays();
     tray.hotkeys = &m_container.hotkeyState();
-    DataStore *store = &m_container.store();
-    tray.planRows = [store](const Day &today) { return planUpcomingRows(*store, today, currentLanguage()); };
+    tray.planRows = [figures = &m_container.planFigures()](const Day &today) {
+        return planUpcomingRows(figures->items(), today, currentLanguage());
+    };
     tray.selfPerson = &m_container.selfPerson();
     tray.windows = &m_container.windows();
     tray.openSettings = [this] { emit settingsRequested(); };
@@ -1204,6 +1202,11 @@ void AppScreens::makeDeskServices()
         tray.floating = std::move(floating);
     }
     m_trayPanel = new TrayPanelController(&m_engine, std::move(tray));
+    // The panel's plan rows come from the plans' figures, which arrive after the plans' saves.
+    connect(&m_container.planFigures(), &PlanFigures::changed, this, [this] {
+        if (m_trayPanel && m_trayPanel->window() && m_trayPanel->window()->isVisible())
+            m_trayPanel->content()->refresh();
+    });
 }
 
 void AppScreens::fillTrayMenu()

@@ -10,8 +10,19 @@ Item {
     property Flickable flick: null
     // How close to the end (in points) the next page is asked for.
     property real margin: 800
+    // The list's own item, where more of the screen follows the list: its bottom is the end
+    // looked at, so the next page comes before what follows the list scrolls into view.
+    property Item end: null
 
     visible: false
+
+    // Where the rows end in the scrolled content.
+    function endY() {
+        const flick = root.flick
+        if (!root.end)
+            return flick.contentHeight
+        return root.end.mapToItem(flick.contentItem, 0, root.end.height).y
+    }
 
     // A view taller than the rows shown has nothing to scroll with: while the rows do not fill
     // it, the next page is asked for. Looked at after a frame laid the rows out (while a page is
@@ -19,7 +30,7 @@ Item {
     property bool unchecked: true
     function fillView() {
         const flick = root.flick
-        if (root.model && root.model.hasMore && flick && flick.height > 0 && flick.contentHeight < flick.height)
+        if (root.model && root.model.hasMore && flick && flick.height > 0 && root.endY() < flick.contentY + flick.height)
             root.model.showMore()
     }
 
@@ -27,7 +38,7 @@ Item {
         target: root.flick
         function onContentYChanged() {
             const flick = root.flick
-            if (root.model && root.model.hasMore && flick.contentY + flick.height > flick.contentHeight - root.margin)
+            if (root.model && root.model.hasMore && flick.contentY + flick.height > root.endY() - root.margin)
                 root.model.showMore()
         }
         function onContentHeightChanged() { root.unchecked = true }

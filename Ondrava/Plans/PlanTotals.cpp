@@ -1,9 +1,6 @@
 #include "PlanTotals.h"
 
-#include "DataStore.h"
 #include "Money.h"
-#include "PlanRecord.h"
-#include "PlanRepository.h"
 #include "PlanTexts.h"
 
 #include <limits>
@@ -122,14 +119,4 @@ QString monthSummaryLine(const PlanTotals::Totals &totals, const QString &langua
         }
     }
     return line;
-}
-
-QString repaymentsLine(DataStore &store, const Day &today, const QString &language)
-{
-    std::vector<std::pair<Plan, PlanSummary>> pairs;
-    for (auto &item : PlanRepository::makeItems(store.all<PlanRecord>(), store.all<PlanEntryRecord>(), today)) {
-        if (item.plan.isActive() && item.summary)
-            pairs.emplace_back(std::move(item.plan), std::move(*item.summary));
-    }
-    return monthSummaryLine(PlanTotals::compute(pairs, today), language);
 }

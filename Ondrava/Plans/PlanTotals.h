@@ -28,10 +28,5 @@ std::optional<qint64> nextAmount(const PlanSummary &summary);
 
 } // namespace PlanTotals
 
-class DataStore;
-
 // "本月待还 ¥3,000.00 · 下一笔 3/15 房贷 ¥3,000.00"
 QString monthSummaryLine(const PlanTotals::Totals &totals, const QString &language);
-
-// The month line over every active plan of the store that can be computed.
-QString repaymentsLine(DataStore &store, const Day &today, const QString &language);

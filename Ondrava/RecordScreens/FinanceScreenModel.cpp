@@ -7,7 +7,7 @@
 #include "ExpenseRecord.h"
 #include "Navigator.h"
 #include "NumberReading.h"
-#include "PlanRecord.h"
+#include "PlanFigures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,8 +29,13 @@ QString isoDay(const Day &day)
 FinanceScreenModel::FinanceScreenModel(RecordDeps deps, QObject *parent)
     : RecordScreenModel(std::move(deps), parent)
 {
-    watch({ExpenseRecord::staticSchema().typeName, PlanRecord::staticSchema().typeName,
-           PlanEntryRecord::staticSchema().typeName});
+    watch({ExpenseRecord::staticSchema().typeName});
+    // The plans' month line follows their figures, worked out after their saves.
+    if (m_deps.plans)
+        connect(m_deps.plans, &PlanFigures::changed, this, [this] {
+            readRepaymentsLine();
+            emit summaryChanged();
+        });
     m_add.clock = this->deps().clock;
     m_add.onSave = [this](const std::shared_ptr<ExpenseRecord> &record) { add(record); };
     m_budget.onSave = [this](double value) { storeBudget(value); };
@@ -124,9 +129,15 @@ void FinanceScreenModel::loadRecords()
         m_level = QStringLiteral("accent");
         m_budgetLine.clear();
     }
-    m_repaymentsLine = m_deps.repaymentsLine ? m_deps.repaymentsLine(day).value_or(QString()) : QString();
+    readRepaymentsLine();
     m_ledger.setRows(ledger);
     emit summaryChanged();
+}
+
+void FinanceScreenModel::readRepaymentsLine()
+{
+    PlanFigures *plans = m_deps.plans;
+    m_repaymentsLine = plans && !plans->isEmpty() ? plans->monthLine(today(), currentLanguage()) : QString();
 }
 
 void FinanceScreenModel::setAdding(bool adding)

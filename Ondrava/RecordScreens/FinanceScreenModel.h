@@ -82,6 +82,7 @@ protected:
 
 private:
     double budget() const;
+    void readRepaymentsLine();
     void add(const std::shared_ptr<ExpenseRecord> &record);
     void storeBudget(double value);
 

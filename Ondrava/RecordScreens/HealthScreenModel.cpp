@@ -11,8 +11,13 @@
 #include "RecordNumbers.h"
 #include "Uid.h"
 
+#include <QFuture>
+#include <QPointer>
 #include <QSet>
 #include <QVariantMap>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTask>
 
 #include <algorithm>
 
@@ -62,45 +67,89 @@ QString HealthScreenModel::bmiCategory(double bmi)
     return recordText("肥胖");
 }
 
-QSet<QString> HealthScreenModel::presentKinds()
+namespace {
+
+// The kinds of records beyond `known`, one look at a time, so that the table is read through
+// only by the last look, which finds none.
+QSet<QString> kindsBeyond(ModelContext &context, QSet<QString> known)
 {
-    ModelContext &context = m_deps.store->context();
-    QSet<QString> present;
-    const auto add = [&present](const QVariantList &row) { present.insert(row.at(0).toString()); };
-    // The newest records name the kinds in use, over the time index; then SQLite looks for a
-    // record of any other kind, one kind at a time, so that the table is read through only by
-    // the last look, which finds none.
-    context.visit<HealthRecord>({HealthRecord::f_kind},
-                                FetchDescriptor{std::nullopt, {HealthRecord::q(HealthRecord::f_at).descending()}, 200, 0}, add);
+    QSet<QString> found;
     for (;;) {
-        const QVariantList known(present.cbegin(), present.cend());
+        const QVariantList listed(known.cbegin(), known.cend());
         std::optional<QString> other;
         std::optional<Predicate> unknown;
-        if (!known.isEmpty())
-            unknown = !HealthRecord::q(HealthRecord::f_kind).in(known);
+        if (!listed.isEmpty())
+            unknown = !HealthRecord::q(HealthRecord::f_kind).in(listed);
         context.visit<HealthRecord>({HealthRecord::f_kind}, FetchDescriptor{unknown, {}, 1, 0},
                                     [&other](const QVariantList &row) { other = row.at(0).toString(); });
         // A kind changed and not saved yet reads as its new value: seen already, it ends the look.
-        if (!other || present.contains(*other))
-            return present;
-        present.insert(*other);
+        if (!other || known.contains(*other))
+            return found;
+        known.insert(*other);
+        found.insert(*other);
     }
+}
+
+} // namespace
+
+QSet<QString> HealthScreenModel::recentKinds()
+{
+    QSet<QString> recent;
+    m_deps.store->context().visit<HealthRecord>(
+        {HealthRecord::f_kind}, FetchDescriptor{std::nullopt, {HealthRecord::q(HealthRecord::f_at).descending()}, 200, 0},
+        [&recent](const QVariantList &row) { recent.insert(row.at(0).toString()); });
+    return recent;
+}
+
+void HealthScreenModel::lookForOlderKinds(const QSet<QString> &known)
+{
+    // Changes held back from saving are read here, as they stand: a worker's reader would
+    // need them saved first.
+    if (m_deps.store->context().hasChanges()) {
+        m_olderKinds.unite(kindsBeyond(m_deps.store->context(), known));
+        return;
+    }
+    QFuture<QSet<QString>> looking =
+        m_deps.store->readOffThread([known](DataStore &reader) { return kindsBeyond(reader.context(), known); });
+    if (looking.isFinished()) {
+        m_olderKinds.unite(looking.result());
+        return;
+    }
+    [](QPointer<HealthScreenModel> self, QFuture<QSet<QString>> looking) -> QCoro::Task<void> {
+        co_await looking;
+        if (!self)
+            co_return;
+        const QSet<QString> found = looking.result();
+        if (found.isEmpty() || self->m_olderKinds.contains(found))
+            co_return;
+        self->m_olderKinds.unite(found);
+        self->build();
+    }(this, looking);
 }
 
 void HealthScreenModel::loadRecords()
 {
+    m_recentKinds.clear();
+    if (m_deps.store) {
+        m_recentKinds = recentKinds();
+        // Nothing among the newest records: the table is empty.
+        if (!m_recentKinds.isEmpty())
+            lookForOlderKinds(m_recentKinds + m_olderKinds);
+    }
+    build();
+}
+
+void HealthScreenModel::build()
+{
     QVariantList sections;
     m_profileLines.clear();
     std::optional<double> weight;
-    m_empty = true;
+    // Records of kinds outside the catalogue are listed nowhere but still count as records.
+    m_empty = m_recentKinds.isEmpty();
     QHash<QString, QString> profile;
     if (m_deps.store) {
         profile = m_deps.store->profileValues();
-        // Which kinds have records, from the kinds alone: asked for its newest records, a kind
-        // without any walks the whole time index. Records of kinds outside the catalogue are
-        // listed nowhere but still count as records.
-        const QSet<QString> present = presentKinds();
-        m_empty = present.isEmpty();
+        const QSet<QString> present = m_recentKinds + m_olderKinds;
         const QString language = currentLanguage();
         for (const auto &kind : HealthKinds::all()) {
             if (!present.contains(kind.key))
@@ -109,8 +158,11 @@ void HealthScreenModel::loadRecords()
             const auto records = m_deps.store->fetch<HealthRecord>(FetchDescriptor{
                 HealthRecord::q(HealthRecord::f_kind) == kind.key, {HealthRecord::q(HealthRecord::f_at).descending()},
                 chartLimit, 0});
-            if (records.isEmpty())
+            if (records.isEmpty()) {
+                // Gone since it was found: not asked for again.
+                m_olderKinds.remove(kind.key);
                 continue;
+            }
             if (kind.key == QLatin1String("weight"))
                 weight = records.first()->value();
             QVariantList chart;

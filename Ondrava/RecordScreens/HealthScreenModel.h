@@ -78,9 +78,16 @@ protected:
     void loadRecords() override;
 
 private:
-    // The kinds of the stored measurements.
-    QSet<QString> presentKinds();
+    // The kinds of the newest records, over the time index.
+    QSet<QString> recentKinds();
+    // Looks on a worker for kinds beyond `known` (measured only long ago): finding one reads
+    // the whole table. What it finds is kept and shown.
+    void lookForOlderKinds(const QSet<QString> &known);
+    void build();
 
+    QSet<QString> m_recentKinds;
+    // Kinds found behind the newest records; kept for the model's life, so a reload shows them at once.
+    QSet<QString> m_olderKinds;
     QString m_bmiValue;
     QString m_bmiLabel;
     QString m_weightValue;

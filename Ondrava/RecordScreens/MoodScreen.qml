@@ -11,6 +11,8 @@ DetailScreen {
     title: qsTr("心情")
     scrollId: "mood-list"
     Component.onCompleted: model.appear()
+    // The diary grows as the view nears its end.
+    ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
 
     Column {
         width: parent.width

@@ -8,6 +8,8 @@
 #include "RecordNumbers.h"
 #include "Uid.h"
 
+#include <algorithm>
+
 namespace {
 
 // The full stop between the mood and the note: in English it needs a space after it, which a
@@ -21,6 +23,7 @@ MoodScreenModel::MoodScreenModel(RecordDeps deps, QObject *parent)
     : RecordScreenModel(std::move(deps), parent)
 {
     watch({MoodRecord::staticSchema().typeName});
+    setPageRows(diaryPage);
     reload();
 }
 
@@ -94,10 +97,12 @@ void MoodScreenModel::loadRecords()
                           : localizedCount(QStringLiteral("记录 %n 天 · 平均 %1 / 5"), days).arg(QString::number(total / days, 'f', 1));
 
     const QString language = currentLanguage();
+    const int shown = std::min(shownRows(), diaryLimit);
     const auto latest = m_deps.store->fetch<MoodRecord>(FetchDescriptor{
         std::nullopt, {MoodRecord::q(MoodRecord::f_date).descending(), MoodRecord::q(MoodRecord::f_id).descending()},
-        diaryLimit, 0});
-    for (const auto &record : latest) {
+        shown < diaryLimit ? shown + 1 : shown, 0});
+    setHasMore(latest.size() > shown);
+    for (const auto &record : latest.first(std::min<qsizetype>(latest.size(), shown))) {
         const QString label = localizedText(moodLabel(record->score()));
         const Day recordDay = Day::fromDayNumber(record->date());
         diary.append(QVariantMap{

@@ -18,13 +18,16 @@ class MoodScreenModel : public RecordScreenModel
     // One average per day of the window, oldest first; null for days without an entry.
     Q_PROPERTY(QVariantList series READ series NOTIFY recordsChanged)
     Q_PROPERTY(QString summary READ summary NOTIFY recordsChanged)
-    // Role "row": {id, title, subtitle, trailing} of the newest 60 entries, keyed by id.
+    // Role "row": {id, title, subtitle, trailing} of the newest entries, keyed by id: a page at
+    // first, more as the view nears the end, up to the newest 60.
     Q_PROPERTY(KeyedRowsModel *diaryModel READ diaryModel CONSTANT)
     Q_PROPERTY(bool confirming READ confirming NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedTitle READ selectedTitle NOTIFY selectionChanged)
 
 public:
     static constexpr int diaryLimit = 60;
+    // The diary starts below the check-in and the trend: a few rows are in sight at first.
+    static constexpr int diaryPage = 12;
 
     explicit MoodScreenModel(RecordDeps deps, QObject *parent = nullptr);
 

@@ -27,6 +27,7 @@ class LLMClient;
 class Navigator;
 class DocumentHandOver;
 class Person;
+class PlanFigures;
 
 // Binding a person record as the user. The container fills it over the sync role's self
 // binding; left empty, the person screen offers no "本人".
@@ -87,8 +88,8 @@ struct RecordDeps
     const RegionSource *region = &RegionSource::system();
     // Short messages on the window's toaster.
     Toasts *toasts = &Toasts::none();
-    // The month line of the repayment plans; none while there is no plan.
-    std::function<std::optional<QString>(const Day &)> repaymentsLine;
+    // The repayment plans' worked-out figures, whose month line the finance screen shows.
+    PlanFigures *plans = nullptr;
     // Binding a person as the user; see SelfBindHooks.
     SelfBindHooks selfBinding;
     // Adds people to the family's list of people its same-person check has already seen

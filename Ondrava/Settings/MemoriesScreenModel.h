@@ -37,7 +37,8 @@ public:
     bool hasMore() const { return m_hasMore; }
     // Another page of rows, when there are more.
     Q_INVOKABLE void showMore();
-    static constexpr int rowsPerPage = 100;
+    // A little more than a tall window shows: the page makes and later deletes only these rows.
+    static constexpr int rowsPerPage = 25;
 
     Q_INVOKABLE void clearAll();
     // The editor of a memory by record number, or of a new one for 0.

@@ -7,9 +7,12 @@ TabScreen {
     id: screen
 
     required property ExploreScreenModel model
+    readonly property KeyedRowsModel goalRows: model.goalRowsFromTop()
 
     title: qsTr("探索")
     subtitle: qsTr("卡片、目标与灵感")
+    // The goals grow as the view nears their end, before the card library below them.
+    ShowMoreNearEnd { flick: screen.scrollProxy; model: screen.model; end: goalColumn }
 
     SectionTitle {
         width: parent.width
@@ -20,18 +23,19 @@ TabScreen {
     }
     EmptyState {
         width: parent.width
-        visible: screen.model.goalRows.count === 0
+        visible: screen.goalRows.count === 0
         text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
         action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
         onTriggered: screen.model.newGoal()
     }
     Column {
+        id: goalColumn
         x: 20
         width: parent.width - 40
         spacing: 10
-        visible: screen.model.goalRows.count > 0
+        visible: screen.goalRows.count > 0
         Repeater {
-            model: screen.model.goalRows
+            model: screen.goalRows
             // The goals on screen are made with the tab, the others in the frames after.
             delegate: LazyRow {
                 id: lazyGoal

@@ -4,8 +4,8 @@
 #include "DataStore.h"
 #include "Navigator.h"
 
-GoalsScreenModel::GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent)
-    : QObject(parent), m_store(store), m_nav(navigator)
+GoalsScreenModel::GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent, int pageRows)
+    : QObject(parent), m_store(store), m_nav(navigator), m_pageRows(pageRows), m_shown(pageRows)
 {
     if (m_store) {
         connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
@@ -71,7 +71,15 @@ void GoalsScreenModel::showMore()
 {
     if (!m_hasMore)
         return;
-    m_shown += rowsPerPage;
+    m_shown += m_pageRows;
+    refresh();
+}
+
+void GoalsScreenModel::showFirstPage()
+{
+    if (m_shown == m_pageRows)
+        return;
+    m_shown = m_pageRows;
     refresh();
 }
 

@@ -23,7 +23,8 @@ class GoalsScreenModel : public QObject
     Q_PROPERTY(bool canOpenGoal READ canOpenGoal NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
 public:
-    GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent = nullptr);
+    // `pageRows`: the rows of a page, more than the view shows at once.
+    GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent = nullptr, int pageRows = rowsPerPage);
 
     QVariantList goals() const { return m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }
@@ -35,6 +36,8 @@ public:
     Q_INVOKABLE void refresh();
     // Another page of goals, when there are more.
     Q_INVOKABLE void showMore();
+    // Back to the first page, for a view that starts again from the top.
+    void showFirstPage();
     // 0 opens the new-goal form.
     Q_INVOKABLE void openGoal(qint64 id);
 
@@ -45,6 +48,7 @@ private:
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
     KeyedRowsModel m_rows{QStringLiteral("id")};
-    int m_shown = rowsPerPage;
+    int m_pageRows;
+    int m_shown;
     bool m_hasMore = false;
 };

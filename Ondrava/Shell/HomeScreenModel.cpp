@@ -6,6 +6,7 @@
 #include "DataStore.h"
 #include "Navigator.h"
 #include "PersonDays.h"
+#include "PlanFigures.h"
 #include "RecordLabels.h"
 #include "SelfPerson.h"
 
@@ -61,8 +62,7 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDep
             static const QSet<QString> shown{
                 UserCard::staticSchema().typeName,    BriefingRecord::staticSchema().typeName,
                 Document::staticSchema().typeName,    Person::staticSchema().typeName,
-                Reminder::staticSchema().typeName,    PlanRecord::staticSchema().typeName,
-                PlanEntryRecord::staticSchema().typeName, ProfileEntry::staticSchema().typeName,
+                Reminder::staticSchema().typeName,    ProfileEntry::staticSchema().typeName,
                 ExpenseRecord::staticSchema().typeName, MoodRecord::staticSchema().typeName,
                 HealthRecord::staticSchema().typeName, Meal::staticSchema().typeName,
                 AssetRecord::staticSchema().typeName, Note::staticSchema().typeName};
@@ -70,6 +70,9 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDep
                 refresh();
         });
     }
+    // The plans are followed through their figures, which are worked out after their saves.
+    if (m_deps.plans)
+        connect(m_deps.plans, &PlanFigures::changed, this, &HomeScreenModel::refresh);
     // Which screens the window has decides the cards alone.
     if (m_nav)
         connect(m_nav, &Navigator::availableRoutesChanged, this, [this] {
@@ -97,7 +100,12 @@ void HomeScreenModel::takeToday()
 void HomeScreenModel::refresh()
 {
     m_briefing = todayBriefing();
-    UpcomingHead head = m_store ? upcomingHead(*m_store, m_today, m_deps.selfPerson->id(), m_deps.planRows, kUpcomingShown)
+    std::function<QList<Upcoming>(const Day &)> planRows;
+    if (m_deps.plans)
+        planRows = [plans = m_deps.plans](const Day &today) {
+            return planUpcomingRows(plans->items(), today, currentLanguage());
+        };
+    UpcomingHead head = m_store ? upcomingHead(*m_store, m_today, m_deps.selfPerson->id(), planRows, kUpcomingShown)
                                 : UpcomingHead();
     m_upcoming = std::move(head.rows);
     m_upcomingTotal = head.total;
@@ -287,7 +295,7 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
         return count > 0 ? localizedCount(QStringLiteral("%n 条笔记"), count) : localized("随手记点什么");
     }
     if (key == QLatin1String("repayments"))
-        return m_deps.repaymentsLine ? m_deps.repaymentsLine(m_today) : localized("还款");
+        return m_deps.plans ? m_deps.plans->monthLine(m_today, currentLanguage()) : localized("还款");
     const qint64 open = store.context().count<Reminder>(Reminder::q(Reminder::f_done) == false);
     return open > 0 ? localized("%1 项待办").arg(open) : localized("没有待办");
 }

@@ -16,6 +16,7 @@
 
 class DataStore;
 class Navigator;
+class PlanFigures;
 
 // What the home screen reads besides the records.
 struct HomeDeps
@@ -25,9 +26,8 @@ struct HomeDeps
     std::function<bool()> hasApiKey;
     std::function<bool()> aiConsent;
     const SelfPerson *selfPerson = &SelfPerson::none();
-    // The plans' own rows and month line, once repayment plans exist.
-    std::function<QList<Upcoming>(const Day &)> planRows;
-    std::function<QString(const Day &)> repaymentsLine;
+    // The plans' worked-out figures, which give their rows and the month line; none: no plans.
+    PlanFigures *plans = nullptr;
     // Generates and stores today's brief (force: even when one exists); calls back with an
     // error text or none.
     std::function<void(bool force, std::function<void(std::optional<QString>)>)> generateBrief;

@@ -147,11 +147,6 @@ QList<Upcoming> planUpcomingRows(const std::vector<PlanRepository::Item> &items,
     return rows;
 }
 
-QList<Upcoming> planUpcomingRows(DataStore &store, const Day &today, const QString &language)
-{
-    return planUpcomingRows(PlanRepository::makeItems(store.all<PlanRecord>(), store.all<PlanEntryRecord>(), today), today, language);
-}
-
 QString upcomingDayLabel(const Upcoming &row)
 {
     if (row.kind == QLatin1String("plan"))

@@ -52,8 +52,6 @@ struct UpcomingInput
 
 // The rows of active plans due at most 7 days ahead (overdue ones included), in item order.
 QList<Upcoming> planUpcomingRows(const std::vector<PlanRepository::Item> &items, const Day &today, const QString &language);
-// The same over every plan and entry of the store.
-QList<Upcoming> planUpcomingRows(DataStore &store, const Day &today, const QString &language);
 
 // The ordered list of what comes up, soonest first; equal days keep the pass order.
 QList<Upcoming> upcomingList(const UpcomingInput &input);

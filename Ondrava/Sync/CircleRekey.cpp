@@ -690,8 +690,9 @@ QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
     } catch (...) {
     }
     // Every local change reaches the circle being left first: devices that follow read it
-    // there over their own copies, where a deletion still counts.
-    m_engine.captureLocalChanges();
+    // there over their own copies, where a deletion still counts. In steps: a whole store's
+    // snapshot made at once held the window for minutes.
+    { auto capturing = m_engine.captureLocalChangesInSteps(); co_await capturing; }
     co_await m_engine.push(*keys);
     if (!m_engine.keys() || m_engine.keys()->circleId != cur)
         m_host.throwBusy();
@@ -745,7 +746,7 @@ QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
         throw SyncFailure(SyncEngine::keyringUnavailableText());
     m_host.rekeyDidFinish();
     switchKeys(*newKeys, true);
-    m_engine.captureLocalChanges();
+    { auto capturing = m_engine.captureLocalChangesInSteps(); co_await capturing; }
     co_await carryBlobs();
     // The others learn of this device in the new circle from it alone: a removal they make
     // there next seals the key to it too.

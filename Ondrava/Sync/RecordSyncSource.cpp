@@ -184,6 +184,13 @@ RecordSyncSource::RecordSyncSource(DataStore &store, SyncState *state, QString i
                                    std::optional<ApiKeySync> apiKey)
     : m_store(store), m_state(state), m_imageDir(std::move(imageDir)), m_apiKey(std::move(apiKey))
 {
+    m_pictureSavesWatch = m_store.onSavesOf(DataStore::modelNames<Document, Meal, MessageRecord>(), &m_store,
+                                            [this] { ++m_pictureSaves; });
+}
+
+RecordSyncSource::~RecordSyncSource()
+{
+    QObject::disconnect(m_pictureSavesWatch);
 }
 
 const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
@@ -1025,27 +1032,74 @@ void RecordSyncSource::settleApplied(bool kept)
     names.swap(m_deletedImages);
     if (!kept || names.isEmpty())
         return;
-    // Only the files no remaining record names: a picture may be shared by the same hash.
+    m_picturesToSweep << names;
+    sweepPictures();
+}
+
+void RecordSyncSource::sweepPictures()
+{
+    if (m_sweeping || m_picturesToSweep.isEmpty())
+        return;
+    // Which files the remaining records still name is read off the window's thread: every
+    // document, meal and message made into a record here held it for seconds in a large store.
+    m_sweeping = true;
+    m_store.save();
+    const quint64 savesBefore = m_pictureSaves;
+    m_store.readOffThread([](DataStore &reader) { return localPictureNamesOf(reader); })
+        .then(&m_store, [this, alive = std::weak_ptr(m_alive), savesBefore](const std::optional<QSet<QString>> &named) {
+            if (alive.expired())
+                return;
+            m_sweeping = false;
+            // A failed read removes nothing; the names wait for the next stored deletion.
+            if (!named)
+                return;
+            // A record saved meanwhile may name one of them (a picture shared by its hash).
+            if (m_pictureSaves != savesBefore) {
+                sweepPictures();
+                return;
+            }
+            QStringList names;
+            names.swap(m_picturesToSweep);
+            QDir dir(m_imageDir);
+            for (const auto &name : std::as_const(names)) {
+                if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".")
+                    || name == QLatin1String("..") || named->contains(name))
+                    continue;
+                dir.remove(name);
+            }
+        });
+}
+
+std::optional<QSet<QString>> RecordSyncSource::localPictureNamesOf(DataStore &store)
+{
     QSet<QString> named;
-    for (const auto &document : m_store.all<Document>())
-        for (const auto &name : document->imageNames())
-            named.insert(name);
-    for (const auto &meal : m_store.all<Meal>())
-        if (meal->imagePath())
-            named.insert(*meal->imagePath());
-    for (const auto &message : m_store.all<MessageRecord>()) {
-        if (message->imagePath())
-            named.insert(*message->imagePath());
-        for (const auto &name : message->extraImages())
-            named.insert(name);
-    }
-    QDir dir(m_imageDir);
-    for (const auto &name : std::as_const(names)) {
-        if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".")
-            || name == QLatin1String("..") || named.contains(name))
-            continue;
-        dir.remove(name);
-    }
+    ModelContext &context = store.context();
+    const auto add = [&](const QVariantList &row) {
+        for (const QVariant &value : row) {
+            if (value.typeId() == QMetaType::QStringList) {
+                for (const auto &name : value.toStringList())
+                    named.insert(name);
+            } else if (!value.isNull()) {
+                named.insert(value.toString());
+            }
+        }
+    };
+    // Only the columns that name pictures, as values, of the rows that name one.
+    bool ok = context.visit<Document>({Document::staticSchema().fieldIndex(QStringLiteral("imagePath")),
+                                       Document::staticSchema().fieldIndex(QStringLiteral("extraImages"))},
+                                      FetchDescriptor{}, add);
+    ok = ok && context.visit<Meal>({Meal::staticSchema().fieldIndex(QStringLiteral("imagePath"))},
+                                   FetchDescriptor{Meal::q(Meal::f_imagePath).isNotNull(), {}, std::nullopt, 0}, add);
+    const ModelSchema &messages = MessageRecord::staticSchema();
+    ok = ok && context.visit<MessageRecord>(
+                   {messages.fieldIndex(QStringLiteral("imagePath")), messages.fieldIndex(QStringLiteral("extraImages"))},
+                   FetchDescriptor{MessageRecord::q(MessageRecord::f_imagePath).isNotNull()
+                                       || MessageRecord::q(MessageRecord::f_extraImages) != QStringList(),
+                                   {}, std::nullopt, 0},
+                   add);
+    if (!ok)
+        return std::nullopt;
+    return named;
 }
 
 void RecordSyncSource::announceRows(bool kept)

@@ -74,6 +74,7 @@ class RecordSyncSource : public RecordSyncBase
 public:
     // `apiKey`: how model-service keys travel; none keeps them on this device.
     RecordSyncSource(DataStore &store, SyncState *state, QString imageDir, std::optional<ApiKeySync> apiKey = std::nullopt);
+    ~RecordSyncSource() override;
 
     static const QList<SyncEntityDescriptor> &descriptors();
     static const SyncEntityDescriptor *descriptor(const QString &entity);
@@ -208,8 +209,18 @@ private:
     quint64 m_holdersUpTo = 0;
     QFuture<std::optional<QList<PictureHolder>>> m_holdersReading;
     QHash<QString, QString> m_nameHashes;
-    // Pictures of documents deleted by sync, removed once the deletion is stored.
+    // Pictures of documents deleted by sync, removed once the deletion is stored and a read
+    // off the window's thread found no record still naming them (`sweepPictures`).
     QStringList m_deletedImages;
+    QStringList m_picturesToSweep;
+    bool m_sweeping = false;
+    // Saves of the records that name pictures: one during a sweep's read may name a candidate.
+    quint64 m_pictureSaves = 0;
+    QMetaObject::Connection m_pictureSavesWatch;
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    void sweepPictures();
+    // The local picture files the documents, meals and messages name; none when a read failed.
+    static std::optional<QSet<QString>> localPictureNamesOf(DataStore &store);
     // Conversation rows written by sync, announced once stored: ids, and (conversation, id).
     QSet<qint64> m_appendedRows;
     QSet<qint64> m_changedRows;

@@ -202,13 +202,16 @@ QCoro::Task<bool> SyncEngine::sendLastUpdate(std::optional<QString> unlessCircle
     if (unlessCircle && *unlessCircle == m_keys->circleId)
         co_return true;
     recordDeparture();
+    QPointer<SyncEngine> self(this);
     try {
-        captureLocalChanges(false);
+        auto capturing = captureLocalChangesInSteps(false);
+        co_await capturing;
     } catch (...) {
         co_return false;
     }
+    if (!m_keys)
+        co_return false;
     const SyncKeys keys = *m_keys;
-    QPointer<SyncEngine> self(this);
     std::function<QCoro::Task<void>(CancelToken)> push = [self, keys](CancelToken cancel) -> QCoro::Task<void> {
         if (!self)
             co_return;

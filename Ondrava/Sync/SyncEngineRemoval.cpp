@@ -125,7 +125,7 @@ QCoro::Task<void> SyncEngine::performRemoval(QString device)
         m_deps.state->setRoster(entry);
         // Its writes stop counting here and, from this device's word, everywhere.
         withdraw(device, entry.wipe);
-        captureLocalChanges();
+        { auto capturing = captureLocalChangesInSteps(); co_await capturing; }
         co_await push(start);
         co_await m_rekeyer->pull(start, true, 0);
         if (!m_keys)

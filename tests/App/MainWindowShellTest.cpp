@@ -3,12 +3,18 @@
 #include "AppContainer.h"
 #include "ChatViewModel.h"
 #include "DataStore.h"
+#include "FinanceScreenModel.h"
 #include "HomeScreenModel.h"
 #include "AppDelegate.h"
 #include "SidebarNavigation.h"
 #include "MainWindowShell.h"
 #include "Navigator.h"
 #include "OndravaApplication.h"
+#include "PlanFigures.h"
+#include "PlanRecord.h"
+#include "RecordNumbers.h"
+#include "RecordScreens.h"
+#include "RepaymentsScreenModel.h"
 #include "Records.h"
 #include "InMemoryAppTest.h"
 
@@ -109,4 +115,41 @@ TEST_F(MainWindowShellTest, ExportingTheChatLogCreatesTheFileAndOpensItsFolder)
     const QFileInfo folder(opened[0].toLocalFile());
     EXPECT_TRUE(folder.isDir());
     EXPECT_TRUE(QFileInfo::exists(folder.filePath() + QStringLiteral("/hang.log")));
+}
+
+// The home's rows and card, the finance line and the list of plans read the plans' figures the
+// container works out once, and follow them after a plan is saved.
+TEST_F(MainWindowShellTest, TheHomeFinanceAndRepaymentsReadThePlansSharedFigures)
+{
+    const LanguageOverride chinese(QStringLiteral("zh"));
+    const Day today = Day::fromLocal(QDateTime::currentDateTime());
+    const auto addLoan = [&](const QString &title) {
+        const QString params = QStringLiteral(R"({"principal":300000,"months":3,"rate":"0","firstDate":"%1","autoDebit":false})")
+                                   .arg(today.description());
+        store().context().insert(std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), QStringLiteral("loan"), title,
+                                                              params, std::nullopt, false));
+        ASSERT_TRUE(store().save());
+    };
+    PlanFigures &figures = app->container().planFigures();
+    HomeScreenModel &home = *screens().homeModel();
+    std::unique_ptr<FinanceScreenModel> finance(screens().recordScreens()->finance());
+    EXPECT_EQ(home.cardSubtitle(QStringLiteral("repayments")), QStringLiteral("还没有还款计划"));
+    EXPECT_TRUE(finance->repaymentsLine().isEmpty());
+
+    addLoan(QStringLiteral("房贷"));
+    const QString line = figures.monthLine(today, QStringLiteral("zh"));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("本月待还 ¥1,000.00"))) << line.toStdString();
+    EXPECT_EQ(home.cardSubtitle(QStringLiteral("repayments")), line);
+    EXPECT_EQ(finance->repaymentsLine(), line);
+    ASSERT_EQ(home.upcoming().size(), 1);
+    EXPECT_EQ(home.upcoming().front().title, QStringLiteral("房贷"));
+
+    EXPECT_EQ(&screens().planServices()->figures(), &figures);
+    RepaymentsScreenModel repayments;
+    repayments.setServices(screens().planServices());
+    EXPECT_EQ(repayments.monthDue(), QStringLiteral("¥1,000.00"));
+    addLoan(QStringLiteral("车贷"));
+    EXPECT_EQ(repayments.monthDue(), QStringLiteral("¥2,000.00"));
+    EXPECT_EQ(home.upcoming().size(), 2);
+    EXPECT_TRUE(finance->repaymentsLine().startsWith(QStringLiteral("本月待还 ¥2,000.00")));
 }

@@ -13,6 +13,7 @@ void PlanScreensTest::SetUp()
     chinese = std::make_unique<LanguageOverride>(QStringLiteral("zh"));
     store = DataStore::inMemory();
     plans = std::make_unique<PlanRepository>(*store, [this](const QString &uid) { personRefs << uid; });
+    figures = std::make_unique<PlanFigures>(*store, clock);
     NavigatorDeps environment;
     environment.ask = [this](std::optional<qint64>, std::optional<QString> prompt, bool) { asked << prompt.value_or(QString()); };
     navigator = std::make_unique<Navigator>(std::move(environment));
@@ -21,6 +22,7 @@ void PlanScreensTest::SetUp()
     PlanScreenServices::Deps hooks;
     hooks.store = store.get();
     hooks.plans = plans.get();
+    hooks.figures = figures.get();
     hooks.navigator = navigator.get();
     hooks.toasts = &toasts;
     hooks.clock = &clock;
@@ -31,6 +33,7 @@ void PlanScreensTest::TearDown()
 {
     services.reset();
     navigator.reset();
+    figures.reset();
     plans.reset();
     store.reset();
     chinese.reset();

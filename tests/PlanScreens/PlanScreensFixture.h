@@ -4,6 +4,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "Navigator.h"
+#include "PlanFigures.h"
 #include "PlanRepository.h"
 #include "PlanScreenServices.h"
 #include "QmlTestHelpers.h"
@@ -36,6 +37,7 @@ protected:
     std::unique_ptr<LanguageOverride> chinese;
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PlanRepository> plans;
+    std::unique_ptr<PlanFigures> figures;
     std::unique_ptr<Navigator> navigator;
     std::unique_ptr<PlanScreenServices> services;
     QList<Route> opened;

@@ -112,10 +112,12 @@ TEST_F(RepaymentsScreenTest, MovedToOtherServicesFollowsOnlyTheirStore)
 {
     const std::unique_ptr<DataStore> otherStore = DataStore::inMemory();
     PlanRepository otherPlans(*otherStore, [](const QString &) {});
+    const TestClock clock(Day{2024, 1, 10});
+    PlanFigures otherFigures(*otherStore, clock);
     PlanScreenServices::Deps hooks;
     hooks.store = otherStore.get();
     hooks.plans = &otherPlans;
-    const TestClock clock(Day{2024, 1, 10});
+    hooks.figures = &otherFigures;
     hooks.clock = &clock;
     PlanScreenServices other(std::move(hooks));
 

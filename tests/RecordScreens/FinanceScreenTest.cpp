@@ -5,6 +5,9 @@
 #include "ExpenseRecord.h"
 #include "FinanceScreenModel.h"
 #include "NumberReading.h"
+#include "PlanFigures.h"
+#include "PlanRecord.h"
+#include "RecordNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -187,12 +190,30 @@ TEST_F(FinanceTest, BudgetSheetReadsOrClearsTheBudget)
     EXPECT_FALSE(model.hasBudget());
 }
 
+// The plans' month line comes from their worked-out figures and follows them, not the ledger's reload.
 TEST_F(FinanceTest, AdviceAndRepaymentsGoThroughTheNavigator)
 {
+    const auto plan = [&](const char *title) {
+        insert(std::make_shared<PlanRecord>(
+            nextRecordNumber<PlanRecord>(), QStringLiteral("loan"), QString::fromUtf8(title),
+            QStringLiteral(R"({"principal":300000,"months":3,"rate":"0","firstDate":"2025-03-15","autoDebit":false})"),
+            std::nullopt, false));
+        ASSERT_TRUE(store->save());
+    };
+    PlanFigures figures(*store, testClock);
     RecordDeps env = environment();
-    env.repaymentsLine = [](const Day &) { return std::optional<QString>(QStringLiteral("本月待还 ¥3,000")); };
+    env.plans = &figures;
+    FinanceScreenModel empty(env);
+    EXPECT_TRUE(empty.repaymentsLine().isEmpty());
+    plan("房贷");
     FinanceScreenModel model(env);
-    EXPECT_EQ(model.repaymentsLine(), QStringLiteral("本月待还 ¥3,000"));
+    EXPECT_EQ(model.repaymentsLine(), QStringLiteral("本月待还 ¥1,000.00 · 下一笔 3/15 房贷 ¥1,000.00"));
+    int summaries = 0;
+    QObject::connect(&model, &FinanceScreenModel::summaryChanged, [&] { ++summaries; });
+    plan("车贷");
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(model.repaymentsLine(), QStringLiteral("本月待还 ¥2,000.00 · 下一笔 3/15 房贷 ¥1,000.00"));
+    EXPECT_EQ(empty.repaymentsLine(), model.repaymentsLine());
     model.openRepayments();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened.first().kind, Route::Case::repayments);

@@ -6,6 +6,7 @@
 #include "HealthTexts.h"
 
 #include <QQuickItem>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,31 @@ TEST_F(HealthTest, AKindMeasuredOnlyLongAgoKeepsItsSection)
     HealthScreenModel held(environment());
     EXPECT_EQ(keys(held), QStringList{QStringLiteral("weight")});
     store->context().releaseSaves();
+}
+
+// Over a store in a file the look for kinds behind the newest records runs on a worker: the
+// section of a kind measured only long ago comes when it has looked, and stays on a reload.
+TEST_F(HealthTest, AKindMeasuredOnlyLongAgoInAFileComesFromTheWorker)
+{
+    QTemporaryDir dir;
+    QString why;
+    store = DataStore::open(dir.filePath(QStringLiteral("store.sqlite")), &why);
+    ASSERT_TRUE(store) << why.toStdString();
+    for (int i = 1; i <= 300; ++i)
+        record(i, QStringLiteral("weight"), 70, std::nullopt, QString(), i);
+    insert(std::make_shared<HealthRecord>(400, QStringLiteral("sleep"), 7.5, std::nullopt, QString(), QString(),
+                                          clock.addDays(-100)));
+    ASSERT_TRUE(store->save());
+    HealthScreenModel model(environment());
+    EXPECT_FALSE(model.empty());
+    const auto sleepShown = [&model] {
+        return model.sections().size() == 2
+               && model.sections().last().toMap().value("key").toString() == QStringLiteral("sleep");
+    };
+    ASSERT_EVENTUALLY(sleepShown());
+    record(301, QStringLiteral("weight"), 71);
+    ASSERT_TRUE(store->save());
+    EXPECT_TRUE(sleepShown());
 }
 
 TEST_F(HealthTest, OnlyUnknownKindsIsNotEmptyAndNoRecordsShowDashes)

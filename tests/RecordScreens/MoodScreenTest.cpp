@@ -50,7 +50,16 @@ TEST_F(MoodTest, EmptyStoreAndTheDiaryLimit)
         mood(i, 3, 0, i == 61 ? QString() : QStringLiteral("第%1条").arg(i));
     ASSERT_TRUE(store->save());
     MoodScreenModel model(environment());
+    // A page at first, more as the view asks, never past the limit.
+    ASSERT_EQ(model.diary().size(), MoodScreenModel::diaryPage);
+    QList<qsizetype> pages;
+    while (model.hasMore() && pages.size() < 10) {
+        model.showMore();
+        pages << model.diary().size();
+    }
+    EXPECT_EQ(pages, (QList<qsizetype>{24, 36, 48, 60}));
     ASSERT_EQ(model.diary().size(), MoodScreenModel::diaryLimit);
+    EXPECT_EQ(model.diary().last().toMap().value("id").toLongLong(), 2);
     const QVariantMap newest = model.diary().first().toMap();
     EXPECT_EQ(newest.value("id").toLongLong(), 61);
     // No note: the mood label is the title.

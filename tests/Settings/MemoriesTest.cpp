@@ -1,4 +1,5 @@
 #include "AppLanguage.h"
+#include "Eventually.h"
 #include "Memory.h"
 #include "MemoriesScreenModel.h"
 #include "MemoryEditorModel.h"
@@ -6,6 +7,8 @@
 #include "RecordNumbers.h"
 #include "SettingsFixture.h"
 #include "SettingsScreens.h"
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,11 +66,14 @@ TEST_F(MemoriesTest, ListFollowsTheStoreNewestFirstAndFilters)
     EXPECT_TRUE(screen.rows().isEmpty());
 }
 
-// Thousands of memories: a page at a time, the category filtered in the query.
-TEST_F(MemoriesTest, AManyYearsListIsReadAPageAtATime)
+// Thousands of memories: a page at a time, the category filtered in the query. The screen makes
+// the rows of its first page only and grows as it is scrolled near their end; a window taller
+// than a page asks for pages until it is filled.
+TEST_F(MemoriesTest, AManyYearsListIsReadAPageAtATimeAndGrowsAsItScrolls)
 {
     SettingsRig rig;
-    for (int i = 1; i <= 250; ++i) {
+    const int count = 2 * MemoriesScreenModel::rowsPerPage + 10;
+    for (int i = 1; i <= count; ++i) {
         const QDateTime at = QDateTime::currentDateTimeUtc().addSecs(-i);
         rig.store->context().insert(std::make_shared<Memory>(i, QStringLiteral("记忆 %1").arg(i),
                                                              i % 5 == 0 ? "health" : "preference", 3, "chat", at, at));
@@ -79,12 +85,41 @@ TEST_F(MemoriesTest, AManyYearsListIsReadAPageAtATime)
     EXPECT_TRUE(screen.hasMore());
     screen.showMore();
     screen.showMore();
-    EXPECT_EQ(screen.rows().size(), 250);
+    EXPECT_EQ(screen.rows().size(), count);
     EXPECT_FALSE(screen.hasMore());
     screen.setFilter(QStringLiteral("health"));
-    EXPECT_EQ(screen.rows().size(), 50);
+    EXPECT_EQ(screen.rows().size(), count / 5);
     EXPECT_EQ(titles(screen.rows()).first(), QStringLiteral("记忆 5"));
     EXPECT_FALSE(screen.hasMore());
+
+    WarningCollector warnings;
+    {
+        MemoriesScreenModel shown(rig.environment());
+        SettingsView view(QStringLiteral("MemoriesScreen {}"), {{"model", QVariant::fromValue<QObject *>(&shown)}},
+                          QSize(700, 900));
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(shown.rows().size(), MemoriesScreenModel::rowsPerPage) << "a window shorter than a page asks for none";
+        EXPECT_FALSE(view.find(QStringLiteral("memory-%1").arg(MemoriesScreenModel::rowsPerPage + 1)));
+        QObject *flick = view.find(QStringLiteral("memories"));
+        ASSERT_TRUE(flick);
+        while (shown.hasMore()) {
+            const qsizetype before = shown.rows().size();
+            flick->setProperty("contentY", 0);
+            flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->property("height").toReal());
+            ASSERT_EVENTUALLY(shown.rows().size() > before);
+        }
+        EXPECT_EQ(shown.rows().size(), count);
+        ASSERT_EVENTUALLY(view.find(QStringLiteral("memory-%1").arg(count)));
+    }
+    {
+        MemoriesScreenModel tall(rig.environment());
+        SettingsView view(QStringLiteral("MemoriesScreen {}"), {{"model", QVariant::fromValue<QObject *>(&tall)}},
+                          QSize(700, 2600));
+        ASSERT_TRUE(view.item) << view.errors.toStdString();
+        ASSERT_EVENTUALLY(tall.rows().size() > MemoriesScreenModel::rowsPerPage);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
 TEST_F(MemoriesTest, EditorAddsEditsAndForgets)

@@ -137,6 +137,47 @@ TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
                                       Route::make(Route::Case::vault), Route::make(Route::Case::people)}));
 }
 
+// A long list of goals: the tab makes a page of them, grows as it is scrolled near their end
+// (before the card library below them comes into view), and starts from the top again each
+// time it is made, without the rows of the pages read before.
+TEST_F(TabScreensTest, ExploreGoalsComeAPageAtATimeFromTheTop)
+{
+    Recorder r;
+    const int page = ExploreScreenModel::goalsPerPage;
+    const int count = 2 * page + 5;
+    for (int i = 1; i <= count; ++i)
+        r.insert(std::make_shared<Goal>(i, QStringLiteral("目标%1").arg(i), "", "active", std::nullopt, at(i)));
+    r.s().save();
+    ExploreScreenModel model(r.store.get(), r.nav.get());
+    EXPECT_EQ(model.goals().size(), page);
+    EXPECT_TRUE(model.hasMore());
+
+    WarningCollector warnings;
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        View v(QStringLiteral("ExploreScreen"), &model);
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        EXPECT_EQ(model.goals().size(), page);
+        ASSERT_TRUE(v.find(QStringLiteral("explore-goal-%1").arg(page)));
+        EXPECT_FALSE(v.find(QStringLiteral("explore-goal-%1").arg(page + 1)));
+        auto *flick = qobject_cast<QQuickItem *>(v.find(QStringLiteral("tab-scroll")));
+        ASSERT_TRUE(flick);
+        while (model.hasMore()) {
+            // The view's bottom a little above the last goal made: the card library not yet in view.
+            const auto *last = qobject_cast<QQuickItem *>(v.find(QStringLiteral("explore-goal-%1").arg(model.goals().size())));
+            ASSERT_TRUE(last);
+            const qreal lastTop = last->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+            const qsizetype before = model.goals().size();
+            flick->setProperty("contentY", 0);
+            flick->setProperty("contentY", std::max<qreal>(1, lastTop - flick->height()));
+            ASSERT_EVENTUALLY(model.goals().size() > before);
+        }
+        EXPECT_EQ(model.goals().size(), count);
+        ASSERT_EVENTUALLY(v.find(QStringLiteral("explore-goal-%1").arg(count)));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 TEST_F(TabScreensTest, ExploreFollowsOnlyTheSavesOfWhatItShows)
 {
     Recorder r;

@@ -590,6 +590,38 @@ TEST_F(FirstSyncTest, ACaptureWritesItsBookkeepingOffTheWindowsThread)
     EXPECT_EQ(fresh->notes(), kNotes - 30);
 }
 
+// Removing a device captures what changed here before the removal is sent: in steps, its
+// bookkeeping written on the writer's thread, as a pass's is (a whole store's snapshot at once
+// held the window for minutes).
+TEST_F(FirstSyncTest, ARemovalCapturesInStepsOffTheWindowsThread)
+{
+    constexpr int kNotes = 600;
+    const FileWrites writes("sync.sqlite");
+    auto a = device(QStringLiteral("书房电脑"));
+    a->fill(kNotes);
+    ASSERT_TRUE(finished(a->engine->enable()));
+    auto other = device(QStringLiteral("旧电脑"));
+    ASSERT_TRUE(a->engine->admit(other->engine->device(), *other->engine->deviceKeys()->signingPublicKey(), {}));
+    ASSERT_TRUE(finished(other->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
+    for (qint64 id = 1; id <= 30; ++id)
+        a->store->context().remove(a->store->first<Note>(Note::q(Note::f_id) == id));
+    ASSERT_TRUE(a->store->save());
+    const int tombsHere = writes.onMain(QStringLiteral("tomb"));
+    const int tombsThere = writes.elsewhere(QStringLiteral("tomb"));
+
+    QString error;
+    QCoro::waitFor([](SyncEngine *engine, QString device, QString *error) -> QCoro::Task<void> {
+        try {
+            co_await engine->removeDevice(device, false);
+        } catch (...) {
+            *error = SyncEngine::errorMessage(std::current_exception());
+        }
+    }(a->engine.get(), other->engine->device(), &error));
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(writes.onMain(QStringLiteral("tomb")), tombsHere) << writes.summary().toStdString();
+    EXPECT_GE(writes.elsewhere(QStringLiteral("tomb")), tombsThere + 30) << writes.summary().toStdString();
+}
+
 // An engine that goes while its first pass writes a slice on the writer's thread leaves the pass
 // to end without touching it; what was written stays written, and the engine of the next start
 // sends the rest, every record once.

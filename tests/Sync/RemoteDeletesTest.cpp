@@ -4,7 +4,9 @@
 
 #include "DataStore.h"
 #include "Document.h"
+#include "Eventually.h"
 #include "InMemorySecretStore.h"
+#include "MessageRecord.h"
 #include "Meal.h"
 #include "Note.h"
 #include "Person.h"
@@ -92,6 +94,40 @@ TEST_F(RemoteDeletesTest, ADeletedDocumentTakesItsOwnPicturesAlong)
 
     source.apply(SyncChange::remove(QStringLiteral("documents"), QStringLiteral("d3")));
     EXPECT_FALSE(hasPicture(QStringLiteral("other.jpg")));
+}
+
+// Over a store on disk the records still naming a picture are read off the window's thread:
+// the pictures a meal or a message shows stay, the deleted document's own go once that read is in.
+TEST_F(RemoteDeletesTest, OverAStoreOnDiskPicturesThatMealsAndMessagesShowStay)
+{
+    QString error;
+    const auto onDisk = DataStore::open(env.path(QStringLiteral("records.store")), &error);
+    ASSERT_TRUE(onDisk) << qPrintable(error);
+    RecordSyncSource diskSource{*onDisk, state.get(), images};
+    for (const auto *name : {"own.jpg", "meal.jpg", "chat.jpg", "more.jpg"})
+        picture(QString::fromLatin1(name));
+    diskSource.apply(SyncChange::upsert(QStringLiteral("documents"), QStringLiteral("d1"), {}, true));
+    const auto doc = onDisk->first<Document>(Document::q(Document::f_uid) == QStringLiteral("d1"));
+    ASSERT_TRUE(doc);
+    doc->setImages({QStringLiteral("own.jpg"), QStringLiteral("meal.jpg"), QStringLiteral("chat.jpg"),
+                    QStringLiteral("more.jpg")});
+    const QDateTime at = QDateTime::currentDateTime();
+    onDisk->context().insert(std::make_shared<Meal>(1, QStringLiteral("午饭"), 600, QStringLiteral("lunch"),
+                                                    QStringLiteral("meal.jpg"), Day::fromLocal(at), at));
+    StoredMessage message;
+    message.role = QStringLiteral("user");
+    message.imagePath = QStringLiteral("chat.jpg");
+    message.extraImages = {QStringLiteral("more.jpg")};
+    onDisk->context().insert(std::make_shared<MessageRecord>(message, 1));
+    ASSERT_TRUE(onDisk->save());
+
+    ASSERT_TRUE(diskSource.beginApplying());
+    diskSource.apply(SyncChange::remove(QStringLiteral("documents"), QStringLiteral("d1")));
+    diskSource.finishApplying(true);
+    ASSERT_EVENTUALLY(!hasPicture(QStringLiteral("own.jpg")));
+    EXPECT_TRUE(hasPicture(QStringLiteral("meal.jpg")));
+    EXPECT_TRUE(hasPicture(QStringLiteral("chat.jpg")));
+    EXPECT_TRUE(hasPicture(QStringLiteral("more.jpg")));
 }
 
 // A deleted person's documents and plans keep their link and wait for the person's uid; a

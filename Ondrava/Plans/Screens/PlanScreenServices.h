@@ -14,6 +14,7 @@
 
 class DataStore;
 class Navigator;
+class PlanFigures;
 class PlanRepository;
 
 // What the plan screens reach: the store and the plans over it, the navigator, the hook that
@@ -30,6 +31,8 @@ public:
     {
         DataStore *store = nullptr;
         PlanRepository *plans = nullptr;
+        // The plans' worked-out figures, which the list of plans shows.
+        PlanFigures *figures = nullptr;
         Navigator *navigator = nullptr;
         Toasts *toasts = &Toasts::none();
         const Clock *clock = &Clock::system();
@@ -41,6 +44,7 @@ public:
 
     DataStore &store() const { return *m_deps.store; }
     PlanRepository &plans() const { return *m_deps.plans; }
+    PlanFigures &figures() const { return *m_deps.figures; }
     Navigator *navigator() const { return m_deps.navigator; }
     Day today() const;
     std::optional<qint64> selfPersonId() const;

@@ -1,9 +1,8 @@
 #include "RepaymentsScreenModel.h"
 
-#include "DataStore.h"
 #include "Money.h"
 #include "Navigator.h"
-#include "PlanRecord.h"
+#include "PlanFigures.h"
 #include "PlanRules.h"
 #include "PlanScreenServices.h"
 #include "PlanScreenText.h"
@@ -118,8 +117,16 @@ RepaymentsScreenModel::RepaymentsScreenModel(QObject *parent) : QObject(parent) 
 
 void RepaymentsScreenModel::setServices(PlanScreenServices *services)
 {
-    if (!PlanScreenServices::switchTo(m_services, services, this, m_today, [this] { refresh(); }))
+    if (m_services == services)
         return;
+    if (m_services)
+        disconnect(&m_services->figures(), nullptr, this, nullptr);
+    m_services = services;
+    // The list follows the plans' figures, worked out after every save of the plans.
+    if (m_services) {
+        m_today = m_services->today();
+        connect(&m_services->figures(), &PlanFigures::changed, this, &RepaymentsScreenModel::refresh);
+    }
     emit servicesChanged();
     refresh();
 }
@@ -152,18 +159,10 @@ void RepaymentsScreenModel::refresh()
         return;
     }
     const QString language = currentLanguage();
-    DataStore &store = m_services->store();
-    const auto plans = store.all<PlanRecord>(std::nullopt, {PlanRecord::q(PlanRecord::f_createdAt).ascending(),
-                                                            PlanRecord::q(PlanRecord::f_id).ascending()});
-    const auto items = PlanRepository::makeItems(plans, store.all<PlanEntryRecord>(), m_today);
+    PlanFigures &figures = m_services->figures();
+    const PlanFigures::Items &items = figures.items();
     m_empty = items.empty();
-
-    std::vector<std::pair<Plan, PlanSummary>> pairs;
-    for (const auto &item : items) {
-        if (item.plan.isActive() && item.summary)
-            pairs.emplace_back(item.plan, *item.summary);
-    }
-    const PlanTotals::Totals totals = PlanTotals::compute(pairs, m_today);
+    const PlanTotals::Totals totals = figures.totals(m_today);
     m_monthDue = formatFen(totals.monthDue);
     m_debt = formatFen(totals.debt);
     m_lent = formatFen(totals.lent);
