@@ -60,6 +60,21 @@ TabScreen {
         visible: screen.model.items.count === 0
         text: qsTr("暂时没有新消息。证件到期、生日和我的建议都会出现在这里。")
     }
+    // A removed row slides out to the trailing edge while it fades, then goes; the animation
+    // is made when the row is removed.
+    Component {
+        id: removal
+        SequentialAnimation {
+            id: slide
+            required property Item row
+            required property double itemId
+            ParallelAnimation {
+                NumberAnimation { target: slide.row; property: "x"; to: slide.row.width; duration: 220; easing.type: Easing.InQuad }
+                NumberAnimation { target: slide.row; property: "opacity"; to: 0; duration: 220 }
+            }
+            ScriptAction { script: screen.model.dismissItem(slide.itemId) }
+        }
+    }
     Column {
         width: parent.width
         move: Transition {
@@ -86,19 +101,7 @@ TabScreen {
                         readonly property int index: lazyItem.index
                         objectName: "inbox-item-" + row.id
                         width: lazyItem.width
-                        // A removed row slides out to the trailing edge while it fades, then goes;
-                        // the animation is made when the row is removed.
                         property bool removing: false
-                        Component {
-                            id: removal
-                            SequentialAnimation {
-                                ParallelAnimation {
-                                    NumberAnimation { target: itemRow; property: "x"; to: itemRow.width; duration: 220; easing.type: Easing.InQuad }
-                                    NumberAnimation { target: itemRow; property: "opacity"; to: 0; duration: 220 }
-                                }
-                                ScriptAction { script: screen.model.dismissItem(itemRow.row.id) }
-                            }
-                        }
                         Hairline {
                             width: parent.width
                             inset: 54
@@ -112,27 +115,23 @@ TabScreen {
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: screen.model.openItem(itemRow.row.id)
                             }
-                            Item {
-                                id: iconBox
-                                x: 20; y: 14
-                                width: 22; height: 17
-                                SymbolImage {
-                                    anchors.centerIn: parent
-                                    width: 17; height: 17
-                                    symbol: itemRow.row.icon
-                                    color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
-                                }
-                                Dot {
-                                    visible: !itemRow.row.read
-                                    size: 7
-                                    color: Theme.danger
-                                    x: parent.width - width / 2 + 4
-                                    y: -2 - height / 2
-                                }
+                            // The symbol centred in a 22-point box at (20, 14), the unread dot on
+                            // the box's top right corner.
+                            SymbolImage {
+                                x: 22.5; y: 14
+                                width: 17; height: 17
+                                symbol: itemRow.row.icon
+                                color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
+                            }
+                            Dot {
+                                visible: !itemRow.row.read
+                                size: 7
+                                color: Theme.danger
+                                x: 42.5; y: 8.5
                             }
                             Column {
                                 id: texts
-                                x: iconBox.x + iconBox.width + 14
+                                x: 56
                                 y: 12
                                 width: parent.width - x - dismiss.width - 4
                                 spacing: 2
@@ -152,11 +151,11 @@ TabScreen {
                                     font: Theme.caption
                                     color: Theme.inkSecondary
                                 }
-                                Item { width: 1; height: 4; visible: itemRow.row.mergeable }
                                 // Only a same-person question has the two answers.
                                 Loader {
                                     active: itemRow.row.mergeable
                                     sourceComponent: Row {
+                                        topPadding: 4
                                         spacing: 16
                                         Text {
                                             objectName: "inbox-merge-yes"
@@ -188,8 +187,8 @@ TabScreen {
                                         }
                                     }
                                 }
-                                Item { width: 1; height: 2 }
                                 Text {
+                                    topPadding: 2
                                     text: itemRow.row.time
                                     font: Theme.small
                                     color: Theme.inkTertiary
@@ -210,7 +209,7 @@ TabScreen {
                                         screen.model.dismissItem(itemRow.row.id)
                                     } else if (!itemRow.removing) {
                                         itemRow.removing = true
-                                        removal.createObject(itemRow).start()
+                                        removal.createObject(itemRow, {"row": itemRow, "itemId": itemRow.row.id}).start()
                                     }
                                 }
                             }

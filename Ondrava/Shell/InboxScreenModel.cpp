@@ -47,7 +47,13 @@ void InboxScreenModel::setActive(bool active)
     m_active = active;
     m_shown = pageSize;
     if (active) {
-        refresh();
+        // Whether anything is unread is kept current by every save: only the rows are read.
+        const QVariantList pending = m_pending;
+        const bool more = m_hasMore;
+        refreshPending();
+        readRows();
+        if (pending != m_pending || more != m_hasMore)
+            emit changed();
     } else {
         // The rows go once the screen's page has gone: let go of while the page is torn down,
         // each row would be unparented and laid out again for nothing.
@@ -74,10 +80,15 @@ void InboxScreenModel::refreshPending()
 
 void InboxScreenModel::refreshItems()
 {
+    readRows();
+    m_hasUnread = readUnread();
+}
+
+void InboxScreenModel::readRows()
+{
     bool more = false;
     m_items.setRows(m_active ? readItems(&more) : QVariantList());
     m_hasMore = more;
-    m_hasUnread = readUnread();
 }
 
 void InboxScreenModel::showMore()

@@ -70,7 +70,8 @@ public:
     // More items than the rows shown.
     bool hasMore() const { return m_hasMore; }
     bool active() const { return m_active; }
-    // On while the screen is shown: reads its first page; off lets go of every row.
+    // On while the screen is shown: reads its first page; off lets go of every row once the
+    // event loop turns (after the page that showed them).
     void setActive(bool active);
     // Today: the time alone; other days: month and day.
     QString timeText(const QDateTime &created) const;
@@ -97,6 +98,8 @@ private:
     bool readUnread() const;
     void refreshPending();
     void refreshItems();
+    // The rows shown, without the unread count.
+    void readRows();
     std::shared_ptr<InboxItem> item(qint64 id) const;
     void save();
 

@@ -375,9 +375,12 @@ TEST_F(CalendarToolTest, DayPanelAndDots)
     EXPECT_EQ(model->askPrompt(model->selected(), model->selectedItems(), solarToLunar(model->selected())),
               u"2025年1月15日（农历腊月十六）我有这些事：交房租、取快递、小王的生日。帮我看看这天怎么安排。"_qs);
 
-    // A new record shows without reopening the screen.
+    // A new record shows without reopening the screen; the view is told of the dots alone.
+    QSignalSpy changed(model->days(), &QAbstractItemModel::dataChanged);
     addDocument(u"护照"_qs, {2025, 1, 20});
     EXPECT_EQ(cell(*model, {2025, 1, 20}).dots, QStringList{u"document"_qs});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(2).value<QList<int>>(), QList<int>{CalendarGridModel::DotsRole});
 
     model->selectDay(u"2025-01-28"_qs);
     EXPECT_EQ(model->chinaKind(), u"off"_qs);
@@ -576,7 +579,13 @@ TEST_F(CalendarToolTest, ViewLoadsInBothPlacesAndBothSchemesWithoutWarnings)
             ASSERT_TRUE(scene.root) << scene.errors.toStdString();
             scene.settle();
             EXPECT_EQ(scene.find("tool-close") != nullptr && scene.find("tool-close")->isVisible(), floating);
-            EXPECT_TRUE(scene.find("cal-day-2025-01-15"));
+            QQuickItem *day = scene.find("cal-day-2025-01-15");
+            ASSERT_TRUE(day);
+            QQuickItem *dots = findItem(day, u"cal-dots"_qs);
+            ASSERT_TRUE(dots);
+            EXPECT_EQ(dots->property("kinds").toStringList(), (QStringList{u"birthday"_qs, u"reminder"_qs}));
+            EXPECT_EQ(dots->implicitWidth(), 13) << "two dots three points apart";
+            EXPECT_NE(dots->property("birthdayColor"), dots->property("otherColor"));
             EXPECT_TRUE(scene.find("cal-item-r" + QString::number(reminderId)));
             EXPECT_TRUE(scene.find("cal-badge"));
             EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();

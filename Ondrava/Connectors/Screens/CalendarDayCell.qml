@@ -1,5 +1,6 @@
 import QtQuick
 import Ondrava.Kit
+import Ondrava.Connectors
 
 // One day of the month grid: the day's number (on an accent circle today), its small label,
 // one dot per kind of item, the shading of a day off or the selection, and the 休/班 badge.
@@ -78,22 +79,14 @@ HoverCellStyle {
                  : cell.labelTone === "term" ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.8)
                  : Theme.inkTertiary
         }
-        Row {
+        CalendarDots {
+            objectName: "cal-dots"
             anchors.horizontalCenter: parent.horizontalCenter
-            height: 5
-            spacing: 3
-            Repeater {
-                model: cell.dots
-                Rectangle {
-                    required property string modelData
-                    objectName: "cal-dot-" + modelData
-                    width: 5
-                    height: 5
-                    radius: 2.5
-                    color: modelData === "birthday" ? cell.pink : modelData === "document" ? cell.amber
-                         : modelData === "event" ? cell.blue : Theme.accent
-                }
-            }
+            kinds: cell.dots
+            birthdayColor: cell.pink
+            documentColor: cell.amber
+            eventColor: cell.blue
+            otherColor: Theme.accent
         }
     }
 

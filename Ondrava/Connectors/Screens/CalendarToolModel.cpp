@@ -99,20 +99,46 @@ void CalendarGridModel::setCells(QList<CalendarCell> cells)
         endResetModel();
         return;
     }
-    // Only the cells that changed are told: a month's records read again change a few dots,
-    // and every row told costs the view its bindings.
+    // Only the cells that changed are told, with the roles that changed: a month's records
+    // read again change a few dots, and every value told costs the view its bindings.
     const QList<CalendarCell> before = std::exchange(m_cells, std::move(cells));
     for (int row = 0; row < m_cells.size();) {
         if (m_cells.at(row) == before.at(row)) {
             ++row;
             continue;
         }
-        int end = row + 1;
-        while (end < m_cells.size() && !(m_cells.at(end) == before.at(end)))
-            ++end;
-        emit dataChanged(index(row), index(end - 1));
+        QList<int> roles;
+        int end = row;
+        for (; end < m_cells.size() && !(m_cells.at(end) == before.at(end)); ++end) {
+            for (const int role : changedRoles(before.at(end), m_cells.at(end)))
+                if (!roles.contains(role))
+                    roles.append(role);
+        }
+        emit dataChanged(index(row), index(end - 1), roles);
         row = end;
     }
+}
+
+QList<int> CalendarGridModel::changedRoles(const CalendarCell &a, const CalendarCell &b)
+{
+    QList<int> roles;
+    const auto note = [&](bool differs, Role role) {
+        if (differs)
+            roles.append(role);
+    };
+    note(a.day != b.day, DateRole);
+    note(a.day.day != b.day.day, NumberRole);
+    note(a.inMonth != b.inMonth, InMonthRole);
+    note(a.isToday != b.isToday, TodayRole);
+    note(a.selected != b.selected, SelectedRole);
+    note(a.isOff != b.isOff, OffRole);
+    note(a.isRestDay != b.isRestDay, RestRole);
+    note(a.label != b.label, LabelRole);
+    note(a.labelTone != b.labelTone, LabelToneRole);
+    note(a.badge != b.badge, BadgeRole);
+    note(a.holiday != b.holiday, HolidayRole);
+    note(a.dots != b.dots, DotsRole);
+    return roles;
 }
 
 CalendarToolModel::CalendarToolModel(QObject *parent) : QObject(parent) {}

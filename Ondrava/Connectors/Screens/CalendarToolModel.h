@@ -56,6 +56,8 @@ public:
     const QList<CalendarCell> &cells() const { return m_cells; }
     // Same number of rows every time, so only the values change.
     void setCells(QList<CalendarCell> cells);
+    // The roles whose values differ between two cells.
+    static QList<int> changedRoles(const CalendarCell &a, const CalendarCell &b);
 
 private:
     QList<CalendarCell> m_cells;
