@@ -71,6 +71,8 @@ DetailScreen {
                                 id: row
                                 readonly property var modelData: lazyPlan.modelData
                                 width: lazyPlan.width
+                                // The gap under a row's bar.
+                                bottomPadding: row.modelData.progress >= 0 ? 8 : 0
                                 ListRow {
                                     objectName: "plan-row-" + row.modelData.id
                                     width: parent.width
@@ -82,17 +84,12 @@ DetailScreen {
                                     tappable: true
                                     onTap: screen.model.open(row.modelData.id)
                                 }
-                                Item {
+                                ThinProgress {
+                                    x: 20
+                                    width: parent.width - 40
                                     visible: row.modelData.progress >= 0
-                                    width: parent.width
-                                    height: visible ? bar.height + 8 : 0
-                                    ThinProgress {
-                                        id: bar
-                                        x: 20
-                                        width: parent.width - 40
-                                        fraction: Math.max(0, row.modelData.progress)
-                                        barColor: Theme.accent
-                                    }
+                                    fraction: Math.max(0, row.modelData.progress)
+                                    barColor: Theme.accent
                                 }
                             }
                         }
