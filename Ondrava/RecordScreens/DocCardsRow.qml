@@ -7,7 +7,9 @@ Column {
     id: root
 
     property string title
-    property var cards: []   // {id, title, tail, status, level, type}
+    // {id, title, tail, status, level, type}: a list, or a list model of them under the role "row".
+    property var cards: []
+    readonly property int cardCount: cards ? (cards.length !== undefined ? cards.length : cards.count) : 0
     signal openDocument(int id)
     signal addDocument()
 
@@ -88,7 +90,7 @@ Column {
             }
         }
         footer: Item {
-            width: addCard.width + (root.cards.length > 0 ? 10 : 0)
+            width: addCard.width + (root.cardCount > 0 ? 10 : 0)
             height: addCard.height
             PressStyle {
                 id: addCard

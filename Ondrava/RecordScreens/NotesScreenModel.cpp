@@ -45,6 +45,29 @@ const QList<SortDescriptor> &listOrder()
     return order;
 }
 
+// The numbers of the first `limit` notes of the list's order (all of them without a limit): the
+// pinned ones over their index, then the others along the index of their times, so that no
+// note's row is read and nothing is sorted but the pinned ones.
+QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
+{
+    static const QList<SortDescriptor> newest{Note::q(Note::f_updatedAt).descending()};
+    QList<qint64> ids;
+    context.visit<Note>({Note::f_id}, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, limit, 0},
+                        [&ids](const QVariantList &row) { ids << row.at(0).toLongLong(); });
+    if (limit && ids.size() >= *limit)
+        return ids;
+    const QSet<qint64> pinned(ids.cbegin(), ids.cend());
+    std::optional<int> walked;
+    if (limit)
+        walked = *limit + int(pinned.size());
+    context.visit<Note>({Note::f_id}, FetchDescriptor{std::nullopt, newest, walked, 0}, [&](const QVariantList &row) {
+        const qint64 id = row.at(0).toLongLong();
+        if (!pinned.contains(id) && (!limit || ids.size() < *limit))
+            ids << id;
+    });
+    return ids;
+}
+
 } // namespace
 
 void NotesScreenModel::loadRecords()
@@ -56,12 +79,8 @@ void NotesScreenModel::loadRecords()
     }
     if (m_query.isEmpty()) {
         setSearching(false);
-        // Only the rows shown (and one to know of more) are read; the order is found from the
-        // numbers alone, so that sorting does not carry every note's text.
-        QList<qint64> ids;
-        m_deps.store->context().visit<Note>({Note::f_id}, FetchDescriptor{std::nullopt, listOrder(), shownRows() + 1, 0},
-                                            [&ids](const QVariantList &row) { ids << row.at(0).toLongLong(); });
-        showFound(ids);
+        // Only the rows shown (and one to know of more) are read.
+        showFound(listedIds(m_deps.store->context(), shownRows() + 1));
         return;
     }
     // Case-insensitive under the user's locale: folding both sides covers what SQL's ASCII rule misses.
@@ -72,9 +91,7 @@ void NotesScreenModel::loadRecords()
         // The list's order from the numbers alone; then the texts a slice of notes at a time,
         // until the page is full: a common word is found among the first notes, and only a rare
         // one reads them all.
-        QList<qint64> order;
-        reader.context().visit<Note>({Note::f_id}, FetchDescriptor{std::nullopt, listOrder(), std::nullopt, 0},
-                                     [&order](const QVariantList &row) { order << row.at(0).toLongLong(); });
+        const QList<qint64> order = listedIds(reader.context(), std::nullopt);
         QList<qint64> ids;
         for (qsizetype start = 0; start < order.size() && ids.size() < wanted; start += searchSlice) {
             const QList<qint64> slice = order.mid(start, searchSlice);

@@ -113,15 +113,17 @@ void ProfileScreenModel::loadCards()
                               Day::fromLocal(QDateTime::currentDateTime()));
     });
     const auto show = [this](const QList<DocCard> &made) {
-        m_docCards.clear();
+        QVariantList cards;
+        cards.reserve(made.size());
         for (const DocCard &card : made) {
-            m_docCards << QVariantMap{{QStringLiteral("id"), card.id},
-                                      {QStringLiteral("title"), card.title.left(200)},
-                                      {QStringLiteral("tail"), card.tail.value_or(QString())},
-                                      {QStringLiteral("status"), card.status},
-                                      {QStringLiteral("level"), docLevelName(card.level)},
-                                      {QStringLiteral("type"), card.type}};
+            cards << QVariantMap{{QStringLiteral("id"), card.id},
+                                 {QStringLiteral("title"), card.title.left(200)},
+                                 {QStringLiteral("tail"), card.tail.value_or(QString())},
+                                 {QStringLiteral("status"), card.status},
+                                 {QStringLiteral("level"), docLevelName(card.level)},
+                                 {QStringLiteral("type"), card.type}};
         }
+        m_docCards.setRows(cards);
         emit headerChanged();
     };
     if (reading.isFinished()) {

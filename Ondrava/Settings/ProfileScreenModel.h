@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyedRowsModel.h"
 #include "SettingsPageModel.h"
 
 #include <QVariantList>
@@ -22,8 +23,10 @@ class ProfileScreenModel : public SettingsPageModel
     Q_PROPERTY(BirthdayDraftModel *birthday READ birthday CONSTANT)
     // The stored names, not the unsaved edits; empty when neither is stored.
     Q_PROPERTY(QString headerName READ headerName NOTIFY headerChanged)
-    // The user's own documents, read on a worker (a heavy user has a thousand of them).
-    Q_PROPERTY(QVariantList docCards READ docCards NOTIFY headerChanged)
+    // The user's own documents, read on a worker (a heavy user has a thousand of them): role
+    // "row", keyed by id, so that the view makes only the cards it shows and the script engine
+    // holds none of the others.
+    Q_PROPERTY(KeyedRowsModel *docCards READ docCardRows CONSTANT)
 public:
     explicit ProfileScreenModel(const SettingsDeps &deps, QObject *parent = nullptr);
 
@@ -31,7 +34,8 @@ public:
     QVariantMap values() const { return m_values; }
     BirthdayDraftModel *birthday() const { return m_birthday; }
     QString headerName() const;
-    QVariantList docCards() const { return m_docCards; }
+    QVariantList docCards() const { return m_docCards.rows(); }
+    KeyedRowsModel *docCardRows() { return &m_docCards; }
 
     Q_INVOKABLE void setValue(const QString &key, const QString &value);
     // Reads the stored values again; unsaved edits are dropped.
@@ -52,7 +56,7 @@ private:
     QVariantMap m_values;
     BirthdayDraftModel *m_birthday = nullptr;
     bool m_showFamily = false;
-    QVariantList m_docCards;
+    KeyedRowsModel m_docCards{QStringLiteral("id")};
     // Bumped by every read of the cards, so that only the latest is shown.
     quint64 m_cardsLoad = 0;
 };

@@ -8,9 +8,9 @@
     F(QString, title, setTitle, Text, QString(), None) \
     F(QString, content, setContent, Text, QString(), None) \
     F(QString, tags, setTags, Text, QString(), None) \
-    F(bool, pinned, setPinned, Boolean, false, None) \
+    F(bool, pinned, setPinned, Boolean, false, Indexed) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
-    F(QDateTime, updatedAt, setUpdatedAt, Time, QVariant(), None)
+    F(QDateTime, updatedAt, setUpdatedAt, Time, QVariant(), IndexedThenId)
 
 // One note; `tags` are joined with "," and nothing else.
 class Note final : public PersistentRecord

@@ -8,6 +8,7 @@
 #include "GoalStep.h"
 #include "InboxItem.h"
 #include "Notifier.h"
+#include "RecordNumbers.h"
 #include "Reminder.h"
 #include "Eventually.h"
 #include "TestEnvironment.h"
@@ -256,6 +257,40 @@ TEST_F(ReminderSchedulerTest, APassOverAFileReadsOnAWorkerAndMissesNoSaveMadeMea
     QCoro::waitFor(std::move(reading));
     ASSERT_EVENTUALLY(identifiers(center->pending()).contains(u"plan:rem:3:2026-12-15:12:00"_qs));
     EXPECT_EQ(center->pending().size(), 2);
+}
+
+// Hundreds of moments passed are filed once each, in one save, also the one whose item the store
+// came to hold while the pass ran.
+TEST_F(ReminderSchedulerTest, ACatchUpOfHundredsFilesEachMomentOnceInOneSave)
+{
+    QString error;
+    store = DataStore::open(env.path(QStringLiteral("Ondrava.store")), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    openCenter();
+    const int count = 1200;
+    for (int id = 1; id <= count; ++id)
+        store->context().insert(std::make_shared<Reminder>(id, QStringLiteral("提醒%1").arg(id), QString(),
+                                                           today.dayNumber(), u"NONE"_qs, false, std::nullopt, now));
+    ASSERT_TRUE(store->save());
+    int saves = 0;
+    QObject::connect(store.get(), &DataStore::didSave, [&](const QSet<QString> &models) {
+        saves += models.contains(InboxItem::staticSchema().typeName);
+    });
+
+    auto reading = scheduler->reschedule(now);
+    // Filed meanwhile (another device's pull, say).
+    store->context().insert(std::make_shared<InboxItem>(nextRecordNumber<InboxItem>(), u"rem:700:2026-12-15"_qs,
+                                                        u"reminder"_qs, u"提醒700"_qs, QString(), 700, QString(), false,
+                                                        false, now));
+    ASSERT_TRUE(store->save());
+    saves = 0;
+    QCoro::waitFor(std::move(reading));
+    EXPECT_EQ(saves, 1);
+    QSet<QString> keys;
+    for (const auto &item : inbox())
+        keys.insert(item->dedupeKey());
+    EXPECT_EQ(inbox().size(), count);
+    EXPECT_EQ(keys.size(), count);
 }
 
 TEST(ReminderSchedulerPlan, MomentsAroundNowAndAroundMidnightFallOnTheRightSide)

@@ -88,6 +88,26 @@ TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
     EXPECT_EQ(titles(model).last(), QStringLiteral("笔记7"));
 }
 
+// More pinned notes than a page, older than every other note: the pages go on with the
+// older pinned ones before the first of the others.
+TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
+{
+    const int pinned = RecordScreenModel::rowsPerPage + 5;
+    for (int i = 1; i <= pinned + 10; ++i)
+        note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), i <= pinned, i <= pinned ? 100 + i : i);
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    QStringList expected;
+    for (int i = 1; i <= pinned + 10; ++i)
+        expected << (i <= pinned ? QStringLiteral("· 笔记%1") : QStringLiteral("笔记%1")).arg(i);
+    EXPECT_EQ(titles(model), expected.mid(0, RecordScreenModel::rowsPerPage));
+    model.showMore();
+    EXPECT_EQ(titles(model), expected);
+    model.setQuery(QStringLiteral("内容"));
+    model.showMore();
+    EXPECT_EQ(titles(model), expected);
+}
+
 TEST_F(NotesTest, EmptyStoreShowsTheHint)
 {
     NotesScreenModel model(environment());

@@ -142,11 +142,30 @@ TEST_F(ProfileTest, ScreenLoadsOffscreen)
     WarningCollector warnings;
     SettingsRig rig;
     store(rig, "blood_type", "AB");
+    // Many documents: the row makes the cards in view only, each with its document's texts.
+    const QDateTime now = QDateTime::currentDateTime();
+    for (qint64 id = 1; id <= 40; ++id)
+        rig.store->context().insert(std::make_shared<Document>(id, u"passport"_qs, QStringLiteral("证件%1").arg(id), QString(),
+                                                               QString(), std::nullopt, std::nullopt, QString(),
+                                                               std::nullopt, now.addSecs(-id), now, std::nullopt));
+    ASSERT_TRUE(rig.store->save());
     SettingsScreens screens(rig.environment());
     QObject *model = screens.profile();
     SettingsView view(QStringLiteral("ProfileScreen {}"), {{"model", QVariant::fromValue(model)}}, QSize(760, 2400));
     ASSERT_TRUE(view.item) << view.errors.toStdString();
     EXPECT_TRUE(view.find(QStringLiteral("profile-header")));
+    ASSERT_EVENTUALLY_EQ(qobject_cast<ProfileScreenModel *>(model)->docCards().size(), 40);
+    const QVariantMap first = qobject_cast<ProfileScreenModel *>(model)->docCards().first().toMap();
+    QObject *card = nullptr;
+    ASSERT_EVENTUALLY((card = view.find(QStringLiteral("doc-card-%1").arg(first.value("id").toLongLong()))));
+    QStringList texts;
+    for (const QObject *text : card->findChildren<QObject *>())
+        if (text->metaObject()->indexOfProperty("text") >= 0)
+            texts << text->property("text").toString();
+    EXPECT_TRUE(texts.contains(first.value("title").toString())) << texts.join(u',').toStdString();
+    const QVariantMap last = qobject_cast<ProfileScreenModel *>(model)->docCards().last().toMap();
+    EXPECT_FALSE(view.find(QStringLiteral("doc-card-%1").arg(last.value("id").toLongLong())))
+        << "a card out of view is not made";
     // The fields are made after the page, a slice each.
     QObject *phone = nullptr;
     ASSERT_EVENTUALLY((phone = view.find(QStringLiteral("profile-self_phone"))));
