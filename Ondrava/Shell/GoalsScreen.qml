@@ -43,8 +43,6 @@ DetailScreen {
             delegate: LazyRow {
                 id: lazyGoal
                 required property var row
-                // The column's width, not the parent's, so that no card is laid out at no width.
-                width: screen.columnWidth - 40
                 // About eight cards fill the window's column at first.
                 eager: lazyGoal.index < 8
                 estimate: 92

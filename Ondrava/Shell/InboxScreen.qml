@@ -91,9 +91,6 @@ TabScreen {
             delegate: LazyRow {
                 id: lazyItem
                 required property var row
-                // The column's width, not the parent's: a row let go of is unparented, and
-                // would be laid out again at no width.
-                width: screen.columnWidth
                 // About ten rows fill the window below the section title at first.
                 eager: lazyItem.index < 11
                 estimate: 72
