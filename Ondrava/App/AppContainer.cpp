@@ -605,11 +605,10 @@ void AppContainer::buildNotices(bool inMemory, const QDir &dataDir)
     m_briefSchedule = std::make_unique<BriefSchedule>(*m_notifier);
     // The active plans' due notices, after the user's snoozes, join every pass.
     auto planNotices = [](DataStore &reader, const Day &today) {
-        std::vector<std::pair<Plan, std::vector<PlanEntry>>> active;
-        for (PlanRepository::Item &item : PlanRepository(reader, {}).items(today))
-            active.emplace_back(std::move(item.plan), std::move(item.entries));
+        // The notices need the plans and their entries only: their summaries are the screens'.
         QList<ReminderScheduler::PlanNotice> notices;
-        for (const PlanReminders::Due &due : PlanReminders::dues(active, today, currentLanguage())) {
+        for (const PlanReminders::Due &due :
+             PlanReminders::dues(PlanRepository(reader, {}).plansWithEntries(), today, currentLanguage())) {
             const PlanReminders::Trigger &trigger = due.trigger;
             notices.append({Trigger{trigger.dedupeKey, trigger.date, trigger.title, trigger.body, trigger.kind,
                                     trigger.refId},

@@ -21,6 +21,7 @@ void PlanFigures::start()
     m_again = false;
     const int generation = ++m_started;
     const Day day = m_clock.today();
+    m_readingDay = day;
     QFuture<Reading> future = m_store.readOffThread([day](DataStore &reader) {
         return Reading{day, PlanRepository(reader, {}).items(day)};
     });
@@ -41,9 +42,9 @@ void PlanFigures::take(int generation, Reading reading, bool announce)
     m_taken = generation;
     m_first = {};
     m_reading = false;
-    // A worker that could not open the file leaves the reading to this thread.
-    m_items = reading.items ? std::move(*reading.items) : PlanRepository(m_store, {}).items(reading.day);
-    m_day = reading.day;
+    // A worker that could not open the file (an empty answer) leaves the reading to this thread.
+    m_day = reading.items ? reading.day : m_readingDay;
+    m_items = reading.items ? std::move(*reading.items) : PlanRepository(m_store, {}).items(m_day);
     m_ready = true;
     if (m_again)
         start();

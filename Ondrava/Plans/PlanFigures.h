@@ -58,6 +58,8 @@ private:
     const Clock &m_clock;
     Items m_items;
     Day m_day;
+    // The day of the reading under way.
+    Day m_readingDay;
     bool m_ready = false;
     bool m_reading = false;
     bool m_again = false;

@@ -81,13 +81,29 @@ std::vector<PlanEntry> PlanRepository::sortedEntries(QList<std::shared_ptr<PlanE
     return out;
 }
 
-std::vector<PlanRepository::Item> PlanRepository::makeItems(const QList<std::shared_ptr<PlanRecord>> &plans,
-                                                            const QList<std::shared_ptr<PlanEntryRecord>> &entries,
-                                                            const Day &today)
+namespace {
+
+QHash<qint64, QList<std::shared_ptr<PlanEntryRecord>>> entriesByPlan(const QList<std::shared_ptr<PlanEntryRecord>> &entries)
 {
     QHash<qint64, QList<std::shared_ptr<PlanEntryRecord>>> byPlan;
     for (const auto &entry : entries)
         byPlan[entry->planId()].append(entry);
+    return byPlan;
+}
+
+QList<std::shared_ptr<PlanRecord>> plansOldestFirst(DataStore &store)
+{
+    return store.all<PlanRecord>(std::nullopt, {PlanRecord::q(PlanRecord::f_createdAt).ascending(),
+                                                PlanRecord::q(PlanRecord::f_id).ascending()});
+}
+
+} // namespace
+
+std::vector<PlanRepository::Item> PlanRepository::makeItems(const QList<std::shared_ptr<PlanRecord>> &plans,
+                                                            const QList<std::shared_ptr<PlanEntryRecord>> &entries,
+                                                            const Day &today)
+{
+    const auto byPlan = entriesByPlan(entries);
     std::vector<Item> out;
     out.reserve(size_t(plans.size()));
     for (const auto &record : plans) {
@@ -111,9 +127,16 @@ std::vector<PlanRepository::Item> PlanRepository::makeItems(const QList<std::sha
 
 std::vector<PlanRepository::Item> PlanRepository::items(const Day &today) const
 {
-    const auto plans = m_store.all<PlanRecord>(std::nullopt, {PlanRecord::q(PlanRecord::f_createdAt).ascending(),
-                                                               PlanRecord::q(PlanRecord::f_id).ascending()});
-    return makeItems(plans, m_store.all<PlanEntryRecord>(), today);
+    return makeItems(plansOldestFirst(m_store), m_store.all<PlanEntryRecord>(), today);
+}
+
+std::vector<std::pair<Plan, std::vector<PlanEntry>>> PlanRepository::plansWithEntries() const
+{
+    const auto byPlan = entriesByPlan(m_store.all<PlanEntryRecord>());
+    std::vector<std::pair<Plan, std::vector<PlanEntry>>> out;
+    for (const auto &record : plansOldestFirst(m_store))
+        out.emplace_back(Plan::fromRecord(*record), sortedEntries(byPlan.value(record->id())));
+    return out;
 }
 
 std::optional<PlanRepository::Item> PlanRepository::item(qint64 planId, const Day &today) const

@@ -55,6 +55,8 @@ public:
 
     // Every plan, oldest first.
     std::vector<Item> items(const Day &today) const;
+    // The same with their entries only, their summaries not worked out (a pass of the notices).
+    std::vector<std::pair<Plan, std::vector<PlanEntry>>> plansWithEntries() const;
     std::optional<Item> item(qint64 planId, const Day &today) const;
     // Stores a new plan and gives its record number; on a refused save nothing of it stays
     // (throws PlanSaveFailed).

@@ -50,6 +50,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
@@ -133,12 +134,16 @@ void useFolder(const QString &dir)
     setSecretStore(std::make_shared<InMemorySecretStore>());
 }
 
-std::unique_ptr<AppContainer> containerOver(const QString &dir)
+// `whileWaiting` as the program's start hands it: the window's loader, started before the
+// container, is answered while the container waits for its workers.
+std::unique_ptr<AppContainer> containerOver(const QString &dir, std::function<void()> whileWaiting = {})
 {
     useFolder(dir);
     QString error;
+    AppContainer::Deps deps;
+    deps.whileWaiting = std::move(whileWaiting);
     auto container = AppContainer::make(
-        [](QString *why) { return DataStore::open(DataStore::defaultPath(), why); }, &error, {});
+        [](QString *why) { return DataStore::open(DataStore::defaultPath(), why); }, &error, deps);
     if (!container)
         std::fprintf(stderr, "no container: %s\n", qPrintable(error));
     return container;
@@ -271,10 +276,12 @@ int generate(const QString &kind, const QString &dir, double scale)
         QObject gui;
         OutsideProbe probe(&gui);
         const auto start = Clock::now();
-        auto container = containerOver(dir);
+        // As the program starts: the window's QML loads while the container is built.
+        auto engine = OndravaApplication::startLoadingMainWindow();
+        auto container = containerOver(dir, &OndravaApplication::serveMainWindowLoading);
         if (!container)
             return 1;
-        OndravaApplication app(std::move(container), nullptr);
+        OndravaApplication app(std::move(container), nullptr, std::move(engine));
         if (QQuickWindow *window = app.mainWindow())
             window->show();
         const double made = msSince(start);
@@ -296,7 +303,8 @@ int screens(const QString &dir)
     FakeLLMServer model;
     if (!model.start())
         return 1;
-    auto container = containerOver(dir);
+    auto engine = OndravaApplication::startLoadingMainWindow();
+    auto container = containerOver(dir, &OndravaApplication::serveMainWindowLoading);
     if (!container)
         return 1;
     ServiceSettings &settings = container->settings();
@@ -306,7 +314,7 @@ int screens(const QString &dir)
     settings.setActiveProvider(id);
     ContextLoader &context = container->context();
 
-    OndravaApplication app(std::move(container), nullptr);
+    OndravaApplication app(std::move(container), nullptr, std::move(engine));
     QQuickWindow *window = app.mainWindow();
     if (!window)
         return 1;

@@ -1,4 +1,5 @@
 #include "AppCommands.h"
+#include "AppLanguage.h"
 #include "AppScreens.h"
 #include "AppContainer.h"
 #include "ChatViewModel.h"
