@@ -13,13 +13,23 @@ Item {
     // The height of a row until it is made.
     property real estimate: 57
 
-    width: parent ? parent.width : 0
+    // The list's width, kept once the row is let go of (a list unparents a row before it
+    // deletes it) or the list goes, so that its content is never laid out again at no width.
+    property Item list: null
+    onParentChanged: if (parent) list = parent
+    Component.onCompleted: if (parent) list = parent
+    Binding on width {
+        when: root.list !== null
+        value: root.list ? root.list.width : 0
+        restoreMode: Binding.RestoreNone
+    }
     height: loader.item ? loader.item.height : estimate
 
     Loader {
         id: loader
         width: root.width
         asynchronous: !root.eager
-        sourceComponent: root.content
+        // Made once the row has a width, rather than at none and then again at the list's.
+        sourceComponent: root.width > 0 || loader.item ? root.content : null
     }
 }
