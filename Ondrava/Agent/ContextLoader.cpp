@@ -7,6 +7,7 @@
 #include "UserPreferences.h"
 #include "Cards.h"
 #include "DataStore.h"
+#include "DocLevel.h"
 #include "DocTypes.h"
 #include "HealthKinds.h"
 #include "LunarCalendar.h"
@@ -459,7 +460,7 @@ Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const Sna
 
     // People: only those the snapshot names are read, not every relative and friend.
     const std::optional<qint64> self = inputs.selfId;
-    const auto near = store.documentsExpiringBy(today.adding(180));
+    const auto near = store.documentsExpiringBy(today.adding(kLongSoonDays));
     QList<qint64> named;
     for (const auto &doc : near)
         if (doc->personId())

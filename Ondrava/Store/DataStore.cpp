@@ -482,8 +482,8 @@ Predicate dueOn(const Day &today)
         longer << kind;
     const QueryField expiry = Document::q(Document::f_expiry);
     // One range of the expiry index, read in its order: the kinds only narrow it.
-    return expiry.isNotNull() && expiry <= today.adding(180).dayNumber()
-        && (expiry <= today.adding(30).dayNumber() || Document::q(Document::f_type).in(longer));
+    return expiry.isNotNull() && expiry <= today.adding(kLongSoonDays).dayNumber()
+        && (expiry <= today.adding(kSoonDays).dayNumber() || Document::q(Document::f_type).in(longer));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ std::optional<std::pair<DocLevel, qint64>> docLevel(const Day &today, const QStr
     const bool longer = isLongValidityKind(type);
     if (days <= (longer ? 30 : 7))
         return std::pair{DocLevel::urgent, days};
-    if (days <= (longer ? 180 : 30))
+    if (days <= (longer ? kLongSoonDays : kSoonDays))
         return std::pair{DocLevel::soon, days};
     return std::pair{DocLevel::ok, days};
 }

@@ -16,6 +16,10 @@ QString docLevelName(DocLevel level);
 
 // Kinds whose renewal takes months: passport, visa, 港澳通行证, green card.
 const QStringList &longValidityKinds();
+// How many days before its expiry a document is soon: months for the kinds above. No document
+// further from its expiry is due.
+inline constexpr int kSoonDays = 30;
+inline constexpr int kLongSoonDays = 180;
 bool isLongValidityKind(const QString &type);
 
 // Level and signed days from today to the expiry day; none without an expiry.
