@@ -6,6 +6,7 @@
 #include "DayValue.h"
 #include "OwnerPasswordWindow.h"
 #include "Eventually.h"
+#include "FindItem.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
@@ -373,14 +374,7 @@ TEST_F(KitViewsTest, LazyRowsAreNeverLaidOutAtNoWidth)
     QMetaObject::invokeMethod(s.root, "add");
     s.settle(20);
     // A row let go of no longer runs its own handlers: its layout is watched from here.
-    QList<QQuickItem *> contents;
-    const std::function<void(QQuickItem *)> gather = [&](QQuickItem *item) {
-        if (item->objectName() == u"content")
-            contents << item;
-        for (QQuickItem *child : item->childItems())
-            gather(child);
-    };
-    gather(s.root);
+    const QList<QQuickItem *> contents = findItemsTopDown(s.root, QStringLiteral("content"));
     ASSERT_EQ(contents.size(), 4);
     for (QQuickItem *content : contents)
         QObject::connect(content, &QQuickItem::widthChanged, content, [&lettingGo, content] { lettingGo << content->width(); });
