@@ -18,3 +18,10 @@ if(NOT DEFINED ONDRAVA_LINKER)
   set(ONDRAVA_LINKER ${linker} CACHE STRING "The linker of the test builds (mold, lld or bfd)")
 endif()
 add_link_options(-fuse-ld=${ONDRAVA_LINKER})
+
+# The test build's programs carry no symbol table: C++ names took more than half of each program
+# (AppTests 69 MB, 38 MB of it names), and the build's programs together 2.1 GB of a 3.3 GB folder,
+# which a CI machine with little disk ran out of. A backtrace with names wants the Debug type.
+if(CMAKE_BUILD_TYPE STREQUAL "Dev")
+  add_link_options(-Wl,--strip-all)
+endif()
