@@ -22,6 +22,12 @@ add_link_options(-fuse-ld=${ONDRAVA_LINKER})
 # The test build's programs carry no symbol table: C++ names took more than half of each program
 # (AppTests 69 MB, 38 MB of it names), and the build's programs together 2.1 GB of a 3.3 GB folder,
 # which a CI machine with little disk ran out of. A backtrace with names wants the Debug type.
+# Its static libraries are thin archives, which name their objects instead of holding a second
+# copy of them (300 MB).
 if(CMAKE_BUILD_TYPE STREQUAL "Dev")
   add_link_options(-Wl,--strip-all)
+  foreach(language C CXX)
+    set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
 endif()

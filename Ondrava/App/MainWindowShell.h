@@ -23,11 +23,11 @@ public:
     static constexpr const char *MainWindowUrl = "qrc:/Ondrava/AppShell/Main.qml";
     // The component that starts reading the window's QML before the container exists.
     static constexpr const char *EarlyLoadName = "main-window-early-load";
-
-private:
-    QQmlApplicationEngine &m_engine;
     // A screen left: once the window has stayed on the next one this long, what the left
     // screen's rows took goes back to the system.
     static constexpr int TrimAfterLeavingMs = 2000;
+
+private:
+    QQmlApplicationEngine &m_engine;
     QTimer *m_leftScreen = nullptr;
 };

@@ -14,7 +14,10 @@
 //   - a backup export from the data screen.
 // Each measurement runs in a process of its own (this program again, with --child), so that
 // one store's memory never counts for the other. The medians of the runs are printed.
-// Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...]
+// Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...] [--pause on|off]
+// --pause on (the default) stays on each screen until the window's own collection after leaving
+// the last one has run, as a user looking at it lets it run; its block is a figure of its own.
+// --pause off opens each screen right after the last is quiet.
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
 // SCALE_BENCH_LEAVE_HERE=1 ends the screens child right after its memory figure (for heaptrack).
@@ -297,7 +300,7 @@ int generate(const QString &kind, const QString &dir, double scale)
 
 // Every screen of the window, the history sheet, the inbox left again, a notes search, the
 // memory after, and the sizes of a request.
-int screens(const QString &dir)
+int screens(const QString &dir, bool pause)
 {
     const auto started = Clock::now();
     FakeLLMServer model;
@@ -333,14 +336,26 @@ int screens(const QString &dir)
 
     SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
     Navigator &navigator = *app.screens().navigator();
+    double idleBlockMs = 0;
     const auto measure = [&](const QString &name, const std::function<void()> &action,
                              const std::function<bool()> &ready = {}) {
         probe.reset();
         if (stackAfterMs > 0)
             std::fprintf(stderr, "==== %s\n", qPrintable(name)); // which stacks are whose
+        const auto start = Clock::now();
         const double ms = settle(action, ready);
         report(name + QStringLiteral("_ms"), ms);
         report(name + QStringLiteral("_block_ms"), probe.worstMs());
+        if (!pause)
+            return;
+        // The window collects the script engine's garbage a while after a screen is left,
+        // which a user looking at the next screen lets run.
+        probe.reset();
+        const double waitMs = MainWindowShell::TrimAfterLeavingMs + 300 - msSince(start);
+        if (waitMs > 0)
+            QTest::qWait(int(waitMs));
+        settle([] {});
+        idleBlockMs = std::max(idleBlockMs, probe.worstMs());
     };
     const QStringList entries = [&] {
         QStringList out;
@@ -389,6 +404,8 @@ int screens(const QString &dir)
     }
     navigator.setChatPresented(false);
     settle([] {});
+    if (pause)
+        report(QStringLiteral("pause_after_screen_block_ms"), idleBlockMs);
     // Past the window's own release of what the screens left (two seconds after leaving one).
     QTest::qWait(3000);
     report(QStringLiteral("resident_after_screens_mb"), memoryMB("VmRSS:"));
@@ -500,7 +517,7 @@ int child(const QStringList &args)
     if (mode == u"generate")
         return generate(args.value(1), args.value(2), args.value(3).toDouble());
     if (mode == u"screens")
-        return screens(args.value(1));
+        return screens(args.value(1), args.value(2) != u"off");
     if (mode == u"sync")
         return firstSync(args.value(1), quint16(args.value(2).toUInt()));
     if (mode == u"backup")
@@ -548,6 +565,7 @@ int orchestrate(const QStringList &args)
     int runs = 3;
     double scale = 1.0;
     QString keep;
+    QString pause = QStringLiteral("on");
     QStringList only{QStringLiteral("screens"), QStringLiteral("backup"), QStringLiteral("sync")};
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--runs")
@@ -558,13 +576,15 @@ int orchestrate(const QStringList &args)
             keep = args[++i];
         else if (args[i] == u"--only")
             only = args[++i].split(u',');
+        else if (args[i] == u"--pause")
+            pause = args[++i];
     }
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : keep;
     QDir().mkpath(root);
     const QString fresh = root + QStringLiteral("/fresh");
     const QString heavy = root + QStringLiteral("/heavy");
-    std::printf("bench_scale: the heavy store at %.0f%% of the issue's, %d runs each, medians\n", scale * 100, runs);
+    std::printf("bench_scale: the heavy store at %.0f%% of the issue's, %d runs each, medians, pause %s\n", scale * 100, runs, qPrintable(pause));
     Figures made;
     for (const QString &kind : {QStringLiteral("fresh"), QStringLiteral("heavy")}) {
         const QString dir = root + u'/' + kind;
@@ -579,7 +599,7 @@ int orchestrate(const QStringList &args)
     for (int side = 0; side < 2; ++side) {
         for (int run = 0; run < runs; ++run) {
             for (const char *part : {"screens", "backup"})
-                if (only.contains(QLatin1String(part)) && !runChild({QLatin1String(part), dirs[side]}, figures[side]))
+                if (only.contains(QLatin1String(part)) && !runChild({QLatin1String(part), dirs[side], pause}, figures[side]))
                     return 1;
         }
         // The first sync, once per store: the pass leaves its bookkeeping behind, so each run
