@@ -15,9 +15,9 @@
 // Each measurement runs in a process of its own (this program again, with --child), so that
 // one store's memory never counts for the other. The medians of the runs are printed.
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...] [--pause on|off]
-// --pause on (the default) stays on each screen until the window's own collection after leaving
-// the last one has run, as a user looking at it lets it run; its block is a figure of its own.
-// --pause off opens each screen right after the last is quiet.
+// --pause on stays on each screen until the window's own collection after leaving the last one has
+// run, as a user looking at it lets it run, its block a figure of its own; by default each screen
+// opens right after the last is quiet.
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
 // SCALE_BENCH_LEAVE_HERE=1 ends the screens child right after its memory figure (for heaptrack).
@@ -517,7 +517,7 @@ int child(const QStringList &args)
     if (mode == u"generate")
         return generate(args.value(1), args.value(2), args.value(3).toDouble());
     if (mode == u"screens")
-        return screens(args.value(1), args.value(2) != u"off");
+        return screens(args.value(1), args.value(2) == u"on");
     if (mode == u"sync")
         return firstSync(args.value(1), quint16(args.value(2).toUInt()));
     if (mode == u"backup")
@@ -565,7 +565,7 @@ int orchestrate(const QStringList &args)
     int runs = 3;
     double scale = 1.0;
     QString keep;
-    QString pause = QStringLiteral("on");
+    QString pause = QStringLiteral("off");
     QStringList only{QStringLiteral("screens"), QStringLiteral("backup"), QStringLiteral("sync")};
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--runs")
