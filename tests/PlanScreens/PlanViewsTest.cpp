@@ -27,6 +27,18 @@ struct ViewScene : OffscreenScene
     }
 };
 
+// The first shown text item under `item` that reads `text`.
+QQuickItem *shownText(QQuickItem *item, const QString &text)
+{
+    if (item->isVisible() && item->inherits("QQuickText") && item->property("text").toString() == text)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = shownText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class PlanViewsTest : public PlanScreensTest
@@ -66,13 +78,14 @@ TEST_F(PlanViewsTest, RepaymentsScreenLoadsEmptyFullAndWithItsPicker)
               });
 }
 
-// A long list: the rows on screen come with the page, the others in the frames after, all of
-// them in the list's order, without a warning.
-TEST_F(PlanViewsTest, RepaymentsRowsBelowTheFoldArriveAfterThePage)
+// A long list: the rows on screen come with the page and the others as the list scrolls to
+// them, under their sections in the list's order, without a warning.
+TEST_F(PlanViewsTest, RepaymentsListMakesTheRowsItShows)
 {
     QList<qint64> ids;
     for (int i = 1; i <= 30; ++i)
         ids << addPlan(u"loan"_qs, kLoan12, u"贷款 %1"_qs.arg(i));
+    ids << addPlan(u"loan"_qs, kLoan12, u"旧车贷"_qs, std::nullopt, u"closed"_qs);
     WarningCollector warnings;
     {
         // Made once the window's incubation controller is the engine's, as in the application.
@@ -85,18 +98,26 @@ TEST_F(PlanViewsTest, RepaymentsRowsBelowTheFoldArriveAfterThePage)
         s.root->setProperty("shown", true);
         const auto row = [&](int i) { return s.find(u"plan-row-%1"_qs.arg(ids.at(i))); };
         ASSERT_TRUE(row(0));
-        EXPECT_FALSE(row(29));
-        const auto allMade = [&] {
-            for (int i = 0; i < ids.size(); ++i) {
-                if (!row(i))
-                    return false;
+        EXPECT_FALSE(row(ids.size() - 1));
+        const auto heading = [&](const QString &text) { return shownText(s.root, text); };
+        ASSERT_TRUE(heading(u"贷款"_qs));
+        EXPECT_LT(heading(u"贷款"_qs)->mapToScene(QPointF()).y(), row(0)->mapToScene(QPointF()).y());
+
+        QQuickItem *list = s.find(u"repayments-list"_qs);
+        ASSERT_TRUE(list);
+        for (int i = 0; i < ids.size(); i += 5) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2 /* ListView.Contain */));
+            ASSERT_EVENTUALLY(row(i) != nullptr) << i;
+            if (i > 0 && row(i - 1)) {
+                EXPECT_GE(row(i)->mapToScene(QPointF()).y(), row(i - 1)->mapToScene(QPointF()).y() + 56) << i;
             }
-            return true;
-        };
-        ASSERT_EVENTUALLY(allMade());
-        for (int i = 1; i < ids.size(); ++i) {
-            EXPECT_GE(row(i)->mapToScene(QPointF()).y(), row(i - 1)->mapToScene(QPointF()).y() + 56) << i;
         }
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        ASSERT_EVENTUALLY(row(ids.size() - 1) != nullptr);
+        QQuickItem *closed = heading(u"已结清"_qs);
+        ASSERT_TRUE(closed);
+        EXPECT_LT(closed->mapToScene(QPointF()).y(), row(ids.size() - 1)->mapToScene(QPointF()).y());
+        EXPECT_GT(closed->mapToScene(QPointF()).y(), row(ids.size() - 2)->mapToScene(QPointF()).y());
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

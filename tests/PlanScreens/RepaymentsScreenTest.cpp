@@ -9,15 +9,22 @@
 
 namespace {
 
-QVariantMap rowTitled(const QVariantList &sections, const QString &section, const QString &title)
+// The section titles in the list's order.
+QStringList sectionsOf(RepaymentsScreenModel &model)
 {
-    for (const QVariant &s : sections) {
-        if (s.toMap().value(QStringLiteral("title")).toString() != section)
-            continue;
-        for (const QVariant &row : s.toMap().value(QStringLiteral("rows")).toList()) {
-            if (row.toMap().value(QStringLiteral("title")).toString() == title)
-                return row.toMap();
-        }
+    QStringList out;
+    for (const PlanRowsModel::Row &row : model.rows()->rows()) {
+        if (out.isEmpty() || out.last() != row.section)
+            out << row.section;
+    }
+    return out;
+}
+
+PlanRowsModel::Row rowTitled(RepaymentsScreenModel &model, const QString &section, const QString &title)
+{
+    for (const PlanRowsModel::Row &row : model.rows()->rows()) {
+        if (row.section == section && row.title == title)
+            return row;
     }
     return {};
 }
@@ -33,7 +40,7 @@ TEST_F(RepaymentsScreenTest, NoPlansShowOnlyTheEmptyState)
     RepaymentsScreenModel model;
     model.setServices(services.get());
     EXPECT_TRUE(model.isEmpty());
-    EXPECT_TRUE(model.sections().isEmpty());
+    EXPECT_EQ(model.rows()->count(), 0);
     EXPECT_EQ(model.title(), QStringLiteral("还款"));
 }
 
@@ -53,33 +60,31 @@ TEST_F(RepaymentsScreenTest, ListsPlansByKindWithTheirDueTextAndTotals)
     RepaymentsScreenModel model;
     model.setServices(services.get());
     ASSERT_FALSE(model.isEmpty());
-    QStringList titles;
-    for (const QVariant &s : model.sections())
-        titles << s.toMap().value(u"title"_qs).toString();
-    EXPECT_EQ(titles, (QStringList{u"贷款"_qs, u"信用卡"_qs, u"借贷"_qs, u"其他"_qs, u"已结清"_qs}));
+    EXPECT_EQ(sectionsOf(model), (QStringList{u"贷款"_qs, u"信用卡"_qs, u"借贷"_qs, u"其他"_qs, u"已结清"_qs}));
 
-    const QVariantMap mortgage = rowTitled(model.sections(), u"贷款"_qs, u"房贷"_qs);
-    EXPECT_EQ(mortgage.value(u"subtitle"_qs).toString(), u"还有 5 天"_qs);
-    EXPECT_EQ(mortgage.value(u"trailing"_qs).toString(), u"¥100.00"_qs);
-    EXPECT_DOUBLE_EQ(mortgage.value(u"progress"_qs).toDouble(), 5.0 / 12.0);
-    EXPECT_FALSE(mortgage.value(u"alert"_qs).toBool());
+    const PlanRowsModel::Row mortgage = rowTitled(model, u"贷款"_qs, u"房贷"_qs);
+    EXPECT_EQ(mortgage.subtitle, u"还有 5 天"_qs);
+    EXPECT_EQ(mortgage.trailing, u"¥100.00"_qs);
+    EXPECT_DOUBLE_EQ(mortgage.progress, 5.0 / 12.0);
+    EXPECT_FALSE(mortgage.alert);
 
-    const QVariantMap broken = rowTitled(model.sections(), u"贷款"_qs, u"坏贷款"_qs);
-    EXPECT_TRUE(broken.value(u"subtitle"_qs).toString().startsWith(u"这些参数算不出来，检查一下数字"_qs));
-    EXPECT_FALSE(broken.value(u"trailing"_qs).isValid());
-    EXPECT_TRUE(broken.value(u"alert"_qs).toBool());
+    const PlanRowsModel::Row broken = rowTitled(model, u"贷款"_qs, u"坏贷款"_qs);
+    EXPECT_TRUE(broken.subtitle.startsWith(u"这些参数算不出来，检查一下数字"_qs));
+    EXPECT_FALSE(broken.trailing);
+    EXPECT_TRUE(broken.alert);
+    EXPECT_LT(broken.progress, 0);
 
-    const QVariantMap card = rowTitled(model.sections(), u"信用卡"_qs, u"招行"_qs);
-    EXPECT_TRUE(card.value(u"subtitle"_qs).toString().endsWith(u" · 金额未填"_qs)) << card.value(u"subtitle"_qs).toString().toStdString();
-    EXPECT_FALSE(card.value(u"trailing"_qs).isValid());
+    const PlanRowsModel::Row card = rowTitled(model, u"信用卡"_qs, u"招行"_qs);
+    EXPECT_TRUE(card.subtitle.endsWith(u" · 金额未填"_qs)) << card.subtitle.toStdString();
+    EXPECT_FALSE(card.trailing);
 
-    const QVariantMap lent = rowTitled(model.sections(), u"借贷"_qs, u"借给小王"_qs);
-    EXPECT_EQ(lent.value(u"subtitle"_qs).toString(), u"没约定"_qs);
-    EXPECT_EQ(lent.value(u"trailing"_qs).toString(), u"¥500.00"_qs);
+    const PlanRowsModel::Row lent = rowTitled(model, u"借贷"_qs, u"借给小王"_qs);
+    EXPECT_EQ(lent.subtitle, u"没约定"_qs);
+    EXPECT_EQ(lent.trailing, u"¥500.00"_qs);
 
-    EXPECT_EQ(rowTitled(model.sections(), u"其他"_qs, u"新东西"_qs).value(u"subtitle"_qs).toString(), u"需要更新 App 才能查看"_qs);
-    EXPECT_EQ(rowTitled(model.sections(), u"已结清"_qs, u"旧车贷"_qs).value(u"subtitle"_qs).toString(), u"贷款"_qs);
-    EXPECT_EQ(rowTitled(model.sections(), u"已结清"_qs, u"旧新东西"_qs).value(u"subtitle"_qs).toString(), u"其他"_qs);
+    EXPECT_EQ(rowTitled(model, u"其他"_qs, u"新东西"_qs).subtitle, u"需要更新 App 才能查看"_qs);
+    EXPECT_EQ(rowTitled(model, u"已结清"_qs, u"旧车贷"_qs).subtitle, u"贷款"_qs);
+    EXPECT_EQ(rowTitled(model, u"已结清"_qs, u"旧新东西"_qs).subtitle, u"其他"_qs);
 
     // The broken and the closed plans count in no figure.
     EXPECT_EQ(model.lent(), u"¥500.00"_qs);
@@ -92,9 +97,27 @@ TEST_F(RepaymentsScreenTest, FollowsTheStoreAndOpensPlans)
     RepaymentsScreenModel model;
     model.setServices(services.get());
     const qint64 loan = addPlan(u"loan"_qs, kLoan12, u"房贷"_qs);
+    addPlan(u"loan"_qs, kLoan12, u"车贷"_qs);
     EXPECT_FALSE(model.isEmpty());
+
+    // A payment changes its plan's row in place: the view keeps every row's item.
+    QList<int> changedRows;
+    int reshaped = 0;
+    PlanRowsModel &rows = *model.rows();
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &to) {
+        for (int r = from.row(); r <= to.row(); ++r)
+            changedRows << r;
+    });
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ++reshaped; });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&] { ++reshaped; });
+    QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&] { ++reshaped; });
     plans->markPaid(loan, 1, today);
-    EXPECT_TRUE(rowTitled(model.sections(), u"贷款"_qs, u"房贷"_qs).value(u"subtitle"_qs).toString().startsWith(u"逾期"_qs));
+    EXPECT_TRUE(rowTitled(model, u"贷款"_qs, u"房贷"_qs).subtitle.startsWith(u"逾期"_qs));
+    EXPECT_EQ(reshaped, 0);
+    ASSERT_EQ(changedRows.size(), 1);
+    const QModelIndex paid = rows.index(changedRows.first());
+    EXPECT_EQ(rows.data(paid, PlanRowsModel::PlanIdRole).toLongLong(), loan);
+    EXPECT_DOUBLE_EQ(rows.data(paid, PlanRowsModel::ProgressRole).toDouble(), 1.0 / 12.0);
 
     model.open(loan);
     model.newPlan(u"card"_qs);
@@ -141,5 +164,5 @@ TEST_F(RepaymentsScreenTest, MovedToOtherServicesFollowsOnlyTheirStore)
         std::make_shared<PlanRecord>(nextRecordNumber<PlanRecord>(), u"loan"_qs, u"车贷"_qs, kLoan12, std::nullopt, false));
     ASSERT_TRUE(otherStore->save());
     EXPECT_GT(refreshes, 0);
-    EXPECT_EQ(rowTitled(model.sections(), u"贷款"_qs, u"车贷"_qs).value(u"subtitle"_qs).toString(), u"还有 5 天"_qs);
+    EXPECT_EQ(rowTitled(model, u"贷款"_qs, u"车贷"_qs).subtitle, u"还有 5 天"_qs);
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Ondrava.Kit
 import Ondrava.Plans
 
@@ -32,69 +33,74 @@ DetailScreen {
         action: qsTr("新建")
         onTriggered: screen.picking = true
     }
-    Column {
-        width: parent.width
+    // Only the rows in view and their section headers are made, those just below in the
+    // frames after: a list of fifty plans opens as fast as one of ten. The screen's scroll
+    // area holds the list and clips it; the list's rows go on under the area's bottom margin,
+    // as the page's own rows did.
+    ListView {
+        id: list
+        objectName: "repayments-list"
         visible: !screen.model.empty
-        topPadding: 8
-        spacing: 6
-        Block {
-            objectName: "repayments-totals"
-            x: 20
-            width: parent.width - 40
-            padding: 16
-            Row {
-                width: parent.width
-                spacing: 12
-                Metric { width: (parent.width - 24) / 3; value: screen.model.monthDue; label: qsTr("本月待还") }
-                Metric { width: (parent.width - 24) / 3; value: screen.model.debt; label: qsTr("剩余负债") }
-                Metric { width: (parent.width - 24) / 3; value: screen.model.lent; label: qsTr("借出未收") }
+        width: parent.width
+        height: visible ? Math.max(0, screen.detailScrollProxy.height - 32) : 0
+        displayMarginEnd: 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        model: screen.model.rows
+
+        header: Column {
+            width: list.width
+            topPadding: 8
+            Block {
+                objectName: "repayments-totals"
+                x: 20
+                width: parent.width - 40
+                padding: 16
+                Row {
+                    width: parent.width
+                    spacing: 12
+                    Metric { width: (parent.width - 24) / 3; value: screen.model.monthDue; label: qsTr("本月待还") }
+                    Metric { width: (parent.width - 24) / 3; value: screen.model.debt; label: qsTr("剩余负债") }
+                    Metric { width: (parent.width - 24) / 3; value: screen.model.lent; label: qsTr("借出未收") }
+                }
             }
         }
-        Repeater {
-            model: screen.model.sections
-            Column {
-                id: section
-                required property var modelData
-                width: parent ? parent.width : 0
-                SectionTitle { width: parent.width; text: section.modelData.title }
-                Repeater {
-                    model: section.modelData.rows
-                    // The rows on screen are made with the page, the others in the frames after.
-                    delegate: LazyRow {
-                        id: lazyPlan
-                        required property var modelData
-                        // About nine rows fit below this month's figures at first.
-                        eager: modelData.position < 10
-                        estimate: 69
-                        content: Component {
-                            Column {
-                                id: row
-                                readonly property var modelData: lazyPlan.modelData
-                                width: lazyPlan.width
-                                // The gap under a row's bar.
-                                bottomPadding: row.modelData.progress >= 0 ? 8 : 0
-                                ListRow {
-                                    objectName: "plan-row-" + row.modelData.id
-                                    width: parent.width
-                                    title: row.modelData.title
-                                    subtitle: row.modelData.subtitle.length > 0 ? row.modelData.subtitle : undefined
-                                    trailing: row.modelData.trailing === undefined ? undefined : row.modelData.trailing
-                                    trailingColor: row.modelData.alert ? Theme.danger : undefined
-                                    chevron: true
-                                    tappable: true
-                                    onTap: screen.model.open(row.modelData.id)
-                                }
-                                ThinProgress {
-                                    x: 20
-                                    width: parent.width - 40
-                                    visible: row.modelData.progress >= 0
-                                    fraction: Math.max(0, row.modelData.progress)
-                                    barColor: Theme.accent
-                                }
-                            }
-                        }
-                    }
-                }
+        section.property: "section"
+        section.delegate: Item {
+            required property string section
+            width: list.width
+            // The gap above each section.
+            height: heading.height + 6
+            SectionTitle { id: heading; y: 6; width: parent.width; text: parent.section }
+        }
+        delegate: Column {
+            id: row
+            required property real planId
+            required property string title
+            required property string subtitle
+            required property var trailing
+            required property bool alert
+            required property real progress
+            width: list.width
+            // The gap under a row's bar.
+            bottomPadding: row.progress >= 0 ? 8 : 0
+            ListRow {
+                objectName: "plan-row-" + row.planId
+                width: parent.width
+                title: row.title
+                subtitle: row.subtitle
+                trailing: row.trailing
+                trailingColor: row.alert ? Theme.danger : undefined
+                chevron: true
+                tappable: true
+                onTap: screen.model.open(row.planId)
+            }
+            ThinProgress {
+                x: 20
+                width: parent.width - 40
+                visible: row.progress >= 0
+                fraction: Math.max(0, row.progress)
+                barColor: Theme.accent
             }
         }
     }

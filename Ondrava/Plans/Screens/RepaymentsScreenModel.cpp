@@ -63,52 +63,29 @@ Due dueOf(const PlanRepository::Item &item, const Day &today, const QString &lan
     return due;
 }
 
-QVariantMap planRow(const PlanRepository::Item &item, const Day &today, const QString &language)
+PlanRowsModel::Row plainRow(const PlanRepository::Item &item, const QString &section, const QString &subtitle)
+{
+    PlanRowsModel::Row row;
+    row.id = item.plan.id;
+    row.section = section;
+    row.title = item.plan.title;
+    row.subtitle = subtitle;
+    return row;
+}
+
+PlanRowsModel::Row planRow(const PlanRepository::Item &item, const QString &section, const Day &today,
+                           const QString &language)
 {
     const Due due = dueOf(item, today, language);
-    double progress = -1;
+    PlanRowsModel::Row row = plainRow(item, section, due.subtitle);
+    if (due.amount)
+        row.trailing = formatFen(*due.amount);
+    row.alert = due.alert;
     if (item.summary) {
         if (const auto *loan = std::get_if<PlanSummary::Loan>(&item.summary->value); loan && loan->count >= 1)
-            progress = double(loan->paidCount) / double(loan->count);
+            row.progress = double(loan->paidCount) / double(loan->count);
     }
-    return {{QStringLiteral("id"), item.plan.id},
-            {QStringLiteral("title"), item.plan.title},
-            {QStringLiteral("subtitle"), due.subtitle},
-            {QStringLiteral("trailing"), due.amount ? QVariant(formatFen(*due.amount)) : QVariant()},
-            {QStringLiteral("alert"), due.alert},
-            {QStringLiteral("progress"), progress}};
-}
-
-QVariantMap plainRow(const PlanRepository::Item &item, const QString &subtitle)
-{
-    return {{QStringLiteral("id"), item.plan.id},
-            {QStringLiteral("title"), item.plan.title},
-            {QStringLiteral("subtitle"), subtitle},
-            {QStringLiteral("trailing"), QVariant()},
-            {QStringLiteral("alert"), false},
-            {QStringLiteral("progress"), -1.0}};
-}
-
-QVariantMap section(const QString &title, const QVariantList &rows)
-{
-    return {{QStringLiteral("title"), title}, {QStringLiteral("rows"), rows}};
-}
-
-// Each row's place in the whole list, top to bottom: the view makes the first ones with the page.
-void numberRows(QVariantList &sections)
-{
-    int position = 0;
-    for (QVariant &s : sections) {
-        QVariantMap map = s.toMap();
-        QVariantList rows = map.value(QStringLiteral("rows")).toList();
-        for (QVariant &row : rows) {
-            QVariantMap fields = row.toMap();
-            fields.insert(QStringLiteral("position"), position++);
-            row = fields;
-        }
-        map.insert(QStringLiteral("rows"), rows);
-        s = map;
-    }
+    return row;
 }
 
 } // namespace
@@ -152,9 +129,10 @@ QVariantList RepaymentsScreenModel::kinds() const
 
 void RepaymentsScreenModel::refresh()
 {
-    m_sections.clear();
+    QList<PlanRowsModel::Row> rows;
     m_empty = true;
     if (!m_services) {
+        m_rows.setRows(rows);
         emit changed();
         return;
     }
@@ -167,27 +145,25 @@ void RepaymentsScreenModel::refresh()
     m_debt = formatFen(totals.debt);
     m_lent = formatFen(totals.lent);
 
+    rows.reserve(qsizetype(items.size()));
     for (const QString &kind : kKindOrder) {
-        QVariantList rows;
+        const QString section = planKindLabel(kind, language);
         for (const auto &item : items) {
             if (item.plan.isActive() && item.kind && item.kind->key() == kind)
-                rows << planRow(item, m_today, language);
+                rows << planRow(item, section, m_today, language);
         }
-        if (!rows.isEmpty())
-            m_sections << section(planKindLabel(kind, language), rows);
     }
-    QVariantList unknown, closed;
+    const QString unknown = planScreenText("其他", language);
     for (const auto &item : items) {
         if (item.plan.isActive() && !item.kind)
-            unknown << plainRow(item, planScreenText("需要更新 App 才能查看", language));
-        if (!item.plan.isActive())
-            closed << plainRow(item, item.kind ? planKindLabel(item.plan.kind, language) : planScreenText("其他", language));
+            rows << plainRow(item, unknown, planScreenText("需要更新 App 才能查看", language));
     }
-    if (!unknown.isEmpty())
-        m_sections << section(planScreenText("其他", language), unknown);
-    if (!closed.isEmpty())
-        m_sections << section(planScreenText("已结清", language), closed);
-    numberRows(m_sections);
+    const QString closed = planScreenText("已结清", language);
+    for (const auto &item : items) {
+        if (!item.plan.isActive())
+            rows << plainRow(item, closed, item.kind ? planKindLabel(item.plan.kind, language) : unknown);
+    }
+    m_rows.setRows(rows);
     emit changed();
 }
 

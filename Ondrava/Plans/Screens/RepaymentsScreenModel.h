@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include "PlanRowsModel.h"
 #include "PlanScreenServices.h"
 
 // The list of every plan: this month's figures over the open ones, the active plans by kind,
@@ -21,9 +22,8 @@ class RepaymentsScreenModel : public QObject
     Q_PROPERTY(QString monthDue READ monthDue NOTIFY changed)
     Q_PROPERTY(QString debt READ debt NOTIFY changed)
     Q_PROPERTY(QString lent READ lent NOTIFY changed)
-    // [{title, rows: [{id, title, subtitle, trailing, alert, progress, position}]}]; progress < 0: no
-    // bar; position: the row's place in the whole list.
-    Q_PROPERTY(QVariantList sections READ sections NOTIFY changed)
+    // The plans' rows in the list's order, each with its section's title.
+    Q_PROPERTY(PlanRowsModel *rows READ rows CONSTANT)
     // The kind picker's rows: [{kind, title, subtitle}].
     Q_PROPERTY(QVariantList kinds READ kinds NOTIFY changed)
 
@@ -37,7 +37,7 @@ public:
     QString monthDue() const { return m_monthDue; }
     QString debt() const { return m_debt; }
     QString lent() const { return m_lent; }
-    QVariantList sections() const { return m_sections; }
+    PlanRowsModel *rows() { return &m_rows; }
     QVariantList kinds() const;
 
     Q_INVOKABLE void open(qint64 id);
@@ -53,5 +53,5 @@ private:
     Day m_today;
     bool m_empty = true;
     QString m_monthDue, m_debt, m_lent;
-    QVariantList m_sections;
+    PlanRowsModel m_rows;
 };
