@@ -48,14 +48,6 @@ struct OwnedDocument
     }
 };
 
-// One section of the page: its owner and the documents of it that are shown.
-struct PlannedSection
-{
-    qint64 ownerId = 0;
-    bool person = false;
-    QList<qint64> documents;
-};
-
 } // namespace
 
 void VaultScreenModel::loadRecords()
@@ -65,20 +57,43 @@ void VaultScreenModel::loadRecords()
         setEmpty(true);
         return;
     }
-    // The grouping needs only the numbers, types and owners of every document and the order of
-    // the people; whole records are read only for the rows shown.
     ModelContext &context = m_deps.store->context();
+    const auto self = selfPersonId();
+    // A document without owner is the user's, also while a person is bound as the user.
+    Predicate mine = Document::q(Document::f_personId).isNull();
+    if (self)
+        mine = mine || Document::q(Document::f_personId) == *self;
+    // The user's section comes first: when it holds more than the page, the page is its first
+    // documents and nobody else's are read.
+    std::vector<OwnedDocument> owned;
+    context.visit<Document>({Document::f_id, Document::f_type}, FetchDescriptor{mine, {}, std::nullopt, 0},
+                            [&](const QVariantList &row) {
+                                owned.push_back({OwnedDocument::Mine, 0,
+                                                 {documentTypeRank(row.at(1).toString()), row.at(0).toLongLong()}});
+                            });
+    if (qsizetype(owned.size()) >= shownRows()) {
+        const auto pageEnd = owned.begin() + (shownRows() - 1);
+        std::partial_sort(owned.begin(), pageEnd, owned.end());
+        owned.erase(pageEnd, owned.end());
+        PlannedSection section{0, false, {}};
+        for (const OwnedDocument &document : owned)
+            section.documents << document.key.id;
+        showPage({section}, false);
+        setHasMore(true);
+        return;
+    }
+    owned.clear();
+
+    // Else the grouping needs the numbers, types and owners of every document and the order of
+    // the people; whole records are read only for the rows shown.
     QList<qint64> personOrder;
     context.visit<Person>({Person::f_id},
                           FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0},
                           [&](const QVariantList &row) { personOrder << row.at(0).toLongLong(); });
-    const auto self = selfPersonId();
     QSet<qint64> known(personOrder.cbegin(), personOrder.cend());
     if (self)
         known.insert(*self);
-    // A document without owner is the user's, also while a person is bound as the user. One
-    // flat list sorted once into its groups: a list per owner costs an allocation per person.
-    std::vector<OwnedDocument> owned;
+    // One flat list sorted once into its groups: a list per owner costs an allocation per person.
     context.visit<Document>({Document::f_id, Document::f_type, Document::f_personId}, {}, [&](const QVariantList &row) {
         OwnedDocument document{OwnedDocument::Mine, 0, {documentTypeRank(row.at(1).toString()), row.at(0).toLongLong()}};
         const QVariant &owner = row.at(2);
@@ -148,7 +163,12 @@ void VaultScreenModel::loadRecords()
     }
     if (ownerlessRun.first != ownerlessRun.second)
         plan(-1, false, ownerlessRun);
+    showPage(planned, empty);
+    setHasMore(more);
+}
 
+void VaultScreenModel::showPage(const QList<PlannedSection> &planned, bool empty)
+{
     QVariantList shownDocuments;
     QVariantList shownPeople;
     for (const PlannedSection &section : std::as_const(planned)) {
@@ -217,7 +237,6 @@ void VaultScreenModel::loadRecords()
     }
     m_sections.setRows(sections);
     setEmpty(empty);
-    setHasMore(more);
 }
 
 void VaultScreenModel::setEmpty(bool empty)
