@@ -64,25 +64,31 @@ void VaultScreenModel::loadRecords()
     if (self)
         mine = mine || Document::q(Document::f_personId) == *self;
     // The user's section comes first: when it holds more than the page, the page is its first
-    // documents and nobody else's are read.
-    std::vector<OwnedDocument> owned;
-    context.visit<Document>({Document::f_id, Document::f_type}, FetchDescriptor{mine, {}, std::nullopt, 0},
-                            [&](const QVariantList &row) {
-                                owned.push_back({OwnedDocument::Mine, 0,
-                                                 {documentTypeRank(row.at(1).toString()), row.at(0).toLongLong()}});
-                            });
-    if (qsizetype(owned.size()) >= shownRows()) {
-        const auto pageEnd = owned.begin() + (shownRows() - 1);
-        std::partial_sort(owned.begin(), pageEnd, owned.end());
-        owned.erase(pageEnd, owned.end());
+    // documents in document order, asked for type by type, and nobody else's are read.
+    if (context.count<Document>(mine) >= shownRows()) {
         PlannedSection section{0, false, {}};
-        for (const OwnedDocument &document : owned)
-            section.documents << document.key.id;
+        const auto take = [&](const Predicate &which) {
+            const int left = shownRows() - 1 - int(section.documents.size());
+            if (left <= 0)
+                return;
+            context.visit<Document>({Document::f_id},
+                                    FetchDescriptor{mine && which, {Document::q(Document::f_id).ascending()}, left, 0},
+                                    [&](const QVariantList &row) { section.documents << row.at(0).toLongLong(); });
+        };
+        QStringList types;
+        for (const QString &type : DocTypes::keys()) {
+            if (!types.contains(type)) {
+                types << type;
+                take(Document::q(Document::f_type) == type);
+            }
+        }
+        // Types this program does not know come after every known one.
+        take(!Document::q(Document::f_type).in(QVariantList(types.cbegin(), types.cend()))
+             || Document::q(Document::f_type).isNull());
         showPage({section}, false);
         setHasMore(true);
         return;
     }
-    owned.clear();
 
     // Else the grouping needs the numbers, types and owners of every document and the order of
     // the people; whole records are read only for the rows shown.
@@ -94,6 +100,7 @@ void VaultScreenModel::loadRecords()
     if (self)
         known.insert(*self);
     // One flat list sorted once into its groups: a list per owner costs an allocation per person.
+    std::vector<OwnedDocument> owned;
     context.visit<Document>({Document::f_id, Document::f_type, Document::f_personId}, {}, [&](const QVariantList &row) {
         OwnedDocument document{OwnedDocument::Mine, 0, {documentTypeRank(row.at(1).toString()), row.at(0).toLongLong()}};
         const QVariant &owner = row.at(2);
