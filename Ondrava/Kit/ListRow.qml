@@ -16,25 +16,38 @@ Item {
     property var badge: undefined             // { icon, label }
     property var tile: undefined              // an icon spec { symbol, tint }
     property Component trailingContent: null
+    // A hairline over the row, inset so far from its leading edge; none when negative. A list
+    // draws it here rather than as an item of its own above each row.
+    property real separatorInset: -1
     signal tap()
 
     width: parent ? parent.width : implicitWidth
     implicitWidth: row.implicitWidth + 40
-    implicitHeight: Math.max(56, row.implicitHeight + 24)
+    implicitHeight: Math.max(56, row.implicitHeight + 24) + (separatorInset >= 0 ? 1 : 0)
 
-    // The hover highlight and press brightness are made at the first pointer contact: most rows
-    // of a long list never see the pointer, and a page makes dozens of rows at once.
+    // The hover highlight, press brightness and press spring are made at the first pointer
+    // contact: most rows of a long list never see the pointer, and a page makes dozens of rows
+    // at once.
     property Item feedback: null
     function makeFeedback() {
         if (!root.feedback && root.tappable)
             root.feedback = feedbackPart.createObject(body)
     }
 
+    Rectangle {
+        // as Hairline draws it
+        visible: root.separatorInset >= 0
+        x: root.separatorInset
+        width: root.width - root.separatorInset
+        height: 1
+        color: Theme.line
+    }
+
     Item {
         id: body
         anchors.fill: parent
-        scale: mouse.pressed ? 0.985 : 1
-        Behavior on scale { SpringAnimation { spring: 7; damping: 0.45; epsilon: 0.002 } }
+        anchors.topMargin: root.separatorInset >= 0 ? 1 : 0
+        scale: root.feedback ? root.feedback.pressScale : 1
 
         Row {
             id: row
@@ -49,15 +62,18 @@ Item {
                 size: 36
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Item {
-                visible: !(root.tile) && root.icon !== ""
-                width: 22; height: 17
+            // Made only for a row with a symbol and no tile (a long list's rows have tiles).
+            Loader {
+                active: !(root.tile) && root.icon !== ""
                 anchors.verticalCenter: parent.verticalCenter
-                SymbolImage {
-                    anchors.centerIn: parent
-                    width: 17; height: 17
-                    symbol: root.icon
-                    color: Theme.inkSecondary
+                sourceComponent: Item {
+                    width: 22; height: 17
+                    SymbolImage {
+                        anchors.centerIn: parent
+                        width: 17; height: 17
+                        symbol: root.icon
+                        color: Theme.inkSecondary
+                    }
                 }
             }
             Column {
@@ -75,7 +91,9 @@ Item {
                     Text {
                         id: titleText
                         objectName: "row-title"
-                        width: Math.min(implicitWidth, parent.width - (badgeIcon.visible ? 17 : 0))
+                        // Only a badge follows the title's own width: without one the title is
+                        // laid out once, at the row's.
+                        width: root.badge ? Math.min(implicitWidth, parent.width - 17) : parent.width
                         text: root.title
                         font: Theme.body
                         color: Theme.ink
@@ -83,15 +101,16 @@ Item {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                     }
-                    SymbolImage {
-                        id: badgeIcon
-                        visible: !!root.badge
-                        width: 12; height: 12
+                    Loader {
+                        active: !!root.badge
                         anchors.verticalCenter: titleText.verticalCenter
-                        symbol: root.badge ? root.badge.icon : ""
-                        color: Theme.accent
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: root.badge ? root.badge.label : ""
+                        sourceComponent: SymbolImage {
+                            width: 12; height: 12
+                            symbol: root.badge ? root.badge.icon : ""
+                            color: Theme.accent
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: root.badge ? root.badge.label : ""
+                        }
                     }
                 }
                 Text {
@@ -136,6 +155,9 @@ Item {
             anchors.fill: parent
             property bool shown: false
             Component.onCompleted: shown = true
+            // The row's press spring; a press that made the part springs as well.
+            property real pressScale: shown && mouse.pressed ? 0.985 : 1
+            Behavior on pressScale { SpringAnimation { spring: 7; damping: 0.45; epsilon: 0.002 } }
             HoverHighlight {
                 visible: root.tappable
                 hovered: parent.shown && mouse.containsMouse
@@ -160,7 +182,7 @@ Item {
     MouseArea {
         id: mouse
         z: -1
-        anchors.fill: parent
+        anchors.fill: body
         anchors.margins: 4
         enabled: root.tappable
         hoverEnabled: root.tappable

@@ -49,22 +49,19 @@ DetailScreen {
                 id: personRow
                 required property var row
                 content: Component {
-                    Column {
+                    ListRow {
+                        objectName: "person-row-" + personRow.row.id
                         width: personRow.width
-                        Hairline { visible: personRow.index > 0; width: parent.width; inset: 70 }
-                        ListRow {
-                            objectName: "person-row-" + personRow.row.id
-                            width: parent.width
-                            title: personRow.row.title
-                            subtitle: personRow.row.subtitle
-                            trailing: personRow.row.trailing
-                            trailingColor: personRow.row.soon ? Theme.accent : Theme.muted
-                            badge: personRow.row.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
-                            tile: IconSystem.forPerson(personRow.row.relation, personRow.row.gender, false)
-                            chevron: true
-                            tappable: true
-                            onTap: screen.model.openPerson(personRow.row.id)
-                        }
+                        separatorInset: personRow.index > 0 ? 70 : -1
+                        title: personRow.row.title
+                        subtitle: personRow.row.subtitle
+                        trailing: personRow.row.trailing
+                        trailingColor: personRow.row.soon ? Theme.accent : Theme.muted
+                        badge: personRow.row.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
+                        tile: IconSystem.forPerson(personRow.row.relation, personRow.row.gender, false)
+                        chevron: true
+                        tappable: true
+                        onTap: screen.model.openPerson(personRow.row.id)
                     }
                 }
             }

@@ -18,6 +18,8 @@
 #include <qcorofuture.h>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 PeopleScreenModel::PeopleScreenModel(RecordDeps deps, QObject *parent)
     : RecordScreenModel(std::move(deps), parent)
@@ -34,8 +36,8 @@ void PeopleScreenModel::loadRecords()
         emit rowsChanged();
         return;
     }
-    // The order needs only each person's number and birthday; whole records are read only
-    // for the rows shown.
+    // The order needs only each person's number and birthday, and the names only of the people
+    // up to the page's last birthday; whole records are read only for the rows shown.
     const auto self = selfPersonId();
     const Day day = today();
     const QString language = currentLanguage();
@@ -43,13 +45,14 @@ void PeopleScreenModel::loadRecords()
     {
         qint64 id = 0;
         std::optional<qint64> days;
+        // Unknown birthdays after every known one.
+        qint64 key() const { return days.value_or(std::numeric_limits<qint64>::max()); }
     };
     QList<Listed> listed;
     // Thousands of people share few birthdays: each one's next date is worked out once.
     QHash<std::pair<qint64, int>, std::optional<qint64>> daysByBirthday;
     m_deps.store->context().visit<Person>(
-        {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
-        FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0},
+        {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday}, FetchDescriptor{},
         [&](const QVariantList &row) {
             const qint64 id = row.at(0).toLongLong();
             if (self && id == *self)
@@ -72,21 +75,47 @@ void PeopleScreenModel::loadRecords()
             }
             listed.append({id, days});
         });
-    // Unknown birthdays after every known one; the name order stays among equals.
-    std::stable_sort(listed.begin(), listed.end(), [](const Listed &a, const Listed &b) {
-        if (!a.days || !b.days)
-            return a.days.has_value() && !b.days.has_value();
-        return *a.days < *b.days;
-    });
-    // The shown people, and their documents counted, in one query each.
     const qsizetype shown = std::min<qsizetype>(listed.size(), shownRows());
+    // The people up to the page's last birthday, in name order, then by next birthday: the
+    // name order stays among people of the same birthday.
+    QList<Listed> page;
+    if (shown > 0) {
+        std::vector<qint64> keys;
+        keys.reserve(listed.size());
+        for (const Listed &entry : std::as_const(listed))
+            keys.push_back(entry.key());
+        std::nth_element(keys.begin(), keys.begin() + (shown - 1), keys.end());
+        const qint64 last = keys[shown - 1];
+        QHash<qint64, Listed> candidates;
+        for (const Listed &entry : std::as_const(listed)) {
+            if (entry.key() <= last)
+                candidates.insert(entry.id, entry);
+        }
+        const auto take = [&](const QVariantList &row) {
+            if (const auto found = candidates.constFind(row.at(0).toLongLong()); found != candidates.constEnd())
+                page.append(*found);
+        };
+        const QList<SortDescriptor> byName{Person::q(Person::f_name).ascending(), Person::q(Person::f_id).ascending()};
+        // Many alike (a book without birthdays) are put in order with everyone, not asked for by number.
+        constexpr qsizetype maxAskedFor = 500;
+        if (candidates.size() <= maxAskedFor) {
+            const QVariantList ids(candidates.keyBegin(), candidates.keyEnd());
+            m_deps.store->context().visit<Person>({Person::f_id},
+                                                  FetchDescriptor{Person::q(Person::f_id).in(ids), byName, std::nullopt, 0}, take);
+        } else {
+            m_deps.store->context().visit<Person>({Person::f_id}, FetchDescriptor{std::nullopt, byName, std::nullopt, 0}, take);
+        }
+        std::stable_sort(page.begin(), page.end(), [](const Listed &a, const Listed &b) { return a.key() < b.key(); });
+        page.resize(std::min<qsizetype>(page.size(), shown));
+    }
+    // The shown people, and their documents counted, in one query each.
     QHash<qint64, std::shared_ptr<Person>> people;
     QHash<qint64, int> documentCounts;
-    if (shown > 0) {
+    if (!page.isEmpty()) {
         QVariantList ids;
-        ids.reserve(shown);
-        for (qsizetype i = 0; i < shown; ++i)
-            ids << listed.at(i).id;
+        ids.reserve(page.size());
+        for (const Listed &entry : std::as_const(page))
+            ids << entry.id;
         for (const auto &person :
              m_deps.store->fetch<Person>(FetchDescriptor{Person::q(Person::f_id).in(ids), {}, std::nullopt, 0}))
             people.insert(person->id(), person);
@@ -95,8 +124,7 @@ void PeopleScreenModel::loadRecords()
                                                 FetchDescriptor{Document::q(Document::f_personId).in(ids), {}, std::nullopt, 0},
                                                 [&](const QVariantList &row) { ++documentCounts[row.at(0).toLongLong()]; });
     }
-    for (qsizetype i = 0; i < shown; ++i) {
-        const Listed &entry = listed.at(i);
+    for (const Listed &entry : std::as_const(page)) {
         const auto found = people.constFind(entry.id);
         if (found == people.constEnd())
             continue;

@@ -96,21 +96,18 @@ VaultGate {
                                     // Only the first section's first rows are on screen at first.
                                     eager: section.index === 0 && docRow.index < 14
                                     content: Component {
-                                        Column {
+                                        ListRow {
+                                            objectName: "doc-row-" + docRow.modelData.id
                                             width: docRow.width
-                                            Hairline { visible: docRow.index > 0; width: parent.width; inset: 70 }
-                                            ListRow {
-                                                objectName: "doc-row-" + docRow.modelData.id
-                                                width: parent.width
-                                                title: docRow.modelData.title
-                                                subtitle: docRow.modelData.subtitle
-                                                trailing: docRow.modelData.trailing
-                                                trailingColor: root.levelColor(docRow.modelData.level)
-                                                tile: IconSystem.forDocType(docRow.modelData.type)
-                                                chevron: true
-                                                tappable: true
-                                                onTap: root.model.openDocument(docRow.modelData.id)
-                                            }
+                                            separatorInset: docRow.index > 0 ? 70 : -1
+                                            title: docRow.modelData.title
+                                            subtitle: docRow.modelData.subtitle
+                                            trailing: docRow.modelData.trailing
+                                            trailingColor: root.levelColor(docRow.modelData.level)
+                                            tile: IconSystem.forDocType(docRow.modelData.type)
+                                            chevron: true
+                                            tappable: true
+                                            onTap: root.model.openDocument(docRow.modelData.id)
                                         }
                                     }
                                 }

@@ -48,14 +48,6 @@ struct OwnedDocument
     }
 };
 
-// One section of the page: its owner and the documents of it that are shown.
-struct PlannedSection
-{
-    qint64 ownerId = 0;
-    bool person = false;
-    QList<qint64> documents;
-};
-
 } // namespace
 
 void VaultScreenModel::loadRecords()
@@ -65,19 +57,49 @@ void VaultScreenModel::loadRecords()
         setEmpty(true);
         return;
     }
-    // The grouping needs only the numbers, types and owners of every document and the order of
-    // the people; whole records are read only for the rows shown.
     ModelContext &context = m_deps.store->context();
+    const auto self = selfPersonId();
+    // A document without owner is the user's, also while a person is bound as the user.
+    Predicate mine = Document::q(Document::f_personId).isNull();
+    if (self)
+        mine = mine || Document::q(Document::f_personId) == *self;
+    // The user's section comes first: when it holds more than the page, the page is its first
+    // documents in document order, asked for type by type, and nobody else's are read.
+    if (context.count<Document>(mine) >= shownRows()) {
+        PlannedSection section{0, false, {}};
+        const auto take = [&](const Predicate &which) {
+            const int left = shownRows() - 1 - int(section.documents.size());
+            if (left <= 0)
+                return;
+            context.visit<Document>({Document::f_id},
+                                    FetchDescriptor{mine && which, {Document::q(Document::f_id).ascending()}, left, 0},
+                                    [&](const QVariantList &row) { section.documents << row.at(0).toLongLong(); });
+        };
+        QStringList types;
+        for (const QString &type : DocTypes::keys()) {
+            if (!types.contains(type)) {
+                types << type;
+                take(Document::q(Document::f_type) == type);
+            }
+        }
+        // Types this program does not know come after every known one.
+        take(!Document::q(Document::f_type).in(QVariantList(types.cbegin(), types.cend()))
+             || Document::q(Document::f_type).isNull());
+        showPage({section}, false);
+        setHasMore(true);
+        return;
+    }
+
+    // Else the grouping needs the numbers, types and owners of every document and the order of
+    // the people; whole records are read only for the rows shown.
     QList<qint64> personOrder;
     context.visit<Person>({Person::f_id},
                           FetchDescriptor{std::nullopt, {Person::q(Person::f_name).ascending()}, std::nullopt, 0},
                           [&](const QVariantList &row) { personOrder << row.at(0).toLongLong(); });
-    const auto self = selfPersonId();
     QSet<qint64> known(personOrder.cbegin(), personOrder.cend());
     if (self)
         known.insert(*self);
-    // A document without owner is the user's, also while a person is bound as the user. One
-    // flat list sorted once into its groups: a list per owner costs an allocation per person.
+    // One flat list sorted once into its groups: a list per owner costs an allocation per person.
     std::vector<OwnedDocument> owned;
     context.visit<Document>({Document::f_id, Document::f_type, Document::f_personId}, {}, [&](const QVariantList &row) {
         OwnedDocument document{OwnedDocument::Mine, 0, {documentTypeRank(row.at(1).toString()), row.at(0).toLongLong()}};
@@ -148,7 +170,12 @@ void VaultScreenModel::loadRecords()
     }
     if (ownerlessRun.first != ownerlessRun.second)
         plan(-1, false, ownerlessRun);
+    showPage(planned, empty);
+    setHasMore(more);
+}
 
+void VaultScreenModel::showPage(const QList<PlannedSection> &planned, bool empty)
+{
     QVariantList shownDocuments;
     QVariantList shownPeople;
     for (const PlannedSection &section : std::as_const(planned)) {
@@ -217,7 +244,6 @@ void VaultScreenModel::loadRecords()
     }
     m_sections.setRows(sections);
     setEmpty(empty);
-    setHasMore(more);
 }
 
 void VaultScreenModel::setEmpty(bool empty)

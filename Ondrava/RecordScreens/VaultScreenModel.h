@@ -39,6 +39,15 @@ protected:
     void loadRecords() override;
 
 private:
+    // One section of the page: its owner and the documents of it that are shown.
+    struct PlannedSection
+    {
+        qint64 ownerId = 0;
+        bool person = false;
+        QList<qint64> documents;
+    };
+    // Reads the shown documents and people whole and makes the page's sections of them.
+    void showPage(const QList<PlannedSection> &planned, bool empty);
     void setEmpty(bool empty);
 
     VaultGateModel m_gate;

@@ -142,30 +142,19 @@ DetailScreen {
                     estimate: 57
                     content: Component {
                         Column {
-                            id: row
-                            readonly property double assetId: lazyAsset.assetId
-                            readonly property string title: lazyAsset.title
-                            readonly property string storedTitle: lazyAsset.storedTitle
-                            readonly property string subtitle: lazyAsset.subtitle
-                            readonly property string tileText: lazyAsset.tileText
-                            readonly property string serviceId: lazyAsset.serviceId
-                            readonly property color tint: lazyAsset.tint
-                            readonly property bool favorite: lazyAsset.favorite
-                            readonly property string badge: lazyAsset.badge
-                            readonly property string section: lazyAsset.section
-                            readonly property bool firstInSection: lazyAsset.firstInSection
                             width: lazyAsset.width
 
-                            SectionTitle {
-                                visible: row.firstInSection
+                            // A kind's heading is made only over its first row.
+                            Loader {
                                 width: parent.width
-                                text: row.section
+                                active: lazyAsset.firstInSection
+                                sourceComponent: SectionTitle { text: lazyAsset.section }
                             }
-                            Hairline { visible: !row.firstInSection; width: parent.width; inset: 68 }
+                            Hairline { visible: !lazyAsset.firstInSection; width: parent.width; inset: 68 }
                             Item {
                                 width: parent.width
                                 height: 56
-                                AssetTile { x: 16; anchors.verticalCenter: parent.verticalCenter; text: row.tileText; service: row.serviceId; tint: row.tint; size: 36 }
+                                AssetTile { x: 16; anchors.verticalCenter: parent.verticalCenter; text: lazyAsset.tileText; service: lazyAsset.serviceId; tint: lazyAsset.tint; size: 36 }
                                 Column {
                                     x: 64
                                     width: parent.width - 64 - badgeText.width - 48
@@ -173,23 +162,23 @@ DetailScreen {
                                     spacing: 2
                                     Row {
                                         spacing: 4
-                                        Text { text: row.title; font: Theme.bodyMedium; color: Theme.ink; elide: Text.ElideRight }
+                                        Text { text: lazyAsset.title; font: Theme.bodyMedium; color: Theme.ink; elide: Text.ElideRight }
                                         SymbolImage {
-                                            visible: row.favorite
+                                            visible: lazyAsset.favorite
                                             anchors.verticalCenter: parent.verticalCenter
                                             width: 11; height: 11
                                             symbol: "star.fill"
                                             color: Theme.warning
                                         }
                                     }
-                                    Text { width: parent.width; text: row.subtitle; font: Theme.caption; color: Theme.inkSecondary; elide: Text.ElideRight }
+                                    Text { width: parent.width; text: lazyAsset.subtitle; font: Theme.caption; color: Theme.inkSecondary; elide: Text.ElideRight }
                                 }
                                 Text {
                                     id: badgeText
                                     anchors.right: chevron.left
                                     anchors.rightMargin: 8
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: row.badge
+                                    text: lazyAsset.badge
                                     font: Theme.caption
                                     color: Theme.inkSecondary
                                 }
@@ -203,12 +192,12 @@ DetailScreen {
                                     color: Theme.inkFaint
                                 }
                                 MouseArea {
-                                    objectName: "asset-row-" + row.storedTitle
+                                    objectName: "asset-row-" + lazyAsset.storedTitle
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
                                     Accessible.role: Accessible.Button
-                                    Accessible.name: row.title
-                                    onClicked: root.open("assetDetail", row.assetId)
+                                    Accessible.name: lazyAsset.title
+                                    onClicked: root.open("assetDetail", lazyAsset.assetId)
                                 }
                             }
                         }

@@ -691,6 +691,65 @@ TEST_F(KitViewsTest, ListRowMakesItsHoverHighlightAtTheFirstHover)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// A list row's own separator draws what a hairline item above the row drew, and takes the
+// same room; the row under it taps below the line. Its badge and plain symbol are made only for
+// a row that has them, and its press spring, made at the first contact, still springs.
+TEST_F(KitViewsTest, ListRowSeparatorBadgeAndPressSpring)
+{
+    WarningCollector warnings;
+    // The pointer starts at the window's corner, over the inert row.
+    const QByteArray parts = "width: 400; title: \"张三\"; subtitle: \"朋友 · 3月5日\"; trailing: \"12 天后\"; chevron: true; "
+                             "tappable: true; tile: ({ symbol: \"person.fill\", tint: \"blue\" }); "
+                             "badge: ({ icon: \"house\", label: \"在家庭里\" })";
+    QmlScene s(viewsScene("property int taps: 0\n"
+                          "Rectangle { color: \"white\"; width: 820; height: 200 }\n"
+                          "Column { objectName: \"items\"; y: 100; width: 400\n"
+                          " Hairline { width: parent.width; inset: 70 }\n"
+                          " ListRow { " + parts + " } }\n"
+                          "ListRow { objectName: \"row\"; x: 420; y: 100; separatorInset: 70; " + parts + "; onTap: parent.taps++ }\n"
+                          "ListRow { objectName: \"plain\"; width: 400; title: \"设置\"; icon: \"gearshape\" }"),
+               QSize(820, 200));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *row = s.find(u"row"_qs);
+    QQuickItem *items = s.find(u"items"_qs);
+    ASSERT_TRUE(row && items);
+    s.settle(20);
+    EXPECT_EQ(row->height(), items->height());
+    const QImage shot = s.window->grabWindow();
+    EXPECT_EQ(shot.copy(420, 100, 400, 57), shot.copy(0, 100, 400, 57)) << "the same pixels as a hairline over a row";
+
+    // The badge beside the title, the plain row's symbol where a tile would be.
+    const auto symbols = [](QQuickItem *item) {
+        QStringList out;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *at) {
+            if (at->isVisible() && at->metaObject()->indexOfProperty("symbol") >= 0 && at->width() > 0)
+                out << at->property("symbol").toString();
+            for (QQuickItem *child : at->childItems())
+                walk(child);
+        };
+        walk(item);
+        return out;
+    };
+    EXPECT_EQ(symbols(row), (QStringList{u"person.fill"_qs, u"house"_qs, u"chevron.right"_qs}));
+    EXPECT_EQ(symbols(s.find(u"plain"_qs)), QStringList{u"gearshape"_qs});
+
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(620, 129));
+    EXPECT_EQ(s.root->property("taps").toInt(), 1);
+    QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(620, 102)); // on the line, outside the inset shape
+    EXPECT_EQ(s.root->property("taps").toInt(), 1);
+
+    QQuickItem *body = nullptr;
+    for (QQuickItem *child : row->childItems())
+        if (!child->childItems().isEmpty() && !body)
+            body = child;
+    ASSERT_TRUE(body);
+    QTest::mousePress(s.window.get(), Qt::LeftButton, {}, QPoint(620, 129));
+    ASSERT_EVENTUALLY(body->scale() < 0.99, 2000);
+    QTest::mouseRelease(s.window.get(), Qt::LeftButton, {}, QPoint(620, 129));
+    ASSERT_EVENTUALLY(qFuzzyCompare(body->scale(), 1.0), 3000);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // A pill button's press shade and hover wash are made at the first pointer contact; the wash
 // still fades in from clear then, and the shade darkens while held.
 TEST_F(KitViewsTest, PillButtonMakesItsFeedbackAtTheFirstPointerContact)

@@ -104,6 +104,54 @@ TEST_F(PeopleTest, NextBirthdayFirstUnknownLastSelfNever)
     EXPECT_EQ(opened.at(1), Route::numbered(Route::Case::person, 2));
 }
 
+// Page after page the list is what ordering every record gives: by next birthday, the name
+// order (then the number) among people of the same birthday, unknown birthdays last, with pages
+// ending inside a run of shared birthdays and, where most have no birthday, among hundreds alike.
+TEST_F(PeopleTest, PagesFollowTheOrderOfEveryRecord)
+{
+    struct Made
+    {
+        qint64 id;
+        QString name;
+        std::optional<int> days;
+    };
+    QList<Made> made;
+    for (qint64 id = 1; id <= 700; ++id) {
+        // Numbers unrelated to the names, a few names twice, birthdays on few days; most of the
+        // last ones without a birthday.
+        const QString name = QStringLiteral("人%1").arg((id * 37) % 401, 3, 10, QLatin1Char('0'));
+        const std::optional<int> days = id > 80 && id % 7 != 0 ? std::nullopt : std::optional<int>(int(id * 13 % 9) * 3);
+        person(id, name, QString(), days);
+        made.append({id, name, days});
+    }
+    ASSERT_TRUE(store->save());
+    selfPerson.person = 14;
+    made.removeIf([](const Made &m) { return m.id == 14; });
+    // Names as the store orders them (by their code points), then numbers; then by birthday.
+    std::sort(made.begin(), made.end(), [](const Made &a, const Made &b) {
+        const QByteArray x = a.name.toUtf8(), y = b.name.toUtf8();
+        return x != y ? x < y : a.id < b.id;
+    });
+    std::stable_sort(made.begin(), made.end(), [](const Made &a, const Made &b) {
+        return a.days.value_or(1000) < b.days.value_or(1000);
+    });
+    QStringList expected;
+    for (const Made &m : std::as_const(made))
+        expected << QString::number(m.id);
+
+    PeopleScreenModel model(environment());
+    int pages = 1;
+    for (;; ++pages) {
+        const QStringList ids = column(model, "id");
+        ASSERT_EQ(ids, expected.mid(0, ids.size())) << "page " << pages;
+        if (!model.hasMore())
+            break;
+        model.showMore();
+    }
+    EXPECT_EQ(column(model, "id").size(), expected.size());
+    EXPECT_GT(pages, 20);
+}
+
 // Documents are counted for the people on the pages shown, also on a later page; a screen
 // shown again the same day reads nothing, and one shown on a later day counts down anew.
 TEST_F(PeopleTest, DocumentCountsFollowThePagesAndANewDayReloads)

@@ -123,21 +123,36 @@ TEST_F(VaultTest, PagesFollowTheGroupingOfEveryRecord)
             expected.append({section.ownerId, ids});
         }
     }
+    const auto shownBy = [](const VaultScreenModel &model) {
+        QList<QPair<qint64, QList<qint64>>> shown;
+        for (const QVariant &value : model.sections()) {
+            const QVariantMap section = value.toMap();
+            QList<qint64> ids;
+            for (const QVariant &row : section.value("rows").toList())
+                ids << row.toMap().value("id").toLongLong();
+            shown.append({section.value("ownerId").toLongLong(), ids});
+        }
+        return shown;
+    };
+    // Each page is the start of the whole grouping, also while the user's own section alone
+    // fills it (the first pages here).
+    const auto startOfExpected = [&](QList<QPair<qint64, QList<qint64>>> shown) {
+        if (shown.isEmpty() || shown.size() > expected.size())
+            return false;
+        const qsizetype last = shown.size() - 1;
+        const QList<qint64> &whole = expected.at(last).second;
+        return shown.mid(0, last) == expected.mid(0, last) && shown.at(last).first == expected.at(last).first
+               && whole.mid(0, shown.at(last).second.size()) == shown.at(last).second;
+    };
     VaultScreenModel model(environment());
     int pages = 1;
-    for (; model.hasMore() && pages < 20; ++pages)
+    for (; model.hasMore() && pages < 20; ++pages) {
+        EXPECT_TRUE(startOfExpected(shownBy(model))) << "page " << pages;
         model.showMore();
+    }
     EXPECT_FALSE(model.hasMore());
     EXPECT_GT(pages, 3);
-    QList<QPair<qint64, QList<qint64>>> shown;
-    for (const QVariant &value : model.sections()) {
-        const QVariantMap section = value.toMap();
-        QList<qint64> ids;
-        for (const QVariant &row : section.value("rows").toList())
-            ids << row.toMap().value("id").toLongLong();
-        shown.append({section.value("ownerId").toLongLong(), ids});
-    }
-    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shownBy(model), expected);
 
     // A first page stops within a section and says there is more.
     VaultScreenModel first(environment());
