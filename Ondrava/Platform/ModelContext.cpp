@@ -651,6 +651,12 @@ std::shared_ptr<PersistentRecord> ModelContext::materialise(const ModelSchema &s
     return record;
 }
 
+void ModelContext::forgetRecords()
+{
+    m_identity.clear();
+    m_identityKept.clear();
+}
+
 void ModelContext::forgetUnheld(const QString &type, QHash<qint64, std::weak_ptr<PersistentRecord>> &identities)
 {
     // A record made by make_shared keeps its memory while a weak pointer to it lives: an entry

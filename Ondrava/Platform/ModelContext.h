@@ -134,6 +134,9 @@ public:
     std::optional<qint64> reserveNumber(const QString &name, qint64 floor);
 
     const QList<const ModelSchema *> &schemas() const { return m_schemas; }
+    // Lets go of the records read so far: a later fetch makes them anew from the file, also
+    // those someone still holds. For a context with no unsaved change; its statements stay.
+    void forgetRecords();
 
 signals:
     void recordInserted(PersistentRecord *record);

@@ -65,6 +65,15 @@ PersistentStore::OpenFailure failureOf(sqlite3 *db)
     return db ? storeFailureOf(sqlite3_errcode(db)) : StoreFailure::other;
 }
 
+// The device and file number of the file at `path`; zeros when there is none.
+std::pair<quint64, quint64> fileIdOf(const QString &path)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {0, 0};
+    return {quint64(info.st_dev), quint64(info.st_ino)};
+}
+
 // Which file a path names and when it last changed, as far as the file system tells: no program
 // writes to it, copies it over or replaces it without changing one of these (the change time
 // cannot be set back).
@@ -193,10 +202,29 @@ std::unique_ptr<PersistentStore> PersistentStore::openReader(const QString &path
         return nullptr;
     // A commit of the main connection may hold the log for a moment.
     sqlite3_busy_timeout(store->m_db, 2000);
+    store->m_fileId = fileIdOf(path);
     ContextOptions options;
     options.autosaveDelayMs = 0;
     store->m_context = std::make_unique<ModelContext>(store->m_db, schemas, options);
     return store;
+}
+
+bool PersistentStore::opensTheFileAtItsPath() const
+{
+    const auto id = fileIdOf(m_path);
+    return id.second != 0 && id == m_fileId;
+}
+
+bool PersistentStore::endReads()
+{
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(m_db, nullptr); stmt; stmt = sqlite3_next_stmt(m_db, stmt)) {
+        if (sqlite3_stmt_busy(stmt))
+            sqlite3_reset(stmt);
+    }
+    if (m_context->hasChanges() || m_context->inBatch() || sqlite3_get_autocommit(m_db) == 0)
+        return false;
+    m_context->forgetRecords();
+    return true;
 }
 
 std::unique_ptr<PersistentStore> PersistentStore::open(const QString &path, const QList<const ModelSchema *> &schemas,

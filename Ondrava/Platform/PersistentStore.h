@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 class LogCheckpointer;
@@ -52,6 +53,15 @@ public:
     static std::unique_ptr<PersistentStore> openReader(const QString &path, const QList<const ModelSchema *> &schemas);
     ~PersistentStore();
 
+    // Ends every read a job left open on this connection (a statement stepped short of its
+    // end holds its snapshot of the file) and lets go of the records its context read, so that
+    // the next job over it reads the file as it is then. False when the connection cannot be
+    // handed on as it is: a transaction or unsaved changes left open.
+    bool endReads();
+    // Whether the file at its path is still the one this connection opened: not removed, nor
+    // replaced by another.
+    bool opensTheFileAtItsPath() const;
+
     ModelContext &mainContext() { return *m_context; }
     QString path() const { return m_path; }
 
@@ -66,4 +76,6 @@ private:
     QString m_path;
     std::unique_ptr<ModelContext> m_context;
     std::unique_ptr<LogCheckpointer> m_checkpointer;
+    // The device and file number of the file a reader opened.
+    std::pair<quint64, quint64> m_fileId{0, 0};
 };

@@ -68,6 +68,42 @@ QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
     return ids;
 }
 
+// The numbers of the first `wanted` notes of the list's order whose title or text holds
+// `needle` (already folded by `locale`): the pinned ones, then the others along the index of
+// their times, their texts read a slice at a time until the page is full, so that a common
+// word reads the first slice alone and only a rare one reads every note.
+QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
+{
+    // The id after the time makes the order total, so that slices neither repeat nor skip a note.
+    static const QList<SortDescriptor> newest{Note::q(Note::f_updatedAt).descending(), Note::q(Note::f_id).descending()};
+    const QList<int> fields{Note::f_id, Note::f_title, Note::f_content};
+    QList<qint64> ids;
+    QSet<qint64> pinned;
+    const auto consider = [&](const QVariantList &row) {
+        if (ids.size() < wanted
+            && (locale.toLower(row.at(1).toString()).contains(needle) || locale.toLower(row.at(2).toString()).contains(needle)))
+            ids << row.at(0).toLongLong();
+    };
+    context.visit<Note>(fields, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, std::nullopt, 0},
+                        [&](const QVariantList &row) {
+                            pinned.insert(row.at(0).toLongLong());
+                            consider(row);
+                        });
+    for (int start = 0; ids.size() < wanted; start += NotesScreenModel::searchSlice) {
+        int walked = 0;
+        const bool read = context.visit<Note>(
+            fields, FetchDescriptor{std::nullopt, newest, NotesScreenModel::searchSlice, start},
+            [&](const QVariantList &row) {
+                ++walked;
+                if (!pinned.contains(row.at(0).toLongLong()))
+                    consider(row);
+            });
+        if (!read || walked < NotesScreenModel::searchSlice)
+            break;
+    }
+    return ids;
+}
+
 } // namespace
 
 void NotesScreenModel::loadRecords()
@@ -88,31 +124,7 @@ void NotesScreenModel::loadRecords()
     const QString needle = locale.toLower(m_query);
     const int wanted = shownRows() + 1;
     QFuture<QList<qint64>> found = m_deps.store->readOffThread([locale, needle, wanted](DataStore &reader) {
-        // The list's order from the numbers alone; then the texts a slice of notes at a time,
-        // until the page is full: a common word is found among the first notes, and only a rare
-        // one reads them all.
-        const QList<qint64> order = listedIds(reader.context(), std::nullopt);
-        QList<qint64> ids;
-        for (qsizetype start = 0; start < order.size() && ids.size() < wanted; start += searchSlice) {
-            const QList<qint64> slice = order.mid(start, searchSlice);
-            QVariantList numbers;
-            numbers.reserve(slice.size());
-            for (qint64 id : slice)
-                numbers << id;
-            QSet<qint64> matching;
-            reader.context().visit<Note>({Note::f_id, Note::f_title, Note::f_content},
-                                         FetchDescriptor{Note::q(Note::f_id).in(numbers), {}, std::nullopt, 0},
-                                         [&](const QVariantList &row) {
-                                             if (locale.toLower(row.at(1).toString()).contains(needle)
-                                                 || locale.toLower(row.at(2).toString()).contains(needle))
-                                                 matching.insert(row.at(0).toLongLong());
-                                         });
-            for (qint64 id : slice) {
-                if (ids.size() < wanted && matching.contains(id))
-                    ids << id;
-            }
-        }
-        return ids;
+        return matchingIds(reader.context(), locale, needle, wanted);
     });
     if (found.isFinished()) {
         showFound(found.result());

@@ -8,6 +8,9 @@ TabScreen {
     id: screen
 
     required property HomeScreenModel model
+    // Each read of a list of the model makes it again for the script engine: read once here.
+    readonly property var upcomingRows: model.upcoming
+    readonly property var cardRows: model.cards
 
     title: model.greeting
     subtitle: model.dateLine
@@ -200,12 +203,12 @@ TabScreen {
     Appear {
         index: 2
         width: parent.width
-        visible: screen.model.upcoming.length > 0
+        visible: screen.upcomingRows.length > 0
         GlassGroup {
             x: 20
             width: parent.width - 40
             Repeater {
-                model: screen.model.upcoming
+                model: screen.upcomingRows
                 delegate: Column {
                     id: upcomingRow
                     required property var modelData
@@ -231,7 +234,7 @@ TabScreen {
     }
     EmptyState {
         width: parent.width
-        visible: screen.model.upcoming.length === 0
+        visible: screen.upcomingRows.length === 0
         text: qsTr("添加证件或亲友生日后，我会提前提醒你。")
         action: screen.model.canAddDocument ? qsTr("添加证件") : undefined
         onTriggered: screen.model.addDocument()
@@ -251,11 +254,11 @@ TabScreen {
         visible: screen.model.cardsOffered
         EmptyState {
             width: parent.width
-            visible: screen.model.cards.length === 0
+            visible: screen.cardRows.length === 0
             text: qsTr("去「探索」添加卡片")
         }
         Repeater {
-            model: screen.model.cards
+            model: screen.cardRows
             delegate: Column {
                 id: cardRow
                 required property var modelData

@@ -76,7 +76,7 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDep
     // Which screens the window has decides the cards alone.
     if (m_nav)
         connect(m_nav, &Navigator::availableRoutesChanged, this, [this] {
-            m_cards = readCards();
+            setCards(readCards());
             emit changed();
         });
     connect(this, &HomeScreenModel::changed, this, &HomeScreenModel::briefingStateChanged);
@@ -109,8 +109,21 @@ void HomeScreenModel::refresh()
                                 : UpcomingHead();
     m_upcoming = std::move(head.rows);
     m_upcomingTotal = head.total;
-    m_cards = readCards();
+    QVariantList rows = rowsOf(m_upcoming);
+    if (rows != m_upcomingRows) {
+        m_upcomingRows = std::move(rows);
+        emit upcomingChanged();
+    }
+    setCards(readCards());
     emit changed();
+}
+
+void HomeScreenModel::setCards(QVariantList cards)
+{
+    if (cards == m_cards)
+        return;
+    m_cards = std::move(cards);
+    emit cardsChanged();
 }
 
 QString HomeScreenModel::greetingFor(int hour, const QString &userName)
@@ -137,10 +150,9 @@ QString HomeScreenModel::dateLine() const
     return m_today.shortText(currentLanguage());
 }
 
-QVariantList HomeScreenModel::upcomingRows() const
+QVariantList HomeScreenModel::rowsOf(const QList<Upcoming> &list) const
 {
     QVariantList rows;
-    const auto list = upcoming();
     for (qsizetype i = 0; i < list.size() && i < kUpcomingShown; ++i) {
         const Upcoming &row = list[i];
         rows << QVariantMap{{"id", row.id}, {"title", row.title}, {"sub", row.sub},

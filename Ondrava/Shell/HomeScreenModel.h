@@ -44,8 +44,10 @@ class HomeScreenModel : public QObject
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QString greeting READ greeting NOTIFY changed)
     Q_PROPERTY(QString dateLine READ dateLine NOTIFY changed)
-    Q_PROPERTY(QVariantList upcoming READ upcomingRows NOTIFY changed)
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // Told apart from `changed`, and only when their rows changed: a view's list of them is
+    // made again at every notice.
+    Q_PROPERTY(QVariantList upcoming READ upcomingRows NOTIFY upcomingChanged)
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
     // Whether any card of the catalogue has a screen in this window, and whether the document form does.
     Q_PROPERTY(bool cardsOffered READ cardsOffered NOTIFY changed)
     Q_PROPERTY(bool canAddDocument READ canAddDocument NOTIFY changed)
@@ -72,7 +74,7 @@ public:
     // The rows of what comes up that the screen shows, and the cards, as read at the last refresh.
     static constexpr int kUpcomingShown = 6;
     QList<Upcoming> upcoming() const { return m_upcoming; }
-    QVariantList upcomingRows() const;
+    QVariantList upcomingRows() const { return m_upcomingRows; }
     QVariantList cards() const { return m_cards; }
     bool cardsOffered() const;
     bool canAddDocument() const;
@@ -98,6 +100,8 @@ public:
 
 signals:
     void changed();
+    void upcomingChanged();
+    void cardsChanged();
     void loadingChanged();
     void briefingStateChanged();
 
@@ -115,6 +119,8 @@ private:
     };
     std::optional<Brief> todayBriefing() const;
     QVariantList readCards() const;
+    QVariantList rowsOf(const QList<Upcoming> &upcoming) const;
+    void setCards(QVariantList cards);
 
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
@@ -122,6 +128,7 @@ private:
     Day m_today;
     std::optional<Brief> m_briefing;
     QList<Upcoming> m_upcoming; // the rows shown
+    QVariantList m_upcomingRows; // and as the view reads them
     qsizetype m_upcomingTotal = 0;
     QVariantList m_cards;
     bool m_loading = false;

@@ -57,7 +57,7 @@ void InboxScreenModel::setActive(bool active)
     } else {
         // The rows go once the screen's page has gone: let go of while the page is torn down,
         // each row would be unparented and laid out again for nothing.
-        QMetaObject::invokeMethod(this, [this] { if (!m_active) refresh(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { if (!m_active) releaseRows(); }, Qt::QueuedConnection);
     }
     emit activeChanged();
 }
@@ -70,6 +70,17 @@ void InboxScreenModel::refresh()
     refreshPending();
     refreshItems();
     if (pending != m_pending || unread != m_hasUnread || more != m_hasMore)
+        emit changed();
+}
+
+void InboxScreenModel::releaseRows()
+{
+    // Whether anything is unread stays as every save keeps it: nothing is read.
+    const bool shown = !m_pending.isEmpty() || m_hasMore;
+    m_pending.clear();
+    m_items.setRows({});
+    m_hasMore = false;
+    if (shown)
         emit changed();
 }
 

@@ -100,6 +100,8 @@ private:
     void refreshItems();
     // The rows shown, without the unread count.
     void readRows();
+    // Lets go of every row, once the screen has gone.
+    void releaseRows();
     std::shared_ptr<InboxItem> item(qint64 id) const;
     void save();
 

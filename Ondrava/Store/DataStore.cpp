@@ -91,10 +91,17 @@ DataStore::DataStore(std::unique_ptr<PersistentStore> store, bool reader)
     // A reader takes no numbers: the counters are the main store's.
     if (!reader)
         raiseSequences();
+    if (!reader && hasFile())
+        m_readers = ReaderPool::over(path());
     m_conversations = std::make_unique<ConversationCore>(static_cast<ConversationStore &>(*this));
 }
 
-DataStore::~DataStore() = default;
+DataStore::~DataStore()
+{
+    // The readers close before the main connection, which then takes the file's log with it.
+    if (m_readers)
+        m_readers->close();
+}
 
 std::unique_ptr<DataStore> DataStore::openReader(const QString &path)
 {

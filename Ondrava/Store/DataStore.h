@@ -5,6 +5,7 @@
 #include "ConversationStore.h"
 #include "Day.h"
 #include "PersistentStore.h"
+#include "ReaderPool.h"
 #include "Records.h"
 
 #include <QFuture>
@@ -76,22 +77,23 @@ public:
     ~DataStore() override;
 
     // Work that reads much of the store, off the GUI thread: `job` runs on a worker over a
-    // read-only connection of its own, which sees what this store had saved when the call was
-    // made (what is pending is saved first). A job whose connection cannot be opened (the file
+    // read-only connection that no other job uses while it runs (kept open between jobs, see
+    // ReaderPool), which sees what this store had saved when the call was made (what is
+    // pending is saved first). A job whose connection cannot be opened (the file
     // gone, the reader refused) gets an empty result, as a failed read does: the sync's reads,
     // the search index, the context and the export would hold the window for a whole store's
     // read here, and they tell an empty answer apart and try again. A store in memory has no
-    // second connection: there the job runs over this store, at once. The job may read only
-    // what it is handed.
+    // second connection, and a reader is one already: there the job runs over this store, at
+    // once. The job may read only what it is handed, and hands back values, not its records.
     template<typename Job>
     auto readOffThread(Job job) -> QFuture<std::invoke_result_t<Job &, DataStore &>>
     {
         using Result = std::invoke_result_t<Job &, DataStore &>;
         save();
-        if (!hasFile())
+        if (!m_readers)
             return QtFuture::makeReadyFuture<Result>(job(*this));
-        return QtConcurrent::run([path = path(), job = std::move(job)]() mutable -> Result {
-            const auto reader = openReader(path);
+        return QtConcurrent::run([readers = m_readers, job = std::move(job)]() mutable -> Result {
+            const ReaderPool::Lease reader = readers->lend();
             return reader ? job(*reader) : Result{};
         });
     }
@@ -103,11 +105,11 @@ public:
     {
         using Result = std::invoke_result_t<Job &, DataStore &>;
         save();
-        if (!hasFile())
+        if (!m_readers)
             return QtFuture::makeReadyFuture<Result>(job(*this));
         auto shared = std::make_shared<Job>(std::move(job));
-        QFuture<std::optional<Result>> read = QtConcurrent::run([path = path(), shared]() -> std::optional<Result> {
-            const auto reader = openReader(path);
+        QFuture<std::optional<Result>> read = QtConcurrent::run([readers = m_readers, shared]() -> std::optional<Result> {
+            const ReaderPool::Lease reader = readers->lend();
             if (!reader)
                 return std::nullopt;
             return (*shared)(*reader);
@@ -120,6 +122,11 @@ public:
     // A read-only store over the file at `path` for the calling thread (see readOffThread);
     // null when it cannot be opened.
     static std::unique_ptr<DataStore> openReader(const QString &path);
+    // On a reader: ends the reads a job left open and lets go of its records (see
+    // PersistentStore::endReads); false when it cannot be handed to another job.
+    bool endReads() { return m_store->endReads(); }
+    // On a reader: whether the file at its path is still the one it reads.
+    bool readsTheFileAtItsPath() const { return m_store->opensTheFileAtItsPath(); }
     // Whether the store lives in a file (not in memory).
     bool hasFile() const;
 
@@ -260,4 +267,6 @@ private:
     // record in memory instead of reading the whole text back from the file.
     QHash<qint64, std::shared_ptr<MessageRecord>> m_drafts;
     QHash<QString, qint64> m_highestAtOpen;
+    // The readers of the file for readOffThread; none for a reader or a store in memory.
+    std::shared_ptr<ReaderPool> m_readers;
 };

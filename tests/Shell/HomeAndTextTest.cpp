@@ -219,6 +219,44 @@ TEST_F(HomeScreenModelTest, UpcomingRowOpensTheRecordInChat)
     EXPECT_TRUE(nav.chatPresented());
 }
 
+// The view makes a list's rows again at each notice of it: a save that reads the home again
+// tells only the lists whose rows changed.
+TEST_F(HomeScreenModelTest, ASaveTellsTheViewOnlyOfTheListsThatChanged)
+{
+    auto store = DataStore::inMemory();
+    store->context().insert(makeDocument(1, "passport", "护照", today.adding(10)));
+    store->context().insert(std::make_shared<UserCard>(QStringLiteral("notes"), 0));
+    store->save();
+    NavigatorDeps navEnv;
+    navEnv.store = store.get();
+    Navigator nav(navEnv);
+    nav.setAvailableRoutes({Route::caseName(Route::forCardKey(QStringLiteral("notes")).kind)});
+    HomeScreenModel home(store.get(), &nav, HomeDeps{});
+    home.setToday(today);
+    QSignalSpy upcoming(&home, &HomeScreenModel::upcomingChanged);
+    QSignalSpy cards(&home, &HomeScreenModel::cardsChanged);
+    QSignalSpy changed(&home, &HomeScreenModel::changed);
+
+    // An expense: the home is read again, its rows and its one card are as they were.
+    store->context().insert(std::make_shared<ExpenseRecord>(1, 12.0, QStringLiteral("餐饮"), QString(), today,
+                                                            QDateTime::currentDateTime()));
+    store->save();
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(upcoming.count() + cards.count(), 0);
+
+    const QDateTime at = QDateTime::currentDateTime();
+    store->context().insert(std::make_shared<Note>(1, QStringLiteral("n"), QString(), QString(), false, at, at));
+    store->save();
+    EXPECT_EQ(cards.count(), 1) << "the notes card counts one note";
+    EXPECT_EQ(home.cards().value(0).toMap().value(QStringLiteral("subtitle")), QStringLiteral("1 条笔记"));
+    EXPECT_EQ(upcoming.count(), 0);
+
+    store->context().insert(makeDocument(2, "id_card", "身份证", today.adding(3)));
+    store->save();
+    EXPECT_EQ(upcoming.count(), 1);
+    EXPECT_EQ(home.upcomingRows().size(), 2);
+}
+
 TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
 {
     TestClock clock{QDateTime(QDate(2024, 8, 1), QTime(23, 59))};
