@@ -683,19 +683,17 @@ TEST_F(KitViewsTest, ThinProgressLooksLikeItsRectangles)
             }
         return count;
     };
-    for (const bool dark : {false, true}) {
-        s.theme()->setProperty("dark", dark);
-        for (const double fraction : {0.0, 0.4, 0.01, 1.7, -0.3}) {
+    for (const double fraction : {0.0, 0.4, 0.01, 1.7, -0.3}) {
+        scene->setProperty("fraction", fraction);
+        const qreal fill = 200 * std::clamp(fraction, 0.0, 1.0);
+        // The fill springs to its width.
+        ASSERT_EVENTUALLY(qAbs(bar->property("fillWidth").toReal() - fill) < 0.01, 3000);
+        for (const bool dark : {false, true}) {
             SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << fraction);
-            scene->setProperty("fraction", fraction);
-            // The fill springs to its width.
-            ASSERT_EVENTUALLY(qAbs(bar->property("fillWidth").toReal() - 200 * std::clamp(fraction, 0.0, 1.0)) < 0.01,
-                              3000);
+            s.theme()->setProperty("dark", dark);
             s.settle(20);
             const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
-            const QImage drawn = shot.copy(5, 5, 210, 15);
-            const qreal fill = 200 * std::clamp(fraction, 0.0, 1.0);
-            EXPECT_EQ(differingAwayFromEnds(drawn, shot.copy(235, 5, 210, 15), fill), 0);
+            EXPECT_EQ(differingAwayFromEnds(shot.copy(5, 5, 210, 15), shot.copy(235, 5, 210, 15), fill), 0);
             if (fill >= 10)
                 EXPECT_NE(shot.pixel(10 + int(fill) / 2, 12), shot.pixel(10 + int(fill) + 5, 12)) << "the fill shows";
             EXPECT_NE(shot.pixel(100, 12), shot.pixel(100, 30)) << "the track shows";
