@@ -27,21 +27,19 @@ Item {
     Accessible.onPressAction: if (enabled && pressable) clicked()
     Keys.onSpacePressed: if (enabled && pressable) clicked()
 
+    // The brightness wash is made at the first pointer contact: most bodies on a screen are
+    // never under the pointer, and every one is made with its screen.
+    property Item brightness: null
+    function makeBrightness() {
+        if (!brightness)
+            brightness = brightnessPart.createObject(body)
+    }
+
     Item {
         id: body
         anchors.fill: parent
         scale: mouse.pressed ? root.pressScale : 1
         Behavior on scale { SpringAnimation { spring: 7; damping: 0.45; epsilon: 0.002 } }
-
-        Rectangle {
-            // Brightness: +0.05 in the dark scheme, −0.03 in the light one.
-            z: 10
-            anchors.fill: parent
-            radius: root.brightnessRadius
-            color: Theme.dark ? "white" : "black"
-            opacity: mouse.containsMouse && mouse.enabled && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
-            Behavior on opacity { NumberAnimation { duration: Theme.hoverDuration; easing.type: Easing.OutQuad } }
-        }
     }
 
     MouseArea {
@@ -51,5 +49,22 @@ Item {
         enabled: root.enabled && root.pressable
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()
+        onContainsMouseChanged: root.makeBrightness()
+        onPressedChanged: root.makeBrightness()
+    }
+    Component {
+        id: brightnessPart
+        Rectangle {
+            // Brightness: +0.05 in the dark scheme, −0.03 in the light one; clear when made,
+            // so that the first hover fades in like every later one.
+            property bool made: false
+            Component.onCompleted: made = true
+            z: 10
+            anchors.fill: parent
+            radius: root.brightnessRadius
+            color: Theme.dark ? "white" : "black"
+            opacity: made && mouse.containsMouse && mouse.enabled && !mouse.pressed ? (Theme.dark ? 0.05 : 0.03) : 0
+            Behavior on opacity { NumberAnimation { duration: Theme.hoverDuration; easing.type: Easing.OutQuad } }
+        }
     }
 }

@@ -24,12 +24,16 @@ DetailScreen {
         }
     }
 
-    EmptyState {
+    // Made only while there are no goals: hidden, it would still lay out its texts and run
+    // its entrance.
+    Loader {
         width: parent.width
-        visible: screen.model.rowModel.count === 0
-        text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
-        action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
-        onTriggered: screen.model.openGoal(0)
+        active: screen.model.rowModel.count === 0
+        sourceComponent: EmptyState {
+            text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
+            action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
+            onTriggered: screen.model.openGoal(0)
+        }
     }
     Column {
         x: 20
@@ -50,38 +54,38 @@ DetailScreen {
                     Block {
                         id: goalRow
                         readonly property var modelData: lazyGoal.row
+                        objectName: "goal-" + modelData.id
                         width: lazyGoal.width
                         padding: 16
                         tappable: screen.model.canOpenGoal
                         onTap: screen.model.openGoal(goalRow.modelData.id)
-                        Item {
+                        // The spaces between the lines are the texts' own padding: a card is
+                        // made with its screen, and every item of it counts.
+                        Text {
+                            id: goalTitle
                             width: parent.width
-                            height: goalTitle.implicitHeight
-                            Text {
-                                id: goalTitle
-                                width: parent.width - progress.width - 8
-                                elide: Text.ElideRight
-                                text: goalRow.modelData.title
-                                font: Theme.bodyMedium
-                                color: Theme.ink
-                            }
+                            rightPadding: progress.width + 8
+                            bottomPadding: 10
+                            elide: Text.ElideRight
+                            text: goalRow.modelData.title
+                            font: Theme.bodyMedium
+                            color: Theme.ink
                             Text {
                                 id: progress
-                                anchors.right: parent.right
+                                x: parent.width - width
                                 text: goalRow.modelData.progress
                                 font: Theme.caption
                                 color: goalRow.modelData.finished ? Theme.accent : Theme.inkSecondary
                             }
                         }
-                        Item { width: 1; height: 10 }
                         ThinProgress {
                             width: parent.width
                             fraction: goalRow.modelData.fraction
                         }
-                        Item { width: 1; height: 8; visible: goalRow.modelData.hasNext }
                         Text {
                             width: parent.width
                             visible: goalRow.modelData.hasNext
+                            topPadding: 8
                             elide: Text.ElideRight
                             text: qsTr("下一步：") + goalRow.modelData.next
                             font: Theme.caption

@@ -643,6 +643,95 @@ TEST_F(KitViewsTest, GlassMakesItsWashAndFlatPartWhenFirstNeeded)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// A thin bar is one drawn part and looks like the track and gradient fill rectangles it stands
+// for, in light and dark (but for the antialiased pixels of the rounded ends): empty, part
+// filled, a fill narrower than the bar is high, and fractions past either end, clamped.
+TEST_F(KitViewsTest, ThinProgressLooksLikeItsRectangles)
+{
+    WarningCollector warnings;
+    QmlScene s(viewsScene(R"(Rectangle { objectName: "scene"; color: "#7a8a6a"; width: 460; height: 40
+        property real fraction: 0
+        ThinProgress { objectName: "bar"; x: 10; y: 10; width: 200; fraction: parent.fraction }
+        Item { x: 240; y: 10; width: 200; height: 5
+            Rectangle { anchors.fill: parent; radius: height / 2; color: Theme.ink; opacity: 0.08 }
+            Rectangle {
+                height: parent.height; radius: height / 2
+                width: parent.width * Math.max(0, Math.min(1, parent.parent.fraction))
+                visible: width > 0
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.lighter(Theme.accent, 1.15) }
+                    GradientStop { position: 1; color: Theme.accent }
+                }
+            } } })"),
+               QSize(460, 40));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *bar = s.find(u"bar"_qs);
+    QQuickItem *scene = s.find(u"scene"_qs);
+    ASSERT_TRUE(bar && scene);
+    // Columns (in the bar) where two shots differ by more than a rounding step, away from the
+    // capsules' antialiased ends, which may round apart between the two ways of drawing.
+    const auto differingAwayFromEnds = [](const QImage &a, const QImage &b, qreal fill) {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                const int column = x - 5;
+                const bool nearEnd = std::abs(column) <= 3 || std::abs(column - 200) <= 3 || std::abs(column - fill) <= 3;
+                count += !nearEnd && std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                               std::abs(qBlue(p) - qBlue(q))}) > 3;
+            }
+        return count;
+    };
+    for (const double fraction : {0.0, 0.4, 0.01, 1.7, -0.3}) {
+        scene->setProperty("fraction", fraction);
+        const qreal fill = 200 * std::clamp(fraction, 0.0, 1.0);
+        // The fill springs to its width.
+        ASSERT_EVENTUALLY(qAbs(bar->property("fillWidth").toReal() - fill) < 0.01, 3000);
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << fraction);
+            s.theme()->setProperty("dark", dark);
+            s.settle(20);
+            const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
+            EXPECT_EQ(differingAwayFromEnds(shot.copy(5, 5, 210, 15), shot.copy(235, 5, 210, 15), fill), 0);
+            if (fill >= 10)
+                EXPECT_NE(shot.pixel(10 + int(fill) / 2, 12), shot.pixel(10 + int(fill) + 5, 12)) << "the fill shows";
+            EXPECT_NE(shot.pixel(100, 12), shot.pixel(100, 30)) << "the track shows";
+        }
+    }
+    s.theme()->setProperty("dark", false);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A tappable glass card makes its hover brightness at the first pointer contact; it lies over
+// the card's content, fades in from clear, clears while pressed, and the card shrinks while held.
+TEST_F(KitViewsTest, BlockMakesItsBrightnessAtTheFirstPointerContact)
+{
+    WarningCollector warnings;
+    QmlScene s(viewsScene("Block { objectName: \"card\"; x: 20; y: 20; width: 200; tappable: true; Text { text: \"y\" } }"),
+               QSize(300, 200));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *card = s.find(u"card"_qs);
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->property("brightness").value<QQuickItem *>());
+    const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+    QTest::mouseMove(s.window.get(), centre);
+    auto *brightness = card->property("brightness").value<QQuickItem *>();
+    ASSERT_TRUE(brightness);
+    EXPECT_GT(brightness->z(), 0) << "over the content";
+    EXPECT_LT(brightness->opacity(), 0.03) << "clear when made";
+    ASSERT_EVENTUALLY(qFuzzyCompare(brightness->opacity(), 0.03), 2000);
+    QTest::mousePress(s.window.get(), Qt::LeftButton, {}, centre);
+    QQuickItem *body = brightness->parentItem();
+    ASSERT_EVENTUALLY(body->scale() < 0.975, 2000);
+    ASSERT_EVENTUALLY(brightness->opacity() == 0, 2000);
+    QTest::mouseRelease(s.window.get(), Qt::LeftButton, {}, centre);
+    ASSERT_EVENTUALLY(qFuzzyCompare(body->scale(), 1.0), 3000);
+    EXPECT_EQ(card->property("tapped").toInt(), 1);
+    EXPECT_EQ(card->property("brightness").value<QQuickItem *>(), brightness) << "made once";
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // An icon button's hover circle is made when the pointer first comes over it; it lies under
 // the symbol and fades in from clear.
 TEST_F(KitViewsTest, IconButtonMakesItsHoverCircleAtTheFirstHover)

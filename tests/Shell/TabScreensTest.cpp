@@ -281,6 +281,73 @@ TEST_F(TabScreensTest, GoalsGrowPageByPageAsTheScreenScrolls)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// A goal card: its title elided before the progress at the line's right end, the bar 10 points
+// under the line, the next step 8 under the bar, only where there is one. The empty state is
+// there only while there are no goals.
+TEST_F(TabScreensTest, GoalCardsLayOutTheirLinesAndTheEmptyStateOnlyWithoutGoals)
+{
+    Recorder r;
+    GoalsScreenModel goals(r.store.get(), r.nav.get());
+    WarningCollector warnings;
+    View g(QStringLiteral("GoalsScreen"), &goals);
+    ASSERT_TRUE(g.item) << g.errors.toStdString();
+    const auto texts = [](QQuickItem *root) {
+        QList<QQuickItem *> out;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->inherits("QQuickText") && item->isVisible())
+                out << item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return out;
+    };
+    const auto shows = [&](const QString &text) {
+        for (QQuickItem *item : texts(g.item.get()))
+            if (item->property("text").toString() == text)
+                return true;
+        return false;
+    };
+    ASSERT_EVENTUALLY(shows(QStringLiteral("告诉我一个想达成的目标，我帮你拆成计划并跟进。")));
+
+    r.insert(std::make_shared<Goal>(1, QString(90, QChar(u'跑')), "", "active", std::nullopt, at(2)));
+    r.insert(std::make_shared<GoalStep>(2, 1, 0, "第一步", "", std::nullopt, true));
+    r.insert(std::make_shared<GoalStep>(3, 1, 1, "第二步", "", std::nullopt, false));
+    r.insert(std::make_shared<Goal>(4, "学游泳", "", "active", std::nullopt, at(1)));
+    r.s().save();
+    ASSERT_EVENTUALLY(g.find(QStringLiteral("goal-4")));
+    QTest::qWait(20);
+    EXPECT_FALSE(shows(QStringLiteral("告诉我一个想达成的目标，我帮你拆成计划并跟进。")));
+
+    auto *card = qobject_cast<QQuickItem *>(g.find(QStringLiteral("goal-1")));
+    auto *plain = qobject_cast<QQuickItem *>(g.find(QStringLiteral("goal-4")));
+    ASSERT_TRUE(card && plain);
+    const QList<QQuickItem *> lines = texts(card);
+    ASSERT_EQ(lines.size(), 3);
+    QQuickItem *title = lines[0], *progress = lines[1], *next = lines[2];
+    EXPECT_EQ(progress->property("text").toString(), QStringLiteral("1/2"));
+    EXPECT_EQ(next->property("text").toString(), QStringLiteral("下一步：第二步"));
+    const auto inCard = [card](QQuickItem *item) { return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height())); };
+    const QRectF titleBox = inCard(title), progressBox = inCard(progress), nextBox = inCard(next);
+    EXPECT_TRUE(title->property("truncated").toBool()) << "a long title is elided";
+    EXPECT_DOUBLE_EQ(progressBox.right(), card->width() - 16);
+    EXPECT_DOUBLE_EQ(progressBox.top(), titleBox.top());
+    EXPECT_LE(title->property("contentWidth").toReal(), titleBox.width() - progressBox.width() - 8) << "clear of the progress";
+    QQuickItem *bar = nullptr;
+    for (QQuickItem *item : findItemsTopDown(card, QString()))
+        if (item->inherits("ProgressStrip"))
+            bar = item;
+    ASSERT_TRUE(bar);
+    const QRectF barBox = inCard(bar);
+    EXPECT_DOUBLE_EQ(barBox.top() - (titleBox.top() + title->property("contentHeight").toReal()), 10);
+    EXPECT_DOUBLE_EQ(barBox.width(), card->width() - 32);
+    EXPECT_DOUBLE_EQ(nextBox.top() + next->property("topPadding").toReal() - barBox.bottom(), 8);
+    EXPECT_DOUBLE_EQ(card->height(), nextBox.bottom() + 16);
+    ASSERT_EQ(texts(plain).size(), 2) << "no next step, no line";
+    EXPECT_DOUBLE_EQ(plain->height(), 16 + texts(plain)[0]->height() + bar->height() + 16);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(TabScreensTest, ExploreCardsAreAddedAtTheEndAndRemoved)
 {
     Recorder r;
