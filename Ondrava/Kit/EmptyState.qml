@@ -2,37 +2,50 @@ import QtQuick
 import Ondrava.Kit
 
 // What a list shows when it has nothing: a line of text and an optional button.
-Appear {
+Item {
     id: root
 
     property string text
     property var action: undefined
     signal triggered()
 
-    index: 0
     width: parent ? parent.width : implicitWidth
-    implicitWidth: column.implicitWidth + 40
-    implicitHeight: column.implicitHeight + 80
+    implicitWidth: body.implicitWidth
+    implicitHeight: body.implicitHeight
 
-    Column {
-        id: column
-        x: 20; y: 40
-        width: root.width - 40
-        spacing: 16
-        Text {
-            width: parent.width
-            text: root.text
-            font: Theme.body
-            color: Theme.inkTertiary
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-        }
-        PillButton {
-            visible: typeof root.action === "string"
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: typeof root.action === "string" ? root.action : ""
-            primary: false
-            onClicked: root.triggered()
+    // Made the first time it shows, and kept: a list with rows hides its empty state, which
+    // otherwise laid out its texts and played its entrance all the same.
+    Loader {
+        id: body
+        width: root.width
+        active: root.visible || item !== null
+        sourceComponent: Appear {
+            index: 0
+            width: body.width
+            implicitWidth: column.implicitWidth + 40
+            implicitHeight: column.implicitHeight + 80
+
+            Column {
+                id: column
+                x: 20; y: 40
+                width: parent.width - 40
+                spacing: 16
+                Text {
+                    width: parent.width
+                    text: root.text
+                    font: Theme.body
+                    color: Theme.inkTertiary
+                    wrapMode: Text.Wrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                PillButton {
+                    visible: typeof root.action === "string"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: typeof root.action === "string" ? root.action : ""
+                    primary: false
+                    onClicked: root.triggered()
+                }
+            }
         }
     }
 }

@@ -24,16 +24,11 @@ DetailScreen {
         }
     }
 
-    // Made only while there are no goals: hidden, it would still lay out its texts and run
-    // its entrance.
-    Loader {
-        width: parent.width
-        active: screen.model.rowModel.count === 0
-        sourceComponent: EmptyState {
-            text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
-            action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
-            onTriggered: screen.model.openGoal(0)
-        }
+    EmptyState {
+        visible: screen.model.rowModel.count === 0
+        text: qsTr("告诉我一个想达成的目标，我帮你拆成计划并跟进。")
+        action: screen.model.canOpenGoal ? qsTr("设定目标") : undefined
+        onTriggered: screen.model.openGoal(0)
     }
     Column {
         x: 20

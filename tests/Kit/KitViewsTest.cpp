@@ -354,6 +354,59 @@ TEST_F(KitViewsTest, OnDemandLoaderMakesOnFirstNeedThenKeeps)
     }
 }
 
+// An empty state makes its text and button the first time it shows, and keeps them: a list
+// with rows hides it, and made hidden it laid out its texts and played its entrance.
+TEST_F(KitViewsTest, EmptyStateIsMadeTheFirstTimeItShows)
+{
+    WarningCollector warnings;
+    QmlScene s(viewsScene("id: host\nproperty bool empty: false\nproperty int taps: 0\n"
+                          "readonly property var state: state\n"
+                          "EmptyState { id: state; visible: host.empty; text: \"还没有记录\"; action: \"添加\";"
+                          " onTriggered: host.taps++ }"));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    auto *state = qobject_cast<QQuickItem *>(s.root->property("state").value<QObject *>());
+    ASSERT_TRUE(state);
+    const auto withText = [&](const QString &text) -> QQuickItem * {
+        std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->property("text").toString() == text)
+                return item;
+            for (QQuickItem *child : item->childItems())
+                if (QQuickItem *found = walk(child))
+                    return found;
+            return nullptr;
+        };
+        for (QQuickItem *child : state->childItems())
+            if (QQuickItem *found = walk(child))
+                return found;
+        return nullptr;
+    };
+    s.settle(10);
+    EXPECT_EQ(withText(QStringLiteral("还没有记录")), nullptr);
+    EXPECT_EQ(state->implicitHeight(), 0);
+
+    s.root->setProperty("empty", true);
+    s.settle(10);
+    QQuickItem *line = withText(QStringLiteral("还没有记录"));
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_GT(state->implicitHeight(), line->height());
+    EXPECT_EQ(line->width(), s.root->width() - 40);
+    QQuickItem *button = nullptr;
+    for (QQuickItem *item = withText(QStringLiteral("添加")); item && !button; item = item->parentItem())
+        if (item->metaObject()->indexOfSignal("clicked()") >= 0)
+            button = item;
+    ASSERT_TRUE(button);
+    QMetaObject::invokeMethod(button, "clicked");
+    EXPECT_EQ(s.root->property("taps").toInt(), 1);
+
+    s.root->setProperty("empty", false);
+    s.settle(10);
+    s.root->setProperty("empty", true);
+    s.settle(10);
+    EXPECT_EQ(withText(QStringLiteral("还没有记录")), line);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // A list's rows, made with it or later (eager or not), added or let go of while it shows, lay
 // their content out at the list's width only, never at none: a list unparents a row it lets go
 // of before deleting it.
