@@ -85,24 +85,24 @@ Item {
                 readonly property real trailingWidth: trailingText.visible * (trailingText.implicitWidth + row.spacing)
                                                       + (trailingLoader.item ? trailingLoader.width + row.spacing : 0)
                                                       + root.chevron * (13 + row.spacing)
-                Row {
-                    spacing: 5
-                    width: parent.width
-                    Text {
-                        id: titleText
-                        objectName: "row-title"
-                        // Only a badge follows the title's own width: without one the title is
-                        // laid out once, at the row's.
-                        width: root.badge ? Math.min(implicitWidth, parent.width - 17) : parent.width
-                        text: root.title
-                        font: Theme.body
-                        color: Theme.ink
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
+                Text {
+                    id: titleText
+                    objectName: "row-title"
+                    // Only a badge follows the title's own width: without one the title is
+                    // laid out once, at the row's.
+                    width: root.badge ? Math.min(implicitWidth, parent.width - 17) : parent.width
+                    text: root.title
+                    font: Theme.body
+                    color: Theme.ink
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+
+                    // Placed after the title by hand: a row positioner around the two in every
+                    // row of a long list would only ever place this one item.
                     Loader {
                         active: !!root.badge
+                        x: titleText.width + 5
                         anchors.verticalCenter: titleText.verticalCenter
                         sourceComponent: SymbolImage {
                             width: 12; height: 12

@@ -36,12 +36,16 @@ DetailScreen {
 
     Column {
         width: parent.width
-        EmptyState {
+        // Made only while there is no one: a long list never lays its text out.
+        Loader {
             width: parent.width
-            visible: screen.model.rowModel.count === 0
-            text: qsTr("记下家人和朋友的生日、喜好和证件，我会提前提醒你，需要时也能帮你找出证件号。")
-            action: qsTr("添加亲友")
-            onTriggered: screen.model.openPerson(0)
+            active: screen.model.rowModel.count === 0
+            sourceComponent: EmptyState {
+                objectName: "people-empty"
+                text: qsTr("记下家人和朋友的生日、喜好和证件，我会提前提醒你，需要时也能帮你找出证件号。")
+                action: qsTr("添加亲友")
+                onTriggered: screen.model.openPerson(0)
+            }
         }
         Repeater {
             model: screen.model.rowModel

@@ -10,6 +10,7 @@
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -874,6 +875,17 @@ TEST_F(KitViewsTest, ListRowSeparatorBadgeAndPressSpring)
     };
     EXPECT_EQ(symbols(row), (QStringList{u"person.fill"_qs, u"house"_qs, u"chevron.right"_qs}));
     EXPECT_EQ(symbols(s.find(u"plain"_qs)), QStringList{u"gearshape"_qs});
+    // The badge is still named to assistive technology, inside its row.
+    QAccessible::setActive(true);
+    QStringList names;
+    const std::function<void(QAccessibleInterface *)> named = [&](QAccessibleInterface *at) {
+        names << at->text(QAccessible::Name);
+        for (int i = 0; i < at->childCount(); ++i)
+            named(at->child(i));
+    };
+    named(QAccessible::queryAccessibleInterface(row));
+    QAccessible::setActive(false);
+    EXPECT_TRUE(names.contains(u"在家庭里"_qs)) << names.join(u',').toStdString();
 
     QTest::mouseClick(s.window.get(), Qt::LeftButton, {}, QPoint(620, 129));
     EXPECT_EQ(s.root->property("taps").toInt(), 1);

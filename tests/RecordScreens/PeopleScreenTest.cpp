@@ -310,6 +310,14 @@ TEST_F(PeopleTest, ScreenLoadsWithoutWarnings)
         PeopleScreenModel empty(environment());
         auto scene = load(QStringLiteral("PeopleScreen"), &empty);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        EXPECT_TRUE(scene->find(QStringLiteral("people-empty")));
+        // The first person takes the empty state's place.
+        person(2, QStringLiteral("阿乙"), QString(), 5);
+        ASSERT_TRUE(store->save());
+        ASSERT_EVENTUALLY(scene->find(QStringLiteral("person-row-2")));
+        // The loader lets its item go with a deferred delete.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(scene->find(QStringLiteral("people-empty")));
     }
     auto cousin = person(1, QStringLiteral("阿甲"), QStringLiteral("妈妈"), 3);
     cousin->setScope(QStringLiteral("family"));
@@ -319,6 +327,8 @@ TEST_F(PeopleTest, ScreenLoadsWithoutWarnings)
         auto scene = load(QStringLiteral("PeopleScreen"), &model);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         EXPECT_TRUE(scene->find(QStringLiteral("person-row-1")));
+        // A list with people makes no empty state at all.
+        EXPECT_FALSE(scene->find(QStringLiteral("people-empty")));
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
