@@ -95,122 +95,125 @@ TabScreen {
                 eager: lazyItem.index < 11
                 estimate: 72
                 content: Component {
-                    Column {
+                    // The row is its own tap area and draws its separator itself: a long inbox
+                    // makes ten of these with the page.
+                    MouseArea {
                         id: itemRow
                         readonly property var row: lazyItem.row
                         readonly property int index: lazyItem.index
+                        // The separator's height over the row's content; none over the first.
+                        readonly property int topGap: index > 0 ? 1 : 0
                         objectName: "inbox-item-" + row.id
                         width: lazyItem.width
+                        height: topGap + Math.max(texts.implicitHeight, 24) + 24
                         property bool removing: false
-                        Hairline {
-                            width: parent.width
-                            inset: 54
-                            visible: itemRow.index > 0
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: screen.model.openItem(itemRow.row.id)
+                        Rectangle {
+                            // as Hairline draws it
+                            visible: itemRow.topGap > 0
+                            x: 54
+                            width: parent.width - 54
+                            height: 1
+                            color: Theme.line
                         }
-                        Item {
-                            width: parent.width
-                            height: Math.max(texts.implicitHeight, 24) + 24
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: screen.model.openItem(itemRow.row.id)
+                        // The symbol centred in a 22-point box at (20, 14), the unread dot on
+                        // the box's top right corner.
+                        SymbolImage {
+                            x: 22.5; y: itemRow.topGap + 14
+                            width: 17; height: 17
+                            symbol: itemRow.row.icon
+                            color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
+                        }
+                        Rectangle {
+                            // as Dot draws it, without a type of its own to make per row
+                            visible: !itemRow.row.read
+                            x: 42.5; y: itemRow.topGap + 8.5
+                            width: 7; height: 7
+                            radius: 3.5
+                            color: Theme.danger
+                        }
+                        Column {
+                            id: texts
+                            x: 56
+                            y: itemRow.topGap + 12
+                            width: parent.width - x - dismiss.width - 4
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                wrapMode: Text.Wrap
+                                text: itemRow.row.title
+                                font.pixelSize: Theme.body.pixelSize
+                                font.weight: itemRow.row.read ? Font.Normal : Font.Medium
+                                color: Theme.ink
                             }
-                            // The symbol centred in a 22-point box at (20, 14), the unread dot on
-                            // the box's top right corner.
-                            SymbolImage {
-                                x: 22.5; y: 14
-                                width: 17; height: 17
-                                symbol: itemRow.row.icon
-                                color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
+                            Text {
+                                width: parent.width
+                                visible: itemRow.row.body !== ""
+                                wrapMode: Text.Wrap
+                                text: itemRow.row.body
+                                font: Theme.caption
+                                color: Theme.inkSecondary
                             }
-                            Dot {
-                                visible: !itemRow.row.read
-                                size: 7
-                                color: Theme.danger
-                                x: 42.5; y: 8.5
-                            }
-                            Column {
-                                id: texts
-                                x: 56
-                                y: 12
-                                width: parent.width - x - dismiss.width - 4
-                                spacing: 2
-                                Text {
-                                    width: parent.width
-                                    wrapMode: Text.Wrap
-                                    text: itemRow.row.title
-                                    font.pixelSize: Theme.body.pixelSize
-                                    font.weight: itemRow.row.read ? Font.Normal : Font.Medium
-                                    color: Theme.ink
-                                }
-                                Text {
-                                    width: parent.width
-                                    visible: itemRow.row.body !== ""
-                                    wrapMode: Text.Wrap
-                                    text: itemRow.row.body
-                                    font: Theme.caption
-                                    color: Theme.inkSecondary
-                                }
-                                // Only a same-person question has the two answers.
-                                Loader {
-                                    active: itemRow.row.mergeable
-                                    sourceComponent: Row {
-                                        topPadding: 4
-                                        spacing: 16
-                                        Text {
-                                            objectName: "inbox-merge-yes"
-                                            text: qsTr("合并")
-                                            font: Theme.bodyMedium
-                                            color: Theme.accent
-                                            Accessible.role: Accessible.Button
-                                            Accessible.name: text
-                                            Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
-                                            MouseArea {
-                                                anchors.fill: parent
-                                                cursorShape: Qt.PointingHandCursor
-                                                onClicked: screen.model.acceptMerge(itemRow.row.id)
-                                            }
+                            // Only a same-person question has the two answers.
+                            Loader {
+                                active: itemRow.row.mergeable
+                                sourceComponent: Row {
+                                    topPadding: 4
+                                    spacing: 16
+                                    Text {
+                                        objectName: "inbox-merge-yes"
+                                        text: qsTr("合并")
+                                        font: Theme.bodyMedium
+                                        color: Theme.accent
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: text
+                                        Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: screen.model.acceptMerge(itemRow.row.id)
                                         }
-                                        Text {
-                                            objectName: "inbox-merge-no"
-                                            text: qsTr("不是")
-                                            font: Theme.bodyMedium
-                                            color: Theme.inkSecondary
-                                            Accessible.role: Accessible.Button
-                                            Accessible.name: text
-                                            Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
-                                            MouseArea {
-                                                anchors.fill: parent
-                                                cursorShape: Qt.PointingHandCursor
-                                                onClicked: screen.model.declineMerge(itemRow.row.id)
-                                            }
+                                    }
+                                    Text {
+                                        objectName: "inbox-merge-no"
+                                        text: qsTr("不是")
+                                        font: Theme.bodyMedium
+                                        color: Theme.inkSecondary
+                                        Accessible.role: Accessible.Button
+                                        Accessible.name: text
+                                        Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
+                                        MouseArea {
+                                            anchors.fill: parent
+                                            cursorShape: Qt.PointingHandCursor
+                                            onClicked: screen.model.declineMerge(itemRow.row.id)
                                         }
                                     }
                                 }
-                                Text {
-                                    topPadding: 2
-                                    text: itemRow.row.time
-                                    font: Theme.small
-                                    color: Theme.inkTertiary
-                                }
                             }
-                            IconButton {
-                                id: dismiss
-                                objectName: "inbox-dismiss-" + itemRow.row.id
-                                anchors.right: parent.right
-                                anchors.rightMargin: 4
-                                y: 4
-                                icon: "xmark"
-                                label: qsTr("移除")
-                                tint: Theme.inkTertiary
-                                size: 13
-                                onClicked: {
-                                    if (Theme.reduceMotion) {
-                                        screen.model.dismissItem(itemRow.row.id)
-                                    } else if (!itemRow.removing) {
-                                        itemRow.removing = true
-                                        removal.createObject(itemRow, {"row": itemRow, "itemId": itemRow.row.id}).start()
-                                    }
+                            Text {
+                                topPadding: 2
+                                text: itemRow.row.time
+                                font: Theme.small
+                                color: Theme.inkTertiary
+                            }
+                        }
+                        IconButton {
+                            id: dismiss
+                            objectName: "inbox-dismiss-" + itemRow.row.id
+                            anchors.right: parent.right
+                            anchors.rightMargin: 4
+                            y: itemRow.topGap + 4
+                            icon: "xmark"
+                            label: qsTr("移除")
+                            tint: Theme.inkTertiary
+                            size: 13
+                            onClicked: {
+                                if (Theme.reduceMotion) {
+                                    screen.model.dismissItem(itemRow.row.id)
+                                } else if (!itemRow.removing) {
+                                    itemRow.removing = true
+                                    removal.createObject(itemRow, {"row": itemRow, "itemId": itemRow.row.id}).start()
                                 }
                             }
                         }
