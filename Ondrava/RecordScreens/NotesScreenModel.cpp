@@ -39,9 +39,17 @@ QString NotesScreenModel::emptyText() const
 
 namespace {
 
+// Newest first over the index of the notes' times; the number after the time makes the order
+// total, so that slices of it neither repeat nor skip a note.
+const QList<SortDescriptor> &newestFirst()
+{
+    static const QList<SortDescriptor> order{Note::q(Note::f_updatedAt).descending(), Note::q(Note::f_id).descending()};
+    return order;
+}
+
 const QList<SortDescriptor> &listOrder()
 {
-    static const QList<SortDescriptor> order{Note::q(Note::f_pinned).descending(), Note::q(Note::f_updatedAt).descending()};
+    static const QList<SortDescriptor> order = QList<SortDescriptor>{Note::q(Note::f_pinned).descending()} + newestFirst();
     return order;
 }
 
@@ -50,7 +58,7 @@ const QList<SortDescriptor> &listOrder()
 // note's row is read and nothing is sorted but the pinned ones.
 QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
 {
-    static const QList<SortDescriptor> newest{Note::q(Note::f_updatedAt).descending()};
+    const QList<SortDescriptor> &newest = newestFirst();
     QList<qint64> ids;
     context.visit<Note>({Note::f_id}, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, limit, 0},
                         [&ids](const QVariantList &row) { ids << row.at(0).toLongLong(); });
@@ -74,8 +82,7 @@ QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
 // word reads the first slice alone and only a rare one reads every note.
 QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
 {
-    // The id after the time makes the order total, so that slices neither repeat nor skip a note.
-    static const QList<SortDescriptor> newest{Note::q(Note::f_updatedAt).descending(), Note::q(Note::f_id).descending()};
+    const QList<SortDescriptor> &newest = newestFirst();
     const QList<int> fields{Note::f_id, Note::f_title, Note::f_content};
     QList<qint64> ids;
     QSet<qint64> pinned;
