@@ -21,6 +21,10 @@
 // SCALE_BENCH_STACKS=N prints the GUI thread's stack (addresses: addr2line -f -C -e bench_scale)
 // whenever the probe has waited N ms for it, to find what held the window.
 // SCALE_BENCH_LEAVE_HERE=1 ends the screens child right after its memory figure (for heaptrack).
+// bench_scale --child qml STORE FILE.qml N times making FILE (which may import the kit) in the
+// window over STORE.
+// SCALE_BENCH_MARKS=1 prints each screen action's start and end on the monotonic clock, as perf
+// stamps its samples (perf record -k mono; perf report --time START,END).
 #include "AppScreens.h"
 #include "AppContainer.h"
 #include "AppDataDirectory.h"
@@ -54,6 +58,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
@@ -337,6 +342,7 @@ int screens(const QString &dir, bool pause)
     SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
     Navigator &navigator = *app.screens().navigator();
     double idleBlockMs = 0;
+    const bool marks = qEnvironmentVariableIsSet("SCALE_BENCH_MARKS");
     const auto measure = [&](const QString &name, const std::function<void()> &action,
                              const std::function<bool()> &ready = {}) {
         probe.reset();
@@ -344,6 +350,11 @@ int screens(const QString &dir, bool pause)
             std::fprintf(stderr, "==== %s\n", qPrintable(name)); // which stacks are whose
         const auto start = Clock::now();
         const double ms = settle(action, ready);
+        if (marks) {
+            // steady_clock is CLOCK_MONOTONIC here
+            const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+            std::fprintf(stderr, "MARK %s %.6f,%.6f\n", qPrintable(name), seconds(start), seconds(start) + ms / 1000.0);
+        }
         report(name + QStringLiteral("_ms"), ms);
         report(name + QStringLiteral("_block_ms"), probe.worstMs());
         if (!pause)
@@ -511,9 +522,47 @@ int backupExport(const QString &dir)
     return 0;
 }
 
+// Makes a QML file under the window N times (deleting it between), and prints the median time
+// of making it: rows and pages tried against each other outside the screens' run.
+int qmlProbe(const QString &dir, const QString &file, int n)
+{
+    auto engine = OndravaApplication::startLoadingMainWindow();
+    auto container = containerOver(dir, &OndravaApplication::serveMainWindowLoading);
+    if (!container)
+        return 1;
+    OndravaApplication app(std::move(container), nullptr, std::move(engine));
+    QQuickWindow *window = app.mainWindow();
+    window->show();
+    settle([] {}, {}, 30'000);
+    QQmlComponent component(&app.engine(), QUrl::fromLocalFile(file));
+    if (component.isError()) {
+        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    QList<double> times;
+    for (int i = 0; i < n; ++i) {
+        const auto start = Clock::now();
+        QObject *made = component.beginCreate(app.engine().rootContext());
+        auto *item = qobject_cast<QQuickItem *>(made);
+        item->setParentItem(window->contentItem());
+        component.completeCreate();
+        times << msSince(start);
+        QCoreApplication::processEvents();
+        QTest::qWait(30);
+        delete made;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s median %.3f ms  p25 %.3f  p75 %.3f\n", qPrintable(QFileInfo(file).fileName()), times[n / 2], times[n / 4], times[3 * n / 4]);
+    return 0;
+}
+
 int child(const QStringList &args)
 {
     const QString mode = args.value(0);
+    if (mode == u"qml")
+        return qmlProbe(args.value(1), args.value(2), args.value(3).toInt());
     if (mode == u"generate")
         return generate(args.value(1), args.value(2), args.value(3).toDouble());
     if (mode == u"screens")
