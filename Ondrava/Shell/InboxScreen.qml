@@ -75,7 +75,49 @@ TabScreen {
             ScriptAction { script: screen.model.dismissItem(slide.itemId) }
         }
     }
+    // A same-person question's two answers, made only in the rows that ask one.
+    Component {
+        id: answersPart
+        Row {
+            id: answers
+            // The row it answers for, whose properties change as its item does.
+            required property Item row
+            // under the row's body
+            y: row.bodyBottom + 2
+            topPadding: 4
+            spacing: 16
+            Text {
+                objectName: "inbox-merge-yes"
+                text: qsTr("合并")
+                font: Theme.bodyMedium
+                color: Theme.accent
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: screen.model.acceptMerge(answers.row.itemId)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: screen.model.acceptMerge(answers.row.itemId)
+                }
+            }
+            Text {
+                objectName: "inbox-merge-no"
+                text: qsTr("不是")
+                font: Theme.bodyMedium
+                color: Theme.inkSecondary
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: screen.model.declineMerge(answers.row.itemId)
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: screen.model.declineMerge(answers.row.itemId)
+                }
+            }
+        }
+    }
     Column {
+        id: itemList
         width: parent.width
         move: Transition {
             enabled: !Theme.reduceMotion
@@ -87,135 +129,108 @@ TabScreen {
         }
         Repeater {
             model: screen.model.items
-            // The rows on screen are made with the page, the others in the frames after.
-            delegate: LazyRow {
-                id: lazyItem
-                required property var row
-                // About ten rows fill the window below the section title at first.
-                eager: lazyItem.index < 11
-                estimate: 72
-                content: Component {
-                    // The row is its own tap area and draws its separator itself: a long inbox
-                    // makes ten of these with the page.
-                    MouseArea {
-                        id: itemRow
-                        readonly property var row: lazyItem.row
-                        readonly property int index: lazyItem.index
-                        // The separator's height over the row's content; none over the first.
-                        readonly property int topGap: index > 0 ? 1 : 0
-                        objectName: "inbox-item-" + row.id
-                        width: lazyItem.width
-                        height: topGap + Math.max(texts.implicitHeight, 24) + 24
-                        property bool removing: false
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: screen.model.openItem(itemRow.row.id)
-                        Rectangle {
-                            // as Hairline draws it
-                            visible: itemRow.topGap > 0
-                            x: 54
-                            width: parent.width - 54
-                            height: 1
-                            color: Theme.line
-                        }
-                        // The symbol centred in a 22-point box at (20, 14), the unread dot on
-                        // the box's top right corner.
-                        SymbolImage {
-                            x: 22.5; y: itemRow.topGap + 14
-                            width: 17; height: 17
-                            symbol: itemRow.row.icon
-                            color: itemRow.row.read ? Theme.inkTertiary : Theme.ink
-                        }
-                        Rectangle {
-                            // as Dot draws it, without a type of its own to make per row
-                            visible: !itemRow.row.read
-                            x: 42.5; y: itemRow.topGap + 8.5
-                            width: 7; height: 7
-                            radius: 3.5
-                            color: Theme.danger
-                        }
-                        Column {
-                            id: texts
-                            x: 56
-                            y: itemRow.topGap + 12
-                            width: parent.width - x - dismiss.width - 4
-                            spacing: 2
-                            Text {
-                                width: parent.width
-                                wrapMode: Text.Wrap
-                                text: itemRow.row.title
-                                font.pixelSize: Theme.body.pixelSize
-                                font.weight: itemRow.row.read ? Font.Normal : Font.Medium
-                                color: Theme.ink
-                            }
-                            Text {
-                                width: parent.width
-                                visible: itemRow.row.body !== ""
-                                wrapMode: Text.Wrap
-                                text: itemRow.row.body
-                                font: Theme.caption
-                                color: Theme.inkSecondary
-                            }
-                            // Only a same-person question has the two answers.
-                            Loader {
-                                active: itemRow.row.mergeable
-                                sourceComponent: Row {
-                                    topPadding: 4
-                                    spacing: 16
-                                    Text {
-                                        objectName: "inbox-merge-yes"
-                                        text: qsTr("合并")
-                                        font: Theme.bodyMedium
-                                        color: Theme.accent
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: text
-                                        Accessible.onPressAction: screen.model.acceptMerge(itemRow.row.id)
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            cursorShape: Qt.PointingHandCursor
-                                            onClicked: screen.model.acceptMerge(itemRow.row.id)
-                                        }
-                                    }
-                                    Text {
-                                        objectName: "inbox-merge-no"
-                                        text: qsTr("不是")
-                                        font: Theme.bodyMedium
-                                        color: Theme.inkSecondary
-                                        Accessible.role: Accessible.Button
-                                        Accessible.name: text
-                                        Accessible.onPressAction: screen.model.declineMerge(itemRow.row.id)
-                                        MouseArea {
-                                            anchors.fill: parent
-                                            cursorShape: Qt.PointingHandCursor
-                                            onClicked: screen.model.declineMerge(itemRow.row.id)
-                                        }
-                                    }
-                                }
-                            }
-                            Text {
-                                topPadding: 2
-                                text: itemRow.row.time
-                                font: Theme.small
-                                color: Theme.inkTertiary
-                            }
-                        }
-                        IconButton {
-                            id: dismiss
-                            objectName: "inbox-dismiss-" + itemRow.row.id
-                            anchors.right: parent.right
-                            anchors.rightMargin: 4
-                            y: itemRow.topGap + 4
-                            icon: "xmark"
-                            label: qsTr("移除")
-                            tint: Theme.inkTertiary
-                            size: 13
-                            onClicked: {
-                                if (Theme.reduceMotion) {
-                                    screen.model.dismissItem(itemRow.row.id)
-                                } else if (!itemRow.removing) {
-                                    itemRow.removing = true
-                                    removal.createObject(itemRow, {"row": itemRow, "itemId": itemRow.row.id}).start()
-                                }
-                            }
+            // The row is the list's own delegate, its own tap area, and places its parts itself:
+            // a long inbox makes a window of these with the page.
+            delegate: MouseArea {
+                id: itemRow
+                required property int index
+                required property double itemId
+                required property string icon
+                required property string title
+                required property string body
+                required property bool read
+                required property string time
+                required property bool mergeable
+                // The separator's height over the row's content; none over the first.
+                readonly property int topGap: index > 0 ? 1 : 0
+                readonly property real textWidth: width - 104
+                readonly property real bodyBottom: body !== "" ? bodyText.y + bodyText.height : titleText.y + titleText.height
+                readonly property real textsBottom: answers ? answers.y + answers.height : bodyBottom
+                property Item answers: null
+                property bool removing: false
+                function makeAnswers() {
+                    if (itemRow.mergeable && !itemRow.answers)
+                        itemRow.answers = answersPart.createObject(itemRow, {"x": 56, "row": itemRow})
+                    else if (!itemRow.mergeable && itemRow.answers)
+                        itemRow.answers.destroy()
+                }
+                Component.onCompleted: if (mergeable) makeAnswers()
+                onMergeableChanged: makeAnswers()
+
+                objectName: "inbox-item-" + itemId
+                // The list's width, not the parent's: a row the list lets go of is unparented
+                // before it is deleted, and would be laid out again at no width.
+                width: itemList.width
+                height: Math.max(timeText.y + timeText.height - 12, topGap + 24) + 24
+                cursorShape: Qt.PointingHandCursor
+                onClicked: screen.model.openItem(itemRow.itemId)
+                Rectangle {
+                    // as Hairline draws it
+                    visible: itemRow.topGap > 0
+                    x: 54
+                    width: itemRow.width - 54
+                    height: 1
+                    color: Theme.line
+                }
+                // The symbol centred in a 22-point box at (20, 14), the unread dot on the box's
+                // top right corner.
+                SymbolImage {
+                    x: 22.5; y: itemRow.topGap + 14
+                    width: 17; height: 17
+                    symbol: itemRow.icon
+                    color: itemRow.read ? Theme.inkTertiary : Theme.ink
+                }
+                Rectangle {
+                    // as Dot draws it, without a type of its own to make per row
+                    visible: !itemRow.read
+                    x: 42.5; y: itemRow.topGap + 8.5
+                    width: 7; height: 7
+                    radius: 3.5
+                    color: Theme.danger
+                }
+                // Title, body, the answers and the time, 2 points apart.
+                Text {
+                    id: titleText
+                    x: 56; y: itemRow.topGap + 12
+                    width: itemRow.textWidth
+                    wrapMode: Text.Wrap
+                    text: itemRow.title
+                    font.pixelSize: Theme.body.pixelSize
+                    font.weight: itemRow.read ? Font.Normal : Font.Medium
+                    color: Theme.ink
+                }
+                Text {
+                    id: bodyText
+                    visible: itemRow.body !== ""
+                    x: 56; y: titleText.y + titleText.height + 2
+                    width: itemRow.textWidth
+                    wrapMode: Text.Wrap
+                    text: itemRow.body
+                    font: Theme.caption
+                    color: Theme.inkSecondary
+                }
+                Text {
+                    id: timeText
+                    x: 56; y: itemRow.textsBottom + 2
+                    topPadding: 2
+                    text: itemRow.time
+                    font: Theme.small
+                    color: Theme.inkTertiary
+                }
+                IconButton {
+                    objectName: "inbox-dismiss-" + itemRow.itemId
+                    x: itemRow.width - 48
+                    y: itemRow.topGap + 4
+                    icon: "xmark"
+                    label: qsTr("移除")
+                    tint: Theme.inkTertiary
+                    size: 13
+                    onClicked: {
+                        if (Theme.reduceMotion) {
+                            screen.model.dismissItem(itemRow.itemId)
+                        } else if (!itemRow.removing) {
+                            itemRow.removing = true
+                            removal.createObject(itemRow, {"row": itemRow, "itemId": itemRow.itemId}).start()
                         }
                     }
                 }

@@ -45,7 +45,7 @@ void InboxScreenModel::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
-    m_shown = pageSize;
+    m_shown = firstPage;
     if (active) {
         // Whether anything is unread is kept current by every save: only the rows are read.
         const QVariantList pending = m_pending;
@@ -98,7 +98,7 @@ void InboxScreenModel::refreshItems()
 void InboxScreenModel::readRows()
 {
     bool more = false;
-    m_items.setRows(m_active ? readItems(&more) : QVariantList());
+    m_items.setRows(m_active ? readItems(&more) : QList<InboxRowsModel::Row>());
     m_hasMore = more;
 }
 
@@ -138,9 +138,9 @@ QVariantList InboxScreenModel::readPending() const
     return rows;
 }
 
-QVariantList InboxScreenModel::readItems(bool *more) const
+QList<InboxRowsModel::Row> InboxScreenModel::readItems(bool *more) const
 {
-    QVariantList rows;
+    QList<InboxRowsModel::Row> rows;
     if (!m_store)
         return rows;
     // One more than is shown, to know whether there are more.
@@ -148,13 +148,13 @@ QVariantList InboxScreenModel::readItems(bool *more) const
         FetchDescriptor{listed(), {InboxItem::q(InboxItem::f_createdAt).descending(), InboxItem::q(InboxItem::f_id).descending()},
                         m_shown + 1, 0});
     *more = items.size() > m_shown;
+    rows.reserve(std::min<qsizetype>(items.size(), m_shown));
     for (qsizetype i = 0; i < items.size() && i < m_shown; ++i) {
         const auto &item = items.at(i);
         const bool mergeable = item->kind() == QLatin1String("family_merge")
             && MergePair::fromDedupeKey(item->dedupeKey()).has_value();
-        rows << QVariantMap{{"id", item->id()}, {"kind", item->kind()}, {"icon", icon(item->kind())},
-                            {"title", item->title()}, {"body", item->body()}, {"read", item->read()},
-                            {"time", timeText(item->createdAt())}, {"mergeable", mergeable}};
+        rows << InboxRowsModel::Row{item->id(), icon(item->kind()), item->title(), item->body(), item->read(),
+                                    timeText(item->createdAt()), mergeable};
     }
     return rows;
 }

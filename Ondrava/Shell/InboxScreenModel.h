@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Clock.h"
-#include "KeyedRowsModel.h"
+#include "InboxRowsModel.h"
 #include "MergePair.h"
 #include "Toasts.h"
 
@@ -47,14 +47,17 @@ class InboxScreenModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
-    Q_PROPERTY(KeyedRowsModel *items READ items CONSTANT)
+    Q_PROPERTY(InboxRowsModel *items READ items CONSTANT)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 public:
     InboxScreenModel(DataStore *store, Navigator *navigator, InboxDeps deps, QObject *parent = nullptr);
 
-    // Items read at a time: about two windows of rows, so opening the screen makes few.
+    // Items read when the screen opens: about what fills the window below the section titles,
+    // since the view makes every row it is given with the page.
+    static constexpr int firstPage = 11;
+    // Items added each time the view nears the end of those it shows.
     static constexpr int pageSize = 25;
     // The most waiting tool calls listed.
     static constexpr int pendingLimit = 50;
@@ -64,8 +67,8 @@ public:
 
     // {id, conversationId, title}, highest message number first.
     QVariantList pending() const { return m_pending; }
-    // Rows {id, kind, icon, title, body, read, time, mergeable}, newest first, without removed ones.
-    KeyedRowsModel *items() { return &m_items; }
+    // Newest first, without removed ones.
+    InboxRowsModel *items() { return &m_items; }
     bool hasUnread() const { return m_hasUnread; }
     // More items than the rows shown.
     bool hasMore() const { return m_hasMore; }
@@ -94,7 +97,7 @@ signals:
 
 private:
     QVariantList readPending() const;
-    QVariantList readItems(bool *more) const;
+    QList<InboxRowsModel::Row> readItems(bool *more) const;
     bool readUnread() const;
     void refreshPending();
     void refreshItems();
@@ -109,8 +112,8 @@ private:
     QPointer<Navigator> m_nav;
     InboxDeps m_deps;
     QVariantList m_pending;
-    KeyedRowsModel m_items{QStringLiteral("id")};
-    int m_shown = pageSize;
+    InboxRowsModel m_items;
+    int m_shown = firstPage;
     bool m_hasUnread = false;
     bool m_hasMore = false;
     bool m_active = false;

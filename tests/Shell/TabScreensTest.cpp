@@ -466,7 +466,15 @@ TEST_F(TabScreensTest, InboxReadAndRemoveFlags)
     r.insert(std::make_shared<InboxItem>(3, "k3", "goal", "移除的", "", 0, "", false, true, at(0, 10)));
     r.s().save();
 
-    EXPECT_EQ(column(model.items()->rows(), "title"), (QStringList{"新的", "旧的"})) << "newest first, removed ones left out";
+    ASSERT_EQ(model.items()->count(), 2);
+    const InboxRowsModel::Row newest = model.items()->rows().at(0);
+    EXPECT_EQ(newest.title, QStringLiteral("新的")) << "newest first, removed ones left out";
+    EXPECT_EQ(newest.body, QStringLiteral("正文"));
+    EXPECT_EQ(newest.icon, QStringLiteral("lightbulb"));
+    EXPECT_FALSE(newest.read);
+    EXPECT_EQ(newest.time, model.timeText(at(0, 9)));
+    EXPECT_EQ(model.items()->rows().at(1).title, QStringLiteral("旧的"));
+    EXPECT_TRUE(model.items()->rows().at(1).read);
     EXPECT_TRUE(model.hasUnread());
     QSignalSpy changed(&model, &InboxScreenModel::changed);
     r.insert(std::make_shared<Memory>(1, "喜欢爬山", "preference", 3, "chat", at(0), at(0)));
@@ -538,7 +546,9 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
     r.insert(std::make_shared<InboxItem>(2, "family_merge:p|f|g", "family_merge", "坏的", "", 0, "", false, false,
                                          at(1)));
     r.s().save();
-    EXPECT_EQ(column(model.items()->rows(), "mergeable"), (QStringList{"true", "false"}));
+    ASSERT_EQ(model.items()->count(), 2);
+    EXPECT_TRUE(model.items()->rows().at(0).mergeable);
+    EXPECT_FALSE(model.items()->rows().at(1).mergeable) << "a key that names no pair";
 
     model.acceptMerge(1);
     model.declineMerge(1);
@@ -563,12 +573,19 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     InboxScreenModel model(r.store.get(), r.nav.get(), {});
     EXPECT_EQ(model.items()->count(), 0) << "nothing is read before the screen shows";
     model.setActive(true);
-    ASSERT_EQ(model.items()->count(), InboxScreenModel::pageSize);
-    EXPECT_EQ(row(model.items()->rows(), 0).value("title").toString(), QStringLiteral("第 120 条"));
+    ASSERT_EQ(model.items()->count(), InboxScreenModel::firstPage) << "what fills the window";
+    EXPECT_EQ(model.items()->rows().at(0).title, QStringLiteral("第 120 条"));
     EXPECT_TRUE(model.hasMore());
-    for (int page = 1; page < 120 / InboxScreenModel::pageSize + 1; ++page)
+    QList<int> counts, expected;
+    for (int n = InboxScreenModel::firstPage + InboxScreenModel::pageSize; n < 120; n += InboxScreenModel::pageSize)
+        expected << n;
+    expected << 120;
+    while (model.hasMore() && counts.size() < 10) {
         model.showMore();
-    EXPECT_EQ(model.items()->count(), 120);
+        counts << model.items()->count();
+    }
+    EXPECT_EQ(counts, expected);
+    EXPECT_EQ(model.items()->rows().at(119).title, QStringLiteral("第 1 条"));
     EXPECT_FALSE(model.hasMore());
 
     QSignalSpy reset(model.items(), &QAbstractItemModel::modelReset);
@@ -579,21 +596,154 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     EXPECT_EQ(reset.count() + inserted.count(), 0);
     ASSERT_EQ(changedRows.count(), 1) << "only the changed row";
     EXPECT_EQ(changedRows.at(0).at(0).value<QModelIndex>().row(), 60);
-    EXPECT_EQ(row(model.items()->rows(), 60).value("title").toString(), QStringLiteral("改过的"));
+    EXPECT_EQ(model.items()->rows().at(60).title, QStringLiteral("改过的"));
 
     // Leaving lets go of the rows once the page has gone; coming back before then keeps them.
     model.setActive(false);
     model.setActive(true);
-    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize) << "back to the first page";
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::firstPage) << "back to the first page";
     QCoreApplication::processEvents();
-    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::firstPage);
     QSignalSpy removed(model.items(), &QAbstractItemModel::rowsRemoved);
     model.setActive(false);
     EXPECT_EQ(removed.count(), 0) << "not while the page that shows them is torn down";
     ASSERT_EVENTUALLY_EQ(model.items()->count(), 0);
     EXPECT_TRUE(model.pending().isEmpty());
     model.setActive(true);
-    EXPECT_EQ(model.items()->count(), InboxScreenModel::pageSize);
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::firstPage);
+}
+
+namespace {
+
+// The child of `row` that shows `text`.
+QQuickItem *textIn(QQuickItem *row, const QString &text)
+{
+    for (QQuickItem *child : row->childItems()) {
+        const QVariant shown = child->property("text");
+        if (shown.isValid() && shown.toString() == text)
+            return child;
+    }
+    return nullptr;
+}
+
+QQuickItem *unreadDot(QQuickItem *row)
+{
+    for (QQuickItem *child : row->childItems()) {
+        if (child->property("radius").toDouble() == 3.5)
+            return child;
+    }
+    return nullptr;
+}
+
+double bottom(const QQuickItem *item)
+{
+    return item->y() + item->height();
+}
+
+} // namespace
+
+// A row stacks its title, body, the same-person answers and the time 2 points apart, and follows
+// its item's changes in place.
+TEST_F(TabScreensTest, InboxRowsLayOutTheirTextsAndFollowTheirItems)
+{
+    WarningCollector warnings;
+    Recorder r;
+    r.insert(std::make_shared<InboxItem>(1, "family_merge:p|f", "family_merge", "是同一个人吗？", "正文", 0, "", false,
+                                         false, at(0)));
+    r.insert(std::make_shared<InboxItem>(2, "k2", "care", "早点休息", "", 0, "", true, false, at(2)));
+    r.insert(std::make_shared<InboxItem>(3, "k3", "suggestion", QString(90, QChar(u'长')), "", 0, "", false, false, at(3)));
+    r.s().save();
+    InboxScreenModel inbox(r.store.get(), r.nav.get(), {});
+    View v(QStringLiteral("InboxScreen"), &inbox);
+    ASSERT_TRUE(v.item) << v.errors.toStdString();
+    auto *merge = qobject_cast<QQuickItem *>(v.find(QStringLiteral("inbox-item-1")));
+    auto *plain = qobject_cast<QQuickItem *>(v.find(QStringLiteral("inbox-item-2")));
+    auto *wrapped = qobject_cast<QQuickItem *>(v.find(QStringLiteral("inbox-item-3")));
+    ASSERT_TRUE(merge && plain && wrapped);
+    const double listWidth = merge->parentItem()->width();
+    for (QQuickItem *row : {merge, plain, wrapped})
+        EXPECT_EQ(row->width(), listWidth);
+
+    QQuickItem *title = textIn(merge, QStringLiteral("是同一个人吗？"));
+    QQuickItem *body = textIn(merge, QStringLiteral("正文"));
+    QQuickItem *answers = qobject_cast<QQuickItem *>(v.find(QStringLiteral("inbox-merge-no")))->parentItem();
+    QQuickItem *time = textIn(merge, inbox.timeText(at(0)));
+    ASSERT_TRUE(title && body && answers && time);
+    EXPECT_EQ(answers->parentItem(), merge);
+    EXPECT_EQ(title->y(), 12) << "the first row has no separator above it";
+    EXPECT_EQ(body->y(), bottom(title) + 2);
+    EXPECT_EQ(answers->y(), bottom(body) + 2);
+    EXPECT_EQ(time->y(), bottom(answers) + 2);
+    EXPECT_EQ(merge->height(), bottom(time) - 12 + 24);
+    EXPECT_TRUE(unreadDot(merge)->isVisible());
+    EXPECT_EQ(title->property("font").value<QFont>().weight(), QFont::Medium);
+
+    // No body and no answers: the time follows the title; a long title wraps and the row grows.
+    QQuickItem *plainTitle = textIn(plain, QStringLiteral("早点休息"));
+    ASSERT_TRUE(plainTitle);
+    EXPECT_EQ(plainTitle->y(), 13) << "below the separator";
+    EXPECT_EQ(textIn(plain, inbox.timeText(at(2)))->y(), bottom(plainTitle) + 2);
+    EXPECT_FALSE(unreadDot(plain)->isVisible());
+    EXPECT_FALSE(textIn(plain, QString())->isVisible()) << "an empty body takes no room";
+    EXPECT_GT(textIn(wrapped, QString(90, QChar(u'长')))->height(), plainTitle->height() * 1.5);
+    EXPECT_GT(wrapped->height(), plain->height());
+    EXPECT_EQ(wrapped->y(), bottom(plain));
+
+    // Reading all updates the rows that were unread, keeping their items.
+    inbox.markAllRead();
+    QTest::qWait(30);
+    EXPECT_EQ(v.find(QStringLiteral("inbox-item-1")), merge);
+    EXPECT_FALSE(unreadDot(merge)->isVisible());
+    EXPECT_EQ(title->property("font").value<QFont>().weight(), QFont::Normal);
+    r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 2)->setBody(QStringLiteral("早睡早起"));
+    r.s().save();
+    QTest::qWait(30);
+    QQuickItem *newBody = textIn(plain, QStringLiteral("早睡早起"));
+    ASSERT_TRUE(newBody);
+    EXPECT_TRUE(newBody->isVisible());
+    EXPECT_EQ(textIn(plain, inbox.timeText(at(2)))->y(), bottom(newBody) + 2);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The screen makes a window's rows with the page, and more as its scrolling nears their end or
+// while a taller window is not filled.
+TEST_F(TabScreensTest, InboxViewShowsAWindowOfRowsAndMoreAsItScrolls)
+{
+    WarningCollector warnings;
+    Recorder r;
+    for (int i = 1; i <= 60; ++i)
+        r.insert(std::make_shared<InboxItem>(i, QStringLiteral("k%1").arg(i), "care", QStringLiteral("第 %1 条").arg(i),
+                                             "正文", 0, "", true, false, at(0).addSecs(i)));
+    r.s().save();
+    InboxScreenModel inbox(r.store.get(), r.nav.get(), {});
+    const auto rowsMade = [](const ThemedView &v) {
+        int n = 0;
+        for (int id = 1; id <= 60; ++id)
+            n += v.find(QStringLiteral("inbox-item-%1").arg(id)) ? 1 : 0;
+        return n;
+    };
+    {
+        ThemedView v("import Ondrava.Shell\nInboxScreen {}", {{"model", QVariant::fromValue(&inbox)}}, QSize(760, 820));
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        QTest::qWait(50);
+        EXPECT_EQ(rowsMade(v), InboxScreenModel::firstPage) << "the first page fills the window";
+        auto *flick = qobject_cast<QQuickItem *>(v.find(QStringLiteral("tab-scroll")));
+        ASSERT_TRUE(flick);
+        EXPECT_GT(flick->property("contentHeight").toDouble(), flick->height());
+        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowsMade(v) == InboxScreenModel::firstPage + InboxScreenModel::pageSize; }, 2000));
+    }
+    ASSERT_EVENTUALLY_EQ(inbox.items()->count(), 0);
+    {
+        ThemedView v("import Ondrava.Shell\nInboxScreen {}", {{"model", QVariant::fromValue(&inbox)}}, QSize(760, 2400));
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowsMade(v) > InboxScreenModel::firstPage; }, 2000))
+            << "a taller window is filled";
+        QTest::qWait(50);
+        auto *flick = qobject_cast<QQuickItem *>(v.find(QStringLiteral("tab-scroll")));
+        EXPECT_TRUE(flick->property("contentHeight").toDouble() >= flick->height() || !inbox.hasMore());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 // ---- me
