@@ -116,9 +116,26 @@ TabScreen {
             }
         }
     }
+    Component {
+        id: dismissHover
+        HoverHighlight {
+            required property MouseArea area
+            // Under the symbol; clear when made, so that the first hover fades in too.
+            z: -1
+            property bool shown: false
+            Component.onCompleted: shown = true
+            hovered: shown && area.containsMouse
+            shape: "circle"
+            inset: 6
+            fillOpacity: 0.08
+            wholeFrame: true
+        }
+    }
     Column {
         id: itemList
         width: parent.width
+        // Room for the separator each row draws above itself.
+        spacing: 1
         move: Transition {
             enabled: !Theme.reduceMotion
             SpringAnimation { property: "y"; spring: 3; damping: 0.8 }
@@ -141,8 +158,6 @@ TabScreen {
                 required property bool read
                 required property string time
                 required property bool mergeable
-                // The separator's height over the row's content; none over the first.
-                readonly property int topGap: index > 0 ? 1 : 0
                 readonly property real textWidth: width - 104
                 readonly property real bodyBottom: body !== "" ? bodyText.y + bodyText.height : titleText.y + titleText.height
                 readonly property real textsBottom: answers ? answers.y + answers.height : bodyBottom
@@ -154,6 +169,14 @@ TabScreen {
                     else if (!itemRow.mergeable && itemRow.answers)
                         itemRow.answers.destroy()
                 }
+                function dismiss() {
+                    if (Theme.reduceMotion) {
+                        screen.model.dismissItem(itemRow.itemId)
+                    } else if (!itemRow.removing) {
+                        itemRow.removing = true
+                        removal.createObject(itemRow, {"row": itemRow, "itemId": itemRow.itemId}).start()
+                    }
+                }
                 Component.onCompleted: if (mergeable) makeAnswers()
                 onMergeableChanged: makeAnswers()
 
@@ -161,13 +184,13 @@ TabScreen {
                 // The list's width, not the parent's: a row the list lets go of is unparented
                 // before it is deleted, and would be laid out again at no width.
                 width: itemList.width
-                height: Math.max(timeText.y + timeText.height - 12, topGap + 24) + 24
+                height: Math.max(timeText.y + timeText.height - 12, 24) + 24
                 cursorShape: Qt.PointingHandCursor
                 onClicked: screen.model.openItem(itemRow.itemId)
                 Rectangle {
-                    // as Hairline draws it
-                    visible: itemRow.topGap > 0
-                    x: 54
+                    // as Hairline draws it, in the list's spacing above the row; none over the first
+                    visible: itemRow.index > 0
+                    x: 54; y: -1
                     width: itemRow.width - 54
                     height: 1
                     color: Theme.line
@@ -175,7 +198,7 @@ TabScreen {
                 // The symbol centred in a 22-point box at (20, 14), the unread dot on the box's
                 // top right corner.
                 SymbolImage {
-                    x: 22.5; y: itemRow.topGap + 14
+                    x: 22.5; y: 14
                     width: 17; height: 17
                     symbol: itemRow.icon
                     color: itemRow.read ? Theme.inkTertiary : Theme.ink
@@ -183,7 +206,7 @@ TabScreen {
                 Rectangle {
                     // as Dot draws it, without a type of its own to make per row
                     visible: !itemRow.read
-                    x: 42.5; y: itemRow.topGap + 8.5
+                    x: 42.5; y: 8.5
                     width: 7; height: 7
                     radius: 3.5
                     color: Theme.danger
@@ -191,7 +214,7 @@ TabScreen {
                 // Title, body, the answers and the time, 2 points apart.
                 Text {
                     id: titleText
-                    x: 56; y: itemRow.topGap + 12
+                    x: 56; y: 12
                     width: itemRow.textWidth
                     wrapMode: Text.Wrap
                     text: itemRow.title
@@ -217,21 +240,27 @@ TabScreen {
                     font: Theme.small
                     color: Theme.inkTertiary
                 }
-                IconButton {
+                // A plain symbol in a 44-point hit area with a hover circle, as IconButton draws it,
+                // without its items of its own in every row.
+                MouseArea {
+                    id: dismiss
                     objectName: "inbox-dismiss-" + itemRow.itemId
-                    x: itemRow.width - 48
-                    y: itemRow.topGap + 4
-                    icon: "xmark"
-                    label: qsTr("移除")
-                    tint: Theme.inkTertiary
-                    size: 13
-                    onClicked: {
-                        if (Theme.reduceMotion) {
-                            screen.model.dismissItem(itemRow.itemId)
-                        } else if (!itemRow.removing) {
-                            itemRow.removing = true
-                            removal.createObject(itemRow, {"row": itemRow, "itemId": itemRow.itemId}).start()
-                        }
+                    x: itemRow.width - 48; y: 4
+                    width: 44; height: 44
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    // made when the pointer first comes over the button
+                    property Item highlight: null
+                    onContainsMouseChanged: if (!highlight) highlight = dismissHover.createObject(dismiss, {"area": dismiss})
+                    onClicked: itemRow.dismiss()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("移除")
+                    Accessible.onPressAction: itemRow.dismiss()
+                    SymbolImage {
+                        x: 15.5; y: 15.5
+                        width: 13; height: 13
+                        symbol: "xmark"
+                        color: Theme.inkTertiary
                     }
                 }
             }

@@ -635,6 +635,15 @@ QQuickItem *unreadDot(QQuickItem *row)
     return nullptr;
 }
 
+QQuickItem *separator(QQuickItem *row)
+{
+    for (QQuickItem *child : row->childItems()) {
+        if (child->height() == 1 && child->y() == -1)
+            return child;
+    }
+    return nullptr;
+}
+
 double bottom(const QQuickItem *item)
 {
     return item->y() + item->height();
@@ -670,7 +679,8 @@ TEST_F(TabScreensTest, InboxRowsLayOutTheirTextsAndFollowTheirItems)
     QQuickItem *time = textIn(merge, inbox.timeText(at(0)));
     ASSERT_TRUE(title && body && answers && time);
     EXPECT_EQ(answers->parentItem(), merge);
-    EXPECT_EQ(title->y(), 12) << "the first row has no separator above it";
+    EXPECT_EQ(title->y(), 12);
+    EXPECT_FALSE(separator(merge)->isVisible()) << "none above the first row";
     EXPECT_EQ(body->y(), bottom(title) + 2);
     EXPECT_EQ(answers->y(), bottom(body) + 2);
     EXPECT_EQ(time->y(), bottom(answers) + 2);
@@ -681,13 +691,15 @@ TEST_F(TabScreensTest, InboxRowsLayOutTheirTextsAndFollowTheirItems)
     // No body and no answers: the time follows the title; a long title wraps and the row grows.
     QQuickItem *plainTitle = textIn(plain, QStringLiteral("早点休息"));
     ASSERT_TRUE(plainTitle);
-    EXPECT_EQ(plainTitle->y(), 13) << "below the separator";
+    EXPECT_EQ(plain->y(), bottom(merge) + 1) << "the separator between";
+    EXPECT_TRUE(separator(plain)->isVisible());
+    EXPECT_EQ(separator(plain)->width(), listWidth - 54);
     EXPECT_EQ(textIn(plain, inbox.timeText(at(2)))->y(), bottom(plainTitle) + 2);
     EXPECT_FALSE(unreadDot(plain)->isVisible());
     EXPECT_FALSE(textIn(plain, QString())->isVisible()) << "an empty body takes no room";
     EXPECT_GT(textIn(wrapped, QString(90, QChar(u'长')))->height(), plainTitle->height() * 1.5);
     EXPECT_GT(wrapped->height(), plain->height());
-    EXPECT_EQ(wrapped->y(), bottom(plain));
+    EXPECT_EQ(wrapped->y(), bottom(plain) + 1);
 
     // Reading all updates the rows that were unread, keeping their items.
     inbox.markAllRead();
@@ -702,6 +714,23 @@ TEST_F(TabScreensTest, InboxRowsLayOutTheirTextsAndFollowTheirItems)
     ASSERT_TRUE(newBody);
     EXPECT_TRUE(newBody->isVisible());
     EXPECT_EQ(textIn(plain, inbox.timeText(at(2)))->y(), bottom(newBody) + 2);
+
+    // The remove button shows its hover circle once the pointer is over it; a click slides the
+    // row out, and the row below moves up.
+    auto *dismiss = qobject_cast<QQuickItem *>(v.find(QStringLiteral("inbox-dismiss-2")));
+    ASSERT_TRUE(dismiss);
+    EXPECT_EQ(dismiss->x() + dismiss->width(), listWidth - 4);
+    const QPoint centre = dismiss->mapToScene(QPointF(dismiss->width() / 2, dismiss->height() / 2)).toPoint();
+    EXPECT_FALSE(dismiss->property("highlight").value<QQuickItem *>());
+    QTest::mouseMove(&v.window, centre - QPoint(30, 0));
+    QTest::mouseMove(&v.window, centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dismiss->property("highlight").value<QQuickItem *>() != nullptr; }, 1000));
+    QTest::mouseClick(&v.window, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !v.find(QStringLiteral("inbox-item-2")); }, 2000));
+    EXPECT_TRUE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 2)->dismissed());
+    EXPECT_TRUE(r.routes.isEmpty() && r.intents.isEmpty()) << "removing does not open the item";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(wrapped->y() - bottom(merge) - 1) < 0.5; }, 3000))
+        << wrapped->y() << " " << bottom(merge);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
@@ -949,7 +978,7 @@ TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
         EXPECT_FALSE(markAll->property("visible").toBool());
         QObject *dismiss = v.find(QStringLiteral("inbox-dismiss-1"));
         ASSERT_TRUE(dismiss);
-        QMetaObject::invokeMethod(dismiss, "clicked");
+        EXPECT_TRUE(pressAccessibly(dismiss)) << "a screen reader removes as a click does";
         EXPECT_TRUE(QTest::qWaitFor([&] { return !v.find(QStringLiteral("inbox-item-1")); }, 2000))
             << "the row goes once it has slid out";
         EXPECT_TRUE(r.s().first<InboxItem>(InboxItem::q(InboxItem::f_id) == 1)->dismissed());
