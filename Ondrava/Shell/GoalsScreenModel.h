@@ -33,9 +33,9 @@ public:
     // The rows from their first page, for a screen that starts at the top each time it is made.
     Q_INVOKABLE GoalRowsModel *rowModelFromTop();
     bool hasMore() const { return m_hasMore; }
-    // The cards that fill the window's column: the screen makes them with its page, the others
-    // only when it is scrolled or taller.
-    static constexpr int firstPageRows = 8;
+    // The cards that fill the window's column (ten finished goals, the shortest cards, fill 780
+    // points): the screen makes them with its page, the others when it is scrolled or taller.
+    static constexpr int firstPageRows = 10;
     // About three windows of cards, made while scrolling.
     static constexpr int rowsPerPage = 25;
     // Whether the window has the goal screen; until then goals are listed but not opened.
