@@ -7,7 +7,7 @@ TabScreen {
     id: screen
 
     required property ExploreScreenModel model
-    readonly property KeyedRowsModel goalRows: model.goalRowsFromTop()
+    readonly property GoalRowsModel goalRows: model.goalRowsFromTop()
 
     title: qsTr("探索")
     subtitle: qsTr("卡片、目标与灵感")

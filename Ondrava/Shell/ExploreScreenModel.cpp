@@ -7,12 +7,10 @@
 #include "GoalStep.h"
 #include "Navigator.h"
 
-#include <QQmlEngine>
-
 #include <algorithm>
 
 ExploreScreenModel::ExploreScreenModel(DataStore *store, Navigator *navigator, QObject *parent)
-    : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator, nullptr, goalsPerPage)
+    : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator, nullptr, goalsPerPage, goalsPerPage)
 {
     // The goals follow their own saves; the card library only the saves of the home's cards.
     connect(&m_goals, &GoalsScreenModel::changed, this, &ExploreScreenModel::changed);
@@ -56,12 +54,9 @@ QVariantList ExploreScreenModel::cards() const
     return list;
 }
 
-KeyedRowsModel *ExploreScreenModel::goalRowsFromTop()
+GoalRowsModel *ExploreScreenModel::goalRowsFromTop()
 {
-    // Returned by a call, which would hand it to the script engine to own.
-    QQmlEngine::setObjectOwnership(m_goals.rowModel(), QQmlEngine::CppOwnership);
-    m_goals.showFirstPage();
-    return m_goals.rowModel();
+    return m_goals.rowModelFromTop();
 }
 
 void ExploreScreenModel::newGoal()

@@ -20,7 +20,7 @@ class ExploreScreenModel : public QObject
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
     // The same rows as a list model, for a view that makes them as they come on screen.
-    Q_PROPERTY(KeyedRowsModel *goalRows READ goalRows CONSTANT)
+    Q_PROPERTY(GoalRowsModel *goalRows READ goalRows CONSTANT)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QStringList prompts READ prompts NOTIFY changed)
@@ -32,10 +32,10 @@ public:
     static QStringList starterPrompts();
 
     QVariantList goals() const { return m_goals.goals(); }
-    KeyedRowsModel *goalRows() { return m_goals.rowModel(); }
+    GoalRowsModel *goalRows() { return m_goals.rowModel(); }
     // The goal rows from their first page: the tab starts at the top each time it is made, and
     // makes only the goals of a page, more as it is scrolled to their end.
-    Q_INVOKABLE KeyedRowsModel *goalRowsFromTop();
+    Q_INVOKABLE GoalRowsModel *goalRowsFromTop();
     bool hasMore() const { return m_goals.hasMore(); }
     Q_INVOKABLE void showMore() { m_goals.showMore(); }
     static constexpr int goalsPerPage = 20;

@@ -37,57 +37,12 @@ DetailScreen {
         spacing: 10
         visible: screen.model.rowModel.count > 0
         Repeater {
-            model: screen.model.rowModel
-            // The goals on screen are made with the list, the others in the frames after.
-            delegate: LazyRow {
-                id: lazyGoal
-                required property var row
-                // About eight cards fill the window's column at first.
-                eager: lazyGoal.index < 8
-                estimate: 92
-                content: Component {
-                    Block {
-                        id: goalRow
-                        readonly property var modelData: lazyGoal.row
-                        objectName: "goal-" + modelData.id
-                        width: lazyGoal.width
-                        padding: 16
-                        tappable: screen.model.canOpenGoal
-                        onTap: screen.model.openGoal(goalRow.modelData.id)
-                        // The spaces between the lines are the texts' own padding: a card is
-                        // made with its screen, and every item of it counts.
-                        Text {
-                            id: goalTitle
-                            width: parent.width
-                            rightPadding: progress.width + 8
-                            bottomPadding: 10
-                            elide: Text.ElideRight
-                            text: goalRow.modelData.title
-                            font: Theme.bodyMedium
-                            color: Theme.ink
-                            Text {
-                                id: progress
-                                x: parent.width - width
-                                text: goalRow.modelData.progress
-                                font: Theme.caption
-                                color: goalRow.modelData.finished ? Theme.accent : Theme.inkSecondary
-                            }
-                        }
-                        ThinProgress {
-                            width: parent.width
-                            fraction: goalRow.modelData.fraction
-                        }
-                        Text {
-                            width: parent.width
-                            visible: goalRow.modelData.hasNext
-                            topPadding: 8
-                            elide: Text.ElideRight
-                            text: qsTr("下一步：") + goalRow.modelData.next
-                            font: Theme.caption
-                            color: Theme.inkSecondary
-                        }
-                    }
-                }
+            // From the first page each time the screen is made: the cards that fill the window
+            // are made with it, later pages as the screen is scrolled near their end.
+            model: screen.model.rowModelFromTop()
+            delegate: GoalCard {
+                tappable: screen.model.canOpenGoal
+                onTap: screen.model.openGoal(goalId)
             }
         }
     }

@@ -4,8 +4,10 @@
 #include "DataStore.h"
 #include "Navigator.h"
 
-GoalsScreenModel::GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent, int pageRows)
-    : QObject(parent), m_store(store), m_nav(navigator), m_pageRows(pageRows), m_shown(pageRows)
+#include <QQmlEngine>
+
+GoalsScreenModel::GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent, int pageRows, int firstRows)
+    : QObject(parent), m_store(store), m_nav(navigator), m_pageRows(pageRows), m_firstRows(firstRows), m_shown(firstRows)
 {
     if (m_store) {
         connect(m_store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
@@ -18,6 +20,23 @@ GoalsScreenModel::GoalsScreenModel(DataStore *store, Navigator *navigator, QObje
     refresh();
 }
 
+QVariantList GoalsScreenModel::goals() const
+{
+    QVariantList out;
+    out.reserve(m_rows.rows().size());
+    for (const GoalRowsModel::Row &row : m_rows.rows())
+        out << row.toMap();
+    return out;
+}
+
+GoalRowsModel *GoalsScreenModel::rowModelFromTop()
+{
+    // Returned by a call, which would hand it to the script engine to own.
+    QQmlEngine::setObjectOwnership(&m_rows, QQmlEngine::CppOwnership);
+    showFirstPage();
+    return &m_rows;
+}
+
 bool GoalsScreenModel::canOpenGoal() const
 {
     return m_nav && m_nav->canShow(Route::Case::goal);
@@ -25,7 +44,7 @@ bool GoalsScreenModel::canOpenGoal() const
 
 void GoalsScreenModel::refresh()
 {
-    QVariantList rows;
+    QList<GoalRowsModel::Row> rows;
     bool more = false;
     if (m_store) {
         // The goals shown, one more to know of more, and only their steps.
@@ -55,11 +74,13 @@ void GoalsScreenModel::refresh()
                     next = step->title(); // the first open step, even when its title is empty
             }
             const bool finished = goal->status() == QLatin1String("done");
-            rows << QVariantMap{{"id", goal->id()}, {"title", goal->title()}, {"finished", finished},
-                                {"progress", finished ? localizedText(QStringLiteral("已完成"))
-                                                      : QStringLiteral("%1/%2").arg(done).arg(total)},
-                                {"fraction", total == 0 ? 0.0 : double(done) / double(total)},
-                                {"hasNext", next.has_value()}, {"next", next.value_or(QString())}};
+            rows << GoalRowsModel::Row{goal->id(),
+                                       goal->title(),
+                                       finished,
+                                       finished ? localizedText(QStringLiteral("已完成")) : QStringLiteral("%1/%2").arg(done).arg(total),
+                                       total == 0 ? 0.0 : double(done) / double(total),
+                                       next.has_value(),
+                                       next.value_or(QString())};
         }
     }
     m_rows.setRows(rows);
@@ -77,9 +98,9 @@ void GoalsScreenModel::showMore()
 
 void GoalsScreenModel::showFirstPage()
 {
-    if (m_shown == m_pageRows)
+    if (m_shown == m_firstRows)
         return;
-    m_shown = m_pageRows;
+    m_shown = m_firstRows;
     refresh();
 }
 

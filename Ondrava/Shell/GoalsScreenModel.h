@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyedRowsModel.h"
+#include "GoalRowsModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,18 +18,25 @@ class GoalsScreenModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QVariantList goals READ goals NOTIFY changed)
-    // Role "row": the same rows, keyed by id, so a saved goal changes its own row.
-    Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
+    // The same rows by id, so a saved goal changes its own card.
+    Q_PROPERTY(GoalRowsModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(bool canOpenGoal READ canOpenGoal NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
 public:
-    // `pageRows`: the rows of a page, more than the view shows at once.
-    GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent = nullptr, int pageRows = rowsPerPage);
+    // `firstRows`: the rows of the first page; `pageRows`: of each page after it.
+    GoalsScreenModel(DataStore *store, Navigator *navigator, QObject *parent = nullptr, int pageRows = rowsPerPage,
+                     int firstRows = firstPageRows);
 
-    QVariantList goals() const { return m_rows.rows(); }
-    KeyedRowsModel *rowModel() { return &m_rows; }
+    // Each row as a map: {id, title, finished, progress, fraction, hasNext, next}.
+    QVariantList goals() const;
+    GoalRowsModel *rowModel() { return &m_rows; }
+    // The rows from their first page, for a screen that starts at the top each time it is made.
+    Q_INVOKABLE GoalRowsModel *rowModelFromTop();
     bool hasMore() const { return m_hasMore; }
-    // About three windows of cards: opening the screen makes few.
+    // The cards that fill the window's column (ten finished goals, the shortest cards, fill 780
+    // points): the screen makes them with its page, the others when it is scrolled or taller.
+    static constexpr int firstPageRows = 10;
+    // About three windows of cards, made while scrolling.
     static constexpr int rowsPerPage = 25;
     // Whether the window has the goal screen; until then goals are listed but not opened.
     bool canOpenGoal() const;
@@ -47,8 +54,9 @@ signals:
 private:
     QPointer<DataStore> m_store;
     QPointer<Navigator> m_nav;
-    KeyedRowsModel m_rows{QStringLiteral("id")};
+    GoalRowsModel m_rows;
     int m_pageRows;
+    int m_firstRows;
     int m_shown;
     bool m_hasMore = false;
 };

@@ -16,6 +16,7 @@
 #include "Records.h"
 #include "TestEnvironment.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -252,38 +253,47 @@ TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
 
 // ---- goals
 
-// A long list of goals opens on its first page; the screen reads the next one as it is scrolled
-// near its end.
+// A long list of goals opens on the cards that fill the window; a taller view takes the next
+// page, and the screen reads more as it is scrolled near its end. Each time the screen is made it
+// starts from the first page again.
 TEST_F(TabScreensTest, GoalsGrowPageByPageAsTheScreenScrolls)
 {
     Recorder r;
-    const int count = GoalsScreenModel::rowsPerPage + 10;
+    const int first = GoalsScreenModel::firstPageRows;
+    const int count = first + GoalsScreenModel::rowsPerPage + 10;
     for (int i = 1; i <= count; ++i)
         r.insert(std::make_shared<Goal>(i, QStringLiteral("目标 %1").arg(i), "", "active", std::nullopt,
                                         at(1).addSecs(i)));
     r.s().save();
     GoalsScreenModel goals(r.store.get(), r.nav.get());
-    ASSERT_EQ(goals.rowModel()->count(), GoalsScreenModel::rowsPerPage);
+    ASSERT_EQ(goals.rowModel()->count(), first);
     EXPECT_EQ(row(goals.goals(), 0).value("title").toString(), QStringLiteral("目标 %1").arg(count));
     EXPECT_TRUE(goals.hasMore());
 
     WarningCollector warnings;
-    View g(QStringLiteral("GoalsScreen"), &goals);
-    ASSERT_TRUE(g.item) << g.errors.toStdString();
-    auto *flick = g.item->property("detailScrollProxy").value<QQuickItem *>();
-    ASSERT_TRUE(flick);
-    ASSERT_EVENTUALLY(flick->property("contentHeight").toReal() > flick->height());
-    EXPECT_EQ(goals.rowModel()->count(), GoalsScreenModel::rowsPerPage) << "a filled view asks for no more";
-    flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-    ASSERT_EVENTUALLY_EQ(goals.rowModel()->count(), count);
-    EXPECT_FALSE(goals.hasMore());
-    EXPECT_EQ(row(goals.goals(), count - 1).value("title").toString(), QStringLiteral("目标 1"));
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        View g(QStringLiteral("GoalsScreen"), &goals);
+        ASSERT_TRUE(g.item) << g.errors.toStdString();
+        auto *flick = g.item->property("detailScrollProxy").value<QQuickItem *>();
+        ASSERT_TRUE(flick);
+        // 1,600 points are more than the first page fills: the next one follows after a frame,
+        // also after a visit that had read every goal.
+        ASSERT_EVENTUALLY(flick->property("contentHeight").toReal() > flick->height());
+        QTest::qWait(50);
+        EXPECT_EQ(goals.rowModel()->count(), first + GoalsScreenModel::rowsPerPage) << "a filled view asks for no more";
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+        ASSERT_EVENTUALLY_EQ(goals.rowModel()->count(), count);
+        EXPECT_FALSE(goals.hasMore());
+        EXPECT_EQ(row(goals.goals(), count - 1).value("title").toString(), QStringLiteral("目标 1"));
+        ASSERT_EVENTUALLY(g.find(QStringLiteral("goal-1")));
+    }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 // A goal card: its title elided before the progress at the line's right end, the bar 10 points
 // under the line, the next step 8 under the bar, only where there is one. The empty state is
-// there only while there are no goals.
+// there only while there are no goals. A card opens its goal.
 TEST_F(TabScreensTest, GoalCardsLayOutTheirLinesAndTheEmptyStateOnlyWithoutGoals)
 {
     Recorder r;
@@ -345,6 +355,160 @@ TEST_F(TabScreensTest, GoalCardsLayOutTheirLinesAndTheEmptyStateOnlyWithoutGoals
     EXPECT_DOUBLE_EQ(card->height(), nextBox.bottom() + 16);
     ASSERT_EQ(texts(plain).size(), 2) << "no next step, no line";
     EXPECT_DOUBLE_EQ(plain->height(), 16 + texts(plain)[0]->height() + bar->height() + 16);
+    EXPECT_TRUE(pressAccessibly(plain));
+    EXPECT_EQ(r.routes, QList<Route>{Route::numbered(Route::Case::goal, 4)}) << "a card opens its own goal";
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A step done changes its goal's card alone, in place: its values per role, the other cards and
+// the card's items kept.
+TEST_F(TabScreensTest, AGoalsSaveChangesItsOwnCardInPlace)
+{
+    Recorder r;
+    r.insert(std::make_shared<Goal>(1, "读完十本书", "", "active", std::nullopt, at(3)));
+    r.insert(std::make_shared<Goal>(2, "学游泳", "", "active", std::nullopt, at(2)));
+    r.insert(std::make_shared<GoalStep>(10, 1, 0, "第一本", "", std::nullopt, false));
+    r.insert(std::make_shared<GoalStep>(11, 1, 1, "第二本", "", std::nullopt, false));
+    r.s().save();
+    GoalsScreenModel goals(r.store.get(), r.nav.get());
+    GoalRowsModel *rows = goals.rowModel();
+    const auto value = [rows](int row, const char *role) { return rows->data(rows->index(row), rows->roleNames().key(role)); };
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_EQ(value(1, "goalId").toLongLong(), 1);
+    EXPECT_EQ(value(1, "progress").toString(), QStringLiteral("0/2"));
+    EXPECT_EQ(value(1, "next").toString(), QStringLiteral("第一本"));
+    EXPECT_EQ(value(1, "row").toMap().value("next").toString(), QStringLiteral("第一本")) << "the same fields as one map";
+
+    WarningCollector warnings;
+    View g(QStringLiteral("GoalsScreen"), &goals);
+    ASSERT_TRUE(g.item) << g.errors.toStdString();
+    QObject *card = g.find(QStringLiteral("goal-1"));
+    QObject *other = g.find(QStringLiteral("goal-2"));
+    ASSERT_TRUE(card && other);
+    QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(rows, &QAbstractItemModel::rowsRemoved);
+    auto step = r.s().first<GoalStep>(GoalStep::q(GoalStep::f_id) == qint64(10));
+    ASSERT_TRUE(step);
+    step->setDone(true);
+    r.s().save();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex().row(), 1);
+    EXPECT_EQ(inserted.count() + removed.count(), 0);
+    EXPECT_EQ(g.find(QStringLiteral("goal-1")), card);
+    EXPECT_EQ(g.find(QStringLiteral("goal-2")), other);
+    EXPECT_EQ(card->property("progress").toString(), QStringLiteral("1/2"));
+    EXPECT_DOUBLE_EQ(card->property("fraction").toReal(), 0.5);
+    EXPECT_EQ(card->property("next").toString(), QStringLiteral("第二本"));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A goal card draws what a kit glass block of its lines draws, in both schemes: a goal under way
+// with a long title and a next step (also under the pointer and pressed), and a finished one.
+TEST_F(TabScreensTest, GoalCardLooksLikeAGlassBlockOfItsLines)
+{
+    // The block as the goals screen made its cards before they were drawn of their own items.
+    const auto block = [](int y, const char *title, const char *progress, bool finished, double fraction, bool hasNext) {
+        return QStringLiteral(R"(
+    Block { objectName: "block-%1"; x: 400; y: %1; width: 320; padding: 16; tappable: true
+        Text { width: parent.width; rightPadding: p%1.width + 8; bottomPadding: 10; elide: Text.ElideRight
+            text: "%2"; font: Theme.bodyMedium; color: Theme.ink
+            Text { id: p%1; x: parent.width - width; text: "%3"; font: Theme.caption; color: %4 ? Theme.accent : Theme.inkSecondary } }
+        ThinProgress { width: parent.width; fraction: %5 }
+        Text { width: parent.width; visible: %6; topPadding: 8; elide: Text.ElideRight; text: qsTr("下一步：") + "第二步"
+            font: Theme.caption; color: Theme.inkSecondary } }
+    GoalCard { objectName: "card-%1"; x: 20; y: %1; width: 320; tappable: true; goalId: %1; title: "%2"; progress: "%3"
+        finished: %4; fraction: %5; hasNext: %6; next: "第二步" })")
+            .arg(y)
+            .arg(QString::fromUtf8(title), QString::fromUtf8(progress), finished ? "true" : "false")
+            .arg(fraction)
+            .arg(hasNext ? "true" : "false");
+    };
+    const QString longTitle(40, QChar(u'跑'));
+    const QString qml = "import QtQuick\nimport Ondrava.Kit\nimport Ondrava.Shell\nRectangle { color: \"#7a8a6a\"\n"
+                        + block(20, longTitle.toUtf8().constData(), "1/2", false, 0.5, true)
+                        + block(200, "学游泳", "已完成", true, 1.0, false) + "\n}\n";
+    WarningCollector warnings;
+    ThemedView v(qml.toUtf8(), {}, QSize(760, 360));
+    ASSERT_TRUE(v.item) << v.errors.toStdString();
+    QTest::qWait(400); // the bars' springs
+    for (const int y : {20, 200}) {
+        SCOPED_TRACE(y);
+        auto *card = qobject_cast<QQuickItem *>(v.find(QStringLiteral("card-%1").arg(y)));
+        auto *reference = qobject_cast<QQuickItem *>(v.find(QStringLiteral("block-%1").arg(y)));
+        ASSERT_TRUE(card && reference);
+        ASSERT_EQ(card->height(), reference->height());
+        const QRect area(10, y - 10, 340, int(card->height()) + 20);
+        const auto shot = [&v] { return v.window.grabWindow().convertToFormat(QImage::Format_RGB32); };
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(dark ? "dark" : "light");
+            v.theme->setProperty("dark", dark);
+            QTest::qWait(30);
+            const QImage image = shot();
+            EXPECT_NE(image.pixel(30, y + 40), image.pixel(5, y + 40)) << "the glass shows";
+            EXPECT_EQ(image.copy(area), image.copy(area.translated(380, 0)));
+        }
+        v.theme->setProperty("dark", false);
+        if (y != 20)
+            continue;
+        // Under the pointer, then pressed: each of the two in turn, its feedback settled.
+        QImage hovered[2], pressed[2];
+        for (int i = 0; i < 2; ++i) {
+            QQuickItem *item = i == 0 ? card : reference;
+            const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            QTest::mouseMove(&v.window, centre);
+            QTest::qWait(300);
+            hovered[i] = shot();
+            QTest::mousePress(&v.window, Qt::LeftButton, {}, centre);
+            QQuickItem *body = i == 0 ? card->childItems().value(0) : reference->childItems().value(0);
+            ASSERT_TRUE(body);
+            ASSERT_EVENTUALLY(body->scale() == 0.97, 3000);
+            QTest::qWait(300);
+            pressed[i] = shot();
+            QTest::mouseRelease(&v.window, Qt::LeftButton, {}, centre);
+            QTest::mouseMove(&v.window, QPoint(380, 5));
+            ASSERT_EVENTUALLY(body->scale() == 1.0, 3000);
+            QTest::qWait(300);
+        }
+        EXPECT_NE(hovered[0].copy(area), shot().copy(area)) << "the brightness shows";
+        EXPECT_EQ(hovered[0].copy(area), hovered[1].copy(area.translated(380, 0))) << "under the pointer";
+        EXPECT_EQ(pressed[0].copy(area), pressed[1].copy(area.translated(380, 0))) << "pressed";
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A card that can open its goal does so on a click, the space key and a screen reader's press;
+// one that cannot takes none of them and is no button.
+TEST_F(TabScreensTest, GoalCardTapsOnlyWhenItCanOpenItsGoal)
+{
+    WarningCollector warnings;
+    for (const bool tappable : {true, false}) {
+        SCOPED_TRACE(tappable);
+        ThemedView v(QStringLiteral("import QtQuick\nimport Ondrava.Shell\nItem {\n"
+                                    "property int taps: 0\n"
+                                    "GoalCard { objectName: \"card\"; x: 10; y: 10; width: 300; tappable: %1; goalId: 7\n"
+                                    "  title: \"学游泳\"; progress: \"0/0\"; finished: false; fraction: 0; hasNext: false; next: \"\"\n"
+                                    "  onTap: parent.taps += 1 } }")
+                         .arg(tappable ? "true" : "false")
+                         .toUtf8(),
+                     {}, QSize(320, 200));
+        ASSERT_TRUE(v.item) << v.errors.toStdString();
+        auto *card = qobject_cast<QQuickItem *>(v.find(QStringLiteral("card")));
+        ASSERT_TRUE(card);
+        EXPECT_EQ(card->objectName(), QStringLiteral("card"));
+        QTest::mouseClick(&v.window, Qt::LeftButton, {}, card->mapToScene(QPointF(150, 20)).toPoint());
+        card->forceActiveFocus();
+        QTest::keyClick(&v.window, Qt::Key_Space);
+        const bool offered = pressAccessibly(card);
+        EXPECT_TRUE(offered || !tappable);
+        EXPECT_EQ(v.item->property("taps").toInt(), tappable ? 3 : 0);
+        QAccessible::setActive(true);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(card);
+        ASSERT_TRUE(accessible);
+        EXPECT_EQ(accessible->role(), tappable ? QAccessible::Button : QAccessible::Grouping);
+        QAccessible::setActive(false);
+    }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 

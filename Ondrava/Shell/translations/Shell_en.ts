@@ -784,6 +784,13 @@
     </message>
 </context>
 <context>
+    <name>GoalCard</name>
+    <message>
+        <source>下一步：</source>
+        <translation>Next: </translation>
+    </message>
+</context>
+<context>
     <name>GoalsScreen</name>
     <message>
         <source>目标</source>
@@ -800,10 +807,6 @@
     <message>
         <source>设定目标</source>
         <translation>Set a goal</translation>
-    </message>
-    <message>
-        <source>下一步：</source>
-        <translation>Next: </translation>
     </message>
 </context>
 <context>
