@@ -25,6 +25,7 @@ DetailScreen {
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
 
     Column {
+        id: list
         width: parent.width
         EmptyState {
             width: parent.width
@@ -35,29 +36,24 @@ DetailScreen {
         }
         Repeater {
             model: screen.model.rowModel
-            delegate: LazyRow {
+            delegate: ListRow {
                 id: reminderRow
                 required property var row
-                content: Component {
-                    Column {
-                        width: reminderRow.width
-                        Hairline { visible: reminderRow.index > 0; width: parent.width; inset: 20 }
-                        ListRow {
-                            objectName: "reminder-row-" + reminderRow.row.id
-                            width: parent.width
-                            title: reminderRow.row.title
-                            subtitle: reminderRow.row.subtitle
-                            trailingContent: Component {
-                                IconButton {
-                                    objectName: "reminder-done-" + reminderRow.row.id
-                                    icon: "checkmark.circle"
-                                    label: qsTr("完成")
-                                    tint: Theme.inkTertiary
-                                    size: 18
-                                    onClicked: screen.model.complete(reminderRow.row.id)
-                                }
-                            }
-                        }
+                required property int index
+                // The list's, kept while the list lets go of the row before deleting it.
+                width: list.width
+                objectName: "reminder-row-" + row.id
+                separatorInset: index > 0 ? 20 : -1
+                title: row.title
+                subtitle: row.subtitle
+                trailingContent: Component {
+                    IconButton {
+                        objectName: "reminder-done-" + reminderRow.row.id
+                        icon: "checkmark.circle"
+                        label: qsTr("完成")
+                        tint: Theme.inkTertiary
+                        size: 18
+                        onClicked: screen.model.complete(reminderRow.row.id)
                     }
                 }
             }
