@@ -3,8 +3,8 @@ import Ondrava.Kit
 
 // The list row of every screen. With `tappable` the whole row is one button with a hover
 // highlight and a press effect; without it the row is inert.
-// Its parts are placed from the row's width, and the optional ones made only when present: a
-// long list makes a page of rows at once.
+// Its parts are placed from the row's width rather than by positioners, and its symbol, badge
+// and trailing content are made only when present: a long list makes a page of rows at once.
 Item {
     id: root
 
@@ -26,7 +26,8 @@ Item {
     // A list's delegate takes the list's width rather than its parent's: a list lets go of a
     // row (its parent none) before it deletes it, and the row's texts would be laid out again.
     width: parent ? parent.width : implicitWidth
-    implicitWidth: body.leading + body.textsWidth + body.trailing + 40
+    // The parts besides the texts, which take what width the row is given.
+    implicitWidth: body.leading + body.trailing + 48
     implicitHeight: Math.max(56, body.contentHeight + 24) + (separatorInset >= 0 ? 1 : 0)
 
     // The hover highlight, press brightness and press spring are made at the first pointer
