@@ -47,10 +47,11 @@ DetailScreen {
             size: 16
             visible: screen.model.searching
         }
-        EmptyState {
+        // Made only while there are none: a long list never lays its text out.
+        Loader {
             width: parent.width
-            visible: screen.model.rowModel.count === 0 && !screen.model.searching
-            text: screen.model.emptyText
+            active: screen.model.rowModel.count === 0 && !screen.model.searching
+            sourceComponent: EmptyState { text: screen.model.emptyText }
         }
         Repeater {
             model: screen.model.rowModel

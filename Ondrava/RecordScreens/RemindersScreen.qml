@@ -27,12 +27,15 @@ DetailScreen {
     Column {
         id: list
         width: parent.width
-        EmptyState {
+        // Made only while there are none: a long list never lays its text out.
+        Loader {
             width: parent.width
-            visible: screen.model.rowModel.count === 0
-            text: qsTr("没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。")
-            action: qsTr("添加提醒")
-            onTriggered: screen.model.adding = true
+            active: screen.model.rowModel.count === 0
+            sourceComponent: EmptyState {
+                text: qsTr("没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。")
+                action: qsTr("添加提醒")
+                onTriggered: screen.model.adding = true
+            }
         }
         Repeater {
             model: screen.model.rowModel

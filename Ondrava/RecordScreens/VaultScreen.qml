@@ -35,12 +35,15 @@ VaultGate {
             id: list
             width: parent.width
 
-            EmptyState {
+            // Made only while there are none: a long list never lays its text out.
+            Loader {
                 width: parent.width
-                visible: root.model.empty
-                text: qsTr("把本人和家人的证件录进来，到期前我会按梯度提醒你。护照、签证会提前半年。")
-                action: qsTr("添加证件")
-                onTriggered: root.model.addDocument(0)
+                active: root.model.empty
+                sourceComponent: EmptyState {
+                    text: qsTr("把本人和家人的证件录进来，到期前我会按梯度提醒你。护照、签证会提前半年。")
+                    action: qsTr("添加证件")
+                    onTriggered: root.model.addDocument(0)
+                }
             }
             Repeater {
                 model: root.model.empty ? 0 : root.model.sectionModel
