@@ -3,6 +3,8 @@ import Ondrava.Kit
 
 // The list row of every screen. With `tappable` the whole row is one button with a hover
 // highlight and a press effect; without it the row is inert.
+// Its parts are placed from the row's width rather than by positioners, and its symbol, badge
+// and trailing content are made only when present: a long list makes a page of rows at once.
 Item {
     id: root
 
@@ -21,9 +23,12 @@ Item {
     property real separatorInset: -1
     signal tap()
 
+    // A list's delegate takes the list's width rather than its parent's: a list lets go of a
+    // row (its parent none) before it deletes it, and the row's texts would be laid out again.
     width: parent ? parent.width : implicitWidth
-    implicitWidth: row.implicitWidth + 40
-    implicitHeight: Math.max(56, row.implicitHeight + 24) + (separatorInset >= 0 ? 1 : 0)
+    // The parts besides the texts, which take what width the row is given.
+    implicitWidth: body.leading + body.trailing + 48
+    implicitHeight: Math.max(56, body.contentHeight + 24) + (separatorInset >= 0 ? 1 : 0)
 
     // The hover highlight, press brightness and press spring are made at the first pointer
     // contact: most rows of a long list never see the pointer, and a page makes dozens of rows
@@ -43,107 +48,118 @@ Item {
         color: Theme.line
     }
 
+    // Laid out as a row of its parts 14 apart from 20 in, the texts taking what the others
+    // leave, each part centred on the row's height.
     Item {
         id: body
         anchors.fill: parent
         anchors.topMargin: root.separatorInset >= 0 ? 1 : 0
         scale: root.feedback ? root.feedback.pressScale : 1
 
-        Row {
-            id: row
+        // The widths before and after the texts, with the gap after or before each part.
+        readonly property real leading: root.tile ? 50 : (root.icon !== "" ? 36 : 0)
+        readonly property real trailing: (trailingText.visible ? trailingText.implicitWidth + 14 : 0)
+                                         + (trailingLoader.item ? trailingLoader.width + 14 : 0)
+                                         + (root.chevron ? 27 : 0)
+        readonly property real textsHeight: titleText.height + (subtitleText.visible ? subtitleText.height + 2 : 0)
+        readonly property real contentHeight: Math.max(textsHeight,
+                                                       root.tile ? 36 : (root.icon !== "" ? 17 : 0),
+                                                       trailingText.visible && trailingText.width > 0 ? trailingText.height : 0,
+                                                       trailingLoader.item && trailingLoader.width > 0 ? trailingLoader.height : 0,
+                                                       root.chevron ? 13 : 0)
+        readonly property real endInset: trailingText.visible && trailingText.width === 0 ? 42 : 28
+        readonly property real textsWidth: Math.max(0, root.width - 48 - leading - trailing)
+
+        IconTile {
+            visible: !!root.tile
+            spec: visible ? root.tile : null
             x: 20
-            width: root.width - 40
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 14
+            size: 36
+        }
+        // Made only for a row with a symbol and no tile (a long list's rows have tiles).
+        Loader {
+            active: !root.tile && root.icon !== ""
+            x: 22
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: SymbolImage {
+                width: 17; height: 17
+                symbol: root.icon
+                color: Theme.inkSecondary
+            }
+        }
+        Text {
+            id: titleText
+            objectName: "row-title"
+            x: 20 + body.leading
+            // Centred with the subtitle under it as one block, as anchors centre it.
+            y: {
+                const b = body.height, h = body.textsHeight
+                return ((Math.trunc(b) % 2 ? b + 1 : b) - (Math.trunc(h) % 2 ? h + 1 : h)) / 2
+            }
+            // Only a badge follows the title's own width: without one the title is laid out
+            // once, at the row's.
+            width: root.badge ? Math.min(implicitWidth, body.textsWidth - 17) : body.textsWidth
+            text: root.title
+            font: Theme.body
+            color: Theme.ink
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
 
-            IconTile {
-                visible: root.tile !== undefined && root.tile !== null
-                spec: visible ? root.tile : null
-                size: 36
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            // Made only for a row with a symbol and no tile (a long list's rows have tiles).
             Loader {
-                active: !(root.tile) && root.icon !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                sourceComponent: Item {
-                    width: 22; height: 17
-                    SymbolImage {
-                        anchors.centerIn: parent
-                        width: 17; height: 17
-                        symbol: root.icon
-                        color: Theme.inkSecondary
-                    }
+                active: !!root.badge
+                x: titleText.width + 5
+                anchors.verticalCenter: titleText.verticalCenter
+                sourceComponent: SymbolImage {
+                    width: 12; height: 12
+                    symbol: root.badge ? root.badge.icon : ""
+                    color: Theme.accent
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: root.badge ? root.badge.label : ""
                 }
             }
-            Column {
-                id: texts
-                spacing: 2
-                anchors.verticalCenter: parent.verticalCenter
-                width: Math.max(0, row.width - leadingWidth - trailingWidth - 8)
-                readonly property real leadingWidth: (root.tile ? 36 + row.spacing : (root.icon !== "" ? 22 + row.spacing : 0))
-                readonly property real trailingWidth: trailingText.visible * (trailingText.implicitWidth + row.spacing)
-                                                      + (trailingLoader.item ? trailingLoader.width + row.spacing : 0)
-                                                      + root.chevron * (13 + row.spacing)
-                Text {
-                    id: titleText
-                    objectName: "row-title"
-                    // Only a badge follows the title's own width: without one the title is
-                    // laid out once, at the row's.
-                    width: root.badge ? Math.min(implicitWidth, parent.width - 17) : parent.width
-                    text: root.title
-                    font: Theme.body
-                    color: Theme.ink
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-
-                    // Placed after the title by hand: a row positioner around the two in every
-                    // row of a long list would only ever place this one item.
-                    Loader {
-                        active: !!root.badge
-                        x: titleText.width + 5
-                        anchors.verticalCenter: titleText.verticalCenter
-                        sourceComponent: SymbolImage {
-                            width: 12; height: 12
-                            symbol: root.badge ? root.badge.icon : ""
-                            color: Theme.accent
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: root.badge ? root.badge.label : ""
-                        }
-                    }
-                }
-                Text {
-                    visible: typeof root.subtitle === "string" && root.subtitle !== ""
-                    width: parent.width
-                    text: typeof root.subtitle === "string" ? root.subtitle : ""
-                    font: Theme.caption
-                    color: Theme.inkSecondary
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                }
-            }
-            Text {
-                id: trailingText
-                visible: typeof root.trailing === "string"
-                text: typeof root.trailing === "string" ? root.trailing : ""
-                font: Theme.caption
-                color: root.trailingColor !== undefined && root.trailingColor !== null ? root.trailingColor : Theme.inkSecondary
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            Loader {
-                id: trailingLoader
-                sourceComponent: root.trailingContent
-                anchors.verticalCenter: parent.verticalCenter
-            }
-            SymbolImage {
-                visible: root.chevron
-                width: 13; height: 13
-                symbol: "chevron.right"
-                color: Theme.inkTertiary
-                anchors.verticalCenter: parent.verticalCenter
-            }
+        }
+        Text {
+            id: subtitleText
+            visible: typeof root.subtitle === "string" && root.subtitle !== ""
+            x: titleText.x
+            y: titleText.y + titleText.height + 2
+            width: body.textsWidth
+            text: visible ? root.subtitle : ""
+            font: Theme.caption
+            color: Theme.inkSecondary
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+        // The parts after the texts, placed from the row's end: the last ends 28 in, or 14 further
+        // in after an empty trailing text, which keeps its room without being placed.
+        Text {
+            id: trailingText
+            visible: typeof root.trailing === "string"
+            anchors.right: trailingLoader.width > 0 ? trailingLoader.left : parent.right
+            anchors.rightMargin: trailingLoader.width > 0 ? 14 : 28 + (root.chevron ? 27 : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            text: visible ? root.trailing : ""
+            font: Theme.caption
+            color: root.trailingColor ?? Theme.inkSecondary
+        }
+        Loader {
+            id: trailingLoader
+            anchors.right: parent.right
+            anchors.rightMargin: body.endInset + (root.chevron ? 27 : 0)
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: root.trailingContent
+        }
+        SymbolImage {
+            visible: root.chevron
+            anchors.right: parent.right
+            anchors.rightMargin: body.endInset
+            anchors.verticalCenter: parent.verticalCenter
+            width: 13; height: 13
+            symbol: visible ? "chevron.right" : ""
+            color: Theme.inkTertiary
         }
     }
 

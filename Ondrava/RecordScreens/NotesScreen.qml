@@ -25,6 +25,7 @@ DetailScreen {
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
 
     Column {
+        id: list
         width: parent.width
 
         Item {
@@ -46,35 +47,27 @@ DetailScreen {
             size: 16
             visible: screen.model.searching
         }
-        EmptyState {
+        // Made only while there are none: a long list never lays its text out.
+        Loader {
             width: parent.width
-            visible: screen.model.rowModel.count === 0 && !screen.model.searching
-            text: screen.model.emptyText
+            active: screen.model.rowModel.count === 0 && !screen.model.searching
+            sourceComponent: EmptyState { text: screen.model.emptyText }
         }
         Repeater {
             model: screen.model.rowModel
-            delegate: LazyRow {
+            delegate: ListRow {
                 id: noteRow
                 required property var row
-                content: Component {
-                    Column {
-                        width: noteRow.width
-                        Hairline {
-                            visible: noteRow.index > 0
-                            width: parent.width
-                            inset: 20
-                        }
-                        ListRow {
-                            objectName: "note-row-" + noteRow.row.id
-                            width: parent.width
-                            title: noteRow.row.title
-                            subtitle: noteRow.row.subtitle
-                            trailing: noteRow.row.trailing
-                            tappable: true
-                            onTap: screen.model.openNote(noteRow.row.id)
-                        }
-                    }
-                }
+                required property int index
+                // The list's, kept while the list lets go of the row before deleting it.
+                width: list.width
+                objectName: "note-row-" + row.id
+                separatorInset: index > 0 ? 20 : -1
+                title: row.title
+                subtitle: row.subtitle
+                trailing: row.trailing
+                tappable: true
+                onTap: screen.model.openNote(noteRow.row.id)
             }
         }
     }

@@ -35,6 +35,7 @@ DetailScreen {
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
 
     Column {
+        id: list
         width: parent.width
         // Made only while there is no one: a long list never lays its text out.
         Loader {
@@ -49,25 +50,23 @@ DetailScreen {
         }
         Repeater {
             model: screen.model.rowModel
-            delegate: LazyRow {
+            delegate: ListRow {
                 id: personRow
                 required property var row
-                content: Component {
-                    ListRow {
-                        objectName: "person-row-" + personRow.row.id
-                        width: personRow.width
-                        separatorInset: personRow.index > 0 ? 70 : -1
-                        title: personRow.row.title
-                        subtitle: personRow.row.subtitle
-                        trailing: personRow.row.trailing
-                        trailingColor: personRow.row.soon ? Theme.accent : Theme.muted
-                        badge: personRow.row.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
-                        tile: IconSystem.forPerson(personRow.row.relation, personRow.row.gender, false)
-                        chevron: true
-                        tappable: true
-                        onTap: screen.model.openPerson(personRow.row.id)
-                    }
-                }
+                required property int index
+                // The list's, kept while the list lets go of the row before deleting it.
+                width: list.width
+                objectName: "person-row-" + row.id
+                separatorInset: index > 0 ? 70 : -1
+                title: row.title
+                subtitle: row.subtitle
+                trailing: row.trailing
+                trailingColor: row.soon ? Theme.accent : Theme.muted
+                badge: row.family ? ({ icon: "house", label: qsTr("在家庭里") }) : undefined
+                tile: IconSystem.forPerson(row.relation, row.gender, false)
+                chevron: true
+                tappable: true
+                onTap: screen.model.openPerson(personRow.row.id)
             }
         }
     }

@@ -34,6 +34,10 @@ public:
     bool hasMore() const { return m_hasMore; }
     // Shows another page of rows when there are more.
     Q_INVOKABLE void showMore();
+    // The first page is about what fills the window (its rows are made with the screen, where
+    // each one costs); the view asks for more pages as the scrolling nears the end, or after a
+    // frame when a taller window is not filled.
+    static constexpr int firstPageRows = 15;
     static constexpr int rowsPerPage = 25;
 
 signals:
@@ -55,15 +59,16 @@ protected:
     int shownRows() const { return m_shownRows; }
     void setHasMore(bool more);
     // Back to the first page (a new search).
-    void showFirstPage() { m_shownRows = m_pageRows; }
+    void showFirstPage() { m_shownRows = m_firstPageRows; }
     // A list whose rows cost more than most shows fewer at a time; before the first load.
-    void setPageRows(int rows) { m_shownRows = m_pageRows = rows; }
+    void setPageRows(int rows) { m_shownRows = m_firstPageRows = m_pageRows = rows; }
 
     RecordDeps m_deps;
 
 private:
     QSet<QString> m_models;
-    int m_shownRows = rowsPerPage;
+    int m_shownRows = firstPageRows;
+    int m_firstPageRows = firstPageRows;
     int m_pageRows = rowsPerPage;
     std::optional<qint64> m_loadedDay;
     bool m_hasMore = false;

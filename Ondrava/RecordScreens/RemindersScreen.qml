@@ -25,39 +25,38 @@ DetailScreen {
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
 
     Column {
+        id: list
         width: parent.width
-        EmptyState {
+        // Made only while there are none: a long list never lays its text out.
+        Loader {
             width: parent.width
-            visible: screen.model.rowModel.count === 0
-            text: qsTr("没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。")
-            action: qsTr("添加提醒")
-            onTriggered: screen.model.adding = true
+            active: screen.model.rowModel.count === 0
+            sourceComponent: EmptyState {
+                text: qsTr("没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。")
+                action: qsTr("添加提醒")
+                onTriggered: screen.model.adding = true
+            }
         }
         Repeater {
             model: screen.model.rowModel
-            delegate: LazyRow {
+            delegate: ListRow {
                 id: reminderRow
                 required property var row
-                content: Component {
-                    Column {
-                        width: reminderRow.width
-                        Hairline { visible: reminderRow.index > 0; width: parent.width; inset: 20 }
-                        ListRow {
-                            objectName: "reminder-row-" + reminderRow.row.id
-                            width: parent.width
-                            title: reminderRow.row.title
-                            subtitle: reminderRow.row.subtitle
-                            trailingContent: Component {
-                                IconButton {
-                                    objectName: "reminder-done-" + reminderRow.row.id
-                                    icon: "checkmark.circle"
-                                    label: qsTr("完成")
-                                    tint: Theme.inkTertiary
-                                    size: 18
-                                    onClicked: screen.model.complete(reminderRow.row.id)
-                                }
-                            }
-                        }
+                required property int index
+                // The list's, kept while the list lets go of the row before deleting it.
+                width: list.width
+                objectName: "reminder-row-" + row.id
+                separatorInset: index > 0 ? 20 : -1
+                title: row.title
+                subtitle: row.subtitle
+                trailingContent: Component {
+                    IconButton {
+                        objectName: "reminder-done-" + reminderRow.row.id
+                        icon: "checkmark.circle"
+                        label: qsTr("完成")
+                        tint: Theme.inkTertiary
+                        size: 18
+                        onClicked: screen.model.complete(reminderRow.row.id)
                     }
                 }
             }

@@ -32,86 +32,80 @@ VaultGate {
         ShowMoreNearEnd { flick: screen.detailScrollProxy; model: root.model }
 
         Column {
+            id: list
             width: parent.width
 
-            EmptyState {
+            // Made only while there are none: a long list never lays its text out.
+            Loader {
                 width: parent.width
-                visible: root.model.empty
-                text: qsTr("把本人和家人的证件录进来，到期前我会按梯度提醒你。护照、签证会提前半年。")
-                action: qsTr("添加证件")
-                onTriggered: root.model.addDocument(0)
+                active: root.model.empty
+                sourceComponent: EmptyState {
+                    text: qsTr("把本人和家人的证件录进来，到期前我会按梯度提醒你。护照、签证会提前半年。")
+                    action: qsTr("添加证件")
+                    onTriggered: root.model.addDocument(0)
+                }
             }
             Repeater {
                 model: root.model.empty ? 0 : root.model.sectionModel
-                delegate: LazyRow {
+                delegate: Column {
                     id: section
                     required property var row
-                    eager: section.index < 2
-                    estimate: 120
-                    content: Component {
-                        Column {
-                            width: section.width
-                            topPadding: 16
+                    // The list's, kept while the list lets go of the section before deleting it.
+                    width: list.width
+                    topPadding: 16
 
-                            Item {
-                                width: parent.width
-                                height: 44
-                                Text {
-                                    objectName: section.row.unassigned ? "vault-unassigned" : ""
-                                    x: 20
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: section.row.title
-                                    font.pixelSize: 11
-                                    font.weight: Font.Medium
-                                    font.letterSpacing: 0.4
-                                    color: Theme.faint
-                                }
-                                IconButton {
-                                    objectName: "vault-add-" + section.row.shortName
-                                    visible: section.row.shortName !== ""
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 8
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    icon: "plus"
-                                    label: qsTr("给%1添加证件").arg(section.row.shortName)
-                                    tint: Theme.accent
-                                    size: 17
-                                    onClicked: root.model.addDocument(section.row.ownerId)
-                                }
-                            }
-                            Text {
-                                visible: section.row.rows.length === 0
-                                x: 20
-                                topPadding: 6
-                                bottomPadding: 6
-                                text: qsTr("还没有证件")
-                                font: Theme.caption
-                                color: Theme.faint
-                            }
-                            Repeater {
-                                model: section.row.rows
-                                delegate: LazyRow {
-                                    id: docRow
-                                    required property var modelData
-                                    // Only the first section's first rows are on screen at first.
-                                    eager: section.index === 0 && docRow.index < 14
-                                    content: Component {
-                                        ListRow {
-                                            objectName: "doc-row-" + docRow.modelData.id
-                                            width: docRow.width
-                                            separatorInset: docRow.index > 0 ? 70 : -1
-                                            title: docRow.modelData.title
-                                            subtitle: docRow.modelData.subtitle
-                                            trailing: docRow.modelData.trailing
-                                            trailingColor: root.levelColor(docRow.modelData.level)
-                                            tile: IconSystem.forDocType(docRow.modelData.type)
-                                            chevron: true
-                                            tappable: true
-                                            onTap: root.model.openDocument(docRow.modelData.id)
-                                        }
-                                    }
-                                }
-                            }
+                    Item {
+                        width: parent.width
+                        height: 44
+                        Text {
+                            objectName: section.row.unassigned ? "vault-unassigned" : ""
+                            x: 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: section.row.title
+                            font.pixelSize: 11
+                            font.weight: Font.Medium
+                            font.letterSpacing: 0.4
+                            color: Theme.faint
+                        }
+                        IconButton {
+                            objectName: "vault-add-" + section.row.shortName
+                            visible: section.row.shortName !== ""
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            icon: "plus"
+                            label: qsTr("给%1添加证件").arg(section.row.shortName)
+                            tint: Theme.accent
+                            size: 17
+                            onClicked: root.model.addDocument(section.row.ownerId)
+                        }
+                    }
+                    Text {
+                        visible: section.row.rows.length === 0
+                        x: 20
+                        topPadding: 6
+                        bottomPadding: 6
+                        text: qsTr("还没有证件")
+                        font: Theme.caption
+                        color: Theme.faint
+                    }
+                    Repeater {
+                        model: section.row.rows
+                        delegate: ListRow {
+                            id: docRow
+                            required property var modelData
+                            required property int index
+                            width: section.width
+                            objectName: "doc-row-" + modelData.id
+                            separatorInset: index > 0 ? 70 : -1
+                            title: modelData.title
+                            subtitle: modelData.subtitle
+                            trailing: modelData.trailing
+                            trailingColor: root.levelColor(modelData.level)
+                            tile: IconSystem.forDocType(modelData.type)
+                            chevron: true
+                            tappable: true
+                            onTap: root.model.openDocument(docRow.modelData.id)
                         }
                     }
                 }

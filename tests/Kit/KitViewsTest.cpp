@@ -410,38 +410,49 @@ TEST_F(KitViewsTest, EmptyStateIsMadeTheFirstTimeItShows)
 
 // A list's rows, made with it or later (eager or not), added or let go of while it shows, lay
 // their content out at the list's width only, never at none: a list unparents a row it lets go
-// of before deleting it.
-TEST_F(KitViewsTest, LazyRowsAreNeverLaidOutAtNoWidth)
+// of before deleting it, and goes with its page before its rows. So does a list row that is the
+// list's delegate itself and takes the list's width.
+TEST_F(KitViewsTest, ListRowsAreNeverLaidOutAtNoWidth)
 {
-    WarningCollector warnings;
-    QList<qreal> lettingGo; // outlives the scene, whose rows may report to it as they go
-    QmlScene s(viewsScene("id: host\nproperty var widths: []\n"
-                          "function add() { rows.append({n: 0}) }\nfunction drop() { rows.remove(0) }\n"
-                          "Column { width: 300\n"
-                          " Repeater { model: ListModel { id: rows; ListElement { n: 0 } ListElement { n: 0 } ListElement { n: 0 } }\n"
-                          "  delegate: LazyRow { eager: index < 2; content: Component { Item { height: 20\n"
-                          "   objectName: \"content\"; onWidthChanged: host.widths.push(width); Component.onCompleted: host.widths.push(width) } } } } }"),
-               QSize(400, 300));
-    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-    const auto widths = [&s] { return s.root->property("widths").toList(); };
-    ASSERT_EVENTUALLY(widths().size() >= 3, 2000);
-    QMetaObject::invokeMethod(s.root, "add");
-    s.settle(20);
-    // A row let go of no longer runs its own handlers: its layout is watched from here.
-    const QList<QQuickItem *> contents = findItemsTopDown(s.root, QStringLiteral("content"));
-    ASSERT_EQ(contents.size(), 4);
-    for (QQuickItem *content : contents)
-        QObject::connect(content, &QQuickItem::widthChanged, content, [&lettingGo, content] { lettingGo << content->width(); });
-    QMetaObject::invokeMethod(s.root, "drop");
-    QMetaObject::invokeMethod(s.root, "drop");
-    s.settle(20);
-    // The list itself goes with its page, before its rows.
-    delete s.root->childItems().value(0);
-    EXPECT_TRUE(lettingGo.isEmpty()) << "laid out again at " << lettingGo.value(0);
-    ASSERT_GE(widths().size(), 4);
-    for (const QVariant &width : widths())
-        EXPECT_EQ(width.toReal(), 300);
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    // Recorded from completion on: a row is made before it has its width.
+    const QByteArray watch = "objectName: \"content\"; property bool made: false\n"
+                             "onWidthChanged: if (made) host.widths.push(width)\n"
+                             "Component.onCompleted: { made = true; host.widths.push(width) }";
+    const QList<QByteArray> delegates = {
+        "LazyRow { eager: index < 2; content: Component { Item { height: 20\n" + watch + " } } }",
+        "ListRow { width: list.width; title: \"标题\"; subtitle: \"副标题\"; trailing: \"今天\"; chevron: true\n" + watch + " }",
+    };
+    for (const QByteArray &delegate : delegates) {
+        SCOPED_TRACE(delegate.toStdString());
+        WarningCollector warnings;
+        QList<qreal> lettingGo; // outlives the scene, whose rows may report to it as they go
+        QmlScene s(viewsScene("id: host\nproperty var widths: []\n"
+                              "function add() { rows.append({n: 0}) }\nfunction drop() { rows.remove(0) }\n"
+                              "ListModel { id: rows; ListElement { n: 0 } ListElement { n: 0 } ListElement { n: 0 } }\n"
+                              "Loader { objectName: \"page\"; sourceComponent: Column { id: list; width: 300\n"
+                              " Repeater { model: rows; delegate: " + delegate + " } } }"),
+                   QSize(400, 300));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        const auto widths = [&s] { return s.root->property("widths").toList(); };
+        ASSERT_EVENTUALLY(widths().size() >= 3, 2000);
+        QMetaObject::invokeMethod(s.root, "add");
+        s.settle(20);
+        // A row let go of no longer runs its own handlers: its layout is watched from here.
+        const QList<QQuickItem *> contents = findItemsTopDown(s.root, QStringLiteral("content"));
+        ASSERT_EQ(contents.size(), 4);
+        for (QQuickItem *content : contents)
+            QObject::connect(content, &QQuickItem::widthChanged, content, [&lettingGo, content] { lettingGo << content->width(); });
+        QMetaObject::invokeMethod(s.root, "drop");
+        QMetaObject::invokeMethod(s.root, "drop");
+        s.settle(20);
+        s.find(QStringLiteral("page"))->setProperty("active", false);
+        s.settle(20);
+        EXPECT_TRUE(lettingGo.isEmpty()) << "laid out again at " << lettingGo.value(0);
+        ASSERT_GE(widths().size(), 4);
+        for (const QVariant &width : widths())
+            EXPECT_EQ(width.toReal(), 300);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
 }
 
 // The owner-password dialog shows the reason, hands the typed password over once and

@@ -76,7 +76,7 @@ TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
     NotesScreenModel model(environment());
     model.setQuery(QStringLiteral("体检"));
     QStringList expected{QStringLiteral("· 笔记14")};
-    for (int i = count - count % 7; expected.size() < RecordScreenModel::rowsPerPage; i -= 7) {
+    for (int i = count - count % 7; expected.size() < RecordScreenModel::firstPageRows; i -= 7) {
         if (i != 14)
             expected << QStringLiteral("笔记%1").arg(i);
     }
@@ -92,7 +92,7 @@ TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
 // older pinned ones before the first of the others.
 TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
 {
-    const int pinned = RecordScreenModel::rowsPerPage + 5;
+    const int pinned = RecordScreenModel::firstPageRows + 5;
     for (int i = 1; i <= pinned + 10; ++i)
         note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), i <= pinned, i <= pinned ? 100 + i : i);
     ASSERT_TRUE(store->save());
@@ -100,7 +100,7 @@ TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
     QStringList expected;
     for (int i = 1; i <= pinned + 10; ++i)
         expected << (i <= pinned ? QStringLiteral("· 笔记%1") : QStringLiteral("笔记%1")).arg(i);
-    EXPECT_EQ(titles(model), expected.mid(0, RecordScreenModel::rowsPerPage));
+    EXPECT_EQ(titles(model), expected.mid(0, RecordScreenModel::firstPageRows));
     model.showMore();
     EXPECT_EQ(titles(model), expected);
     model.setQuery(QStringLiteral("内容"));
@@ -193,7 +193,7 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
         note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
     ASSERT_TRUE(store->save());
     NotesScreenModel model(environment());
-    EXPECT_EQ(model.rows().size(), RecordScreenModel::rowsPerPage);
+    EXPECT_EQ(model.rows().size(), RecordScreenModel::firstPageRows);
     EXPECT_TRUE(model.hasMore());
     EXPECT_EQ(titles(model).first(), QStringLiteral("笔记1"));
 
@@ -219,22 +219,23 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
         auto scene = load(QStringLiteral("NotesScreen"), &fresh, QSize(700, height));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         scene->settle(50);
-        EXPECT_EQ(fresh.rows().size(), height == 900 ? RecordScreenModel::rowsPerPage : 2 * RecordScreenModel::rowsPerPage);
+        EXPECT_EQ(fresh.rows().size(), RecordScreenModel::firstPageRows + (height == 900 ? 0 : RecordScreenModel::rowsPerPage));
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 
     model.setQuery(QStringLiteral("笔记"));
-    EXPECT_EQ(model.rows().size(), RecordScreenModel::rowsPerPage);
+    EXPECT_EQ(model.rows().size(), RecordScreenModel::firstPageRows);
     model.showMore();
     model.showMore();
     model.showMore();
     EXPECT_EQ(model.rows().size(), count);
 }
 
-// In the application's window the rows on screen come with the list, the others in the
-// frames after; all of them arrive, in order, without a warning. A saved note changes its own
-// row: the other rows keep their items (and the line above each but the first follows).
-TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrameAndASaveKeepsTheOtherRows)
+// In the application's window a page asked for is made in one go, also where the engine could
+// make objects between frames: its rows are there, in order, when the model has them, without a
+// warning. A saved note changes its own row: the other rows keep their items (and the line
+// above each but the first follows).
+TEST_F(NotesTest, PagesArriveInOneGoAndASaveKeepsTheOtherRows)
 {
     std::shared_ptr<Note> notes[61];
     for (int i = 1; i <= 60; ++i)
@@ -246,14 +247,13 @@ TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrameAndASaveKeepsTheOtherR
         auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         scene->engine.setIncubationController(scene->window->incubationController());
-        // Pages more: their rows are made between frames.
         for (int i = 62; i <= 160; ++i)
             note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
         ASSERT_TRUE(store->save());
         while (model.hasMore())
             model.showMore();
-        EXPECT_FALSE(scene->find(QStringLiteral("note-row-160")));
-        ASSERT_EVENTUALLY(scene->find(QStringLiteral("note-row-160")));
+        ASSERT_TRUE(scene->find(QStringLiteral("note-row-160")));
+        scene->settle(20); // the list places them before the next frame
         QQuickItem *top = scene->find(QStringLiteral("note-row-1"));
         QQuickItem *bottom = scene->find(QStringLiteral("note-row-160"));
         EXPECT_GE(bottom->mapToScene(QPointF()).y() - top->mapToScene(QPointF()).y(), 159 * 56.0);
@@ -268,7 +268,7 @@ TEST_F(NotesTest, RowsBelowTheFoldArriveAfterTheFirstFrameAndASaveKeepsTheOtherR
         EXPECT_EQ(scene->find(QStringLiteral("note-row-160")), bottom);
         EXPECT_LT(added->mapToScene(QPointF()).y(), top->mapToScene(QPointF()).y());
         // The row that was first now has a line above it; the new first row has none.
-        const auto lineAbove = [](QQuickItem *row) { return row->parentItem()->childItems().first()->isVisible(); };
+        const auto lineAbove = [](QQuickItem *row) { return row->childItems().first()->isVisible(); };
         EXPECT_FALSE(lineAbove(added));
         EXPECT_TRUE(lineAbove(top));
 

@@ -163,7 +163,7 @@ TEST_F(PeopleTest, DocumentCountsFollowThePagesAndANewDayReloads)
                                           std::nullopt, QString(), std::nullopt, clock, clock, d == 3 ? 2 : 120));
     ASSERT_TRUE(store->save());
     PeopleScreenModel model(environment());
-    ASSERT_EQ(model.rows().size(), RecordScreenModel::rowsPerPage);
+    ASSERT_EQ(model.rows().size(), RecordScreenModel::firstPageRows);
     EXPECT_TRUE(model.rows().at(1).toMap().value("subtitle").toString().endsWith(QStringLiteral(" · 1 份证件")));
     while (model.hasMore())
         model.showMore();

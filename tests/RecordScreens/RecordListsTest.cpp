@@ -8,7 +8,12 @@
 #include "HealthScreenModel.h"
 #include "KeyedRowsModel.h"
 #include "Meal.h"
+#include "Note.h"
+#include "NotesScreenModel.h"
+#include "PeopleScreenModel.h"
 #include "Person.h"
+#include "Reminder.h"
+#include "RemindersScreenModel.h"
 #include "VaultScreenModel.h"
 
 #include <QQuickItem>
@@ -50,6 +55,18 @@ protected:
     {
         return insert(std::make_shared<ExpenseRecord>(id, amount, category, QString(), Day::fromLocal(clock), clock));
     }
+    static QStringList shownTexts(QQuickItem *item)
+    {
+        QStringList out;
+        if (!item->isVisible())
+            return out;
+        const QVariant text = item->property("text");
+        if (text.typeId() == QMetaType::QString)
+            out << text.toString();
+        for (QQuickItem *child : item->childItems())
+            out << shownTexts(child);
+        return out;
+    }
 };
 
 // What a list did about one save: it must never start over nor drop rows that stay.
@@ -74,6 +91,47 @@ struct ListChanges
     QSignalSpy inserted;
     QSignalSpy changed;
 };
+
+// A long list's empty state shows while the list has no rows and goes with the first one.
+TEST_F(RecordListsTest, EmptyStatesShowOnlyWhileTheListHasNoRows)
+{
+    WarningCollector warnings;
+    PeopleScreenModel people(environment());
+    NotesScreenModel notes(environment());
+    RemindersScreenModel reminders(environment());
+    VaultScreenModel vault(environment());
+    const struct
+    {
+        const char *screen;
+        QObject *model;
+        const char *hint;
+        const char *row;
+        std::function<void()> add;
+    } lists[] = {
+        {"PeopleScreen", &people, "记下家人和朋友", "person-row-1", [&] { person(1, QStringLiteral("张三")); }},
+        {"NotesScreen", &notes, "随手记点什么", "note-row-1",
+         [&] { insert(std::make_shared<Note>(1, QStringLiteral("一条"), QStringLiteral("内容"), QString(), false, clock, clock)); }},
+        {"RemindersScreen", &reminders, "没有待办", "reminder-row-1",
+         [&] {
+             insert(std::make_shared<Reminder>(1, QStringLiteral("交房租"), QString(), Day::fromLocal(clock).dayNumber(),
+                                               QStringLiteral("NONE"), false, std::nullopt, clock));
+         }},
+        {"VaultScreen", &vault, "把本人和家人的证件", "doc-row-1", [&] { document(1, std::nullopt); }},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.screen);
+        auto scene = load(QString::fromLatin1(list.screen), list.model);
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        const auto hinted = [&] { return !shownTexts(scene->window->contentItem()).filter(QString::fromUtf8(list.hint)).isEmpty(); };
+        EXPECT_TRUE(hinted());
+        list.add();
+        ASSERT_TRUE(store->save());
+        scene->settle();
+        EXPECT_TRUE(scene->find(QString::fromLatin1(list.row)));
+        EXPECT_FALSE(hinted());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
 
 // Each list of these screens over a few records; one save of one record changes only the rows
 // that show it (a total shown on every row changes them all), and never remakes the list.
