@@ -314,6 +314,19 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                     break;
             }
         }
+        // Made on the first open by a build that declares them: an older file gains them, an
+        // older build reading a newer file ignores them.
+        for (const QStringList &fields : schema->indexes) {
+            if (!ok)
+                break;
+            QStringList columns;
+            for (const QString &field : fields)
+                columns << quoted(field);
+            ok = run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(quoted(schema->typeName + u'_' + fields.join(u'_')), table,
+                                    columns.join(QStringLiteral(", "))),
+                     error);
+        }
         if (!ok) {
             run(m_db, QStringLiteral("ROLLBACK"), nullptr);
             return false;
