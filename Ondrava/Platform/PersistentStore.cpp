@@ -319,6 +319,14 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
         for (const QStringList &fields : schema->indexes) {
             if (!ok)
                 break;
+            // An older build indexed the first field alone; the wider index serves the same lookups.
+            const int first = fields.isEmpty() ? -1 : schema->fieldIndex(fields.first());
+            if (first >= 0 && schema->fields.at(first).index == FieldIndex::None
+                && !run(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(schema->typeName + u'_' + fields.first())),
+                        error)) {
+                ok = false;
+                break;
+            }
             QStringList columns;
             for (const QString &field : fields)
                 columns << quoted(field);

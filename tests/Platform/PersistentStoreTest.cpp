@@ -532,7 +532,8 @@ TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
                            "CREATE TABLE \"TestNote\" (_pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, \"amount\" REAL, "
                            "\"pinned\" INTEGER DEFAULT 0);"
                            "INSERT INTO \"TestNote\" (\"id\", \"amount\", \"pinned\") VALUES "
-                           "(4, 2.5, 0), (2, 2.5, 0), (3, 1, 1), (1, 3, 0);",
+                           "(4, 2.5, 0), (2, 2.5, 0), (3, 1, 1), (1, 3, 0);"
+                           "CREATE INDEX \"TestNote_pinned\" ON \"TestNote\" (\"pinned\");",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
@@ -557,6 +558,13 @@ TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
     while (sqlite3_step(plan) == SQLITE_ROW)
         steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
     sqlite3_finalize(plan);
+    // The older index of the first field alone is gone: writes keep one up to date, not two.
+    sqlite3_stmt *older = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'TestNote_pinned'", -1, &older, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(older), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(older, 0), 0);
+    sqlite3_finalize(older);
     sqlite3_close(db);
     EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_pinned_amount_id (pinned=?)");
 }
