@@ -22,6 +22,9 @@ struct ModelSchema
     QString typeName;
     QList<FieldInfo> fields;
     std::function<std::shared_ptr<PersistentRecord>()> make;
+    // Indexes over several fields, each its field names in the index's order: for a read that
+    // orders by more than one field and wants its first rows without sorting them all.
+    QList<QStringList> indexes;
 
     int fieldIndex(const QString &name) const;
 };
@@ -124,7 +127,10 @@ template<typename T> void PersistentRecord::set(int index, const T &value)
 #define ONDRAVA_FIELD_INFO(cpp, name, setter, kind, def, uniq) \
     FieldInfo{QStringLiteral(#name), FieldType::kind, canonicalFieldValue(FieldType::kind, QVariant(def)), FieldIndex::uniq},
 
-#define ONDRAVA_RECORD(Type, FIELDS) \
+#define ONDRAVA_RECORD(Type, FIELDS) ONDRAVA_RECORD_INDEXED(Type, FIELDS)
+// The same with indexes over several fields: ONDRAVA_RECORD_INDEXED(Reminder, REMINDER_FIELDS,
+// QStringList{"done", "date"}).
+#define ONDRAVA_RECORD_INDEXED(Type, FIELDS, ...) \
 public: \
     enum Field : int { FIELDS(ONDRAVA_FIELD_ENUM) FieldCount }; \
     FIELDS(ONDRAVA_FIELD_ACCESSORS) \
@@ -132,7 +138,7 @@ public: \
     static const ModelSchema &staticSchema() \
     { \
         static const ModelSchema s{QStringLiteral(#Type), {FIELDS(ONDRAVA_FIELD_INFO)}, \
-                                   [] { return std::make_shared<Type>(RebuildTag{}); }}; \
+                                   [] { return std::make_shared<Type>(RebuildTag{}); }, {__VA_ARGS__}}; \
         return s; \
     } \
     const ModelSchema &schema() const override { return staticSchema(); } \

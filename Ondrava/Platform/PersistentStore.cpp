@@ -314,6 +314,27 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                     break;
             }
         }
+        // Made on the first open by a build that declares them: an older file gains them, an
+        // older build reading a newer file ignores them.
+        for (const QStringList &fields : schema->indexes) {
+            if (!ok)
+                break;
+            // An older build indexed the first field alone; the wider index serves the same lookups.
+            const int first = fields.isEmpty() ? -1 : schema->fieldIndex(fields.first());
+            if (first >= 0 && schema->fields.at(first).index == FieldIndex::None
+                && !run(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(schema->typeName + u'_' + fields.first())),
+                        error)) {
+                ok = false;
+                break;
+            }
+            QStringList columns;
+            for (const QString &field : fields)
+                columns << quoted(field);
+            ok = run(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(quoted(schema->typeName + u'_' + fields.join(u'_')), table,
+                                    columns.join(QStringLiteral(", "))),
+                     error);
+        }
         if (!ok) {
             run(m_db, QStringLiteral("ROLLBACK"), nullptr);
             return false;

@@ -28,6 +28,29 @@ PeopleScreenModel::PeopleScreenModel(RecordDeps deps, QObject *parent)
     reload();
 }
 
+namespace {
+
+// Visits the records `which` in `order` a slice at a time, each slice twice the last, until
+// `enough` says so or none are left: a walk that stops near its first rows. The order must be
+// total, so that the slices neither repeat nor skip a record.
+template<typename T>
+void visitInSlices(ModelContext &context, const QList<int> &fields, const Predicate &which,
+                   const QList<SortDescriptor> &order, int slice, const std::function<void(const QVariantList &)> &take,
+                   const std::function<bool()> &enough)
+{
+    for (int start = 0; !enough(); start += slice, slice *= 2) {
+        int walked = 0;
+        const bool read = context.visit<T>(fields, FetchDescriptor{which, order, slice, start}, [&](const QVariantList &row) {
+            ++walked;
+            take(row);
+        });
+        if (!read || walked < slice)
+            return;
+    }
+}
+
+} // namespace
+
 void PeopleScreenModel::loadRecords()
 {
     QVariantList rows;
@@ -36,8 +59,11 @@ void PeopleScreenModel::loadRecords()
         emit rowsChanged();
         return;
     }
-    // The order needs only each person's number and birthday, and the names only of the people
-    // up to the page's last birthday; whole records are read only for the rows shown.
+    // Next birthday first, unknown birthdays after every known one, the name order among people
+    // of the same day. The solar birthdays are walked over the birthday index from today's date
+    // round the year, so only the page's people are read; the lunar ones, which no solar order
+    // follows, are read whole (they are few). Whole records are read only for the rows shown.
+    ModelContext &context = m_deps.store->context();
     const auto self = selfPersonId();
     const Day day = today();
     const QString language = currentLanguage();
@@ -48,66 +74,125 @@ void PeopleScreenModel::loadRecords()
         // Unknown birthdays after every known one.
         qint64 key() const { return days.value_or(std::numeric_limits<qint64>::max()); }
     };
-    QList<Listed> listed;
     // Thousands of people share few birthdays: each one's next date is worked out once.
     QHash<std::pair<qint64, int>, std::optional<qint64>> daysByBirthday;
-    m_deps.store->context().visit<Person>(
-        {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday}, FetchDescriptor{},
-        [&](const QVariantList &row) {
+    const auto daysTo = [&](const QVariant &month, const QVariant &birthDay, bool lunar) -> std::optional<qint64> {
+        if (month.isNull() || birthDay.isNull())
+            return std::nullopt;
+        // Odd values from sync (month 13, day 40) have no next date: nextBirthday says so.
+        const std::pair<qint64, int> key{month.toLongLong() * 2 + (lunar ? 1 : 0), birthDay.toInt()};
+        auto found = daysByBirthday.constFind(key);
+        if (found == daysByBirthday.constEnd()) {
+            std::optional<qint64> next;
+            if (const auto date = nextBirthday(day, month.toInt(), birthDay.toInt(), lunar))
+                next = date->dayNumber() - day.dayNumber();
+            found = daysByBirthday.insert(key, next);
+        }
+        return *found;
+    };
+    // One more than the page, to know of more.
+    const qsizetype wanted = qsizetype(shownRows()) + 1;
+    QHash<qint64, Listed> known;
+    const QList<int> birthdayFields{Person::f_id, Person::f_birthMonth, Person::f_birthDay};
+    const QueryField lunarField = Person::q(Person::f_lunarBirthday);
+    const QueryField monthField = Person::q(Person::f_birthMonth);
+    const QueryField dayField = Person::q(Person::f_birthDay);
+    // Lunar ones, and any whose calendar is not stored (read as solar).
+    for (const Predicate &which : {lunarField == true, lunarField.isNull()}) {
+        context.visit<Person>({Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
+                              FetchDescriptor{which, {}, std::nullopt, 0}, [&](const QVariantList &row) {
+                                  const qint64 id = row.at(0).toLongLong();
+                                  if (self && id == *self)
+                                      return;
+                                  if (const auto days = daysTo(row.at(1), row.at(2), row.at(3).toBool()))
+                                      known.insert(id, {id, days});
+                              });
+    }
+    // The solar ones from today's date to the year's end, then from its start: a later date in
+    // this walk is never a nearer birthday (a 29 February shares the 28th's in a common year).
+    {
+        const Predicate solar = lunarField == false;
+        const QList<SortDescriptor> byDate{monthField.ascending(), dayField.ascending(), Person::q(Person::f_id).ascending()};
+        qsizetype walkedKnown = 0;
+        std::optional<qint64> lastDays;
+        std::pair<int, int> lastDate;
+        const auto take = [&](const QVariantList &row) {
             const qint64 id = row.at(0).toLongLong();
-            if (self && id == *self)
+            if (walkedKnown >= wanted || (self && id == *self))
                 return;
-            std::optional<qint64> days;
-            if (!row.at(1).isNull() && !row.at(2).isNull()) {
-                const int month = row.at(1).toInt();
-                const int birthDay = row.at(2).toInt();
-                const bool lunar = row.at(3).toBool();
-                // Odd values from sync (month 13, day 40) have no next date: nextBirthday says so.
-                const std::pair<qint64, int> key{qint64(month) * 2 + (lunar ? 1 : 0), birthDay};
-                auto found = daysByBirthday.constFind(key);
-                if (found == daysByBirthday.constEnd()) {
-                    std::optional<qint64> next;
-                    if (const auto date = nextBirthday(day, month, birthDay, lunar))
-                        next = date->dayNumber() - day.dayNumber();
-                    found = daysByBirthday.insert(key, next);
-                }
-                days = *found;
+            if (const auto days = daysTo(row.at(1), row.at(2), false)) {
+                known.insert(id, {id, days});
+                ++walkedKnown;
+                lastDays = days;
+                lastDate = {row.at(1).toInt(), row.at(2).toInt()};
             }
-            listed.append({id, days});
-        });
-    const qsizetype shown = std::min<qsizetype>(listed.size(), shownRows());
+        };
+        const auto enough = [&] { return walkedKnown >= wanted; };
+        for (const Predicate &part : {monthField == day.month && dayField >= day.day, monthField > day.month,
+                                      monthField < day.month, monthField == day.month && dayField < day.day})
+            visitInSlices<Person>(context, birthdayFields, solar && part, byDate, int(wanted), take, enough);
+        // The people of the page's last date that the walk stopped before.
+        if (enough()) {
+            QList<std::pair<int, int>> dates{lastDate};
+            if (lastDate == std::pair{2, 28})
+                dates << std::pair{2, 29};
+            for (const auto &[month, birthDay] : std::as_const(dates)) {
+                context.visit<Person>(birthdayFields,
+                                      FetchDescriptor{solar && monthField == month && dayField == birthDay, {}, std::nullopt, 0},
+                                      [&](const QVariantList &row) {
+                                          const qint64 id = row.at(0).toLongLong();
+                                          if (self && id == *self)
+                                              return;
+                                          if (const auto days = daysTo(row.at(1), row.at(2), false); days && days <= lastDays)
+                                              known.insert(id, {id, days});
+                                      });
+            }
+        }
+    }
     // The people up to the page's last birthday, in name order, then by next birthday: the
     // name order stays among people of the same birthday.
+    const QList<SortDescriptor> byName{Person::q(Person::f_name).ascending(), Person::q(Person::f_id).ascending()};
     QList<Listed> page;
-    if (shown > 0) {
+    if (!known.isEmpty()) {
         std::vector<qint64> keys;
-        keys.reserve(listed.size());
-        for (const Listed &entry : std::as_const(listed))
+        keys.reserve(known.size());
+        for (const Listed &entry : std::as_const(known))
             keys.push_back(entry.key());
-        std::nth_element(keys.begin(), keys.begin() + (shown - 1), keys.end());
-        const qint64 last = keys[shown - 1];
-        QHash<qint64, Listed> candidates;
-        for (const Listed &entry : std::as_const(listed)) {
+        const qsizetype cut = std::min<qsizetype>(wanted, qsizetype(keys.size()));
+        std::nth_element(keys.begin(), keys.begin() + (cut - 1), keys.end());
+        const qint64 last = keys[cut - 1];
+        QVariantList ids;
+        for (const Listed &entry : std::as_const(known)) {
             if (entry.key() <= last)
-                candidates.insert(entry.id, entry);
+                ids << entry.id;
         }
         const auto take = [&](const QVariantList &row) {
-            if (const auto found = candidates.constFind(row.at(0).toLongLong()); found != candidates.constEnd())
+            if (const auto found = known.constFind(row.at(0).toLongLong()); found != known.constEnd() && found->key() <= last)
                 page.append(*found);
         };
-        const QList<SortDescriptor> byName{Person::q(Person::f_name).ascending(), Person::q(Person::f_id).ascending()};
-        // Many alike (a book without birthdays) are put in order with everyone, not asked for by number.
+        // Many alike (a book where everyone shares a date) are put in order with everyone, not asked for by number.
         constexpr qsizetype maxAskedFor = 500;
-        if (candidates.size() <= maxAskedFor) {
-            const QVariantList ids(candidates.keyBegin(), candidates.keyEnd());
-            m_deps.store->context().visit<Person>({Person::f_id},
-                                                  FetchDescriptor{Person::q(Person::f_id).in(ids), byName, std::nullopt, 0}, take);
-        } else {
-            m_deps.store->context().visit<Person>({Person::f_id}, FetchDescriptor{std::nullopt, byName, std::nullopt, 0}, take);
-        }
+        context.visit<Person>({Person::f_id},
+                              FetchDescriptor{ids.size() <= maxAskedFor ? std::optional(Person::q(Person::f_id).in(ids)) : std::nullopt,
+                                              byName, std::nullopt, 0},
+                              take);
         std::stable_sort(page.begin(), page.end(), [](const Listed &a, const Listed &b) { return a.key() < b.key(); });
-        page.resize(std::min<qsizetype>(page.size(), shown));
+        page.resize(std::min<qsizetype>(page.size(), wanted));
     }
+    // Short of a page: the people without a known birthday follow in name order.
+    if (page.size() < wanted) {
+        const auto take = [&](const QVariantList &row) {
+            const qint64 id = row.at(0).toLongLong();
+            if (page.size() >= wanted || (self && id == *self) || known.contains(id)
+                || daysTo(row.at(1), row.at(2), row.at(3).toBool()))
+                return;
+            page.append({id, std::nullopt});
+        };
+        visitInSlices<Person>(context, {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
+                              Predicate::always(), byName, int(wanted), take, [&] { return page.size() >= wanted; });
+    }
+    const bool more = page.size() > shownRows();
+    page.resize(std::min<qsizetype>(page.size(), shownRows()));
     // The shown people, and their documents counted, in one query each.
     QHash<qint64, std::shared_ptr<Person>> people;
     QHash<qint64, int> documentCounts;
@@ -154,7 +239,7 @@ void PeopleScreenModel::loadRecords()
         });
     }
     m_rows.setRows(rows);
-    setHasMore(listed.size() > shown);
+    setHasMore(more);
     emit rowsChanged();
 }
 

@@ -32,8 +32,11 @@ void RemindersScreenModel::loadRecords()
     if (m_deps.store) {
         const Day day = today();
         const QString language = currentLanguage();
-        const auto open = m_deps.store->fetch<Reminder>(FetchDescriptor{
-            Reminder::q(Reminder::f_done) == false, {Reminder::q(Reminder::f_date).ascending()}, shownRows() + 1, 0});
+        // Over the index of open reminders by date: the page is read, not every reminder sorted.
+        const auto open = m_deps.store->fetch<Reminder>(
+            FetchDescriptor{Reminder::q(Reminder::f_done) == false,
+                            {Reminder::q(Reminder::f_date).ascending(), Reminder::q(Reminder::f_id).ascending()},
+                            shownRows() + 1, 0});
         for (const auto &reminder : open) {
             if (rows.size() == shownRows())
                 break;

@@ -59,21 +59,33 @@ void VaultScreenModel::loadRecords()
     }
     ModelContext &context = m_deps.store->context();
     const auto self = selfPersonId();
-    // A document without owner is the user's, also while a person is bound as the user.
-    Predicate mine = Document::q(Document::f_personId).isNull();
+    // A document without owner is the user's, also while a person is bound as the user: each
+    // owner read apart, over the index of owner, type and number.
+    QList<Predicate> mine{Document::q(Document::f_personId).isNull()};
     if (self)
-        mine = mine || Document::q(Document::f_personId) == *self;
+        mine << (Document::q(Document::f_personId) == *self);
+    qsizetype mineCount = 0;
+    for (const Predicate &owner : std::as_const(mine)) {
+        if (mineCount < shownRows())
+            context.visit<Document>({Document::f_id}, FetchDescriptor{owner, {}, int(shownRows() - mineCount), 0},
+                                    [&](const QVariantList &) { ++mineCount; });
+    }
     // The user's section comes first: when it holds more than the page, the page is its first
     // documents in document order, asked for type by type, and nobody else's are read.
-    if (context.count<Document>(mine) >= shownRows()) {
+    if (mineCount >= shownRows()) {
         PlannedSection section{0, false, {}};
         const auto take = [&](const Predicate &which) {
             const int left = shownRows() - 1 - int(section.documents.size());
             if (left <= 0)
                 return;
-            context.visit<Document>({Document::f_id},
-                                    FetchDescriptor{mine && which, {Document::q(Document::f_id).ascending()}, left, 0},
-                                    [&](const QVariantList &row) { section.documents << row.at(0).toLongLong(); });
+            QList<qint64> ids;
+            for (const Predicate &owner : std::as_const(mine)) {
+                context.visit<Document>({Document::f_id},
+                                        FetchDescriptor{owner && which, {Document::q(Document::f_id).ascending()}, left, 0},
+                                        [&](const QVariantList &row) { ids << row.at(0).toLongLong(); });
+            }
+            std::sort(ids.begin(), ids.end());
+            section.documents << ids.mid(0, left);
         };
         QStringList types;
         for (const QString &type : DocTypes::keys()) {

@@ -23,7 +23,9 @@
 // `issuedAt` and `expiry` are day numbers; `personId` is the owning Person's id.
 class Document final : public PersistentRecord
 {
-    ONDRAVA_RECORD(Document, DOCUMENT_FIELDS)
+    // An owner's documents of one type in number order, as the vault's first page takes them.
+    ONDRAVA_RECORD_INDEXED(Document, DOCUMENT_FIELDS,
+                           QStringList{QStringLiteral("personId"), QStringLiteral("type"), QStringLiteral("id")})
 public:
     Document(qint64 id, const QString &type, const QString &name, const QString &number, const QString &holder,
              std::optional<qint64> issuedAt, std::optional<qint64> expiry, const QString &note,

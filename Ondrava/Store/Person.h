@@ -31,7 +31,9 @@
 // lunar when `lunarBirthday` is set; `scope` is "personal" or "family".
 class Person final : public PersistentRecord
 {
-    ONDRAVA_RECORD(Person, PERSON_FIELDS)
+    // The birthday order walks the solar birthdays by date from today's.
+    ONDRAVA_RECORD_INDEXED(Person, PERSON_FIELDS, QStringList{QStringLiteral("lunarBirthday"), QStringLiteral("birthMonth"),
+                                                         QStringLiteral("birthDay"), QStringLiteral("id")})
 public:
     // The values of `scope`: the user's own, or shared in the family circle.
     static inline const QString personalScope = QStringLiteral("personal");

@@ -20,7 +20,9 @@ enum class Repeat { None, Monthly, Yearly };
 // A reminder on a day (a day number), optionally at a minute of the day, once or repeated.
 class Reminder final : public PersistentRecord
 {
-    ONDRAVA_RECORD(Reminder, REMINDER_FIELDS)
+    // The open reminders are listed by date over this index.
+    ONDRAVA_RECORD_INDEXED(Reminder, REMINDER_FIELDS,
+                           QStringList{QStringLiteral("done"), QStringLiteral("date"), QStringLiteral("id")})
 public:
     Reminder(qint64 id, const QString &title, const QString &note, qint64 date, const QString &repeatRule, bool done,
              std::optional<int> time, const QDateTime &createdAt);

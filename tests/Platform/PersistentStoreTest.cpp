@@ -133,7 +133,8 @@ private:
 
 class TestNote final : public PersistentRecord
 {
-    ONDRAVA_RECORD(TestNote, NOTE_FIELDS)
+    ONDRAVA_RECORD_INDEXED(TestNote, NOTE_FIELDS,
+                           QStringList{QStringLiteral("pinned"), QStringLiteral("amount"), QStringLiteral("id")})
 public:
     TestNote(qint64 id, const QString &title)
     {
@@ -518,6 +519,54 @@ TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
     sqlite3_close(db);
     EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_personId_id (personId=?)");
     EXPECT_FALSE(names.contains(QStringLiteral("TestNote_personId"))) << names.join(u',').toStdString();
+}
+
+// A store of an older build gains the indexes over several fields on its first open, its rows
+// kept, and the first rows of their order are read from the index without sorting the rest.
+TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
+{
+    const QString path = env.path(QStringLiteral("older.store"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE \"TestNote\" (_pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, \"amount\" REAL, "
+                           "\"pinned\" INTEGER DEFAULT 0);"
+                           "INSERT INTO \"TestNote\" (\"id\", \"amount\", \"pinned\") VALUES "
+                           "(4, 2.5, 0), (2, 2.5, 0), (3, 1, 1), (1, 3, 0);"
+                           "CREATE INDEX \"TestNote_pinned\" ON \"TestNote\" (\"pinned\");",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    for (int open = 0; open < 2; ++open) {
+        auto store = openStore(path);
+        ASSERT_TRUE(store);
+        QList<qint64> ids;
+        for (const auto &note : store->mainContext().fetch<TestNote>(FetchDescriptor{
+                 TestNote::q(TestNote::f_pinned) == false,
+                 {TestNote::q(TestNote::f_amount).ascending(), TestNote::q(TestNote::f_id).ascending()}, 2, 0}))
+            ids << note->id();
+        EXPECT_EQ(ids, (QList<qint64>{2, 4}));
+    }
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *plan = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"pinned\" = 0 "
+                                 "ORDER BY \"amount\", \"id\" LIMIT 2",
+                                 -1, &plan, nullptr),
+              SQLITE_OK);
+    QStringList steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+    sqlite3_finalize(plan);
+    // The older index of the first field alone is gone: writes keep one up to date, not two.
+    sqlite3_stmt *older = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'TestNote_pinned'", -1, &older, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(older), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(older, 0), 0);
+    sqlite3_finalize(older);
+    sqlite3_close(db);
+    EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_pinned_amount_id (pinned=?)");
 }
 
 TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheFileWhole)

@@ -152,6 +152,80 @@ TEST_F(PeopleTest, PagesFollowTheOrderOfEveryRecord)
     EXPECT_GT(pages, 20);
 }
 
+// The order holds whatever today is: around a leap day, a common year's end of February and
+// the year's turn, with lunar birthdays among the solar ones, dates no year has, shared names
+// and pages ending inside runs of the same birthday.
+TEST_F(PeopleTest, TheBirthdayOrderHoldsRoundTheYear)
+{
+    struct Birthday
+    {
+        std::optional<int> month, day;
+        bool lunar = false;
+    };
+    QList<Birthday> birthdays{{2, 28}, {2, 29}, {3, 1}, {2, 27}, {12, 31}, {1, 1}, {12, 30}, {1, 2}, {6, 15}, {6, 16},
+                              {2, 29}, {2, 28}, {12, 31}, {1, 1}, {3, 1}, {2, 29}};
+    // Lunar ones, dates no calendar has, a month without its day and no birthday at all.
+    birthdays << Birthday{1, 1, true} << Birthday{12, 30, true} << Birthday{8, 15, true} << Birthday{2, 29, true}
+              << Birthday{13, 1, true} << Birthday{4, 31} << Birthday{2, 30} << Birthday{13, 5} << Birthday{0, 3}
+              << Birthday{5, std::nullopt} << Birthday{};
+    struct Made
+    {
+        qint64 id;
+        QString name;
+        Birthday birthday;
+    };
+    QList<Made> made;
+    for (qint64 id = 1; id <= 130; ++id) {
+        const Birthday birthday = birthdays.at((id * 7) % birthdays.size());
+        // Few names, numbers unrelated to them.
+        const QString name = QStringLiteral("人%1").arg((id * 5) % 9);
+        auto person = insert(std::make_shared<Person>(id, name, QString(), birthday.month, birthday.day, std::nullopt,
+                                                      QString(), QString(), clock, QString(), QString(), QString(),
+                                                      QString(), birthday.lunar, QString()));
+        made.append({id, name, birthday});
+    }
+    ASSERT_TRUE(store->save());
+    selfPerson.person = 9;
+
+    for (const QDate date : {QDate(2028, 2, 29), QDate(2027, 2, 28), QDate(2027, 3, 1), QDate(2026, 3, 1),
+                             QDate(2026, 2, 28), QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2026, 6, 15)}) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        clock = QDateTime(date, QTime(9, 0));
+        const Day today = Day::fromLocal(clock);
+        struct Expected
+        {
+            qint64 id;
+            QByteArray name;
+            qint64 days;
+        };
+        QList<Expected> order;
+        for (const Made &m : std::as_const(made)) {
+            if (m.id == 9)
+                continue;
+            std::optional<Day> next;
+            if (m.birthday.month && m.birthday.day)
+                next = nextBirthday(today, *m.birthday.month, *m.birthday.day, m.birthday.lunar);
+            order.append({m.id, m.name.toUtf8(), next ? next->dayNumber() - today.dayNumber() : 100000});
+        }
+        std::sort(order.begin(), order.end(), [](const Expected &a, const Expected &b) {
+            return std::tie(a.days, a.name, a.id) < std::tie(b.days, b.name, b.id);
+        });
+        QStringList expected;
+        for (const Expected &e : std::as_const(order))
+            expected << QString::number(e.id);
+
+        PeopleScreenModel model(environment());
+        for (int page = 1;; ++page) {
+            const QStringList ids = column(model, "id");
+            ASSERT_EQ(ids, expected.mid(0, ids.size())) << "page " << page;
+            if (!model.hasMore())
+                break;
+            model.showMore();
+        }
+        EXPECT_EQ(column(model, "id").size(), expected.size());
+    }
+}
+
 // Documents are counted for the people on the pages shown, also on a later page; a screen
 // shown again the same day reads nothing, and one shown on a later day counts down anew.
 TEST_F(PeopleTest, DocumentCountsFollowThePagesAndANewDayReloads)

@@ -44,6 +44,39 @@ TEST_F(RemindersTest, RowsShowTheNextDueDayAndRule)
                                 }));
 }
 
+// Page after page: the open reminders by date, the number among those of one date, written
+// in no order of either, the done ones never.
+TEST_F(RemindersTest, PagesFollowTheDateThenTheNumberAndLeaveTheDoneOut)
+{
+    QList<std::pair<qint64, qint64>> open;
+    for (qint64 i = 0; i < 70; ++i) {
+        const qint64 id = (i * 37) % 71 + 1;
+        const Day day = today().adding(int(id * 13 % 5) - 2);
+        const bool done = id % 4 == 0;
+        reminder(id, QStringLiteral("提醒%1").arg(id), day, QStringLiteral("NONE"), std::nullopt, QString(), done);
+        if (!done)
+            open.append({day.dayNumber(), id});
+    }
+    ASSERT_TRUE(store->save());
+    std::sort(open.begin(), open.end());
+    QList<qint64> expected;
+    for (const auto &[day, id] : std::as_const(open))
+        expected << id;
+
+    RemindersScreenModel model(environment());
+    for (int page = 1;; ++page) {
+        QList<qint64> ids;
+        for (const auto &row : model.rows())
+            ids << row.toMap().value("id").toLongLong();
+        ASSERT_EQ(ids, expected.mid(0, ids.size())) << "page " << page;
+        if (!model.hasMore()) {
+            EXPECT_EQ(ids.size(), expected.size());
+            break;
+        }
+        model.showMore();
+    }
+}
+
 TEST_F(RemindersTest, AddingStoresTheFormAndKeepsDateAndRule)
 {
     RemindersScreenModel model(environment());
