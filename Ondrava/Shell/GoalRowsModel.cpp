@@ -1,23 +1,19 @@
 #include "GoalRowsModel.h"
 
-QVariantMap GoalRowsModel::Row::toMap() const
+QVariantMap GoalRow::toMap() const
 {
     return {{"id", id},           {"title", title},     {"finished", finished}, {"progress", progress},
             {"fraction", fraction}, {"hasNext", hasNext}, {"next", next}};
 }
 
-GoalRowsModel::GoalRowsModel(QObject *parent) : IncrementalListModel(parent) {}
-
-int GoalRowsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+GoalRowsModel::GoalRowsModel(QObject *parent) : TypedRowsModelOf(parent) {}
 
 QVariant GoalRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    const Row *found = rowAt(index);
+    if (!found)
         return {};
-    const Row &row = m_rows.at(index.row());
+    const Row &row = *found;
     switch (role) {
     case GoalIdRole: return row.id;
     case TitleRole: return row.title;
@@ -35,12 +31,4 @@ QHash<int, QByteArray> GoalRowsModel::roleNames() const
 {
     return {{GoalIdRole, "goalId"},     {TitleRole, "title"},     {FinishedRole, "finished"}, {ProgressRole, "progress"},
             {FractionRole, "fraction"}, {HasNextRole, "hasNext"}, {NextRole, "next"},         {RowRole, "row"}};
-}
-
-void GoalRowsModel::setRows(const QList<Row> &rows)
-{
-    const int before = count();
-    replaceRowsByKey(m_rows, rows, [](const Row &row) { return row.id; });
-    if (count() != before)
-        emit countChanged();
 }

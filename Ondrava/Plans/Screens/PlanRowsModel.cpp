@@ -1,17 +1,13 @@
 #include "PlanRowsModel.h"
 
-PlanRowsModel::PlanRowsModel(QObject *parent) : IncrementalListModel(parent) {}
-
-int PlanRowsModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+PlanRowsModel::PlanRowsModel(QObject *parent) : TypedRowsModelOf(parent) {}
 
 QVariant PlanRowsModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_rows.size()))
+    const Row *found = rowAt(index);
+    if (!found)
         return {};
-    const Row &row = m_rows.at(index.row());
+    const Row &row = *found;
     switch (role) {
     case PlanIdRole: return row.id;
     case SectionRole: return row.section;
@@ -28,13 +24,4 @@ QHash<int, QByteArray> PlanRowsModel::roleNames() const
 {
     return {{PlanIdRole, "planId"},     {SectionRole, "section"},   {TitleRole, "title"},       {SubtitleRole, "subtitle"},
             {TrailingRole, "trailing"}, {AlertRole, "alert"},       {ProgressRole, "progress"}};
-}
-
-void PlanRowsModel::setRows(const QList<Row> &rows)
-{
-    const int before = count();
-    // A payment or a new day changes a few rows: the view keeps the others' items.
-    replaceRowsByKey(m_rows, rows, [](const Row &row) { return row.id; });
-    if (count() != before)
-        emit countChanged();
 }
