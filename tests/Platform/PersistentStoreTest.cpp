@@ -25,6 +25,19 @@
 
 namespace {
 
+// One column of every row a statement gives, as text.
+QStringList columnTexts(sqlite3 *db, const char *sql, int column)
+{
+    QStringList out;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        return {QStringLiteral("cannot prepare: ") + QString::fromUtf8(sqlite3_errmsg(db))};
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)));
+    sqlite3_finalize(statement);
+    return out;
+}
+
 // Counts the disk syncs of database files (a checkpoint's; a log is synced when it begins too) by
 // the thread that asks for them: the default file system wrapped, for every connection opened
 // while it is installed.
@@ -497,25 +510,13 @@ TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
         EXPECT_EQ(ids, (QList<qint64>{9, 7, 5}));
     }
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt *plan = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"personId\" = 1 "
-                                 "ORDER BY \"id\" DESC LIMIT 3",
-                                 -1, &plan, nullptr),
-              SQLITE_OK);
-    QStringList steps;
-    while (sqlite3_step(plan) == SQLITE_ROW)
-        steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
-    sqlite3_finalize(plan);
+    const QStringList steps = columnTexts(db,
+                                          "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"personId\" = 1 "
+                                          "ORDER BY \"id\" DESC LIMIT 3",
+                                          3);
     // The older index is gone, so writes keep one index up to date, not two.
-    sqlite3_stmt *indexes = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'TestNote' ORDER BY name",
-                                 -1, &indexes, nullptr),
-              SQLITE_OK);
-    QStringList names;
-    while (sqlite3_step(indexes) == SQLITE_ROW)
-        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(indexes, 0)));
-    sqlite3_finalize(indexes);
+    const QStringList names =
+        columnTexts(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'TestNote' ORDER BY name", 0);
     sqlite3_close(db);
     EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_personId_id (personId=?)");
     EXPECT_FALSE(names.contains(QStringLiteral("TestNote_personId"))) << names.join(u',').toStdString();
@@ -548,23 +549,12 @@ TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
         EXPECT_EQ(ids, (QList<qint64>{2, 4}));
     }
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    sqlite3_stmt *plan = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db,
-                                 "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"pinned\" = 0 "
-                                 "ORDER BY \"amount\", \"id\" LIMIT 2",
-                                 -1, &plan, nullptr),
-              SQLITE_OK);
-    QStringList steps;
-    while (sqlite3_step(plan) == SQLITE_ROW)
-        steps << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
-    sqlite3_finalize(plan);
+    const QStringList steps = columnTexts(db,
+                                          "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"pinned\" = 0 "
+                                          "ORDER BY \"amount\", \"id\" LIMIT 2",
+                                          3);
     // The older index of the first field alone is gone: writes keep one up to date, not two.
-    sqlite3_stmt *older = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE name = 'TestNote_pinned'", -1, &older, nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_step(older), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(older, 0), 0);
-    sqlite3_finalize(older);
+    EXPECT_TRUE(columnTexts(db, "SELECT name FROM sqlite_master WHERE name = 'TestNote_pinned'", 0).isEmpty());
     sqlite3_close(db);
     EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_pinned_amount_id (pinned=?)");
 }

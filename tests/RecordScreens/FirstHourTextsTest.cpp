@@ -2,6 +2,7 @@
 
 #include "Eventually.h"
 #include "FinanceScreenModel.h"
+#include "FindItem.h"
 #include "MoodScreenModel.h"
 #include "PeopleScreenModel.h"
 #include "PersonScreenModel.h"
@@ -33,20 +34,6 @@ protected:
         QTest::mouseClick(scene.window.get(), Qt::LeftButton, {},
                           item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
         scene.settle(20);
-    }
-
-    // Every text shown under `item`.
-    static QStringList shownTexts(QQuickItem *item)
-    {
-        QStringList out;
-        if (!item->isVisible())
-            return out;
-        const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString)
-            out << text.toString();
-        for (QQuickItem *child : item->childItems())
-            out << shownTexts(child);
-        return out;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "Document.h"
 #include "ExpenseRecord.h"
 #include "FinanceScreenModel.h"
+#include "FindItem.h"
 #include "HealthRecord.h"
 #include "HealthScreenModel.h"
 #include "KeyedRowsModel.h"
@@ -54,18 +55,6 @@ protected:
     std::shared_ptr<ExpenseRecord> expense(qint64 id, double amount, const QString &category)
     {
         return insert(std::make_shared<ExpenseRecord>(id, amount, category, QString(), Day::fromLocal(clock), clock));
-    }
-    static QStringList shownTexts(QQuickItem *item)
-    {
-        QStringList out;
-        if (!item->isVisible())
-            return out;
-        const QVariant text = item->property("text");
-        if (text.typeId() == QMetaType::QString)
-            out << text.toString();
-        for (QQuickItem *child : item->childItems())
-            out << shownTexts(child);
-        return out;
     }
 };
 

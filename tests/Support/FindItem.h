@@ -3,6 +3,7 @@
 #include <QQuickItem>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -61,5 +62,19 @@ inline QList<QQuickItem *> findItemsTopDown(QQuickItem *item, const QString &obj
     std::sort(out.begin(), out.end(), [&](QQuickItem *a, QQuickItem *b) {
         return a->mapToItem(item, QPointF()).y() < b->mapToItem(item, QPointF()).y();
     });
+    return out;
+}
+
+// Every text shown under `item` (visible items' `text`), depth first.
+inline QStringList shownTexts(QQuickItem *item)
+{
+    QStringList out;
+    if (!item->isVisible())
+        return out;
+    const QVariant text = item->property("text");
+    if (text.typeId() == QMetaType::QString)
+        out << text.toString();
+    for (QQuickItem *child : item->childItems())
+        out << shownTexts(child);
     return out;
 }
