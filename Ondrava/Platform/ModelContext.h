@@ -54,6 +54,24 @@ public:
     {
         return visitValues(T::staticSchema(), fields, descriptor, row);
     }
+    // Visits the records `which` in `order` a slice at a time (`slice` first, each next one
+    // `growth` times the last), until `enough` says so or none are left: a walk that stops near
+    // its first rows. The order must be total, so that the slices neither repeat nor skip a record.
+    template<typename T>
+    void visitInSlices(const QList<int> &fields, const std::optional<Predicate> &which, const QList<SortDescriptor> &order,
+                       int slice, int growth, const std::function<void(const QVariantList &row)> &row,
+                       const std::function<bool()> &enough)
+    {
+        for (int start = 0; !enough(); start += slice, slice *= growth) {
+            int walked = 0;
+            const bool read = visit<T>(fields, FetchDescriptor{which, order, slice, start}, [&](const QVariantList &values) {
+                ++walked;
+                row(values);
+            });
+            if (!read || walked < slice)
+                return;
+        }
+    }
     template<typename T>
     qint64 count(const std::optional<Predicate> &predicate = {}, bool *ok = nullptr)
     {

@@ -96,18 +96,13 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
                             pinned.insert(row.at(0).toLongLong());
                             consider(row);
                         });
-    for (int start = 0; ids.size() < wanted; start += NotesScreenModel::searchSlice) {
-        int walked = 0;
-        const bool read = context.visit<Note>(
-            fields, FetchDescriptor{std::nullopt, newest, NotesScreenModel::searchSlice, start},
-            [&](const QVariantList &row) {
-                ++walked;
-                if (!pinned.contains(row.at(0).toLongLong()))
-                    consider(row);
-            });
-        if (!read || walked < NotesScreenModel::searchSlice)
-            break;
-    }
+    context.visitInSlices<Note>(
+        fields, std::nullopt, newest, NotesScreenModel::searchSlice, 1,
+        [&](const QVariantList &row) {
+            if (!pinned.contains(row.at(0).toLongLong()))
+                consider(row);
+        },
+        [&] { return ids.size() >= wanted; });
     return ids;
 }
 

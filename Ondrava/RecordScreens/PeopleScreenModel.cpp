@@ -28,29 +28,6 @@ PeopleScreenModel::PeopleScreenModel(RecordDeps deps, QObject *parent)
     reload();
 }
 
-namespace {
-
-// Visits the records `which` in `order` a slice at a time, each slice twice the last, until
-// `enough` says so or none are left: a walk that stops near its first rows. The order must be
-// total, so that the slices neither repeat nor skip a record.
-template<typename T>
-void visitInSlices(ModelContext &context, const QList<int> &fields, const Predicate &which,
-                   const QList<SortDescriptor> &order, int slice, const std::function<void(const QVariantList &)> &take,
-                   const std::function<bool()> &enough)
-{
-    for (int start = 0; !enough(); start += slice, slice *= 2) {
-        int walked = 0;
-        const bool read = context.visit<T>(fields, FetchDescriptor{which, order, slice, start}, [&](const QVariantList &row) {
-            ++walked;
-            take(row);
-        });
-        if (!read || walked < slice)
-            return;
-    }
-}
-
-} // namespace
-
 void PeopleScreenModel::loadRecords()
 {
     QVariantList rows;
@@ -130,7 +107,7 @@ void PeopleScreenModel::loadRecords()
         const auto enough = [&] { return walkedKnown >= wanted; };
         for (const Predicate &part : {monthField == day.month && dayField >= day.day, monthField > day.month,
                                       monthField < day.month, monthField == day.month && dayField < day.day})
-            visitInSlices<Person>(context, birthdayFields, solar && part, byDate, int(wanted), take, enough);
+            context.visitInSlices<Person>(birthdayFields, solar && part, byDate, int(wanted), 2, take, enough);
         // The people of the page's last date that the walk stopped before.
         if (enough()) {
             QList<std::pair<int, int>> dates{lastDate};
@@ -188,8 +165,8 @@ void PeopleScreenModel::loadRecords()
                 return;
             page.append({id, std::nullopt});
         };
-        visitInSlices<Person>(context, {Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
-                              Predicate::always(), byName, int(wanted), take, [&] { return page.size() >= wanted; });
+        context.visitInSlices<Person>({Person::f_id, Person::f_birthMonth, Person::f_birthDay, Person::f_lunarBirthday},
+                                      Predicate::always(), byName, int(wanted), 2, take, [&] { return page.size() >= wanted; });
     }
     const bool more = page.size() > shownRows();
     page.resize(std::min<qsizetype>(page.size(), shownRows()));
