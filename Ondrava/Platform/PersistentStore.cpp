@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -65,13 +66,20 @@ PersistentStore::OpenFailure failureOf(sqlite3 *db)
     return db ? storeFailureOf(sqlite3_errcode(db)) : StoreFailure::other;
 }
 
-// The device and file number of the file at `path`; zeros when there is none.
-std::pair<quint64, quint64> fileIdOf(const QString &path)
+// What the file system tells of the file at `path`; none when there is no such file.
+std::optional<struct stat> statusOf(const QString &path)
 {
     struct stat info{};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return {0, 0};
-    return {quint64(info.st_dev), quint64(info.st_ino)};
+        return std::nullopt;
+    return info;
+}
+
+// The device and file number of the file at `path`; zeros when there is none.
+std::pair<quint64, quint64> fileIdOf(const QString &path)
+{
+    const auto info = statusOf(path);
+    return info ? std::pair{quint64(info->st_dev), quint64(info->st_ino)} : std::pair<quint64, quint64>{0, 0};
 }
 
 // Which file a path names and when it last changed, as far as the file system tells: no program
@@ -79,13 +87,13 @@ std::pair<quint64, quint64> fileIdOf(const QString &path)
 // cannot be set back).
 QByteArray fileStamp(const QString &path)
 {
-    struct stat info{};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    const auto info = statusOf(path);
+    if (!info)
         return {};
-    return QByteArray::number(quint64(info.st_dev)) + ' ' + QByteArray::number(quint64(info.st_ino)) + ' '
-        + QByteArray::number(qint64(info.st_size)) + ' ' + QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.'
-        + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(info.st_ctim.tv_sec))
-        + '.' + QByteArray::number(qint64(info.st_ctim.tv_nsec));
+    return QByteArray::number(quint64(info->st_dev)) + ' ' + QByteArray::number(quint64(info->st_ino)) + ' '
+        + QByteArray::number(qint64(info->st_size)) + ' ' + QByteArray::number(qint64(info->st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(info->st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(info->st_ctim.tv_sec))
+        + '.' + QByteArray::number(qint64(info->st_ctim.tv_nsec));
 }
 
 // Beside a store this program closed whole (every change folded into the file, no log left):
