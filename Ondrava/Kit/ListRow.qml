@@ -23,8 +23,8 @@ Item {
     property real separatorInset: -1
     signal tap()
 
-    // A list's delegate takes the list's width rather than its parent's: a list lets go of a
-    // row (its parent none) before it deletes it, and the row's texts would be laid out again.
+    // A list's delegate sets its width from the list rather than keep this one: a list lets go
+    // of a row (its parent none) before it deletes it, and the row's texts would be laid out again.
     width: parent ? parent.width : implicitWidth
     // The parts besides the texts, which take what width the row is given.
     implicitWidth: body.leading + body.trailing + 48
