@@ -77,7 +77,10 @@ void InboxScreenModel::releaseRows()
 {
     // Whether anything is unread stays as every save keeps it: nothing is read.
     const bool shown = !m_pending.isEmpty() || m_hasMore;
-    m_pending.clear();
+    if (!m_pending.isEmpty()) {
+        m_pending.clear();
+        emit pendingChanged();
+    }
     m_items.setRows({});
     m_hasMore = false;
     if (shown)
@@ -86,7 +89,11 @@ void InboxScreenModel::releaseRows()
 
 void InboxScreenModel::refreshPending()
 {
-    m_pending = m_active ? readPending() : QVariantList();
+    QVariantList pending = m_active ? readPending() : QVariantList();
+    if (pending == m_pending)
+        return;
+    m_pending = std::move(pending);
+    emit pendingChanged();
 }
 
 void InboxScreenModel::refreshItems()

@@ -46,7 +46,9 @@ class InboxScreenModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
-    Q_PROPERTY(QVariantList pending READ pending NOTIFY changed)
+    // Told apart from `changed`, and only when they changed: a view makes their rows again at
+    // every notice (as it would for a page more of items).
+    Q_PROPERTY(QVariantList pending READ pending NOTIFY pendingChanged)
     Q_PROPERTY(InboxRowsModel *items READ items CONSTANT)
     Q_PROPERTY(bool hasUnread READ hasUnread NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
@@ -93,6 +95,7 @@ public:
 
 signals:
     void changed();
+    void pendingChanged();
     void activeChanged();
 
 private:

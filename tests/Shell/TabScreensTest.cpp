@@ -607,9 +607,17 @@ TEST_F(TabScreensTest, InboxListsPendingApprovalsAndOpensTheirConversation)
     r.s().save();
 
     EXPECT_EQ(column(model.pending(), "title"), (QStringList{"发短信", "删除记忆"}));
+    // The view makes the waiting rows again at each notice of them: only their own changes tell.
+    QSignalSpy pendingChanged(&model, &InboxScreenModel::pendingChanged);
+    r.insert(std::make_shared<InboxItem>(1, "k1", "care", "提醒", "", 0, "", false, false, QDateTime::currentDateTime()));
+    r.insert(std::make_shared<MessageRecord>(tool(9, "又一个完成的", QStringLiteral("done")), 42));
+    r.s().save();
+    EXPECT_EQ(model.items()->count(), 1);
+    EXPECT_EQ(pendingChanged.count(), 0) << "an item or a message that changes no waiting call";
     r.s().messageRecord(31)->setToolStatus(QStringLiteral("approved"));
     r.s().save();
     ASSERT_EQ(column(model.pending(), "title"), (QStringList{"删除记忆"}));
+    EXPECT_EQ(pendingChanged.count(), 1);
 
     model.openPending(row(model.pending(), 0).value("conversationId").toLongLong());
     ASSERT_EQ(r.asks.size(), 1);
