@@ -59,10 +59,17 @@ MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &eng
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MemoryTrim::releaseFreeMemory();
     });
-    for (auto changed : {&SidebarNavigation::selectionChanged, &SidebarNavigation::pathsChanged})
-        connect(screens.sidebarNavigation(), changed, m_leftScreen, qOverload<>(&QTimer::start));
-    // The chat column and its history are let go of when it closes.
-    connect(screens.navigator(), &Navigator::chatPresentedChanged, m_leftScreen, qOverload<>(&QTimer::start));
+    // A collection made while the user looks at a screen is one the next tap does not wait for.
+    m_changed = new QTimer(this);
+    m_changed->setSingleShot(true);
+    m_changed->setInterval(CollectAfterChangeMs);
+    connect(m_changed, &QTimer::timeout, this, [this] { m_engine.collectGarbage(); });
+    for (QTimer *timer : {m_leftScreen, m_changed}) {
+        for (auto changed : {&SidebarNavigation::selectionChanged, &SidebarNavigation::pathsChanged})
+            connect(screens.sidebarNavigation(), changed, timer, qOverload<>(&QTimer::start));
+        // The chat column and its history are let go of when it closes.
+        connect(screens.navigator(), &Navigator::chatPresentedChanged, timer, qOverload<>(&QTimer::start));
+    }
 
     setKitLanguage(currentLanguage());
     // Before the main window, which would install its own.

@@ -26,8 +26,12 @@ public:
     // A screen left: once the window has stayed on the next one this long, what the left
     // screen's rows took goes back to the system.
     static constexpr int TrimAfterLeavingMs = 2000;
+    // A screen changed: once the window has stayed on it this long, the script engine collects
+    // what the last one dropped, so that the collection does not land in the next screen's making.
+    static constexpr int CollectAfterChangeMs = 200;
 
 private:
     QQmlApplicationEngine &m_engine;
     QTimer *m_leftScreen = nullptr;
+    QTimer *m_changed = nullptr;
 };

@@ -400,9 +400,9 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
     EXPECT_TRUE(noWarnings(warnings));
 }
 
-// A screen left behind goes with its view model and the rows it read, once the window has
-// settled, and not only when the user leaves the window; the search's records and keys go
-// once its sheet is closed.
+// A screen left behind goes with its view model and the rows it read while the user looks at
+// the next one (before the heap's free pages are given back), and not only when the user leaves
+// the window; the search's records and keys go once its sheet is closed.
 TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
 {
     WarningCollector warnings;
@@ -423,7 +423,7 @@ TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
                 model = held;
         ASSERT_TRUE(model);
         sidebar.openItem(QStringLiteral("home"));
-        ASSERT_EVENTUALLY(model.isNull(), 5000);
+        ASSERT_EVENTUALLY(model.isNull(), MainWindowShell::TrimAfterLeavingMs - 300);
 
         DataStore &store = app.container().store();
         const QDateTime now = QDateTime::currentDateTime();
