@@ -18,6 +18,7 @@ NotesScreenModel::NotesScreenModel(RecordDeps deps, QObject *parent)
     : RecordScreenModel(std::move(deps), parent)
 {
     watch({Note::staticSchema().typeName});
+    setFirstPageRows(firstPageRows);
     reload();
 }
 

@@ -36,6 +36,8 @@ public:
 
     // How many notes a search reads the texts of at a time.
     static constexpr int searchSlice = 200;
+    // A note's row shows lines of its text: fewer fill the window.
+    static constexpr int firstPageRows = 9;
 
 signals:
     void queryChanged();

@@ -34,10 +34,10 @@ public:
     bool hasMore() const { return m_hasMore; }
     // Shows another page of rows when there are more.
     Q_INVOKABLE void showMore();
-    // The first page is about what fills the window (its rows are made with the screen, where
-    // each one costs); the view asks for more pages as the scrolling nears the end, or after a
-    // frame when a taller window is not filled.
-    static constexpr int firstPageRows = 15;
+    // The first page is what fills the window at its first size (its rows are made with the
+    // screen, where each one costs); the view asks for more pages as the scrolling nears the end,
+    // or after a frame when a taller window is not filled.
+    static constexpr int firstPageRows = 12;
     static constexpr int rowsPerPage = 25;
 
 signals:
@@ -62,6 +62,8 @@ protected:
     void showFirstPage() { m_shownRows = m_firstPageRows; }
     // A list whose rows cost more than most shows fewer at a time; before the first load.
     void setPageRows(int rows) { m_shownRows = m_firstPageRows = m_pageRows = rows; }
+    // A list of taller rows fills the window with fewer; before the first load.
+    void setFirstPageRows(int rows) { m_shownRows = m_firstPageRows = rows; }
 
     RecordDeps m_deps;
 

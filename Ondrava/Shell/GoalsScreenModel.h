@@ -33,9 +33,10 @@ public:
     // The rows from their first page, for a screen that starts at the top each time it is made.
     Q_INVOKABLE GoalRowsModel *rowModelFromTop();
     bool hasMore() const { return m_hasMore; }
-    // The cards that fill the window's column (ten finished goals, the shortest cards, fill 780
-    // points): the screen makes them with its page, the others when it is scrolled or taller.
-    static constexpr int firstPageRows = 10;
+    // The cards that fill the window's column at its first size (eight cards with a next step
+    // take 830 points, more than it has): the screen makes them with its page, the others when it
+    // is scrolled, or after a frame where shorter cards or a taller window leave room.
+    static constexpr int firstPageRows = 8;
     // About three windows of cards, made while scrolling.
     static constexpr int rowsPerPage = 25;
     // Whether the window has the goal screen; until then goals are listed but not opened.

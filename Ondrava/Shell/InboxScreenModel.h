@@ -58,7 +58,7 @@ public:
 
     // Items read when the screen opens: about what fills the window below the section titles,
     // since the view makes every row it is given with the page.
-    static constexpr int firstPage = 11;
+    static constexpr int firstPage = 9;
     // Items added each time the view nears the end of those it shows.
     static constexpr int pageSize = 25;
     // The most waiting tool calls listed.

@@ -76,7 +76,7 @@ TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
     NotesScreenModel model(environment());
     model.setQuery(QStringLiteral("体检"));
     QStringList expected{QStringLiteral("· 笔记14")};
-    for (int i = count - count % 7; expected.size() < RecordScreenModel::firstPageRows; i -= 7) {
+    for (int i = count - count % 7; expected.size() < NotesScreenModel::firstPageRows; i -= 7) {
         if (i != 14)
             expected << QStringLiteral("笔记%1").arg(i);
     }
@@ -92,7 +92,7 @@ TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
 // older pinned ones before the first of the others.
 TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
 {
-    const int pinned = RecordScreenModel::firstPageRows + 5;
+    const int pinned = NotesScreenModel::firstPageRows + 5;
     for (int i = 1; i <= pinned + 10; ++i)
         note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), i <= pinned, i <= pinned ? 100 + i : i);
     ASSERT_TRUE(store->save());
@@ -100,7 +100,7 @@ TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
     QStringList expected;
     for (int i = 1; i <= pinned + 10; ++i)
         expected << (i <= pinned ? QStringLiteral("· 笔记%1") : QStringLiteral("笔记%1")).arg(i);
-    EXPECT_EQ(titles(model), expected.mid(0, RecordScreenModel::firstPageRows));
+    EXPECT_EQ(titles(model), expected.mid(0, NotesScreenModel::firstPageRows));
     model.showMore();
     EXPECT_EQ(titles(model), expected);
     model.setQuery(QStringLiteral("内容"));
@@ -193,7 +193,7 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
         note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
     ASSERT_TRUE(store->save());
     NotesScreenModel model(environment());
-    EXPECT_EQ(model.rows().size(), RecordScreenModel::firstPageRows);
+    EXPECT_EQ(model.rows().size(), NotesScreenModel::firstPageRows);
     EXPECT_TRUE(model.hasMore());
     EXPECT_EQ(titles(model).first(), QStringLiteral("笔记1"));
 
@@ -213,18 +213,18 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
     }
     // A window taller than a page has nothing to scroll: the view asks for pages until it is
     // filled, and no further; a shorter one asks for none at first.
-    for (const int height : {900, 2000}) {
+    for (const int height : {600, 2000}) {
         SCOPED_TRACE(height);
         NotesScreenModel fresh(environment());
         auto scene = load(QStringLiteral("NotesScreen"), &fresh, QSize(700, height));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         scene->settle(50);
-        EXPECT_EQ(fresh.rows().size(), RecordScreenModel::firstPageRows + (height == 900 ? 0 : RecordScreenModel::rowsPerPage));
+        EXPECT_EQ(fresh.rows().size(), NotesScreenModel::firstPageRows + (height == 600 ? 0 : RecordScreenModel::rowsPerPage));
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 
     model.setQuery(QStringLiteral("笔记"));
-    EXPECT_EQ(model.rows().size(), RecordScreenModel::firstPageRows);
+    EXPECT_EQ(model.rows().size(), NotesScreenModel::firstPageRows);
     model.showMore();
     model.showMore();
     model.showMore();
@@ -247,16 +247,16 @@ TEST_F(NotesTest, PagesArriveInOneGoAndASaveKeepsTheOtherRows)
         auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         scene->engine.setIncubationController(scene->window->incubationController());
-        for (int i = 62; i <= 160; ++i)
+        for (int i = 62; i <= 150; ++i)
             note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), false, i);
         ASSERT_TRUE(store->save());
         while (model.hasMore())
             model.showMore();
-        ASSERT_TRUE(scene->find(QStringLiteral("note-row-160")));
+        ASSERT_TRUE(scene->find(QStringLiteral("note-row-150")));
         scene->settle(20); // the list places them before the next frame
         QQuickItem *top = scene->find(QStringLiteral("note-row-1"));
-        QQuickItem *bottom = scene->find(QStringLiteral("note-row-160"));
-        EXPECT_GE(bottom->mapToScene(QPointF()).y() - top->mapToScene(QPointF()).y(), 159 * 56.0);
+        QQuickItem *bottom = scene->find(QStringLiteral("note-row-150"));
+        EXPECT_GE(bottom->mapToScene(QPointF()).y() - top->mapToScene(QPointF()).y(), 149 * 56.0);
 
         QQuickItem *second = scene->find(QStringLiteral("note-row-2"));
         note(61, QStringLiteral("新笔记"), QStringLiteral("内容"), false, 0);
@@ -265,7 +265,7 @@ TEST_F(NotesTest, PagesArriveInOneGoAndASaveKeepsTheOtherRows)
         ASSERT_TRUE(added);
         EXPECT_EQ(scene->find(QStringLiteral("note-row-1")), top);
         EXPECT_EQ(scene->find(QStringLiteral("note-row-2")), second);
-        EXPECT_EQ(scene->find(QStringLiteral("note-row-160")), bottom);
+        EXPECT_EQ(scene->find(QStringLiteral("note-row-150")), bottom);
         EXPECT_LT(added->mapToScene(QPointF()).y(), top->mapToScene(QPointF()).y());
         // The row that was first now has a line above it; the new first row has none.
         const auto lineAbove = [](QQuickItem *row) { return row->childItems().first()->isVisible(); };
