@@ -35,9 +35,10 @@ public:
     // Shows another page of rows when there are more.
     Q_INVOKABLE void showMore();
     // The first page is what fills the window at its first size (its rows are made with the
-    // screen, where each one costs); the view asks for more pages as the scrolling nears the end,
-    // or after a frame when a taller window is not filled.
-    static constexpr int firstPageRows = 12;
+    // screen, where each one costs): eleven rows with a line under their title. The view asks for
+    // more pages as the scrolling nears the end, or after a frame when a taller window or shorter
+    // rows leave room.
+    static constexpr int firstPageRows = 11;
     static constexpr int rowsPerPage = 25;
 
 signals:

@@ -17,6 +17,7 @@ VaultScreenModel::VaultScreenModel(RecordDeps deps, QObject *parent)
     : RecordScreenModel(std::move(deps), parent), m_gate(m_deps.preferences, m_deps.owner, m_deps.ownerVerification)
 {
     watch({Document::staticSchema().typeName, Person::staticSchema().typeName});
+    setFirstPageRows(firstPageRows);
     reload();
 }
 

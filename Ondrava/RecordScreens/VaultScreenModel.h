@@ -22,6 +22,10 @@ class VaultScreenModel : public RecordScreenModel
 public:
     explicit VaultScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
+    // A document's row is a little shorter than most: twelve under the section's title fill
+    // the window.
+    static constexpr int firstPageRows = 12;
+
     QVariantList sections() const { return m_sections.rows(); }
     KeyedRowsModel *sectionModel() { return &m_sections; }
     bool empty() const { return m_empty; }

@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 Predicate listed()
@@ -51,6 +53,8 @@ void InboxScreenModel::setActive(bool active)
         const QVariantList pending = m_pending;
         const bool more = m_hasMore;
         refreshPending();
+        // The waiting tool calls above the items take rows of the window's first size.
+        m_shown = std::max(1, firstPage - int(m_pending.size()));
         readRows();
         if (pending != m_pending || more != m_hasMore)
             emit changed();

@@ -56,8 +56,9 @@ class InboxScreenModel : public QObject
 public:
     InboxScreenModel(DataStore *store, Navigator *navigator, InboxDeps deps, QObject *parent = nullptr);
 
-    // Items read when the screen opens: about what fills the window below the section titles,
-    // since the view makes every row it is given with the page.
+    // Rows read when the screen opens: about what fills the window below the section titles,
+    // since the view makes every row it is given with the page; the waiting tool calls listed
+    // above the items are rows of it.
     static constexpr int firstPage = 9;
     // Items added each time the view nears the end of those it shows.
     static constexpr int pageSize = 25;

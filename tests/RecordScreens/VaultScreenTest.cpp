@@ -159,7 +159,7 @@ TEST_F(VaultTest, PagesFollowTheGroupingOfEveryRecord)
     int rows = 0;
     for (const QVariant &value : first.sections())
         rows += 1 + int(value.toMap().value("rows").toList().size());
-    EXPECT_EQ(rows, RecordScreenModel::firstPageRows);
+    EXPECT_EQ(rows, VaultScreenModel::firstPageRows);
     EXPECT_TRUE(first.hasMore());
 }
 

@@ -783,6 +783,24 @@ TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
     EXPECT_TRUE(model.pending().isEmpty());
     model.setActive(true);
     EXPECT_EQ(model.items()->count(), InboxScreenModel::firstPage);
+
+    // Waiting tool calls, listed above the items, fill some of the window.
+    model.setActive(false);
+    ASSERT_EVENTUALLY_EQ(model.items()->count(), 0);
+    for (const qint64 id : {200, 201, 202}) {
+        StoredMessage waiting;
+        waiting.conversationId = 7;
+        waiting.role = QStringLiteral("tool");
+        waiting.toolName = QStringLiteral("delete_memory");
+        waiting.toolTitle = QStringLiteral("删除记忆");
+        waiting.toolStatus = QStringLiteral("pending");
+        r.insert(std::make_shared<MessageRecord>(waiting, id));
+    }
+    r.s().save();
+    model.setActive(true);
+    EXPECT_EQ(model.pending().size(), 3);
+    EXPECT_EQ(model.items()->count(), InboxScreenModel::firstPage - 3);
+    EXPECT_TRUE(model.hasMore());
 }
 
 namespace {
