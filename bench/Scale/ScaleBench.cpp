@@ -645,12 +645,16 @@ int orchestrate(const QStringList &args)
 
     Figures figures[2];
     const QString dirs[2] = {fresh, heavy};
-    for (int side = 0; side < 2; ++side) {
-        for (int run = 0; run < runs; ++run) {
+    // The two stores' runs take turns, so that a machine growing busier or quieter meanwhile
+    // weighs on both alike.
+    for (int run = 0; run < runs; ++run) {
+        for (int side = 0; side < 2; ++side) {
             for (const char *part : {"screens", "backup"})
                 if (only.contains(QLatin1String(part)) && !runChild({QLatin1String(part), dirs[side], pause}, figures[side]))
                     return 1;
         }
+    }
+    for (int side = 0; side < 2; ++side) {
         // The first sync, once per store: the pass leaves its bookkeeping behind, so each run
         // takes a copy of the store that never synced.
         for (int run = 0; run < runs && only.contains(u"sync"); ++run) {
