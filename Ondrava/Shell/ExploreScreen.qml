@@ -35,57 +35,13 @@ TabScreen {
         spacing: 10
         visible: screen.goalRows.count > 0
         Repeater {
+            // The goals screen's own cards: the cards that fill the window are made with the tab,
+            // later pages as it is scrolled near their end.
             model: screen.goalRows
-            // The goals on screen are made with the tab, the others in the frames after.
-            delegate: LazyRow {
-                id: lazyGoal
-                required property var row
-                estimate: 92
-                content: Component {
-                    Block {
-                        id: goalCard
-                        readonly property var modelData: lazyGoal.row
-                        objectName: "explore-goal-" + modelData.id
-                        width: lazyGoal.width
-                        padding: 16
-                        tappable: screen.model.canOpenGoal
-                        onTap: screen.model.openGoal(goalCard.modelData.id)
-                        Item {
-                            width: parent.width
-                            height: goalTitle.implicitHeight
-                            Text {
-                                id: goalTitle
-                                width: parent.width - status.width - 8
-                                elide: Text.ElideRight
-                                text: goalCard.modelData.title
-                                font: Theme.bodyMedium
-                                color: Theme.ink
-                            }
-                            Text {
-                                id: status
-                                anchors.right: parent.right
-                                anchors.verticalCenter: goalTitle.verticalCenter
-                                text: goalCard.modelData.progress
-                                font: Theme.caption
-                                color: goalCard.modelData.finished ? Theme.accent : Theme.inkSecondary
-                            }
-                        }
-                        Item { width: 1; height: 10 }
-                        ThinProgress {
-                            width: parent.width
-                            fraction: goalCard.modelData.fraction
-                        }
-                        Item { width: 1; height: 8; visible: goalCard.modelData.next !== "" }
-                        Text {
-                            width: parent.width
-                            visible: goalCard.modelData.next !== ""
-                            elide: Text.ElideRight
-                            text: qsTr("下一步：%1").arg(goalCard.modelData.next)
-                            font: Theme.caption
-                            color: Theme.inkSecondary
-                        }
-                    }
-                }
+            delegate: GoalCard {
+                objectName: "explore-goal-" + goalId
+                tappable: screen.model.canOpenGoal
+                onTap: screen.model.openGoal(goalId)
             }
         }
     }

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 ExploreScreenModel::ExploreScreenModel(DataStore *store, Navigator *navigator, QObject *parent)
-    : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator, nullptr, goalsPerPage, goalsPerPage)
+    : QObject(parent), m_store(store), m_nav(navigator), m_goals(store, navigator, nullptr, goalsPerPage, firstGoals)
 {
     // The goals follow their own saves; the card library only the saves of the home's cards.
     connect(&m_goals, &GoalsScreenModel::changed, this, &ExploreScreenModel::changed);

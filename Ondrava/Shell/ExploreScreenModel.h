@@ -39,6 +39,9 @@ public:
     bool hasMore() const { return m_goals.hasMore(); }
     Q_INVOKABLE void showMore() { m_goals.showMore(); }
     static constexpr int goalsPerPage = 20;
+    // The goal cards that fill the window under the tab's title at its first size, made with the
+    // tab; later pages as it is scrolled.
+    static constexpr int firstGoals = 7;
     bool canOpenGoal() const { return m_goals.canOpenGoal(); }
     // {key, title, desc, added} for every card of the catalogue whose screen the window has, in
     // catalogue order.

@@ -138,14 +138,14 @@ TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
                                       Route::make(Route::Case::vault), Route::make(Route::Case::people)}));
 }
 
-// A long list of goals: the tab makes a page of them, grows as it is scrolled near their end
+// A long list of goals: the tab makes the cards that fill the window, grows as it is scrolled near their end
 // (before the card library below them comes into view), and starts from the top again each
 // time it is made, without the rows of the pages read before.
 TEST_F(TabScreensTest, ExploreGoalsComeAPageAtATimeFromTheTop)
 {
     Recorder r;
-    const int page = ExploreScreenModel::goalsPerPage;
-    const int count = 2 * page + 5;
+    const int page = ExploreScreenModel::firstGoals;
+    const int count = page + 2 * ExploreScreenModel::goalsPerPage + 5;
     for (int i = 1; i <= count; ++i)
         r.insert(std::make_shared<Goal>(i, QStringLiteral("目标%1").arg(i), "", "active", std::nullopt, at(i)));
     r.s().save();
@@ -156,8 +156,10 @@ TEST_F(TabScreensTest, ExploreGoalsComeAPageAtATimeFromTheTop)
     WarningCollector warnings;
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
-        View v(QStringLiteral("ExploreScreen"), &model);
+        // A window the first page of short cards fills.
+        ThemedView v("import Ondrava.Shell\nExploreScreen {}", {{"model", QVariant::fromValue(&model)}}, QSize(760, 600));
         ASSERT_TRUE(v.item) << v.errors.toStdString();
+        QTest::qWait(50);
         EXPECT_EQ(model.goals().size(), page);
         ASSERT_TRUE(v.find(QStringLiteral("explore-goal-%1").arg(page)));
         EXPECT_FALSE(v.find(QStringLiteral("explore-goal-%1").arg(page + 1)));

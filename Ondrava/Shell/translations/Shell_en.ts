@@ -863,10 +863,6 @@
         <translation>Set a goal</translation>
     </message>
     <message>
-        <source>下一步：%1</source>
-        <translation>Next: %1</translation>
-    </message>
-    <message>
         <source>卡片库</source>
         <translation>Card library</translation>
     </message>
