@@ -47,7 +47,6 @@ void InboxScreenModel::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
-    m_shown = firstPage;
     if (active) {
         // Whether anything is unread is kept current by every save: only the rows are read.
         const QVariantList pending = m_pending;
