@@ -80,8 +80,13 @@ MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &eng
     delete engine.findChild<QQmlComponent *>(QString::fromLatin1(EarlyLoadName), Qt::FindDirectChildrenOnly);
     if (!engine.rootObjects().isEmpty())
         delegate.setMainWindow(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
-    if (QQuickWindow *window = delegate.mainWindow())
+    if (QQuickWindow *window = delegate.mainWindow()) {
         new ContentOnExpose(window);
+        // What the start made is collected once the first screen is up, not in the first tap:
+        // the engine also raises its collection threshold then, as the start's live strings
+        // already come near the first one.
+        connect(window, SIGNAL(contentReadyChanged()), m_changed, SLOT(start()));
+    }
 }
 
 MainWindowShell::~MainWindowShell() = default;

@@ -400,6 +400,25 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
     EXPECT_TRUE(noWarnings(warnings));
 }
 
+// What the script engine held at start is collected soon after the first screen is up, without
+// waiting for a screen change or for the engine's own threshold in the user's first tap.
+TEST_F(MainWindowTest, WhatTheStartDroppedIsCollectedOnceTheWindowIsUp)
+{
+    WarningCollector warnings;
+    {
+        auto container = inMemoryContainer();
+        ASSERT_TRUE(container);
+        container->preferences().setOnboarded(true);
+        OndravaApplication app(std::move(container), nullptr);
+        // Dropped as the first screen comes, after the sidebar's first selection.
+        ASSERT_NE(shownMainWindow(app), nullptr);
+        QPointer<QObject> dropped = app.engine().newQObject(new QObject).toQObject();
+        ASSERT_TRUE(dropped);
+        ASSERT_EVENTUALLY(dropped.isNull(), MainWindowShell::TrimAfterLeavingMs - 300);
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
 // A screen left behind goes with its view model and the rows it read while the user looks at
 // the next one (before the heap's free pages are given back), and not only when the user leaves
 // the window; the search's records and keys go once its sheet is closed.
