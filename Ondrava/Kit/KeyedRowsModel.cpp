@@ -33,12 +33,25 @@ QVariantList KeyedRowsModel::rows() const
 
 void KeyedRowsModel::setRows(const QVariantList &rows)
 {
+    setRows(rows, true);
+}
+
+void KeyedRowsModel::replaceRowsInPlace(const QVariantList &rows)
+{
+    setRows(rows, false);
+}
+
+void KeyedRowsModel::setRows(const QVariantList &rows, bool byKey)
+{
     const int before = count();
     QList<Entry> next;
     next.reserve(rows.size());
     for (const QVariant &row : rows)
         next << Entry{row.value<QVariantMap>().value(m_keyField).value<QString>(), row};
-    replaceRowsByKey(m_rows, next, [](const Entry &entry) -> const QString & { return entry.key; });
+    if (byKey)
+        replaceRowsByKey(m_rows, next, [](const Entry &entry) -> const QString & { return entry.key; });
+    else
+        replaceRows(m_rows, next);
     if (count() != before)
         emit countChanged();
 }

@@ -27,11 +27,16 @@ public:
     int count() const { return int(m_rows.size()); }
     QVariantList rows() const;
     void setRows(const QVariantList &rows);
+    // A list of other rows altogether (a search's results for a new query): each delegate shows
+    // the row now at its place, instead of every one going and a new one being made.
+    void replaceRowsInPlace(const QVariantList &rows);
 
 signals:
     void countChanged();
 
 private:
+    void setRows(const QVariantList &rows, bool byKey);
+
     // Each row with its key, taken once when the row comes: lists of thousands are compared
     // at every change.
     struct Entry

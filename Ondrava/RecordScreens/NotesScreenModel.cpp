@@ -172,7 +172,12 @@ void NotesScreenModel::show(const QList<std::shared_ptr<Note>> &notes)
             {QStringLiteral("trailing"), updated.isValid() ? Day::fromLocal(updated).compactText(language) : QString()},
         });
     }
-    m_rows.setRows(rows);
+    if (m_query == m_shownQuery) {
+        m_rows.setRows(rows);
+    } else {
+        m_rows.replaceRowsInPlace(rows);
+        m_shownQuery = m_query;
+    }
     setHasMore(notes.size() > shownRows());
 }
 

@@ -54,6 +54,8 @@ private:
 
     QString m_query;
     KeyedRowsModel m_rows{QStringLiteral("id")};
+    // The query the rows shown were found by.
+    QString m_shownQuery;
     bool m_searching = false;
     // Moves on at every load, so a search that ends after a newer one began is dropped.
     quint64 m_load = 0;

@@ -55,4 +55,30 @@ TEST(KeyedRowsModelTest, FollowsRowsByTheirKeyField)
     EXPECT_EQ(reset.count(), 0);
 }
 
+// Other rows altogether take the places of the rows shown: the rows in both lists' range are
+// changed where they stand, only the surplus is inserted or removed, and the key form follows
+// from there on.
+TEST(KeyedRowsModelTest, ReplacesOtherRowsInPlace)
+{
+    KeyedRowsModel model(QStringLiteral("id"));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows({row(1, "一"), row(2, "二"), row(3, "三")});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy counts(&model, &KeyedRowsModel::countChanged);
+
+    model.replaceRowsInPlace({row(7, "七"), row(8, "八")});
+    EXPECT_EQ(titles(model), (QStringList{"七", "八"}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(counts.count(), 1);
+
+    model.setRows({row(9, "九"), row(7, "七"), row(8, "八")});
+    EXPECT_EQ(titles(model), (QStringList{"九", "七", "八"}));
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted.last().at(1).toInt(), 0);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "Note.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -47,11 +48,14 @@ TEST_F(NotesTest, ListsPinnedFirstThenNewestAndSearchesIgnoringCase)
         {QStringLiteral(" "), {QStringLiteral("新的")}},
         {QStringLiteral("没有"), {}},
     };
+    // Each query's results take the places of the rows shown: nothing is inserted.
+    QSignalSpy inserted(model.rowModel(), &QAbstractItemModel::rowsInserted);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         model.setQuery(c.query);
         EXPECT_EQ(titles(model), c.titles);
     }
+    EXPECT_EQ(inserted.count(), 0);
     EXPECT_EQ(model.emptyText(), QStringLiteral("没有找到"));
     model.setQuery(QString());
     EXPECT_EQ(model.rows().size(), 3);
