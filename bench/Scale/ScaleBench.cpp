@@ -76,6 +76,7 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include <execinfo.h>
 #include <malloc.h>
@@ -204,7 +205,8 @@ private:
 
 // Runs `action`, then the event loop until `ready` holds and the GUI thread has been quiet for
 // 300 ms (no turn of a 1 ms timer over 25 ms late: a frame of the software renderer takes a few
-// milliseconds): the time until its last long turn.
+// milliseconds): the time until its last long turn, or until the end of the turn that made `ready`
+// hold.
 double settle(const std::function<void()> &action, const std::function<bool()> &ready = {}, int limitMs = 60'000)
 {
     const auto start = Clock::now();
@@ -222,6 +224,7 @@ double settle(const std::function<void()> &action, const std::function<bool()> &
     tick.start();
     action();
     busyUntil = std::max(busyUntil, Clock::now());
+    bool waited = false;
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // The application's own event loop deletes what was let go of (a page a loader left);
@@ -230,8 +233,14 @@ double settle(const std::function<void()> &action, const std::function<bool()> &
         const auto now = Clock::now();
         if (ready && !ready()) {
             busyUntil = now;
-        } else if (now - busyUntil >= std::chrono::milliseconds(300)) {
-            break;
+            waited = true;
+        } else {
+            // The turn that made it ready is part of the action (a search's results shown as
+            // its spinner goes).
+            if (std::exchange(waited, false))
+                busyUntil = now;
+            if (now - busyUntil >= std::chrono::milliseconds(300))
+                break;
         }
         if (msSince(start) > limitMs) {
             std::fprintf(stderr, "no quiet window within %d ms%s\n", limitMs, ready && !ready() ? " (not ready)" : "");
