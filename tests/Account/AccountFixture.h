@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CloudAccount.h"
+#include "TaskFailure.h"
 #include "TestToasts.h"
 
 #include "AppDefaults.h"
@@ -194,17 +195,3 @@ struct AccountDevice
     QString wrap() const { return keyring.value(QString::fromLatin1(CloudAccount::wrapAccount)); }
 };
 
-// Runs a task to its end; what it threw, or null.
-template <typename T>
-std::exception_ptr failureOf(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr *out) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            *out = std::current_exception();
-        }
-    }(std::move(task), &error));
-    return error;
-}

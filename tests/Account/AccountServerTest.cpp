@@ -12,6 +12,7 @@
 #include "MailedCode.h"
 #include "QmlTestHelpers.h"
 #include "RelayServer.h"
+#include "RelayWithCloud.h"
 #include "StandInAuthenticator.h"
 #include "SyncDevice.h"
 #include "SyncState.h"
@@ -72,12 +73,7 @@ protected:
                                    QUrl(QStringLiteral("http://127.0.0.1:%1/keys").arg(keyListener.serverPort())),
                                    {QStringLiteral("https://accounts.google.com")},
                                    {QStringLiteral("google-client")}}};
-        relay = std::make_unique<RelayServer>(relayOptions);
-        cloud = std::make_unique<CloudServer>(cloudOptions);
-        relay->setCloud(cloud.get());
-        QString error;
-        ASSERT_TRUE(cloud->start(&error)) << error.toStdString();
-        ASSERT_TRUE(relay->start(&error)) << error.toStdString();
+        ASSERT_TRUE(startRelayWithCloud(relayOptions, cloudOptions, relay, cloud));
     }
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(relay->port()); }

@@ -2,6 +2,7 @@
 #include "CloudClient.h"
 
 #include "FakeLLMServer.h"
+#include "TaskFailure.h"
 
 #include <QNetworkAccessManager>
 #include <QTcpServer>
@@ -27,21 +28,6 @@ struct Fixture
     {
         server.start();
         client = CloudClient(CloudClient::baseFromSetting(server.baseURL(QString())), &session);
-    }
-
-    // Runs the call and hands back what it threw, rethrown into the caller's catch blocks.
-    template <typename T>
-    std::exception_ptr failure(QCoro::Task<T> task)
-    {
-        std::exception_ptr error;
-        QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr *out) -> QCoro::Task<void> {
-            try {
-                co_await std::move(t);
-            } catch (...) {
-                *out = std::current_exception();
-            }
-        }(std::move(task), &error));
-        return error;
     }
 };
 
@@ -96,7 +82,7 @@ TEST(CloudClientTest, TellsRefusalsConflictsAndBadAnswersApart)
     const auto code = [&](const Reply &reply) -> std::pair<int, QString> {
         f.server.enqueue(reply);
         try {
-            std::rethrow_exception(f.failure(f.client.account("tok")));
+            std::rethrow_exception(failureOf(f.client.account("tok")));
         } catch (const CloudError &error) {
             return {error.status, error.code};
         } catch (const CloudDecodeError &) {
@@ -119,7 +105,7 @@ TEST(CloudClientTest, TellsRefusalsConflictsAndBadAnswersApart)
 
     f.server.enqueue(FakeLLMServer::json(409, {{"error", "conflict"}, {"account", user("z@z.z")}}));
     try {
-        std::rethrow_exception(f.failure(f.client.putBundle("tok", "B", 3)));
+        std::rethrow_exception(failureOf(f.client.putBundle("tok", "B", 3)));
         FAIL() << "no conflict";
     } catch (const CloudConflict &conflict) {
         EXPECT_EQ(conflict.current.email, "z@z.z");
@@ -129,9 +115,9 @@ TEST(CloudClientTest, TellsRefusalsConflictsAndBadAnswersApart)
 
     // A list entry without "platform" fails the whole answer.
     f.server.enqueue(FakeLLMServer::json(200, {{"requests", {{{"id", "1"}, {"epk", "e"}, {"name", "n"}}}}}));
-    EXPECT_TRUE(f.failure(f.client.listLinks("tok")));
+    EXPECT_TRUE(failureOf(f.client.listLinks("tok")));
     f.server.enqueue(FakeLLMServer::json(200, {{"id", "1"}, {"expiresAt", "soon"}}));
-    EXPECT_TRUE(f.failure(f.client.createLink("tok", "e", "n")));
+    EXPECT_TRUE(failureOf(f.client.createLink("tok", "e", "n")));
 }
 
 TEST(CloudClientTest, ErrorTextsFollowTheCodeAndKeepNetworkFailuresApart)
@@ -152,7 +138,7 @@ TEST(CloudClientTest, ErrorTextsFollowTheCodeAndKeepNetworkFailuresApart)
     const quint16 port = probe.serverPort();
     probe.close();
     CloudClient closed(CloudClient::baseFromSetting(QStringLiteral("http://127.0.0.1:%1").arg(port)), &f.session);
-    EXPECT_EQ(text(f.failure(closed.account("tok"))), QStringLiteral("网络连接失败，请检查网络。"));
+    EXPECT_EQ(text(failureOf(closed.account("tok"))), QStringLiteral("网络连接失败，请检查网络。"));
 }
 
 TEST(CloudClientTest, AcceptsOnlyHttpsOrLoopbackAddresses)

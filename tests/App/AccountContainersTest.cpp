@@ -14,8 +14,10 @@
 #include "RecordNumbers.h"
 #include "OndravaApplication.h"
 #include "RelayServer.h"
+#include "RelayWithCloud.h"
 #include "SyncEngine.h"
 #include "InMemoryAppTest.h"
+#include "TaskFailure.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -33,19 +35,6 @@ namespace {
 constexpr char secondBase[] = "ONDRAVA_SECOND_DEVICE_BASE";
 constexpr char secondEmail[] = "ONDRAVA_SECOND_DEVICE_EMAIL";
 const QString password = QStringLiteral("long password 1");
-
-std::exception_ptr failureOf(QCoro::Task<void> task)
-{
-    std::exception_ptr error;
-    QCoro::waitFor([](QCoro::Task<void> t, std::exception_ptr *out) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            *out = std::current_exception();
-        }
-    }(std::move(task), &error));
-    return error;
-}
 
 void addNote(DataStore &store, const QString &title)
 {
@@ -78,12 +67,7 @@ protected:
         CloudServer::Options cloudOptions;
         cloudOptions.database = dir.filePath(QStringLiteral("cloud.sqlite"));
         cloudOptions.mail.folder = dir.filePath(QStringLiteral("mail"));
-        relay = std::make_unique<RelayServer>(relayOptions);
-        cloud = std::make_unique<CloudServer>(cloudOptions);
-        relay->setCloud(cloud.get());
-        QString error;
-        ASSERT_TRUE(cloud->start(&error)) << error.toStdString();
-        ASSERT_TRUE(relay->start(&error)) << error.toStdString();
+        ASSERT_TRUE(startRelayWithCloud(relayOptions, cloudOptions, relay, cloud));
         // One server answers the account and the relay: the relay address follows the cloud's.
         appDefaults().setValue(QStringLiteral("cloud_base_url"), base());
     }

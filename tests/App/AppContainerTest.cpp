@@ -198,11 +198,7 @@ TEST_F(AppContainerTest, EveryActivationAsksForTodaysBriefOnlyWhileItIsDue)
     ASSERT_TRUE(server.start());
     auto container = inMemoryContainer();
     ASSERT_TRUE(container);
-    ServiceSettings &settings = container->settings();
-    const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
-    settings.saveProvider(id, QStringLiteral("sk-test"));
-    settings.saveModel(id, QStringLiteral("m"));
-    settings.setActiveProvider(id);
+    chooseService(container->settings(), server.baseURL());
     container->preferences().setProactiveCare(false);
     const auto briefRequests = [&] {
         int count = 0;

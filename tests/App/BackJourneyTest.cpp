@@ -22,10 +22,9 @@ class BackJourneyTest : public InMemoryAppTest
 protected:
     std::unique_ptr<OndravaApplication> start()
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         if (!container)
             return nullptr;
-        container->preferences().setOnboarded(true);
         return std::make_unique<OndravaApplication>(std::move(container), nullptr);
     }
 };
@@ -88,10 +87,8 @@ TEST_F(BackJourneyTest, EveryPushedScreenStepsBackOnceByItsArrowAndByCtrlBracket
     {
         auto app = start();
         ASSERT_TRUE(app);
-        QQuickWindow *window = shownMainWindow(*app);
+        QQuickWindow *window = activeMainWindow(*app);
         ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QObject *rootView = window->findChild<QObject *>(QStringLiteral("root-view"));
         ASSERT_NE(rootView, nullptr);
         SidebarNavigation &mac = *app->screens().sidebarNavigation();

@@ -30,9 +30,8 @@ protected:
         ASSERT_TRUE(server.start());
         AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
-        auto container = containerOver(server, environment);
+        auto container = onboarded(containerOver(server, environment));
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         const QDateTime now = QDateTime::currentDateTime();
         container->store().context().insert(std::make_shared<Document>(
             7, QStringLiteral("passport"), QStringLiteral("护照"), QStringLiteral("E12345678"), QString(), std::nullopt,
@@ -41,12 +40,6 @@ protected:
         open(std::move(container));
     }
 
-    QQuickItem *waitShown(const QString &name)
-    {
-        QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, 5000);
-        return item;
-    }
     int shownCount(const QString &text)
     {
         int count = 0;

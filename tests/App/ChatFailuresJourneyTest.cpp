@@ -38,16 +38,10 @@ protected:
             ADD_FAILURE() << "no container: " << error.toStdString();
             return container;
         }
-        ServiceSettings &settings = container->settings();
-        const QString id = settings.addCustom(QStringLiteral("本地"), address);
-        settings.saveProvider(id, QStringLiteral("sk-test"));
-        settings.saveModel(id, QStringLiteral("m"));
-        settings.setActiveProvider(id);
+        chooseService(container->settings(), address);
         container->preferences().setOnboarded(true);
         container->preferences().setAiConsent(true);
-        container->store().context().insert(std::make_shared<BriefingRecord>(
-            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-        container->store().save();
+        putTodaysBrief(*container);
         return container;
     }
     static std::unique_ptr<DataStore> inMemory(QString *) { return DataStore::inMemory(); }

@@ -52,13 +52,6 @@ protected:
         return out;
     }
 
-    static std::unique_ptr<AppContainer> onboarded(std::unique_ptr<AppContainer> container)
-    {
-        if (container)
-            container->preferences().setOnboarded(true);
-        return container;
-    }
-
     LanguageOverride chinese{QStringLiteral("zh")};
     FakeLLMServer server;
 };

@@ -201,9 +201,8 @@ TEST_F(ChatRestartJourneyTest, KilledMidReplyAndMidToolTheConversationTellsWhatW
     // The real container and window over that store.
     const QString path = store;
     QString error;
-    auto container = AppContainer::make([path](QString *e) { return DataStore::open(path, e); }, &error, {});
+    auto container = onboarded(AppContainer::make([path](QString *e) { return DataStore::open(path, e); }, &error, {}));
     ASSERT_TRUE(container) << error.toStdString();
-    container->preferences().setOnboarded(true);
     WarningCollector warnings;
     {
         OndravaApplication app(std::move(container), nullptr);

@@ -34,20 +34,14 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
     ASSERT_TRUE(server.start());
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
         ServiceSettings &settings = container->settings();
         UserPreferences &preferences = container->preferences();
-        preferences.setOnboarded(true);
-        // Today's brief is there, so the home screen asks the service for nothing of its own.
-        container->store().context().insert(std::make_shared<BriefingRecord>(
-            Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-        ASSERT_TRUE(container->store().save());
+        ASSERT_TRUE(putTodaysBrief(*container));
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow(app);
+        QQuickWindow *window = activeMainWindow(app);
         ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
         // No service yet: nothing can leave, so nothing is asked, and the turn fails.
         app.commands().toggleChat();
@@ -61,10 +55,7 @@ TEST_F(ChatRetryJourneyTest, RetryAfterChoosingAServiceAsksForConsentAgain)
         ASSERT_FALSE(preferences.aiConsent());
 
         // The user chooses a service, as the model screen stores it.
-        const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
-        settings.saveProvider(id, QStringLiteral("sk-test"));
-        settings.saveModel(id, QStringLiteral("m"));
-        settings.setActiveProvider(id);
+        chooseService(settings, server.baseURL());
         QQuickItem *agree = nullptr;
 
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("我在。")}));

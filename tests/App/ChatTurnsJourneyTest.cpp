@@ -1,4 +1,5 @@
 #include "ChatLayoutLog.h"
+#include "ChatListView.h"
 #include "ChatMessageModel.h"
 #include "ChatViewModel.h"
 #include "ConversationCore.h"
@@ -36,15 +37,6 @@ protected:
         ASSERT_TRUE(server.start());
     }
 
-    static bool waitFor(const std::function<bool()> &condition, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return condition();
-    }
-
     // The first item named `name` that is drawn: hidden pages may hold another.
     static QQuickItem *shown(QQuickItem *item, const QString &name)
     {
@@ -56,39 +48,6 @@ protected:
             if (QQuickItem *found = shown(child, name))
                 return found;
         return nullptr;
-    }
-
-    static QList<QQuickItem *> findItems(QQuickItem *item, const QString &name)
-    {
-        QList<QQuickItem *> out;
-        if (!item)
-            return out;
-        if (item->objectName() == name)
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            out << findItems(child, name);
-        return out;
-    }
-
-    // What keeps the newest reply from the user's sight, or nothing: the row's end shows in the
-    // list, and a built row of its text lies in view.
-    static QString newestShown(QQuickItem *list)
-    {
-        QQuickItem *newest = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, newest),
-                                  Q_ARG(int, list->property("count").toInt() - 1));
-        if (!newest)
-            return QStringLiteral("the newest row is not made");
-        const qreal top = newest->mapToItem(list, QPointF()).y();
-        const qreal bottom = top + newest->height();
-        if (bottom > list->height() + 1 || bottom < 1)
-            return QStringLiteral("the newest row ends at %1 of %2").arg(bottom).arg(list->height());
-        for (QQuickItem *text : findItems(newest, QStringLiteral("markdown-row"))) {
-            const qreal y = text->mapToItem(list, QPointF()).y();
-            if (text->isVisible() && text->property("built").toBool() && y < list->height() && y + text->height() > 0)
-                return {};
-        }
-        return QStringLiteral("none of the newest reply's text shows (row at %1, height %2)").arg(top).arg(newest->height());
     }
 
     static QString lastLines(const QStringList &lines, int count)
@@ -273,8 +232,7 @@ TEST_F(ChatTurnsJourneyTest, AQuestionSentWhileReadingFarUpBringsTheNewestRowInt
 {
     WarningCollector warnings;
     {
-        auto container = containerOver(server);
-        container->preferences().setOnboarded(true);
+        auto container = onboarded(containerOver(server));
         ConversationCore &core = container->store().conversations();
         const auto conversation = core.createConversation(QStringLiteral("很长的对话"));
         ASSERT_TRUE(conversation);

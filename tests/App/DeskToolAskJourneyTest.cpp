@@ -31,10 +31,7 @@ protected:
         MainWindowJourney::SetUp();
         ASSERT_TRUE(server.start());
         server.enqueue(FakeLLMServer::textStream({QStringLiteral("这是"), QStringLiteral("岚朵的回答")}));
-        auto container = containerOver(server);
-        ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
-        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
+        ASSERT_NO_FATAL_FAILURE(open(onboarded(containerOver(server))));
         ASSERT_FALSE(app->screens().navigator()->chatPresented());
     }
     void TearDown() override

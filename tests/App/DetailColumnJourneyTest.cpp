@@ -23,10 +23,7 @@ class DetailColumnJourneyTest : public MainWindowJourney
 protected:
     void SetUp() override
     {
-        auto container = inMemoryContainer();
-        ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
-        open(std::move(container));
+        open(onboarded(inMemoryContainer()));
         ASSERT_NE(window, nullptr);
         window->resize(1900, 900);
         ASSERT_EVENTUALLY(window->width() == 1900);

@@ -32,9 +32,8 @@ TEST_F(DownloadsInboxJourneyTest, AStatementOfferedWithoutNoticesIsFiledFromTheI
     WarningCollector warnings;
     {
         // No notifier handed in: the container's stand-in has no notification service.
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);

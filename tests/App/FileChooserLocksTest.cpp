@@ -42,8 +42,7 @@ protected:
             [](QString *openError) { return DataStore::open(DataStore::defaultPath(), openError); }, &error,
             environment);
         ASSERT_TRUE(container) << error.toStdString();
-        container->preferences().setOnboarded(true);
-        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
+        ASSERT_NO_FATAL_FAILURE(open(onboarded(std::move(container))));
     }
 
     // Qt's own dialog on screen (the test display has no desktop chooser).

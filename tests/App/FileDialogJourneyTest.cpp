@@ -49,15 +49,12 @@ protected:
         // The owner proves who they are before a backup is written.
         AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
-        auto container = inMemoryContainer(environment);
+        auto container = onboarded(inMemoryContainer(environment));
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         store = &container->store();
         app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
-        window = shownMainWindow(*app);
+        window = activeMainWindow(*app);
         ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     }
     void stop()
     {

@@ -38,14 +38,11 @@ TEST_F(FirstHourWiringTest, TheSearchSheetReopensEmpty)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow(app);
+        QQuickWindow *window = activeMainWindow(app);
         ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QQuickItem *root = window->contentItem();
 
         QQuickItem *field = nullptr;

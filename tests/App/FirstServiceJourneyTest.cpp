@@ -31,16 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        auto container = inMemoryContainer();
-        ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
-        open(std::move(container));
-    }
-    QQuickItem *waitShown(const QString &name, int ms = 5000)
-    {
-        QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, ms);
-        return item;
+        open(onboarded(inMemoryContainer()));
     }
 
     LanguageOverride chinese{QStringLiteral("zh")};

@@ -31,16 +31,32 @@ std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer
     auto container = inMemoryContainer(environment);
     if (!container)
         return container;
-    ServiceSettings &settings = container->settings();
-    const QString id = settings.addCustom(QStringLiteral("本地"), server.baseURL());
+    chooseService(container->settings(), server.baseURL());
+    container->preferences().setAiConsent(true);
+    putTodaysBrief(*container);
+    return container;
+}
+
+std::unique_ptr<AppContainer> InMemoryAppTest::onboarded(std::unique_ptr<AppContainer> container)
+{
+    if (container)
+        container->preferences().setOnboarded(true);
+    return container;
+}
+
+void InMemoryAppTest::chooseService(ServiceSettings &settings, const QString &address)
+{
+    const QString id = settings.addCustom(QStringLiteral("本地"), address);
     settings.saveProvider(id, QStringLiteral("sk-test"));
     settings.saveModel(id, QStringLiteral("m"));
     settings.setActiveProvider(id);
-    container->preferences().setAiConsent(true);
-    container->store().context().insert(std::make_shared<BriefingRecord>(
+}
+
+bool InMemoryAppTest::putTodaysBrief(AppContainer &container)
+{
+    container.store().context().insert(std::make_shared<BriefingRecord>(
         Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-    container->store().save();
-    return container;
+    return container.store().save();
 }
 
 std::unique_ptr<OndravaApplication> InMemoryAppTest::device()
@@ -63,6 +79,19 @@ QQuickWindow *InMemoryAppTest::shownMainWindow(const OndravaApplication &app)
     // The window maps first and makes its content when it is exposed.
     if (!QTest::qWaitFor([window] { return window->property("contentReady").toBool(); }, 2000)) {
         ADD_FAILURE() << "the main window's content was not made";
+        return nullptr;
+    }
+    return window;
+}
+
+QQuickWindow *InMemoryAppTest::activeMainWindow(const OndravaApplication &app)
+{
+    QQuickWindow *window = shownMainWindow(app);
+    if (!window)
+        return nullptr;
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window)) {
+        ADD_FAILURE() << "the main window was not activated";
         return nullptr;
     }
     return window;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class FakeLLMServer;
+class ServiceSettings;
 class Tool;
 class OndravaApplication;
 class QQuickItem;
@@ -27,12 +28,23 @@ public:
     // brief in place, so the home screen asks the service for nothing of its own.
     static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server,
                                                        const AppContainer::Deps &environment = {});
+    // `container` past the welcome, so that its window opens on the home screen; null stays null.
+    static std::unique_ptr<AppContainer> onboarded(std::unique_ptr<AppContainer> container);
+    // The model service at `address` made the active one, with a key and a model, as the model
+    // screen stores them.
+    static void chooseService(ServiceSettings &settings, const QString &address);
+    // Today's brief in the store, so the home screen asks the service for nothing of its own;
+    // whether it was saved.
+    static bool putTodaysBrief(AppContainer &container);
     // The application as one more device of a circle: a fresh device id, not the one of the
     // last.
     static std::unique_ptr<OndravaApplication> device();
     // The application's main window once it has come up by itself; null, with the failure
     // noted, when it does not within two seconds.
     static QQuickWindow *shownMainWindow(const OndravaApplication &app);
+    // The same window once it is active too, for keys and clicks; null, with the failure noted,
+    // when it does not come up or is not activated.
+    static QQuickWindow *activeMainWindow(const OndravaApplication &app);
     // The raw names of the entries the sidebar offers, in its order.
     static QStringList sidebarEntries(OndravaApplication &app);
 };

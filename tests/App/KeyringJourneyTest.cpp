@@ -94,16 +94,12 @@ TEST_F(KeyringJourneyTest, ALockedKeyringIsToldAskedToOpenAndTheKeyIsReadOnceItO
     environment.secrets = std::make_shared<LibSecretStore>(bus);
     auto container = inMemoryContainer(environment);
     ASSERT_TRUE(container);
-    container->store().context().insert(std::make_shared<BriefingRecord>(
-        Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
-    container->store().save();
+    putTodaysBrief(*container);
     WarningCollector warnings;
     {
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow(app);
+        QQuickWindow *window = activeMainWindow(app);
         ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         app.commands().toggleChat();
 
         QQuickItem *notice = nullptr;

@@ -15,6 +15,7 @@
 #include "Navigator.h"
 #include "OndravaApplication.h"
 #include "RelayServer.h"
+#include "RelayWithCloud.h"
 #include "TestSigningKey.h"
 #include "UserPreferences.h"
 
@@ -58,12 +59,7 @@ protected:
                                    QUrl(QStringLiteral("http://127.0.0.1:%1/keys").arg(keyListener.serverPort())),
                                    {QStringLiteral("https://accounts.google.com")},
                                    {QStringLiteral("google-client")}}};
-        relay = std::make_unique<RelayServer>(relayOptions);
-        cloud = std::make_unique<CloudServer>(cloudOptions);
-        relay->setCloud(cloud.get());
-        QString error;
-        ASSERT_TRUE(cloud->start(&error)) << error.toStdString();
-        ASSERT_TRUE(relay->start(&error)) << error.toStdString();
+        ASSERT_TRUE(startRelayWithCloud(relayOptions, cloudOptions, relay, cloud));
         // One server answers the account and the relay: the relay address follows the cloud's.
         appDefaults().setValue(QStringLiteral("cloud_base_url"), base());
         accountWithAnotherDevice();

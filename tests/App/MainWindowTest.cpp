@@ -285,14 +285,11 @@ TEST_F(MainWindowTest, TheHomeAskBoxOpensTheChatReadyForTyping)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow(app);
+        QQuickWindow *window = activeMainWindow(app);
         ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         const auto clickAskBox = [&] {
             QQuickItem *box = nullptr;
             if (!QTest::qWaitFor([&] { return (box = findItem(window->contentItem(), QStringLiteral("home-ask-box"))); }))
@@ -324,9 +321,8 @@ TEST_F(MainWindowTest, ReadsEachScreenFromItsOwnFileWhenFirstShown)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         // What waits for the first frame (the link handler, the sleep watch) starts then, once.
         QSignalSpy launched(&app, &OndravaApplication::launched);
@@ -406,9 +402,8 @@ TEST_F(MainWindowTest, WhatTheStartDroppedIsCollectedOnceTheWindowIsUp)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         // Dropped as the first screen comes, after the sidebar's first selection.
         ASSERT_NE(shownMainWindow(app), nullptr);
@@ -426,9 +421,8 @@ TEST_F(MainWindowTest, AScreenLeftGoesWithItsViewModel)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);

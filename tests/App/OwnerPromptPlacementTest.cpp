@@ -40,9 +40,8 @@ TEST_F(OwnerPromptPlacementTest, ThePromptIsADialogCentredOverTheWindowThatAsked
         // Polkit on a bus where it does not run: the check falls back to the application's prompt.
         environment.ownerAuthenticator = std::make_shared<PolkitOwnerAuthenticator>(
             PolkitOwnerAuthenticator::Bus::session, QStringLiteral("org.ondrava.test.NoPolkit"));
-        auto container = inMemoryContainer(environment);
+        auto container = onboarded(inMemoryContainer(environment));
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);

@@ -31,10 +31,7 @@ protected:
         MainWindowJourney::SetUp();
         AppContainer::Deps environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
-        auto container = inMemoryContainer(environment);
-        ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
-        ASSERT_NO_FATAL_FAILURE(open(std::move(container)));
+        ASSERT_NO_FATAL_FAILURE(open(onboarded(inMemoryContainer(environment))));
     }
 
     // The text an item shows, empty while it is not drawn.

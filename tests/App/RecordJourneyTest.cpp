@@ -36,9 +36,8 @@ protected:
     {
         AppContainer::Deps environment;
         environment.ownerAuthenticator = owner;
-        auto container = inMemoryContainer(environment);
+        auto container = onboarded(inMemoryContainer(environment));
         ASSERT_TRUE(container);
-        container->preferences().setOnboarded(true);
         store = &container->store();
         open(std::move(container));
     }

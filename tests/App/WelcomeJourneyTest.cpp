@@ -59,10 +59,8 @@ TEST_F(WelcomeJourneyTest, WithoutAnAccountServiceTheUserGoesThroughTheThreeStep
         UserPreferences &preferences = container->preferences();
         ASSERT_FALSE(preferences.onboarded());
         OndravaApplication app(std::move(container), nullptr);
-        QQuickWindow *window = shownMainWindow(app);
+        QQuickWindow *window = activeMainWindow(app);
         ASSERT_NE(window, nullptr);
-        window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
         // Step 1 says there is no account service and goes on; no sign-in that can only fail.
         QQuickItem *go = nullptr;

@@ -1,4 +1,5 @@
 #include "ChatLayoutLog.h"
+#include "ChatListView.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "QmlTestHelpers.h"
@@ -57,56 +58,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
-    static bool waitFor(const std::function<bool()> &condition, int ms = 3000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return condition();
-    }
-
     QQuickItem *find(const QString &name) const { return findItem(window.contentItem(), name); }
-
-    QQuickItem *rowItem(QQuickItem *list, int index) const
-    {
-        QQuickItem *item = nullptr;
-        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-        return item;
-    }
-
-    // What is wrong with the view of the newest row, or nothing: its end shows, and some of its
-    // text is drawn in view.
-    QString newestShown(QQuickItem *list) const
-    {
-        const int last = list->property("count").toInt() - 1;
-        QQuickItem *newest = rowItem(list, last);
-        if (!newest)
-            return QStringLiteral("the newest row is not made");
-        const qreal top = newest->mapToItem(list, QPointF()).y();
-        const qreal bottom = top + newest->height();
-        if (bottom > list->height() + 1 || bottom < 1)
-            return QStringLiteral("the newest row ends at %1 of %2").arg(bottom).arg(list->height());
-        // The text of the reply is drawn: a row of it is built and lies in view.
-        for (QQuickItem *text : findItems(newest, QStringLiteral("markdown-row"))) {
-            const qreal y = text->mapToItem(list, QPointF()).y();
-            if (text->isVisible() && text->property("built").toBool() && y < list->height() && y + text->height() > 0)
-                return {};
-        }
-        return QStringLiteral("none of the newest reply's text shows (row at %1, height %2)").arg(top).arg(newest->height());
-    }
-
-    static QList<QQuickItem *> findItems(QQuickItem *item, const QString &name)
-    {
-        QList<QQuickItem *> out;
-        if (!item)
-            return out;
-        if (item->objectName() == name)
-            out << item;
-        for (QQuickItem *child : item->childItems())
-            out << findItems(child, name);
-        return out;
-    }
 
     WarningCollector warnings;
     FakeLLMServer server;

@@ -4,13 +4,47 @@
 #include "AppDefaults.h"
 #include "DataStore.h"
 #include "FamilySync.h"
+#include "FamilySyncScreenEngine.h"
+#include "RelayClient.h"
 #include "SyncEngine.h"
 #include "TestEnvironment.h"
 #include "TestRelay.h"
 
+#include <QCoro/QCoroTask>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// Runs a task to its end: whether it ended without throwing.
+template <typename T>
+bool succeeds(QCoro::Task<T> task)
+{
+    bool ok = false;
+    QCoro::waitFor([](QCoro::Task<T> t, bool *out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+            *out = true;
+        } catch (...) {
+        }
+    }(std::move(task), &ok));
+    return ok;
+}
+
+// The family screens' engine over a device's own family, personal circle and session, with the
+// relay the application's settings name.
+inline FamilySyncScreenEngine::Deps screenEngineOf(AppContainer &device)
+{
+    FamilySyncScreenEngine::Deps seam;
+    seam.family = &device.family();
+    seam.personal = &device.syncEngine();
+    seam.relayBase = [] {
+        QString why;
+        return RelayClient::serverBase(&why);
+    };
+    seam.session = &device.session();
+    return seam;
+}
 
 // Whole in-memory containers, each one device, kept in step through the project's relay on
 // 127.0.0.1.

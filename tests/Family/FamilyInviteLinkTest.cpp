@@ -25,34 +25,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename T>
-bool succeeds(QCoro::Task<T> task)
-{
-    bool ok = false;
-    QCoro::waitFor([](QCoro::Task<T> t, bool *out) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-            *out = true;
-        } catch (...) {
-        }
-    }(std::move(task), &ok));
-    return ok;
-}
-
 // One device's family screens over its real family engine.
 struct Screens
 {
     explicit Screens(AppContainer &device)
     {
-        FamilySyncScreenEngine::Deps seam;
-        seam.family = &device.family();
-        seam.personal = &device.syncEngine();
-        seam.relayBase = [] {
-            QString why;
-            return RelayClient::serverBase(&why);
-        };
-        seam.session = &device.session();
-        engine = std::make_unique<FamilySyncScreenEngine>(std::move(seam));
+        engine = std::make_unique<FamilySyncScreenEngine>(screenEngineOf(device));
         FamilyScreens::Deps config;
         config.engine = engine.get();
         config.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(20ms); };

@@ -21,20 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename T>
-bool pollSucceeds(QCoro::Task<T> task)
-{
-    bool ok = false;
-    QCoro::waitFor([](QCoro::Task<T> t, bool *out) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-            *out = true;
-        } catch (...) {
-        }
-    }(std::move(task), &ok));
-    return ok;
-}
-
 class FamilyInvitePollingTest : public FamilyContainersTest
 {
 };
@@ -49,18 +35,10 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     auto b = device();
     a->store().setProfile(QStringLiteral("self_nickname"), QStringLiteral("小明"));
     b->store().setProfile(QStringLiteral("self_nickname"), QStringLiteral("小红"));
-    ASSERT_TRUE(pollSucceeds(a->family().create(QStringLiteral("李家"), true, {})));
-    ASSERT_TRUE(pollSucceeds(a->family().sync()));
+    ASSERT_TRUE(succeeds(a->family().create(QStringLiteral("李家"), true, {})));
+    ASSERT_TRUE(succeeds(a->family().sync()));
 
-    FamilySyncScreenEngine::Deps seam;
-    seam.family = &a->family();
-    seam.personal = &a->syncEngine();
-    seam.relayBase = [] {
-        QString why;
-        return RelayClient::serverBase(&why);
-    };
-    seam.session = &a->session();
-    FamilySyncScreenEngine engine(std::move(seam));
+    FamilySyncScreenEngine engine(screenEngineOf(*a));
     FamilyScreens::Deps config;
     config.engine = &engine;
     // The polling's pauses are short; the sync runs themselves are real.
@@ -77,9 +55,9 @@ TEST_F(FamilyInvitePollingTest, ThePollingSyncBringsTheNewMember)
     QObject::connect(&a->family(), &FamilySync::syncingChanged, [&] { syncs += a->family().syncing() ? 1 : 0; });
     ASSERT_EVENTUALLY(syncs >= 1, 5000) << "the screen's polling runs family syncs";
 
-    ASSERT_TRUE(pollSucceeds(invite(*a, *b, QString())));
-    ASSERT_TRUE(pollSucceeds(b->family().claimSelf(std::nullopt)));
-    ASSERT_TRUE(pollSucceeds(b->family().sync()));
+    ASSERT_TRUE(succeeds(invite(*a, *b, QString())));
+    ASSERT_TRUE(succeeds(b->family().claimSelf(std::nullopt)));
+    ASSERT_TRUE(succeeds(b->family().sync()));
     const QString joiner = b->family().selfMemberUid().value_or(QString());
     ASSERT_FALSE(joiner.isEmpty());
 

@@ -3,6 +3,7 @@
 #include "CloudServer.h"
 #include "MailedCode.h"
 #include "RelayServer.h"
+#include "RelayWithCloud.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -47,12 +48,7 @@ protected:
         cloudOptions.mail.folder = dir.filePath(QStringLiteral("mail"));
         cloudOptions.clock = [this] { return clock; };
         configure();
-        relay = std::make_unique<RelayServer>(relayOptions);
-        cloud = std::make_unique<CloudServer>(cloudOptions);
-        relay->setCloud(cloud.get());
-        QString error;
-        ASSERT_TRUE(cloud->start(&error)) << error.toStdString();
-        ASSERT_TRUE(relay->start(&error)) << error.toStdString();
+        ASSERT_TRUE(startRelayWithCloud(relayOptions, cloudOptions, relay, cloud));
     }
 
     // Changes to the options before the servers start.

@@ -249,6 +249,14 @@ QString removeDevice(Device &from, const Device &target, bool wipe = false)
     return error;
 }
 
+// Each device syncs in turn, twice over: what any of them holds reaches all the others.
+void syncTwice(std::initializer_list<Device *> devices)
+{
+    for (int round = 0; round < 2; ++round)
+        for (Device *x : devices)
+            x->sync();
+}
+
 bool engineFinished(QCoro::Task<bool> task)
 {
     bool out = false;
@@ -280,6 +288,21 @@ protected:
         ASSERT_TRUE(store) << error.toStdString();
         ASSERT_TRUE(store->connection().execute("UPDATE circles SET closed_ms = 0 WHERE id = '" + circleId.toStdString()
                                                 + "'"));
+    }
+
+    // A second engine of `d` over `source`: its state, keyring, id and device keys, and the relay
+    // behind the proxy, with none of the rest of its own engine's wiring.
+    SyncEngine::Deps engineOver(Device &d, SyncDataSource &source)
+    {
+        SyncEngine::Deps config;
+        config.source = &source;
+        config.state = d.state.get();
+        config.secrets = d.secrets;
+        config.device = SyncEngine::deviceId(d.defaults, d.state.get());
+        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
+        config.session = &session;
+        config.deviceKeys = d.engine->deviceKeys();
+        return config;
     }
 
     // Two devices in one circle: the first starts it, the second joins keeping its records.
@@ -386,9 +409,7 @@ TEST_F(SyncEngineTest, ManyChangesTravelInBatchesAndSurviveAFailedUpload)
 TEST_F(SyncEngineTest, ARepeatedHiddenOrSplitLogIsShown)
 {
     auto [a, b] = pair();
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get()})
-            x->sync();
+    syncTwice({a.get(), b.get()});
     const SyncKeys keys = *a->engine->keys();
     RelayClient raw(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())), keys.circleId, keys.authToken,
                     &session, {});
@@ -738,17 +759,7 @@ TEST_F(SyncEngineTest, StoreRecordsTravelBetweenTwoStores)
         std::unique_ptr<DataStore> store;
         RecordSyncSource source;
     };
-    auto make = [&](Device &d, StoreDevice &s) {
-        SyncEngine::Deps config;
-        config.source = &s.source;
-        config.state = d.state.get();
-        config.secrets = d.secrets;
-        config.device = SyncEngine::deviceId(d.defaults, d.state.get());
-        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
-        config.session = &session;
-        config.deviceKeys = d.engine->deviceKeys();
-        return std::make_unique<SyncEngine>(config);
-    };
+    auto make = [&](Device &d, StoreDevice &s) { return std::make_unique<SyncEngine>(engineOver(d, s.source)); };
     Device da(QStringLiteral("甲"), proxy->port(), &session), db(QStringLiteral("乙"), proxy->port(), &session);
     StoreDevice sa(da), sb(db);
     auto a = make(da, sa);
@@ -894,9 +905,7 @@ TEST_F(SyncEngineTest, ARemovedDeviceIsCutOffWhileTheOthersFollowIntoTheNewCircl
     auto d = device(QStringLiteral("旧平板"));
     ASSERT_TRUE(admit(*a, *d, true));
     // Every roster entry, with its device key, reaches every device.
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), d.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), d.get()});
     a->source.note(QStringLiteral("n1"), QStringLiteral("移除之前"));
     a->sync();
     const QString oldCircle = a->circle();
@@ -949,9 +958,7 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
     const QByteArray late("a picture taken before following");
     a->source.pictureNote(QStringLiteral("p1"), first);
     b->source.pictureNote(QStringLiteral("p2"), second);
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), c.get(), d.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), c.get(), d.get()});
     ASSERT_EQ(a->source.picture(QStringLiteral("p2")), second);
     ASSERT_EQ(c->source.picture(QStringLiteral("p1")), first);
     // The relay never sees a picture's content hash: it could tell a file it knows by it.
@@ -979,9 +986,7 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
     EXPECT_EQ(e->source.picture(QStringLiteral("p1")), first);
     EXPECT_EQ(e->source.picture(QStringLiteral("p2")), second);
 
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {b.get(), c.get(), a.get(), e.get()})
-            x->sync();
+    syncTwice({b.get(), c.get(), a.get(), e.get()});
     for (Device *x : {a.get(), b.get(), c.get(), e.get()}) {
         SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
         EXPECT_EQ(x->circle(), newCircle);
@@ -1030,9 +1035,7 @@ TEST_F(SyncEngineTest, ARemovedDeviceCannotTakeTheCircleBackNorMakeAnotherEraseI
     auto [a, b] = pair();
     auto d = device(QStringLiteral("丢失的笔记本"));
     ASSERT_TRUE(admit(*a, *d, true));
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), d.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), d.get()});
     b->source.note(QStringLiteral("n1"), QStringLiteral("b 的笔记"));
     b->sync();
     a->sync();
@@ -1119,9 +1122,7 @@ TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
     a->source.note(QStringLiteral("n2"), QStringLiteral("原文"), 2);
     a->source.note(QStringLiteral("n3"), QStringLiteral("排队前"), 3);
     a->source.note(QStringLiteral("n4"), QStringLiteral("被移除者改不了"), 4);
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), c.get(), d.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), c.get(), d.get()});
     ASSERT_EQ(removeDevice(*a, *d), QString());
     const QString newCircle = a->circle();
 
@@ -1140,9 +1141,7 @@ TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
     EXPECT_EQ(pullCurrentOnce(c->engine->rekeyer()), QString());
     EXPECT_EQ(c->circle(), newCircle);
 
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), c.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), c.get()});
     for (Device *x : {a.get(), b.get(), c.get()}) {
         SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
         EXPECT_FALSE(x->source.hasNote(QStringLiteral("n1")));
@@ -1165,9 +1164,7 @@ TEST_F(SyncEngineTest, ARaceIsWonByTheFirstOnTheRelayAndALostRemovalIsMadeAgain)
     auto d = device(QStringLiteral("旧手机"));
     ASSERT_TRUE(admit(*a, *c, true));
     ASSERT_TRUE(admit(*a, *d, true));
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), c.get(), d.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), c.get(), d.get()});
     const QString oldCircle = a->circle();
 
     a->clock += 60'000;
@@ -1205,9 +1202,7 @@ TEST_F(SyncEngineTest, ARaceIsWonByTheFirstOnTheRelayAndALostRemovalIsMadeAgain)
 TEST_F(SyncEngineTest, TwoKeyChangesAtOnceEndInTheFirstAndLoseNoEdit)
 {
     auto [a, b] = pair();
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get()})
-            x->sync();
+    syncTwice({a.get(), b.get()});
     const QString oldCircle = a->circle();
     b->source.note(QStringLiteral("n1"), QStringLiteral("晚写的"));
     ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
@@ -1220,9 +1215,7 @@ TEST_F(SyncEngineTest, TwoKeyChangesAtOnceEndInTheFirstAndLoseNoEdit)
     EXPECT_NE(*left->myC, first);
     EXPECT_EQ(*left->winC, first);
 
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get()})
-            x->sync();
+    syncTwice({a.get(), b.get()});
     EXPECT_EQ(a->circle(), first);
     EXPECT_EQ(b->circle(), first);
     EXPECT_EQ(a->source.noteText(QStringLiteral("n1")), QStringLiteral("晚写的"));
@@ -1237,9 +1230,7 @@ TEST_F(SyncEngineTest, AKeyChangeReadAfterTheFollowedOneIsNeverFollowed)
     auto [a, b] = pair();
     auto c = device(QStringLiteral("平板"));
     ASSERT_TRUE(admit(*a, *c, true));
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), c.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), c.get()});
     const SyncKeys left = *b->engine->keys();
     ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
     const QString first = a->circle();
@@ -1269,9 +1260,7 @@ TEST_F(SyncEngineTest, AKeyChangeReadAfterTheFollowedOneIsNeverFollowed)
 TEST_F(SyncEngineTest, AChainOfSixKeyChangesIsFollowedFiveDeepAndThenToItsEnd)
 {
     auto [a, b] = pair();
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get()})
-            x->sync();
+    syncTwice({a.get(), b.get()});
     QStringList circles;
     for (int i = 0; i < 6; ++i) {
         ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
@@ -1414,9 +1403,7 @@ TEST_F(SyncEngineTest, RemovedDevicesLeaveTheFamilyCircleToo)
     auto [a, b] = pair();
     auto d = device(QStringLiteral("旧平板"));
     ASSERT_TRUE(admit(*a, *d, true));
-    for (int round = 0; round < 2; ++round)
-        for (Device *x : {a.get(), b.get(), d.get()})
-            x->sync();
+    syncTwice({a.get(), b.get(), d.get()});
     RecordingFamily family, onB, onD;
     family.attach(*a);
     onB.attach(*b);
@@ -1605,15 +1592,7 @@ TEST_F(SyncEngineTest, ACaptureReadInSlicesLosesNoEditAndSendsNoAppliedChangeBac
     Device d(QStringLiteral("甲"), proxy->port(), &session);
     auto store = DataStore::inMemory();
     RecordSyncSource source(*store, d.state.get(), d.dir.filePath(QStringLiteral("images")));
-    SyncEngine::Deps config;
-    config.source = &source;
-    config.state = d.state.get();
-    config.secrets = d.secrets;
-    config.device = SyncEngine::deviceId(d.defaults, d.state.get());
-    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(proxy->port()));
-    config.session = &session;
-    config.deviceKeys = d.engine->deviceKeys();
-    SyncEngine engine(config);
+    SyncEngine engine(engineOver(d, source));
     // A page per slice: many slices, the event loop running between them.
     engine.captureSlice = std::chrono::milliseconds(0);
     QList<std::shared_ptr<Person>> people;
