@@ -22,6 +22,8 @@ DetailScreen {
     }
     Component.onCompleted: model.appear()
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
+    // Only the rows near the view are drawn.
+    RowsInView { flick: screen.detailScrollProxy; repeater: rows }
 
     function levelColor(level) {
         return level === "danger" ? Theme.danger : level === "warning" ? Theme.warning : Theme.accent
@@ -142,6 +144,7 @@ DetailScreen {
         Column {
             width: parent.width
             Repeater {
+                id: rows
                 model: screen.model.ledgerModel
                 delegate: LazyRow {
                     id: ledgerRow

@@ -13,6 +13,8 @@ DetailScreen {
     Component.onCompleted: model.appear()
     // The diary grows as the view nears its end.
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
+    // Only the rows near the view are drawn.
+    RowsInView { flick: screen.detailScrollProxy; repeater: rows }
 
     Column {
         width: parent.width
@@ -123,6 +125,7 @@ DetailScreen {
         Column {
             width: parent.width
             Repeater {
+                id: rows
                 model: screen.model.diaryModel
                 delegate: LazyRow {
                     id: moodRow

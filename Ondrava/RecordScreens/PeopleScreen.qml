@@ -33,6 +33,8 @@ DetailScreen {
     Component.onCompleted: model.appear()
     // A long list grows as the view nears its end.
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
+    // Only the rows near the view are drawn.
+    RowsInView { flick: screen.detailScrollProxy; repeater: rows }
 
     Column {
         id: list
@@ -49,6 +51,7 @@ DetailScreen {
             }
         }
         Repeater {
+            id: rows
             model: screen.model.rowModel
             delegate: ListRow {
                 id: personRow

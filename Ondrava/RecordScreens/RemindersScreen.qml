@@ -23,6 +23,8 @@ DetailScreen {
     Component.onCompleted: model.appear()
     // A long list grows as the view nears its end.
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
+    // Only the rows near the view are drawn.
+    RowsInView { flick: screen.detailScrollProxy; repeater: rows }
 
     Column {
         id: list
@@ -38,6 +40,7 @@ DetailScreen {
             }
         }
         Repeater {
+            id: rows
             model: screen.model.rowModel
             delegate: ListRow {
                 id: reminderRow

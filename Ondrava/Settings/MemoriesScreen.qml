@@ -18,6 +18,8 @@ DetailScreen {
     onDismiss: screen.model.back()
     // A long list grows as the view nears its end.
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
+    // Only the rows near the view are drawn.
+    RowsInView { flick: screen.detailScrollProxy; repeater: rows }
     actions: Component {
         IconButton {
             objectName: "memories-add"
@@ -54,6 +56,7 @@ DetailScreen {
             text: qsTr("还没有记忆。和我多聊聊，我会慢慢了解你。")
         }
         Repeater {
+            id: rows
             model: screen.model.rowModel
             // The rows on screen are made with the page, the others in the frames after.
             delegate: LazyRow {

@@ -16,6 +16,8 @@ DetailScreen {
     scrollId: "asset-list"
     // A long list grows as the view nears its end.
     ShowMoreNearEnd { flick: root.detailScrollProxy; model: root.model }
+    // Only the rows near the view are drawn.
+    RowsInView { flick: root.detailScrollProxy; repeater: rows }
     actions: Component {
         Row {
             spacing: 4
@@ -123,6 +125,7 @@ DetailScreen {
         Column {
             width: parent.width
             Repeater {
+                id: rows
                 model: root.model
                 // The rows on screen are made with the page, the others in the frames after.
                 delegate: LazyRow {

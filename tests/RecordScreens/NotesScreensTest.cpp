@@ -213,7 +213,12 @@ TEST_F(NotesTest, ALongListGrowsPageByPageAsItScrolls)
         }
         EXPECT_FALSE(model.hasMore());
         EXPECT_EQ(model.rows().size(), count);
-        EXPECT_TRUE(scene->find(QStringLiteral("note-row-%1").arg(count)));
+        QQuickItem *last = scene->find(QStringLiteral("note-row-%1").arg(count));
+        ASSERT_TRUE(last);
+        // Scrolled to the end, the rows far above are not drawn.
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - 900);
+        EXPECT_EQ(last->opacity(), 1);
+        EXPECT_EQ(scene->find(QStringLiteral("note-row-1"))->opacity(), 0);
     }
     // A window taller than a page has nothing to scroll: the view asks for pages until it is
     // filled, and no further; a shorter one asks for none at first.

@@ -1,0 +1,130 @@
+#include "RowsInView.h"
+
+#include <algorithm>
+#include <utility>
+
+RowsInView::RowsInView(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void RowsInView::setFlick(QQuickItem *flick)
+{
+    if (m_flick == flick)
+        return;
+    for (auto &connection : m_flickConnections)
+        disconnect(connection);
+    m_flick = flick;
+    if (flick) {
+        // Scrolling moves the view; a page of rows laid out or a new width moves the rows.
+        m_flickConnections[0] = connect(flick, SIGNAL(contentYChanged()), this, SLOT(update()));
+        m_flickConnections[1] = connect(flick, &QQuickItem::heightChanged, this, &RowsInView::update);
+        m_flickConnections[2] = connect(flick, SIGNAL(contentHeightChanged()), this, SLOT(updateAll()));
+    }
+    emit flickChanged();
+    updateAll();
+}
+
+void RowsInView::setRepeater(QQuickItem *repeater)
+{
+    if (m_repeater == repeater)
+        return;
+    for (auto &connection : m_repeaterConnections)
+        disconnect(connection);
+    m_repeater = repeater;
+    if (repeater) {
+        m_repeaterConnections[0] = connect(repeater, SIGNAL(itemAdded(int,QQuickItem*)), this, SLOT(updateAll()));
+        m_repeaterConnections[1] = connect(repeater, SIGNAL(itemRemoved(int,QQuickItem*)), this, SLOT(updateAll()));
+    }
+    emit repeaterChanged();
+    updateAll();
+}
+
+void RowsInView::setMargin(qreal margin)
+{
+    if (qFuzzyCompare(m_margin, margin))
+        return;
+    m_margin = margin;
+    emit marginChanged();
+    update();
+}
+
+QQuickItem *RowsInView::row(int index) const
+{
+    QQuickItem *item = nullptr;
+    QMetaObject::invokeMethod(m_repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+    return item;
+}
+
+void RowsInView::setDrawn(int index, bool drawn) const
+{
+    if (QQuickItem *item = row(index))
+        item->setOpacity(drawn ? 1 : 0);
+}
+
+void RowsInView::updateAll()
+{
+    m_rowsChanged = true;
+    // A page of rows comes a row at a time: one pass after them all.
+    if (std::exchange(m_allPending, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_allPending = false;
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+void RowsInView::update()
+{
+    if (!m_flick || !m_repeater)
+        return;
+    const int count = m_repeater->property("count").toInt();
+    QQuickItem *content = m_flick->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return;
+    const qreal reach = m_margin >= 0 ? m_margin : m_flick->height();
+    const qreal top = m_flick->property("contentY").toReal() - reach;
+    const qreal bottom = m_flick->property("contentY").toReal() + m_flick->height() + reach;
+    const auto rowTop = [&](int index) {
+        QQuickItem *item = row(index);
+        return item ? item->mapToItem(content, QPointF(0, 0)).y() : 0.0;
+    };
+    // The rows lie in their order down the list: the first whose bottom reaches the top of the
+    // reach, and the first past its bottom.
+    int lo = 0, hi = count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        QQuickItem *item = row(mid);
+        if (item && rowTop(mid) + item->height() < top)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int first = lo;
+    hi = count;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (rowTop(mid) <= bottom)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    const int end = std::max(first, lo);
+    if (std::exchange(m_rowsChanged, false)) {
+        for (int i = 0; i < count; ++i)
+            setDrawn(i, i >= first && i < end);
+    } else {
+        // Only the rows that came into reach or left it.
+        for (int i = std::min(first, m_first); i < std::max(end, m_end); ++i) {
+            const bool was = i >= m_first && i < m_end;
+            const bool is = i >= first && i < end;
+            if (was != is && i < count)
+                setDrawn(i, is);
+        }
+    }
+    m_first = first;
+    m_end = end;
+}

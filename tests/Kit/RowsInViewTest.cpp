@@ -1,0 +1,103 @@
+#include "KitTestSupport.h"
+
+#include "RowsInView.h"
+#include "TestEnvironment.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+class RowsInViewTest : public OndravaTest
+{
+};
+
+namespace {
+
+// The rows drawn, as the indices of those given opacity.
+QList<int> drawnRows(QQuickItem *repeater)
+{
+    QList<int> drawn;
+    const int count = repeater->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        if (row && row->opacity() > 0)
+            drawn << i;
+    }
+    return drawn;
+}
+
+QList<int> range(int first, int end)
+{
+    QList<int> out;
+    for (int i = first; i < end; ++i)
+        out << i;
+    return out;
+}
+
+} // namespace
+
+// A list that grows as it scrolls draws the rows in reach of the view, a view's height above
+// and below it, wherever it is scrolled to, as rows come and as the rows above change height.
+TEST_F(RowsInViewTest, DrawsTheRowsNearTheViewOnly)
+{
+    WarningCollector warnings;
+    // A header above the rows, as a screen has its title and fields there.
+    QmlScene s("import QtQuick\nimport Ondrava.Kit\n"
+               "Flickable {\n"
+               "  id: flick; width: 200; height: 500; contentHeight: list.height\n"
+               "  property int rows: 200\n"
+               "  property real firstHeight: 50\n"
+               "  property alias cull: cull\n"
+               "  RowsInView { id: cull; flick: flick; repeater: repeater }\n"
+               "  Column {\n"
+               "    id: list; width: 200\n"
+               "    Rectangle { width: 200; height: 100; objectName: \"header\" }\n"
+               "    Repeater { id: repeater; objectName: \"repeater\"; model: flick.rows\n"
+               "      delegate: Rectangle { width: 200; height: index === 0 ? flick.firstHeight : 50 } }\n"
+               "  }\n"
+               "}\n",
+               QSize(200, 500));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *flick = s.root;
+    auto *repeater = flick->findChild<QQuickItem *>(QStringLiteral("repeater"));
+    ASSERT_TRUE(repeater);
+    auto *cull = flick->property("cull").value<RowsInView *>();
+    ASSERT_TRUE(cull);
+    s.settle(5);
+
+    // Rows start 100 down; the reach runs to 500 past the view's bottom: tops up to 1000.
+    EXPECT_EQ(drawnRows(repeater), range(0, 19));
+
+    const struct
+    {
+        qreal contentY;
+        int first;
+        int end;
+    } cases[] = {
+        // Tops from 100 + 50 i: bottoms at or past 4500, tops up to 6000.
+        {5000, 87, 119},
+        // Back up to where the first rows show again.
+        {0, 0, 19},
+        // The last rows: nothing past them to draw.
+        {100 + 200 * 50 - 500, 179, 200},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "contentY " << c.contentY);
+        flick->setProperty("contentY", c.contentY);
+        EXPECT_EQ(drawnRows(repeater), range(c.first, c.end));
+        EXPECT_EQ(cull->drawnRange(), std::make_pair(c.first, c.end));
+    }
+
+    // A new page of rows below, then a taller first row: every row moves down by 500 and the
+    // pass after the change draws those in reach now.
+    flick->setProperty("contentY", 5000);
+    flick->setProperty("rows", 250);
+    s.settle(5);
+    EXPECT_EQ(drawnRows(repeater), range(87, 119));
+    flick->setProperty("firstHeight", 550);
+    s.settle(5);
+    EXPECT_EQ(drawnRows(repeater), range(77, 109));
+
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
