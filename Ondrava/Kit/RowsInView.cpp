@@ -6,6 +6,12 @@
 RowsInView::RowsInView(QObject *parent)
     : QObject(parent)
 {
+    m_afterTransitions.setSingleShot(true);
+    m_afterTransitions.setInterval(400);
+    connect(&m_afterTransitions, &QTimer::timeout, this, [this] {
+        m_rowsChanged = true;
+        update();
+    });
 }
 
 void RowsInView::setFlick(QQuickItem *flick)
@@ -65,6 +71,7 @@ void RowsInView::setDrawn(int index, bool drawn) const
 void RowsInView::updateAll()
 {
     m_rowsChanged = true;
+    m_afterTransitions.start();
     // A page of rows comes a row at a time: one pass after them all.
     if (std::exchange(m_allPending, true))
         return;

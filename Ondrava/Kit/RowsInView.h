@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // Draws only the rows of a long list that lie in or near the view. A list that grows as it is
@@ -55,6 +56,9 @@ private:
     int m_end = 0;
     bool m_rowsChanged = true;
     bool m_allPending = false;
+    // A pass again once a list's transitions are over: an add transition that fades rows in
+    // gives them their opacity back.
+    QTimer m_afterTransitions;
     QMetaObject::Connection m_flickConnections[3];
     QMetaObject::Connection m_repeaterConnections[2];
 };

@@ -13,6 +13,8 @@ TabScreen {
     Component.onCompleted: model.active = true
     Component.onDestruction: model.active = false
     ShowMoreNearEnd { flick: screen.scrollProxy; model: screen.model }
+    // Only the rows near the view are drawn.
+    RowsInView { flick: screen.scrollProxy; repeater: rows }
     actions: Component {
         Text {
             objectName: "inbox-mark-all-read"
@@ -145,6 +147,7 @@ TabScreen {
             NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
         }
         Repeater {
+            id: rows
             model: screen.model.items
             // The row is the list's own delegate, its own tap area, and places its parts itself:
             // a long inbox makes a window of these with the page.

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QQuickItem>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -99,5 +100,38 @@ TEST_F(RowsInViewTest, DrawsTheRowsNearTheViewOnly)
     s.settle(5);
     EXPECT_EQ(drawnRows(repeater), range(77, 109));
 
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// Rows a list fades in as they come (its add transition writes their opacity) are left out
+// again once the fade is over, when they lie beyond reach.
+TEST_F(RowsInViewTest, RowsFadedInBeyondReachAreLeftOutAfterwards)
+{
+    WarningCollector warnings;
+    QmlScene s("import QtQuick\nimport Ondrava.Kit\n"
+               "Flickable {\n"
+               "  id: flick; width: 200; height: 500; contentHeight: list.height\n"
+               "  property int rows: 100\n"
+               "  RowsInView { flick: flick; repeater: repeater }\n"
+               "  Column {\n"
+               "    id: list; width: 200\n"
+               "    add: Transition { NumberAnimation { property: \"opacity\"; from: 0; to: 1; duration: 100 } }\n"
+               "    Repeater { id: repeater; objectName: \"repeater\"; model: flick.rows\n"
+               "      delegate: Rectangle { width: 200; height: 50 } }\n"
+               "  }\n"
+               "}\n",
+               QSize(200, 500));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *flick = s.root;
+    auto *repeater = flick->findChild<QQuickItem *>(QStringLiteral("repeater"));
+    ASSERT_TRUE(repeater);
+    s.settle(5);
+    flick->setProperty("contentY", 2000);
+    flick->setProperty("rows", 200);
+    // Tops from 50 i: bottoms at or past 1500, tops up to 3000.
+    const QList<int> reach = range(29, 61);
+    QTest::qWait(300); // the fade is over
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawnRows(repeater) == reach; }, 3000))
+        << "drawn: " << drawnRows(repeater).size() << " rows from " << drawnRows(repeater).value(0);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
