@@ -11,6 +11,8 @@ DetailScreen {
     title: qsTr("目标")
     // A long list grows as the view nears its end.
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
+    // Only the cards near the view are drawn.
+    RowsInView { flick: screen.detailScrollProxy; repeater: rows }
     actions: model.canOpenGoal ? addButton : null
     Component {
         id: addButton
@@ -37,6 +39,7 @@ DetailScreen {
         spacing: 10
         visible: screen.model.rowModel.count > 0
         Repeater {
+            id: rows
             // From the first page each time the screen is made: the cards that fill the window
             // are made with it, later pages as the screen is scrolled near their end.
             model: screen.model.rowModelFromTop()
