@@ -92,6 +92,12 @@ void RowsInView::update()
     QQuickItem *content = m_flick->property("contentItem").value<QQuickItem *>();
     if (!content)
         return;
+    // Rows inside a part of the list that is not drawn itself (a section left out by the list's
+    // own RowsInView) wait until it is: every section would judge its rows at each step.
+    for (QQuickItem *above = m_repeater->parentItem(); above && above != content; above = above->parentItem()) {
+        if (qFuzzyIsNull(above->opacity()))
+            return;
+    }
     const qreal reach = m_margin >= 0 ? m_margin : m_flick->height();
     const qreal top = m_flick->property("contentY").toReal() - reach;
     const qreal bottom = m_flick->property("contentY").toReal() + m_flick->height() + reach;

@@ -10,7 +10,8 @@
 // scrolled keeps every row it has made; the scene graph would draw them all in every frame
 // and its renderer keep their geometry after the screen is left. The rows out of reach are
 // given no opacity, which leaves their place in the list and their own state as they are:
-// a row's opacity is not its own then.
+// a row's opacity is not its own then. Sections of rows each take one for their rows, with one
+// for the sections around them.
 class RowsInView : public QObject
 {
     Q_OBJECT

@@ -30,6 +30,8 @@ VaultGate {
         Component.onCompleted: root.model.appear()
         // A long list grows as the view nears its end.
         ShowMoreNearEnd { flick: screen.detailScrollProxy; model: root.model }
+        // Only the owners' sections near the view are drawn.
+        RowsInView { flick: screen.detailScrollProxy; repeater: sections }
 
         Column {
             id: list
@@ -46,6 +48,7 @@ VaultGate {
                 }
             }
             Repeater {
+                id: sections
                 model: root.model.empty ? 0 : root.model.sectionModel
                 delegate: Column {
                     id: section
@@ -89,7 +92,10 @@ VaultGate {
                         font: Theme.caption
                         color: Theme.faint
                     }
+                    // Only the section's rows near the view are drawn.
+                    RowsInView { flick: screen.detailScrollProxy; repeater: documents }
                     Repeater {
+                        id: documents
                         model: section.row.rows
                         delegate: ListRow {
                             id: docRow

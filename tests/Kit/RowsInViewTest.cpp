@@ -135,3 +135,56 @@ TEST_F(RowsInViewTest, RowsFadedInBeyondReachAreLeftOutAfterwards)
         << "drawn: " << drawnRows(repeater).size() << " rows from " << drawnRows(repeater).value(0);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// A list of sections, each of rows: the sections near the view are drawn, and within them only
+// their rows near it, also in a section as long as many views.
+TEST_F(RowsInViewTest, SectionsAndTheirRowsAreDrawnNearTheViewOnly)
+{
+    WarningCollector warnings;
+    // Five sections of 10, 100, 10, 10 and 10 rows of 50.
+    QmlScene s("import QtQuick\nimport Ondrava.Kit\n"
+               "Flickable {\n"
+               "  id: view; width: 200; height: 500; contentHeight: list.height\n"
+               "  RowsInView { flick: view; repeater: sections }\n"
+               "  Column {\n"
+               "    id: list; width: 200\n"
+               "    Repeater { id: sections; objectName: \"sections\"; model: [10, 100, 10, 10, 10]\n"
+               "      delegate: Column {\n"
+               "        required property int modelData\n"
+               "        width: 200\n"
+               "        RowsInView { flick: view; repeater: rows }\n"
+               "        Repeater { id: rows; objectName: \"rows\"; model: modelData\n"
+               "          delegate: Rectangle { width: 200; height: 50 } }\n"
+               "      }\n"
+               "    }\n"
+               "  }\n"
+               "}\n",
+               QSize(200, 500));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *flick = s.root;
+    auto *sections = flick->findChild<QQuickItem *>(QStringLiteral("sections"));
+    ASSERT_TRUE(sections);
+    const auto rowsOf = [&](int section) {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(sections, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, section));
+        return item ? item->findChild<QQuickItem *>(QStringLiteral("rows")) : nullptr;
+    };
+    s.settle(5);
+    // The long section runs from 500 to 5500; seen from 2500, the reach is 2000 to 3500.
+    flick->setProperty("contentY", 2500);
+    s.settle(5);
+    EXPECT_EQ(drawnRows(sections), QList<int>{1});
+    EXPECT_EQ(drawnRows(rowsOf(1)), range(29, 61));
+    // Down to the last sections, which start at 5500, 6000 and 6500 (the reach 6000 to 7500),
+    // then back up to the first: the long section's rows are judged again as it comes back.
+    flick->setProperty("contentY", 6500);
+    s.settle(5);
+    EXPECT_EQ(drawnRows(sections), range(2, 5));
+    EXPECT_EQ(drawnRows(rowsOf(3)), range(0, 10));
+    flick->setProperty("contentY", 0);
+    s.settle(5);
+    EXPECT_EQ(drawnRows(sections), range(0, 2));
+    EXPECT_EQ(drawnRows(rowsOf(0)), range(0, 10));
+    EXPECT_EQ(drawnRows(rowsOf(1)), range(0, 11));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
