@@ -36,6 +36,25 @@ QList<int> range(int first, int end)
     return out;
 }
 
+// A view 500 high over a column of `rows` rows 50 high (the first one `firstHeight`), with
+// `columnStart` at the top of the column.
+QByteArray listOfRows(int rows, const QByteArray &columnStart)
+{
+    return "import QtQuick\nimport Ondrava.Kit\n"
+           "Flickable {\n"
+           "  id: flick; width: 200; height: 500; contentHeight: list.height\n"
+           "  property int rows: " + QByteArray::number(rows) + "\n"
+           "  property real firstHeight: 50\n"
+           "  property alias cull: cull\n"
+           "  RowsInView { id: cull; flick: flick; repeater: repeater }\n"
+           "  Column {\n"
+           "    id: list; width: 200\n" + columnStart +
+           "    Repeater { id: repeater; objectName: \"repeater\"; model: flick.rows\n"
+           "      delegate: Rectangle { width: 200; height: index === 0 ? flick.firstHeight : 50 } }\n"
+           "  }\n"
+           "}\n";
+}
+
 } // namespace
 
 // A list that grows as it scrolls draws the rows in reach of the view, a view's height above
@@ -44,21 +63,7 @@ TEST_F(RowsInViewTest, DrawsTheRowsNearTheViewOnly)
 {
     WarningCollector warnings;
     // A header above the rows, as a screen has its title and fields there.
-    QmlScene s("import QtQuick\nimport Ondrava.Kit\n"
-               "Flickable {\n"
-               "  id: flick; width: 200; height: 500; contentHeight: list.height\n"
-               "  property int rows: 200\n"
-               "  property real firstHeight: 50\n"
-               "  property alias cull: cull\n"
-               "  RowsInView { id: cull; flick: flick; repeater: repeater }\n"
-               "  Column {\n"
-               "    id: list; width: 200\n"
-               "    Rectangle { width: 200; height: 100; objectName: \"header\" }\n"
-               "    Repeater { id: repeater; objectName: \"repeater\"; model: flick.rows\n"
-               "      delegate: Rectangle { width: 200; height: index === 0 ? flick.firstHeight : 50 } }\n"
-               "  }\n"
-               "}\n",
-               QSize(200, 500));
+    QmlScene s(listOfRows(200, "    Rectangle { width: 200; height: 100; objectName: \"header\" }\n"), QSize(200, 500));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QQuickItem *flick = s.root;
     auto *repeater = flick->findChild<QQuickItem *>(QStringLiteral("repeater"));
@@ -108,18 +113,7 @@ TEST_F(RowsInViewTest, DrawsTheRowsNearTheViewOnly)
 TEST_F(RowsInViewTest, RowsFadedInBeyondReachAreLeftOutAfterwards)
 {
     WarningCollector warnings;
-    QmlScene s("import QtQuick\nimport Ondrava.Kit\n"
-               "Flickable {\n"
-               "  id: flick; width: 200; height: 500; contentHeight: list.height\n"
-               "  property int rows: 100\n"
-               "  RowsInView { flick: flick; repeater: repeater }\n"
-               "  Column {\n"
-               "    id: list; width: 200\n"
-               "    add: Transition { NumberAnimation { property: \"opacity\"; from: 0; to: 1; duration: 100 } }\n"
-               "    Repeater { id: repeater; objectName: \"repeater\"; model: flick.rows\n"
-               "      delegate: Rectangle { width: 200; height: 50 } }\n"
-               "  }\n"
-               "}\n",
+    QmlScene s(listOfRows(100, "    add: Transition { NumberAnimation { property: \"opacity\"; from: 0; to: 1; duration: 100 } }\n"),
                QSize(200, 500));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
     QQuickItem *flick = s.root;
