@@ -46,15 +46,6 @@ void RowsInView::setRepeater(QQuickItem *repeater)
     updateAll();
 }
 
-void RowsInView::setMargin(qreal margin)
-{
-    if (qFuzzyCompare(m_margin, margin))
-        return;
-    m_margin = margin;
-    emit marginChanged();
-    update();
-}
-
 QQuickItem *RowsInView::row(int index) const
 {
     QQuickItem *item = nullptr;
@@ -98,20 +89,18 @@ void RowsInView::update()
         if (qFuzzyIsNull(above->opacity()))
             return;
     }
-    const qreal reach = m_margin >= 0 ? m_margin : m_flick->height();
+    // A view's height above and below it.
+    const qreal reach = m_flick->height();
     const qreal top = m_flick->property("contentY").toReal() - reach;
-    const qreal bottom = m_flick->property("contentY").toReal() + m_flick->height() + reach;
-    const auto rowTop = [&](int index) {
-        QQuickItem *item = row(index);
-        return item ? item->mapToItem(content, QPointF(0, 0)).y() : 0.0;
-    };
+    const qreal bottom = top + 3 * reach;
+    const auto topOf = [&](const QQuickItem *item) { return item->mapToItem(content, QPointF(0, 0)).y(); };
     // The rows lie in their order down the list: the first whose bottom reaches the top of the
     // reach, and the first past its bottom.
     int lo = 0, hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        QQuickItem *item = row(mid);
-        if (item && rowTop(mid) + item->height() < top)
+        const QQuickItem *item = row(mid);
+        if (item && topOf(item) + item->height() < top)
             lo = mid + 1;
         else
             hi = mid;
@@ -120,7 +109,8 @@ void RowsInView::update()
     hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        if (rowTop(mid) <= bottom)
+        const QQuickItem *item = row(mid);
+        if (!item || topOf(item) <= bottom)
             lo = mid + 1;
         else
             hi = mid;

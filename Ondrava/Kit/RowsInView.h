@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-// Draws only the rows of a long list that lie in or near the view. A list that grows as it is
+// Draws only the rows of a long list that lie in the view or within its height of it. A list that grows as it is
 // scrolled keeps every row it has made; the scene graph would draw them all in every frame
 // and its renderer keep their geometry after the screen is left. The rows out of reach are
 // given no opacity, which leaves their place in the list and their own state as they are:
@@ -20,8 +20,6 @@ class RowsInView : public QObject
     Q_PROPERTY(QQuickItem *flick READ flick WRITE setFlick NOTIFY flickChanged)
     // The Repeater whose rows are laid out one below the other, in their order.
     Q_PROPERTY(QQuickItem *repeater READ repeater WRITE setRepeater NOTIFY repeaterChanged)
-    // How far beyond each edge of the view rows are still drawn; a view's height when unset.
-    Q_PROPERTY(qreal margin READ margin WRITE setMargin NOTIFY marginChanged)
 
 public:
     explicit RowsInView(QObject *parent = nullptr);
@@ -30,8 +28,6 @@ public:
     void setFlick(QQuickItem *flick);
     QQuickItem *repeater() const { return m_repeater; }
     void setRepeater(QQuickItem *repeater);
-    qreal margin() const { return m_margin; }
-    void setMargin(qreal margin);
 
     // The rows drawn now, first and one past the last.
     std::pair<int, int> drawnRange() const { return {m_first, m_end}; }
@@ -39,7 +35,6 @@ public:
 signals:
     void flickChanged();
     void repeaterChanged();
-    void marginChanged();
 
 private Q_SLOTS:
     void update();
@@ -52,7 +47,6 @@ private:
 
     QPointer<QQuickItem> m_flick;
     QPointer<QQuickItem> m_repeater;
-    qreal m_margin = -1;
     int m_first = 0;
     int m_end = 0;
     bool m_rowsChanged = true;
