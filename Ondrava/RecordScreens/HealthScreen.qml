@@ -22,6 +22,8 @@ DetailScreen {
         }
     }
     Component.onCompleted: model.appear()
+    // The sections below the window come as it scrolls towards them.
+    ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model; end: sections }
 
     Column {
         width: parent.width
@@ -87,76 +89,81 @@ DetailScreen {
             visible: screen.model.empty
             text: qsTr("记录体重、血压、心率等，我会帮你看趋势。")
         }
-        Repeater {
-            model: screen.model.sectionModel
-            delegate: Column {
-                id: kindSection
-                required property var row
-                width: parent ? parent.width : 0
-                spacing: 8
-                SectionTitle { width: parent.width; text: kindSection.row.label }
-                Block {
-                    objectName: "health-section-" + kindSection.row.key
-                    x: 20
-                    width: parent.width - 40
-                    Item {
-                        width: parent.width
-                        height: latest.implicitHeight
-                        Row {
-                            spacing: 4
-                            Text {
-                                id: latest
-                                text: kindSection.row.value
-                                font: Theme.display
-                                color: Theme.ink
+        Column {
+            id: sections
+            width: parent.width
+            spacing: 12
+            Repeater {
+                model: screen.model.sectionModel
+                delegate: Column {
+                    id: kindSection
+                    required property var row
+                    width: parent ? parent.width : 0
+                    spacing: 8
+                    SectionTitle { width: parent.width; text: kindSection.row.label }
+                    Block {
+                        objectName: "health-section-" + kindSection.row.key
+                        x: 20
+                        width: parent.width - 40
+                        Item {
+                            width: parent.width
+                            height: latest.implicitHeight
+                            Row {
+                                spacing: 4
+                                Text {
+                                    id: latest
+                                    text: kindSection.row.value
+                                    font: Theme.display
+                                    color: Theme.ink
+                                }
+                                Text {
+                                    anchors.baseline: latest.baseline
+                                    text: kindSection.row.unit
+                                    font: Theme.caption
+                                    color: Theme.inkSecondary
+                                }
                             }
                             Text {
-                                anchors.baseline: latest.baseline
-                                text: kindSection.row.unit
-                                font: Theme.caption
-                                color: Theme.inkSecondary
-                            }
-                        }
-                        Text {
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            bottomPadding: 6
-                            text: kindSection.row.day
-                            font: Theme.caption
-                            color: Theme.inkTertiary
-                        }
-                    }
-                    LineChart {
-                        visible: kindSection.row.chart.length > 0
-                        values: kindSection.row.chart
-                    }
-                    Repeater {
-                        model: kindSection.row.rows
-                        delegate: Item {
-                            id: healthRow
-                            required property var modelData
-                            objectName: "health-row-" + modelData.id
-                            width: parent ? parent.width : 0
-                            height: rowText.implicitHeight + 12
-                            Text {
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: healthRow.modelData.day
-                                font: Theme.caption
-                                color: Theme.inkSecondary
-                            }
-                            Text {
-                                id: rowText
                                 anchors.right: parent.right
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: healthRow.modelData.text
+                                anchors.bottom: parent.bottom
+                                bottomPadding: 6
+                                text: kindSection.row.day
                                 font: Theme.caption
-                                color: Theme.inkSecondary
+                                color: Theme.inkTertiary
                             }
-                            TapHandler {
-                                acceptedButtons: Qt.RightButton
-                                onTapped: {
-                                    rowMenu.recordId = healthRow.modelData.id
-                                    rowMenu.popup()
+                        }
+                        LineChart {
+                            visible: kindSection.row.chart.length > 0
+                            values: kindSection.row.chart
+                        }
+                        Repeater {
+                            model: kindSection.row.rows
+                            delegate: Item {
+                                id: healthRow
+                                required property var modelData
+                                objectName: "health-row-" + modelData.id
+                                width: parent ? parent.width : 0
+                                height: rowText.implicitHeight + 12
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: healthRow.modelData.day
+                                    font: Theme.caption
+                                    color: Theme.inkSecondary
+                                }
+                                Text {
+                                    id: rowText
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: healthRow.modelData.text
+                                    font: Theme.caption
+                                    color: Theme.inkSecondary
+                                }
+                                TapHandler {
+                                    acceptedButtons: Qt.RightButton
+                                    onTapped: {
+                                        rowMenu.recordId = healthRow.modelData.id
+                                        rowMenu.popup()
+                                    }
                                 }
                             }
                         }

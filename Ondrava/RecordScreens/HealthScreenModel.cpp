@@ -43,6 +43,7 @@ HealthScreenModel::HealthScreenModel(RecordDeps deps, QObject *parent)
     : RecordScreenModel(std::move(deps), parent)
 {
     watch({HealthRecord::staticSchema().typeName, ProfileEntry::staticSchema().typeName});
+    setPageRows(sectionsPerPage);
     reload();
 }
 
@@ -151,9 +152,16 @@ void HealthScreenModel::build()
         profile = m_deps.store->profileValues();
         const QSet<QString> present = m_recentKinds + m_olderKinds;
         const QString language = currentLanguage();
+        bool more = false;
         for (const auto &kind : HealthKinds::all()) {
             if (!present.contains(kind.key))
                 continue;
+            // The weight, whose value heads the screen, is the catalogue's first kind: always
+            // in the first page.
+            if (sections.size() >= shownRows()) {
+                more = true;
+                break;
+            }
             // Per kind: the newest records for the trend; the first of them is the latest value.
             const auto records = m_deps.store->fetch<HealthRecord>(FetchDescriptor{
                 HealthRecord::q(HealthRecord::f_kind) == kind.key, {HealthRecord::q(HealthRecord::f_at).descending()},
@@ -188,6 +196,7 @@ void HealthScreenModel::build()
                                       {QStringLiteral("chart"), chart},
                                       {QStringLiteral("rows"), rows}};
         }
+        setHasMore(more);
     }
     m_sections.setRows(sections);
     const auto value = bmi(weight, profile.value(QStringLiteral("height_cm")));

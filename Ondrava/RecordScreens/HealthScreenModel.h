@@ -35,6 +35,8 @@ class HealthScreenModel : public RecordScreenModel
 public:
     static constexpr int chartLimit = 20;
     static constexpr int rowLimit = 5;
+    // The sections a window shows at first; more come as it scrolls.
+    static constexpr int sectionsPerPage = 2;
     // Typed values are refused at or beyond this size.
     static constexpr double valueLimit = 1e7;
 

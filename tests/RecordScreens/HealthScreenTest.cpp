@@ -236,6 +236,53 @@ TEST_F(HealthTest, ScreenAndSheetLoadWithoutWarnings)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
+// Sections below the window are made as it scrolls towards them; the weight heads the screen
+// from the first page, and a window with room asks for the rest at once.
+TEST_F(HealthTest, SectionsBelowTheWindowComeAsItScrolls)
+{
+    const QStringList kinds{QStringLiteral("weight"), QStringLiteral("blood_pressure"), QStringLiteral("heart_rate"),
+                            QStringLiteral("sleep"), QStringLiteral("steps")};
+    qint64 id = 0;
+    for (const QString &kind : kinds)
+        for (int i = 0; i < 8; ++i)
+            record(++id, kind, 60 + i, kind == u"blood_pressure" ? std::optional<double>(80) : std::nullopt, QString(), i);
+    ASSERT_TRUE(store->save());
+    const auto keys = [](const HealthScreenModel &model) {
+        QStringList out;
+        for (const QVariant &section : model.sections())
+            out << section.toMap().value("key").toString();
+        return out;
+    };
+    WarningCollector warnings;
+    {
+        HealthScreenModel model(environment());
+        EXPECT_EQ(keys(model), kinds.mid(0, HealthScreenModel::sectionsPerPage));
+        EXPECT_TRUE(model.hasMore());
+        EXPECT_EQ(model.weightValue(), QStringLiteral("60"));
+        auto scene = load(QStringLiteral("HealthScreen"), &model, QSize(700, 800));
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        scene->settle(20);
+        EXPECT_EQ(model.sections().size(), HealthScreenModel::sectionsPerPage);
+        QObject *flick = scene->findObject(QStringLiteral("health-list"));
+        ASSERT_TRUE(flick);
+        for (int pass = 0; pass < 4 && model.hasMore(); ++pass) {
+            flick->setProperty("contentY", flick->property("contentHeight").toReal() - 800);
+            scene->settle(20);
+        }
+        EXPECT_EQ(keys(model), kinds);
+        EXPECT_FALSE(model.hasMore());
+        EXPECT_TRUE(scene->find(QStringLiteral("health-section-steps")));
+    }
+    {
+        HealthScreenModel tall(environment());
+        auto scene = load(QStringLiteral("HealthScreen"), &tall, QSize(700, 4000));
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        scene->settle(50);
+        EXPECT_EQ(keys(tall), kinds);
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
 // The sheet's kinds wrap over lines inside its width: none is cut at the edge ("其他").
 TEST_F(HealthTest, EveryKindOfTheSheetIsInSight)
 {
