@@ -1,5 +1,7 @@
 #include "FetchDescriptor.h"
 
+#include "StoreSql.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,6 +9,16 @@
 Predicate Predicate::always()
 {
     return Predicate(QStringLiteral("1"), {});
+}
+
+Predicate Predicate::holdsText(const QString &typeName, const QString &text)
+{
+    const QString table = StoreSql::quoted(StoreSql::textIndexName(typeName));
+    // One phrase: the index's own query syntax inside it is taken as text.
+    QString phrase = text;
+    phrase.replace(u'"', QStringLiteral("\"\""));
+    return Predicate(QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(table),
+                     {QString(u'"' + phrase + u'"')});
 }
 
 Predicate operator&&(const Predicate &a, const Predicate &b)

@@ -14,6 +14,9 @@ class Predicate
 {
 public:
     static Predicate always();
+    // The records of `typeName` one of whose searched fields holds `text`, ignoring case (Unicode's
+    // simple folding), found through the model's text index: `text` has three characters or more.
+    static Predicate holdsText(const QString &typeName, const QString &text);
 
     QString sql() const { return m_sql; }
     QVariantList bindings() const { return m_bindings; }

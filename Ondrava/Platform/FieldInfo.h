@@ -19,7 +19,9 @@ enum class FieldType {
 
 // IndexedThenId indexes the field together with the model's `id` after it: the records of one
 // value come in id order straight from the index, so the newest few are read without sorting all.
-enum class FieldIndex { None, Unique, Indexed, IndexedThenId };
+// Searched puts a text field in the model's text index (every run of three characters), so that
+// a substring is found without reading every record (Predicate::holdsText).
+enum class FieldIndex { None, Unique, Indexed, IndexedThenId, Searched };
 
 struct FieldInfo
 {

@@ -5,6 +5,7 @@
 #include "StoreSql.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSet>
 
@@ -14,6 +15,8 @@
 
 #include <atomic>
 #include <optional>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
 namespace {
 
@@ -59,6 +62,62 @@ bool run(sqlite3 *db, const QString &sql, QString *error)
         *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     return false;
+}
+
+// The text index of a model's searched fields: kept by triggers at every write, this build's or
+// an older one's, and made over the records already stored on the first open that declares it.
+// A store that cannot make it opens without it (a search then reads the records).
+void prepareTextIndex(sqlite3 *db, const ModelSchema &schema)
+{
+    QStringList fields, olds, news;
+    for (const FieldInfo &f : schema.fields) {
+        if (f.index != FieldIndex::Searched)
+            continue;
+        fields << quoted(f.name);
+        olds << QStringLiteral("old.") + quoted(f.name);
+        news << QStringLiteral("new.") + quoted(f.name);
+    }
+    if (fields.isEmpty())
+        return;
+    const QString name = StoreSql::textIndexName(schema.typeName);
+    const QString index = quoted(name);
+    bool existed = false;
+    sqlite3_stmt *look = nullptr;
+    const QByteArray nameUtf8 = name.toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = ?", -1, &look, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(look, 1, nameUtf8.constData(), int(nameUtf8.size()), SQLITE_STATIC);
+        existed = sqlite3_step(look) == SQLITE_ROW;
+    }
+    sqlite3_finalize(look);
+    const QString columns = fields.join(QStringLiteral(", "));
+    // By rowid: an older build's tables name its alias otherwise.
+    const QString removeOld = QStringLiteral("INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', old.rowid, %3);")
+                                  .arg(index, columns, olds.join(QStringLiteral(", ")));
+    const QString addNew =
+        QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (new.rowid, %3);").arg(index, columns, news.join(QStringLiteral(", ")));
+    const QString table = quoted(schema.typeName);
+    QString why;
+    if (!run(db, QStringLiteral("SAVEPOINT text_index"), &why))
+        return;
+    const QStringList steps{
+        QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS %1 USING fts5(%2, content='%3', tokenize='trigram')")
+            .arg(index, columns, schema.typeName),
+        existed ? QString() : QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(index),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
+            .arg(quoted(name + QStringLiteral("_insert")), table, addNew),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
+            .arg(quoted(name + QStringLiteral("_delete")), table, removeOld),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2 ON %3 BEGIN %4 %5 END")
+            .arg(quoted(name + QStringLiteral("_update")), columns, table, removeOld, addNew),
+    };
+    for (const QString &step : steps) {
+        if (!step.isEmpty() && !run(db, step, &why)) {
+            qCWarning(lcStore) << "no text index for" << schema.typeName << why;
+            run(db, QStringLiteral("ROLLBACK TO text_index"), nullptr);
+            break;
+        }
+    }
+    run(db, QStringLiteral("RELEASE text_index"), nullptr);
 }
 
 PersistentStore::OpenFailure failureOf(sqlite3 *db)
@@ -304,7 +363,7 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                 if (!ok)
                     break;
             }
-            if (f.index != FieldIndex::None) {
+            if (f.index != FieldIndex::None && f.index != FieldIndex::Searched) {
                 const bool thenId = f.index == FieldIndex::IndexedThenId && schema->fieldIndex(QStringLiteral("id")) >= 0;
                 const QString fieldIndexName = schema->typeName + u'_' + f.name;
                 const QString indexName = quoted(thenId ? fieldIndexName + QStringLiteral("_id") : fieldIndexName);
@@ -329,7 +388,9 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                 break;
             // An older build indexed the first field alone; the wider index serves the same lookups.
             const int first = fields.isEmpty() ? -1 : schema->fieldIndex(fields.first());
-            if (first >= 0 && schema->fields.at(first).index == FieldIndex::None
+            if (first >= 0
+                && (schema->fields.at(first).index == FieldIndex::None
+                    || schema->fields.at(first).index == FieldIndex::Searched)
                 && !run(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(schema->typeName + u'_' + fields.first())),
                         error)) {
                 ok = false;
@@ -343,6 +404,8 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                                     columns.join(QStringLiteral(", "))),
                      error);
         }
+        if (ok)
+            prepareTextIndex(m_db, *schema);
         if (!ok) {
             run(m_db, QStringLiteral("ROLLBACK"), nullptr);
             return false;

@@ -75,6 +75,11 @@ QString quoted(const QString &name)
     return u'"' + name + u'"';
 }
 
+QString textIndexName(const QString &typeName)
+{
+    return typeName + QStringLiteral("_text");
+}
+
 QString selectText(const ModelSchema &schema, const QStringList &columns, const FetchDescriptor &descriptor,
                    QVariantList *bindings)
 {

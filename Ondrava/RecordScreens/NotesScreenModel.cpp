@@ -79,8 +79,9 @@ QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
 
 // The numbers of the first `wanted` notes of the list's order whose title or text holds
 // `needle` (already folded by `locale`): the pinned ones, then the others along the index of
-// their times, their texts read a slice at a time until the page is full, so that a common
-// word reads the first slice alone and only a rare one reads every note.
+// their times. The newest slice is read whole, where a common word fills the page; a rarer one
+// of three characters or more is looked up in the notes' text index, a shorter one reads the
+// older notes a slice at a time until the page is full.
 QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
 {
     const QList<SortDescriptor> &newest = newestFirst();
@@ -97,13 +98,39 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
                             pinned.insert(row.at(0).toLongLong());
                             consider(row);
                         });
-    context.visitInSlices<Note>(
-        fields, std::nullopt, newest, NotesScreenModel::searchSlice, 1,
-        [&](const QVariantList &row) {
+    const qsizetype pinnedFound = ids.size();
+    const int slice = NotesScreenModel::searchSlice;
+    // How many notes a slice held; none when the read failed.
+    const auto readSlice = [&](const std::optional<Predicate> &which, int start) -> std::optional<int> {
+        int read = 0;
+        const bool ok = context.visit<Note>(fields, FetchDescriptor{which, newest, slice, start}, [&](const QVariantList &row) {
+            ++read;
             if (!pinned.contains(row.at(0).toLongLong()))
                 consider(row);
-        },
-        [&] { return ids.size() >= wanted; });
+        });
+        return ok ? std::optional<int>(read) : std::nullopt;
+    };
+    const auto done = [&](std::optional<int> read) { return !read || *read < slice || ids.size() >= wanted; };
+    if (ids.size() >= wanted || done(readSlice(std::nullopt, 0)))
+        return ids;
+    if (needle.toUcs4().size() >= 3) {
+        // The index finds the newest slice's matches again, in the same order.
+        const QList<qint64> scanned = std::exchange(ids, ids.mid(0, pinnedFound));
+        const Predicate indexed = Predicate::holdsText(Note::staticSchema().typeName, needle);
+        for (int start = 0;; start += slice) {
+            const std::optional<int> read = readSlice(indexed, start);
+            if (!read) {
+                // A store without its text index: the notes are read on.
+                ids = scanned;
+                break;
+            }
+            if (done(read))
+                return ids;
+        }
+    }
+    int start = slice;
+    while (!done(readSlice(std::nullopt, start)))
+        start += slice;
     return ids;
 }
 

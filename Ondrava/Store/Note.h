@@ -5,8 +5,8 @@
 #define NOTE_FIELDS(F) \
     F(QString, uid, setUid, Text, QString(), Indexed) \
     F(qint64, id, setId, Integer, 0, Unique) \
-    F(QString, title, setTitle, Text, QString(), None) \
-    F(QString, content, setContent, Text, QString(), None) \
+    F(QString, title, setTitle, Text, QString(), Searched) \
+    F(QString, content, setContent, Text, QString(), Searched) \
     F(QString, tags, setTags, Text, QString(), None) \
     F(bool, pinned, setPinned, Boolean, false, None) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \

@@ -395,14 +395,19 @@ int screens(const QString &dir, bool pause)
         measure(QStringLiteral("open_") + QLatin1String(route), [&] { navigator.goTo(QLatin1String(route), 0); });
     navigator.goBack();
 
-    // A search of the notes, typed into the screen's field.
+    // Searches of the notes, typed into the screen's field: a word many notes hold, and one that
+    // none does, which looks through them all.
     sidebar.openItem(QStringLiteral("notes"));
     settle([] {});
     if (QObject *field = findItem(window->contentItem(), QStringLiteral("notes-search"))) {
-        measure(QStringLiteral("notes_search"), [&] { field->setProperty("text", QStringLiteral("体检报告")); }, [&] {
+        const auto searched = [&] {
             const QObject *spinner = findItem(window->contentItem(), QStringLiteral("notes-searching"));
             return !spinner || !spinner->property("visible").toBool();
-        });
+        };
+        measure(QStringLiteral("notes_search"), [&] { field->setProperty("text", QStringLiteral("体检报告")); }, searched);
+        field->setProperty("text", QString());
+        settle([] {});
+        measure(QStringLiteral("notes_search_none"), [&] { field->setProperty("text", QStringLiteral("护照续签材料")); }, searched);
         field->setProperty("text", QString());
     }
     sidebar.openItem(QStringLiteral("home"));

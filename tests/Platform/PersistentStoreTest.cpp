@@ -142,7 +142,8 @@ private:
     F(double, amount, setAmount, Real, 0.0, None) \
     F(bool, pinned, setPinned, Boolean, false, None) \
     F(QDateTime, createdAt, setCreatedAt, Time, QVariant(), None) \
-    F(QStringList, tags, setTags, TextList, QStringList(), None)
+    F(QStringList, tags, setTags, TextList, QStringList(), None) \
+    F(QString, summary, setSummary, Text, QString(), Searched)
 
 class TestNote final : public PersistentRecord
 {
@@ -557,6 +558,66 @@ TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
     EXPECT_TRUE(columnTexts(db, "SELECT name FROM sqlite_master WHERE name = 'TestNote_pinned'", 0).isEmpty());
     sqlite3_close(db);
     EXPECT_EQ(steps.join(u'|').toStdString(), "SEARCH TestNote USING INDEX TestNote_pinned_amount_id (pinned=?)");
+}
+
+// A searched field's records are found by any three of its characters, ignoring case, as saves
+// write, change and delete them, the index's own query syntax taken as text; an older store
+// gains the index over the records it already holds.
+TEST_F(PersistentStoreTest, SearchedFieldsAreFoundThroughTheTextIndex)
+{
+    const QString path = env.path(QStringLiteral("older.store"));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE \"TestNote\" (pk INTEGER PRIMARY KEY, \"id\" INTEGER, \"summary\" TEXT);"
+                           "INSERT INTO \"TestNote\" (\"id\", \"summary\") VALUES (1, '体检报告出来了'), "
+                           "(2, 'Passport \"renewal\" OR visa');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const auto found = [](PersistentStore &store, const QString &text) {
+        QList<qint64> ids;
+        for (const auto &note : store.mainContext().fetch<TestNote>(FetchDescriptor{
+                 Predicate::holdsText(QStringLiteral("TestNote"), text), {TestNote::q(TestNote::f_id).ascending()}, std::nullopt, 0}))
+            ids << note->id();
+        return ids;
+    };
+    {
+        auto store = openStore(path);
+        ASSERT_TRUE(store);
+        const struct
+        {
+            const char *text;
+            QList<qint64> ids;
+        } cases[] = {
+            {"体检报", {1}}, {"报告出来了", {1}}, {"PASSPORT", {2}}, {"t \"ren", {2}}, {"OR visa", {2}},
+            {"visa OR 体检", {}}, {"体检*", {}}, {"NEAR(", {}},
+        };
+        for (const auto &c : cases)
+            EXPECT_EQ(found(*store, QString::fromUtf8(c.text)), c.ids) << c.text;
+
+        auto added = std::make_shared<TestNote>(3, QString());
+        added->setSummary(QStringLiteral("报告的副本"));
+        store->mainContext().insert(added);
+        ASSERT_TRUE(store->mainContext().save());
+        const auto old = store->mainContext().fetch<TestNote>(FetchDescriptor{TestNote::q(TestNote::f_id) <= 2, {}, std::nullopt, 0});
+        ASSERT_EQ(old.size(), 2);
+        for (const auto &note : old) {
+            if (note->id() == 1)
+                note->setSummary(QStringLiteral("复查的结果"));
+            else
+                store->mainContext().remove(note);
+        }
+        ASSERT_TRUE(store->mainContext().save());
+        EXPECT_EQ(found(*store, QStringLiteral("报告的")), QList<qint64>{3});
+        EXPECT_TRUE(found(*store, QStringLiteral("体检报")).isEmpty());
+        EXPECT_EQ(found(*store, QStringLiteral("复查的")), QList<qint64>{1});
+        EXPECT_TRUE(found(*store, QStringLiteral("passport")).isEmpty());
+    }
+    auto store = openStore(path);
+    EXPECT_EQ(found(*store, QStringLiteral("的")).size(), 0); // under three characters the index finds none
+    EXPECT_EQ(found(*store, QStringLiteral("的副本")), QList<qint64>{3});
+    EXPECT_EQ(found(*store, QStringLiteral("的结果")), QList<qint64>{1});
 }
 
 TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheFileWhole)

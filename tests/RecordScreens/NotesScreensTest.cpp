@@ -92,6 +92,26 @@ TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
     EXPECT_EQ(titles(model).last(), QStringLiteral("笔记7"));
 }
 
+// A word only older notes hold: three characters or more are looked up in the text index, fewer
+// read the notes on; both find the same notes in the list's order.
+TEST_F(NotesTest, ARareWordIsFoundBeyondTheNewestNotes)
+{
+    const int count = 2 * NotesScreenModel::searchSlice + 50;
+    for (int i = 1; i <= count; ++i) {
+        const bool match = i == 150 || i == 300 || i == 420 || i == count;
+        note(i, QStringLiteral("笔记%1").arg(i), match ? QStringLiteral("护照续签材料") : QStringLiteral("内容"), false, i);
+    }
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    const QStringList expected{QStringLiteral("笔记150"), QStringLiteral("笔记300"), QStringLiteral("笔记420"), QStringLiteral("笔记%1").arg(count)};
+    for (const char *word : {"护照续签", "续签", "照续签材"}) {
+        SCOPED_TRACE(word);
+        model.setQuery(QString::fromUtf8(word));
+        EXPECT_EQ(titles(model), expected);
+        EXPECT_FALSE(model.hasMore());
+    }
+}
+
 // More pinned notes than a page, older than every other note: the pages go on with the
 // older pinned ones before the first of the others.
 TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
