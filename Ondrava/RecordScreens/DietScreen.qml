@@ -77,28 +77,21 @@ DetailScreen {
         }
         Repeater {
             model: screen.model.todayMealModel
-            delegate: Column {
+            delegate: ListRow {
                 id: mealRow
                 required property var row
                 required property int index
+                objectName: "meal-row-" + row.id
                 width: parent ? parent.width : 0
-                Hairline { visible: mealRow.index > 0; width: parent.width; inset: 20 }
-                ListRow {
-                    objectName: "meal-row-" + mealRow.row.id
-                    width: parent.width
-                    title: mealRow.row.title
-                    subtitle: mealRow.row.subtitle
-                    trailing: mealRow.row.trailing
-                    TapHandler {
-                        acceptedButtons: Qt.RightButton
-                        onTapped: mealMenu.popup()
-                    }
-                    Menu {
-                        id: mealMenu
-                        MenuItem {
-                            text: qsTr("删除")
-                            onTriggered: screen.model.deleteMeal(mealRow.row.id)
-                        }
+                separatorInset: index > 0 ? 20 : -1
+                title: row.title
+                subtitle: row.subtitle
+                trailing: row.trailing
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: {
+                        mealMenu.mealId = mealRow.row.id
+                        mealMenu.popup()
                     }
                 }
             }
@@ -113,6 +106,17 @@ DetailScreen {
                 subtitle: row.subtitle
                 trailing: row.trailing
             }
+        }
+    }
+
+    // One menu for every meal: the row it was opened on says which meal it deletes.
+    Menu {
+        id: mealMenu
+        property double mealId: 0
+        MenuItem {
+            objectName: "meal-delete"
+            text: qsTr("删除")
+            onTriggered: screen.model.deleteMeal(mealMenu.mealId)
         }
     }
 

@@ -10,6 +10,8 @@
 #include "OpenAIClient.h"
 
 #include <QDir>
+#include <QQuickItem>
+#include <QTest>
 #include <QFile>
 #include <QNetworkAccessManager>
 
@@ -274,6 +276,8 @@ TEST_F(DietTest, ScreenAndSheetsLoadWithoutWarnings)
 {
     meal(1, 0, 600);
     meal(2, 2, 300);
+    meal(3, 0, 200);
+    meal(4, 0, 100);
     ASSERT_TRUE(store->save());
     WarningCollector warnings;
     {
@@ -286,6 +290,18 @@ TEST_F(DietTest, ScreenAndSheetsLoadWithoutWarnings)
         auto scene = load(QStringLiteral("DietScreen"), &model);
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         EXPECT_TRUE(scene->find(QStringLiteral("meal-row-1")));
+        // Today's meals share one menu: the row right-clicked is the one deleted.
+        QQuickItem *row = scene->find(QStringLiteral("meal-row-3"));
+        ASSERT_TRUE(row);
+        QTest::mouseClick(scene->window.get(), Qt::RightButton, {},
+                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        ASSERT_EVENTUALLY(scene->shown(QStringLiteral("meal-delete")));
+        QQuickItem *remove = scene->find(QStringLiteral("meal-delete"));
+        QTest::mouseClick(scene->window.get(), Qt::LeftButton, {},
+                          remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+        ASSERT_EVENTUALLY(!scene->find(QStringLiteral("meal-row-3")));
+        EXPECT_TRUE(scene->find(QStringLiteral("meal-row-1")));
+        EXPECT_TRUE(scene->find(QStringLiteral("meal-row-4")));
         model.setAdding(true);
         scene->settle();
         EXPECT_TRUE(scene->find(QStringLiteral("meal-estimate")));
