@@ -53,6 +53,8 @@ DetailScreen {
         Loader {
             width: parent.width
             active: screen.model.rowModel.count === 0 && !screen.model.searching
+            // A loader keeps the height of the item it let go of.
+            visible: active
             sourceComponent: EmptyState { text: screen.model.emptyText }
         }
         Repeater {

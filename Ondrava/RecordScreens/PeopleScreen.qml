@@ -43,6 +43,8 @@ DetailScreen {
         Loader {
             width: parent.width
             active: screen.model.rowModel.count === 0
+            // A loader keeps the height of the item it let go of.
+            visible: active
             sourceComponent: EmptyState {
                 objectName: "people-empty"
                 text: qsTr("记下家人和朋友的生日、喜好和证件，我会提前提醒你，需要时也能帮你找出证件号。")

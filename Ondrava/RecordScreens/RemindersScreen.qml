@@ -33,6 +33,8 @@ DetailScreen {
         Loader {
             width: parent.width
             active: screen.model.rowModel.count === 0
+            // A loader keeps the height of the item it let go of.
+            visible: active
             sourceComponent: EmptyState {
                 text: qsTr("没有待办。也可以在对话里说：每月 5 号提醒我还信用卡。")
                 action: qsTr("添加提醒")

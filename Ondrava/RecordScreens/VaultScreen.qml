@@ -41,6 +41,8 @@ VaultGate {
             Loader {
                 width: parent.width
                 active: root.model.empty
+                // A loader keeps the height of the item it let go of.
+                visible: active
                 sourceComponent: EmptyState {
                     text: qsTr("把本人和家人的证件录进来，到期前我会按梯度提醒你。护照、签证会提前半年。")
                     action: qsTr("添加证件")

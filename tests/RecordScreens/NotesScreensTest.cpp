@@ -337,4 +337,29 @@ TEST_F(NotesTest, ScreensLoadWithoutWarningsAndTheEditorSavesWhenClosed)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
+// A search that finds nothing shows the empty state; the rows of the next one take its place
+// instead of starting below the room it had.
+TEST_F(NotesTest, RowsAfterASearchThatFoundNothingStartWhereTheListDoes)
+{
+    for (int i = 1; i <= 12; ++i)
+        note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("股票又跌了一点"), false, i);
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+    ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+    const auto firstRowY = [&] {
+        scene->settle(20);
+        QQuickItem *row = scene->find(QStringLiteral("note-row-1"));
+        return row ? row->mapToScene(QPointF(0, 0)).y() : -1;
+    };
+    const qreal top = firstRowY();
+    ASSERT_GT(top, 0);
+    for (const char *query : {"护照续签材料", "又跌", "护照续签材料", ""}) {
+        SCOPED_TRACE(query);
+        model.setQuery(QString::fromUtf8(query));
+        if (!model.rows().isEmpty())
+            EXPECT_EQ(firstRowY(), top);
+    }
+}
+
 } // namespace
