@@ -25,6 +25,16 @@
 
 namespace {
 
+// A store file as an older build left it: `sql` run over a new file at `path`.
+bool writeOlderStore(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK
+                    && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
 // One column of every row a statement gives, as text.
 QStringList columnTexts(sqlite3 *db, const char *sql, int column)
 {
@@ -467,13 +477,8 @@ TEST_F(PersistentStoreTest, OnlyAStoreChangedSinceThisProgramClosedItIsCheckedWh
 TEST_F(PersistentStoreTest, AnOlderStoreGainsNewColumnsWithTheirDefaults)
 {
     const QString path = env.path(QStringLiteral("old.store"));
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE \"TestNote\" (pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER);"
-                               "INSERT INTO \"TestNote\" (\"uid\", \"id\") VALUES ('u', 5);",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(writeOlderStore(path, "CREATE TABLE \"TestNote\" (pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER);"
+                                "INSERT INTO \"TestNote\" (\"uid\", \"id\") VALUES ('u', 5);"));
 
     auto store = openStore(path);
     const auto notes = store->mainContext().fetch<TestNote>();
@@ -487,13 +492,8 @@ TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
 {
     // A store of an older build, with the field indexed on its own.
     const QString path = env.path(QStringLiteral("grouped.store"));
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE \"TestNote\" (_pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, \"personId\" INTEGER);"
-                               "CREATE INDEX \"TestNote_personId\" ON \"TestNote\" (\"personId\");",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(writeOlderStore(path, "CREATE TABLE \"TestNote\" (_pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, \"personId\" INTEGER);"
+                                "CREATE INDEX \"TestNote_personId\" ON \"TestNote\" (\"personId\");"));
     {
         auto store = openStore(path);
         // Numbers out of insertion order, in two groups.
@@ -510,6 +510,7 @@ TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
             ids << n->id();
         EXPECT_EQ(ids, (QList<qint64>{9, 7, 5}));
     }
+    sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     const QStringList steps = columnTexts(db,
                                           "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"personId\" = 1 "
@@ -528,17 +529,11 @@ TEST_F(PersistentStoreTest, NewestOfOneValueAreReadWithoutSortingAll)
 TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
 {
     const QString path = env.path(QStringLiteral("older.store"));
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE \"TestNote\" (_pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, \"amount\" REAL, "
-                           "\"pinned\" INTEGER DEFAULT 0);"
-                           "INSERT INTO \"TestNote\" (\"id\", \"amount\", \"pinned\") VALUES "
-                           "(4, 2.5, 0), (2, 2.5, 0), (3, 1, 1), (1, 3, 0);"
-                           "CREATE INDEX \"TestNote_pinned\" ON \"TestNote\" (\"pinned\");",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(writeOlderStore(path, "CREATE TABLE \"TestNote\" (_pk INTEGER PRIMARY KEY, \"uid\" TEXT, \"id\" INTEGER, \"amount\" REAL, "
+                                "\"pinned\" INTEGER DEFAULT 0);"
+                                "INSERT INTO \"TestNote\" (\"id\", \"amount\", \"pinned\") VALUES "
+                                "(4, 2.5, 0), (2, 2.5, 0), (3, 1, 1), (1, 3, 0);"
+                                "CREATE INDEX \"TestNote_pinned\" ON \"TestNote\" (\"pinned\");"));
     for (int open = 0; open < 2; ++open) {
         auto store = openStore(path);
         ASSERT_TRUE(store);
@@ -549,6 +544,7 @@ TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
             ids << note->id();
         EXPECT_EQ(ids, (QList<qint64>{2, 4}));
     }
+    sqlite3 *db = nullptr;
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     const QStringList steps = columnTexts(db,
                                           "EXPLAIN QUERY PLAN SELECT * FROM \"TestNote\" WHERE \"pinned\" = 0 "
@@ -566,15 +562,9 @@ TEST_F(PersistentStoreTest, AnOlderStoreGainsIndexesOverSeveralFields)
 TEST_F(PersistentStoreTest, SearchedFieldsAreFoundThroughTheTextIndex)
 {
     const QString path = env.path(QStringLiteral("older.store"));
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TABLE \"TestNote\" (pk INTEGER PRIMARY KEY, \"id\" INTEGER, \"summary\" TEXT);"
-                           "INSERT INTO \"TestNote\" (\"id\", \"summary\") VALUES (1, '体检报告出来了'), "
-                           "(2, 'Passport \"renewal\" OR visa');",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    ASSERT_TRUE(writeOlderStore(path, "CREATE TABLE \"TestNote\" (pk INTEGER PRIMARY KEY, \"id\" INTEGER, \"summary\" TEXT);"
+                                "INSERT INTO \"TestNote\" (\"id\", \"summary\") VALUES (1, '体检报告出来了'), "
+                                "(2, 'Passport \"renewal\" OR visa');"));
     const auto found = [](PersistentStore &store, const QString &text) {
         QList<qint64> ids;
         for (const auto &note : store.mainContext().fetch<TestNote>(FetchDescriptor{

@@ -10,8 +10,6 @@
 #include "OpenAIClient.h"
 
 #include <QDir>
-#include <QQuickItem>
-#include <QTest>
 #include <QFile>
 #include <QNetworkAccessManager>
 
@@ -291,14 +289,9 @@ TEST_F(DietTest, ScreenAndSheetsLoadWithoutWarnings)
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         EXPECT_TRUE(scene->find(QStringLiteral("meal-row-1")));
         // Today's meals share one menu: the row right-clicked is the one deleted.
-        QQuickItem *row = scene->find(QStringLiteral("meal-row-3"));
-        ASSERT_TRUE(row);
-        QTest::mouseClick(scene->window.get(), Qt::RightButton, {},
-                          row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        ASSERT_TRUE(scene->click(QStringLiteral("meal-row-3"), Qt::RightButton));
         ASSERT_EVENTUALLY(scene->shown(QStringLiteral("meal-delete")));
-        QQuickItem *remove = scene->find(QStringLiteral("meal-delete"));
-        QTest::mouseClick(scene->window.get(), Qt::LeftButton, {},
-                          remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+        scene->click(QStringLiteral("meal-delete"));
         ASSERT_EVENTUALLY(!scene->find(QStringLiteral("meal-row-3")));
         EXPECT_TRUE(scene->find(QStringLiteral("meal-row-1")));
         EXPECT_TRUE(scene->find(QStringLiteral("meal-row-4")));

@@ -25,6 +25,14 @@ protected:
     {
         insert(std::make_shared<HealthRecord>(id, kind, value, value2, QString(), note, clock.addSecs(-60 * minutesAgo)));
     }
+    // The kinds of the sections shown, in order.
+    static QStringList keys(const HealthScreenModel &model)
+    {
+        QStringList out;
+        for (const QVariant &section : model.sections())
+            out << section.toMap().value("key").toString();
+        return out;
+    }
 };
 
 TEST(HealthTexts, NumbersAndSources)
@@ -101,12 +109,6 @@ TEST_F(HealthTest, AKindMeasuredOnlyLongAgoKeepsItsSection)
     const auto sleep = insert(std::make_shared<HealthRecord>(400, QStringLiteral("sleep"), 7.5, std::nullopt, QString(),
                                                              QString(), clock.addDays(-100)));
     ASSERT_TRUE(store->save());
-    const auto keys = [](const HealthScreenModel &model) {
-        QStringList out;
-        for (const QVariant &section : model.sections())
-            out << section.toMap().value("key").toString();
-        return out;
-    };
     {
         HealthScreenModel model(environment());
         EXPECT_EQ(keys(model), (QStringList{QStringLiteral("weight"), QStringLiteral("sleep")}));
@@ -211,17 +213,9 @@ TEST_F(HealthTest, ScreenAndSheetLoadWithoutWarnings)
         ASSERT_TRUE(scene->root) << scene->errors.toStdString();
         EXPECT_TRUE(scene->find(QStringLiteral("health-section-weight")));
         // The rows share one menu: the row right-clicked is the one deleted.
-        const auto rightClick = [&](const QString &name) {
-            QQuickItem *row = scene->find(name);
-            ASSERT_TRUE(row);
-            QTest::mouseClick(scene->window.get(), Qt::RightButton, {},
-                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
-        };
-        rightClick(QStringLiteral("health-row-2"));
+        ASSERT_TRUE(scene->click(QStringLiteral("health-row-2"), Qt::RightButton));
         ASSERT_EVENTUALLY(scene->shown(QStringLiteral("health-row-delete")));
-        QQuickItem *remove = scene->find(QStringLiteral("health-row-delete"));
-        QTest::mouseClick(scene->window.get(), Qt::LeftButton, {},
-                          remove->mapToScene(QPointF(remove->width() / 2, remove->height() / 2)).toPoint());
+        scene->click(QStringLiteral("health-row-delete"));
         ASSERT_EVENTUALLY(!scene->find(QStringLiteral("health-row-2")));
         EXPECT_TRUE(scene->find(QStringLiteral("health-row-1")));
         EXPECT_TRUE(scene->find(QStringLiteral("health-row-3")));
@@ -247,12 +241,6 @@ TEST_F(HealthTest, SectionsBelowTheWindowComeAsItScrolls)
         for (int i = 0; i < 8; ++i)
             record(++id, kind, 60 + i, kind == u"blood_pressure" ? std::optional<double>(80) : std::nullopt, QString(), i);
     ASSERT_TRUE(store->save());
-    const auto keys = [](const HealthScreenModel &model) {
-        QStringList out;
-        for (const QVariant &section : model.sections())
-            out << section.toMap().value("key").toString();
-        return out;
-    };
     WarningCollector warnings;
     {
         HealthScreenModel model(environment());

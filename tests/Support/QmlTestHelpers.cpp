@@ -84,6 +84,15 @@ bool OffscreenScene::shown(const QString &objectName) const
     return item && item->isVisible();
 }
 
+bool OffscreenScene::click(const QString &objectName, Qt::MouseButton button)
+{
+    const QQuickItem *item = find(objectName);
+    if (!item)
+        return false;
+    QTest::mouseClick(window.get(), button, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    return true;
+}
+
 QQuickItem *OffscreenScene::find(const QString &objectName) const
 {
     if (!root)

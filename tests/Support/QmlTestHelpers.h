@@ -43,6 +43,8 @@ struct OffscreenScene
     QObject *findObject(const QString &objectName) const;
     // Whether the item is there and visible.
     bool shown(const QString &objectName) const;
+    // Clicks the middle of the item with `button`; false when there is no such item.
+    bool click(const QString &objectName, Qt::MouseButton button = Qt::LeftButton);
     // Runs the event loop for `ms` milliseconds.
     void settle(int ms = 30);
 };
