@@ -1,6 +1,7 @@
 #include "MarkdownBand.h"
 
 #include "MarkdownRunRows.h"
+#include "RepeaterItem.h"
 
 #include <QQmlEngine>
 
@@ -8,15 +9,6 @@
 #include <utility>
 
 namespace {
-
-// A run's content without a `repeater` counts as holding no rows.
-QQuickItem *itemAt(QQuickItem *repeater, int index)
-{
-    QQuickItem *item = nullptr;
-    if (repeater)
-        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-    return item;
-}
 
 int countOf(QQuickItem *repeater)
 {
@@ -85,7 +77,7 @@ std::pair<int, int> span(QQuickItem *repeater, int count, double top, double bot
     int to = count;
     while (from < to) {
         const int mid = (from + to) / 2;
-        QQuickItem *item = itemAt(repeater, mid);
+        QQuickItem *item = repeaterItem(repeater, mid);
         if (item && item->y() + item->height() < top)
             from = mid + 1;
         else
@@ -95,7 +87,7 @@ std::pair<int, int> span(QQuickItem *repeater, int count, double top, double bot
     int low = from;
     while (low < to) {
         const int mid = (low + to) / 2;
-        QQuickItem *item = itemAt(repeater, mid);
+        QQuickItem *item = repeaterItem(repeater, mid);
         if (item && item->y() <= bottom)
             low = mid + 1;
         else
@@ -212,7 +204,7 @@ bool MarkdownBand::place()
     for (int i = m_builtFrom; i < std::min(m_builtTo, count); ++i) {
         if (i >= keepFrom && i < keepTo)
             continue;
-        QQuickItem *run = itemAt(runs, i);
+        QQuickItem *run = repeaterItem(runs, i);
         if (run && isNear(run) && !m_leaving.contains(run))
             (m_held.contains(run) ? heldLeaving : m_leaving) << run;
     }
@@ -240,7 +232,7 @@ bool MarkdownBand::place()
             int builtFrom = intOf(content, "builtFrom");
             const int builtTo = std::min(intOf(content, "builtTo"), countOf(rows));
             while (budget > 0 && builtFrom < builtTo) {
-                QQuickItem *row = itemAt(rows, builtFrom++);
+                QQuickItem *row = repeaterItem(rows, builtFrom++);
                 if (row && isNear(row)) {
                     setNear(row, false);
                     --budget;
@@ -263,7 +255,7 @@ bool MarkdownBand::place()
     }
     m_leaving = std::move(still);
     for (int i = from; i < to; ++i) {
-        QQuickItem *run = itemAt(runs, i);
+        QQuickItem *run = repeaterItem(runs, i);
         if (!run)
             continue;
         if (run->property("lettingGo").toBool()) {
@@ -301,7 +293,7 @@ bool MarkdownBand::place()
             for (int r = std::max(first, std::min(shownFrom, shownFirst)); r < std::min(end, std::max(shownTo, shownEnd)); ++r) {
                 const bool shown = r >= shownFirst && r < shownEnd;
                 if (shown != (r >= shownFrom && r < shownTo)) {
-                    if (QQuickItem *row = itemAt(rows, r))
+                    if (QQuickItem *row = repeaterItem(rows, r))
                         setShown(row, shown);
                 }
             }
@@ -318,14 +310,14 @@ bool MarkdownBand::place()
         }
         for (int r = builtFrom; r < std::min(builtTo, rowCount); ++r) {
             if (r < first || r >= end) {
-                if (QQuickItem *row = itemAt(rows, r))
+                if (QQuickItem *row = repeaterItem(rows, r))
                     setNear(row, false);
             }
         }
         // Rows not near have no content to show; a row made since the last pass shows until
         // this one.
         for (int r = first; r < end; ++r) {
-            if (QQuickItem *row = itemAt(rows, r)) {
+            if (QQuickItem *row = repeaterItem(rows, r)) {
                 setNear(row, true);
                 setShown(row, r >= shownFirst && r < shownEnd);
             }

@@ -1,5 +1,7 @@
 #include "RowsInView.h"
 
+#include "RepeaterItem.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -46,16 +48,9 @@ void RowsInView::setRepeater(QQuickItem *repeater)
     updateAll();
 }
 
-QQuickItem *RowsInView::row(int index) const
-{
-    QQuickItem *item = nullptr;
-    QMetaObject::invokeMethod(m_repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
-    return item;
-}
-
 void RowsInView::setDrawn(int index, bool drawn) const
 {
-    if (QQuickItem *item = row(index))
+    if (QQuickItem *item = repeaterItem(m_repeater, index))
         item->setOpacity(drawn ? 1 : 0);
 }
 
@@ -93,13 +88,19 @@ void RowsInView::update()
     const qreal reach = m_flick->height();
     const qreal top = m_flick->property("contentY").toReal() - reach;
     const qreal bottom = top + 3 * reach;
-    const auto topOf = [&](const QQuickItem *item) { return item->mapToItem(content, QPointF(0, 0)).y(); };
+    // The rows are the repeater's siblings: placed by their y under the parent, found in the
+    // content's coordinates from where the parent starts in it.
+    QQuickItem *parent = m_repeater->parentItem();
+    if (!parent)
+        return;
+    const qreal origin = parent->mapToItem(content, QPointF(0, 0)).y();
+    const auto topOf = [origin](const QQuickItem *item) { return origin + item->y(); };
     // The rows lie in their order down the list: the first whose bottom reaches the top of the
     // reach, and the first past its bottom.
     int lo = 0, hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        const QQuickItem *item = row(mid);
+        const QQuickItem *item = repeaterItem(m_repeater, mid);
         if (item && topOf(item) + item->height() < top)
             lo = mid + 1;
         else
@@ -109,7 +110,7 @@ void RowsInView::update()
     hi = count;
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
-        const QQuickItem *item = row(mid);
+        const QQuickItem *item = repeaterItem(m_repeater, mid);
         if (!item || topOf(item) <= bottom)
             lo = mid + 1;
         else

@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-// Draws only the rows of a long list that lie in the view or within its height of it. A list that grows as it is
-// scrolled keeps every row it has made; the scene graph would draw them all in every frame
-// and its renderer keep their geometry after the screen is left. The rows out of reach are
+// Draws only the rows of a long list that lie in the view or within its height of it. A list
+// that grows as it is scrolled keeps every row it has made; the scene graph would draw them all
+// in every frame and its renderer keep their geometry after the screen is left. The rows out of reach are
 // given no opacity, which leaves their place in the list and their own state as they are:
 // a row's opacity is not its own then. Sections of rows each take one for their rows, with one
 // for the sections around them.
@@ -42,7 +42,6 @@ private Q_SLOTS:
     void updateAll();
 
 private:
-    QQuickItem *row(int index) const;
     void setDrawn(int index, bool drawn) const;
 
     QPointer<QQuickItem> m_flick;

@@ -1,5 +1,6 @@
 #include "KitTestSupport.h"
 
+#include "RepeaterItem.h"
 #include "RowsInView.h"
 #include "TestEnvironment.h"
 
@@ -20,8 +21,7 @@ QList<int> drawnRows(QQuickItem *repeater)
     QList<int> drawn;
     const int count = repeater->property("count").toInt();
     for (int i = 0; i < count; ++i) {
-        QQuickItem *row = nullptr;
-        QMetaObject::invokeMethod(repeater, "itemAt", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        QQuickItem *row = repeaterItem(repeater, i);
         if (row && row->opacity() > 0)
             drawn << i;
     }
@@ -159,8 +159,7 @@ TEST_F(RowsInViewTest, SectionsAndTheirRowsAreDrawnNearTheViewOnly)
     auto *sections = flick->findChild<QQuickItem *>(QStringLiteral("sections"));
     ASSERT_TRUE(sections);
     const auto rowsOf = [&](int section) {
-        QQuickItem *item = nullptr;
-        QMetaObject::invokeMethod(sections, "itemAt", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, section));
+        QQuickItem *item = repeaterItem(sections, section);
         return item ? item->findChild<QQuickItem *>(QStringLiteral("rows")) : nullptr;
     };
     s.settle(5);
