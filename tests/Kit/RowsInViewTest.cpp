@@ -28,6 +28,13 @@ QList<int> drawnRows(QQuickItem *repeater)
     return drawn;
 }
 
+// Whether the rows drawn come to be `expected`: rows are laid out again at the next frame and
+// judged again on the turn after.
+bool drawnBecomes(QQuickItem *repeater, const QList<int> &expected)
+{
+    return QTest::qWaitFor([&] { return drawnRows(repeater) == expected; }, 3000);
+}
+
 QList<int> range(int first, int end)
 {
     QList<int> out;
@@ -70,10 +77,8 @@ TEST_F(RowsInViewTest, DrawsTheRowsNearTheViewOnly)
     ASSERT_TRUE(repeater);
     auto *cull = flick->property("cull").value<RowsInView *>();
     ASSERT_TRUE(cull);
-    s.settle(5);
-
     // Rows start 100 down; the reach runs to 500 past the view's bottom: tops up to 1000.
-    EXPECT_EQ(drawnRows(repeater), range(0, 19));
+    EXPECT_TRUE(drawnBecomes(repeater, range(0, 19))) << drawnRows(repeater).size() << " drawn";
 
     const struct
     {
@@ -99,11 +104,9 @@ TEST_F(RowsInViewTest, DrawsTheRowsNearTheViewOnly)
     // pass after the change draws those in reach now.
     flick->setProperty("contentY", 5000);
     flick->setProperty("rows", 250);
-    s.settle(5);
-    EXPECT_EQ(drawnRows(repeater), range(87, 119));
+    EXPECT_TRUE(drawnBecomes(repeater, range(87, 119))) << drawnRows(repeater).value(0) << " first drawn";
     flick->setProperty("firstHeight", 550);
-    s.settle(5);
-    EXPECT_EQ(drawnRows(repeater), range(77, 109));
+    EXPECT_TRUE(drawnBecomes(repeater, range(77, 109))) << drawnRows(repeater).value(0) << " first drawn";
 
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
@@ -162,22 +165,20 @@ TEST_F(RowsInViewTest, SectionsAndTheirRowsAreDrawnNearTheViewOnly)
         QQuickItem *item = repeaterItem(sections, section);
         return item ? item->findChild<QQuickItem *>(QStringLiteral("rows")) : nullptr;
     };
-    s.settle(5);
+    // Laid out: the sections end at 500 + 5000 + 1500.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return flick->property("contentHeight").toReal() == 7000; }, 3000));
     // The long section runs from 500 to 5500; seen from 2500, the reach is 2000 to 3500.
     flick->setProperty("contentY", 2500);
-    s.settle(5);
-    EXPECT_EQ(drawnRows(sections), QList<int>{1});
-    EXPECT_EQ(drawnRows(rowsOf(1)), range(29, 61));
+    EXPECT_TRUE(drawnBecomes(sections, QList<int>{1}));
+    EXPECT_TRUE(drawnBecomes(rowsOf(1), range(29, 61)));
     // Down to the last sections, which start at 5500, 6000 and 6500 (the reach 6000 to 7500),
     // then back up to the first: the long section's rows are judged again as it comes back.
     flick->setProperty("contentY", 6500);
-    s.settle(5);
-    EXPECT_EQ(drawnRows(sections), range(2, 5));
-    EXPECT_EQ(drawnRows(rowsOf(3)), range(0, 10));
+    EXPECT_TRUE(drawnBecomes(sections, range(2, 5)));
+    EXPECT_TRUE(drawnBecomes(rowsOf(3), range(0, 10)));
     flick->setProperty("contentY", 0);
-    s.settle(5);
-    EXPECT_EQ(drawnRows(sections), range(0, 2));
-    EXPECT_EQ(drawnRows(rowsOf(0)), range(0, 10));
-    EXPECT_EQ(drawnRows(rowsOf(1)), range(0, 11));
+    EXPECT_TRUE(drawnBecomes(sections, range(0, 2)));
+    EXPECT_TRUE(drawnBecomes(rowsOf(0), range(0, 10)));
+    EXPECT_TRUE(drawnBecomes(rowsOf(1), range(0, 11)));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
