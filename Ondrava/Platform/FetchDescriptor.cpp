@@ -11,14 +11,17 @@ Predicate Predicate::always()
     return Predicate(QStringLiteral("1"), {});
 }
 
-Predicate Predicate::holdsText(const QString &typeName, const QString &text)
+Predicate Predicate::holdsText(const QString &typeName, const QString &text, std::optional<int> atMost)
 {
     const QString table = StoreSql::quoted(StoreSql::textIndexName(typeName));
     // One phrase: the index's own query syntax inside it is taken as text.
     QString phrase = text;
     phrase.replace(u'"', QStringLiteral("\"\""));
-    return Predicate(QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?)").arg(table),
-                     {QString(u'"' + phrase + u'"')});
+    QVariantList bindings{QString(u'"' + phrase + u'"')};
+    if (atMost)
+        bindings << *atMost;
+    return Predicate(QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)").arg(table, atMost ? QStringLiteral(" LIMIT ?") : QString()),
+                     bindings);
 }
 
 Predicate operator&&(const Predicate &a, const Predicate &b)

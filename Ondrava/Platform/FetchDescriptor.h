@@ -16,7 +16,9 @@ public:
     static Predicate always();
     // The records of `typeName` one of whose searched fields holds `text`, ignoring case (Unicode's
     // simple folding), found through the model's text index: `text` has three characters or more.
-    static Predicate holdsText(const QString &typeName, const QString &text);
+    // With `atMost`, only the first that many the index comes to (in no useful order), enough to
+    // tell a rare word from a common one.
+    static Predicate holdsText(const QString &typeName, const QString &text, std::optional<int> atMost = {});
 
     QString sql() const { return m_sql; }
     QVariantList bindings() const { return m_bindings; }

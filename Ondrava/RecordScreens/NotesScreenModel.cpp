@@ -79,13 +79,15 @@ QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
 
 // The numbers of the first `wanted` notes of the list's order whose title or text holds
 // `needle` (already folded by `locale`): the pinned ones, then the others along the index of
-// their times. The newest slice is read whole, where a common word fills the page; a rarer one
-// of three characters or more is looked up in the notes' text index, a shorter one reads the
-// older notes a slice at a time until the page is full.
+// their times. A word of three characters or more that fewer notes than a slice hold is read
+// through the notes' text index alone. Otherwise the newest slice is read whole, where a common
+// word fills the page; past it the index finds the rest of a word of three characters or more,
+// and a shorter one reads the older notes a slice at a time until the page is full.
 QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
 {
     const QList<SortDescriptor> &newest = newestFirst();
     const QList<int> fields{Note::f_id, Note::f_title, Note::f_content};
+    const int slice = NotesScreenModel::searchSlice;
     QList<qint64> ids;
     QSet<qint64> pinned;
     const auto consider = [&](const QVariantList &row) {
@@ -93,13 +95,21 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
             && (locale.toLower(row.at(1).toString()).contains(needle) || locale.toLower(row.at(2).toString()).contains(needle)))
             ids << row.at(0).toLongLong();
     };
+    const bool indexable = needle.toUcs4().size() >= 3;
+    const Predicate indexed = Predicate::holdsText(Note::staticSchema().typeName, needle);
+    if (indexable) {
+        bool ok = false;
+        const qint64 held = context.count<Note>(Predicate::holdsText(Note::staticSchema().typeName, needle, slice), &ok);
+        if (ok && held < slice && (held == 0 || context.visit<Note>(fields, FetchDescriptor{indexed, listOrder(), std::nullopt, 0}, consider)))
+            return ids;
+        ids.clear();
+    }
     context.visit<Note>(fields, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, std::nullopt, 0},
                         [&](const QVariantList &row) {
                             pinned.insert(row.at(0).toLongLong());
                             consider(row);
                         });
     const qsizetype pinnedFound = ids.size();
-    const int slice = NotesScreenModel::searchSlice;
     // How many notes a slice held; none when the read failed.
     const auto readSlice = [&](const std::optional<Predicate> &which, int start) -> std::optional<int> {
         int read = 0;
@@ -113,10 +123,9 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
     const auto done = [&](std::optional<int> read) { return !read || *read < slice || ids.size() >= wanted; };
     if (ids.size() >= wanted || done(readSlice(std::nullopt, 0)))
         return ids;
-    if (needle.toUcs4().size() >= 3) {
+    if (indexable) {
         // The index finds the newest slice's matches again, in the same order.
         const QList<qint64> scanned = std::exchange(ids, ids.mid(0, pinnedFound));
-        const Predicate indexed = Predicate::holdsText(Note::staticSchema().typeName, needle);
         for (int start = 0;; start += slice) {
             const std::optional<int> read = readSlice(indexed, start);
             if (!read) {

@@ -608,6 +608,18 @@ TEST_F(PersistentStoreTest, SearchedFieldsAreFoundThroughTheTextIndex)
     EXPECT_EQ(found(*store, QStringLiteral("的")).size(), 0); // under three characters the index finds none
     EXPECT_EQ(found(*store, QStringLiteral("的副本")), QList<qint64>{3});
     EXPECT_EQ(found(*store, QStringLiteral("的结果")), QList<qint64>{1});
+
+    // Bounded, the index stops at what it has come to.
+    auto another = std::make_shared<TestNote>(4, QString());
+    another->setSummary(QStringLiteral("又一份报告的副本"));
+    store->mainContext().insert(another);
+    ASSERT_TRUE(store->mainContext().save());
+    const auto count = [&](std::optional<int> atMost) {
+        return store->mainContext().count<TestNote>(Predicate::holdsText(QStringLiteral("TestNote"), QStringLiteral("的副本"), atMost));
+    };
+    EXPECT_EQ(count({}), 2);
+    EXPECT_EQ(count(1), 1);
+    EXPECT_EQ(count(5), 2);
 }
 
 TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheFileWhole)

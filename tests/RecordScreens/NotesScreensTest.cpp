@@ -112,6 +112,29 @@ TEST_F(NotesTest, ARareWordIsFoundBeyondTheNewestNotes)
     }
 }
 
+// More notes than a slice hold the word, none of them among the newest: past the newest slice
+// the index finds them, pinned first, in the list's order.
+TEST_F(NotesTest, AWordManyOlderNotesHoldIsFoundPastTheNewestSlice)
+{
+    const int older = NotesScreenModel::searchSlice + 50;
+    const int count = older + NotesScreenModel::searchSlice;
+    for (int i = 1; i <= count; ++i) {
+        const bool match = i <= older;
+        note(i, QStringLiteral("笔记%1").arg(i), match ? QStringLiteral("护照续签材料") : QStringLiteral("内容"), i == 3, count - i);
+    }
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    QStringList expected{QStringLiteral("· 笔记3")};
+    for (int i = older; expected.size() < NotesScreenModel::firstPageRows; --i)
+        expected << QStringLiteral("笔记%1").arg(i);
+    for (const char *word : {"护照续签", "续签"}) {
+        SCOPED_TRACE(word);
+        model.setQuery(QString::fromUtf8(word));
+        EXPECT_EQ(titles(model), expected);
+        EXPECT_TRUE(model.hasMore());
+    }
+}
+
 // More pinned notes than a page, older than every other note: the pages go on with the
 // older pinned ones before the first of the others.
 TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
