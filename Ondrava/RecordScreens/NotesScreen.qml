@@ -7,6 +7,7 @@ DetailScreen {
     id: screen
 
     required property NotesScreenModel model
+    property bool slowSearch: false
 
     title: qsTr("笔记")
     scrollId: "notes-list"
@@ -43,16 +44,26 @@ DetailScreen {
                 onTextChanged: screen.model.query = text
             }
         }
+        // Only a search that takes a while shows it: a quick one would flash it at every key,
+        // and let go of the empty state and make it again.
+        Timer {
+            interval: 300
+            repeat: true
+            running: screen.model.searching
+            onTriggered: screen.slowSearch = true
+            onRunningChanged: if (!running) screen.slowSearch = false
+        }
         Spinner {
             objectName: "notes-searching"
             x: 20
             size: 16
-            visible: screen.model.searching
+            visible: screen.slowSearch
         }
         // Made only while there are none: a long list never lays its text out.
         Loader {
+            objectName: "notes-empty"
             width: parent.width
-            active: screen.model.rowModel.count === 0 && !screen.model.searching
+            active: screen.model.rowModel.count === 0 && !screen.slowSearch
             // A loader keeps the height of the item it let go of.
             visible: active
             sourceComponent: EmptyState { text: screen.model.emptyText }

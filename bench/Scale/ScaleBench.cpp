@@ -400,10 +400,14 @@ int screens(const QString &dir, bool pause)
     sidebar.openItem(QStringLiteral("notes"));
     settle([] {});
     if (QObject *field = findItem(window->contentItem(), QStringLiteral("notes-search"))) {
-        const auto searched = [&] {
-            const QObject *spinner = findItem(window->contentItem(), QStringLiteral("notes-searching"));
-            return !spinner || !spinner->property("visible").toBool();
-        };
+        // Until the screen's model has its results (the spinner shows only for a slow search).
+        const QObject *notes = nullptr;
+        for (const QObject *up = field; up && !notes; up = up->parent()) {
+            const QObject *model = up->property("model").value<QObject *>();
+            if (model && model->metaObject()->indexOfProperty("searching") >= 0)
+                notes = model;
+        }
+        const auto searched = [&] { return !notes || !notes->property("searching").toBool(); };
         measure(QStringLiteral("notes_search"), [&] { field->setProperty("text", QStringLiteral("体检报告")); }, searched);
         field->setProperty("text", QString());
         settle([] {});

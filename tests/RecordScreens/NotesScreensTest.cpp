@@ -7,6 +7,7 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -383,6 +384,40 @@ TEST_F(NotesTest, RowsAfterASearchThatFoundNothingStartWhereTheListDoes)
         if (!model.rows().isEmpty())
             EXPECT_EQ(firstRowY(), top);
     }
+}
+
+// Over a store in a file a search runs on a worker: one that ends quickly shows no spinner, and
+// the empty state stays as it was instead of being let go of and made again.
+TEST_F(NotesTest, AQuickSearchFlashesNoSpinnerAndKeepsTheEmptyState)
+{
+    QTemporaryDir dir;
+    QString why;
+    store = DataStore::open(dir.filePath(QStringLiteral("store.sqlite")), &why);
+    ASSERT_TRUE(store) << why.toStdString();
+    note(1, QStringLiteral("清单"), QStringLiteral("买牛奶"), false, 1);
+    ASSERT_TRUE(store->save());
+    NotesScreenModel model(environment());
+    auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+    ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+    QQuickItem *spinner = scene->find(QStringLiteral("notes-searching"));
+    QQuickItem *empty = scene->find(QStringLiteral("notes-empty"));
+    ASSERT_TRUE(spinner && empty);
+    QSignalSpy spun(spinner, &QQuickItem::visibleChanged);
+    QSignalSpy searched(&model, &NotesScreenModel::searchingChanged);
+    const QObject *shown = nullptr;
+    for (const char *query : {"护照续签材料", "护照续签"}) {
+        SCOPED_TRACE(query);
+        model.setQuery(QString::fromUtf8(query));
+        ASSERT_EVENTUALLY(!model.searching() && model.rows().isEmpty());
+        scene->settle(5);
+        const QObject *item = empty->property("item").value<QObject *>();
+        ASSERT_TRUE(item);
+        if (shown)
+            EXPECT_EQ(item, shown);
+        shown = item;
+    }
+    EXPECT_GE(searched.count(), 2); // the searches did run on the worker
+    EXPECT_EQ(spun.count(), 0);
 }
 
 } // namespace
