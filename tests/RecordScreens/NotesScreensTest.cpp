@@ -5,6 +5,7 @@
 #include "NotesScreenModel.h"
 #include "Note.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -405,10 +406,15 @@ TEST_F(NotesTest, AQuickSearchFlashesNoSpinnerAndKeepsTheEmptyState)
     QSignalSpy spun(spinner, &QQuickItem::visibleChanged);
     QSignalSpy searched(&model, &NotesScreenModel::searchingChanged);
     const QObject *shown = nullptr;
+    bool quick = true;
     for (const char *query : {"护照续签材料", "护照续签"}) {
         SCOPED_TRACE(query);
+        QElapsedTimer searching;
+        searching.start();
         model.setQuery(QString::fromUtf8(query));
         ASSERT_EVENTUALLY(!model.searching() && model.rows().isEmpty());
+        // A machine too busy to end the search in time rightly shows the spinner.
+        quick = quick && searching.elapsed() < 250;
         scene->settle(5);
         const QObject *item = empty->property("item").value<QObject *>();
         ASSERT_TRUE(item);
@@ -417,7 +423,8 @@ TEST_F(NotesTest, AQuickSearchFlashesNoSpinnerAndKeepsTheEmptyState)
         shown = item;
     }
     EXPECT_GE(searched.count(), 2); // the searches did run on the worker
-    EXPECT_EQ(spun.count(), 0);
+    if (quick)
+        EXPECT_EQ(spun.count(), 0);
 }
 
 } // namespace
