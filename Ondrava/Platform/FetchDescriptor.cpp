@@ -20,8 +20,8 @@ Predicate Predicate::holdsText(const QString &typeName, const QString &text, std
     QVariantList bindings{QString(u'"' + phrase + u'"')};
     if (atMost)
         bindings << *atMost;
-    return Predicate(QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)").arg(table, atMost ? QStringLiteral(" LIMIT ?") : QString()),
-                     bindings);
+    const QString limit = atMost ? QStringLiteral(" LIMIT ?") : QString();
+    return Predicate(QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE %1 MATCH ?%2)").arg(table, limit), bindings);
 }
 
 Predicate operator&&(const Predicate &a, const Predicate &b)

@@ -95,12 +95,17 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
             && (locale.toLower(row.at(1).toString()).contains(needle) || locale.toLower(row.at(2).toString()).contains(needle)))
             ids << row.at(0).toLongLong();
     };
+    const QString &type = Note::staticSchema().typeName;
     const bool indexable = needle.toUcs4().size() >= 3;
-    const Predicate indexed = Predicate::holdsText(Note::staticSchema().typeName, needle);
     if (indexable) {
         bool ok = false;
-        const qint64 held = context.count<Note>(Predicate::holdsText(Note::staticSchema().typeName, needle, slice), &ok);
-        if (ok && held < slice && (held == 0 || context.visit<Note>(fields, FetchDescriptor{indexed, listOrder(), std::nullopt, 0}, consider)))
+        const qint64 held = context.count<Note>(Predicate::holdsText(type, needle, slice), &ok);
+        // All of them at once, in the list's order, pinned first.
+        const auto readAll = [&] {
+            return context.visit<Note>(fields, FetchDescriptor{Predicate::holdsText(type, needle), listOrder(), std::nullopt, 0},
+                                       consider);
+        };
+        if (ok && held < slice && (held == 0 || readAll()))
             return ids;
         ids.clear();
     }
@@ -126,6 +131,7 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
     if (indexable) {
         // The index finds the newest slice's matches again, in the same order.
         const QList<qint64> scanned = std::exchange(ids, ids.mid(0, pinnedFound));
+        const Predicate indexed = Predicate::holdsText(type, needle);
         for (int start = 0;; start += slice) {
             const std::optional<int> read = readSlice(indexed, start);
             if (!read) {
