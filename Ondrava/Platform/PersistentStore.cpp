@@ -64,6 +64,12 @@ bool run(sqlite3 *db, const QString &sql, QString *error)
     return false;
 }
 
+// Whether a field has an index of its own column (a searched one is in the text index instead).
+bool columnIndexed(FieldIndex index)
+{
+    return index != FieldIndex::None && index != FieldIndex::Searched;
+}
+
 // The text index of a model's searched fields: kept by triggers at every write, this build's or
 // an older one's, and made over the records already stored on the first open that declares it.
 // A store that cannot make it opens without it (a search then reads the records).
@@ -363,7 +369,7 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                 if (!ok)
                     break;
             }
-            if (f.index != FieldIndex::None && f.index != FieldIndex::Searched) {
+            if (columnIndexed(f.index)) {
                 const bool thenId = f.index == FieldIndex::IndexedThenId && schema->fieldIndex(QStringLiteral("id")) >= 0;
                 const QString fieldIndexName = schema->typeName + u'_' + f.name;
                 const QString indexName = quoted(thenId ? fieldIndexName + QStringLiteral("_id") : fieldIndexName);
@@ -388,9 +394,7 @@ bool PersistentStore::prepareSchema(const QList<const ModelSchema *> &schemas, Q
                 break;
             // An older build indexed the first field alone; the wider index serves the same lookups.
             const int first = fields.isEmpty() ? -1 : schema->fieldIndex(fields.first());
-            if (first >= 0
-                && (schema->fields.at(first).index == FieldIndex::None
-                    || schema->fields.at(first).index == FieldIndex::Searched)
+            if (first >= 0 && !columnIndexed(schema->fields.at(first).index)
                 && !run(m_db, QStringLiteral("DROP INDEX IF EXISTS %1").arg(quoted(schema->typeName + u'_' + fields.first())),
                         error)) {
                 ok = false;

@@ -396,7 +396,7 @@ int screens(const QString &dir, bool pause)
     navigator.goBack();
 
     // Searches of the notes, typed into the screen's field: a word many notes hold, and one that
-    // none does, which looks through them all.
+    // none does.
     sidebar.openItem(QStringLiteral("notes"));
     settle([] {});
     if (QObject *field = findItem(window->contentItem(), QStringLiteral("notes-search"))) {
