@@ -84,6 +84,10 @@ public:
 
     // The window's content; the root view replaces the placeholder page.
     static constexpr const char *MainWindowUrl = "qrc:/Ondrava/AppShell/Main.qml";
+    // What the start leaves for after `launched`: the fill panel is made, then what start-up
+    // freed goes back once it settles.
+    static constexpr int PrepareAutoFillMs = 1000;
+    static constexpr int TrimAfterLaunchMs = 2000;
 
 signals:
     // The main window's first frame is drawn (or it was not drawn in time); what waits for it starts now.
@@ -103,7 +107,6 @@ private:
     InstanceBus *m_bus = nullptr;
     bool m_launched = false;
     static constexpr int LaunchFallbackMs = 1500;
-    static constexpr int TrimAfterLaunchMs = 2000;
     static constexpr int TrimWhenIdleMs = 3000;
     AskResponder m_askResponder;
     bool m_didStartUpdates = false;

@@ -73,9 +73,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include <execinfo.h>
@@ -335,6 +337,8 @@ int screens(const QString &dir, bool pause)
     QQuickWindow *window = app.mainWindow();
     if (!window)
         return 1;
+    std::optional<Clock::time_point> launched;
+    QObject::connect(&app, &OndravaApplication::launched, [&] { launched = Clock::now(); });
     window->show();
     QObject gui;
     OutsideProbe probe(&gui);
@@ -343,9 +347,17 @@ int screens(const QString &dir, bool pause)
     report(QStringLiteral("home_drawn_after_start_ms"), before + drawn);
     report(QStringLiteral("home_drawn_block_ms"), probe.worstMs());
 
-    // What the start leaves running (the first index of the search, the reminders' pass) ends
-    // before the screens are timed.
+    // What the start leaves running (the first index of the search, the reminders' pass, the
+    // fill panel and the trim after the first frame) ends before the screens are timed.
     settle([] {}, {}, 30'000);
+    const auto startWorkDone = [&] {
+        const auto after = std::chrono::milliseconds(
+            std::max(OndravaApplication::PrepareAutoFillMs, OndravaApplication::TrimAfterLaunchMs) + 100);
+        return launched && Clock::now() - *launched >= after;
+    };
+    while (!startWorkDone() && msSince(started) < 60'000)
+        QTest::qWait(20);
+    settle([] {});
     std::fprintf(stderr, "heap after start: %.0f MB in use\n", double(mallinfo2().uordblks + mallinfo2().hblkhd) / 1048576.0);
 
     SidebarNavigation &sidebar = *app.screens().sidebarNavigation();
@@ -457,7 +469,8 @@ int screens(const QString &dir, bool pause)
     navigator.setChatPresented(true);
     QMetaObject::invokeMethod(chat, "newConversation");
     QMetaObject::invokeMethod(chat, "send", Q_ARG(QString, QStringLiteral("今天有什么要注意的")));
-    QTest::qWaitFor([&] { return !model.requests().isEmpty() && !chat->property("busy").toBool(); }, 30'000);
+    if (!QTest::qWaitFor([&] { return !model.requests().isEmpty() && !chat->property("busy").toBool(); }, 30'000))
+        std::fprintf(stderr, "the chat did not answer within 30 s\n");
     if (!model.requests().isEmpty())
         report(QStringLiteral("first_request_bytes"), double(model.requests().constFirst().body.size()));
     window->close();
@@ -482,14 +495,16 @@ int firstSync(const QString &dir, quint16 port)
         *out = co_await enabling;
     }(&engine, &enabled));
     // A pass asked for meanwhile runs on; the sync is done when the engine is idle.
-    QTest::qWaitFor([&] { return !engine.isSyncing(); }, 3'600'000);
+    if (!QTest::qWaitFor([&] { return !engine.isSyncing(); }, 3'600'000))
+        std::fprintf(stderr, "the sync did not end within an hour\n");
     report(QStringLiteral("first_sync_s"), msSince(start) / 1000.0);
     report(QStringLiteral("first_sync_block_ms"), probe.worstMs());
     report(QStringLiteral("first_sync_peak_mb"), memoryMB("VmHWM:"));
     // What the pass leaves behind: its log cut to its first frame and its freed memory given
     // back, on workers after it ended.
     const QString syncPath = appDataDirectory() + QStringLiteral("/sync.sqlite");
-    QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() < 64 * 1024; }, 10'000);
+    if (!QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() < 64 * 1024; }, 10'000))
+        std::fprintf(stderr, "the sync log was not cut within 10 s\n");
     // Giving back a large heap's free pages takes a while on a busy machine: until the figure
     // stops falling.
     for (double last = memoryMB("VmRSS:"), waited = 0; waited < 30'000; waited += 500) {

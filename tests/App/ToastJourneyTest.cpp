@@ -42,9 +42,11 @@ TEST_F(ToastJourneyTest, AToastShowsAboveTheWelcomeOnAShortWindow)
     // Nothing of the overlay, the welcome sheet and its dimming included, is drawn over it.
     QQuickItem *overlay = toast->parentItem();
     ASSERT_TRUE(overlay && overlay->inherits("QQuickOverlay"));
-    for (QQuickItem *sibling : overlay->childItems())
-        if (sibling != toast && sibling->isVisible())
+    for (QQuickItem *sibling : overlay->childItems()) {
+        if (sibling != toast && sibling->isVisible()) {
             EXPECT_LT(sibling->z(), toast->z()) << sibling->metaObject()->className();
+        }
+    }
     toaster.setMessage(std::nullopt);
 }
 
