@@ -130,6 +130,7 @@ void AssetGraphModel::show(AssetRepository::IndexedLibrary indexed)
 {
     m_library = std::move(indexed.library);
     m_graph = std::move(indexed.graph);
+    m_loaded = true;
     QSet<qint64> related;
     for (const AssetRelation &relation : m_library.relations) {
         related.insert(relation.fromId);

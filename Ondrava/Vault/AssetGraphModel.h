@@ -24,6 +24,8 @@ class AssetGraphModel : public QObject
     Q_PROPERTY(QVariantList nodes READ nodes NOTIFY changed)
     Q_PROPERTY(QVariantList edges READ edges NOTIFY changed)
     Q_PROPERTY(QVariantList legend READ legend CONSTANT)
+    // Whether the library has been read: until then the screen says nothing of its relations.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool hasFocus READ hasFocus NOTIFY changed)
     Q_PROPERTY(qint64 focus READ focusId NOTIFY changed)
     Q_PROPERTY(QVariantMap focusCard READ focusCard NOTIFY changed)
@@ -42,6 +44,7 @@ public:
     QVariantList nodes() const;
     QVariantList edges() const;
     static QVariantList legend();
+    bool loaded() const { return m_loaded; }
     bool hasFocus() const { return m_focus.has_value(); }
     qint64 focusId() const { return m_focus.value_or(0); }
     QVariantMap focusCard() const;
@@ -64,6 +67,7 @@ private:
     VaultDeps m_services;
     AssetLibrary m_library;
     AssetGraph m_graph;
+    bool m_loaded = false;
     QList<qint64> m_nodes;
     QHash<qint64, QPointF> m_positions;
     QString m_layoutKey;

@@ -54,7 +54,7 @@ DetailScreen {
         }
         EmptyState {
             objectName: "asset-graph-empty"
-            visible: root.model.nodes.length === 0
+            visible: root.model.loaded && root.model.nodes.length === 0
             width: parent.width - 40
             x: 20
             text: qsTr("还没有关系，在账号详情里添加。")

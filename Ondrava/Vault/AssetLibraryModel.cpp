@@ -67,6 +67,7 @@ void AssetLibraryModel::show(Loaded loaded)
     m_library = std::move(loaded.indexed.library);
     m_graph = std::move(loaded.indexed.graph);
     m_issueCount = loaded.issueCount;
+    m_loaded = true;
     refilter();
     emit contentChanged();
     emit chipsChanged();

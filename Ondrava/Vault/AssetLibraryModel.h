@@ -23,6 +23,8 @@ class AssetLibraryModel : public QAbstractListModel
     Q_PROPERTY(int kindFilter READ kindFilter WRITE setKindFilter NOTIFY filterChanged)
     Q_PROPERTY(bool favoritesOnly READ favoritesOnly WRITE setFavoritesOnly NOTIFY filterChanged)
     Q_PROPERTY(int total READ total NOTIFY contentChanged)
+    // Whether the library has been read: until then the screen says nothing of what it holds.
+    Q_PROPERTY(bool loaded READ loaded NOTIFY contentChanged)
     Q_PROPERTY(int issueCount READ issueCount NOTIFY contentChanged)
     Q_PROPERTY(int relationCount READ relationCount NOTIFY contentChanged)
     // "全部", "收藏" and one chip per kind that occurs: {text, kind (-1 for all, -2 for favourites), selected}.
@@ -50,6 +52,7 @@ public:
     bool favoritesOnly() const { return m_favoritesOnly; }
     void setFavoritesOnly(bool on);
     int total() const { return int(m_library.assets.size()); }
+    bool loaded() const { return m_loaded; }
     int issueCount() const { return m_issueCount; }
     int relationCount() const { return int(m_library.relations.size()); }
     QVariantList chips() const;
@@ -85,6 +88,7 @@ private:
     AssetLibrary m_library;
     AssetGraph m_graph;
     int m_issueCount = 0;
+    bool m_loaded = false;
     // Bumped by every reload, so that only the latest read is shown.
     quint64 m_load = 0;
     QList<qsizetype> m_shown; // places in m_library.assets

@@ -40,7 +40,7 @@ DetailScreen {
 
         EmptyState {
             objectName: "asset-empty"
-            visible: root.model.total === 0
+            visible: root.model.loaded && root.model.total === 0
             width: parent.width
             text: qsTr("还没有数字资产")
             action: qsTr("添加")
