@@ -10,6 +10,7 @@
 #include "AssetVault.h"
 #include "DataStore.h"
 #include "Eventually.h"
+#include "QmlTestHelpers.h"
 #include "RecordNumbers.h"
 #include "SecretFieldList.h"
 #include "SecurityCheckModel.h"
@@ -352,34 +353,72 @@ TEST_F(VaultScreenFlowsTest, TheLibraryShowsItsRowsAPageAtATime)
     EXPECT_FALSE(library->hasMore());
 }
 
-// In a file, the library is read on a worker: it arrives as the store had it, the graph and
-// the figures with it, and a save reads it again.
-TEST(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
+// A library in a file, read on a worker: two assets, one related to the other.
+class AssetLibraryInFile : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        store = DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr);
+        ASSERT_TRUE(store && store->hasFile());
+        assets = std::make_unique<AssetRepository>(*store);
+        const qint64 mail = *assets->upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, false,
+                                            std::nullopt, {});
+        const qint64 app = *assets->upsert(nullptr, QStringLiteral("App"), AssetKind::other, std::nullopt, {}, true,
+                                           std::nullopt, {});
+        ASSERT_EQ(assets->addRelation(app, mail, AssetRelationType::recoveryEmail, {}), AssetRepository::Added::added);
+        services.assets = assets.get();
+        services.store = store.get();
+    }
+
     TestEnvironment env;
     LanguageOverride chinese{QStringLiteral("zh")};
-    const auto store = DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr);
-    ASSERT_TRUE(store && store->hasFile());
-    AssetRepository assets(*store);
-    const qint64 mail = *assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, false,
-                                       std::nullopt, {});
-    const qint64 app = *assets.upsert(nullptr, QStringLiteral("App"), AssetKind::other, std::nullopt, {}, true,
-                                      std::nullopt, {});
-    ASSERT_EQ(assets.addRelation(app, mail, AssetRelationType::recoveryEmail, {}), AssetRepository::Added::added);
-
+    std::unique_ptr<DataStore> store;
+    std::unique_ptr<AssetRepository> assets;
     VaultDeps services;
-    services.assets = &assets;
-    services.store = store.get();
+};
+
+// It arrives as the store had it, the graph and the figures with it, and a save reads it again.
+TEST_F(AssetLibraryInFile, IsReadOffTheGuiThreadAndFollowsSaves)
+{
     AssetLibraryModel library(services);
     ASSERT_EVENTUALLY_EQ(library.rowCount(), 2);
     EXPECT_EQ(library.relationCount(), 1);
     EXPECT_EQ(library.index(0).data(AssetLibraryModel::BadgeRole), QStringLiteral("被 1 个依赖"));
 
-    assets.upsert(nullptr, QStringLiteral("Bank"), AssetKind::other, std::nullopt, {}, false, std::nullopt, {});
+    assets->upsert(nullptr, QStringLiteral("Bank"), AssetKind::other, std::nullopt, {}, false, std::nullopt, {});
     ASSERT_EVENTUALLY_EQ(library.total(), 3);
 
     // The graph page is read the same way: the two related assets are its nodes.
     AssetGraphModel graph(services);
     ASSERT_EVENTUALLY_EQ(graph.nodes().size(), 2);
     EXPECT_EQ(graph.edges().size(), 1);
+}
+
+// Until it comes, the library and the graph do not say there is nothing in it.
+TEST_F(AssetLibraryInFile, ScreensShowNoEmptyStateBeforeItIsRead)
+{
+    VaultScreens screens(services);
+    for (const auto &[view, empty] : {std::pair{"AssetLibraryScreen", "asset-empty"}, {"AssetGraphScreen", "asset-graph-empty"}}) {
+        SCOPED_TRACE(view);
+        WarningCollector warnings;
+        OffscreenScene s("import QtQuick\nimport Ondrava.Vault\nItem {\nrequired property var screens\n"
+                             + QByteArray(view) + " { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }\n}\n",
+                         QUrl(QStringLiteral("qrc:/vault-test/Scene.qml")),
+                         {{QStringLiteral("screens"), QVariant::fromValue<QObject *>(&screens)}}, QSize(700, 1000));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        const QObject *model = s.find(QStringLiteral("view"))->property("model").value<QObject *>();
+        ASSERT_TRUE(model);
+        ASSERT_EVENTUALLY(model->property("loaded").toBool());
+        s.settle();
+        const QQuickItem *state = s.find(QLatin1String(empty));
+        ASSERT_TRUE(state);
+        EXPECT_FALSE(state->isVisible());
+        // An empty state makes its text the first time it shows, and keeps it.
+        const QList<QQuickItem *> parts = state->childItems();
+        const auto body = std::find_if(parts.cbegin(), parts.cend(), [](const QQuickItem *part) { return part->inherits("QQuickLoader"); });
+        ASSERT_NE(body, parts.cend());
+        EXPECT_EQ((*body)->property("item").value<QObject *>(), nullptr) << "shown before the library came";
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(QLatin1Char('\n')).toStdString();
+    }
 }

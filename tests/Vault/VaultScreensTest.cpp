@@ -402,48 +402,6 @@ TEST_F(VaultScreensTest, EveryViewLoadsWithoutWarnings)
     }
 }
 
-// In a file the library is read on a worker: until it comes, the library and the graph do not
-// say there is nothing in it.
-TEST(AssetScreensInFile, ShowNoEmptyStateBeforeTheLibraryIsRead)
-{
-    TestEnvironment env;
-    LanguageOverride chinese{QStringLiteral("zh")};
-    const auto store = DataStore::open(env.path(QStringLiteral("Ondrava.store")), nullptr);
-    ASSERT_TRUE(store && store->hasFile());
-    AssetRepository assets(*store);
-    const qint64 mail = *assets.upsert(nullptr, QStringLiteral("Mail"), AssetKind::email, std::nullopt, {}, false,
-                                       std::nullopt, {});
-    const qint64 app = *assets.upsert(nullptr, QStringLiteral("App"), AssetKind::other, std::nullopt, {}, false,
-                                      std::nullopt, {});
-    ASSERT_EQ(assets.addRelation(app, mail, AssetRelationType::recoveryEmail, {}), AssetRepository::Added::added);
-    VaultDeps services;
-    services.assets = &assets;
-    services.store = store.get();
-    VaultScreens screens(services);
-    for (const auto &[view, empty] : {std::pair{"AssetLibraryScreen", "asset-empty"}, {"AssetGraphScreen", "asset-graph-empty"}}) {
-        SCOPED_TRACE(view);
-        WarningCollector warnings;
-        OffscreenScene s("import QtQuick\nimport Ondrava.Vault\nItem {\nrequired property var screens\n"
-                             + QByteArray(view) + " { objectName: \"view\"; anchors.fill: parent; screens: parent.screens }\n}\n",
-                         QUrl(QStringLiteral("qrc:/vault-test/Scene.qml")),
-                         {{QStringLiteral("screens"), QVariant::fromValue<QObject *>(&screens)}}, QSize(700, 1000));
-        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-        const QObject *model = s.find(QStringLiteral("view"))->property("model").value<QObject *>();
-        ASSERT_TRUE(model);
-        ASSERT_EVENTUALLY(model->property("loaded").toBool());
-        s.settle();
-        const QQuickItem *state = s.find(QLatin1String(empty));
-        ASSERT_TRUE(state);
-        EXPECT_FALSE(state->isVisible());
-        // An empty state makes its text the first time it shows, and keeps it.
-        const QList<QQuickItem *> parts = state->childItems();
-        const auto body = std::find_if(parts.cbegin(), parts.cend(), [](const QQuickItem *part) { return part->inherits("QQuickLoader"); });
-        ASSERT_NE(body, parts.cend());
-        EXPECT_EQ((*body)->property("item").value<QObject *>(), nullptr) << "shown before the library came";
-        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(QLatin1Char('\n')).toStdString();
-    }
-}
-
 // A tile draws its service's shipped mark (black brands in the ink colour) and otherwise the
 // first character of its name as one sees it, emoji sequences whole.
 TEST(AssetTileTest, DrawsTheServicesMarkOrTheWholeFirstCharacter)
