@@ -72,6 +72,10 @@ std::optional<Briefing> Briefing::parse(const QString &modelText)
     }
     brief.headline = argString(*object, QStringLiteral("headline")).value_or(QString());
     brief.items = brief.items.mid(0, 4);
+    // An object with neither (an answer in another shape) is no brief: kept as the day's, it
+    // would show as an empty card and hold back the next try.
+    if (brief.headline.isEmpty() && brief.items.isEmpty())
+        return std::nullopt;
     return brief;
 }
 
@@ -116,6 +120,9 @@ std::optional<Briefing> Briefing::decode(const QString &stored)
             return std::nullopt;
         brief.items << Item{*title, *detail, *prompt};
     }
+    // As parse reads it: one stored before it said so is none.
+    if (brief.headline.isEmpty() && brief.items.isEmpty())
+        return std::nullopt;
     return brief;
 }
 

@@ -49,7 +49,11 @@ std::optional<std::pair<QString, QList<QStringList>>> decodeBriefing(const QStri
         }
         items << fields;
     }
-    return std::make_pair(QString::fromStdString(json["headline"].get<std::string>()), items);
+    const QString headline = QString::fromStdString(json["headline"].get<std::string>());
+    // An empty one (an older version kept a reply of another shape) is no brief.
+    if (headline.isEmpty() && items.isEmpty())
+        return std::nullopt;
+    return std::make_pair(headline, items);
 }
 
 HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDeps deps, QObject *parent)

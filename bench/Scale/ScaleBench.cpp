@@ -280,7 +280,7 @@ int generate(const QString &kind, const QString &dir, double scale)
             fillFreshStore(*store);
         // Today's brief is in place, so the home asks the model service for nothing of its own.
         store->context().insert(std::make_shared<BriefingRecord>(Day::fromLocal(QDateTime::currentDateTime()),
-                                                                 QStringLiteral(R"({"headline":"","items":[]})")));
+                                                                 QStringLiteral(R"({"headline":"早上好","items":[]})")));
         store->save();
     }
     {

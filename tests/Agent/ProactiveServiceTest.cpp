@@ -223,11 +223,16 @@ TEST_F(ProactiveTest, AFailedAutomaticBriefIsNotRepeatedUntilSomethingChanges)
 
 TEST_F(ProactiveTest, UnreadableOrFailedBriefIsSkippedWithTheReason)
 {
-    reply("今天不错");
-    const ProactiveOutcome outcome = brief();
-    EXPECT_EQ(outcome.kind, Kind::skipped);
-    EXPECT_TRUE(outcome.text.startsWith(QStringLiteral("简报生成失败：")));
-    EXPECT_TRUE(outcome.text.contains(QStringLiteral("简报格式错误")));
+    // No object, or one that holds neither an opening line nor an item.
+    for (const char *text : {"今天不错", R"({"answer":"今天不错"})", R"({"headline":"","items":[{"title":""}]})"}) {
+        SCOPED_TRACE(text);
+        reply(text);
+        const ProactiveOutcome outcome = brief();
+        EXPECT_EQ(outcome.kind, Kind::skipped);
+        EXPECT_TRUE(outcome.text.startsWith(QStringLiteral("简报生成失败：")));
+        EXPECT_TRUE(outcome.text.contains(QStringLiteral("简报格式错误")));
+        EXPECT_FALSE(service->todayBrief());
+    }
     EXPECT_FALSE(service->generating());
     server.enqueue(FakeLLMServer::internalError());
     EXPECT_TRUE(brief().text.startsWith(QStringLiteral("简报生成失败：")));

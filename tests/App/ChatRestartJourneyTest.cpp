@@ -40,7 +40,7 @@ protected:
         server.route([](const FakeLLMServer::Request &request) -> std::optional<FakeLLMServer::Reply> {
             if (!request.body.contains("headline"))
                 return std::nullopt;
-            return FakeLLMServer::completion({{"role", "assistant"}, {"content", R"({"headline":"","items":[]})"}});
+            return FakeLLMServer::completion({{"role", "assistant"}, {"content", R"({"headline":"早上好","items":[]})"}});
         });
         // The cloud service's catalogue row stands for a service that searches the web, at the
         // fake service's address.

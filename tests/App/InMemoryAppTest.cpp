@@ -55,7 +55,7 @@ void InMemoryAppTest::chooseService(ServiceSettings &settings, const QString &ad
 bool InMemoryAppTest::putTodaysBrief(AppContainer &container)
 {
     container.store().context().insert(std::make_shared<BriefingRecord>(
-        Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"","items":[]})")));
+        Day::fromLocal(QDateTime::currentDateTime()), QStringLiteral(R"({"headline":"早上好","items":[]})")));
     return container.store().save();
 }
 

@@ -403,6 +403,12 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     finish(QStringLiteral("简报格式错误"));
     EXPECT_EQ(toasts.shown, QStringList{QStringLiteral("简报生成失败：简报格式错误")});
 
+    // One with nothing in it (kept by an older version) is none.
+    store->context().insert(std::make_shared<BriefingRecord>(today, QStringLiteral(R"({"headline":"","items":[]})")));
+    store->save();
+    EXPECT_EQ(home.briefingState(), QStringLiteral("empty"));
+    store->context().remove(store->all<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber()).first());
+
     // Today's brief shows; only a forced refresh runs again.
     store->context().insert(std::make_shared<BriefingRecord>(
         today, QStringLiteral(R"({"headline":"","items":[{"title":"交房租","detail":"","prompt":"提醒我"}]})")));
