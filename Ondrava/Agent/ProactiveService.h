@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Briefing.h"
 #include "BriefingSignals.h"
 #include "Clock.h"
 
@@ -44,25 +45,6 @@ public:
     // The "scheduled_keys" list.
     virtual QStringList scheduledKeys() const = 0;
     virtual void addScheduledKey(const QString &key) = 0;
-};
-
-// The day's brief as stored in its BriefingRecord.
-struct Briefing
-{
-    struct Item
-    {
-        QString title;
-        QString detail;
-        QString prompt;
-        bool operator==(const Item &) const = default;
-    };
-    QString headline;
-    QList<Item> items;
-
-    static std::optional<Briefing> parse(const QString &modelText);
-    static std::optional<Briefing> decode(const QString &stored);
-    QString encoded() const;
-    bool operator==(const Briefing &) const = default;
 };
 
 struct ProactiveOutcome

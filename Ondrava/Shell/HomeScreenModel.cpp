@@ -10,7 +10,6 @@
 #include "RecordLabels.h"
 #include "SelfPerson.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -30,31 +29,6 @@ QString levelColor(DocLevel level)
 }
 
 } // namespace
-
-std::optional<std::pair<QString, QList<QStringList>>> decodeBriefing(const QString &content)
-{
-    const auto json = nlohmann::json::parse(content.toStdString(), nullptr, false);
-    if (json.is_discarded() || !json.is_object() || !json.contains("headline") || !json["headline"].is_string()
-        || !json.contains("items") || !json["items"].is_array())
-        return std::nullopt;
-    QList<QStringList> items;
-    for (const auto &item : json["items"]) {
-        if (!item.is_object())
-            return std::nullopt;
-        QStringList fields;
-        for (const char *key : {"title", "detail", "prompt"}) {
-            if (!item.contains(key) || !item[key].is_string())
-                return std::nullopt;
-            fields << QString::fromStdString(item[key].get<std::string>());
-        }
-        items << fields;
-    }
-    const QString headline = QString::fromStdString(json["headline"].get<std::string>());
-    // An empty one (an older version kept a reply of another shape) is no brief.
-    if (headline.isEmpty() && items.isEmpty())
-        return std::nullopt;
-    return std::make_pair(headline, items);
-}
 
 HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDeps deps, QObject *parent)
     : QObject(parent), m_store(store), m_nav(navigator), m_deps(std::move(deps)),
@@ -316,20 +290,12 @@ QString HomeScreenModel::cardSubtitle(const QString &key) const
     return open > 0 ? localized("%1 项待办").arg(open) : localized("没有待办");
 }
 
-std::optional<HomeScreenModel::Brief> HomeScreenModel::todayBriefing() const
+std::optional<Briefing> HomeScreenModel::todayBriefing() const
 {
     if (!m_store)
         return std::nullopt;
-    for (const auto &record : m_store->all<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == m_today.dayNumber())) {
-        const auto decoded = decodeBriefing(record->content());
-        if (!decoded)
-            return std::nullopt;
-        Brief brief{decoded->first, {}};
-        for (const auto &fields : decoded->second)
-            brief.items.append({fields[0], fields[1], fields[2]});
-        return brief;
-    }
-    return std::nullopt;
+    const auto record = m_store->first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == m_today.dayNumber());
+    return record ? Briefing::decode(record->content()) : std::nullopt;
 }
 
 QVariantList HomeScreenModel::briefingItems() const

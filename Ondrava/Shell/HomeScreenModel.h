@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Briefing.h"
 #include "Clock.h"
 #include "SelfPerson.h"
 #include "Day.h"
@@ -106,18 +107,7 @@ signals:
     void briefingStateChanged();
 
 private:
-    struct BriefItem
-    {
-        QString title;
-        QString detail;
-        QString prompt;
-    };
-    struct Brief
-    {
-        QString headline;
-        QList<BriefItem> items;
-    };
-    std::optional<Brief> todayBriefing() const;
+    std::optional<Briefing> todayBriefing() const;
     QVariantList readCards() const;
     QVariantList rowsOf(const QList<Upcoming> &upcoming) const;
     void setCards(QVariantList cards);
@@ -126,13 +116,10 @@ private:
     QPointer<Navigator> m_nav;
     HomeDeps m_deps;
     Day m_today;
-    std::optional<Brief> m_briefing;
+    std::optional<Briefing> m_briefing;
     QList<Upcoming> m_upcoming; // the rows shown
     QVariantList m_upcomingRows; // and as the view reads them
     qsizetype m_upcomingTotal = 0;
     QVariantList m_cards;
     bool m_loading = false;
 };
-
-// Today's brief stored as JSON {"headline", "items": [{"title", "detail", "prompt"}]}.
-std::optional<std::pair<QString, QList<QStringList>>> decodeBriefing(const QString &content);

@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "CalendarLabels.h"
 #include "HolidayStore.h"
+#include "Briefing.h"
 #include "BriefingRecord.h"
 #include "DataStore.h"
 #include "Document.h"
@@ -10,7 +11,6 @@
 #include "PlanRecord.h"
 #include "ProfileEntry.h"
 #include "Reminder.h"
-#include "HomeScreenModel.h"
 #include "KitText.h"
 #include "Navigator.h"
 #include "PlaceholderText.h"
@@ -68,14 +68,14 @@ std::optional<QString> TrayDashboardContent::briefingContent() const
 bool TrayDashboardContent::hasBriefing() const
 {
     const auto content = briefingContent();
-    return content && decodeBriefing(*content).has_value();
+    return content && Briefing::decode(*content).has_value();
 }
 
 QString TrayDashboardContent::briefingHeadline() const
 {
     const auto content = briefingContent();
-    const auto brief = content ? decodeBriefing(*content) : std::nullopt;
-    return brief ? brief->first : QString();
+    const auto brief = content ? Briefing::decode(*content) : std::nullopt;
+    return brief ? brief->headline : QString();
 }
 
 QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
@@ -91,14 +91,14 @@ QList<TrayDashboardContent::Row> TrayDashboardContent::rows() const
         env.windows->showMainWindow();
     };
     if (const auto content = briefingContent()) {
-        if (const auto brief = decodeBriefing(*content)) {
-            for (qsizetype i = 0; i < brief->second.size() && i < 3; ++i) {
-                const QStringList item = brief->second[i];
+        if (const auto brief = Briefing::decode(*content)) {
+            for (qsizetype i = 0; i < brief->items.size() && i < 3; ++i) {
+                const Briefing::Item item = brief->items.at(i);
                 list.append({QStringLiteral("briefing-%1").arg(i), QStringLiteral("briefing"),
-                             QStringLiteral("circle.fill"), item[0], item[1], {}, [lead, nav, item] {
+                             QStringLiteral("circle.fill"), item.title, item.detail, {}, [lead, nav, item] {
                                  lead();
                                  if (nav)
-                                     nav->openChat(item[2], false);
+                                     nav->openChat(item.prompt, false);
                              }});
             }
         }
