@@ -79,7 +79,7 @@ std::optional<Briefing> Briefing::decode(const QString &stored)
             return std::nullopt;
         brief.items << Item{*title, *detail, *prompt};
     }
-    // As parse reads it: one stored before it said so is none.
+    // An empty one, kept by a version that took any object for a brief, is none, as for parse.
     if (brief.headline.isEmpty() && brief.items.isEmpty())
         return std::nullopt;
     return brief;
