@@ -158,10 +158,14 @@ QCoro::Task<void> RecordReplacement::runInSlices(DataStore &store, std::chrono::
     begin(context);
     std::exception_ptr failure;
     try {
+        // A slice can find nothing left to do but kinds with no records: it says nothing new.
+        qint64 reported = 0;
         for (;;) {
             const bool written = step(context, slice);
-            if (progress)
+            if (progress && m_done > reported) {
                 progress(m_done, m_total);
+                reported = m_done;
+            }
             if (written)
                 break;
             // The event loop runs between slices: input, painting, timers.
