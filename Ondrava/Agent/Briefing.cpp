@@ -31,9 +31,8 @@ std::optional<Briefing> Briefing::parse(const QString &modelText)
     }
     brief.headline = argString(*object, QStringLiteral("headline")).value_or(QString());
     brief.items = brief.items.mid(0, 4);
-    // An object with neither (an answer in another shape) is no brief: kept as the day's, it
-    // would show as an empty card and hold back the next try.
-    if (brief.headline.isEmpty() && brief.items.isEmpty())
+    // An answer in another shape: kept as the day's, it would also hold back the next try.
+    if (brief.empty())
         return std::nullopt;
     return brief;
 }
@@ -79,8 +78,7 @@ std::optional<Briefing> Briefing::decode(const QString &stored)
             return std::nullopt;
         brief.items << Item{*title, *detail, *prompt};
     }
-    // An empty one, kept by a version that took any object for a brief, is none, as for parse.
-    if (brief.headline.isEmpty() && brief.items.isEmpty())
+    if (brief.empty())
         return std::nullopt;
     return brief;
 }

@@ -17,6 +17,9 @@ struct Briefing
     };
     QString headline;
     QList<Item> items;
+    // Neither an opening line nor an item: no brief, whether answered so or stored so by a
+    // version that took any object for one (it would show as an empty card).
+    bool empty() const { return headline.isEmpty() && items.isEmpty(); }
 
     static std::optional<Briefing> parse(const QString &modelText);
     static std::optional<Briefing> decode(const QString &stored);
