@@ -45,7 +45,8 @@ DetailScreen {
             }
         }
         // Only a search that takes a while shows it: a quick one would flash it at every key,
-        // and let go of the empty state and make it again.
+        // and let go of the empty state and make it again. It repeats: a timer that stopped
+        // once it fired would read as the search ending.
         Timer {
             interval: 300
             repeat: true

@@ -10,7 +10,6 @@
 #include "RecordLabels.h"
 #include "SelfPerson.h"
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -73,7 +73,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <map>
