@@ -56,6 +56,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -225,7 +226,9 @@ double settle(const std::function<void()> &action, const std::function<bool()> &
     tick.start();
     action();
     busyUntil = std::max(busyUntil, Clock::now());
-    bool waited = false;
+    // Work the action left pending counts until the turn that ends it, even when the first turn
+    // of the loop below holds all of it.
+    bool waited = ready && !ready();
     for (;;) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // The application's own event loop deletes what was let go of (a page a loader left);
@@ -250,6 +253,31 @@ double settle(const std::function<void()> &action, const std::function<bool()> &
         QThread::usleep(300);
     }
     return std::chrono::duration<double, std::milli>(busyUntil - start).count();
+}
+
+// Whether a model says it is still reading what it shows.
+bool stillReading(const QObject *model)
+{
+    const QVariant loaded = model->property("loaded");
+    return (loaded.isValid() && !loaded.toBool()) || model->property("loading").toBool();
+}
+
+// The objects of the items under `item` (a page owns its model) that are still reading what
+// they show.
+void modelsStillReading(QQuickItem *item, QList<QPointer<QObject>> &found)
+{
+    for (QObject *object : item->children())
+        if (!qobject_cast<QQuickItem *>(object) && stillReading(object))
+            found << object;
+    for (QQuickItem *child : item->childItems())
+        modelsStillReading(child, found);
+}
+
+QList<QPointer<QObject>> modelsStillReading(QQuickItem *root)
+{
+    QList<QPointer<QObject>> found;
+    modelsStillReading(root, found);
+    return found;
 }
 
 // One line of figures a child hands to the parent.
@@ -369,7 +397,22 @@ int screens(const QString &dir, bool pause)
         if (stackAfterMs > 0)
             std::fprintf(stderr, "==== %s\n", qPrintable(name)); // which stacks are whose
         const auto start = Clock::now();
-        const double ms = settle(action, ready);
+        // A page whose model reads its content on a worker is shown once that content is in.
+        QList<QPointer<QObject>> reading;
+        double findingMs = 0;
+        const auto act = [&] {
+            action();
+            const auto from = Clock::now();
+            reading = modelsStillReading(window->contentItem());
+            findingMs = msSince(from);
+        };
+        const auto shown = [&] {
+            return (!ready || ready()) && std::ranges::none_of(reading, [](const QPointer<QObject> &model) {
+                       return model && stillReading(model);
+                   });
+        };
+        // Finding the models is the bench's, not the action's.
+        const double ms = settle(act, shown) - findingMs;
         if (marks) {
             // steady_clock is CLOCK_MONOTONIC here
             const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
