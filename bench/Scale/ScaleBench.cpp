@@ -758,7 +758,8 @@ int orchestrate(const QStringList &args)
         QString goal;
         if (name.endsWith(u"_block_ms"))
             goal = b <= 100 ? QStringLiteral("≤ 100 ms: met") : QStringLiteral("≤ 100 ms: NOT met");
-        else if (name.endsWith(u"_ms"))
+        // An export reads, encodes and encrypts every record: only its block has a goal.
+        else if (name.endsWith(u"_ms") && name != u"backup_export_ms")
             goal = ratio <= 2 ? QStringLiteral("≤ 2×: met")
                  : b <= 100   ? QStringLiteral("≤ 2×: NOT met, within 100 ms")
                               : QStringLiteral("≤ 2×: NOT met");
