@@ -6,6 +6,7 @@
 #include "InstanceBus.h"
 #include "KitGallery.h"
 #include "KitLanguage.h"
+#include "MemoryTrim.h"
 #include "OndravaApplication.h"
 
 #include <QApplication>
@@ -165,6 +166,7 @@ int runQuickAsk(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    MemoryTrim::mergeFreedBlocksAtOnce();
     // Pictures come from outside (files, replies, records): none may claim more memory than this.
     QImageReader::setAllocationLimit(256);
 

@@ -16,4 +16,11 @@ void releaseFreeMemory()
 #endif
 }
 
+void mergeFreedBlocksAtOnce()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MXFAST, 0);
+#endif
+}
+
 } // namespace MemoryTrim

@@ -39,6 +39,7 @@
 #include "HeavyStore.h"
 #include "InMemorySecretStore.h"
 #include "MainWindowShell.h"
+#include "MemoryTrim.h"
 #include "Navigator.h"
 #include "OndravaApplication.h"
 #include "Records.h"
@@ -780,6 +781,8 @@ int orchestrate(const QStringList &args)
 
 int main(int argc, char **argv)
 {
+    // As the program's own start.
+    MemoryTrim::mergeFreedBlocksAtOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
