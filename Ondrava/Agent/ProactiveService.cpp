@@ -14,8 +14,6 @@
 
 #include <QCoroFuture>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 

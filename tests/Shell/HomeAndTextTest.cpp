@@ -407,7 +407,7 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     store->context().insert(std::make_shared<BriefingRecord>(today, QStringLiteral(R"({"headline":"","items":[]})")));
     store->save();
     EXPECT_EQ(home.briefingState(), QStringLiteral("empty"));
-    store->context().remove(store->all<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber()).first());
+    store->context().remove(store->first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber()));
 
     // Today's brief shows; only a forced refresh runs again.
     store->context().insert(std::make_shared<BriefingRecord>(
