@@ -12,11 +12,24 @@
 
 #include <algorithm>
 
-AssetLibraryModel::AssetLibraryModel(VaultDeps services, QObject *parent)
+AssetLibraryModel::AssetLibraryModel(VaultDeps services, QObject *parent, std::optional<QFuture<Loaded>> reading)
     : QAbstractListModel(parent), m_services(std::move(services))
 {
     m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { reload(); });
-    reload();
+    if (reading)
+        showWhenRead(*reading);
+    else
+        reload();
+}
+
+QFuture<AssetLibraryModel::Loaded> AssetLibraryModel::startReading(const VaultDeps &services)
+{
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    return services.store->readOffThread([nowMs](DataStore &reader) {
+        Loaded loaded{AssetRepository::indexedLibrary(reader), 0};
+        loaded.issueCount = AssetSecurity::issueCount(loaded.indexed.library.assets, loaded.indexed.graph, nowMs);
+        return loaded;
+    });
 }
 
 QString AssetLibraryModel::searchText(const QString &query)
@@ -44,13 +57,12 @@ bool AssetLibraryModel::matches(const Asset &asset, std::optional<AssetKind> kin
 
 void AssetLibraryModel::reload()
 {
+    showWhenRead(startReading(m_services));
+}
+
+void AssetLibraryModel::showWhenRead(QFuture<Loaded> reading)
+{
     const quint64 load = ++m_load;
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    QFuture<Loaded> reading = m_services.store->readOffThread([nowMs](DataStore &reader) {
-        Loaded loaded{AssetRepository::indexedLibrary(reader), 0};
-        loaded.issueCount = AssetSecurity::issueCount(loaded.indexed.library.assets, loaded.indexed.graph, nowMs);
-        return loaded;
-    });
     if (reading.isFinished()) {
         show(reading.result());
         return;
@@ -125,7 +137,7 @@ void AssetLibraryModel::setQuery(const QString &query)
     if (query == m_query)
         return;
     m_query = query;
-    m_pageEnd = rowsPerPage;
+    m_pageEnd = firstPageRows;
     refilter();
     emit filterChanged();
 }
@@ -137,7 +149,7 @@ void AssetLibraryModel::setKindFilter(int kind)
     if (kind == m_kindFilter && (kind < 0 || !m_favoritesOnly))
         return;
     m_kindFilter = kind;
-    m_pageEnd = rowsPerPage;
+    m_pageEnd = firstPageRows;
     if (kind >= 0)
         m_favoritesOnly = false;
     refilter();
@@ -150,7 +162,7 @@ void AssetLibraryModel::setFavoritesOnly(bool on)
     if (on == m_favoritesOnly && (!on || m_kindFilter < 0))
         return;
     m_favoritesOnly = on;
-    m_pageEnd = rowsPerPage;
+    m_pageEnd = firstPageRows;
     if (on)
         m_kindFilter = -1;
     refilter();

@@ -6,6 +6,7 @@
 #include "VaultDeps.h"
 
 #include <QAbstractListModel>
+#include <QFuture>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -39,7 +40,16 @@ public:
     enum Role { IdRole = Qt::UserRole + 1, TitleRole, LoginRole, KindRole, ColorRole, FavoriteRole, DependentsRole,
                 StoredTitleRole, SubtitleRole, BadgeRole, SectionRole, TileTextRole, ServiceRole, FirstInSectionRole };
 
-    explicit AssetLibraryModel(VaultDeps services, QObject *parent = nullptr);
+    struct Loaded
+    {
+        AssetRepository::IndexedLibrary indexed;
+        int issueCount = 0;
+    };
+    // The library read on a worker, begun before the model that shows it is made.
+    static QFuture<Loaded> startReading(const VaultDeps &services);
+
+    // Shows `reading` when given one begun since the store's last save, else reads anew.
+    explicit AssetLibraryModel(VaultDeps services, QObject *parent = nullptr, std::optional<QFuture<Loaded>> reading = {});
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -69,6 +79,8 @@ public:
     // Another page of rows, when there are more.
     Q_INVOKABLE void showMore();
     static constexpr int rowsPerPage = 25;
+    // The list starts under the search, chips and figures: fewer rows fill the window at first.
+    static constexpr int firstPageRows = 12;
 
 signals:
     void filterChanged();
@@ -76,11 +88,7 @@ signals:
     void chipsChanged();
 
 private:
-    struct Loaded
-    {
-        AssetRepository::IndexedLibrary indexed;
-        int issueCount = 0;
-    };
+    void showWhenRead(QFuture<Loaded> reading);
     void show(Loaded loaded);
     void refilter();
 
@@ -93,7 +101,7 @@ private:
     quint64 m_load = 0;
     QList<qsizetype> m_shown; // places in m_library.assets
     // The rows given to the view: the first of m_shown.
-    qsizetype m_pageEnd = rowsPerPage;
+    qsizetype m_pageEnd = firstPageRows;
     QHash<int, int> m_shownPerKind;
     QString m_query;
     int m_kindFilter = -1;

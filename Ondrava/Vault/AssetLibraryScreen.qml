@@ -141,6 +141,8 @@ DetailScreen {
                     required property string badge
                     required property string section
                     required property bool firstInSection
+                    // The list starts under the search, chips and figures: fewer rows are on screen at first.
+                    eager: lazyAsset.index < 10
                     width: root.columnWidth
                     estimate: 57
                     content: Component {

@@ -13,11 +13,27 @@
 #include "VaultPrompt.h"
 #include "VaultUnlockModel.h"
 
-VaultScreens::VaultScreens(VaultDeps services, QObject *parent) : QObject(parent), m_services(std::move(services)) {}
+#include "DataStore.h"
+
+VaultScreens::VaultScreens(VaultDeps services, QObject *parent) : QObject(parent), m_services(std::move(services))
+{
+    // A save after the read began would be missing from it.
+    if (m_services.store)
+        m_services.store->onSavesOf(AssetRepository::libraryModels(), this, [this] { m_preparedLibrary.reset(); });
+}
+
+void VaultScreens::prepareLibrary()
+{
+    if (!m_services.store)
+        return;
+    m_preparedLibrary = AssetLibraryModel::startReading(m_services);
+    // Only for the page made in this turn.
+    QMetaObject::invokeMethod(this, [this] { m_preparedLibrary.reset(); }, Qt::QueuedConnection);
+}
 
 AssetLibraryModel *VaultScreens::library(QObject *owner)
 {
-    return new AssetLibraryModel(m_services, owner ? owner : this);
+    return new AssetLibraryModel(m_services, owner ? owner : this, std::exchange(m_preparedLibrary, std::nullopt));
 }
 
 AssetDetailModel *VaultScreens::detail(qint64 assetId, QObject *owner)

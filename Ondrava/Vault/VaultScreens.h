@@ -23,6 +23,9 @@ class VaultScreens : public QObject
 public:
     explicit VaultScreens(VaultDeps services, QObject *parent = nullptr);
 
+    // Begins reading the library for the screen about to be made, so that the read runs while
+    // its page is made rather than after; the next library() of this turn shows it.
+    Q_INVOKABLE void prepareLibrary();
     Q_INVOKABLE AssetLibraryModel *library(QObject *owner);
     Q_INVOKABLE AssetDetailModel *detail(qint64 assetId, QObject *owner);
     Q_INVOKABLE AssetEditorModel *editor(qint64 assetId, QObject *owner);
@@ -37,4 +40,5 @@ public:
 
 private:
     VaultDeps m_services;
+    std::optional<QFuture<AssetLibraryModel::Loaded>> m_preparedLibrary;
 };

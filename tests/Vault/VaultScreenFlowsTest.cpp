@@ -329,13 +329,13 @@ TEST_F(VaultScreenFlowsTest, TheLibraryShowsItsRowsAPageAtATime)
     for (int i = 0; i < total; ++i)
         add(QStringLiteral("账号 %1").arg(i, 3, 10, QLatin1Char('0')), AssetKind::other);
     AssetLibraryModel *library = screens->library(nullptr);
-    EXPECT_EQ(library->rowCount(), AssetLibraryModel::rowsPerPage);
+    EXPECT_EQ(library->rowCount(), AssetLibraryModel::firstPageRows);
     EXPECT_EQ(library->total(), total);
     EXPECT_TRUE(library->hasMore());
     EXPECT_EQ(column(*library, "section").first(), QStringLiteral("其他账号 · %1").arg(total));
 
     library->showMore();
-    EXPECT_EQ(library->rowCount(), 2 * AssetLibraryModel::rowsPerPage);
+    EXPECT_EQ(library->rowCount(), AssetLibraryModel::firstPageRows + AssetLibraryModel::rowsPerPage);
     while (library->hasMore())
         library->showMore();
     EXPECT_EQ(library->rowCount(), total);
@@ -346,7 +346,7 @@ TEST_F(VaultScreenFlowsTest, TheLibraryShowsItsRowsAPageAtATime)
     add(QStringLiteral("账号 999"), AssetKind::other);
     EXPECT_EQ(library->rowCount(), total + 1) << "a save keeps the pages shown";
     library->setQuery(QStringLiteral("账号"));
-    EXPECT_EQ(library->rowCount(), AssetLibraryModel::rowsPerPage);
+    EXPECT_EQ(library->rowCount(), AssetLibraryModel::firstPageRows);
     library->setQuery(QStringLiteral("账号 12"));
     EXPECT_EQ(column(*library, "title"), (QStringList{"账号 120", "账号 121", "账号 122", "账号 123", "账号 124",
                                                       "账号 125", "账号 126", "账号 127", "账号 128", "账号 129"}));

@@ -223,6 +223,27 @@ TEST_F(VaultScreensTest, LibraryFiltersAndOrders)
     EXPECT_FALSE(SecretFieldList::isOpenable(QStringLiteral("mailto:a@b.c")));
 }
 
+// The screen about to open has its library read begun before it is made; a save in between
+// makes the screen read again rather than show the library without it.
+TEST_F(VaultScreensTest, ALibraryReadBegunBeforeItsScreenShowsWhatWasSavedSince)
+{
+    const auto add = [&](const char *title) {
+        assets.upsert(nullptr, QString::fromLatin1(title), AssetKind::other, std::nullopt, {}, false, std::nullopt, {});
+    };
+    add("first");
+    screens->prepareLibrary();
+    std::unique_ptr<AssetLibraryModel> prepared(screens->library(nullptr));
+    EXPECT_TRUE(prepared->loaded());
+    EXPECT_EQ(prepared->total(), 1);
+
+    screens->prepareLibrary();
+    add("second");
+    std::unique_ptr<AssetLibraryModel> afterSave(screens->library(nullptr));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return afterSave->loaded(); }, 2000));
+    EXPECT_EQ(afterSave->total(), 2);
+    EXPECT_EQ(prepared->total(), 2);
+}
+
 TEST_F(VaultScreensTest, QuotaSheetReadsFiguresStrictlyAndReportsTheSave)
 {
     const qint64 id = *assets.upsert(nullptr, QStringLiteral("Claude"), AssetKind::ai, std::nullopt, {}, std::nullopt, std::nullopt, {});

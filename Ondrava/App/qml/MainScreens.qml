@@ -18,8 +18,9 @@ QtObject {
         required property string address
         property var properties: ({})
         property bool takesRoute: false
+        property var prepare: null
         readonly property Component page: Component {
-            PageLoader { address: row.address; properties: row.properties; takesRoute: row.takesRoute }
+            PageLoader { address: row.address; properties: row.properties; takesRoute: row.takesRoute; prepare: row.prepare }
         }
     }
 
@@ -103,6 +104,7 @@ QtObject {
             routes: ["assets"]
             address: "qrc:/Ondrava/Vault/AssetLibraryPage.qml"
             properties: ({"screens": screens.vaultScreens, "records": screens.recordScreens, "navigator": screens.navigator})
+            prepare: () => screens.vaultScreens.prepareLibrary()
         },
         Screen {
             routes: ["assetDetail"]

@@ -8,6 +8,8 @@ Loader {
 
     required property string address
     property var properties: ({})
+    // Called just before the page is made: it may begin reading what the page will show.
+    property var prepare: null
     // The page shows one record of its route (a document, a person, …): it is made only once the
     // column has handed over the route, and is made with it, so that it never starts as the
     // blank form of no record.
@@ -24,6 +26,8 @@ Loader {
         const initial = Object.assign({}, properties)
         if (takesRoute)
             initial["route"] = route
+        if (prepare)
+            prepare()
         setSource(Qt.resolvedUrl(address), initial)
     }
     Component.onCompleted: if (!takesRoute) load()
