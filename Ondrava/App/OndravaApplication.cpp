@@ -49,7 +49,18 @@ std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
     // The window's own types, before any of its QML is compiled: its module has no plugin that
     // would register them.
     qml_register_types_Ondrava_AppShell();
+    // The engine compiles a script function to machine code at its third call by default: a
+    // page of rows then compiles every binding of its row, and each compilation changes the
+    // protection of memory pages, which on a machine of many cores costs more than the bindings
+    // save (the digital assets' page took twice as long). Functions that run often are still
+    // compiled. Set only while the engine is made, which reads it, so that the programs the
+    // launcher starts keep their own default; a value the user set stands.
+    const bool userThreshold = qEnvironmentVariableIsSet(OndravaApplication::JitThresholdVariable);
+    if (!userThreshold)
+        qputenv(OndravaApplication::JitThresholdVariable, QByteArray::number(OndravaApplication::JitAfterCalls));
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    if (!userThreshold)
+        qunsetenv(OndravaApplication::JitThresholdVariable);
     // The chat and kit modules live in the resources.
     engine->addImportPath(QStringLiteral("qrc:/"));
     useFusionDialogs(*engine);

@@ -84,6 +84,9 @@ public:
 
     // The window's content; the root view replaces the placeholder page.
     static constexpr const char *MainWindowUrl = "qrc:/Ondrava/AppShell/Main.qml";
+    // How many calls of a script function before the engine compiles it (see makeMainEngine).
+    static constexpr const char *JitThresholdVariable = "QV4_JIT_CALL_THRESHOLD";
+    static constexpr int JitAfterCalls = 1000;
     // What the start leaves for after `launched`: the fill panel is made, then what start-up
     // freed goes back once it settles.
     static constexpr int PrepareAutoFillMs = 1000;

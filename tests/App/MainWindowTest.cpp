@@ -223,6 +223,21 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
     EXPECT_TRUE(noWarnings(warnings));
 }
 
+// The script engine's compile threshold is the program's own: it is not left in the
+// environment of the programs it starts, and a value the user set stands.
+TEST_F(MainWindowTest, TheScriptEnginesThresholdStaysWithTheProgram)
+{
+    const char *variable = OndravaApplication::JitThresholdVariable;
+    ASSERT_FALSE(qEnvironmentVariableIsSet(variable));
+    OndravaApplication::startLoadingMainWindow();
+    EXPECT_FALSE(qEnvironmentVariableIsSet(variable));
+
+    qputenv(variable, "7");
+    OndravaApplication::startLoadingMainWindow();
+    EXPECT_EQ(qgetenv(variable), "7");
+    qunsetenv(variable);
+}
+
 // The program's own order: the engine starts reading the window's QML, then the container is
 // built, then the window is made from that engine. The first launch's account sheet loads the
 // account page by address and hands its end back to the welcome flow.
