@@ -52,9 +52,9 @@ std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
     // The engine compiles a script function to machine code at its third call by default: a
     // page of rows then compiles every binding of its row, and each compilation changes the
     // protection of memory pages, which on a machine of many cores costs more than the bindings
-    // save (the digital assets' page took twice as long). Functions that run often are still
-    // compiled. Set only while the engine is made, which reads it, so that the programs the
-    // launcher starts keep their own default; a value the user set stands.
+    // save. Functions that run often are still compiled. Set only while the engine is made,
+    // which reads it, so that the programs the launcher starts keep their own default; a value
+    // the user set stands.
     const bool userThreshold = qEnvironmentVariableIsSet(OndravaApplication::JitThresholdVariable);
     if (!userThreshold)
         qputenv(OndravaApplication::JitThresholdVariable, QByteArray::number(OndravaApplication::JitAfterCalls));
