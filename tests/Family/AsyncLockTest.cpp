@@ -116,7 +116,8 @@ TEST(AsyncLockTest, BodyTakingItsOwnLockIsReportedNotHung)
     const auto previous = AsyncLock::setReentryHandler([](const char *message) { reported = message; });
     AsyncLock lock;
     QString error;
-    auto outer = [&]() -> QCoro::Task<void> {
+    // Named: the task reads its captures through the closure after it first suspends.
+    const auto outerBody = [&]() -> QCoro::Task<void> {
         try {
             auto outerRun = lock.run<void>([&]() -> QCoro::Task<void> {
                 // The hang of old: a body that runs an operation taking the same lock.
@@ -127,7 +128,8 @@ TEST(AsyncLockTest, BodyTakingItsOwnLockIsReportedNotHung)
         } catch (const std::logic_error &e) {
             error = QString::fromUtf8(e.what());
         }
-    }();
+    };
+    auto outer = outerBody();
     QCoro::waitFor(std::move(outer));
     AsyncLock::setReentryHandler(previous);
     EXPECT_NE(reported, nullptr);

@@ -160,11 +160,13 @@ TEST_F(FamilySyncTest, CreatingWhileAFamilyRunHoldsTheLockCompletes)
         co_await QCoro::sleepFor(50ms);
         order << QStringLiteral("run-");
     });
-    auto creating = [&]() -> QCoro::Task<void> {
+    // Named: the task reads its captures through the closure after it first suspends.
+    const auto creatingBody = [&]() -> QCoro::Task<void> {
         auto task = family.create(QStringLiteral("李家"), false, {});
         co_await task;
         order << QStringLiteral("created");
-    }();
+    };
+    auto creating = creatingBody();
     QCoro::waitFor(std::move(creating));
     QCoro::waitFor(std::move(holder));
     EXPECT_EQ(order, QStringList({"run+", "run-", "created"}));

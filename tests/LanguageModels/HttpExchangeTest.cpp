@@ -31,14 +31,16 @@ TEST(HttpExchangeTest, AnExchangeOutlivingItsManagerEndsWithATransportError)
 
     bool ended = false;
     std::optional<QString> failure;
-    auto waiting = [&]() -> QCoro::Task<> {
+    // Named: the task reads its captures through the closure after it first suspends.
+    const auto waitingBody = [&]() -> QCoro::Task<> {
         try {
             co_await exchange->status();
         } catch (const TransportError &error) {
             failure = error.description();
         }
         ended = true;
-    }();
+    };
+    auto waiting = waitingBody();
     ASSERT_EVENTUALLY(!accepted.empty());
 
     manager.reset();
