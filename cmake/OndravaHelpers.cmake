@@ -55,24 +55,21 @@ endfunction()
 
 # ondrava_qml_cache(TARGET): the module's QML is compiled to byte code at build time, so that
 # starting the program compiles none. Byte code only: the C++ that qmlcachegen can also write
-# makes every build much longer for little gain at run time, but for the kit's components (see
-# ondrava_qml_role's COMPILED_BINDINGS).
+# makes every build much longer for little gain at run time.
 function(ondrava_qml_cache target)
   set_target_properties(${target} PROPERTIES QT_QMLCACHEGEN_ARGUMENTS --only-bytecode)
 endfunction()
 
 # ondrava_qml_role(TARGET URI uri [IMPORTS uri ...] [RESOURCES file ...] [QML_USES target ...]
-#                  [IMPORT_SOURCE file] [COMPILED_BINDINGS])
+#                  [IMPORT_SOURCE file])
 # The recipe of a role with views: a static library of the folder's C++ and QML as one QML module
 # under qrc:/<uri as a path>/, compiled to byte code, with the role's English texts
 # (translations/<TARGET without "Ondrava">_en.ts when it exists), and <TARGET>Qml, the interface
 # library that executables link: it imports the module's static plugin and brings the ...Qml
 # libraries of QML_USES, the modules its views import. IMPORT_SOURCE names the role's own file for
-# that, where importing does more; it is left out of the library. COMPILED_BINDINGS has qmlcachegen
-# compile the views' bindings to C++ as well, where it can (Qt's default). The caller adds its own
-# links.
+# that, where importing does more; it is left out of the library. The caller adds its own links.
 function(ondrava_qml_role target)
-  cmake_parse_arguments(R "COMPILED_BINDINGS" "URI;IMPORT_SOURCE" "IMPORTS;RESOURCES;QML_USES" ${ARGN})
+  cmake_parse_arguments(R "" "URI;IMPORT_SOURCE" "IMPORTS;RESOURCES;QML_USES" ${ARGN})
   string(REGEX REPLACE "^Ondrava" "" name ${target})
   ondrava_role_sources(sources)
   if(R_IMPORT_SOURCE)
@@ -95,9 +92,7 @@ function(ondrava_qml_role target)
     SOURCES ${sources}
     ${extra}
     NO_LINT)
-  if(NOT R_COMPILED_BINDINGS)
-    ondrava_qml_cache(${target})
-  endif()
+  ondrava_qml_cache(${target})
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
   ondrava_translations(${target} ${name})
