@@ -442,10 +442,9 @@ private:
     // Batches of devices not known yet: (batch id, device), read again once they are.
     QList<QPair<QString, QString>> deferredBatches() const;
     void setDeferredBatches(const QList<QPair<QString, QString>> &batches);
-    // One fetched batch, judged and applied as one unit with its bookkeeping; true when it
-    // changed whom this device believes.
-    bool takeBatch(const QString &id, const QByteArray &bytes, const SyncKeys &keys, const OpsHook &hook,
-                   QSet<QString> &changed);
+    // One fetched batch, judged and applied with its bookkeeping (a large batch of records in
+    // steps); true when it changed whom this device believes.
+    QCoro::Task<bool> takeBatch(QString id, QByteArray bytes, SyncKeys keys, OpsHook hook, QSet<QString> &changed);
     QCoro::Task<void> takeDeferred(RelayClient &relay, const SyncKeys &keys, const OpsHook &hook,
                                    QSet<QString> &changed);
 

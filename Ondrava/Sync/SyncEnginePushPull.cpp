@@ -243,7 +243,8 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
                 setProgress(tr("已下载 %1 条修改").arg(downloaded));
             // A device let in by this batch: what it wrote before, set aside, is read now,
             // ahead of its later batches.
-            if (takeBatch(id, bytes.value(id), keys, hook, changed))
+            auto taking = takeBatch(id, bytes.value(id), keys, hook, changed);
+            if (co_await taking)
                 co_await takeDeferred(*relay, keys, hook, changed);
             // Let the interface breathe between batches.
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));

@@ -10,10 +10,15 @@
 #include "Uid.h"
 #include "SyncEntities.h"
 
+#include <QPointer>
+
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 using namespace SyncEngineInternals;
 
@@ -573,8 +578,24 @@ bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *tru
 
 // ---- reading the others' logs ----------------------------------------------------------------------
 
-bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const SyncKeys &keys, const OpsHook &hook,
-                           QSet<QString> &changed)
+namespace {
+
+// Ops of a large batch of records taken in one unit: the window runs between units.
+constexpr qsizetype kAppliedAtOnce = 25;
+
+// Whether every op writes a record: none changes whom this device believes, its list of
+// devices or the circle's key.
+bool onlyRecords(const QList<SyncOp> &ops)
+{
+    return std::none_of(ops.cbegin(), ops.cend(), [](const SyncOp &op) {
+        return op.entity == trustEntity || op.entity == SyncEntities::devices || op.entity == SyncEntities::familyDevices
+            || op.entity == QLatin1String("rekey");
+    });
+}
+
+} // namespace
+
+QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys keys, OpsHook hook, QSet<QString> &changed)
 {
     SyncState &state = *m_deps.state;
     std::optional<OpenedBatch> opened;
@@ -589,6 +610,42 @@ bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const Syn
         deferred << qMakePair(id, opened->position.device);
         setDeferredBatches(deferred);
     }
+    const bool applies = verdict == BatchVerdict::apply || (verdict == BatchVerdict::applyOwn && !m_deps.ignoresOwnBatches);
+    if (applies && opened->batch.ops.size() > kAppliedAtOnce && onlyRecords(opened->batch.ops)) {
+        // A first sync's batches of records take a while each in a large store: they go in a
+        // few records at a time, the last few with the batch's bookkeeping. A failure midway
+        // leaves the batch unseen, and taking it again merges what went in to the same records.
+        const QString author = opened->position.device;
+        QList<SyncOp> ops;
+        for (const auto &op : std::as_const(opened->batch.ops))
+            if (op.device == author)
+                ops << op;
+        if (hook)
+            ops = hook(ops);
+        QPointer<SyncEngine> self(this);
+        qsizetype at = 0;
+        for (; ops.size() - at > kAppliedAtOnce; at += kAppliedAtOnce) {
+            const QList<SyncOp> piece = ops.mid(at, kAppliedAtOnce);
+            transactionOrThrow(state, [&] {
+                changed.unite(applyBatchOps(piece, author));
+                return true;
+            });
+            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            if (!self)
+                throw CancelledError();
+        }
+        const QList<SyncOp> last = ops.mid(at);
+        transactionOrThrow(state, [&] {
+            state.markDeviceSeen(author, now() / 1000);
+            if (opened->batch.info)
+                state.setDeviceInfo(author, *opened->batch.info);
+            changed.unite(applyBatchOps(last, author));
+            if (verdict == BatchVerdict::apply)
+                advanceChain(*opened);
+            return state.markBatchSeen(id);
+        });
+        co_return false;
+    }
     bool trustChanged = false;
     // A batch and its bookkeeping are one unit: a failure rolls both back, the batch stays
     // unseen and the pass fails.
@@ -601,7 +658,7 @@ bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const Syn
                     rekeys << op;
             if (hook && !rekeys.isEmpty())
                 hook(rekeys);
-        } else if (verdict == BatchVerdict::apply || verdict == BatchVerdict::applyOwn) {
+        } else if (applies) {
             const QString &author = opened->position.device;
             state.markDeviceSeen(author, now() / 1000);
             if (opened->batch.info)
@@ -613,7 +670,7 @@ bool SyncEngine::takeBatch(const QString &id, const QByteArray &bytes, const Syn
         }
         return state.markBatchSeen(id);
     });
-    return trustChanged;
+    co_return trustChanged;
 }
 
 QCoro::Task<void> SyncEngine::takeDeferred(RelayClient &relay, const SyncKeys &keys, const OpsHook &hook,
@@ -648,7 +705,8 @@ QCoro::Task<void> SyncEngine::takeDeferred(RelayClient &relay, const SyncKeys &k
                 setDeferredBatches(deferredBatches() + ready.mid(i));
                 throw;
             }
-            again = takeBatch(ready.at(i).first, bytes, keys, hook, changed) || again;
+            auto taking = takeBatch(ready.at(i).first, bytes, keys, hook, changed);
+            again = co_await taking || again;
         }
     }
 }

@@ -34,6 +34,8 @@
 #include "ContextLoader.h"
 #include "DataScreenModel.h"
 #include "DataStore.h"
+#include "DeviceKeys.h"
+#include "FamilyVault.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "HeavyStore.h"
@@ -42,12 +44,15 @@
 #include "MemoryTrim.h"
 #include "Navigator.h"
 #include "OndravaApplication.h"
+#include "RecordSyncSource.h"
 #include "Records.h"
 #include "RelayProcess.h"
 #include "SecretStore.h"
 #include "ServiceSettings.h"
 #include "SidebarNavigation.h"
 #include "SyncEngine.h"
+#include "SyncKeys.h"
+#include "SyncState.h"
 #include "UserPreferences.h"
 
 #include <QApplication>
@@ -57,6 +62,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -568,6 +574,101 @@ int firstSync(const QString &dir, quint16 port)
     return 0;
 }
 
+// A new device of the same user joining after the store's first sync: the store at `dir` is
+// sent to the relay at `port` by a device of its own (no window), then a fresh application
+// joins its circle and takes every record in.
+int joinAfterSync(const QString &dir, quint16 port)
+{
+    const QString storePath = dir + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);
+    QString error;
+    auto store = DataStore::open(storePath, &error);
+    if (!store) {
+        std::fprintf(stderr, "no store: %s\n", qPrintable(error));
+        return 1;
+    }
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    auto state = SyncState::open(dir + QStringLiteral("/sender-sync.sqlite"), keyring);
+    RecordSyncSource source(*store, state.get(), dir + QStringLiteral("/sender-images"));
+    AppDefaults defaults(dir + QStringLiteral("/sender.ini"));
+    QNetworkAccessManager session;
+    SyncEngine::Deps config;
+    config.source = &source;
+    config.state = state.get();
+    config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
+    config.device = SyncEngine::deviceId(defaults, state.get());
+    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    config.session = &session;
+    config.defaults = &defaults;
+    config.vault = std::make_shared<KeyringFamilyVault>(keyring);
+    config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
+    auto sender = std::make_unique<SyncEngine>(config);
+    QElapsedTimer sending;
+    sending.start();
+    bool sent = false;
+    QCoro::waitFor([](SyncEngine *e, bool *out) -> QCoro::Task<void> {
+        auto enabling = e->enable();
+        *out = co_await enabling;
+    }(sender.get(), &sent));
+    if (!sent || !QTest::qWaitFor([&] { return !sender->isSyncing(); }, 3'600'000) || sender->pendingCount() > 0) {
+        std::fprintf(stderr, "the sender did not sync: %s\n", qPrintable(sender->lastError()));
+        return 1;
+    }
+    std::fprintf(stderr, "sent in %.1f s\n", double(sending.elapsed()) / 1000.0);
+
+    const QString joiner = dir + QStringLiteral("/joiner");
+    QDir().mkpath(joiner + QStringLiteral("/data"));
+    useFolder(joiner);
+    appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    auto container = containerOver(joiner);
+    if (!container)
+        return 1;
+    SyncEngine &engine = container->syncEngine();
+    DataStore &taken = container->store();
+    // The window shows what comes in, as the user has it open.
+    OndravaApplication app(std::move(container), nullptr);
+    QQuickWindow *window = app.mainWindow();
+    if (!window)
+        return 1;
+    window->show();
+    settle([] {}, [&] { return window->property("contentReady").toBool(); });
+    settle([] {}, {}, 30'000);
+    const auto signing = engine.deviceKeys()->signingPublicKey();
+    if (!signing || !sender->admit(engine.device(), *signing, QStringLiteral("新电脑"))) {
+        std::fprintf(stderr, "the new device was not let in\n");
+        return 1;
+    }
+    // The peak from here on: the sender's own was before.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    QObject gui;
+    OutsideProbe probe(&gui);
+    const auto start = Clock::now();
+    bool joined = false;
+    QCoro::waitFor([](SyncEngine *e, SyncKeys keys, std::optional<DeviceAnchor> anchor, bool *out) -> QCoro::Task<void> {
+        auto joining = e->join(keys, true, anchor);
+        *out = co_await joining;
+    }(&engine, *sender->keys(), sender->ownAnchor(), &joined));
+    if (!QTest::qWaitFor([&] { return !engine.isSyncing(); }, 3'600'000))
+        std::fprintf(stderr, "the join did not end within an hour\n");
+    report(QStringLiteral("join_s"), msSince(start) / 1000.0);
+    report(QStringLiteral("join_block_ms"), probe.worstMs());
+    report(QStringLiteral("join_peak_mb"), memoryMB("VmHWM:"));
+    if (!engine.lastError().isEmpty())
+        std::fprintf(stderr, "join: %s\n", qPrintable(engine.lastError()));
+    const qint64 had = store->context().count<Note>() + store->context().count<MessageRecord>();
+    const qint64 has = taken.context().count<Note>() + taken.context().count<MessageRecord>();
+    report(QStringLiteral("join_ok"), joined && engine.lastError().isEmpty() && had == has ? 1 : 0);
+    if (had != has)
+        std::fprintf(stderr, "join: %lld notes and messages of %lld\n", qlonglong(has), qlonglong(had));
+    const double storeMB = fileMB(DataStore::defaultPath());
+    const double sync = fileMB(appDataDirectory() + QStringLiteral("/sync.sqlite"));
+    report(QStringLiteral("join_sync_database_per_store"), storeMB > 0 ? sync / storeMB : 0);
+    window->close();
+    return 0;
+}
+
 // An export from the data screen, without pictures.
 int backupExport(const QString &dir)
 {
@@ -647,6 +748,8 @@ int child(const QStringList &args)
         return firstSync(args.value(1), quint16(args.value(2).toUInt()));
     if (mode == u"backup")
         return backupExport(args.value(1));
+    if (mode == u"join")
+        return joinAfterSync(args.value(1), quint16(args.value(2).toUInt()));
     return 2;
 }
 
@@ -746,6 +849,19 @@ int orchestrate(const QStringList &args)
             if (!runChild({QStringLiteral("sync"), copy.path(), QString::number(relay.port)}, figures[side]))
                 return 1;
         }
+        // A new device joining after the first sync, over a relay of its own.
+        for (int run = 0; run < runs && only.contains(u"join"); ++run) {
+            QTemporaryDir copy(dirs[side] + QStringLiteral("-join-XXXXXX"));
+            QDir().mkpath(copy.path() + QStringLiteral("/data"));
+            const QString from = dirs[side] + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);
+            if (!QFile::copy(from, copy.path() + QStringLiteral("/data/") + QLatin1String(DataStore::fileName)))
+                return 1;
+            RelayProcess relay;
+            if (!relay.start(copy.path() + QStringLiteral("/relay.sqlite")))
+                return 1;
+            if (!runChild({QStringLiteral("join"), copy.path(), QString::number(relay.port)}, figures[side]))
+                return 1;
+        }
     }
 
     std::printf("\n%-32s %12s %12s %8s   %s\n", "figure", "fresh", "heavy", "ratio", "goal");
@@ -768,9 +884,9 @@ int orchestrate(const QStringList &args)
             goal = ratio <= 2 ? QStringLiteral("≤ 2×: met") : QStringLiteral("≤ 2×: NOT met");
         else if (name == u"resident_after_screens_mb")
             goal = ratio <= 1.5 ? QStringLiteral("≤ 1.5×: met") : QStringLiteral("≤ 1.5×: NOT met");
-        else if (name == u"first_sync_peak_mb")
+        else if (name == u"first_sync_peak_mb" || name == u"join_peak_mb")
             goal = b < 1024 ? QStringLiteral("< 1 GB: met") : QStringLiteral("< 1 GB: NOT met");
-        else if (name == u"sync_database_per_store")
+        else if (name.endsWith(u"sync_database_per_store"))
             goal = b < 2 ? QStringLiteral("< 2×: met") : QStringLiteral("< 2×: NOT met");
         std::printf("%-32s %12.1f %12.1f %8.2f   %s\n", qPrintable(name), a, b, ratio, qPrintable(goal));
     }

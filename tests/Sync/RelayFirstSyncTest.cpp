@@ -652,3 +652,44 @@ TEST_F(FirstSyncTest, AnEngineGoneMidPassLeavesItsSlicesToTheNext)
     ASSERT_TRUE(finished(fresh->engine->join(*a->engine->keys(), false, a->engine->ownAnchor())));
     EXPECT_EQ(fresh->notes(), kNotes);
 }
+
+// A new device takes a large batch of records a few at a time, the window running between.
+// An engine gone midway leaves the batch unseen; the next takes it again and ends with every
+// record once.
+TEST_F(FirstSyncTest, ALargePulledBatchGoesInInStepsAndIsTakenAgainWhenStopped)
+{
+    constexpr int kNotes = 150;
+    auto a = device(QStringLiteral("书房电脑"));
+    ASSERT_TRUE(finished(a->engine->enable()));
+    a->fill(kNotes);
+    QCoro::waitFor(a->engine->syncNow());
+    ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
+
+    auto b = device(QStringLiteral("新电脑"));
+    ASSERT_TRUE(a->engine->admit(b->engine->device(), *b->engine->deviceKeys()->signingPublicKey(), {}));
+    QList<qint64> counts;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const qint64 n = b->notes();
+        if (counts.isEmpty() || counts.last() != n)
+            counts << n;
+        if (b->engine && n > 0 && n < kNotes)
+            b->engine.reset();
+    });
+    watch.start();
+    QCoro::waitFor(b->engine->join(*a->engine->keys(), false, a->engine->ownAnchor()));
+    watch.stop();
+    ASSERT_FALSE(b->engine) << "the batch went in at once";
+    EXPECT_GT(counts.last(), 0);
+    EXPECT_LT(counts.last(), kNotes);
+
+    b->makeEngine();
+    QCoro::waitFor(b->engine->syncNow());
+    ASSERT_TRUE(b->engine->lastError().isEmpty()) << b->engine->lastError().toStdString();
+    QSet<QString> titles;
+    for (const auto &note : b->store->all<Note>())
+        titles << note->title();
+    EXPECT_EQ(b->notes(), kNotes);
+    EXPECT_EQ(titles.size(), kNotes);
+}
