@@ -24,6 +24,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -309,7 +310,10 @@ ContextLoader::ContextLoader(DataStore &store, UserPreferences &settings, const 
         if (!std::exchange(m_refillQueued, true)) {
             QTimer::singleShot(0, m_watch.get(), [this] {
                 m_refillQueued = false;
-                memoryCacheInPages(); // runs on by itself
+                // A read under way starts over by itself: memories arriving one after another (a
+                // sync taking them in) would otherwise keep a read more going for each.
+                if (*m_readsUnderWay == 0)
+                    memoryCacheInPages(); // runs on by itself
             });
         }
     };
@@ -350,6 +354,9 @@ QCoro::Task<ContextLoader::MemoryCache> ContextLoader::memoryCacheInPages() cons
 {
     constexpr int kPage = 100;
     const QPointer<QObject> alive = m_watch.get();
+    const std::shared_ptr<int> underWay = m_readsUnderWay;
+    ++*underWay;
+    const auto ended = qScopeGuard([underWay] { --*underWay; });
     for (;;) {
         if (m_memories) {
             // A copy: QCoro moves from what `co_return` names.

@@ -162,6 +162,8 @@ private:
     mutable quint64 m_memoryVersion = 0;
     std::unique_ptr<QObject> m_watch;
     bool m_refillQueued = false;
+    // Reads in pages under way; shared, as a read may end after the loader.
+    std::shared_ptr<int> m_readsUnderWay = std::make_shared<int>(0);
 };
 
 // Helpers of the snapshot that the home screen's texts will share once they land there.

@@ -37,6 +37,8 @@ protected:
     }
 
     DataStore &store() { return *storage; }
+    int memoryReadsUnderWay() const { return *loader.m_readsUnderWay; }
+    bool memoriesCached() const { return loader.m_memories.has_value(); }
     // The numbers of the memories read last, in the order read; none before a read.
     QList<qint64> memoriesRead() const
     {
@@ -454,6 +456,32 @@ TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeM
     EXPECT_EQ(memoriesRead(), every);
     EXPECT_TRUE(prompt->contains(QStringLiteral("[#5000] 用户对花生过敏")));
     EXPECT_TRUE(loader.systemPrompt(QStringLiteral("你好")).contains(QStringLiteral("[#5000] 用户对花生过敏")));
+}
+
+// Memories arriving one after another, as a sync takes them in, keep one read of them going,
+// which starts over at each change, rather than a read more for each change.
+TEST_F(ContextLoaderTest, MemoriesArrivingOneAfterAnotherKeepOneReadGoing)
+{
+    for (int i = 1; i <= 5000; ++i) {
+        auto m = blank<Memory>();
+        m->setId(i);
+        m->setContent(QStringLiteral("记忆%1").arg(i));
+        m->setImportance(1);
+        store().context().insert(m);
+    }
+    store().save();
+    for (int i = 1; i <= 20; ++i) {
+        auto m = blank<Memory>();
+        m->setId(9000 + i);
+        m->setContent(QStringLiteral("新记忆%1").arg(i));
+        store().context().insert(m);
+        store().save();
+        QCoreApplication::processEvents();
+        ASSERT_LE(memoryReadsUnderWay(), 1) << "after memory " << i;
+    }
+    ASSERT_EVENTUALLY(memoriesCached());
+    EXPECT_EQ(memoriesRead().size(), 5020);
+    EXPECT_EQ(memoryReadsUnderWay(), 0);
 }
 
 // Lists that grow for years: the prompt takes a line of each section in turn, most urgent or
