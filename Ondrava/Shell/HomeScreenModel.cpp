@@ -27,6 +27,9 @@ QString levelColor(DocLevel level)
     return level == DocLevel::soon ? QStringLiteral("warning") : QStringLiteral("danger");
 }
 
+// A refresh reads the upcoming days and every card's figure: a while in a large store.
+constexpr qint64 kSavesRefreshEveryMs = 500;
+
 } // namespace
 
 HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDeps deps, QObject *parent)
@@ -43,9 +46,13 @@ HomeScreenModel::HomeScreenModel(DataStore *store, Navigator *navigator, HomeDep
                 ExpenseRecord::staticSchema().typeName, MoodRecord::staticSchema().typeName,
                 HealthRecord::staticSchema().typeName, Meal::staticSchema().typeName,
                 AssetRecord::staticSchema().typeName, Note::staticSchema().typeName};
-            if (models.intersects(shown))
-                refresh();
+            if (!models.intersects(shown) || m_refreshAfterSaves.isActive())
+                return;
+            const qint64 since = m_refreshed.isValid() ? m_refreshed.elapsed() : kSavesRefreshEveryMs;
+            m_refreshAfterSaves.start(int(std::max<qint64>(0, kSavesRefreshEveryMs - since)));
         });
+        m_refreshAfterSaves.setSingleShot(true);
+        connect(&m_refreshAfterSaves, &QTimer::timeout, this, &HomeScreenModel::refresh);
     }
     // The plans are followed through their figures, which are worked out after their saves.
     if (m_deps.plans)
@@ -76,6 +83,8 @@ void HomeScreenModel::takeToday()
 
 void HomeScreenModel::refresh()
 {
+    m_refreshAfterSaves.stop();
+    m_refreshed.start();
     m_briefing = todayBriefing();
     std::function<QList<Upcoming>(const Day &)> planRows;
     if (m_deps.plans)

@@ -7,8 +7,10 @@
 #include "Toasts.h"
 #include "Upcoming.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -122,4 +124,8 @@ private:
     qsizetype m_upcomingTotal = 0;
     QVariantList m_cards;
     bool m_loading = false;
+    // Saves refresh the home on a later turn of the event loop, a run of them (a sync taking
+    // records in) at most every `kSavesRefreshEveryMs`.
+    QTimer m_refreshAfterSaves;
+    QElapsedTimer m_refreshed;
 };

@@ -11,10 +11,13 @@
 //   - the first sync pass to the project's relay (ondrava-server on 127.0.0.1): its time, the
 //     longest block of the window, the peak memory of the process (goal < 1 GB) and the sync
 //     database against the store (goal < 2×);
+//   - a new device joining after that first sync, its window open: the time until it has every
+//     record, the longest block of its window (goal ≤ 100 ms), its peak memory (goal < 1 GB)
+//     and its sync database against the store it ends with (goal < 2×);
 //   - a backup export from the data screen.
 // Each measurement runs in a process of its own (this program again, with --child), so that
 // one store's memory never counts for the other. The medians of the runs are printed.
-// Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync,...] [--pause on|off]
+// Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync|join,...] [--pause on|off]
 // --pause on stays on each screen until the window's own collection after leaving the last one has
 // run, as a user looking at it lets it run, its block a figure of its own; by default each screen
 // opens right after the last is quiet.
@@ -662,8 +665,12 @@ int joinAfterSync(const QString &dir, quint16 port)
     report(QStringLiteral("join_ok"), joined && engine.lastError().isEmpty() && had == has ? 1 : 0);
     if (had != has)
         std::fprintf(stderr, "join: %lld notes and messages of %lld\n", qlonglong(has), qlonglong(had));
+    // As after the first sync: once its log is cut.
+    const QString syncPath = appDataDirectory() + QStringLiteral("/sync.sqlite");
+    if (!QTest::qWaitFor([&] { return QFileInfo(syncPath + QStringLiteral("-wal")).size() < 64 * 1024; }, 10'000))
+        std::fprintf(stderr, "the sync log was not cut within 10 s\n");
     const double storeMB = fileMB(DataStore::defaultPath());
-    const double sync = fileMB(appDataDirectory() + QStringLiteral("/sync.sqlite"));
+    const double sync = fileMB(syncPath);
     report(QStringLiteral("join_sync_database_per_store"), storeMB > 0 ? sync / storeMB : 0);
     window->close();
     return 0;
@@ -794,7 +801,7 @@ int orchestrate(const QStringList &args)
     double scale = 1.0;
     QString keep;
     QString pause = QStringLiteral("off");
-    QStringList only{QStringLiteral("screens"), QStringLiteral("backup"), QStringLiteral("sync")};
+    QStringList only{QStringLiteral("screens"), QStringLiteral("backup"), QStringLiteral("sync"), QStringLiteral("join")};
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == u"--runs")
             runs = std::max(1, args[++i].toInt());

@@ -18,6 +18,7 @@
 #include "RepaymentsScreenModel.h"
 #include "Records.h"
 #include "InMemoryAppTest.h"
+#include "Eventually.h"
 
 #include <QFileInfo>
 #include <QQmlApplicationEngine>
@@ -75,7 +76,7 @@ TEST_F(MainWindowShellTest, AnUpcomingRowOpensItsRecordAsANewConversationInTheCh
                                                         std::nullopt));
     store().save();
     HomeScreenModel &home = *screens().homeModel();
-    ASSERT_EQ(home.upcoming().size(), 1);
+    ASSERT_EVENTUALLY_EQ(home.upcoming().size(), 1);
     home.openUpcoming(0);
     Navigator &nav = *screens().navigator();
     EXPECT_TRUE(nav.chatPresented());

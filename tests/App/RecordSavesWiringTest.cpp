@@ -115,7 +115,7 @@ TEST_F(RecordSavesWiringTest, AReminderFromAnyWriterIsPlannedAndShown)
         QSignalSpy homeChanged(home, SIGNAL(changed()));
         c.write(title);
         ASSERT_EVENTUALLY_EQ(planned(), before + 1);
-        EXPECT_GT(homeChanged.count(), 0);
+        ASSERT_EVENTUALLY(homeChanged.count() > 0);
         QStringList shown;
         for (const QVariant &row : reminders->rows())
             shown << row.toMap().value(QStringLiteral("title")).toString();

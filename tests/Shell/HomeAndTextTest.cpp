@@ -23,6 +23,9 @@
 #include "TestAddressOpener.h"
 #include "TestPermissionProbe.h"
 
+#include "Eventually.h"
+
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QUrl>
@@ -241,20 +244,50 @@ TEST_F(HomeScreenModelTest, ASaveTellsTheViewOnlyOfTheListsThatChanged)
     store->context().insert(std::make_shared<ExpenseRecord>(1, 12.0, QStringLiteral("餐饮"), QString(), today,
                                                             QDateTime::currentDateTime()));
     store->save();
-    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EVENTUALLY_EQ(changed.count(), 1);
     EXPECT_EQ(upcoming.count() + cards.count(), 0);
 
     const QDateTime at = QDateTime::currentDateTime();
     store->context().insert(std::make_shared<Note>(1, QStringLiteral("n"), QString(), QString(), false, at, at));
     store->save();
-    EXPECT_EQ(cards.count(), 1) << "the notes card counts one note";
+    // The notes card counts one note.
+    ASSERT_EVENTUALLY_EQ(cards.count(), 1);
     EXPECT_EQ(home.cards().value(0).toMap().value(QStringLiteral("subtitle")), QStringLiteral("1 条笔记"));
     EXPECT_EQ(upcoming.count(), 0);
 
     store->context().insert(makeDocument(2, "id_card", "身份证", today.adding(3)));
     store->save();
-    EXPECT_EQ(upcoming.count(), 1);
+    ASSERT_EVENTUALLY_EQ(upcoming.count(), 1);
     EXPECT_EQ(home.upcomingRows().size(), 2);
+}
+
+// A run of saves, as a sync taking records in makes, reads the home again once on a later turn
+// and then at most twice a second, never within the turn of a save.
+TEST_F(HomeScreenModelTest, ARunOfSavesReadsTheHomeAgainOnceInAWhile)
+{
+    auto store = DataStore::inMemory();
+    HomeScreenModel home(store.get(), nullptr, HomeDeps{});
+    QSignalSpy changed(&home, &HomeScreenModel::changed);
+    const QDateTime at = QDateTime::currentDateTime();
+    for (int i = 1; i <= 10; ++i) {
+        store->context().insert(std::make_shared<Note>(i, QStringLiteral("n"), QString(), QString(), false, at, at));
+        store->save();
+    }
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_EVENTUALLY_EQ(changed.count(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 11; clock.elapsed() < 700; ++i) {
+        store->context().insert(std::make_shared<Note>(i, QStringLiteral("n"), QString(), QString(), false, at, at));
+        store->save();
+        EXPECT_EQ(changed.count(), 1) << "within the save";
+        QTest::qWait(20);
+        if (changed.count() > 1)
+            break;
+    }
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_GE(clock.elapsed(), 400) << "the second read waited for the first to be half a second old";
 }
 
 TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
@@ -406,14 +439,14 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     // One with nothing in it (kept by an older version) is none.
     store->context().insert(std::make_shared<BriefingRecord>(today, QStringLiteral(R"({"headline":"","items":[]})")));
     store->save();
-    EXPECT_EQ(home.briefingState(), QStringLiteral("empty"));
+    ASSERT_EVENTUALLY_EQ(home.briefingState(), QStringLiteral("empty"));
     store->context().remove(store->first<BriefingRecord>(BriefingRecord::q(BriefingRecord::f_date) == today.dayNumber()));
 
     // Today's brief shows; only a forced refresh runs again.
     store->context().insert(std::make_shared<BriefingRecord>(
         today, QStringLiteral(R"({"headline":"","items":[{"title":"交房租","detail":"","prompt":"提醒我"}]})")));
     store->save();
-    EXPECT_EQ(home.briefingState(), QStringLiteral("brief"));
+    ASSERT_EVENTUALLY_EQ(home.briefingState(), QStringLiteral("brief"));
     EXPECT_TRUE(home.briefingHeadline().isEmpty());
     ASSERT_EQ(home.briefingItems().size(), 1);
     home.generateBrief(false);

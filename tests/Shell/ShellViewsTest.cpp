@@ -12,6 +12,7 @@
 
 #include "DataStore.h"
 #include "Records.h"
+#include "Eventually.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -238,7 +239,7 @@ TEST_F(ShellViewsTest, HomeAndGoalsScreensLoadWithoutWarnings)
         // The other briefing states render too.
         f.store->context().remove(f.store->all<BriefingRecord>().first());
         f.store->save();
-        EXPECT_EQ(f.home->briefingState(), QStringLiteral("setup"));
+        ASSERT_EVENTUALLY_EQ(f.home->briefingState(), QStringLiteral("setup"));
         home.settle(30);
     }
     {
