@@ -529,12 +529,18 @@ int screens(const QString &dir, bool pause)
     return 0;
 }
 
-// The first sync pass of the store to the relay at `port`.
-int firstSync(const QString &dir, quint16 port)
+// The application's objects over the store at `dir`, its sync set to the relay at `port`.
+std::unique_ptr<AppContainer> containerWithRelay(const QString &dir, quint16 port)
 {
     useFolder(dir);
     appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    auto container = containerOver(dir);
+    return containerOver(dir);
+}
+
+// The first sync pass of the store to the relay at `port`.
+int firstSync(const QString &dir, quint16 port)
+{
+    auto container = containerWithRelay(dir, port);
     if (!container)
         return 1;
     SyncEngine &engine = container->syncEngine();
@@ -575,6 +581,19 @@ int firstSync(const QString &dir, quint16 port)
     report(QStringLiteral("sync_database_mb"), sync);
     report(QStringLiteral("sync_database_per_store"), store > 0 ? sync / store : 0);
     return 0;
+}
+
+// The main window shown, once its content is ready and what the start leaves running has ended
+// (as for the screens); none when it was not made.
+QQuickWindow *shownAndQuiet(OndravaApplication &app)
+{
+    QQuickWindow *window = app.mainWindow();
+    if (!window)
+        return nullptr;
+    window->show();
+    settle([] {}, [&] { return window->property("contentReady").toBool(); });
+    settle([] {}, {}, 30'000);
+    return window;
 }
 
 // A new device of the same user joining after the store's first sync: the store at `dir` is
@@ -620,21 +639,16 @@ int joinAfterSync(const QString &dir, quint16 port)
 
     const QString joiner = dir + QStringLiteral("/joiner");
     QDir().mkpath(joiner + QStringLiteral("/data"));
-    useFolder(joiner);
-    appDefaults().setValue(QStringLiteral("relay_base_url"), QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    auto container = containerOver(joiner);
+    auto container = containerWithRelay(joiner, port);
     if (!container)
         return 1;
     SyncEngine &engine = container->syncEngine();
     DataStore &taken = container->store();
     // The window shows what comes in, as the user has it open.
     OndravaApplication app(std::move(container), nullptr);
-    QQuickWindow *window = app.mainWindow();
+    QQuickWindow *window = shownAndQuiet(app);
     if (!window)
         return 1;
-    window->show();
-    settle([] {}, [&] { return window->property("contentReady").toBool(); });
-    settle([] {}, {}, 30'000);
     const auto signing = engine.deviceKeys()->signingPublicKey();
     if (!signing || !sender->admit(engine.device(), *signing, QStringLiteral("新电脑"))) {
         std::fprintf(stderr, "the new device was not let in\n");
@@ -683,13 +697,9 @@ int backupExport(const QString &dir)
     if (!container)
         return 1;
     OndravaApplication app(std::move(container), nullptr);
-    QQuickWindow *window = app.mainWindow();
+    QQuickWindow *window = shownAndQuiet(app);
     if (!window)
         return 1;
-    window->show();
-    settle([] {}, [&] { return window->property("contentReady").toBool(); });
-    // As for the screens: what the start leaves running ends before the export is timed.
-    settle([] {}, {}, 30'000);
     QObject *data = app.screens().dataScreen();
     if (!data)
         return 1;

@@ -38,6 +38,18 @@ protected:
 
     DataStore &store() { return *storage; }
     int memoryReadsUnderWay() const { return *loader.m_readsUnderWay; }
+    // Memories 1 to `n`, of yesterday, unsaved.
+    void memories(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            auto m = blank<Memory>();
+            m->setId(i);
+            m->setContent(QStringLiteral("记忆%1").arg(i));
+            m->setImportance(1);
+            m->setUpdatedAt(QDateTime::currentDateTime().addDays(-1));
+            store().context().insert(m);
+        }
+    }
     bool memoriesCached() const { return loader.m_memories.has_value(); }
     // The numbers of the memories read last, in the order read; none before a read.
     QList<qint64> memoriesRead() const
@@ -422,14 +434,7 @@ TEST_F(ContextLoaderTest, RecalledMemoriesFollowEveryChange)
 // before the change.
 TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeMeanwhile)
 {
-    for (int i = 1; i <= 1000; ++i) {
-        auto m = blank<Memory>();
-        m->setId(i);
-        m->setContent(QStringLiteral("记忆%1").arg(i));
-        m->setImportance(1);
-        m->setUpdatedAt(QDateTime::currentDateTime().addDays(-1));
-        store().context().insert(m);
-    }
+    memories(1000);
     store().save();
     std::optional<QString> prompt;
     auto round = [](ContextLoader &loader, std::optional<QString> &out) -> QCoro::Task<> {
@@ -462,13 +467,7 @@ TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeM
 // which starts over at each change, rather than a read more for each change.
 TEST_F(ContextLoaderTest, MemoriesArrivingOneAfterAnotherKeepOneReadGoing)
 {
-    for (int i = 1; i <= 5000; ++i) {
-        auto m = blank<Memory>();
-        m->setId(i);
-        m->setContent(QStringLiteral("记忆%1").arg(i));
-        m->setImportance(1);
-        store().context().insert(m);
-    }
+    memories(5000);
     store().save();
     for (int i = 1; i <= 20; ++i) {
         auto m = blank<Memory>();
