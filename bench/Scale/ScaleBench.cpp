@@ -851,33 +851,22 @@ int orchestrate(const QStringList &args)
         }
     }
     for (int side = 0; side < 2; ++side) {
-        // The first sync, once per store: the pass leaves its bookkeeping behind, so each run
-        // takes a copy of the store that never synced.
-        for (int run = 0; run < runs && only.contains(u"sync"); ++run) {
-            QTemporaryDir copy(dirs[side] + QStringLiteral("-sync-XXXXXX"));
-            QDir().mkpath(copy.path() + QStringLiteral("/data"));
-            const QString from = dirs[side] + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);
-            if (!QFile::copy(from, copy.path() + QStringLiteral("/data/") + QLatin1String(DataStore::fileName))
-                || !QFile::copy(dirs[side] + QStringLiteral("/settings.ini"), copy.path() + QStringLiteral("/settings.ini")))
-                return 1;
-            RelayProcess relay;
-            if (!relay.start(copy.path() + QStringLiteral("/relay.sqlite")))
-                return 1;
-            if (!runChild({QStringLiteral("sync"), copy.path(), QString::number(relay.port)}, figures[side]))
-                return 1;
-        }
-        // A new device joining after the first sync, over a relay of its own.
-        for (int run = 0; run < runs && only.contains(u"join"); ++run) {
-            QTemporaryDir copy(dirs[side] + QStringLiteral("-join-XXXXXX"));
-            QDir().mkpath(copy.path() + QStringLiteral("/data"));
-            const QString from = dirs[side] + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);
-            if (!QFile::copy(from, copy.path() + QStringLiteral("/data/") + QLatin1String(DataStore::fileName)))
-                return 1;
-            RelayProcess relay;
-            if (!relay.start(copy.path() + QStringLiteral("/relay.sqlite")))
-                return 1;
-            if (!runChild({QStringLiteral("join"), copy.path(), QString::number(relay.port)}, figures[side]))
-                return 1;
+        // The first sync, and a new device joining after it: the pass leaves its bookkeeping
+        // behind, so each run takes a copy of the store that never synced, and a relay of its own.
+        for (const char *part : {"sync", "join"}) {
+            for (int run = 0; run < runs && only.contains(QLatin1String(part)); ++run) {
+                QTemporaryDir copy(dirs[side] + u'-' + QLatin1String(part) + QStringLiteral("-XXXXXX"));
+                QDir().mkpath(copy.path() + QStringLiteral("/data"));
+                const QString from = dirs[side] + QStringLiteral("/data/") + QLatin1String(DataStore::fileName);
+                if (!QFile::copy(from, copy.path() + QStringLiteral("/data/") + QLatin1String(DataStore::fileName))
+                    || !QFile::copy(dirs[side] + QStringLiteral("/settings.ini"), copy.path() + QStringLiteral("/settings.ini")))
+                    return 1;
+                RelayProcess relay;
+                if (!relay.start(copy.path() + QStringLiteral("/relay.sqlite")))
+                    return 1;
+                if (!runChild({QLatin1String(part), copy.path(), QString::number(relay.port)}, figures[side]))
+                    return 1;
+            }
         }
     }
 
