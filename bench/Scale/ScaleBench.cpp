@@ -37,8 +37,7 @@
 #include "ContextLoader.h"
 #include "DataScreenModel.h"
 #include "DataStore.h"
-#include "DeviceKeys.h"
-#include "FamilyVault.h"
+#include "DeviceEngineDeps.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "HeavyStore.h"
@@ -54,7 +53,6 @@
 #include "ServiceSettings.h"
 #include "SidebarNavigation.h"
 #include "SyncEngine.h"
-#include "SyncKeys.h"
 #include "SyncState.h"
 #include "UserPreferences.h"
 
@@ -613,17 +611,7 @@ int joinAfterSync(const QString &dir, quint16 port)
     RecordSyncSource source(*store, state.get(), dir + QStringLiteral("/sender-images"));
     AppDefaults defaults(dir + QStringLiteral("/sender.ini"));
     QNetworkAccessManager session;
-    SyncEngine::Deps config;
-    config.source = &source;
-    config.state = state.get();
-    config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
-    config.device = SyncEngine::deviceId(defaults, state.get());
-    config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-    config.session = &session;
-    config.defaults = &defaults;
-    config.vault = std::make_shared<KeyringFamilyVault>(keyring);
-    config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
-    auto sender = std::make_unique<SyncEngine>(config);
+    auto sender = std::make_unique<SyncEngine>(deviceEngineDeps(source, *state, keyring, defaults, port, &session));
     QElapsedTimer sending;
     sending.start();
     bool sent = false;

@@ -3,8 +3,7 @@
 // syncs between devices over a relay process: a first sync, and a follow after a key change.
 #include "AppDefaults.h"
 #include "DataStore.h"
-#include "DeviceKeys.h"
-#include "FamilyVault.h"
+#include "DeviceEngineDeps.h"
 #include "Document.h"
 #include "InMemorySecretStore.h"
 #include "Person.h"
@@ -440,19 +439,10 @@ struct BenchDevice
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
         state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
         source = std::make_unique<RecordSyncSource>(*store, state.get(), imageDir());
-        SyncEngine::Deps config;
-        config.source = source.get();
-        config.state = state.get();
-        config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
-        config.device = SyncEngine::deviceId(defaults, state.get());
-        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-        config.session = session;
-        config.defaults = &defaults;
+        SyncEngine::Deps config = deviceEngineDeps(*source, *state, keyring, defaults, port, session);
         config.deviceInfo = [name] {
             return SyncDeviceInfo{name, QStringLiteral("Bench PC"), QStringLiteral("linux"), QStringLiteral("1.0")};
         };
-        config.vault = std::make_shared<KeyringFamilyVault>(keyring);
-        config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
         engine = std::make_unique<SyncEngine>(config);
     }
     ~BenchDevice()

@@ -4,9 +4,9 @@
 
 #include "AppDefaults.h"
 #include "DataStore.h"
+#include "DeviceEngineDeps.h"
 #include "DeviceKeys.h"
 #include "Document.h"
-#include "FamilyVault.h"
 #include "InMemorySecretStore.h"
 #include "MessageRecord.h"
 #include "Note.h"
@@ -50,13 +50,7 @@ struct StoreDevice
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
         state = SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring);
         source = std::make_unique<RecordSyncSource>(*store, state.get(), dir.filePath(QStringLiteral("images")));
-        config.source = source.get();
-        config.state = state.get();
-        config.secrets = std::make_shared<KeyringSyncSecret>(keyring, QStringLiteral("sync_key"));
-        config.device = SyncEngine::deviceId(defaults, state.get());
-        config.relayBase = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port));
-        config.session = session;
-        config.defaults = &defaults;
+        config = deviceEngineDeps(*source, *state, keyring, defaults, port, session);
         config.sleep = [](std::chrono::milliseconds, CancelToken cancel) -> QCoro::Task<void> {
             cancel.throwIfCancelled();
             co_return;
@@ -64,8 +58,6 @@ struct StoreDevice
         config.deviceInfo = [name] {
             return SyncDeviceInfo{name, QStringLiteral("Test PC"), QStringLiteral("linux"), QStringLiteral("1.0")};
         };
-        config.vault = std::make_shared<KeyringFamilyVault>(keyring);
-        config.deviceKeys = std::make_shared<DeviceKeys>(config.vault);
         makeEngine();
     }
     // The engine over the same files, as after a start of the program.
