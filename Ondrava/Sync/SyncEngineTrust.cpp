@@ -616,10 +616,9 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
         // few records at a time, the last few with the batch's bookkeeping. A failure midway
         // leaves the batch unseen, and taking it again merges what went in to the same records.
         const QString author = opened->position.device;
-        QList<SyncOp> ops;
-        for (const auto &op : std::as_const(opened->batch.ops))
-            if (op.device == author)
-                ops << op;
+        // Of records alone, so nothing in it changes whom this device believes.
+        bool trustChanged = false;
+        QList<SyncOp> ops = authoredOps(*opened, &trustChanged);
         if (hook)
             ops = hook(ops);
         QPointer<SyncEngine> self(this);
