@@ -268,6 +268,10 @@ TEST_F(HomeScreenModelTest, ARunOfSavesReadsTheHomeAgainOnceInAWhile)
     auto store = DataStore::inMemory();
     HomeScreenModel home(store.get(), nullptr, HomeDeps{});
     QSignalSpy changed(&home, &HomeScreenModel::changed);
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> readAt;
+    QObject::connect(&home, &HomeScreenModel::changed, [&] { readAt << clock.elapsed(); });
     const QDateTime at = QDateTime::currentDateTime();
     for (int i = 1; i <= 10; ++i) {
         store->context().insert(std::make_shared<Note>(i, QStringLiteral("n"), QString(), QString(), false, at, at));
@@ -276,18 +280,15 @@ TEST_F(HomeScreenModelTest, ARunOfSavesReadsTheHomeAgainOnceInAWhile)
     EXPECT_EQ(changed.count(), 0);
     ASSERT_EVENTUALLY_EQ(changed.count(), 1);
 
-    QElapsedTimer clock;
-    clock.start();
-    for (int i = 11; clock.elapsed() < 700; ++i) {
+    for (int i = 11; changed.count() < 2 && clock.elapsed() < 5'000; ++i) {
         store->context().insert(std::make_shared<Note>(i, QStringLiteral("n"), QString(), QString(), false, at, at));
         store->save();
         EXPECT_EQ(changed.count(), 1) << "within the save";
         QTest::qWait(20);
-        if (changed.count() > 1)
-            break;
     }
-    EXPECT_EQ(changed.count(), 2);
-    EXPECT_GE(clock.elapsed(), 400) << "the second read waited for the first to be half a second old";
+    ASSERT_EQ(changed.count(), 2);
+    // A coarse timer may fire up to a twentieth early.
+    EXPECT_GE(readAt.at(1) - readAt.at(0), 475) << "the second read waited for the first to be half a second old";
 }
 
 TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
