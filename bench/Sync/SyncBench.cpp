@@ -433,7 +433,8 @@ void BM_DetailOutboxDecodingEveryRow(benchmark::State &state)
 struct BenchDevice
 {
     BenchDevice(const QString &name, quint16 port, QNetworkAccessManager *session)
-        : defaults(dir.filePath(QStringLiteral("defaults.ini")))
+        : name(name)
+        , defaults(dir.filePath(QStringLiteral("defaults.ini")))
     {
         QString error;
         store = DataStore::open(dir.filePath(QStringLiteral("records.store")), &error);
@@ -452,12 +453,19 @@ struct BenchDevice
     }
     QString imageDir() const { return dir.filePath(QStringLiteral("images")); }
     void sync() { QCoro::waitFor(engine->syncNow()); }
-    bool join(const SyncKeys &keys)
+    // Lets `newcomer` into this device's circle, as its user does here before the other joins.
+    bool admit(BenchDevice &newcomer)
+    {
+        const auto signing = newcomer.engine->deviceKeys()->signingPublicKey();
+        return signing && engine->admit(newcomer.engine->device(), *signing, newcomer.name);
+    }
+    // Joins the circle of `sponsor`, which has let this device in.
+    bool join(BenchDevice &sponsor)
     {
         bool ok = false;
-        QCoro::waitFor([](SyncEngine *e, SyncKeys k, bool *o) -> QCoro::Task<void> {
-            *o = co_await e->join(k, true);
-        }(engine.get(), keys, &ok));
+        QCoro::waitFor([](SyncEngine *e, SyncKeys k, std::optional<DeviceAnchor> anchor, bool *o) -> QCoro::Task<void> {
+            *o = co_await e->join(k, true, anchor);
+        }(engine.get(), *sponsor.engine->keys(), sponsor.engine->ownAnchor(), &ok));
         return ok;
     }
 
@@ -500,6 +508,7 @@ struct BenchDevice
         return n;
     }
 
+    QString name;
     QTemporaryDir dir;
     AppDefaults defaults;
     std::shared_ptr<InMemorySecretStore> keyring = std::make_shared<InMemorySecretStore>();
@@ -531,12 +540,16 @@ void BM_FirstSync10000With300Pictures(benchmark::State &state)
             return;
         }
         BenchDevice receiver(QStringLiteral("新电脑"), relay.port, &session);
+        if (!sender.admit(receiver)) {
+            state.SkipWithError("receiver not let in");
+            return;
+        }
         GapProbe probe;
         probe.start();
         QElapsedTimer total;
         total.start();
         state.ResumeTiming();
-        const bool joined = receiver.join(*sender.engine->keys());
+        const bool joined = receiver.join(sender);
         // Pictures the join left for later come with the next pass.
         if (joined && !QCoro::waitFor(receiver.engine->missingImageHashes()).isEmpty())
             receiver.sync();
@@ -547,8 +560,14 @@ void BM_FirstSync10000With300Pictures(benchmark::State &state)
         state.counters["worst_gui_block_ms"] = double(worst);
         state.counters["records"] = double(receiver.records());
         state.counters["pictures"] = double(receiver.pictures());
-        if (!joined || receiver.records() != 10'000 || receiver.pictures() != 300)
-            state.SkipWithError(qPrintable(QStringLiteral("first sync incomplete: %1").arg(receiver.engine->lastError())));
+        if (!joined || receiver.records() != 10'000 || receiver.pictures() != 300) {
+            // A skipped run ends here: the library refuses to time it on.
+            state.SkipWithError(qPrintable(QStringLiteral("first sync incomplete (%1 records, %2 pictures): %3")
+                                               .arg(receiver.records())
+                                               .arg(receiver.pictures())
+                                               .arg(receiver.engine->lastError())));
+            return;
+        }
         state.ResumeTiming();
     }
 }
@@ -571,7 +590,7 @@ void BM_FollowAfterRekeyBesideFirstSync10000(benchmark::State &state)
         a.fill(10'000, 0);
         bool enabled = false;
         QCoro::waitFor([](SyncEngine *e, bool *o) -> QCoro::Task<void> { *o = co_await e->enable(); }(a.engine.get(), &enabled));
-        if (!enabled || !b.join(*a.engine->keys()) || !d.join(*a.engine->keys())) {
+        if (!enabled || !a.admit(b) || !b.join(a) || !a.admit(d) || !d.join(a)) {
             state.SkipWithError("circle not made");
             return;
         }
@@ -596,8 +615,9 @@ void BM_FollowAfterRekeyBesideFirstSync10000(benchmark::State &state)
         const qint64 follow = clock.elapsed();
         const bool followed = b.engine->keys() && b.engine->keys()->circleId == a.engine->keys()->circleId;
         BenchDevice fresh(QStringLiteral("新电脑"), relay.port, &session);
+        const bool admitted = a.admit(fresh);
         clock.restart();
-        const bool joined = fresh.join(*a.engine->keys());
+        const bool joined = admitted && fresh.join(a);
         const qint64 first = clock.elapsed();
         state.counters["follow_ms"] = double(follow);
         state.counters["first_sync_ms"] = double(first);
