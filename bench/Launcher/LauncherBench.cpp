@@ -150,7 +150,7 @@ void BM_LauncherKeystroke(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher});
     const QStringList queries = {u"w"_qs, u"wx"_qs, u"wei"_qs, u"weixin"_qs, u"zd"_qs, u"tool 1"_qs, u"fire"_qs, u"xt"_qs};
     int i = 0;
     for (auto _ : state) {
@@ -168,7 +168,7 @@ void BM_LauncherKeystrokeDrawn(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher});
     OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(u"qrc:/LauncherKeystrokeBench.qml"_qs),
                          QVariantMap{}, QSize(1200, 800));
     if (!scene.root) {
@@ -209,7 +209,7 @@ void rescanGuiGap(benchmark::State &state, bool drawn)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher, {}, {}});
+    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher});
     std::unique_ptr<OffscreenScene> scene;
     if (drawn) {
         scene = std::make_unique<OffscreenScene>("import Ondrava.Launcher\nLauncherView { }",
