@@ -6,6 +6,9 @@
 #include "FakeLLMServer.h"
 #include "InMemoryAppTest.h"
 #include "AppDelegate.h"
+#include "AppScreens.h"
+#include "ChatViewModel.h"
+#include "Navigator.h"
 #include "OndravaApplication.h"
 
 #include <QApplication>
@@ -73,9 +76,8 @@ int main(int argc, char **argv)
         return 1;
     }
     window->show();
-    auto *navigator = window->property("navigator").value<QObject *>();
-    auto *chat = window->property("chat").value<QObject *>();
-    navigator->setProperty("chatPresented", true);
+    ChatViewModel *chat = ondrava.screens().chat();
+    ondrava.screens().navigator()->setChatPresented(true);
     QTest::qWait(500);
 
     double after10 = 0;
@@ -83,8 +85,8 @@ int main(int argc, char **argv)
     clock.start();
     for (int turn = 1; turn <= turns; ++turn) {
         server.enqueue(FakeLLMServer::textStream({kReply.left(40), kReply.mid(40)}));
-        QMetaObject::invokeMethod(chat, "send", Q_ARG(QString, QStringLiteral("第 %1 个问题：下周有什么安排？").arg(turn)));
-        if (!QTest::qWaitFor([&] { return !chat->property("busy").toBool(); }, 20000)) {
+        chat->send(QStringLiteral("第 %1 个问题：下周有什么安排？").arg(turn));
+        if (!QTest::qWaitFor([&] { return !chat->busy(); }, 20000)) {
             std::fprintf(stderr, "turn %d did not finish\n", turn);
             return 1;
         }

@@ -346,6 +346,8 @@ SyncState &detailState()
     if (sync)
         return *sync;
     sync = SyncState::open(folder().filePath(QStringLiteral("detail.sqlite")), keyring());
+    // Closed with the application, while the thread pool its log's checkpoints run on is there.
+    qAddPostRoutine([] { sync.reset(); });
     static const QStringList entities = {QStringLiteral("notes"), QStringLiteral("people"),
                                          QStringLiteral("documents"), QStringLiteral("reminders")};
     const bool filled = sync->transaction([&] {
