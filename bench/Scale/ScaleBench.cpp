@@ -1,7 +1,9 @@
 // A heavy user's store against a new user's, in one run: a store of a few years of use is
 // written through the store's own types (3,000 conversations with 300,000 messages, 60,000
 // expenses, 8,000 notes, 3,000 documents, …), and each figure is taken over it and over a fresh
-// store, the ratio printed beside the goal:
+// store, the ratio printed beside the goal, and for the screens and the export over a store of a
+// year of light use too (a page or two of every list), its figure and the heavy store's ratio to
+// it last:
 //   - every screen of the main window opened in the real window (offscreen), with a probe
 //     thread outside the GUI thread pinging it every 10 ms: the time until the window is quiet
 //     again (goal ≤ 2× fresh) and the longest the probe waited (goal ≤ 100 ms);
@@ -311,6 +313,8 @@ int generate(const QString &kind, const QString &dir, double scale)
         }
         if (kind == u"heavy")
             fillHeavyStore(*store, HeavyStoreScale::scaled(scale), QDateTime::currentDateTime());
+        else if (kind == u"light")
+            fillHeavyStore(*store, HeavyStoreScale::light(), QDateTime::currentDateTime());
         else
             fillFreshStore(*store);
         // Today's brief is in place, so the home asks the model service for nothing of its own.
@@ -815,11 +819,12 @@ int orchestrate(const QStringList &args)
     QTemporaryDir temporary;
     const QString root = keep.isEmpty() ? temporary.path() : keep;
     QDir().mkpath(root);
-    const QString fresh = root + QStringLiteral("/fresh");
-    const QString heavy = root + QStringLiteral("/heavy");
     std::printf("bench_scale: the heavy store at %.0f%% of the issue's, %d runs each, medians, pause %s\n", scale * 100, runs, qPrintable(pause));
+    // A new user's store, a year of light use (a page or two of every list: where the fresh
+    // store shows an empty state, it shows rows as the heavy one does) and the heavy store.
+    const QString kinds[3] = {QStringLiteral("fresh"), QStringLiteral("light"), QStringLiteral("heavy")};
     Figures made;
-    for (const QString &kind : {QStringLiteral("fresh"), QStringLiteral("heavy")}) {
+    for (const QString &kind : kinds) {
         const QString dir = root + u'/' + kind;
         if (QFileInfo::exists(dir + QStringLiteral("/data/") + QLatin1String(DataStore::fileName)))
             continue;
@@ -827,18 +832,21 @@ int orchestrate(const QStringList &args)
             return 1;
     }
 
-    Figures figures[2];
-    const QString dirs[2] = {fresh, heavy};
-    // The two stores' runs take turns, so that a machine growing busier or quieter meanwhile
-    // weighs on both alike.
+    Figures figures[3];
+    QString dirs[3];
+    for (int side = 0; side < 3; ++side)
+        dirs[side] = root + u'/' + kinds[side];
+    constexpr int fresh = 0, light = 1, heavy = 2;
+    // The stores' runs take turns, so that a machine growing busier or quieter meanwhile
+    // weighs on all alike.
     for (int run = 0; run < runs; ++run) {
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < 3; ++side) {
             for (const char *part : {"screens", "backup"})
                 if (only.contains(QLatin1String(part)) && !runChild({QLatin1String(part), dirs[side], pause}, figures[side]))
                     return 1;
         }
     }
-    for (int side = 0; side < 2; ++side) {
+    for (int side : {fresh, heavy}) {
         // The first sync, and a new device joining after it: the pass leaves its bookkeeping
         // behind, so each run takes a copy of the store that never synced, and a relay of its own.
         for (const char *part : {"sync", "join"}) {
@@ -858,13 +866,14 @@ int orchestrate(const QStringList &args)
         }
     }
 
-    std::printf("\n%-32s %12s %12s %8s   %s\n", "figure", "fresh", "heavy", "ratio", "goal");
+    // The last column: the heavy store against the light one, for the screens.
+    std::printf("\n%-32s %12s %12s %8s   %-30s %10s %8s\n", "figure", "fresh", "heavy", "ratio", "goal", "light", "ratio");
     QStringList names;
-    for (const auto &[name, values] : figures[1])
+    for (const auto &[name, values] : figures[heavy])
         names << name;
     for (const QString &name : std::as_const(names)) {
-        const double a = median(figures[0][name]);
-        const double b = median(figures[1][name]);
+        const double a = median(figures[fresh][name]);
+        const double b = median(figures[heavy][name]);
         const double ratio = a > 0 ? b / a : 0;
         QString goal;
         if (name.endsWith(u"_block_ms"))
@@ -882,7 +891,13 @@ int orchestrate(const QStringList &args)
             goal = b < 1024 ? QStringLiteral("< 1 GB: met") : QStringLiteral("< 1 GB: NOT met");
         else if (name.endsWith(u"sync_database_per_store"))
             goal = b < 2 ? QStringLiteral("< 2×: met") : QStringLiteral("< 2×: NOT met");
-        std::printf("%-32s %12.1f %12.1f %8.2f   %s\n", qPrintable(name), a, b, ratio, qPrintable(goal));
+        QString beside;
+        if (const auto lit = figures[light].find(name); lit != figures[light].end()) {
+            const double l = median(lit->second);
+            beside = QString::asprintf("%10.1f %8.2f", l, l > 0 ? b / l : 0);
+        }
+        std::printf("%-32s %12.1f %12.1f %8.2f   %s %s\n", qPrintable(name), a, b, ratio, qPrintable(goal.leftJustified(30)),
+                    qPrintable(beside));
     }
     return 0;
 }

@@ -110,6 +110,28 @@ HeavyStoreScale HeavyStoreScale::scaled(double factor)
     return s;
 }
 
+HeavyStoreScale HeavyStoreScale::light()
+{
+    HeavyStoreScale s;
+    s.conversations = 20;
+    s.expenses = 150;
+    s.expenseYears = 1;
+    s.notes = 40;
+    s.documents = 15;
+    s.people = 30;
+    s.reminders = 40;
+    s.health = 100;
+    s.meals = 60;
+    s.moods = 20;
+    s.memories = 40;
+    s.goals = 12;
+    s.plans = 2;
+    s.assets = 20;
+    s.inboxItems = 30;
+    s.actionLog = 100;
+    return s;
+}
+
 void fillFreshStore(DataStore &store)
 {
     store.setProfile(QStringLiteral("self_nickname"), QStringLiteral("小林"));

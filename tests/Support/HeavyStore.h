@@ -30,6 +30,8 @@ struct HeavyStoreScale
     static HeavyStoreScale full() { return {}; }
     // The same mix with every count multiplied by `factor` (at least one of each).
     static HeavyStoreScale scaled(double factor);
+    // A year of light use: a page or two of every list.
+    static HeavyStoreScale light();
 };
 
 // Writes a store of that size as the program writes one: the record models' own types,
