@@ -20,6 +20,7 @@
 #include "HotkeyFeature.h"
 #include "InstanceBus.h"
 #include "KitStyle.h"
+#include "LocalOnlyNetworkFactory.h"
 #include "MainWindowShell.h"
 #include "MarkdownPlainText.h"
 #include "MemoryTrim.h"
@@ -63,6 +64,8 @@ std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
         qunsetenv(OndravaApplication::JitThresholdVariable);
     // The chat and kit modules live in the resources.
     engine->addImportPath(QStringLiteral("qrc:/"));
+    static LocalOnlyNetworkFactory localOnly;
+    engine->setNetworkAccessManagerFactory(&localOnly);
     useFusionDialogs(*engine);
     return engine;
 }

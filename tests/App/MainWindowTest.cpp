@@ -19,6 +19,7 @@
 #include "GlobalSearchModel.h"
 #include "QmlTestHelpers.h"
 #include "InMemoryAppTest.h"
+#include "LocalOnlyNetworkFactory.h"
 #include "UpdateAlert.h"
 
 #include <QJSValue>
@@ -29,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <optional>
@@ -292,6 +295,61 @@ TEST_F(MainWindowTest, MakesTheWindowFromTheEngineThatStartedLoadingFirst)
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A text shown as rich text (as Qt shows one that looks like markup) may name an image on the
+// network: the window's engine does not fetch it, where an engine as Qt makes it does.
+TEST_F(MainWindowTest, TheWindowFetchesNothingATextNamesOnTheNetwork)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    // The first line of every request.
+    QStringList asked;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &asked] {
+                asked << QString::fromLatin1(socket->readAll().split('\r').value(0));
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+    const auto shown = [&](QQmlEngine &engine, QQuickWindow &window, const char *name) {
+        const QByteArray qml = "import QtQuick\nText { text: \"<img src='http://127.0.0.1:"
+                             + QByteArray::number(server.serverPort()) + '/' + name + ".png'> 体检报告\" }";
+        QQmlComponent component(&engine);
+        component.setData(qml, QUrl(QStringLiteral("qrc:/tests/PlantedText.qml")));
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem *>(component.create()));
+        if (item)
+            item->setParentItem(window.contentItem());
+        return item;
+    };
+    {
+        QQmlEngine plain;
+        QQuickWindow window;
+        window.show();
+        const auto item = shown(plain, window, "plain");
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() > 0; }, 5000)) << "Qt's own engine fetches it";
+        EXPECT_TRUE(asked.first().contains(u"/plain.png")) << asked.first().toStdString();
+    }
+    auto container = inMemoryContainer();
+    ASSERT_TRUE(container);
+    OndravaApplication app(std::move(container), nullptr);
+    QQuickWindow *window = app.mainWindow();
+    ASSERT_NE(window, nullptr);
+    const auto item = shown(app.engine(), *window, "window");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->property("contentWidth").toReal() > 0; }, 2000));
+    QTest::qWait(300);
+    for (const QString &line : std::as_const(asked))
+        EXPECT_FALSE(line.contains(u"/window.png")) << line.toStdString();
+
+    for (const char *address : {"http://127.0.0.1/a.png", "https://example.org/a.png", "ftp://example.org/a"})
+        EXPECT_FALSE(LocalOnlyNetworkFactory::allows(QUrl(QLatin1String(address)))) << address;
+    for (const char *address : {"file:///tmp/a.png", "qrc:/Ondrava/Kit/icons/plus.svg", "data:image/png;base64,AAAA"})
+        EXPECT_TRUE(LocalOnlyNetworkFactory::allows(QUrl(QLatin1String(address)))) << address;
 }
 
 // The home screen's ask box opens the chat with its input holding the keyboard, also when the
