@@ -410,8 +410,11 @@ AssetLibrary AssetLibrary::fromRecords(const QList<std::shared_ptr<AssetRecord>>
 
     QList<std::pair<qint64, std::shared_ptr<AssetRecord>>> ordered;
     ordered.reserve(assets.size());
-    for (const auto &asset : assets)
-        ordered.append({asset->createdAt().isValid() ? asset->createdAt().toMSecsSinceEpoch() : 0, asset});
+    for (const auto &asset : assets) {
+        // The stored instant: its local form would cost a time-zone lookup for every asset.
+        const QDateTime created = asset->field(AssetRecord::f_createdAt).toDateTime();
+        ordered.append({created.isValid() ? created.toMSecsSinceEpoch() : 0, asset});
+    }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first < b.first : a.second->id() < b.second->id();
     });
