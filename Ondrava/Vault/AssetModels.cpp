@@ -31,6 +31,9 @@ QString strengthText(const char *chinese)
 
 std::optional<nlohmann::json> parseObject(const QString &text)
 {
+    // What most fields hold, without the parser.
+    if (text == u"{}")
+        return nlohmann::json::object();
     auto parsed = nlohmann::json::parse(text.toStdString(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object())
         return std::nullopt;
@@ -461,6 +464,8 @@ QString encodeTags(const QStringList &tags)
 
 QStringList decodeTags(const QString &text)
 {
+    if (text == u"[]")
+        return {};
     const auto parsed = nlohmann::json::parse(text.toStdString(), nullptr, false);
     QStringList out;
     if (parsed.is_discarded() || !parsed.is_array())
