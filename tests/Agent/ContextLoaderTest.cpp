@@ -434,7 +434,9 @@ TEST_F(ContextLoaderTest, RecalledMemoriesFollowEveryChange)
 // before the change.
 TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeMeanwhile)
 {
-    memories(1000);
+    // Enough that even an optimised build reads them over several turns of the event loop: the
+    // change below must come while the read goes on.
+    memories(10000);
     store().save();
     std::optional<QString> prompt;
     auto round = [](ContextLoader &loader, std::optional<QString> &out) -> QCoro::Task<> {
@@ -446,7 +448,7 @@ TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeM
     EXPECT_FALSE(prompt) << "the first page let the event loop run";
 
     auto added = blank<Memory>();
-    added->setId(5000);
+    added->setId(50000);
     added->setContent(QStringLiteral("用户对花生过敏"));
     added->setImportance(5);
     added->setUpdatedAt(QDateTime::currentDateTime());
@@ -455,12 +457,12 @@ TEST_F(ContextLoaderTest, RoundPromptReadsManyMemoriesInPagesAndSeesAChangeMadeM
     // Every memory once, in order: a page that began at or before the last one read, or a
     // read not in number order, repeats or skips memories.
     QList<qint64> every;
-    for (qint64 id = 1; id <= 1000; ++id)
+    for (qint64 id = 1; id <= 10000; ++id)
         every << id;
-    every << 5000;
+    every << 50000;
     EXPECT_EQ(memoriesRead(), every);
-    EXPECT_TRUE(prompt->contains(QStringLiteral("[#5000] 用户对花生过敏")));
-    EXPECT_TRUE(loader.systemPrompt(QStringLiteral("你好")).contains(QStringLiteral("[#5000] 用户对花生过敏")));
+    EXPECT_TRUE(prompt->contains(QStringLiteral("[#50000] 用户对花生过敏")));
+    EXPECT_TRUE(loader.systemPrompt(QStringLiteral("你好")).contains(QStringLiteral("[#50000] 用户对花生过敏")));
 }
 
 // Memories arriving one after another, as a sync takes them in, keep one read of them going,
