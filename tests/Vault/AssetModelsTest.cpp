@@ -109,6 +109,31 @@ TEST(AssetModelsTest, StableHashRunsOverUnicodeScalars)
     EXPECT_EQ(AssetRelationTypes::reverseLabel(AssetRelationType::alias), AssetRelationTypes::label(AssetRelationType::alias));
 }
 
+// The library lists its assets in the order they were made, then by number: a time as the store
+// reads it (an instant) and one set here in local time are the same instant.
+TEST(AssetModelsTest, TheLibraryListsAssetsInTheOrderTheyWereMade)
+{
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'700'000'000'000, Qt::UTC);
+    const auto asset = [](qint64 id, const QDateTime &created, const QString &tags = QStringLiteral("[]")) {
+        // Made now unless told otherwise.
+        auto record = std::make_shared<AssetRecord>(id, QStringLiteral("账号%1").arg(id));
+        if (created.isValid())
+            record->setCreatedAt(created);
+        record->setTags(tags);
+        return record;
+    };
+    const AssetLibrary library = AssetLibrary::fromRecords(
+        {asset(1, at.addSecs(60).toLocalTime()), asset(4, at.toLocalTime(), QStringLiteral(R"(["工作"])")), asset(2, at),
+         asset(3, QDateTime())},
+        {}, {});
+    QList<qint64> ids;
+    for (const Asset &a : library.assets)
+        ids << a.id;
+    EXPECT_EQ(ids, (QList<qint64>{2, 4, 1, 3}));
+    EXPECT_EQ(library.assets.at(1).tags, QStringList{QStringLiteral("工作")});
+    EXPECT_TRUE(library.assets.at(2).tags.isEmpty());
+}
+
 class AssetRepositoryTest : public OndravaTest
 {
 protected:
