@@ -19,6 +19,7 @@
 #include "FilingCoordinator.h"
 #include "HotkeyFeature.h"
 #include "InstanceBus.h"
+#include "InterfaceFont.h"
 #include "KitStyle.h"
 #include "LocalOnlyNetworkFactory.h"
 #include "MainWindowShell.h"
@@ -74,6 +75,7 @@ std::unique_ptr<QQmlApplicationEngine> makeMainEngine()
 
 std::unique_ptr<QQmlApplicationEngine> OndravaApplication::startLoadingMainWindow()
 {
+    InterfaceFont::preferChineseFace();
     auto engine = makeMainEngine();
     // Held by the engine until the window is made, so that the loaded types stay cached.
     auto *early = new QQmlComponent(engine.get(), QUrl(QString::fromLatin1(MainWindowUrl)),

@@ -1,5 +1,6 @@
 #include "KitGallery.h"
 
+#include "InterfaceFont.h"
 #include "KitStyle.h"
 
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 
 int runKitGallery()
 {
+    InterfaceFont::preferChineseFace();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/")); // static modules live under the resource root
     useFusionDialogs(engine);
