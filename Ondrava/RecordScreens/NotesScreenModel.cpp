@@ -79,10 +79,11 @@ QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
 
 // The numbers of the first `wanted` notes of the list's order whose title or text holds
 // `needle` (already folded by `locale`): the pinned ones, then the others along the index of
-// their times. A word of three characters or more that fewer notes than a slice hold is read
-// through the notes' text index alone. Otherwise the newest slice is read whole, where a common
-// word fills the page; past it the index finds the rest of a word of three characters or more,
-// and a shorter one reads the older notes a slice at a time until the page is full.
+// their times. The pinned notes are read first: when those holding the word fill the page, no
+// other note is read. A word of three characters or more that fewer notes than a slice hold is
+// read through the notes' text index alone. Otherwise the newest slice is read whole, where a
+// common word fills the page; past it the index finds the rest of a word of three characters or
+// more, and a shorter one reads the older notes a slice at a time until the page is full.
 QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
 {
     const QList<SortDescriptor> &newest = newestFirst();
@@ -95,38 +96,45 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
             && (locale.toLower(row.at(1).toString()).contains(needle) || locale.toLower(row.at(2).toString()).contains(needle)))
             ids << row.at(0).toLongLong();
     };
+    const auto considerUnpinned = [&](const QVariantList &row) {
+        if (!pinned.contains(row.at(0).toLongLong()))
+            consider(row);
+    };
     const QString &type = Note::staticSchema().typeName;
     const bool indexable = needle.toUcs4().size() >= 3;
-    if (indexable) {
-        bool ok = false;
-        const qint64 held = context.count<Note>(Predicate::holdsText(type, needle, slice), &ok);
-        // All of them at once, in the list's order, pinned first.
-        const auto readAll = [&] {
-            return context.visit<Note>(fields, FetchDescriptor{Predicate::holdsText(type, needle), listOrder(), std::nullopt, 0},
-                                       consider);
-        };
-        if (ok && held < slice && (held == 0 || readAll()))
-            return ids;
-        ids.clear();
-    }
+    // A word no note holds is known from the index at once.
+    bool counted = false;
+    if (indexable && context.count<Note>(Predicate::holdsText(type, needle, 1), &counted) == 0 && counted)
+        return ids;
     context.visit<Note>(fields, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, std::nullopt, 0},
                         [&](const QVariantList &row) {
                             pinned.insert(row.at(0).toLongLong());
                             consider(row);
                         });
     const qsizetype pinnedFound = ids.size();
+    if (pinnedFound >= wanted)
+        return ids;
+    if (indexable) {
+        const qint64 held = context.count<Note>(Predicate::holdsText(type, needle, slice), &counted);
+        const auto readAll = [&] {
+            return context.visit<Note>(fields, FetchDescriptor{Predicate::holdsText(type, needle), newest, std::nullopt, 0},
+                                       considerUnpinned);
+        };
+        if (counted && held < slice && readAll())
+            return ids;
+        ids.resize(pinnedFound);
+    }
     // How many notes a slice held; none when the read failed.
     const auto readSlice = [&](const std::optional<Predicate> &which, int start) -> std::optional<int> {
         int read = 0;
         const bool ok = context.visit<Note>(fields, FetchDescriptor{which, newest, slice, start}, [&](const QVariantList &row) {
             ++read;
-            if (!pinned.contains(row.at(0).toLongLong()))
-                consider(row);
+            considerUnpinned(row);
         });
         return ok ? std::optional<int>(read) : std::nullopt;
     };
     const auto done = [&](std::optional<int> read) { return !read || *read < slice || ids.size() >= wanted; };
-    if (ids.size() >= wanted || done(readSlice(std::nullopt, 0)))
+    if (done(readSlice(std::nullopt, 0)))
         return ids;
     if (indexable) {
         // The index finds the newest slice's matches again, in the same order.

@@ -94,18 +94,18 @@ TEST_F(NotesTest, ASearchKeepsTheListOrderAcrossSlicesAndFillsOnePage)
     EXPECT_EQ(titles(model).last(), QStringLiteral("笔记7"));
 }
 
-// A word only older notes hold: three characters or more are looked up in the text index, fewer
-// read the notes on; both find the same notes in the list's order.
+// A word only older notes hold, one of them pinned: three characters or more are looked up in
+// the text index, fewer read the notes on; both find the same notes once each in the list's order.
 TEST_F(NotesTest, ARareWordIsFoundBeyondTheNewestNotes)
 {
     const int count = 2 * NotesScreenModel::searchSlice + 50;
     for (int i = 1; i <= count; ++i) {
         const bool match = i == 150 || i == 300 || i == 420 || i == count;
-        note(i, QStringLiteral("笔记%1").arg(i), match ? QStringLiteral("护照续签材料") : QStringLiteral("内容"), false, i);
+        note(i, QStringLiteral("笔记%1").arg(i), match ? QStringLiteral("护照续签材料") : QStringLiteral("内容"), i == 300, i);
     }
     ASSERT_TRUE(store->save());
     NotesScreenModel model(environment());
-    const QStringList expected{QStringLiteral("笔记150"), QStringLiteral("笔记300"), QStringLiteral("笔记420"), QStringLiteral("笔记%1").arg(count)};
+    const QStringList expected{QStringLiteral("· 笔记300"), QStringLiteral("笔记150"), QStringLiteral("笔记420"), QStringLiteral("笔记%1").arg(count)};
     for (const char *word : {"护照续签", "续签", "照续签材"}) {
         SCOPED_TRACE(word);
         model.setQuery(QString::fromUtf8(word));
@@ -138,12 +138,13 @@ TEST_F(NotesTest, AWordManyOlderNotesHoldIsFoundPastTheNewestSlice)
 }
 
 // More pinned notes than a page, older than every other note: the pages go on with the
-// older pinned ones before the first of the others.
+// older pinned ones before the first of the others, listed and searched, by a short word and
+// one the text index finds.
 TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
 {
     const int pinned = NotesScreenModel::firstPageRows + 5;
     for (int i = 1; i <= pinned + 10; ++i)
-        note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("内容"), i <= pinned, i <= pinned ? 100 + i : i);
+        note(i, QStringLiteral("笔记%1").arg(i), QStringLiteral("体检报告内容"), i <= pinned, i <= pinned ? 100 + i : i);
     ASSERT_TRUE(store->save());
     NotesScreenModel model(environment());
     QStringList expected;
@@ -152,9 +153,13 @@ TEST_F(NotesTest, PinnedNotesFillThePagesBeforeTheNewerOthers)
     EXPECT_EQ(titles(model), expected.mid(0, NotesScreenModel::firstPageRows));
     model.showMore();
     EXPECT_EQ(titles(model), expected);
-    model.setQuery(QStringLiteral("内容"));
-    model.showMore();
-    EXPECT_EQ(titles(model), expected);
+    for (const char *word : {"内容", "体检报告"}) {
+        SCOPED_TRACE(word);
+        model.setQuery(QString::fromUtf8(word));
+        EXPECT_EQ(titles(model), expected.mid(0, NotesScreenModel::firstPageRows));
+        model.showMore();
+        EXPECT_EQ(titles(model), expected);
+    }
 }
 
 TEST_F(NotesTest, EmptyStoreShowsTheHint)
