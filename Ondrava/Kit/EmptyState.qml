@@ -38,12 +38,16 @@ Item {
                     wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignHCenter
                 }
-                PillButton {
-                    visible: typeof root.action === "string"
+                // Made only with an action: most empty states have none.
+                Loader {
+                    active: typeof root.action === "string"
+                    visible: active
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: typeof root.action === "string" ? root.action : ""
-                    primary: false
-                    onClicked: root.triggered()
+                    sourceComponent: PillButton {
+                        text: root.action
+                        primary: false
+                        onClicked: root.triggered()
+                    }
                 }
             }
         }
