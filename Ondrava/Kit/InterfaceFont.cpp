@@ -10,8 +10,6 @@ void preferChineseFace()
 {
     QFont font = QGuiApplication::font();
     QStringList families = font.families();
-    if (families.isEmpty())
-        families << font.family();
     const QString chinese = QString::fromLatin1(ChineseFamily);
     if (families.contains(chinese))
         return;
