@@ -22,6 +22,8 @@ Item {
     readonly property real toolbarBand: trailingInset > 0 ? 48 : 0
     // The screen's scrolling, for what follows it (a long list's next page).
     readonly property Flickable scrollProxy: flick
+    // Where the content starts in the scrolling's content, under the header.
+    readonly property real contentTop: body.y
 
     AmbientBackground {}
 

@@ -15,7 +15,16 @@ TabScreen {
     title: model.greeting
     subtitle: model.dateLine
 
+    // Set once the page's items have their places: a card is made when the view nears it.
+    property bool placed: false
+    // The room a card not made yet keeps: a card's height once one is made.
+    property real cardHeight: 72
+    // Set once the cards in view are made with the page.
+    property bool opened: false
+
     Component.onCompleted: {
+        placed = true
+        opened = true
         model.takeToday()
         model.generateBrief(false)
     }
@@ -209,25 +218,18 @@ TabScreen {
             width: parent.width - 40
             Repeater {
                 model: screen.upcomingRows
-                delegate: Column {
+                delegate: ListRow {
                     id: upcomingRow
                     required property var modelData
                     required property int index
                     width: parent ? parent.width : 0
-                    Hairline {
-                        width: parent.width
-                        inset: 20
-                        visible: upcomingRow.index > 0
-                    }
-                    ListRow {
-                        width: parent.width
-                        title: upcomingRow.modelData.title
-                        subtitle: upcomingRow.modelData.sub
-                        trailing: upcomingRow.modelData.trailing
-                        trailingColor: upcomingRow.modelData.tone === "warning" ? Theme.warning : Theme.danger
-                        tappable: true
-                        onTap: screen.model.openUpcoming(upcomingRow.index)
-                    }
+                    separatorInset: index > 0 ? 20 : -1
+                    title: modelData.title
+                    subtitle: modelData.sub
+                    trailing: modelData.trailing
+                    trailingColor: modelData.tone === "warning" ? Theme.warning : Theme.danger
+                    tappable: true
+                    onTap: screen.model.openUpcoming(index)
                 }
             }
         }
@@ -248,6 +250,7 @@ TabScreen {
         onTriggered: screen.model.manageCards()
     }
     Column {
+        id: cardColumn
         x: 20
         width: parent.width - 40
         spacing: 10
@@ -259,49 +262,66 @@ TabScreen {
         }
         Repeater {
             model: screen.cardRows
-            delegate: Column {
+            // Under a long list of what comes up the cards are out of sight when home opens:
+            // each is made once the view comes within a card of it, then kept.
+            delegate: Item {
                 id: cardRow
                 required property var modelData
                 required property int index
                 width: parent ? parent.width : 0
+                height: card.item ? card.item.height : screen.cardHeight
                 visible: modelData.known
-                Appear {
-                index: cardRow.index + 3
-                width: parent.width
-                Block {
+                property bool made: false
+                readonly property bool near: screen.placed && modelData.known
+                    && screen.contentTop + cardColumn.y + y
+                       < screen.scrollProxy.contentY + screen.scrollProxy.height + 80
+                onNearChanged: if (near) made = true
+                Loader {
+                    id: card
                     width: parent.width
-                    padding: 16
-                    tappable: true
-                    onTap: screen.model.openCard(cardRow.modelData.key)
-                    Item {
-                        width: parent.width
-                        height: Math.max(texts.implicitHeight, 16)
-                        Column {
-                            id: texts
-                            spacing: 2
-                            width: parent.width - 24
-                            Text {
-                                text: cardRow.modelData.title
-                                font: Theme.bodyMedium
-                                color: Theme.ink
-                            }
-                            Text {
+                    active: cardRow.made
+                    onLoaded: screen.cardHeight = item.height
+                    sourceComponent: Appear {
+                        index: cardRow.index + 3
+                        width: parent ? parent.width : 0
+                        // Scrolled to later, a card shows at once rather than after the others' turns.
+                        Component.onCompleted: if (screen.opened) shown = true
+                        Block {
+                            objectName: "home-card-" + cardRow.modelData.key
+                            width: parent.width
+                            padding: 16
+                            tappable: true
+                            onTap: screen.model.openCard(cardRow.modelData.key)
+                            Item {
                                 width: parent.width
-                                elide: Text.ElideRight
-                                text: cardRow.modelData.subtitle
-                                font: Theme.caption
-                                color: Theme.inkSecondary
+                                height: Math.max(texts.implicitHeight, 16)
+                                Column {
+                                    id: texts
+                                    spacing: 2
+                                    width: parent.width - 24
+                                    Text {
+                                        text: cardRow.modelData.title
+                                        font: Theme.bodyMedium
+                                        color: Theme.ink
+                                    }
+                                    Text {
+                                        width: parent.width
+                                        elide: Text.ElideRight
+                                        text: cardRow.modelData.subtitle
+                                        font: Theme.caption
+                                        color: Theme.inkSecondary
+                                    }
+                                }
+                                SymbolImage {
+                                    anchors.right: parent.right
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 13; height: 13
+                                    symbol: "chevron.right"
+                                    color: Theme.inkTertiary
+                                }
                             }
-                        }
-                        SymbolImage {
-                            anchors.right: parent.right
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 13; height: 13
-                            symbol: "chevron.right"
-                            color: Theme.inkTertiary
                         }
                     }
-                }
                 }
             }
         }

@@ -217,6 +217,50 @@ TEST_F(ShellViewsTest, RootViewNavigatesAndRendersLightAndDark)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// Home makes the cards in or near its view with the page; the others come as the view is
+// scrolled to them, each in the room kept for it, and open their screens.
+TEST_F(ShellViewsTest, HomeMakesItsCardsAsTheViewNearsThem)
+{
+    ShellFixture f;
+    const QStringList added{"finance", "repayments", "mood", "health", "diet", "notes", "reminders", "assets"};
+    for (int i = 0; i < added.size(); ++i)
+        f.store->context().insert(std::make_shared<UserCard>(added[i], 3 + i));
+    f.store->save();
+    const QStringList every = QStringList{"documents", "birthdays"} + added;
+    ASSERT_EVENTUALLY_EQ(f.home->cards().size(), every.size() + 1);
+    WarningCollector warnings;
+    // Made at its size, as the window's loader makes it: a page made without one makes every card.
+    Scene home(QStringLiteral("HomeScreen"), {{"model", QVariant::fromValue(f.home.get())}, {"width", 760}, {"height", 700}},
+               QSize(760, 700));
+    ASSERT_TRUE(home.item) << home.errors.toStdString();
+    auto *flick = qobject_cast<QQuickItem *>(findNamedObject(home.item, QStringLiteral("tab-scroll")));
+    ASSERT_TRUE(flick);
+    const auto made = [&] {
+        QStringList out;
+        for (const QString &key : every)
+            if (findNamedObject(home.item, QStringLiteral("home-card-") + key))
+                out << key;
+        return out;
+    };
+    const QStringList first = made();
+    ASSERT_FALSE(first.isEmpty()) << "the cards in view are made with the page";
+    EXPECT_EQ(first, every.mid(0, first.size()));
+    EXPECT_LT(first.size(), every.size());
+    const auto *lastMade = qobject_cast<QQuickItem *>(findNamedObject(home.item, QStringLiteral("home-card-") + first.last()));
+    EXPECT_LT(lastMade->mapToItem(flick, QPointF()).y(), flick->height() + lastMade->height());
+
+    const qreal contentHeight = flick->property("contentHeight").toReal();
+    flick->setProperty("contentY", contentHeight - flick->height());
+    ASSERT_EVENTUALLY_EQ(made(), every);
+    home.settle(30);
+    EXPECT_EQ(flick->property("contentHeight").toReal(), contentHeight) << "a card made later takes the room kept for it";
+
+    auto *assets = findNamedObject(home.item, QStringLiteral("home-card-assets"));
+    QMetaObject::invokeMethod(assets, "tap");
+    EXPECT_EQ(f.mac.selection(), SidebarItem::assets);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 TEST_F(ShellViewsTest, HomeAndGoalsScreensLoadWithoutWarnings)
 {
     ShellFixture f;
