@@ -9,6 +9,8 @@ Item {
     required property int index
     // Made with the page.
     property bool eager: index < 14
+    // A page that decides which rows are eager from where they lie holds them until it knows.
+    property bool ready: true
     property Component content: null
     // The height of a row until it is made.
     property real estimate: 57
@@ -30,6 +32,6 @@ Item {
         width: root.width
         asynchronous: !root.eager
         // Made once the row has a width, rather than at none and then again at the list's.
-        sourceComponent: root.width > 0 || loader.item ? root.content : null
+        sourceComponent: (root.ready && root.width > 0) || loader.item ? root.content : null
     }
 }

@@ -20,7 +20,16 @@ DetailScreen {
             onClicked: screen.model.adding = true
         }
     }
-    Component.onCompleted: model.appear()
+    // The ledger's rows in view are made with the page and the others in the frames after: where
+    // they lie is known once the page's items have their places, and the ledger may start below
+    // the window, under the categories.
+    property bool placed: false
+    property bool opening: true
+    Component.onCompleted: {
+        placed = true
+        opening = false
+        model.appear()
+    }
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
     // Only the rows near the view are drawn.
     RowsInView { flick: screen.detailScrollProxy; repeater: rows }
@@ -30,6 +39,7 @@ DetailScreen {
     }
 
     Column {
+        id: page
         width: parent.width
         spacing: 12
 
@@ -142,6 +152,7 @@ DetailScreen {
             text: qsTr("还没有记录。也可以直接在对话里说：午饭 32 元。支付宝、微信账单可以在「我的 → 数据来源 → 账单」里导入。")
         }
         Column {
+            id: ledger
             width: parent.width
             Repeater {
                 id: rows
@@ -149,8 +160,9 @@ DetailScreen {
                 delegate: LazyRow {
                     id: ledgerRow
                     required property var row
-                    // Only the first few are on screen at first: the ledger starts half-way down the page.
-                    eager: ledgerRow.index < 8
+                    ready: screen.placed
+                    eager: screen.opening && page.y + ledger.y + ledgerRow.y
+                           < screen.detailScrollProxy.contentY + screen.detailScrollProxy.height
                     content: Component {
                         Column {
                             width: ledgerRow.width

@@ -241,6 +241,48 @@ TEST_F(FinanceTest, TheEmptyLedgerSaysWhereStatementsAreImported)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
+// The ledger's rows in view are made with the page, the others in the frames after: under the
+// categories of a month spent in many, the ledger starts below the window.
+TEST_F(FinanceTest, TheLedgerRowsInViewAreMadeWithThePage)
+{
+    for (int i = 1; i <= 20; ++i)
+        expense(i, 10 + i, QStringLiteral("餐饮"), 0, QStringLiteral("第%1笔").arg(i));
+    for (const bool manyCategories : {false, true}) {
+        SCOPED_TRACE(manyCategories);
+        if (manyCategories) {
+            for (int i = 21; i <= 36; ++i)
+                expense(i, 10 + i, QStringLiteral("类别%1").arg(i));
+        }
+        ASSERT_TRUE(store->save());
+        // Newest first, and the first page's last row.
+        const QString head = QStringLiteral("expense-row-%1").arg(manyCategories ? 36 : 20);
+        const QString last = QStringLiteral("expense-row-%1").arg(manyCategories ? 36 - FinanceScreenModel::ledgerPage + 1 : 1);
+        WarningCollector warnings;
+        FinanceScreenModel model(environment());
+        // Made as the window makes a page: by a loader, at the loader's size.
+        OffscreenScene scene("import QtQuick\nimport Ondrava.RecordScreens\n"
+                             "Item { id: host; property var model\n"
+                             " Loader { objectName: \"page\"; anchors.fill: parent; active: false\n"
+                             "  sourceComponent: FinanceScreen { model: host.model } } }",
+                             QUrl(), {{"model", QVariant::fromValue(&model)}}, QSize(700, 800));
+        ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+        // Rows made in the frames after are made between the window's frames.
+        scene.engine.setIncubationController(scene.window->incubationController());
+        scene.find(QStringLiteral("page"))->setProperty("active", true);
+        QQuickItem *first = scene.find(head);
+        if (!manyCategories) {
+            ASSERT_TRUE(first) << "the rows in view come with the page";
+            auto *list = scene.find(QStringLiteral("finance-list"));
+            EXPECT_LT(first->mapToItem(list, QPointF()).y(), list->height());
+            EXPECT_FALSE(scene.find(last)) << "a row below the window comes later";
+        } else {
+            EXPECT_FALSE(first) << "the ledger is below the window";
+        }
+        ASSERT_EVENTUALLY(scene.find(last) && scene.find(head));
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+    }
+}
+
 TEST_F(FinanceTest, ScreenAndSheetsLoadWithoutWarnings)
 {
     expense(1, 32, QStringLiteral("餐饮"), 0, QStringLiteral("午饭"));
