@@ -24,10 +24,11 @@ DetailScreen {
     // they lie is known once the page's items have their places, and the ledger may start below
     // the window, under the categories.
     property bool placed: false
-    property bool opening: true
+    // Set once the rows in view are made with the page.
+    property bool opened: false
     Component.onCompleted: {
         placed = true
-        opening = false
+        opened = true
         model.appear()
     }
     ShowMoreNearEnd { flick: screen.detailScrollProxy; model: screen.model }
@@ -161,7 +162,7 @@ DetailScreen {
                     id: ledgerRow
                     required property var row
                     ready: screen.placed
-                    eager: screen.opening && page.y + ledger.y + ledgerRow.y
+                    eager: !screen.opened && page.y + ledger.y + ledgerRow.y
                            < screen.detailScrollProxy.contentY + screen.detailScrollProxy.height
                     content: Component {
                         Column {
