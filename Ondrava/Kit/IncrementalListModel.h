@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -71,48 +72,12 @@ protected:
     template<typename T, typename Key, typename Same = std::equal_to<T>>
     void replaceRowsByKey(QList<T> &rows, const QList<T> &next, Key key, Same same = {})
     {
-        using K = std::decay_t<decltype(key(next.first()))>;
-        QHash<K, qsizetype> target;
-        target.reserve(next.size());
-        for (qsizetype i = 0; i < next.size(); ++i) {
-            const qsizetype before = target.size();
-            target.insert(key(next.at(i)), i);
-            if (target.size() == before) {
-                replaceRows(rows, next, 0, same);
-                return;
-            }
+        const auto inOrder = rowsInOrder(rows, next, key);
+        if (!inOrder) {
+            replaceRows(rows, next, 0, same);
+            return;
         }
-        // Each kept row's place in the new list; -1 for a row that goes.
-        std::vector<qsizetype> place(rows.size(), -1);
-        QSet<K> seen;
-        seen.reserve(rows.size());
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const K k = key(rows.at(i));
-            const qsizetype before = seen.size();
-            seen.insert(k);
-            if (seen.size() == before) {
-                replaceRows(rows, next, 0, same);
-                return;
-            }
-            place[i] = target.value(k, -1);
-        }
-        // The longest run of kept rows already in the new order stays; the others move.
-        std::vector<qsizetype> tails; // row of the smallest last place of each run length
-        std::vector<qsizetype> previous(rows.size(), -1);
-        for (qsizetype i = 0; i < qsizetype(place.size()); ++i) {
-            if (place[i] < 0)
-                continue;
-            const auto at = std::lower_bound(tails.begin(), tails.end(), place[i],
-                                             [&](qsizetype row, qsizetype p) { return place[row] < p; });
-            previous[i] = at == tails.begin() ? -1 : *(at - 1);
-            if (at == tails.end())
-                tails.push_back(i);
-            else
-                *at = i;
-        }
-        std::vector<bool> stays(rows.size(), false);
-        for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[i])
-            stays[i] = true;
+        const std::vector<bool> &stays = *inOrder;
         // Removals from the end, a contiguous range at a time.
         for (qsizetype i = rows.size() - 1; i >= 0;) {
             if (stays[i]) {
@@ -160,5 +125,145 @@ protected:
             i = end;
         }
         flushChanged();
+    }
+
+    // Other rows altogether (a search's results for a new query), matched by `key` as above: a
+    // row in both lists and in the same order keeps its delegate as it is; every other delegate
+    // takes a new row where it stands, or is moved to it, and only the surplus is inserted or
+    // removed (from the end). A delegate costs more to make than to fill, and a kept one's
+    // texts are not laid out again.
+    template<typename T, typename Key, typename Same = std::equal_to<T>>
+    void reuseRowsByKey(QList<T> &rows, const QList<T> &next, Key key, Same same = {})
+    {
+        auto inOrder = rowsInOrder(rows, next, key);
+        if (!inOrder) {
+            replaceRows(rows, next, 0, same);
+            return;
+        }
+        using K = std::decay_t<decltype(key(next.first()))>;
+        // Follows the rows as they move: whether each one keeps its row.
+        std::vector<bool> &stays = *inOrder;
+        QSet<K> staying;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (stays[i])
+                staying.insert(key(rows.at(i)));
+        }
+        qsizetype spare = rows.size() - staying.size();
+        const qsizetype wanted = next.size() - staying.size();
+        for (qsizetype i = rows.size() - 1; i >= 0 && spare > wanted;) {
+            if (stays[i]) {
+                --i;
+                continue;
+            }
+            qsizetype first = i;
+            while (first > 0 && !stays[first - 1] && spare - (i - first + 1) > wanted)
+                --first;
+            beginRemoveRows({}, int(first), int(i));
+            rows.remove(first, i - first + 1);
+            stays.erase(stays.begin() + first, stays.begin() + i + 1);
+            endRemoveRows();
+            spare -= i - first + 1;
+            i = first - 1;
+        }
+        // Rows filled one after another are announced together.
+        qsizetype changedFirst = -1;
+        qsizetype changedLast = -1;
+        const auto flushChanged = [&] {
+            if (changedFirst >= 0)
+                emit dataChanged(index(int(changedFirst)), index(int(changedLast)));
+            changedFirst = changedLast = -1;
+        };
+        const auto move = [&](qsizetype from, qsizetype to) {
+            flushChanged();
+            beginMoveRows({}, int(from), int(from), {}, int(to));
+            const qsizetype at = to > from ? to - 1 : to;
+            rows.move(from, at);
+            const bool kept = stays[from];
+            stays.erase(stays.begin() + from);
+            stays.insert(stays.begin() + at, kept);
+            endMoveRows();
+        };
+        const auto fill = [&](qsizetype i) {
+            if (same(rows.at(i), next.at(i)))
+                return;
+            rows[i] = next.at(i);
+            if (changedFirst < 0 || changedLast != i - 1) {
+                flushChanged();
+                changedFirst = i;
+            }
+            changedLast = i;
+        };
+        // The rows before `i` are the new list's.
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            const K k = key(next.at(i));
+            if (staying.contains(k)) {
+                // Only spare rows stand before it: they wait at the end.
+                while (key(rows.at(i)) != k)
+                    move(i, rows.size());
+                fill(i);
+                continue;
+            }
+            qsizetype from = i;
+            while (from < rows.size() && stays[from])
+                ++from;
+            if (from == rows.size()) {
+                flushChanged();
+                beginInsertRows({}, int(i), int(i));
+                rows.insert(i, next.at(i));
+                stays.insert(stays.begin() + i, false);
+                endInsertRows();
+                continue;
+            }
+            if (from != i)
+                move(from, i);
+            fill(i);
+        }
+        flushChanged();
+    }
+
+private:
+    // Whether each row stays where it is among the rows kept: the longest run of them already
+    // in the new order. None when a key repeats in either list.
+    template<typename T, typename Key>
+    static std::optional<std::vector<bool>> rowsInOrder(const QList<T> &rows, const QList<T> &next, Key key)
+    {
+        using K = std::decay_t<decltype(key(next.first()))>;
+        QHash<K, qsizetype> target;
+        target.reserve(next.size());
+        for (qsizetype i = 0; i < next.size(); ++i) {
+            const qsizetype before = target.size();
+            target.insert(key(next.at(i)), i);
+            if (target.size() == before)
+                return std::nullopt;
+        }
+        // Each kept row's place in the new list; -1 for a row that goes.
+        std::vector<qsizetype> place(rows.size(), -1);
+        QSet<K> seen;
+        seen.reserve(rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const K k = key(rows.at(i));
+            const qsizetype before = seen.size();
+            seen.insert(k);
+            if (seen.size() == before)
+                return std::nullopt;
+            place[i] = target.value(k, -1);
+        }
+        std::vector<qsizetype> tails; // row of the smallest last place of each run length
+        std::vector<qsizetype> previous(rows.size(), -1);
+        for (qsizetype i = 0; i < qsizetype(place.size()); ++i) {
+            if (place[i] < 0)
+                continue;
+            const auto at = std::lower_bound(tails.begin(), tails.end(), place[i],
+                                             [&](qsizetype row, qsizetype p) { return place[row] < p; });
+            previous[i] = at == tails.begin() ? -1 : *(at - 1);
+            if (at == tails.end())
+                tails.push_back(i);
+            else
+                *at = i;
+        }
+        std::vector<bool> stays(rows.size(), false);
+        for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[i])
+            stays[i] = true;
+        return stays;
     }
 };

@@ -48,10 +48,11 @@ void KeyedRowsModel::setRows(const QVariantList &rows, bool byKey)
     next.reserve(rows.size());
     for (const QVariant &row : rows)
         next << Entry{row.value<QVariantMap>().value(m_keyField).value<QString>(), row};
+    const auto key = [](const Entry &entry) -> const QString & { return entry.key; };
     if (byKey)
-        replaceRowsByKey(m_rows, next, [](const Entry &entry) -> const QString & { return entry.key; });
+        replaceRowsByKey(m_rows, next, key);
     else
-        replaceRows(m_rows, next);
+        reuseRowsByKey(m_rows, next, key);
     if (count() != before)
         emit countChanged();
 }

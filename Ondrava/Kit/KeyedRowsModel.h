@@ -27,8 +27,9 @@ public:
     int count() const { return int(m_rows.size()); }
     QVariantList rows() const;
     void setRows(const QVariantList &rows);
-    // A list of other rows altogether (a search's results for a new query): each delegate shows
-    // the row now at its place, instead of every one going and a new one being made.
+    // A list of other rows altogether (a search's results for a new query): a row in both keeps
+    // its delegate, and the others' delegates show the new rows, instead of every one going and
+    // a new one being made.
     void replaceRowsInPlace(const QVariantList &rows);
 
 signals:

@@ -2,6 +2,9 @@
 
 #include "RepeaterItem.h"
 
+#include <QAbstractItemModel>
+#include <QQuickWindow>
+
 #include <algorithm>
 #include <utility>
 
@@ -43,9 +46,43 @@ void RowsInView::setRepeater(QQuickItem *repeater)
     if (repeater) {
         m_repeaterConnections[0] = connect(repeater, SIGNAL(itemAdded(int,QQuickItem*)), this, SLOT(updateAll()));
         m_repeaterConnections[1] = connect(repeater, SIGNAL(itemRemoved(int,QQuickItem*)), this, SLOT(updateAll()));
+        m_repeaterConnections[2] = connect(repeater, SIGNAL(modelChanged()), this, SLOT(followModel()));
     }
+    followModel();
     emit repeaterChanged();
     updateAll();
+}
+
+void RowsInView::followModel()
+{
+    disconnect(m_modelConnection);
+    // A repeater keeps a moved row's item and tells no one: a row out of reach can come into it.
+    const auto *model = m_repeater ? qobject_cast<QAbstractItemModel *>(m_repeater->property("model").value<QObject *>())
+                                   : nullptr;
+    if (model)
+        m_modelConnection = connect(model, &QAbstractItemModel::rowsMoved, this, &RowsInView::updateAfterPlacing);
+}
+
+void RowsInView::updateAfterPlacing()
+{
+    QQuickWindow *window = m_repeater ? m_repeater->window() : nullptr;
+    if (!window) {
+        updateAll();
+        return;
+    }
+    m_rowsChanged = true;
+    if (std::exchange(m_placingPending, true))
+        return;
+    // The column places its rows as the next frame starts; the frame draws what is judged then.
+    connect(
+        window, &QQuickWindow::afterAnimating, this,
+        [this] {
+            m_placingPending = false;
+            m_rowsChanged = true;
+            update();
+        },
+        Qt::SingleShotConnection);
+    window->update();
 }
 
 void RowsInView::setDrawn(int index, bool drawn) const

@@ -40,6 +40,9 @@ private Q_SLOTS:
     void update();
     // Rows came, went or moved: each one's opacity is set again, once for all of a turn's changes.
     void updateAll();
+    void followModel();
+    // Rows moved: each one's opacity is set again once the column has placed them.
+    void updateAfterPlacing();
 
 private:
     void setDrawn(int index, bool drawn) const;
@@ -50,9 +53,11 @@ private:
     int m_end = 0;
     bool m_rowsChanged = true;
     bool m_allPending = false;
+    bool m_placingPending = false;
     // A pass again once a list's transitions are over: an add transition that fades rows in
     // gives them their opacity back.
     QTimer m_afterTransitions;
     QMetaObject::Connection m_flickConnections[3];
-    QMetaObject::Connection m_repeaterConnections[2];
+    QMetaObject::Connection m_repeaterConnections[3];
+    QMetaObject::Connection m_modelConnection;
 };

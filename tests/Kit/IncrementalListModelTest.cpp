@@ -24,6 +24,10 @@ public:
     {
         replaceRowsByKey(rows, next, [](const QString &row) { return row.left(1); });
     }
+    void reuseByKey(const QStringList &next)
+    {
+        reuseRowsByKey(rows, next, [](const QString &row) { return row.left(1); });
+    }
 };
 
 struct Case
@@ -166,6 +170,81 @@ TEST(IncrementalListModelTest, KeyedRowsAreInsertedRemovedOrChangedOneByOne)
         EXPECT_EQ(insertedRows, c.inserted);
         EXPECT_EQ(removedRows, c.removed);
         EXPECT_EQ(changedRows, c.changed);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+}
+
+struct ReuseCase
+{
+    const char *name;
+    QStringList before;
+    QStringList after;
+    int inserted;
+    int removed;
+    int moved;
+    int changed;
+};
+
+// Other rows altogether: a row in both lists keeps its delegate untouched, the others take the
+// new rows where they stand or are moved to them, and only the surplus comes or goes.
+TEST(IncrementalListModelTest, OtherRowsTakeTheDelegatesOfRowsGone)
+{
+    const QList<ReuseCase> cases = {
+        {"same rows", {"a", "b", "c"}, {"a", "b", "c"}, 0, 0, 0, 0},
+        {"no row in common", {"a", "b", "c"}, {"x", "y"}, 0, 1, 0, 2},
+        {"a longer word finds fewer", {"a", "b", "c", "d", "e"}, {"a", "c", "e", "f", "g"}, 0, 0, 2, 2},
+        {"more found than shown", {"a", "b"}, {"b", "x", "y"}, 1, 0, 1, 1},
+        {"a new row first", {"a", "b", "c"}, {"x", "a", "b"}, 0, 0, 1, 1},
+        {"a kept row's content changed", {"a1", "b1"}, {"a2", "b1"}, 0, 0, 0, 1},
+        {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 0, 0, 2, 2},
+        {"from empty", {}, {"a", "b"}, 2, 0, 0, 0},
+        {"to empty", {"a", "b"}, {}, 0, 2, 0, 0},
+        // Keys that are not unique fall back to the positional update.
+        {"a repeated key", {"a1", "b1"}, {"a1", "a2", "b1"}, 1, 0, 0, 1},
+    };
+    for (const ReuseCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningCollector warnings;
+        Rows model;
+        model.rows = c.before;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        int inserted = 0, removed = 0, moved = 0, changed = 0;
+        // What a view holds, row by row, as it follows the signals.
+        QStringList mirror = c.before;
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
+            inserted += last - first + 1;
+            for (int i = first; i <= last; ++i)
+                mirror.insert(i, model.rows.at(i));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
+            removed += last - first + 1;
+            mirror.remove(first, last - first + 1);
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                         [&](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+            moved += last - first + 1;
+            const QStringList taken = mirror.mid(first, last - first + 1);
+            mirror.remove(first, taken.size());
+            for (int i = 0; i < taken.size(); ++i)
+                mirror.insert((to > first ? to - int(taken.size()) : to) + i, taken.at(i));
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [&](const QModelIndex &first, const QModelIndex &last) {
+            changed += last.row() - first.row() + 1;
+            for (int i = first.row(); i <= last.row(); ++i)
+                mirror[i] = model.rows.at(i);
+        });
+
+        model.reuseByKey(c.after);
+
+        EXPECT_EQ(model.rows, c.after);
+        EXPECT_EQ(mirror, c.after);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_EQ(inserted, c.inserted);
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(moved, c.moved);
+        EXPECT_EQ(changed, c.changed);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
     }
 }

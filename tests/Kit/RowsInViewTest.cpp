@@ -1,5 +1,7 @@
 #include "KitTestSupport.h"
 
+#include "KeyedRowsModel.h"
+
 #include "RepeaterItem.h"
 #include "RowsInView.h"
 #include "TestEnvironment.h"
@@ -44,19 +46,20 @@ QList<int> range(int first, int end)
 }
 
 // A view 500 high over a column of `rows` rows 50 high (the first one `firstHeight`), with
-// `columnStart` at the top of the column.
-QByteArray listOfRows(int rows, const QByteArray &columnStart)
+// `columnStart` at the top of the column; `model` the repeater's (`source` a model set later).
+QByteArray listOfRows(int rows, const QByteArray &columnStart, const QByteArray &model = "flick.rows")
 {
     return "import QtQuick\nimport Ondrava.Kit\n"
            "Flickable {\n"
            "  id: flick; width: 200; height: 500; contentHeight: list.height\n"
            "  property int rows: " + QByteArray::number(rows) + "\n"
            "  property real firstHeight: 50\n"
+           "  property QtObject source: null\n"
            "  property alias cull: cull\n"
            "  RowsInView { id: cull; flick: flick; repeater: repeater }\n"
            "  Column {\n"
            "    id: list; width: 200\n" + columnStart +
-           "    Repeater { id: repeater; objectName: \"repeater\"; model: flick.rows\n"
+           "    Repeater { id: repeater; objectName: \"repeater\"; model: " + model + "\n"
            "      delegate: Rectangle { width: 200; height: index === 0 ? flick.firstHeight : 50 } }\n"
            "  }\n"
            "}\n";
@@ -180,5 +183,36 @@ TEST_F(RowsInViewTest, SectionsAndTheirRowsAreDrawnNearTheViewOnly)
     EXPECT_TRUE(drawnBecomes(sections, range(0, 2)));
     EXPECT_TRUE(drawnBecomes(rowsOf(0), range(0, 10)));
     EXPECT_TRUE(drawnBecomes(rowsOf(1), range(0, 11)));
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// A repeater keeps the item of a row its model moves: one moved from beyond reach into the
+// view is drawn there.
+TEST_F(RowsInViewTest, ARowMovedIntoTheViewIsDrawn)
+{
+    WarningCollector warnings;
+    KeyedRowsModel rows(QStringLiteral("id"));
+    QVariantList list;
+    for (int i = 0; i < 100; ++i)
+        list << QVariantMap{{QStringLiteral("id"), i}};
+    rows.setRows(list);
+    QmlScene s(listOfRows(0, "", "flick.source"), QSize(200, 500));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    QQuickItem *flick = s.root;
+    auto *repeater = flick->findChild<QQuickItem *>(QStringLiteral("repeater"));
+    ASSERT_TRUE(repeater);
+    flick->setProperty("source", QVariant::fromValue<QObject *>(&rows));
+    // Tops from 50 i, up to 1000.
+    ASSERT_TRUE(drawnBecomes(repeater, range(0, 21))) << drawnRows(repeater).size() << " drawn";
+    // The pass the list makes once its rows' transitions are over is done.
+    QTest::qWait(500);
+    QQuickItem *last = repeaterItem(repeater, 99);
+
+    // A new row first: the last row's item takes it, as no other row is gone.
+    list.removeLast();
+    list.prepend(QVariantMap{{QStringLiteral("id"), 1000}});
+    rows.replaceRowsInPlace(list);
+    EXPECT_EQ(repeaterItem(repeater, 0), last);
+    EXPECT_TRUE(drawnBecomes(repeater, range(0, 21))) << "first drawn: " << drawnRows(repeater).value(0);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

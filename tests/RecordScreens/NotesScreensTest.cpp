@@ -45,17 +45,21 @@ TEST_F(NotesTest, ListsPinnedFirstThenNewestAndSearchesIgnoringCase)
     {
         QString query;
         QStringList titles;
+        int changed; // rows shown that take another note
     } cases[] = {
-        {QStringLiteral("ABC"), {QStringLiteral("旧的")}},
-        {QStringLiteral(" "), {QStringLiteral("新的")}},
-        {QStringLiteral("没有"), {}},
+        // The old note's row is kept as it is.
+        {QStringLiteral("ABC"), {QStringLiteral("旧的")}, 0},
+        {QStringLiteral(" "), {QStringLiteral("新的")}, 1},
+        {QStringLiteral("没有"), {}, 0},
     };
     // Each query's results take the places of the rows shown: nothing is inserted.
     QSignalSpy inserted(model.rowModel(), &QAbstractItemModel::rowsInserted);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.query.toStdString());
+        QSignalSpy changed(model.rowModel(), &QAbstractItemModel::dataChanged);
         model.setQuery(c.query);
         EXPECT_EQ(titles(model), c.titles);
+        EXPECT_EQ(changed.count(), c.changed);
     }
     EXPECT_EQ(inserted.count(), 0);
     EXPECT_EQ(model.emptyText(), QStringLiteral("没有找到"));
