@@ -6,7 +6,9 @@
 #include "Note.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -54,6 +56,27 @@ const QList<SortDescriptor> &listOrder()
     return order;
 }
 
+// How much of a note's text its row takes, before it is cut to one line's worth.
+constexpr int previewLength = 200;
+
+// A note's row: its title (the start of its text where it has none; a pinned one marked), the
+// start of its text on one line and the day it last changed.
+QVariantMap noteRow(qint64 id, const QString &title, const QString &content, bool pinned, const QDateTime &updated,
+                    const QString &language)
+{
+    QString shownTitle = title.isEmpty() ? content.left(20) : title;
+    if (pinned)
+        shownTitle.prepend(QStringLiteral("· "));
+    QString subtitle = content.left(previewLength);
+    subtitle.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("title"), shownTitle},
+        {QStringLiteral("subtitle"), subtitle.left(60)},
+        {QStringLiteral("trailing"), updated.isValid() ? Day::fromLocal(updated).compactText(language) : QString()},
+    };
+}
+
 // The numbers of the first `limit` notes of the list's order (all of them without a limit): the
 // pinned ones over their index, then the others along the index of their times, so that no
 // note's row is read and nothing is sorted but the pinned ones.
@@ -77,24 +100,35 @@ QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
     return ids;
 }
 
-// The numbers of the first `wanted` notes of the list's order whose title or text holds
-// `needle` (already folded by `locale`): the pinned ones, then the others along the index of
-// their times. The pinned notes are read first: when those holding the word fill the page, no
-// other note is read. A word of three characters or more that fewer notes than a slice hold is
-// read through the notes' text index alone. Otherwise the newest slice is read whole, where a
-// common word fills the page; past it the index finds the rest of a word of three characters or
-// more, and a shorter one reads the older notes a slice at a time until the page is full.
-QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
+// A note a search found, with what its row shows of its texts.
+struct Match
+{
+    qint64 id = 0;
+    QString title;
+    QString content;
+};
+
+// The first `wanted` notes of the list's order whose title or text holds `needle` (already
+// folded by `locale`): the pinned ones, then the others along the index of their times. The
+// pinned notes are read first: when those holding the word fill the page, no other note is
+// read. A word of three characters or more that fewer notes than a slice hold is read through
+// the notes' text index alone. Otherwise the newest slice is read whole, where a common word
+// fills the page; past it the index finds the rest of a word of three characters or more, and a
+// shorter one reads the older notes a slice at a time until the page is full.
+QList<Match> matchingNotes(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
 {
     const QList<SortDescriptor> &newest = newestFirst();
     const QList<int> fields{Note::f_id, Note::f_title, Note::f_content};
     const int slice = NotesScreenModel::searchSlice;
-    QList<qint64> ids;
+    QList<Match> found;
     QSet<qint64> pinned;
     const auto consider = [&](const QVariantList &row) {
-        if (ids.size() < wanted
-            && (locale.toLower(row.at(1).toString()).contains(needle) || locale.toLower(row.at(2).toString()).contains(needle)))
-            ids << row.at(0).toLongLong();
+        if (found.size() >= wanted)
+            return;
+        const QString title = row.at(1).toString();
+        const QString content = row.at(2).toString();
+        if (locale.toLower(title).contains(needle) || locale.toLower(content).contains(needle))
+            found << Match{row.at(0).toLongLong(), title, content.left(previewLength)};
     };
     const auto considerUnpinned = [&](const QVariantList &row) {
         if (!pinned.contains(row.at(0).toLongLong()))
@@ -105,15 +139,15 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
     // A word no note holds is known from the index at once.
     bool counted = false;
     if (indexable && context.count<Note>(Predicate::holdsText(type, needle, 1), &counted) == 0 && counted)
-        return ids;
+        return found;
     context.visit<Note>(fields, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, std::nullopt, 0},
                         [&](const QVariantList &row) {
                             pinned.insert(row.at(0).toLongLong());
                             consider(row);
                         });
-    const qsizetype pinnedFound = ids.size();
+    const qsizetype pinnedFound = found.size();
     if (pinnedFound >= wanted)
-        return ids;
+        return found;
     if (indexable) {
         const qint64 held = context.count<Note>(Predicate::holdsText(type, needle, slice), &counted);
         const auto readAll = [&] {
@@ -121,8 +155,8 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
                                        considerUnpinned);
         };
         if (counted && held < slice && readAll())
-            return ids;
-        ids.resize(pinnedFound);
+            return found;
+        found.resize(pinnedFound);
     }
     // How many notes a slice held; none when the read failed.
     const auto readSlice = [&](const std::optional<Predicate> &which, int start) -> std::optional<int> {
@@ -133,28 +167,28 @@ QList<qint64> matchingIds(ModelContext &context, const QLocale &locale, const QS
         });
         return ok ? std::optional<int>(read) : std::nullopt;
     };
-    const auto done = [&](std::optional<int> read) { return !read || *read < slice || ids.size() >= wanted; };
+    const auto done = [&](std::optional<int> read) { return !read || *read < slice || found.size() >= wanted; };
     if (done(readSlice(std::nullopt, 0)))
-        return ids;
+        return found;
     if (indexable) {
         // The index finds the newest slice's matches again, in the same order.
-        const QList<qint64> scanned = std::exchange(ids, ids.mid(0, pinnedFound));
+        const QList<Match> scanned = std::exchange(found, found.mid(0, pinnedFound));
         const Predicate indexed = Predicate::holdsText(type, needle);
         for (int start = 0;; start += slice) {
             const std::optional<int> read = readSlice(indexed, start);
             if (!read) {
                 // A store without its text index: the notes are read on.
-                ids = scanned;
+                found = scanned;
                 break;
             }
             if (done(read))
-                return ids;
+                return found;
         }
     }
     int start = slice;
     while (!done(readSlice(std::nullopt, start)))
         start += slice;
-    return ids;
+    return found;
 }
 
 } // namespace
@@ -169,66 +203,76 @@ void NotesScreenModel::loadRecords()
     if (m_query.isEmpty()) {
         setSearching(false);
         // Only the rows shown (and one to know of more) are read.
-        showFound(listedIds(m_deps.store->context(), shownRows() + 1));
+        showListed(listedIds(m_deps.store->context(), shownRows() + 1));
         return;
     }
     // Case-insensitive under the user's locale: folding both sides covers what SQL's ASCII rule misses.
     const QLocale locale;
     const QString needle = locale.toLower(m_query);
     const int wanted = shownRows() + 1;
-    QFuture<QList<qint64>> found = m_deps.store->readOffThread([locale, needle, wanted](DataStore &reader) {
-        return matchingIds(reader.context(), locale, needle, wanted);
+    // The worker makes the rows too: the window's thread would read the found notes again.
+    QFuture<QVariantList> found = m_deps.store->readOffThread([locale, needle, wanted, language = currentLanguage()](DataStore &reader) {
+        ModelContext &context = reader.context();
+        const QList<Match> matches = matchingNotes(context, locale, needle, wanted);
+        QVariantList ids;
+        for (const Match &match : matches)
+            ids << match.id;
+        QHash<qint64, std::pair<bool, QDateTime>> state;
+        if (!ids.isEmpty()) {
+            context.visit<Note>({Note::f_id, Note::f_pinned, Note::f_updatedAt},
+                                FetchDescriptor{Note::q(Note::f_id).in(ids), {}, std::nullopt, 0}, [&](const QVariantList &row) {
+                                    state.insert(row.at(0).toLongLong(), {row.at(1).toBool(), row.at(2).toDateTime()});
+                                });
+        }
+        QVariantList rows;
+        for (const Match &match : matches) {
+            // One deleted since it was found is left out.
+            if (const auto it = state.constFind(match.id); it != state.constEnd())
+                rows << noteRow(match.id, match.title, match.content, it->first, it->second, language);
+        }
+        return rows;
     });
     if (found.isFinished()) {
-        showFound(found.result());
+        show(found.result());
         return;
     }
     setSearching(true);
-    [](QPointer<NotesScreenModel> self, QFuture<QList<qint64>> found, quint64 load) -> QCoro::Task<void> {
+    [](QPointer<NotesScreenModel> self, QFuture<QVariantList> found, quint64 load) -> QCoro::Task<void> {
         co_await found;
         if (!self || load != self->m_load)
             co_return;
         self->setSearching(false);
-        self->showFound(found.result());
+        self->show(found.result());
     }(this, found, load);
 }
 
-void NotesScreenModel::showFound(const QList<qint64> &ids)
+void NotesScreenModel::showListed(const QList<qint64> &ids)
 {
     QVariantList numbers;
     for (qint64 id : ids)
         numbers << id;
-    show(ids.isEmpty() ? QList<std::shared_ptr<Note>>()
-                       : m_deps.store->fetch<Note>(FetchDescriptor{Note::q(Note::f_id).in(numbers), listOrder(), std::nullopt, 0}));
-}
-
-void NotesScreenModel::show(const QList<std::shared_ptr<Note>> &notes)
-{
+    const QList<std::shared_ptr<Note>> notes =
+        ids.isEmpty() ? QList<std::shared_ptr<Note>>()
+                      : m_deps.store->fetch<Note>(FetchDescriptor{Note::q(Note::f_id).in(numbers), listOrder(), std::nullopt, 0});
     QVariantList rows;
     const QString language = currentLanguage();
-    for (const auto &note : notes) {
-        if (rows.size() == shownRows())
-            break;
-        QString title = note->title().isEmpty() ? note->content().left(20) : note->title();
-        if (note->pinned())
-            title.prepend(QStringLiteral("· "));
-        QString subtitle = note->content().left(200);
-        subtitle.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-        const QDateTime updated = note->updatedAt();
-        rows.append(QVariantMap{
-            {QStringLiteral("id"), note->id()},
-            {QStringLiteral("title"), title},
-            {QStringLiteral("subtitle"), subtitle.left(60)},
-            {QStringLiteral("trailing"), updated.isValid() ? Day::fromLocal(updated).compactText(language) : QString()},
-        });
-    }
+    for (const auto &note : notes)
+        rows << noteRow(note->id(), note->title(), note->content(), note->pinned(), note->updatedAt(), language);
+    show(rows);
+}
+
+void NotesScreenModel::show(QVariantList rows)
+{
+    const bool more = rows.size() > shownRows();
+    if (more)
+        rows.resize(shownRows());
     if (m_query == m_shownQuery) {
         m_rows.setRows(rows);
     } else {
         m_rows.replaceRowsInPlace(rows);
         m_shownQuery = m_query;
     }
-    setHasMore(notes.size() > shownRows());
+    setHasMore(more);
 }
 
 void NotesScreenModel::setSearching(bool searching)

@@ -47,9 +47,10 @@ protected:
     void loadRecords() override;
 
 private:
-    // The rows of these notes (at most one more than is shown), in the list's order.
-    void show(const QList<std::shared_ptr<Note>> &notes);
-    void showFound(const QList<qint64> &ids);
+    // These rows (at most one more than is shown), in the list's order.
+    void show(QVariantList rows);
+    // The rows of the notes listed.
+    void showListed(const QList<qint64> &ids);
     void setSearching(bool searching);
 
     QString m_query;

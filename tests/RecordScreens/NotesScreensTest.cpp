@@ -52,6 +52,11 @@ TEST_F(NotesTest, ListsPinnedFirstThenNewestAndSearchesIgnoringCase)
         {QStringLiteral(" "), {QStringLiteral("新的")}, 1},
         {QStringLiteral("没有"), {}, 0},
     };
+    // A note's row in a search's results is its row in the list.
+    const QVariantList listed = model.rows();
+    model.setQuery(QStringLiteral("abc"));
+    EXPECT_EQ(model.rows(), QVariantList{listed.at(2)});
+    model.setQuery(QString());
     // Each query's results take the places of the rows shown: nothing is inserted.
     QSignalSpy inserted(model.rowModel(), &QAbstractItemModel::rowsInserted);
     for (const auto &c : cases) {
