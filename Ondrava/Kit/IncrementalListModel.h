@@ -93,27 +93,17 @@ protected:
             i = first - 1;
         }
         // Now every row is in the new order: insert the missing ones, update the changed ones.
-        qsizetype changedFirst = -1;
-        qsizetype changedLast = -1;
-        const auto flushChanged = [&] {
-            if (changedFirst >= 0)
-                emit dataChanged(index(int(changedFirst)), index(int(changedLast)));
-            changedFirst = changedLast = -1;
-        };
+        ChangedRun changed(*this);
         for (qsizetype i = 0; i < next.size();) {
             if (i < rows.size() && key(rows.at(i)) == key(next.at(i))) {
                 if (!same(rows.at(i), next.at(i))) {
                     rows[i] = next.at(i);
-                    if (changedFirst < 0)
-                        changedFirst = i;
-                    changedLast = i;
-                } else {
-                    flushChanged();
+                    changed.add(i);
                 }
                 ++i;
                 continue;
             }
-            flushChanged();
+            changed.flush();
             // A run of rows the list does not have yet, up to the next kept row.
             qsizetype end = i + 1;
             while (end < next.size() && (i >= rows.size() || key(rows.at(i)) != key(next.at(end))))
@@ -124,7 +114,7 @@ protected:
             endInsertRows();
             i = end;
         }
-        flushChanged();
+        changed.flush();
     }
 
     // Other rows altogether (a search's results for a new query), matched by `key` as above: a
@@ -165,16 +155,9 @@ protected:
             spare -= i - first + 1;
             i = first - 1;
         }
-        // Rows filled one after another are announced together.
-        qsizetype changedFirst = -1;
-        qsizetype changedLast = -1;
-        const auto flushChanged = [&] {
-            if (changedFirst >= 0)
-                emit dataChanged(index(int(changedFirst)), index(int(changedLast)));
-            changedFirst = changedLast = -1;
-        };
+        ChangedRun changed(*this);
         const auto move = [&](qsizetype from, qsizetype to) {
-            flushChanged();
+            changed.flush();
             beginMoveRows({}, int(from), int(from), {}, int(to));
             const qsizetype at = to > from ? to - 1 : to;
             rows.move(from, at);
@@ -187,11 +170,7 @@ protected:
             if (same(rows.at(i), next.at(i)))
                 return;
             rows[i] = next.at(i);
-            if (changedFirst < 0 || changedLast != i - 1) {
-                flushChanged();
-                changedFirst = i;
-            }
-            changedLast = i;
+            changed.add(i);
         };
         // The rows before `i` are the new list's.
         for (qsizetype i = 0; i < next.size(); ++i) {
@@ -207,7 +186,7 @@ protected:
             while (from < rows.size() && stays[from])
                 ++from;
             if (from == rows.size()) {
-                flushChanged();
+                changed.flush();
                 beginInsertRows({}, int(i), int(i));
                 rows.insert(i, next.at(i));
                 stays.insert(stays.begin() + i, false);
@@ -218,10 +197,36 @@ protected:
                 move(from, i);
             fill(i);
         }
-        flushChanged();
+        changed.flush();
     }
 
 private:
+    // Rows changed one after another, announced together.
+    class ChangedRun
+    {
+    public:
+        explicit ChangedRun(IncrementalListModel &model) : m_model(model) {}
+        void add(qsizetype row)
+        {
+            if (m_first < 0 || m_last != row - 1) {
+                flush();
+                m_first = row;
+            }
+            m_last = row;
+        }
+        void flush()
+        {
+            if (m_first >= 0)
+                emit m_model.dataChanged(m_model.index(int(m_first)), m_model.index(int(m_last)));
+            m_first = m_last = -1;
+        }
+
+    private:
+        IncrementalListModel &m_model;
+        qsizetype m_first = -1;
+        qsizetype m_last = -1;
+    };
+
     // Whether each row stays where it is among the rows kept: the longest run of them already
     // in the new order. None when a key repeats in either list.
     template<typename T, typename Key>

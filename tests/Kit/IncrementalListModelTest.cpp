@@ -30,6 +30,45 @@ public:
     }
 };
 
+// What a view holds, row by row, as it follows the model's signals, and how many rows each
+// kind of signal named.
+struct Follower
+{
+    QStringList mirror;
+    int inserted = 0;
+    int removed = 0;
+    int moved = 0;
+    int changed = 0;
+
+    Follower(Rows &model, QStringList before)
+        : mirror(std::move(before))
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this, &model](const QModelIndex &, int first, int last) {
+            inserted += last - first + 1;
+            for (int i = first; i <= last; ++i)
+                mirror.insert(i, model.rows.at(i));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
+            removed += last - first + 1;
+            mirror.remove(first, last - first + 1);
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                         [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+            moved += last - first + 1;
+            const QStringList taken = mirror.mid(first, last - first + 1);
+            mirror.remove(first, taken.size());
+            for (int i = 0; i < taken.size(); ++i)
+                mirror.insert((to > first ? to - int(taken.size()) : to) + i, taken.at(i));
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this, &model](const QModelIndex &first, const QModelIndex &last) {
+            changed += last.row() - first.row() + 1;
+            for (int i = first.row(); i <= last.row(); ++i)
+                mirror[i] = model.rows.at(i);
+        });
+    }
+};
+
 struct Case
 {
     const char *name;
@@ -62,119 +101,27 @@ TEST(IncrementalListModelTest, UpdatesRowsInPlaceAndInsertsOrRemovesOnlyTheSurpl
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-        int insertedRows = 0;
-        int removedRows = 0;
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
-            insertedRows += last - first + 1;
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
-            removedRows += last - first + 1;
-        });
-        // What a view holds, row by row, as it follows the signals.
-        QStringList mirror = c.before;
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
-            for (int i = first; i <= last; ++i)
-                mirror.insert(i, model.rows.at(i));
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
-            mirror.remove(first, last - first + 1);
-        });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [&](const QModelIndex &first, const QModelIndex &last) {
-            for (int i = first.row(); i <= last.row(); ++i)
-                mirror[i] = model.rows.at(i);
-        });
+        Follower view(model, c.before);
 
         model.replace(c.after, c.dependentRows);
 
         EXPECT_EQ(model.rows, c.after);
-        EXPECT_EQ(mirror, c.after);
+        EXPECT_EQ(view.mirror, c.after);
         EXPECT_EQ(resets.count(), 0);
         QStringList announced;
         for (const QList<QVariant> &change : changes)
             announced << QStringLiteral("%1-%2").arg(change.at(0).toModelIndex().row()).arg(change.at(1).toModelIndex().row());
         EXPECT_EQ(announced.join(u','), c.changed);
-        EXPECT_EQ(insertedRows, c.inserted);
-        EXPECT_EQ(removedRows, c.removed);
+        EXPECT_EQ(view.inserted, c.inserted);
+        EXPECT_EQ(view.removed, c.removed);
         // The model tester reports a broken signal sequence as a warning.
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
     }
 }
 
-struct KeyedCase
-{
-    const char *name;
-    QStringList before;
-    QStringList after;
-    int inserted;
-    int removed;
-    int changed;
-};
+namespace {
 
-TEST(IncrementalListModelTest, KeyedRowsAreInsertedRemovedOrChangedOneByOne)
-{
-    const QList<KeyedCase> cases = {
-        {"same rows", {"a", "b", "c"}, {"a", "b", "c"}, 0, 0, 0},
-        {"one new row in the middle", {"a", "b", "d", "e"}, {"a", "b", "c", "d", "e"}, 1, 0, 0},
-        {"one row gone from the middle", {"a", "b", "c", "d"}, {"a", "c", "d"}, 0, 1, 0},
-        {"one row changed in place", {"a1", "b1", "c1"}, {"a1", "b2", "c1"}, 0, 0, 1},
-        {"one row moved to the end", {"a", "b", "c", "d", "e"}, {"b", "c", "d", "e", "a"}, 1, 1, 0},
-        {"one row moved forward and changed", {"a1", "b1", "c1", "d1"}, {"a1", "d2", "b1", "c1"}, 1, 1, 0},
-        {"new rows at both ends, one gone", {"b", "c", "d"}, {"a", "b", "d", "e", "f"}, 3, 1, 0},
-        {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 2, 2, 0},
-        {"from empty", {}, {"a", "b"}, 2, 0, 0},
-        {"to empty", {"a", "b"}, {}, 0, 2, 0},
-        // Keys that are not unique fall back to the positional update.
-        {"a repeated key", {"a1", "b1"}, {"a1", "a2", "b1"}, 1, 0, 1},
-    };
-    for (const KeyedCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        WarningCollector warnings;
-        Rows model;
-        model.rows = c.before;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        int insertedRows = 0;
-        int removedRows = 0;
-        int changedRows = 0;
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
-            insertedRows += last - first + 1;
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
-            removedRows += last - first + 1;
-        });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [&](const QModelIndex &first, const QModelIndex &last) {
-            changedRows += last.row() - first.row() + 1;
-        });
-        // What a view holds, row by row, as it follows the signals.
-        QStringList mirror = c.before;
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
-            for (int i = first; i <= last; ++i)
-                mirror.insert(i, model.rows.at(i));
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
-            mirror.remove(first, last - first + 1);
-        });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [&](const QModelIndex &first, const QModelIndex &last) {
-            for (int i = first.row(); i <= last.row(); ++i)
-                mirror[i] = model.rows.at(i);
-        });
-
-        model.replaceByKey(c.after);
-
-        EXPECT_EQ(model.rows, c.after);
-        EXPECT_EQ(mirror, c.after);
-        EXPECT_EQ(resets.count(), 0);
-        EXPECT_EQ(insertedRows, c.inserted);
-        EXPECT_EQ(removedRows, c.removed);
-        EXPECT_EQ(changedRows, c.changed);
-        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
-    }
-}
-
-struct ReuseCase
+struct ByKeyCase
 {
     const char *name;
     QStringList before;
@@ -185,66 +132,68 @@ struct ReuseCase
     int changed;
 };
 
+// Replaces the rows by `replace` and checks what it announced: the new rows, held by a view
+// that follows the signals too, with no reset and a sound sequence of signals.
+void expectReplaced(const ByKeyCase &c, void (Rows::*replace)(const QStringList &))
+{
+    SCOPED_TRACE(c.name);
+    WarningCollector warnings;
+    Rows model;
+    model.rows = c.before;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    Follower view(model, c.before);
+
+    (model.*replace)(c.after);
+
+    EXPECT_EQ(model.rows, c.after);
+    EXPECT_EQ(view.mirror, c.after);
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(view.inserted, c.inserted);
+    EXPECT_EQ(view.removed, c.removed);
+    EXPECT_EQ(view.moved, c.moved);
+    EXPECT_EQ(view.changed, c.changed);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// What both forms do alike.
+const QList<ByKeyCase> everyFormsCases = {
+    {"same rows", {"a", "b", "c"}, {"a", "b", "c"}, 0, 0, 0, 0},
+    {"from empty", {}, {"a", "b"}, 2, 0, 0, 0},
+    {"to empty", {"a", "b"}, {}, 0, 2, 0, 0},
+    // Keys that are not unique fall back to the positional update.
+    {"a repeated key", {"a1", "b1"}, {"a1", "a2", "b1"}, 1, 0, 0, 1},
+};
+
+} // namespace
+
+TEST(IncrementalListModelTest, KeyedRowsAreInsertedRemovedOrChangedOneByOne)
+{
+    const QList<ByKeyCase> cases = {
+        {"one new row in the middle", {"a", "b", "d", "e"}, {"a", "b", "c", "d", "e"}, 1, 0, 0, 0},
+        {"one row gone from the middle", {"a", "b", "c", "d"}, {"a", "c", "d"}, 0, 1, 0, 0},
+        {"one row changed in place", {"a1", "b1", "c1"}, {"a1", "b2", "c1"}, 0, 0, 0, 1},
+        {"one row moved to the end", {"a", "b", "c", "d", "e"}, {"b", "c", "d", "e", "a"}, 1, 1, 0, 0},
+        {"one row moved forward and changed", {"a1", "b1", "c1", "d1"}, {"a1", "d2", "b1", "c1"}, 1, 1, 0, 0},
+        {"new rows at both ends, one gone", {"b", "c", "d"}, {"a", "b", "d", "e", "f"}, 3, 1, 0, 0},
+        {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 2, 2, 0, 0},
+    };
+    for (const ByKeyCase &c : cases + everyFormsCases)
+        expectReplaced(c, &Rows::replaceByKey);
+}
+
 // Other rows altogether: a row in both lists keeps its delegate untouched, the others take the
 // new rows where they stand or are moved to them, and only the surplus comes or goes.
 TEST(IncrementalListModelTest, OtherRowsTakeTheDelegatesOfRowsGone)
 {
-    const QList<ReuseCase> cases = {
-        {"same rows", {"a", "b", "c"}, {"a", "b", "c"}, 0, 0, 0, 0},
+    const QList<ByKeyCase> cases = {
         {"no row in common", {"a", "b", "c"}, {"x", "y"}, 0, 1, 0, 2},
         {"a longer word finds fewer", {"a", "b", "c", "d", "e"}, {"a", "c", "e", "f", "g"}, 0, 0, 2, 2},
         {"more found than shown", {"a", "b"}, {"b", "x", "y"}, 1, 0, 1, 1},
         {"a new row first", {"a", "b", "c"}, {"x", "a", "b"}, 0, 0, 1, 1},
         {"a kept row's content changed", {"a1", "b1"}, {"a2", "b1"}, 0, 0, 0, 1},
         {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 0, 0, 2, 2},
-        {"from empty", {}, {"a", "b"}, 2, 0, 0, 0},
-        {"to empty", {"a", "b"}, {}, 0, 2, 0, 0},
-        // Keys that are not unique fall back to the positional update.
-        {"a repeated key", {"a1", "b1"}, {"a1", "a2", "b1"}, 1, 0, 0, 1},
     };
-    for (const ReuseCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        WarningCollector warnings;
-        Rows model;
-        model.rows = c.before;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        int inserted = 0, removed = 0, moved = 0, changed = 0;
-        // What a view holds, row by row, as it follows the signals.
-        QStringList mirror = c.before;
-        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex &, int first, int last) {
-            inserted += last - first + 1;
-            for (int i = first; i <= last; ++i)
-                mirror.insert(i, model.rows.at(i));
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex &, int first, int last) {
-            removed += last - first + 1;
-            mirror.remove(first, last - first + 1);
-        });
-        QObject::connect(&model, &QAbstractItemModel::rowsMoved,
-                         [&](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
-            moved += last - first + 1;
-            const QStringList taken = mirror.mid(first, last - first + 1);
-            mirror.remove(first, taken.size());
-            for (int i = 0; i < taken.size(); ++i)
-                mirror.insert((to > first ? to - int(taken.size()) : to) + i, taken.at(i));
-        });
-        QObject::connect(&model, &QAbstractItemModel::dataChanged,
-                         [&](const QModelIndex &first, const QModelIndex &last) {
-            changed += last.row() - first.row() + 1;
-            for (int i = first.row(); i <= last.row(); ++i)
-                mirror[i] = model.rows.at(i);
-        });
-
-        model.reuseByKey(c.after);
-
-        EXPECT_EQ(model.rows, c.after);
-        EXPECT_EQ(mirror, c.after);
-        EXPECT_EQ(resets.count(), 0);
-        EXPECT_EQ(inserted, c.inserted);
-        EXPECT_EQ(removed, c.removed);
-        EXPECT_EQ(moved, c.moved);
-        EXPECT_EQ(changed, c.changed);
-        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
-    }
+    for (const ByKeyCase &c : cases + everyFormsCases)
+        expectReplaced(c, &Rows::reuseByKey);
 }
