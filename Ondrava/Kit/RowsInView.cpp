@@ -70,7 +70,6 @@ void RowsInView::updateAfterPlacing()
         updateAll();
         return;
     }
-    m_rowsChanged = true;
     if (std::exchange(m_placingPending, true))
         return;
     // The column places its rows as the next frame starts; the frame draws what is judged then.

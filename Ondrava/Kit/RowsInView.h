@@ -38,8 +38,9 @@ signals:
 
 private Q_SLOTS:
     void update();
-    // Rows came, went or moved: each one's opacity is set again, once for all of a turn's changes.
+    // Rows came or went: each one's opacity is set again, once for all of a turn's changes.
     void updateAll();
+    // Listens to the moves of the repeater's model.
     void followModel();
     // Rows moved: each one's opacity is set again once the column has placed them.
     void updateAfterPlacing();
