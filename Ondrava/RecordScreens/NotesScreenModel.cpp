@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFuture>
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -100,12 +99,14 @@ QList<qint64> listedIds(ModelContext &context, std::optional<int> limit)
     return ids;
 }
 
-// A note a search found, with what its row shows of its texts.
+// A note a search found, with what its row shows.
 struct Match
 {
     qint64 id = 0;
     QString title;
     QString content;
+    bool pinned = false;
+    QDateTime updated;
 };
 
 // The first `wanted` notes of the list's order whose title or text holds `needle` (already
@@ -118,7 +119,8 @@ struct Match
 QList<Match> matchingNotes(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
 {
     const QList<SortDescriptor> &newest = newestFirst();
-    const QList<int> fields{Note::f_id, Note::f_title, Note::f_content};
+    // With what a found note's row shows, so that no note is read twice.
+    const QList<int> fields{Note::f_id, Note::f_title, Note::f_content, Note::f_pinned, Note::f_updatedAt};
     const int slice = NotesScreenModel::searchSlice;
     QList<Match> found;
     QSet<qint64> pinned;
@@ -128,7 +130,7 @@ QList<Match> matchingNotes(ModelContext &context, const QLocale &locale, const Q
         const QString title = row.at(1).toString();
         const QString content = row.at(2).toString();
         if (locale.toLower(title).contains(needle) || locale.toLower(content).contains(needle))
-            found << Match{row.at(0).toLongLong(), title, content.left(previewLength)};
+            found << Match{row.at(0).toLongLong(), title, content.left(previewLength), row.at(3).toBool(), row.at(4).toDateTime()};
     };
     const auto considerUnpinned = [&](const QVariantList &row) {
         if (!pinned.contains(row.at(0).toLongLong()))
@@ -212,24 +214,9 @@ void NotesScreenModel::loadRecords()
     const int wanted = shownRows() + 1;
     // The worker makes the rows too: the window's thread would read the found notes again.
     QFuture<QVariantList> found = m_deps.store->readOffThread([locale, needle, wanted, language = currentLanguage()](DataStore &reader) {
-        ModelContext &context = reader.context();
-        const QList<Match> matches = matchingNotes(context, locale, needle, wanted);
-        QVariantList ids;
-        for (const Match &match : matches)
-            ids << match.id;
-        QHash<qint64, std::pair<bool, QDateTime>> state;
-        if (!ids.isEmpty()) {
-            context.visit<Note>({Note::f_id, Note::f_pinned, Note::f_updatedAt},
-                                FetchDescriptor{Note::q(Note::f_id).in(ids), {}, std::nullopt, 0}, [&](const QVariantList &row) {
-                                    state.insert(row.at(0).toLongLong(), {row.at(1).toBool(), row.at(2).toDateTime()});
-                                });
-        }
         QVariantList rows;
-        for (const Match &match : matches) {
-            // One deleted since it was found is left out.
-            if (const auto it = state.constFind(match.id); it != state.constEnd())
-                rows << noteRow(match.id, match.title, match.content, it->first, it->second, language);
-        }
+        for (const Match &match : matchingNotes(reader.context(), locale, needle, wanted))
+            rows << noteRow(match.id, match.title, match.content, match.pinned, match.updated, language);
         return rows;
     });
     if (found.isFinished()) {
