@@ -11,6 +11,8 @@ namespace {
 class Rows : public IncrementalListModel
 {
 public:
+    explicit Rows(QStringList rows) : rows(std::move(rows)) {}
+
     QStringList rows;
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
@@ -69,6 +71,31 @@ struct Follower
     }
 };
 
+// Rows the model tester and a view follow: the tester reports a broken sequence of signals as a
+// warning.
+struct Watched
+{
+    explicit Watched(const QStringList &before)
+        : model(before), tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning),
+          resets(&model, &QAbstractItemModel::modelReset), view(model, before)
+    {
+    }
+    // The model and the view hold `after`, with no reset and no warning on the way.
+    void expectHolds(const QStringList &after) const
+    {
+        EXPECT_EQ(model.rows, after);
+        EXPECT_EQ(view.mirror, after);
+        EXPECT_EQ(resets.count(), 0);
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    }
+
+    WarningCollector warnings;
+    Rows model;
+    QAbstractItemModelTester tester;
+    QSignalSpy resets;
+    Follower view;
+};
+
 struct Case
 {
     const char *name;
@@ -95,27 +122,18 @@ TEST(IncrementalListModelTest, UpdatesRowsInPlaceAndInsertsOrRemovesOnlyTheSurpl
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        WarningCollector warnings;
-        Rows model;
-        model.rows = c.before;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-        Follower view(model, c.before);
+        Watched watched(c.before);
+        QSignalSpy changes(&watched.model, &QAbstractItemModel::dataChanged);
 
-        model.replace(c.after, c.dependentRows);
+        watched.model.replace(c.after, c.dependentRows);
 
-        EXPECT_EQ(model.rows, c.after);
-        EXPECT_EQ(view.mirror, c.after);
-        EXPECT_EQ(resets.count(), 0);
+        watched.expectHolds(c.after);
         QStringList announced;
         for (const QList<QVariant> &change : changes)
             announced << QStringLiteral("%1-%2").arg(change.at(0).toModelIndex().row()).arg(change.at(1).toModelIndex().row());
         EXPECT_EQ(announced.join(u','), c.changed);
-        EXPECT_EQ(view.inserted, c.inserted);
-        EXPECT_EQ(view.removed, c.removed);
-        // The model tester reports a broken signal sequence as a warning.
-        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+        EXPECT_EQ(watched.view.inserted, c.inserted);
+        EXPECT_EQ(watched.view.removed, c.removed);
     }
 }
 
@@ -132,28 +150,19 @@ struct ByKeyCase
     int changed;
 };
 
-// Replaces the rows by `replace` and checks what it announced: the new rows, held by a view
-// that follows the signals too, with no reset and a sound sequence of signals.
+// Replaces the rows by `replace` and checks what it announced.
 void expectReplaced(const ByKeyCase &c, void (Rows::*replace)(const QStringList &))
 {
     SCOPED_TRACE(c.name);
-    WarningCollector warnings;
-    Rows model;
-    model.rows = c.before;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    Follower view(model, c.before);
+    Watched watched(c.before);
 
-    (model.*replace)(c.after);
+    (watched.model.*replace)(c.after);
 
-    EXPECT_EQ(model.rows, c.after);
-    EXPECT_EQ(view.mirror, c.after);
-    EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(view.inserted, c.inserted);
-    EXPECT_EQ(view.removed, c.removed);
-    EXPECT_EQ(view.moved, c.moved);
-    EXPECT_EQ(view.changed, c.changed);
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+    watched.expectHolds(c.after);
+    EXPECT_EQ(watched.view.inserted, c.inserted);
+    EXPECT_EQ(watched.view.removed, c.removed);
+    EXPECT_EQ(watched.view.moved, c.moved);
+    EXPECT_EQ(watched.view.changed, c.changed);
 }
 
 // What both forms do alike.
