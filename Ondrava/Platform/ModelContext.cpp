@@ -744,6 +744,15 @@ std::optional<QStringList> ModelContext::repeatedTexts(const ModelSchema &schema
 bool ModelContext::visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
                                const std::function<void(const QVariantList &row)> &visit)
 {
+    return visitValuesWhile(schema, fields, descriptor, [&visit](const QVariantList &row) {
+        visit(row);
+        return true;
+    });
+}
+
+bool ModelContext::visitValuesWhile(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
+                                    const std::function<bool(const QVariantList &row)> &visit)
+{
     if (hasChanges() && m_savesHeld == 0)
         save();
 
@@ -776,10 +785,11 @@ bool ModelContext::visitValues(const ModelSchema &schema, const QList<int> &fiel
             for (int i = 0; i < fields.size(); ++i)
                 row[i] = readColumn(schema.fields.at(fields.at(i)), stmt, i + 1);
         }
-        visit(row);
+        if (!visit(row))
+            break;
     }
     sqlite3_reset(stmt);
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         qCWarning(lcStore) << "fetch failed:" << dbError();
         return false;
     }

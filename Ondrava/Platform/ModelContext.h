@@ -54,6 +54,13 @@ public:
     {
         return visitValues(T::staticSchema(), fields, descriptor, row);
     }
+    // As visit, until `row` answers false: the rest of the records are not read.
+    template<typename T>
+    bool visitWhile(const QList<int> &fields, const FetchDescriptor &descriptor,
+                    const std::function<bool(const QVariantList &row)> &row)
+    {
+        return visitValuesWhile(T::staticSchema(), fields, descriptor, row);
+    }
     // Visits the records `which` in `order` a slice at a time (`slice` first, each next one
     // `growth` times the last), until `enough` says so or none are left: a walk that stops near
     // its first rows. The order must be total, so that the slices neither repeat nor skip a record.
@@ -86,6 +93,8 @@ public:
     // through this context while it runs. False when the read failed.
     bool visitValues(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
                      const std::function<void(const QVariantList &row)> &row);
+    bool visitValuesWhile(const ModelSchema &schema, const QList<int> &fields, const FetchDescriptor &descriptor,
+                          const std::function<bool(const QVariantList &row)> &row);
     qint64 countRecords(const ModelSchema &schema, const std::optional<Predicate> &predicate, bool *ok = nullptr);
     // The texts of one field that more than one stored record holds (empty ones left out),
     // found by SQLite, over the field's index where it has one. What is pending is saved first

@@ -142,11 +142,13 @@ QList<Match> matchingNotes(ModelContext &context, const QLocale &locale, const Q
     bool counted = false;
     if (indexable && context.count<Note>(Predicate::holdsText(type, needle, 1), &counted) == 0 && counted)
         return found;
-    context.visit<Note>(fields, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, std::nullopt, 0},
-                        [&](const QVariantList &row) {
-                            pinned.insert(row.at(0).toLongLong());
-                            consider(row);
-                        });
+    // Once the pinned notes fill the page, no other one is read.
+    context.visitWhile<Note>(fields, FetchDescriptor{Note::q(Note::f_pinned) == true, newest, std::nullopt, 0},
+                             [&](const QVariantList &row) {
+                                 pinned.insert(row.at(0).toLongLong());
+                                 consider(row);
+                                 return found.size() < wanted;
+                             });
     const qsizetype pinnedFound = found.size();
     if (pinnedFound >= wanted)
         return found;

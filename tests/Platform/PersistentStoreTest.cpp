@@ -317,6 +317,16 @@ TEST_F(PersistentStoreTest, ValuesOfAFewFieldsFollowTheRecordsHeld)
               (QStringList{u"1 note 1 10"_qs, u"2 changed 20"_qs, u"3 note 3 -"_qs, u"5 note 5 50"_qs}));
     ctx.releaseSaves();
 
+    // A walk that stops reads no further, and the same read afterwards starts from the first.
+    const FetchDescriptor byId{std::nullopt, {TestNote::q(TestNote::f_id).ascending()}, std::nullopt, 0};
+    QList<qint64> walked;
+    EXPECT_TRUE(ctx.visitWhile<TestNote>({TestNote::f_id}, byId, [&](const QVariantList &row) {
+        walked << row.at(0).toLongLong();
+        return walked.size() < 2;
+    }));
+    EXPECT_EQ(walked, (QList<qint64>{1, 2}));
+    EXPECT_EQ(read(byId).size(), 4);
+
     EXPECT_FALSE(ctx.visit<TestNote>({99}, {}, [](const QVariantList &) { ADD_FAILURE(); }));
 }
 
