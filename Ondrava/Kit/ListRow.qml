@@ -19,7 +19,8 @@ Item {
     property var tile: undefined              // an icon spec { symbol, tint }
     property Component trailingContent: null
     // A hairline over the row, inset so far from its leading edge; none when negative. A list
-    // draws it here rather than as an item of its own above each row.
+    // draws it here rather than as an item of its own above each row, on every row whose index
+    // is not 0: a row the list lets go of has index -1, and would be laid out again as it goes.
     property real separatorInset: -1
     signal tap()
 

@@ -83,7 +83,7 @@ DetailScreen {
                 required property int index
                 objectName: "meal-row-" + row.id
                 width: parent ? parent.width : 0
-                separatorInset: index > 0 ? 20 : -1
+                separatorInset: index !== 0 ? 20 : -1
                 title: row.title
                 subtitle: row.subtitle
                 trailing: row.trailing

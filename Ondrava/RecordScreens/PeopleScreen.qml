@@ -62,7 +62,7 @@ DetailScreen {
                 // The list's, kept while the list lets go of the row before deleting it.
                 width: list.width
                 objectName: "person-row-" + row.id
-                separatorInset: index > 0 ? 70 : -1
+                separatorInset: index !== 0 ? 70 : -1
                 title: row.title
                 subtitle: row.subtitle
                 trailing: row.trailing

@@ -51,7 +51,7 @@ DetailScreen {
                 // The list's, kept while the list lets go of the row before deleting it.
                 width: list.width
                 objectName: "reminder-row-" + row.id
-                separatorInset: index > 0 ? 20 : -1
+                separatorInset: index !== 0 ? 20 : -1
                 title: row.title
                 subtitle: row.subtitle
                 trailingContent: Component {

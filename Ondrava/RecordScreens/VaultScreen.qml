@@ -105,7 +105,7 @@ VaultGate {
                             required property int index
                             width: section.width
                             objectName: "doc-row-" + modelData.id
-                            separatorInset: index > 0 ? 70 : -1
+                            separatorInset: index !== 0 ? 70 : -1
                             title: modelData.title
                             subtitle: modelData.subtitle
                             trailing: modelData.trailing

@@ -223,7 +223,7 @@ TabScreen {
                     required property var modelData
                     required property int index
                     width: parent ? parent.width : 0
-                    separatorInset: index > 0 ? 20 : -1
+                    separatorInset: index !== 0 ? 20 : -1
                     title: modelData.title
                     subtitle: modelData.sub
                     trailing: modelData.trailing
