@@ -13,7 +13,7 @@ Column {
     property string keyboard: "standard"   // a hint only; every kind gives the same field
     property font font: Theme.body
     property bool secure: false
-    readonly property Item input: scroller.item ? scroller.item.textArea : line
+    readonly property Item input: multiline && !secure ? area : line
     // Enter in a one-line field.
     signal accepted()
 
@@ -41,7 +41,7 @@ Column {
             width: box.width - 28
             padding: 0
             background: null
-            text: root.text
+            text: scroller.used ? "" : root.text
             placeholderText: root.placeholder
             placeholderTextColor: Theme.inkTertiary
             echoMode: root.secure ? TextInput.Password : TextInput.Normal
@@ -52,34 +52,31 @@ Column {
             onTextEdited: root.text = text
             onAccepted: root.accepted()
         }
-        // Made only for a field of several lines: most fields have one, and a hidden text area
-        // would lay its text out again at every key.
-        Loader {
+        // Each box holds the text only while it shows: a hidden one would lay the text out again
+        // at every key.
+        ScrollView {
             id: scroller
-            active: root.multiline && !root.secure
-            visible: active
+            readonly property bool used: root.multiline && !root.secure
+            visible: used
             x: 14; y: 12
             width: box.width - 28
-            sourceComponent: ScrollView {
-                readonly property Item textArea: area
-                readonly property real lineHeight: fontInfo.height
-                height: Math.min(Math.max(area.implicitHeight, 2 * lineHeight), 8 * lineHeight)
-                TextArea {
-                    id: area
-                    padding: 0
-                    background: null
-                    wrapMode: TextEdit.Wrap
-                    text: root.text
-                    placeholderText: root.placeholder
-                    placeholderTextColor: Theme.inkTertiary
-                    font: root.font
-                    color: Theme.ink
-                    selectionColor: Theme.accent
-                    selectedTextColor: Theme.onAccent
-                    onTextChanged: if (text !== root.text) root.text = text
-                }
-                FontMetrics { id: fontInfo; font: root.font }
+            readonly property real lineHeight: fontInfo.height
+            height: Math.min(Math.max(area.implicitHeight, 2 * lineHeight), 8 * lineHeight)
+            TextArea {
+                id: area
+                padding: 0
+                background: null
+                wrapMode: TextEdit.Wrap
+                text: scroller.used ? root.text : ""
+                placeholderText: root.placeholder
+                placeholderTextColor: Theme.inkTertiary
+                font: root.font
+                color: Theme.ink
+                selectionColor: Theme.accent
+                selectedTextColor: Theme.onAccent
+                onTextChanged: if (scroller.used && text !== root.text) root.text = text
             }
+            FontMetrics { id: fontInfo; font: root.font }
         }
         // A press anywhere in the box, also in its padding or below the last line, gives the
         // text the keyboard and puts the cursor at the nearest place; the text then handles

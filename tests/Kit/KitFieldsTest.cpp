@@ -161,8 +161,8 @@ TEST_F(KitFieldsTest, TimeFieldTakesWhatItsSteppersShow)
 }
 
 // Each kind of field takes what is typed into its box and shows what is set on it, and switching
-// between one line and several keeps the text. Only a field of several lines makes a text area:
-// a hidden one laid the text out again at every key.
+// between one line and several keeps the text. The box a field does not show holds no text: it
+// laid the text out again at every key.
 TEST_F(KitFieldsTest, EveryKindOfFieldTakesAndShowsItsText)
 {
     QmlScene s(fieldsScene("Field { objectName: \"one\"; width: 300; placeholder: \"p\" }\n"
@@ -170,15 +170,20 @@ TEST_F(KitFieldsTest, EveryKindOfFieldTakesAndShowsItsText)
                            "Field { objectName: \"secret\"; y: 320; width: 300; multiline: true; secure: true }"),
                QSize(600, 500));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-    const auto textAreasIn = [](QQuickItem *field) {
-        const QList<QQuickItem *> items = field->findChildren<QQuickItem *>();
-        return std::count_if(items.cbegin(), items.cend(), [](const QQuickItem *item) { return item->inherits("QQuickTextEdit"); });
+    // The texts of the boxes the field does not show.
+    const auto hiddenTexts = [](QQuickItem *field) {
+        QStringList texts;
+        for (QQuickItem *item : field->findChildren<QQuickItem *>()) {
+            if ((item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput")) && !item->isVisible())
+                texts << item->property("text").toString();
+        }
+        texts.removeAll(QString());
+        return texts;
     };
-    for (const auto &[name, areas] : {std::pair{"one", 0}, std::pair{"many", 1}, std::pair{"secret", 0}}) {
+    for (const char *name : {"one", "many", "secret"}) {
         SCOPED_TRACE(name);
         QQuickItem *field = s.find(QString::fromLatin1(name));
         ASSERT_TRUE(field);
-        EXPECT_EQ(textAreasIn(field), areas);
         auto *input = field->property("input").value<QQuickItem *>();
         ASSERT_TRUE(input);
         typeInto(s, input, u"体检报告"_qs);
@@ -186,13 +191,15 @@ TEST_F(KitFieldsTest, EveryKindOfFieldTakesAndShowsItsText)
         field->setProperty("text", u"复诊"_qs);
         s.settle();
         EXPECT_EQ(input->property("text").toString(), u"复诊"_qs);
+        EXPECT_EQ(hiddenTexts(field), QStringList());
     }
     QQuickItem *one = s.find(u"one"_qs);
     one->setProperty("multiline", true);
     s.settle();
-    EXPECT_EQ(textAreasIn(one), 1);
     EXPECT_EQ(one->property("input").value<QQuickItem *>()->property("text").toString(), u"复诊"_qs);
+    EXPECT_EQ(hiddenTexts(one), QStringList());
     one->setProperty("multiline", false);
     s.settle();
     EXPECT_EQ(one->property("text").toString(), u"复诊"_qs);
+    EXPECT_EQ(one->property("input").value<QQuickItem *>()->property("text").toString(), u"复诊"_qs);
 }
