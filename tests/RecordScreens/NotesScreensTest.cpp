@@ -396,8 +396,9 @@ TEST_F(NotesTest, RowsAfterASearchThatFoundNothingStartWhereTheListDoes)
     for (const char *query : {"护照续签材料", "又跌", "护照续签材料", ""}) {
         SCOPED_TRACE(query);
         model.setQuery(QString::fromUtf8(query));
-        if (!model.rows().isEmpty())
+        if (!model.rows().isEmpty()) {
             EXPECT_EQ(firstRowY(), top);
+        }
     }
 }
 
@@ -432,13 +433,15 @@ TEST_F(NotesTest, AQuickSearchFlashesNoSpinnerAndKeepsTheEmptyState)
         scene->settle(5);
         const QObject *item = empty->property("item").value<QObject *>();
         ASSERT_TRUE(item);
-        if (shown)
+        if (shown) {
             EXPECT_EQ(item, shown);
+        }
         shown = item;
     }
     EXPECT_GE(searched.count(), 2); // the searches did run on the worker
-    if (quick)
+    if (quick) {
         EXPECT_EQ(spun.count(), 0);
+    }
 }
 
 } // namespace

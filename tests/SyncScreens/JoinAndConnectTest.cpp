@@ -16,7 +16,12 @@ namespace {
 
 LinkRequest request(const QString &name, std::optional<QDateTime> issued)
 {
-    return LinkRequest{QByteArray(16, '\x02'), QByteArray(32, '\x03'), name, issued};
+    LinkRequest link;
+    link.channel = QByteArray(16, '\x02');
+    link.peerKey = QByteArray(32, '\x03');
+    link.deviceName = name;
+    link.issuedAt = issued;
+    return link;
 }
 
 } // namespace

@@ -33,11 +33,23 @@ T run(QCoro::Task<T> task)
     return QCoro::waitFor(std::move(task));
 }
 
+// A vault's dependencies: what a test leaves out is none.
+AssetVault::Deps keysFor(double idleSeconds, AssetVault::Clock clock = {}, std::shared_ptr<OwnerAuthenticator> owner = {},
+                         std::shared_ptr<SecretStore> secrets = {})
+{
+    AssetVault::Deps deps;
+    deps.idleSeconds = idleSeconds;
+    deps.clock = std::move(clock);
+    deps.owner = std::move(owner);
+    deps.secrets = std::move(secrets);
+    return deps;
+}
+
 class AssetVaultTest : public OndravaTest
 {
 protected:
     qint64 now = 1'700'000'000'000;
-    AssetVault vault{{120, [this] { return now; }}};
+    AssetVault vault{keysFor(120, [this] { return now; })};
     QList<AssetVault::VaultRecord> stored;
     AssetVault::StoreRecords keep = [this](const QList<AssetVault::VaultRecord> &records) {
         stored += records;
@@ -70,7 +82,7 @@ TEST_F(AssetVaultTest, UnlockOpensWhatThePasswordOpensAndKeepsTheLastAsActive)
 {
     setUp(QStringLiteral("password1"));
     setUp(QStringLiteral("password1"));
-    AssetVault other({120, [this] { return now; }});
+    AssetVault other(keysFor(120, [this] { return now; }));
     ASSERT_EQ(run(other.setUp(QStringLiteral("another-pw"), keep)), AssetVault::Outcome::done);
     ASSERT_EQ(stored.size(), 3);
     vault.lock();
@@ -99,7 +111,7 @@ TEST_F(AssetVaultTest, IdleLockAtExactlyTheLimitAndAfterIt)
 
 TEST_F(AssetVaultTest, IdleLockHappensWithoutAnyoneAsking)
 {
-    AssetVault quick({0.05});
+    AssetVault quick(keysFor(0.05));
     ASSERT_EQ(run(quick.setUp(QStringLiteral("password1"), keep)), AssetVault::Outcome::done);
     ASSERT_EVENTUALLY(!quick.holdsKeys(), 3000);
 }
@@ -161,7 +173,7 @@ TEST_F(AssetVaultTest, QuickUnlockKeepsASealedCopyInMemoryOnly)
     auto owner = std::make_shared<ScriptedAuthenticator>();
     auto keyring = std::make_shared<InMemorySecretStore>();
     keyring->store(AssetVault::keyringService, AssetVault::keyringAccount, QStringLiteral("left over"));
-    AssetVault vault({120, [this] { return now; }, owner, keyring});
+    AssetVault vault(keysFor(120, [this] { return now; }, owner, keyring));
     ASSERT_EQ(run(vault.setUp(QStringLiteral("password1"), keep)), AssetVault::Outcome::done);
     EXPECT_FALSE(vault.hasQuickUnlockCopy());
 
