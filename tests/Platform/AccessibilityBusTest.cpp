@@ -4,12 +4,15 @@
 #include "PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -20,12 +23,29 @@ class A11yStatus : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.a11y.Status")
     Q_PROPERTY(bool IsEnabled READ isEnabled WRITE setEnabled)
 public:
-    bool isEnabled() const { return m_enabled; }
+    bool isEnabled() const
+    {
+        ++m_reads;
+        return m_enabled;
+    }
     void setEnabled(bool enabled) { m_enabled = enabled; }
+    // How often the status was read, from any thread.
+    int reads() const { return m_reads; }
 
 private:
     bool m_enabled = false;
+    mutable std::atomic<int> m_reads = 0;
 };
+
+// Until the status has been read more than `before` times: a busy machine answers late.
+bool readSince(const A11yStatus &status, int before)
+{
+    for (QDeadlineTimer deadline(10'000); !deadline.hasExpired(); QThread::msleep(5)) {
+        if (status.reads() > before)
+            return true;
+    }
+    return false;
+}
 
 bool writeFile(const QString &path, const QByteArray &text)
 {
@@ -101,16 +121,18 @@ TEST(AccessibilityBus, TheFirstReadTakesTheAnswerReadAheadAndARequestDropsIt)
     };
 
     DBusAccessibilityBus bus(client);
+    // The early answer is made before the status changes.
+    int before = status.reads();
     bus.readAhead();
-    // Let the early answer arrive before the status changes.
-    QThread::msleep(200);
+    ASSERT_TRUE(readSince(status, before));
     setStatus(true);
     EXPECT_FALSE(bus.isEnabled());
     EXPECT_TRUE(bus.isEnabled());
 
     setStatus(false);
+    before = status.reads();
     bus.readAhead();
-    QThread::msleep(200);
+    ASSERT_TRUE(readSince(status, before));
     bus.requestEnable();
     EXPECT_TRUE(bus.isEnabled());
 
