@@ -126,7 +126,8 @@ struct AccountDevice
     ~AccountDevice()
     {
         account.reset();
-        QTest::qWaitFor([this] { return !engine->isSyncing() && !engine->downloadingImages(); }, 30000);
+        // A destructor cannot fail the test: it waits as long as it may and goes on.
+        (void)QTest::qWaitFor([this] { return !engine->isSyncing() && !engine->downloadingImages(); }, 30000);
     }
 
     // A new account object over the same stored state: what the next start of the program sees.
