@@ -759,8 +759,9 @@ TEST_F(KitViewsTest, ThinProgressLooksLikeItsRectangles)
             s.settle(20);
             const QImage shot = s.window->grabWindow().convertToFormat(QImage::Format_RGB32);
             EXPECT_EQ(differingAwayFromEnds(shot.copy(5, 5, 210, 15), shot.copy(235, 5, 210, 15), fill), 0);
-            if (fill >= 10)
+            if (fill >= 10) {
                 EXPECT_NE(shot.pixel(10 + int(fill) / 2, 12), shot.pixel(10 + int(fill) + 5, 12)) << "the fill shows";
+            }
             EXPECT_NE(shot.pixel(100, 12), shot.pixel(100, 30)) << "the track shows";
         }
     }

@@ -186,7 +186,7 @@ TEST_F(RelayServerTest, ADatabaseFromBeforeClosingIsMigratedInPlace)
         QString error;
         auto old = RelayStore::open(url, [] { return qint64(0); }, &error);
         ASSERT_TRUE(old) << error.toStdString();
-        for (const std::string statement : {
+        for (const std::string &statement : {
                  std::string("CREATE TABLE schema_version(version INTEGER NOT NULL)"),
                  std::string("INSERT INTO schema_version(version) VALUES(3)"),
                  std::string("CREATE TABLE circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, last_ms BIGINT NOT "

@@ -452,8 +452,9 @@ TEST_F(SyncEngineTest, ARepeatedHiddenOrSplitLogIsShown)
         a->source.note(QStringLiteral("n1"), c.text, 5);
         a->sync();
         // The relay serves the first batch again after the newer one.
-        if (QString(c.what) == QStringLiteral("replayed"))
+        if (QString(c.what) == QStringLiteral("replayed")) {
             ASSERT_TRUE(finish(raw.upload(first)).value);
+        }
         b->sync();
         if (c.taken)
             shown = c.text;
@@ -962,10 +963,12 @@ TEST_F(SyncEngineTest, PicturesAreCarriedThroughAKeyChange)
     ASSERT_EQ(a->source.picture(QStringLiteral("p2")), second);
     ASSERT_EQ(c->source.picture(QStringLiteral("p1")), first);
     // The relay never sees a picture's content hash: it could tell a file it knows by it.
-    for (const QByteArray &request : proxy->requests())
-        if (request.contains("/blobs/"))
+    for (const QByteArray &request : proxy->requests()) {
+        if (request.contains("/blobs/")) {
             EXPECT_FALSE(request.contains(sha256Hex(first).toLatin1()) || request.contains(sha256Hex(second).toLatin1()))
                 << request.left(request.indexOf('\r')).constData();
+        }
+    }
     // A has lost its copy of the second picture: the key change fetches it from the old circle.
     a->source.files.clear();
     a->source.files.insert(*a->state->blobName(sha256Hex(first)).value, first);
