@@ -13,7 +13,7 @@ Column {
     property string keyboard: "standard"   // a hint only; every kind gives the same field
     property font font: Theme.body
     property bool secure: false
-    readonly property Item input: multiline && !secure ? area : line
+    readonly property Item input: scroller.used ? area : line
     // Enter in a one-line field.
     signal accepted()
 
@@ -30,13 +30,13 @@ Column {
         id: box
         objectName: typeof root.label === "string" ? "field-" + root.label : ""
         width: root.width
-        height: (root.multiline && !root.secure ? scroller.height : line.implicitHeight) + 24
+        height: (scroller.used ? scroller.height : line.implicitHeight) + 24
         Accessible.name: typeof root.label === "string" ? root.label : root.placeholder
 
         Glass { anchors.fill: parent; radius: 14 }
         TextField {
             id: line
-            visible: !root.multiline || root.secure
+            visible: !scroller.used
             x: 14; y: 12
             width: box.width - 28
             padding: 0
@@ -53,7 +53,7 @@ Column {
             onAccepted: root.accepted()
         }
         // Each box holds the text only while it shows: a hidden one would lay the text out again
-        // at every key.
+        // at every key. This one shows for several lines, unless they are secret.
         ScrollView {
             id: scroller
             readonly property bool used: root.multiline && !root.secure
