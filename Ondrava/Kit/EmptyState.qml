@@ -13,12 +13,19 @@ Item {
     implicitWidth: body.implicitWidth
     implicitHeight: body.implicitHeight
 
+    // Made before it first shows, for a list that may show it at any key (a search's), which
+    // would make it in the midst of typing. Its texts are laid out once it shows all the same.
+    property bool madeEarly: false
+    property bool hasShown: false
+    onVisibleChanged: if (visible) hasShown = true
+    Component.onCompleted: if (visible) hasShown = true
+
     // Made the first time it shows, and kept: a list with rows hides its empty state, which
     // otherwise laid out its texts and played its entrance all the same.
     Loader {
         id: body
         width: root.width
-        active: root.visible || item !== null
+        active: root.hasShown || root.madeEarly
         sourceComponent: Appear {
             index: 0
             width: body.width
@@ -32,7 +39,7 @@ Item {
                 spacing: 16
                 Text {
                     width: parent.width
-                    text: root.text
+                    text: root.hasShown ? root.text : ""
                     font: Theme.body
                     color: Theme.inkTertiary
                     wrapMode: Text.Wrap

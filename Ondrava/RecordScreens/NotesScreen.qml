@@ -60,31 +60,36 @@ DetailScreen {
             size: 16
             visible: screen.slowSearch
         }
-        // Made only while there are none: a long list never lays its text out.
-        Loader {
+        // Made with the screen, as a search may show it at any key: its text is laid out only
+        // once it shows.
+        EmptyState {
             objectName: "notes-empty"
-            width: parent.width
-            active: screen.model.rowModel.count === 0 && !screen.slowSearch
-            // A loader keeps the height of the item it let go of.
-            visible: active
-            sourceComponent: EmptyState { text: screen.model.emptyText }
+            madeEarly: true
+            visible: screen.model.empty && !screen.slowSearch
+            text: screen.model.emptyText
         }
-        Repeater {
-            id: rows
-            model: screen.model.rowModel
-            delegate: ListRow {
-                id: noteRow
-                required property var row
-                required property int index
-                // The list's, kept while the list lets go of the row before deleting it.
-                width: list.width
-                objectName: "note-row-" + row.id
-                separatorInset: index !== 0 ? 20 : -1
-                title: row.title
-                subtitle: row.subtitle
-                trailing: row.trailing
-                tappable: true
-                onTap: screen.model.openNote(noteRow.row.id)
+        // Hidden rather than let go of while a search finds nothing: the next results take
+        // their delegates.
+        Column {
+            width: parent.width
+            visible: !screen.model.empty
+            Repeater {
+                id: rows
+                model: screen.model.rowModel
+                delegate: ListRow {
+                    id: noteRow
+                    required property var row
+                    required property int index
+                    // The list's, kept while the list lets go of the row before deleting it.
+                    width: list.width
+                    objectName: "note-row-" + row.id
+                    separatorInset: index !== 0 ? 20 : -1
+                    title: row.title
+                    subtitle: row.subtitle
+                    trailing: row.trailing
+                    tappable: true
+                    onTap: screen.model.openNote(noteRow.row.id)
+                }
             }
         }
     }

@@ -252,16 +252,22 @@ void NotesScreenModel::showListed(const QList<qint64> &ids)
 
 void NotesScreenModel::show(QVariantList rows)
 {
+    const bool wasEmpty = empty();
     const bool more = rows.size() > shownRows();
     if (more)
         rows.resize(shownRows());
-    if (m_query == m_shownQuery) {
+    m_nothingFound = rows.isEmpty() && !m_query.isEmpty() && m_rows.count() > 0;
+    if (m_nothingFound) {
+        // Kept for the next results: a query that differs from theirs fills them in place.
+    } else if (m_query == m_shownQuery) {
         m_rows.setRows(rows);
     } else {
         m_rows.replaceRowsInPlace(rows);
         m_shownQuery = m_query;
     }
     setHasMore(more);
+    if (empty() != wasEmpty)
+        emit emptyChanged();
 }
 
 void NotesScreenModel::setSearching(bool searching)

@@ -21,16 +21,22 @@ class NotesScreenModel : public RecordScreenModel
     Q_PROPERTY(KeyedRowsModel *rowModel READ rowModel CONSTANT)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY queryChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    // Whether the list shows no row: there are no notes, or the search found none. The rows
+    // shown before a search that found none stay in `rowModel`, for the view to hide, until
+    // the next rows take their delegates: a word typed passes through words no note holds.
+    Q_PROPERTY(bool empty READ empty NOTIFY emptyChanged)
 
 public:
     explicit NotesScreenModel(RecordDeps deps, QObject *parent = nullptr);
 
     QString query() const { return m_query; }
     void setQuery(const QString &query);
-    QVariantList rows() const { return m_rows.rows(); }
+    // The rows shown.
+    QVariantList rows() const { return m_nothingFound ? QVariantList() : m_rows.rows(); }
     KeyedRowsModel *rowModel() { return &m_rows; }
     QString emptyText() const;
     bool searching() const { return m_searching; }
+    bool empty() const { return m_nothingFound || m_rows.count() == 0; }
 
     Q_INVOKABLE void openNote(qint64 id);
 
@@ -42,6 +48,7 @@ public:
 signals:
     void queryChanged();
     void searchingChanged();
+    void emptyChanged();
 
 protected:
     void loadRecords() override;
@@ -58,6 +65,8 @@ private:
     // The query the rows shown were found by.
     QString m_shownQuery;
     bool m_searching = false;
+    // The search found none, and the rows before it stay hidden.
+    bool m_nothingFound = false;
     // Moves on at every load, so a search that ends after a newer one began is dropped.
     quint64 m_load = 0;
 };

@@ -334,6 +334,7 @@ TEST_F(NotesTest, PagesArriveInOneGoAndASaveKeepsTheOtherRows)
         EXPECT_EQ(scene->find(QStringLiteral("note-row-1")), top);
         EXPECT_EQ(scene->find(QStringLiteral("note-row-2")), second);
         EXPECT_EQ(scene->find(QStringLiteral("note-row-150")), bottom);
+        scene->settle(20);
         EXPECT_LT(added->mapToScene(QPointF()).y(), top->mapToScene(QPointF()).y());
         // The row that was first now has a line above it; the new first row has none.
         const auto lineAbove = [](QQuickItem *row) { return row->childItems().first()->isVisible(); };
@@ -402,9 +403,8 @@ TEST_F(NotesTest, RowsAfterASearchThatFoundNothingStartWhereTheListDoes)
     }
 }
 
-// Over a store in a file a search runs on a worker: one that ends quickly shows no spinner, and
-// the empty state stays as it was instead of being let go of and made again.
-TEST_F(NotesTest, AQuickSearchFlashesNoSpinnerAndKeepsTheEmptyState)
+// Over a store in a file a search runs on a worker: one that ends quickly shows no spinner.
+TEST_F(NotesTest, AQuickSearchFlashesNoSpinner)
 {
     QTemporaryDir dir;
     QString why;
@@ -420,7 +420,6 @@ TEST_F(NotesTest, AQuickSearchFlashesNoSpinnerAndKeepsTheEmptyState)
     ASSERT_TRUE(spinner && empty);
     QSignalSpy spun(spinner, &QQuickItem::visibleChanged);
     QSignalSpy searched(&model, &NotesScreenModel::searchingChanged);
-    const QObject *shown = nullptr;
     bool quick = true;
     for (const char *query : {"护照续签材料", "护照续签"}) {
         SCOPED_TRACE(query);
@@ -431,17 +430,65 @@ TEST_F(NotesTest, AQuickSearchFlashesNoSpinnerAndKeepsTheEmptyState)
         // A machine too busy to end the search in time rightly shows the spinner.
         quick = quick && searching.elapsed() < 250;
         scene->settle(5);
-        const QObject *item = empty->property("item").value<QObject *>();
-        ASSERT_TRUE(item);
-        if (shown) {
-            EXPECT_EQ(item, shown);
-        }
-        shown = item;
+        EXPECT_TRUE(empty->isVisible());
     }
     EXPECT_GE(searched.count(), 2); // the searches did run on the worker
     if (quick) {
         EXPECT_EQ(spun.count(), 0);
     }
+}
+
+// A search that finds nothing shows the empty state over the rows it hides: the next results,
+// or the list again, show in the same rows instead of rows made anew.
+TEST_F(NotesTest, ASearchThatFindsNothingHidesTheRowsForTheNextResults)
+{
+    for (int i = 1; i <= 4; ++i)
+        note(i, QStringLiteral("笔记%1").arg(i), i % 2 ? QStringLiteral("股票又跌了") : QStringLiteral("买牛奶"), false, i);
+    ASSERT_TRUE(store->save());
+    WarningCollector warnings;
+    NotesScreenModel model(environment());
+    auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+    ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+    scene->settle(10);
+    QQuickItem *empty = scene->find(QStringLiteral("notes-empty"));
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->isVisible());
+    const auto shownRows = [&] {
+        QList<QQuickItem *> shown;
+        for (int i = 1; i <= 4; ++i)
+            if (QQuickItem *row = scene->find(QStringLiteral("note-row-%1").arg(i)); row && row->isVisible())
+                shown << row;
+        return shown;
+    };
+    const QList<QQuickItem *> listed = shownRows();
+    ASSERT_EQ(listed.size(), 4);
+    QSignalSpy removed(model.rowModel(), &QAbstractItemModel::rowsRemoved);
+
+    model.setQuery(QStringLiteral("护照"));
+    scene->settle(10);
+    EXPECT_TRUE(model.empty());
+    EXPECT_TRUE(model.rows().isEmpty());
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_TRUE(shownRows().isEmpty());
+    EXPECT_EQ(removed.count(), 0);
+
+    // Other results fill the hidden rows; the surplus goes.
+    model.setQuery(QStringLiteral("又跌"));
+    scene->settle(10);
+    EXPECT_FALSE(model.empty());
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(titles(model), (QStringList{QStringLiteral("笔记1"), QStringLiteral("笔记3")}));
+    const QList<QQuickItem *> found = shownRows();
+    ASSERT_EQ(found.size(), 2);
+    for (QQuickItem *row : found)
+        EXPECT_TRUE(listed.contains(row));
+
+    model.setQuery(QStringLiteral("护照"));
+    model.setQuery(QString());
+    scene->settle(10);
+    EXPECT_EQ(shownRows().size(), 4);
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
 } // namespace
