@@ -176,9 +176,13 @@ protected:
         for (qsizetype i = 0; i < next.size(); ++i) {
             const K k = key(next.at(i));
             if (staying.contains(k)) {
-                // Only spare rows stand before it: they wait at the end.
-                while (key(rows.at(i)) != k)
-                    move(i, rows.size());
+                // Only spare rows stand before it: it moves up past them in one step, where
+                // moving each of them to the end would shift every row after it as many times.
+                qsizetype at = i;
+                while (key(rows.at(at)) != k)
+                    ++at;
+                if (at != i)
+                    move(at, i);
                 fill(i);
                 continue;
             }

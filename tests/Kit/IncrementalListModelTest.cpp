@@ -200,8 +200,10 @@ TEST(IncrementalListModelTest, OtherRowsTakeTheDelegatesOfRowsGone)
         {"a longer word finds fewer", {"a", "b", "c", "d", "e"}, {"a", "c", "e", "f", "g"}, 0, 0, 2, 2},
         {"more found than shown", {"a", "b"}, {"b", "x", "y"}, 1, 0, 1, 1},
         {"a new row first", {"a", "b", "c"}, {"x", "a", "b"}, 0, 0, 1, 1},
+        // One step up for the kept row, not one to the end for each row before it.
+        {"a kept row behind rows gone", {"a", "b", "c", "d"}, {"d", "x", "y", "z"}, 0, 0, 1, 3},
         {"a kept row's content changed", {"a1", "b1"}, {"a2", "b1"}, 0, 0, 0, 1},
-        {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 0, 0, 2, 2},
+        {"reversed", {"a", "b", "c"}, {"c", "b", "a"}, 0, 0, 1, 2},
     };
     for (const ByKeyCase &c : cases + everyFormsCases)
         expectReplaced(c, &Rows::reuseByKey);
