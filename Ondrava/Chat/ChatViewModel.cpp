@@ -256,7 +256,7 @@ void ChatViewModel::sendImpl(const QString &rawText, std::optional<QStringList> 
     if (m_deps.stopSpeaking)
         m_deps.stopSpeaking();
     m_sending = Parked{text, images};
-    consume(m_deps.runner->send(*conversation, text, images), *conversation);
+    consume(m_deps.runner->send(*conversation, text, images));
 }
 
 void ChatViewModel::resolveSecret(bool save, bool mask)
@@ -373,7 +373,7 @@ void ChatViewModel::retry()
         emit pendingConsentChanged();
         return;
     }
-    consume(m_deps.runner->retryTurn(*m_conversationId), *m_conversationId);
+    consume(m_deps.runner->retryTurn(*m_conversationId));
 }
 
 void ChatViewModel::stop()
@@ -426,7 +426,7 @@ void ChatViewModel::decideApproval(qint64 messageId, bool approved)
 {
     if (!m_conversationId || m_busy)
         return;
-    consume(m_deps.runner->resume(*m_conversationId, messageId, approved), *m_conversationId);
+    consume(m_deps.runner->resume(*m_conversationId, messageId, approved));
 }
 
 std::optional<qint64> ChatViewModel::ensureConversation()
@@ -587,7 +587,7 @@ void ChatViewModel::rowRemoved(qint64 conversation, qint64 id)
     m_rows.removeRow(id);
 }
 
-void ChatViewModel::consume(AgentEventStream stream, qint64 conversation)
+void ChatViewModel::consume(AgentEventStream stream)
 {
     setBusy(true);
     setStreaming(QString());
@@ -597,16 +597,16 @@ void ChatViewModel::consume(AgentEventStream stream, qint64 conversation)
     m_waitedLonger.invalidate();
     m_task = CancelToken();
     m_stream = std::make_shared<AgentEventStream>(std::move(stream));
-    eventLoop(m_stream, conversation, m_task);
+    eventLoop(m_stream, m_task);
 }
 
-QCoro::Task<> ChatViewModel::eventLoop(std::shared_ptr<AgentEventStream> stream, qint64 conversation, CancelToken token)
+QCoro::Task<> ChatViewModel::eventLoop(std::shared_ptr<AgentEventStream> stream, CancelToken token)
 {
     QPointer<ChatViewModel> self(this);
     while (auto event = co_await stream->next()) {
         if (!self || token.isCancelled())
             co_return;
-        apply(*event, conversation);
+        apply(*event);
     }
     if (!self || token.isCancelled())
         co_return;
@@ -618,7 +618,7 @@ QCoro::Task<> ChatViewModel::eventLoop(std::shared_ptr<AgentEventStream> stream,
     setBusy(false);
 }
 
-void ChatViewModel::apply(const AgentEvent &event, qint64 conversation)
+void ChatViewModel::apply(const AgentEvent &event)
 {
     // Anything the turn says but its silence means the service is answering again.
     if (event.kind != AgentEvent::Kind::stalled) {

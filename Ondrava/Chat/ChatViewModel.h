@@ -239,9 +239,10 @@ private:
     std::optional<qint64> ensureConversation();
     // Tells the layout log once per conversation shown.
     void logOpened();
-    void consume(AgentEventStream stream, qint64 conversation);
-    QCoro::Task<> eventLoop(std::shared_ptr<AgentEventStream> stream, qint64 conversation, CancelToken token);
-    void apply(const AgentEvent &event, qint64 conversation);
+    // The turn of the conversation shown: opening another one stops it.
+    void consume(AgentEventStream stream);
+    QCoro::Task<> eventLoop(std::shared_ptr<AgentEventStream> stream, CancelToken token);
+    void apply(const AgentEvent &event);
     void setStreaming(const QString &text);
     void appendStreaming(const QString &delta);
     // The stored reply took the streamed text's place.
