@@ -194,11 +194,11 @@ QCoro::Task<> FilingCoordinator::fileOne(QUrl url)
                 co_return;
             switch (outcome.kind) {
             case StatementFile::Outcome::Case::statement:
-                setSheet(Sheet{QStringLiteral("statement"), name, outcome.statement, {}});
+                setSheet(Sheet{QStringLiteral("statement"), name, outcome.statement, {}, {}});
                 break;
             case StatementFile::Outcome::Case::needsPassword:
             case StatementFile::Outcome::Case::wrongPassword:
-                setSheet(Sheet{QStringLiteral("locked"), name, {}, *bytes});
+                setSheet(Sheet{QStringLiteral("locked"), name, {}, *bytes, {}});
                 break;
             case StatementFile::Outcome::Case::notStatement:
                 toast(filingText("没认出账单格式：需要有日期和金额两列"));

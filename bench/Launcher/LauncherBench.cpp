@@ -146,11 +146,23 @@ LauncherFixture &launcherFixture()
     return fixture;
 }
 
+// What a launcher over the fixture is made from, with its usage counts.
+LauncherDeps launcherDeps(LauncherFixture &fixture, LauncherUsage &usage)
+{
+    LauncherDeps deps;
+    deps.catalog = fixture.catalog.get();
+    deps.icons = fixture.icons.get();
+    deps.usage = &usage;
+    deps.folders = &fixture.folders;
+    deps.launcher = &fixture.launcher;
+    return deps;
+}
+
 void BM_LauncherKeystroke(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher});
+    LauncherModel model(launcherDeps(fixture, usage));
     const QStringList queries = {u"w"_qs, u"wx"_qs, u"wei"_qs, u"weixin"_qs, u"zd"_qs, u"tool 1"_qs, u"fire"_qs, u"xt"_qs};
     int i = 0;
     for (auto _ : state) {
@@ -168,7 +180,7 @@ void BM_LauncherKeystrokeDrawn(benchmark::State &state)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher});
+    LauncherModel model(launcherDeps(fixture, usage));
     OffscreenScene scene("import Ondrava.Launcher\nLauncherView { }", QUrl(u"qrc:/LauncherKeystrokeBench.qml"_qs),
                          QVariantMap{}, QSize(1200, 800));
     if (!scene.root) {
@@ -209,7 +221,7 @@ void rescanGuiGap(benchmark::State &state, bool drawn)
 {
     LauncherFixture &fixture = launcherFixture();
     LauncherUsage usage(appDefaults(), u"bench.launcher.usage"_qs);
-    LauncherModel model({fixture.catalog.get(), fixture.icons.get(), &usage, &fixture.folders, &fixture.launcher});
+    LauncherModel model(launcherDeps(fixture, usage));
     std::unique_ptr<OffscreenScene> scene;
     if (drawn) {
         scene = std::make_unique<OffscreenScene>("import Ondrava.Launcher\nLauncherView { }",

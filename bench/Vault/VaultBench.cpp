@@ -83,7 +83,10 @@ void BM_UnlockThreeRecords(benchmark::State &state)
         const QString id = AssetCrypto::hexString(AssetCrypto::randomBytes(4));
         records << AssetVault::VaultRecord{id, AssetCrypto::wrapVaultKey(id, AssetCrypto::randomKey(), password)};
     }
-    AssetVault vault({120, [] { return QDateTime::currentMSecsSinceEpoch(); }});
+    AssetVault::Deps keys;
+    keys.idleSeconds = 120;
+    keys.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    AssetVault vault(keys);
     // Each iteration times an unlock and three direct derivations back to back; on a shared,
     // loaded machine single figures swing widely, so the median of the pairs' ratios counts.
     double worst = 0;
