@@ -156,14 +156,14 @@ protected:
             i = first - 1;
         }
         ChangedRun changed(*this);
-        const auto move = [&](qsizetype from, qsizetype to) {
+        // Every move takes a row up, to the place being filled.
+        const auto moveUp = [&](qsizetype from, qsizetype to) {
             changed.flush();
             beginMoveRows({}, int(from), int(from), {}, int(to));
-            const qsizetype at = to > from ? to - 1 : to;
-            rows.move(from, at);
+            rows.move(from, to);
             const bool kept = stays[from];
             stays.erase(stays.begin() + from);
-            stays.insert(stays.begin() + at, kept);
+            stays.insert(stays.begin() + to, kept);
             endMoveRows();
         };
         const auto fill = [&](qsizetype i) {
@@ -182,7 +182,7 @@ protected:
                 while (key(rows.at(at)) != k)
                     ++at;
                 if (at != i)
-                    move(at, i);
+                    moveUp(at, i);
                 fill(i);
                 continue;
             }
@@ -198,7 +198,7 @@ protected:
                 continue;
             }
             if (from != i)
-                move(from, i);
+                moveUp(from, i);
             fill(i);
         }
         changed.flush();
