@@ -7,7 +7,7 @@
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -211,13 +211,19 @@ TEST_F(RelayPairTest, ARelayThatGrindsTheCheckGetsNoFamilyKey)
 
 TEST_F(RelayPairTest, AttemptsAreBoundedAndBodiesSmall)
 {
-    QNetworkRequest big(QUrl(base.toString() + QStringLiteral("v1/pair/%1/req").arg(PairCode::channelHex(PairCode::make()))));
-    QNetworkReply *reply = session.put(big, QByteArray(5000, 1));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 413);
-    reply->deleteLater();
+    // Sent by hand and read for a bounded time: the relay may answer before the body is all
+    // sent, and a network reply waiting on that has no bound (one held a run for 15 minutes).
+    QTcpSocket big;
+    big.connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(big.waitForConnected(5000));
+    big.write("PUT /v1/pair/" + PairCode::channelHex(PairCode::make()).toLatin1()
+              + "/req HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" + QByteArray(5000, 1));
+    QByteArray answer;
+    for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
+        if (big.waitForReadyRead(100))
+            answer += big.readAll();
+    }
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
 
     // Guessing codes: one client may touch only so many channels.
     int refused = 0;
