@@ -7,7 +7,6 @@
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -213,16 +212,9 @@ TEST_F(RelayPairTest, AttemptsAreBoundedAndBodiesSmall)
 {
     // Sent by hand and read for a bounded time: the relay may answer before the body is all
     // sent, and a network reply waiting on that has no bound (one held a run for 15 minutes).
-    QTcpSocket big;
-    big.connectToHost(QHostAddress::LocalHost, server->port());
-    ASSERT_TRUE(big.waitForConnected(5000));
-    big.write("PUT /v1/pair/" + PairCode::channelHex(PairCode::make()).toLatin1()
-              + "/req HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" + QByteArray(5000, 1));
-    QByteArray answer;
-    for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
-        if (big.waitForReadyRead(100))
-            answer += big.readAll();
-    }
+    const QByteArray big = "PUT /v1/pair/" + PairCode::channelHex(PairCode::make()).toLatin1()
+                           + "/req HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n" + QByteArray(5000, 1);
+    const QByteArray answer = rawAnswerHead(server->port(), big);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
 
     // Guessing codes: one client may touch only so many channels.

@@ -268,16 +268,7 @@ TEST_F(RelayServerTest, OversizedBodiesAreRefusedBeforeTheyArrive)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.head.toStdString());
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, server->port());
-        ASSERT_TRUE(socket.waitForConnected(5000));
-        socket.write(c.head);
-        QByteArray answer;
-        for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
-            QCoreApplication::processEvents();
-            if (socket.waitForReadyRead(100))
-                answer += socket.readAll();
-        }
+        const QByteArray answer = rawAnswerHead(server->port(), c.head);
         EXPECT_TRUE(answer.startsWith(c.expected)) << answer.toStdString();
     }
     // Just within the limit still works.

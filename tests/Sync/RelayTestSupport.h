@@ -4,6 +4,9 @@
 #include "RelayClient.h"
 #include "RelayServer.h"
 
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -13,6 +16,24 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+// The head of what a relay on this machine answers to `request`, written as it stands: for what
+// the client never sends. Read for at most five seconds; empty when nothing came.
+inline QByteArray rawAnswerHead(quint16 port, const QByteArray &request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray answer;
+    for (int i = 0; i < 50 && !answer.contains("\r\n\r\n"); ++i) {
+        QCoreApplication::processEvents();
+        if (socket.waitForReadyRead(100))
+            answer += socket.readAll();
+    }
+    return answer;
+}
 
 // What a relay call ended with: a value, a relay error or a cancellation.
 template <typename T>
