@@ -71,6 +71,8 @@ protected:
         }
         if (!token.isNull())
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        // Bounded: a stalled exchange fails the test instead of holding the run.
+        request.setTransferTimeout(30000);
         QNetworkReply *reply = data.isEmpty() && !body ? session.sendCustomRequest(request, method)
                                                        : session.sendCustomRequest(request, method, data);
         QEventLoop loop;
