@@ -227,7 +227,6 @@ TEST_F(CloudAccountTest, MailGoesThroughTheConfiguredCommandOrFailsClearly)
     const auto post = [&](const QString &base, const QString &email) {
         QNetworkRequest request(QUrl(base + QStringLiteral("/v1/account/code")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        request.setTransferTimeout(30000);
         QNetworkReply *reply = session.post(
             request, QByteArray::fromStdString(json{{"email", email.toStdString()}, {"purpose", "register"}}.dump()));
         QEventLoop loop;

@@ -51,7 +51,6 @@ protected:
         QNetworkRequest http(QUrl(base() + QStringLiteral("/v1/ai/chat/completions")));
         http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        http.setTransferTimeout(30000);
         QNetworkReply *reply = session.post(http, QByteArray::fromStdString(request.dump()));
         Answer answer;
         int count = 0;
@@ -185,7 +184,6 @@ TEST_F(CloudAiTest, AnUpstreamThatFailsIsReported)
     QNetworkRequest http(QUrl(base() + QStringLiteral("/v1/ai/chat/completions")));
     http.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     http.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    http.setTransferTimeout(30000);
     QNetworkReply *reply = session.post(http, QByteArray::fromStdString(streamRequest.dump()));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -204,7 +202,6 @@ TEST_F(CloudAiTest, AnUpstreamThatFailsIsReported)
     QNetworkRequest down(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/ai/chat/completions").arg(listener->port())));
     down.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     down.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    down.setTransferTimeout(30000);
     QNetworkReply *refused = session.post(down, QByteArray::fromStdString(streamRequest.dump()));
     QObject::connect(refused, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();

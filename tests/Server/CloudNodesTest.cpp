@@ -65,7 +65,6 @@ TEST_F(CloudNodesTest, ConcurrentBundleWritesOnTwoServersLetExactlyOneWin)
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/account/bundle").arg(ports[i % 2])));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        request.setTransferTimeout(30000);
         replies << session.put(request, QByteArray::fromStdString(
                                             json{{"bundle", "writer-" + std::to_string(i)}, {"expectedRev", 0}}.dump()));
     }

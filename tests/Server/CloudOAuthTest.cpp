@@ -70,7 +70,6 @@ protected:
         QNetworkRequest request(QUrl(base() + QStringLiteral("/v1/oauth/apple/callback")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(30000);
         QNetworkReply *reply = session.post(request, form);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

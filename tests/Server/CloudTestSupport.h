@@ -41,6 +41,9 @@ protected:
     void SetUp() override
     {
         OndravaTest::SetUp();
+        // The tests' own requests are bounded: a stalled exchange fails its test instead of
+        // holding the run.
+        session.setTransferTimeout(30000);
         const QString shared = qEnvironmentVariable("ONDRAVA_RELAY_TEST_DATABASE");
         relayOptions.database = shared.isEmpty() ? dir.filePath(QStringLiteral("relay.sqlite")) : shared;
         relayOptions.port = 0;
@@ -71,8 +74,6 @@ protected:
         }
         if (!token.isNull())
             request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-        // Bounded: a stalled exchange fails the test instead of holding the run.
-        request.setTransferTimeout(30000);
         QNetworkReply *reply = data.isEmpty() && !body ? session.sendCustomRequest(request, method)
                                                        : session.sendCustomRequest(request, method, data);
         QEventLoop loop;

@@ -319,7 +319,6 @@ TEST_F(RelayUnderAttackTest, AForwardedAddressFromAnUntrustedPeerIsIgnored)
         QNetworkRequest request(QUrl(base() + QStringLiteral("/v1/account/code")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("X-Forwarded-For", "10.9.0." + QByteArray::number(i));
-        request.setTransferTimeout(30000);
         const json body{{"email", freshEmail().toStdString()}, {"purpose", "register"}};
         QNetworkReply *reply = session.post(request, QByteArray::fromStdString(body.dump()));
         QEventLoop loop;
@@ -424,7 +423,6 @@ protected:
     {
         QNetworkRequest request(QUrl(base() + QStringLiteral("/v1/pair/%1/req").arg(channel)));
         request.setRawHeader("X-Forwarded-For", "198.51.100.7, " + client);
-        request.setTransferTimeout(30000);
         QNetworkReply *reply = session.get(request);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -47,7 +47,8 @@ protected:
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server->port()) + path));
         if (!token.isEmpty())
             request.setRawHeader("Authorization", "Bearer " + token);
-        // Bounded: a stalled exchange fails the test instead of holding the run.
+        // Bounded: a stalled exchange fails the test instead of holding the run. On the request,
+        // not the session, which the relay client shares with bounds of its own.
         request.setTransferTimeout(30000);
         QNetworkReply *reply = session.sendCustomRequest(request, method);
         QEventLoop loop;
