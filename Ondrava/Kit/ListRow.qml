@@ -22,6 +22,14 @@ Item {
     // draws it here rather than as an item of its own above each row, on every row whose index
     // is not 0: a row the list lets go of has index -1, and would be laid out again as it goes.
     property real separatorInset: -1
+    // Whether the row keeps the hairline's pixel over its content. A list whose rows change
+    // places keeps it on every row, its first too: a row moved to or from the top then keeps its
+    // height, and its parts their places.
+    property bool separatorRoom: separatorInset >= 0
+    // The least room the trailing text takes. A list whose trailing texts are of one kind (dates)
+    // gives them the widest's, so that a row given another record does not lay its texts out
+    // again as the trailing text changes width.
+    property real trailingRoom: 0
     signal tap()
 
     // A list's delegate sets its width from the list rather than keep this one: a list lets go
@@ -29,7 +37,7 @@ Item {
     width: parent ? parent.width : implicitWidth
     // The parts besides the texts, which take what width the row is given.
     implicitWidth: body.leading + body.trailing + 48
-    implicitHeight: Math.max(56, body.contentHeight + 24) + (separatorInset >= 0 ? 1 : 0)
+    implicitHeight: Math.max(56, body.contentHeight + 24) + (separatorRoom ? 1 : 0)
 
     // The hover highlight, press brightness and press spring are made at the first pointer
     // contact: most rows of a long list never see the pointer, and a page makes dozens of rows
@@ -54,12 +62,12 @@ Item {
     Item {
         id: body
         anchors.fill: parent
-        anchors.topMargin: root.separatorInset >= 0 ? 1 : 0
+        anchors.topMargin: root.separatorRoom ? 1 : 0
         scale: root.feedback ? root.feedback.pressScale : 1
 
         // The widths before and after the texts, with the gap after or before each part.
         readonly property real leading: root.tile ? 50 : (root.icon !== "" ? 36 : 0)
-        readonly property real trailing: (trailingText.visible ? trailingText.implicitWidth + 14 : 0)
+        readonly property real trailing: (trailingText.visible ? Math.max(trailingText.implicitWidth, root.trailingRoom) + 14 : 0)
                                          + (trailingLoader.item ? trailingLoader.width + 14 : 0)
                                          + (root.chevron ? 27 : 0)
         readonly property real textsHeight: titleText.height + (subtitleText.visible ? subtitleText.height + 2 : 0)
@@ -101,7 +109,9 @@ Item {
             // Only a badge follows the title's own width: without one the title is laid out
             // once, at the row's.
             width: root.badge ? Math.min(implicitWidth, body.textsWidth - 17) : body.textsWidth
+            // A record's own text, shown as typed: "<b>" in a note's title is not markup.
             text: root.title
+            textFormat: Text.PlainText
             font: Theme.body
             color: Theme.ink
             wrapMode: Text.Wrap
@@ -128,6 +138,7 @@ Item {
             y: titleText.y + titleText.height + 2
             width: body.textsWidth
             text: visible ? root.subtitle : ""
+            textFormat: Text.PlainText
             font: Theme.caption
             color: Theme.inkSecondary
             wrapMode: Text.Wrap
@@ -143,6 +154,7 @@ Item {
             anchors.rightMargin: trailingLoader.width > 0 ? 14 : 28 + (root.chevron ? 27 : 0)
             anchors.verticalCenter: parent.verticalCenter
             text: visible ? root.trailing : ""
+            textFormat: Text.PlainText
             font: Theme.caption
             color: root.trailingColor ?? Theme.inkSecondary
         }

@@ -27,6 +27,14 @@ DetailScreen {
     // Only the rows near the view are drawn.
     RowsInView { flick: screen.detailScrollProxy; repeater: rows }
 
+    // The room of the rows' dates, measured as a row measures its date.
+    Text {
+        id: dateRoom
+        visible: false
+        font: Theme.caption
+        text: screen.model.widestDates()
+    }
+
     Column {
         id: list
         width: parent.width
@@ -84,9 +92,11 @@ DetailScreen {
                     width: list.width
                     objectName: "note-row-" + row.id
                     separatorInset: index !== 0 ? 20 : -1
+                    separatorRoom: true
                     title: row.title
                     subtitle: row.subtitle
                     trailing: row.trailing
+                    trailingRoom: dateRoom.implicitWidth
                     tappable: true
                     onTap: screen.model.openNote(noteRow.row.id)
                 }

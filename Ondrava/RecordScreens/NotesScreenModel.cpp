@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "DataStore.h"
+#include "Day.h"
 #include "Navigator.h"
 #include "Note.h"
 
@@ -37,6 +38,16 @@ QString NotesScreenModel::emptyText() const
 {
     return m_query.isEmpty() ? recordText("随手记点什么。你也可以在对话里说：帮我记一下…")
                              : recordText("没有找到");
+}
+
+QString NotesScreenModel::widestDates() const
+{
+    // Days of two digits: digits are of one width in most faces, month names are not.
+    const QString language = currentLanguage();
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month)
+        dates << Day{2000, month, 28}.compactText(language);
+    return dates.join(QLatin1Char('\n'));
 }
 
 namespace {

@@ -39,6 +39,9 @@ public:
     bool empty() const { return m_nothingFound || m_rows.count() == 0; }
 
     Q_INVOKABLE void openNote(qint64 id);
+    // The rows' dates in their widest forms, a line each: the view gives the dates the room of
+    // the widest, so that a row given another note keeps its texts' width.
+    Q_INVOKABLE QString widestDates() const;
 
     // How many notes a search reads the texts of at a time.
     static constexpr int searchSlice = 200;

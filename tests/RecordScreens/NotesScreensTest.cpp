@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -488,6 +490,64 @@ TEST_F(NotesTest, ASearchThatFindsNothingHidesTheRowsForTheNextResults)
     scene->settle(10);
     EXPECT_EQ(shownRows().size(), 4);
     EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// A search moves a row to the top and gives rows other notes, with dates of other widths: no
+// row changes its height and no title its width, so that only the texts that change are laid
+// out again. A title that looks like markup is shown as typed.
+TEST_F(NotesTest, RowsTakingOtherNotesKeepTheirTextsWidth)
+{
+    const auto daysAgo = [](int days) { return days * 24 * 60; };
+    note(1, QStringLiteral("<b>体检</b>报告"), QStringLiteral("体检"), true, daysAgo(72)); // 12/28
+    note(2, QStringLiteral("周末"), QStringLiteral("爬山"), true, daysAgo(1));             // 3/9
+    for (int id = 3; id <= 40; ++id)                                                      // 3/10 … 2/1
+        note(id, QStringLiteral("笔记%1").arg(id), QStringLiteral("内容"), false, daysAgo(id - 3));
+    note(41, QStringLiteral("复查"), QStringLiteral("体检后复查"), false, daysAgo(110)); // 11/20, past the page
+    ASSERT_TRUE(store->save());
+    WarningCollector warnings;
+    NotesScreenModel model(environment());
+    auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+    ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+    scene->settle(10);
+    QList<QQuickItem *> rows;
+    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->objectName().startsWith(u"note-row-"))
+            rows << item;
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    collect(scene->root);
+    ASSERT_GE(rows.size(), NotesScreenModel::firstPageRows);
+    ASSERT_FALSE(scene->find(QStringLiteral("note-row-41")));
+    QStringList changes;
+    for (QQuickItem *row : rows) {
+        auto *title = row->findChild<QQuickItem *>(QStringLiteral("row-title"));
+        ASSERT_TRUE(title);
+        QObject::connect(row, &QQuickItem::heightChanged, row, [&changes, row] { changes << u"height of "_qs + row->objectName(); });
+        QObject::connect(title, &QQuickItem::widthChanged, title, [&changes, row] { changes << u"title width of "_qs + row->objectName(); });
+    }
+
+    model.setQuery(QStringLiteral("体检"));
+    scene->settle(10);
+    ASSERT_EQ(titles(model), (QStringList{QStringLiteral("· <b>体检</b>报告"), QStringLiteral("复查")}));
+    QQuickItem *found = scene->find(QStringLiteral("note-row-41"));
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(rows.contains(found)) << "a row of the page takes the note";
+    model.setQuery(QString());
+    scene->settle(10);
+    EXPECT_TRUE(changes.isEmpty()) << changes.join(u", ").toStdString();
+
+    // The tags take room of their own, as any text does.
+    QQuickItem *marked = scene->find(QStringLiteral("note-row-1"));
+    ASSERT_TRUE(marked);
+    const qreal typedWidth = marked->findChild<QQuickItem *>(QStringLiteral("row-title"))->property("implicitWidth").toReal();
+    marked->setProperty("title", QStringLiteral("· 体检报告"));
+    EXPECT_LT(marked->findChild<QQuickItem *>(QStringLiteral("row-title"))->property("implicitWidth").toReal(), typedWidth);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
