@@ -402,6 +402,9 @@ void HomeScreenModel::generateBrief(bool force)
             return;
         self->m_loading = false;
         emit self->loadingChanged();
-        self->refresh();
+        // Only the brief may be new: the upcoming days and the cards follow the saves. A run that
+        // ends at once (no brief to make today) would read them all again at every visit.
+        self->m_briefing = self->todayBriefing();
+        emit self->changed();
     });
 }

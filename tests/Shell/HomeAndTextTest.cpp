@@ -456,6 +456,17 @@ TEST_F(HomeScreenModelTest, BriefingStatesAndGenerationRules)
     EXPECT_EQ(forced, (QList<bool>{false, true, true}));
     finish(std::nullopt);
 
+    // The end of a run reads the brief alone: what was saved meanwhile comes with the saves.
+    home.generateBrief(true);
+    QSignalSpy upcoming(&home, &HomeScreenModel::upcomingChanged);
+    store->context().insert(std::make_shared<Reminder>(4, QStringLiteral("取快递"), QString(), today.dayNumber(), QString(),
+                                                       false, std::nullopt, QDateTime::currentDateTime()));
+    store->save();
+    finish(std::nullopt);
+    EXPECT_EQ(upcoming.count(), 0);
+    EXPECT_EQ(home.briefingState(), QStringLiteral("brief"));
+    ASSERT_EVENTUALLY_EQ(upcoming.count(), 1);
+
     // No upcoming rows: the other count line.
     auto none = DataStore::inMemory();
     HomeScreenModel empty(none.get(), nullptr, HomeDeps{});
