@@ -32,6 +32,14 @@ protected:
         return out;
     }
     qint64 noteCount() { return store->context().count<Note>(); }
+    // The notes screen over `model`, its first frames done.
+    std::unique_ptr<OffscreenScene> showNotes(NotesScreenModel &model)
+    {
+        auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+        if (scene->root)
+            scene->settle(10);
+        return scene;
+    }
 };
 
 TEST_F(NotesTest, ListsPinnedFirstThenNewestAndSearchesIgnoringCase)
@@ -449,9 +457,8 @@ TEST_F(NotesTest, ASearchThatFindsNothingHidesTheRowsForTheNextResults)
     ASSERT_TRUE(store->save());
     WarningCollector warnings;
     NotesScreenModel model(environment());
-    auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+    auto scene = showNotes(model);
     ASSERT_TRUE(scene->root) << scene->errors.toStdString();
-    scene->settle(10);
     QQuickItem *empty = scene->find(QStringLiteral("notes-empty"));
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->isVisible());
@@ -511,9 +518,8 @@ TEST_F(NotesTest, RowsTakingOtherNotesKeepTheirTextsWidth)
     ASSERT_TRUE(store->save());
     WarningCollector warnings;
     NotesScreenModel model(environment());
-    auto scene = load(QStringLiteral("NotesScreen"), &model, QSize(700, 900));
+    auto scene = showNotes(model);
     ASSERT_TRUE(scene->root) << scene->errors.toStdString();
-    scene->settle(10);
     QList<QQuickItem *> rows;
     const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
         if (item->objectName().startsWith(u"note-row-"))
