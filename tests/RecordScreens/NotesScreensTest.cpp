@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -521,13 +519,9 @@ TEST_F(NotesTest, RowsTakingOtherNotesKeepTheirTextsWidth)
     auto scene = showNotes(model);
     ASSERT_TRUE(scene->root) << scene->errors.toStdString();
     QList<QQuickItem *> rows;
-    const std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
-        if (item->objectName().startsWith(u"note-row-"))
-            rows << item;
-        for (QQuickItem *child : item->childItems())
-            collect(child);
-    };
-    collect(scene->root);
+    for (int id = 1; id <= 40; ++id)
+        if (QQuickItem *row = scene->find(QStringLiteral("note-row-%1").arg(id)))
+            rows << row;
     ASSERT_GE(rows.size(), NotesScreenModel::firstPageRows);
     ASSERT_FALSE(scene->find(QStringLiteral("note-row-41")));
     QStringList changes;
