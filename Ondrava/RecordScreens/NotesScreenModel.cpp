@@ -124,9 +124,9 @@ struct Match
 // folded by `locale`): the pinned ones, then the others along the index of their times. The
 // pinned notes are read first: when those holding the word fill the page, no other note is
 // read. A word of three characters or more that fewer notes than a slice hold is read through
-// the notes' text index alone. Otherwise the newest slice is read whole, where a common word
-// fills the page; past it the index finds the rest of a word of three characters or more, and a
-// shorter one reads the older notes a slice at a time until the page is full.
+// the notes' text index alone. Otherwise the newest slice is read until the page is full, as a
+// common word fills it there; past it the index finds the rest of a word of three characters or
+// more, and a shorter one reads the older notes a slice at a time until the page is full.
 QList<Match> matchingNotes(ModelContext &context, const QLocale &locale, const QString &needle, int wanted)
 {
     const QList<SortDescriptor> &newest = newestFirst();
@@ -143,9 +143,11 @@ QList<Match> matchingNotes(ModelContext &context, const QLocale &locale, const Q
         if (locale.toLower(title).contains(needle) || locale.toLower(content).contains(needle))
             found << Match{row.at(0).toLongLong(), title, content.left(previewLength), row.at(3).toBool(), row.at(4).toDateTime()};
     };
+    // Whether to read on: once the page is full, no other note is read.
     const auto considerUnpinned = [&](const QVariantList &row) {
         if (!pinned.contains(row.at(0).toLongLong()))
             consider(row);
+        return found.size() < wanted;
     };
     const QString &type = Note::staticSchema().typeName;
     const bool indexable = needle.toUcs4().size() >= 3;
@@ -166,19 +168,20 @@ QList<Match> matchingNotes(ModelContext &context, const QLocale &locale, const Q
     if (indexable) {
         const qint64 held = context.count<Note>(Predicate::holdsText(type, needle, slice), &counted);
         const auto readAll = [&] {
-            return context.visit<Note>(fields, FetchDescriptor{Predicate::holdsText(type, needle), newest, std::nullopt, 0},
-                                       considerUnpinned);
+            return context.visitWhile<Note>(fields, FetchDescriptor{Predicate::holdsText(type, needle), newest, std::nullopt, 0},
+                                            considerUnpinned);
         };
         if (counted && held < slice && readAll())
             return found;
         found.resize(pinnedFound);
     }
-    // How many notes a slice held; none when the read failed.
+    // How many notes of a slice were read (fewer than it holds once the page is full); none when
+    // the read failed.
     const auto readSlice = [&](const std::optional<Predicate> &which, int start) -> std::optional<int> {
         int read = 0;
-        const bool ok = context.visit<Note>(fields, FetchDescriptor{which, newest, slice, start}, [&](const QVariantList &row) {
+        const bool ok = context.visitWhile<Note>(fields, FetchDescriptor{which, newest, slice, start}, [&](const QVariantList &row) {
             ++read;
-            considerUnpinned(row);
+            return considerUnpinned(row);
         });
         return ok ? std::optional<int>(read) : std::nullopt;
     };
