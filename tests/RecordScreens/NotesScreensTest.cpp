@@ -498,10 +498,6 @@ TEST_F(NotesTest, ASearchThatFindsNothingHidesTheRowsForTheNextResults)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
-} // namespace
-
-namespace {
-
 // A search moves a row to the top and gives rows other notes, with dates of other widths: no
 // row changes its height and no title its width, so that only the texts that change are laid
 // out again. A title that looks like markup is shown as typed.
@@ -545,9 +541,11 @@ TEST_F(NotesTest, RowsTakingOtherNotesKeepTheirTextsWidth)
     // The tags take room of their own, as any text does.
     QQuickItem *marked = scene->find(QStringLiteral("note-row-1"));
     ASSERT_TRUE(marked);
-    const qreal typedWidth = marked->findChild<QQuickItem *>(QStringLiteral("row-title"))->property("implicitWidth").toReal();
+    QQuickItem *markedTitle = marked->findChild<QQuickItem *>(QStringLiteral("row-title"));
+    ASSERT_TRUE(markedTitle);
+    const qreal typedWidth = markedTitle->implicitWidth();
     marked->setProperty("title", QStringLiteral("· 体检报告"));
-    EXPECT_LT(marked->findChild<QQuickItem *>(QStringLiteral("row-title"))->property("implicitWidth").toReal(), typedWidth);
+    EXPECT_LT(markedTitle->implicitWidth(), typedWidth);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
