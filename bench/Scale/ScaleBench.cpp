@@ -365,8 +365,14 @@ int screens(const QString &dir, bool pause)
     auto container = containerOver(dir, &OndravaApplication::serveMainWindowLoading);
     if (!container)
         return 1;
+    // The child leaves a kept store as it found it: one service of the bench's, at this run's port.
     ServiceSettings &settings = container->settings();
-    const QString id = settings.addCustom(QStringLiteral("本地"), model.baseURL());
+    const QString name = QStringLiteral("本地");
+    const QList<CustomProvider> customs = settings.customs();
+    const auto own = std::ranges::find(customs, name, &CustomProvider::name);
+    const QString id = own != customs.end() ? own->id : settings.addCustom(name, model.baseURL());
+    if (own != customs.end())
+        settings.saveBase(id, model.baseURL());
     settings.saveProvider(id, QStringLiteral("sk-bench"));
     settings.saveModel(id, QStringLiteral("m"));
     settings.setActiveProvider(id);
@@ -527,6 +533,9 @@ int screens(const QString &dir, bool pause)
         std::fprintf(stderr, "the chat did not answer within 30 s\n");
     if (!model.requests().isEmpty())
         report(QStringLiteral("first_request_bytes"), double(model.requests().constFirst().body.size()));
+    // Nor does a kept store's history grow with every run.
+    if (const QVariant conversation = chat->property("conversationId"); conversation.isValid())
+        app.container().store().conversations().deleteConversation(conversation.toLongLong());
     window->close();
     return 0;
 }
