@@ -424,13 +424,23 @@ int screens(const QString &dir, bool pause)
             reading = modelsStillReading(window->contentItem());
             findingMs = msSince(from);
         };
+        // Looking is the bench's too (a search of the window's tree for a row): the looks until
+        // the action's result shows, and while it no longer does, fall in the time taken; the
+        // later ones in the quiet after it.
+        double lookingMs = 0;
+        bool held = false;
         const auto shown = [&] {
-            return (!ready || ready()) && std::ranges::none_of(reading, [](const QPointer<QObject> &model) {
-                       return model && stillReading(model);
-                   });
+            const auto from = Clock::now();
+            const bool holds = (!ready || ready()) && std::ranges::none_of(reading, [](const QPointer<QObject> &model) {
+                                   return model && stillReading(model);
+                               });
+            if (!held || !holds)
+                lookingMs += msSince(from);
+            held = holds;
+            return holds;
         };
         // Finding the models is the bench's, not the action's.
-        const double ms = settle(act, shown) - findingMs;
+        const double ms = settle(act, shown) - findingMs - lookingMs;
         if (marks) {
             // steady_clock is CLOCK_MONOTONIC here
             const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
@@ -500,7 +510,8 @@ int screens(const QString &dir, bool pause)
         };
         measure(QStringLiteral("history_sheet"), [&] { QMetaObject::invokeMethod(button, "clicked"); },
                 [&] { return shown("history-row-0") || shown("history-empty"); });
-        if (QObject *close = findNamedObject(window->contentItem(), QStringLiteral("sheet-close")))
+        // Every sheet has a close button; the one shown is the history's.
+        if (QObject *close = findVisibleItem(window->contentItem(), QStringLiteral("sheet-close")))
             measure(QStringLiteral("close_history"), [&] { QMetaObject::invokeMethod(close, "clicked"); });
     }
     navigator.setChatPresented(false);
@@ -522,17 +533,26 @@ int screens(const QString &dir, bool pause)
         ::_exit(0);
 
     // The system prompt of a round, and the first request of a new conversation.
-    const QString prompt = QCoro::waitFor(context.roundPrompt(QStringLiteral("今天有什么要注意的")));
+    const QString question = QStringLiteral("今天有什么要注意的");
+    const QString prompt = QCoro::waitFor(context.roundPrompt(question));
     report(QStringLiteral("system_prompt_chars"), double(prompt.size()));
     model.enqueue(FakeLLMServer::textStream({QStringLiteral("好的。")}));
     QObject *chat = app.screens().chat();
     navigator.setChatPresented(true);
     QMetaObject::invokeMethod(chat, "newConversation");
-    QMetaObject::invokeMethod(chat, "send", Q_ARG(QString, QStringLiteral("今天有什么要注意的")));
-    if (!QTest::qWaitFor([&] { return !model.requests().isEmpty() && !chat->property("busy").toBool(); }, 30'000))
+    QMetaObject::invokeMethod(chat, "send", Q_ARG(QString, question));
+    // The chat's request, not one the assistant made on its own before it (a heavy store's
+    // signals have it write a notification).
+    const auto asked = [&]() -> std::optional<FakeLLMServer::Request> {
+        for (const FakeLLMServer::Request &request : model.requests())
+            if (request.body.contains(question.toUtf8()))
+                return request;
+        return std::nullopt;
+    };
+    if (!QTest::qWaitFor([&] { return asked() && !chat->property("busy").toBool(); }, 30'000))
         std::fprintf(stderr, "the chat did not answer within 30 s\n");
-    if (!model.requests().isEmpty())
-        report(QStringLiteral("first_request_bytes"), double(model.requests().constFirst().body.size()));
+    if (const auto request = asked())
+        report(QStringLiteral("first_request_bytes"), double(request->body.size()));
     // Nor does a kept store's history grow with every run.
     if (const QVariant conversation = chat->property("conversationId"); conversation.isValid())
         app.container().store().conversations().deleteConversation(conversation.toLongLong());
