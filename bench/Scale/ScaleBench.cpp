@@ -218,8 +218,9 @@ private:
 // Runs `action`, then the event loop until `ready` holds and the GUI thread has been quiet for
 // 300 ms (no turn of a 1 ms timer over 25 ms late: a frame of the software renderer takes a few
 // milliseconds): the time until its last long turn, or until the end of the turn that made `ready`
-// hold.
-double settle(const std::function<void()> &action, const std::function<bool()> &ready = {}, int limitMs = 60'000)
+// hold (or, where `readyAt` says when within that turn it came to hold, until then).
+double settle(const std::function<void()> &action, const std::function<bool()> &ready = {}, int limitMs = 60'000,
+              const std::optional<Clock::time_point> *readyAt = nullptr)
 {
     const auto start = Clock::now();
     auto last = start;
@@ -252,7 +253,7 @@ double settle(const std::function<void()> &action, const std::function<bool()> &
             // The turn that made it ready is part of the action (a search's results shown as
             // its spinner goes).
             if (std::exchange(waited, false))
-                busyUntil = now;
+                busyUntil = readyAt && *readyAt ? **readyAt : now;
             if (now - busyUntil >= std::chrono::milliseconds(300))
                 break;
         }
@@ -417,30 +418,29 @@ int screens(const QString &dir, bool pause)
         const auto start = Clock::now();
         // A page whose model reads its content on a worker is shown once that content is in.
         QList<QPointer<QObject>> reading;
-        double findingMs = 0;
+        bool acted = false;
         const auto act = [&] {
             action();
-            const auto from = Clock::now();
             reading = modelsStillReading(window->contentItem());
-            findingMs = msSince(from);
+            acted = true;
         };
-        // Looking is the bench's too (a search of the window's tree for a row): the looks until
-        // the action's result shows, and while it no longer does, fall in the time taken; the
-        // later ones in the quiet after it.
-        double lookingMs = 0;
-        bool held = false;
-        const auto shown = [&] {
-            const auto from = Clock::now();
-            const bool holds = (!ready || ready()) && std::ranges::none_of(reading, [](const QPointer<QObject> &model) {
-                                   return model && stillReading(model);
-                               });
-            if (!held || !holds)
-                lookingMs += msSince(from);
-            held = holds;
-            return holds;
+        // The action is done when the window has drawn its result: the first frame swapped with
+        // it in. Whatever the result is made in (the action's own turn, or the layout that begins
+        // the next frame, as a list's rows), the frame that shows it counts in every store alike.
+        // Looking for it once a frame, after the frame, keeps the bench's looking out of the time.
+        std::optional<Clock::time_point> drawnAt;
+        const auto in = [&] {
+            return (!ready || ready()) && std::ranges::none_of(reading, [](const QPointer<QObject> &model) {
+                       return model && stillReading(model);
+                   });
         };
-        // Finding the models is the bench's, not the action's.
-        const double ms = settle(act, shown) - findingMs - lookingMs;
+        const QMetaObject::Connection swaps = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            const auto swapped = Clock::now();
+            if (acted && !drawnAt && in())
+                drawnAt = swapped;
+        });
+        const double ms = settle(act, [&] { return drawnAt.has_value(); }, 60'000, &drawnAt);
+        QObject::disconnect(swaps);
         if (marks) {
             // steady_clock is CLOCK_MONOTONIC here
             const auto seconds = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
