@@ -1,5 +1,7 @@
 #include "SelectionCapture.h"
 
+#include "OtherProcessId.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -74,7 +76,7 @@ protected:
         accessibility = std::make_shared<FakeAccessibility>();
         accessibility->focused = element;
         input = std::make_shared<FakeInput>();
-        input->front = FrontApplication{4242, QStringLiteral("Gedit"), QStringLiteral("gedit"), 7};
+        input->front = FrontApplication{OtherProcessId, QStringLiteral("Gedit"), QStringLiteral("gedit"), 7};
         desktop = std::make_unique<SelectionCapture>(accessibility, input);
         QGuiApplication::clipboard()->clear();
     }

@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "FakeAccessibleDesktop.h"
 #include "FindItem.h"
+#include "OtherProcessId.h"
 #include "QmlTestHelpers.h"
 #include "StandInAuthenticator.h"
 #include "TestAppWindows.h"
@@ -68,7 +69,7 @@ protected:
         env.screen = [] { return QGuiApplication::primaryScreen(); };
         env.deliveryPauseMs = 5;
         controller = std::make_unique<AutoFillController>(std::move(env));
-        target.pid = 4242;
+        target.pid = OtherProcessId;
         target.appName = u"Gedit"_s;
     }
     void TearDown() override
@@ -220,7 +221,7 @@ TEST_F(AutoFillControllerTest, FillsAfterTheOwnerCheckAndLogsMaskedTexts)
     EXPECT_EQ(authenticator->asked, 1);
     EXPECT_EQ(authenticator->reason, u"填入妈妈的护照的护照号码"_s);
     EXPECT_EQ(delivered, QStringList{u"E12345678"_s});
-    EXPECT_EQ(deliveredTo.pid, 4242);
+    EXPECT_EQ(deliveredTo.pid, OtherProcessId);
     ASSERT_EQ(logs.size(), 1);
     EXPECT_EQ(logs[0].tool, u"autofill"_s);
     EXPECT_EQ(logs[0].status, u"auto"_s);

@@ -1,5 +1,6 @@
 #include "FakeAccessibleDesktop.h"
 #include "FieldInserter.h"
+#include "OtherProcessId.h"
 #include "SelectionCapture.h"
 #include "TestPaths.h"
 
@@ -61,7 +62,7 @@ protected:
 TEST_F(FieldInserterTest, TargetIsTheFrontApplicationsOwnFocusedField)
 {
     auto target = inserter->currentTarget();
-    EXPECT_EQ(target.pid, 4242);
+    EXPECT_EQ(target.pid, OtherProcessId);
     EXPECT_EQ(target.appName, u"Gedit"_s);
     EXPECT_EQ(target.element, field);
     EXPECT_FALSE(target.isSecure);
@@ -82,11 +83,11 @@ TEST_F(FieldInserterTest, TargetIsTheFrontApplicationsOwnFocusedField)
     EXPECT_FALSE(inserter->currentTarget().appName);
 
     // Without the accessibility bus: the application but no element.
-    input->front = FrontApplication{4242, u"Gedit"_s, u"gedit"_s, 7};
-    field->pid = 4242;
+    input->front = FrontApplication{OtherProcessId, u"Gedit"_s, u"gedit"_s, 7};
+    field->pid = OtherProcessId;
     accessibility->available = false;
     target = inserter->currentTarget();
-    EXPECT_EQ(target.pid, 4242);
+    EXPECT_EQ(target.pid, OtherProcessId);
     EXPECT_EQ(target.element, nullptr);
 }
 
@@ -176,9 +177,9 @@ TEST_F(FieldInserterTest, KeysNeverGoToAnotherApplication)
     {
         SCOPED_TRACE("activation brings it back");
         input->front = other;
-        input->activates = FrontApplication{4242, u"Gedit"_s, u"gedit"_s, 7};
+        input->activates = FrontApplication{OtherProcessId, u"Gedit"_s, u"gedit"_s, 7};
         auto target = inserter->currentTarget();
-        target.pid = 4242;
+        target.pid = OtherProcessId;
         target.app = input->activates;
         EXPECT_EQ(QCoro::waitFor(inserter->deliver(u"110101"_s, target, quick())), Outcome::typed);
     }
@@ -194,7 +195,7 @@ TEST_F(FieldInserterTest, KeysNeverGoToAnotherApplication)
     }
     {
         SCOPED_TRACE("switched away while typing had no effect: no paste");
-        input->front = FrontApplication{4242, u"Gedit"_s, u"gedit"_s, 7};
+        input->front = FrontApplication{OtherProcessId, u"Gedit"_s, u"gedit"_s, 7};
         input->typingReaches = false;
         field->value = u"A"_s;
         input->afterTyping = [this, other] { input->front = other; };

@@ -1,6 +1,7 @@
 #include "Eventually.h"
 #include "FakeAccessibleDesktop.h"
 #include "FieldWatcher.h"
+#include "OtherProcessId.h"
 #include "QmlTestHelpers.h"
 #include "SelectionCapture.h"
 
@@ -42,7 +43,7 @@ protected:
     void TearDown() override { watcher.reset(); }
 
     bool buttonShown() const { return watcher->button() && watcher->button()->isVisible(); }
-    void focus(const std::shared_ptr<FakeField> &field, qint64 pid = 4242) { accessibility->handler(field, pid); }
+    void focus(const std::shared_ptr<FakeField> &field, qint64 pid = OtherProcessId) { accessibility->handler(field, pid); }
 
     WarningCollector warnings;
     std::shared_ptr<FakeAccessibility> accessibility;
@@ -123,7 +124,7 @@ TEST_F(FieldWatcherTest, ShowsTheButtonBesideDocumentNumberFieldsOnly)
     input->front->pid = QCoreApplication::applicationPid();
     input->frontmostChanged();
     EXPECT_FALSE(buttonShown());
-    input->front->pid = 4242;
+    input->front->pid = OtherProcessId;
     focus(fieldWith(u"AXTextField"_s, {{u"AXTitle"_s, u"身份证"_s}}));
     EXPECT_TRUE(buttonShown());
     watchFields = false;

@@ -7,6 +7,7 @@
 #include "Eventually.h"
 #include "FindItem.h"
 #include "KitLanguage.h"
+#include "OtherProcessId.h"
 #include "QmlTestHelpers.h"
 #include "QuickAskController.h"
 #include "QuickAskPrompt.h"
@@ -45,7 +46,7 @@ protected:
         qa.frontmostAppName = [] { return std::optional<QString>(QStringLiteral("文本编辑器")); };
         qa.language = [] { return QStringLiteral("zh"); };
         qa.continueInMain = [this](std::optional<qint64> id) { handedOver << id.value_or(-1); };
-        activation.front = ActiveWindow{91, 4242};
+        activation.front = ActiveWindow{91, OtherProcessId};
         activation.desktop = std::nullopt;
         qa.activation = &activation;
         qa.screen = [] { return QGuiApplication::primaryScreen(); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopAccess.h"
+#include "OtherProcessId.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -14,7 +15,7 @@ public:
     QString role = QStringLiteral("AXTextField");
     std::optional<QString> subrole;
     std::optional<QString> value = QString();
-    std::optional<qint64> pid = 4242;
+    std::optional<qint64> pid = OtherProcessId;
     bool writable = true;
     bool selectionWorks = true;
     bool contentsWork = true;
@@ -99,7 +100,7 @@ public:
 class FakeInput : public SyntheticInputInterface
 {
 public:
-    std::optional<FrontApplication> front = FrontApplication{4242, QStringLiteral("Gedit"), QStringLiteral("gedit"), 7};
+    std::optional<FrontApplication> front = FrontApplication{OtherProcessId, QStringLiteral("Gedit"), QStringLiteral("gedit"), 7};
     std::shared_ptr<FakeField> field;  // what typing reaches when its application is in front
     bool typingReaches = true;
     int heldPolls = 0;                 // modifier polls that report a key held

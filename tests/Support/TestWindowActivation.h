@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OtherProcessId.h"
 #include "WindowActivation.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ public:
     }
     std::optional<quint32> currentDesktop() override { return desktop; }
 
-    std::optional<ActiveWindow> front = ActiveWindow{77, 4242};
+    std::optional<ActiveWindow> front = ActiveWindow{77, OtherProcessId};
     std::optional<quint32> desktop = 0;
     QList<quint64> gone;
     QList<quint64> activated;
