@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcorofuture.h>
@@ -96,6 +97,14 @@ FileKind fromContent(const QString &extension, const QString &text)
 } // namespace FileKinds
 
 FilingCoordinator::FilingCoordinator(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
+
+// A file still being read is read to its end first. Its recognizer then goes with this
+// coordinator, and the recognizer's engines are ended before the program ends. An engine still
+// loaded as Tesseract's own globals go can corrupt the heap.
+FilingCoordinator::~FilingCoordinator()
+{
+    TextOfFile::pool().waitForDone();
+}
 
 void FilingCoordinator::setDropTargeted(bool targeted)
 {

@@ -89,6 +89,7 @@ public:
     };
 
     explicit FilingCoordinator(Deps deps, QObject *parent = nullptr);
+    ~FilingCoordinator() override;
 
     // What the coordinator was given (the container's wiring of it).
     const Deps &deps() const { return m_deps; }

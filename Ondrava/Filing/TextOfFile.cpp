@@ -99,10 +99,9 @@ QThreadPool &pool()
 {
     static QThreadPool *threads = [] {
         auto *p = new QThreadPool;
-        // One engine is some 100 MB and each thread keeps one: two workers read a scan's
-        // pages two at a time, and files are filed in turn anyway.
+        // One engine is some 100 MB and each page being read holds one: two workers read a
+        // scan's pages two at a time, and files are filed in turn anyway.
         p->setMaxThreadCount(2);
-        p->setExpiryTimeout(-1);
         return p;
     }();
     return *threads;
@@ -110,8 +109,11 @@ QThreadPool &pool()
 
 QCoro::Task<QString> textOfFile(QString path, std::shared_ptr<TextRecognizer> recognizer)
 {
-    QFuture<QString> reading =
-        QtConcurrent::run(&pool(), [path, recognizer] { return textOfFileNow(path, *recognizer); });
+    // Only the reading holds the recognizer. This frame lasts as long as its caller's next wait,
+    // which can be a sheet left open until the program quits, and the recognizer's engines are
+    // to be ended before then.
+    QFuture<QString> reading = QtConcurrent::run(
+        &pool(), [path, recognizer = std::move(recognizer)] { return textOfFileNow(path, *recognizer); });
     co_return co_await reading;
 }
 

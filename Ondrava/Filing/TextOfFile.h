@@ -27,8 +27,7 @@ inline constexpr double kMaxPageScale = 4;
 // Pictures and PDFs larger than this are not read.
 inline constexpr qint64 kMaxFileSize = 256LL * 1024 * 1024;
 
-// The worker threads recognition runs on. They stay alive between files so each keeps
-// its loaded engine.
+// The worker threads recognition runs on.
 QThreadPool &pool();
 
 // Off the calling thread, on `pool()`.

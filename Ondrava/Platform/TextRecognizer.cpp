@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -31,44 +33,19 @@ bool initEngine(tesseract::TessBaseAPI &api, const QString &dataFolder)
     return api.Init(folder.isEmpty() ? nullptr : folder.constData(), kLanguages, tesseract::OEM_LSTM_ONLY) == 0;
 }
 
-struct Engine
+// Tesseract's OpenMP teams spin on every core; on a busy desktop one page then took six times as
+// long as on the recognising thread alone. No region of this thread is made parallel, whatever
+// team size Tesseract asks for. Dynamic teams stay off: with them on, every parallel region reads
+// the load average and memory figures from the kernel, and recognition spent most of its time in
+// system calls. The settings are the calling thread's own.
+void keepThreadSerial()
 {
-    tesseract::TessBaseAPI api;
-    bool ready = false;
-
-    explicit Engine(const QString &dataFolder)
-    {
-        const std::lock_guard lock(loadingMutex());
-        ready = initEngine(api, dataFolder);
-        // Tesseract's own debug lines would otherwise reach the program's standard error.
-        if (ready)
-            api.SetVariable("debug_file", "/dev/null");
-    }
-    ~Engine()
-    {
-        const std::lock_guard lock(loadingMutex());
-        api.End();
-    }
-};
-
-Engine &engineFor(const QString &dataFolder)
-{
-    // One engine a thread: TessBaseAPI is not safe to share between threads.
-    thread_local std::unique_ptr<Engine> engine;
-    thread_local QString loadedFrom;
-    if (!engine || loadedFrom != dataFolder) {
-        // Tesseract's OpenMP teams spin on every core; on a busy desktop one page then took six
-        // times as long as on this thread alone. No region of this thread is made parallel,
-        // whatever team size Tesseract asks for. Dynamic teams stay off: with them on, every
-        // parallel region reads the load average and memory figures from the kernel, and
-        // recognition spent most of its time in system calls.
-        omp_set_max_active_levels(0);
-        omp_set_dynamic(0);
-        omp_set_num_threads(1);
-        engine = std::make_unique<Engine>(dataFolder);
-        loadedFrom = dataFolder;
-    }
-    return *engine;
+    thread_local bool kept = false;
+    if (std::exchange(kept, true))
+        return;
+    omp_set_max_active_levels(0);
+    omp_set_dynamic(0);
+    omp_set_num_threads(1);
 }
 
 } // namespace
@@ -98,13 +75,59 @@ QString joinInReadingOrder(QList<RecognizedLine> lines)
     return texts.join(u'\n');
 }
 
+struct TesseractRecognizer::Engine
+{
+    tesseract::TessBaseAPI api;
+    bool ready = false;
+
+    explicit Engine(const QString &dataFolder)
+    {
+        const std::lock_guard lock(loadingMutex());
+        ready = initEngine(api, dataFolder);
+        // Tesseract's own debug lines would otherwise reach the program's standard error.
+        if (ready)
+            api.SetVariable("debug_file", "/dev/null");
+    }
+    ~Engine()
+    {
+        const std::lock_guard lock(loadingMutex());
+        api.End();
+    }
+};
+
 TesseractRecognizer::TesseractRecognizer(QString dataFolder) : m_dataFolder(std::move(dataFolder)) {}
+
+// Every call has given its engine back: a call holds the recognizer it runs on.
+TesseractRecognizer::~TesseractRecognizer() = default;
+
+std::unique_ptr<TesseractRecognizer::Engine> TesseractRecognizer::takeEngine()
+{
+    {
+        const std::lock_guard lock(m_idleLock);
+        if (!m_idle.empty()) {
+            std::unique_ptr<Engine> engine = std::move(m_idle.back());
+            m_idle.pop_back();
+            return engine;
+        }
+    }
+    // An engine that could not load is kept too: the models stay missing until the next start.
+    return std::make_unique<Engine>(m_dataFolder);
+}
+
+void TesseractRecognizer::giveBack(std::unique_ptr<Engine> engine)
+{
+    const std::lock_guard lock(m_idleLock);
+    m_idle.push_back(std::move(engine));
+}
 
 QList<RecognizedLine> TesseractRecognizer::lines(const QImage &image)
 {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return {};
-    Engine &engine = engineFor(m_dataFolder);
+    keepThreadSerial();
+    std::unique_ptr<Engine> taken = takeEngine();
+    Engine &engine = *taken;
+    const auto returning = qScopeGuard([&] { giveBack(std::move(taken)); });
     if (!engine.ready)
         return {};
     const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);

@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 // One recognised line: its best reading and its box in image coordinates scaled to 0…1
 // (origin top left).
@@ -43,18 +45,27 @@ public:
     QList<RecognizedLine> lines(const QImage &) override { return {}; }
 };
 
-// Tesseract 5 with "chi_sim+eng", line boxes at the text-line level. Each thread that calls
-// `lines` loads one engine, once, and keeps it until the thread ends.
+// Tesseract 5 with "chi_sim+eng", line boxes at the text-line level. A call takes a loaded
+// engine no other call is using, or loads one. The engines are kept until the recognizer goes and
+// ended then, not with the threads that used them: a worker thread can outlive the program's
+// main, and an engine still loaded as Tesseract's own caches go can corrupt the heap.
 class TesseractRecognizer : public TextRecognizer
 {
 public:
     // `dataFolder` empty: Tesseract's own default (TESSDATA_PREFIX or the packaged folder).
     explicit TesseractRecognizer(QString dataFolder = {});
+    ~TesseractRecognizer() override;
     QList<RecognizedLine> lines(const QImage &image) override;
     bool concurrent() const override { return true; }
 
 private:
+    struct Engine;
+    std::unique_ptr<Engine> takeEngine();
+    void giveBack(std::unique_ptr<Engine> engine);
+
     QString m_dataFolder;
+    std::mutex m_idleLock;
+    std::vector<std::unique_ptr<Engine>> m_idle;
 };
 
 std::shared_ptr<TextRecognizer> makeTextRecognizer();

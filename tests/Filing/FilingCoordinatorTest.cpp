@@ -4,13 +4,20 @@
 #include "TestAppWindows.h"
 #include "TestEnvironment.h"
 #include "TestToasts.h"
+#include "TextRecognizer.h"
 #include "ZipFixtures.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <qcorotask.h>
 
@@ -99,4 +106,52 @@ TEST_F(FilingCoordinatorTest, FilesStatementsInTurnAndHintsAtWhatItTakes)
     EXPECT_EQ(documents, QStringList{""});
     coordinator->clearSheet();
     EXPECT_TRUE(coordinator->sheet().isEmpty());
+}
+
+namespace {
+
+// Takes a while over every picture, as a scan's page does.
+class SlowRecognizer : public TextRecognizer
+{
+public:
+    QList<RecognizedLine> lines(const QImage &) override
+    {
+        entered = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return {{QStringLiteral("保单号 12345678"), QRectF(0, 0, 1, 0.1)}};
+    }
+    std::atomic<bool> entered = false;
+};
+
+} // namespace
+
+// A scanned PDF still being read as the coordinator goes: the reading ends first, and the
+// recognizer goes with the coordinator, whose engines must not outlive the program.
+TEST_F(FilingCoordinatorTest, GoingWhileAScanIsReadEndsTheReadingAndLetsGoOfTheRecognizer)
+{
+    const QString path = dir.filePath("保单.pdf");
+    {
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        QImage page(400, 100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        painter.drawImage(QRectF(20, 20, 400, 100), page);
+    }
+    auto recognizer = std::make_shared<SlowRecognizer>();
+    const SlowRecognizer &slow = *recognizer;
+    const std::weak_ptr<TextRecognizer> held = recognizer;
+    FilingCoordinator::Deps hooks;
+    hooks.store = store.get();
+    hooks.handOver = &handOver;
+    hooks.toasts = &toasts;
+    hooks.windows = &windows;
+    hooks.recognizer = std::move(recognizer);
+    auto reading = std::make_unique<FilingCoordinator>(std::move(hooks));
+    reading->file({QUrl::fromLocalFile(path)});
+    ASSERT_EVENTUALLY(slow.entered, 5000);
+
+    reading.reset();
+    EXPECT_TRUE(held.expired());
+    // The filing's own wait then ends without its coordinator.
+    QCoreApplication::processEvents();
 }

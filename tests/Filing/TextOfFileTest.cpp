@@ -2,6 +2,7 @@
 #include "PdfDocument.h"
 #include "TextOfFile.h"
 #include "TextRecognizer.h"
+#include "TestPaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -330,6 +332,22 @@ TEST(TextOfFileTest, RecognisesChineseAndEnglishDrawnWithACjkFont)
     ASSERT_EQ(lines.size(), 2) << text.toStdString();
     EXPECT_TRUE(lines[0].contains("居民身份证")) << text.toStdString();
     EXPECT_TRUE(lines[1].contains("E12345678")) << text.toStdString();
+}
+
+// The filing's workers live until the program ends; the engines they loaded must not. Ended
+// after Tesseract's own caches, they left every model loaded, and now and then corrupted the heap
+// as the program quit.
+TEST(TextOfFileTest, AProgramThatRecognisedAPictureEndsWithNothingOfTesseractLoaded)
+{
+    if (!recognitionModelsInstalled())
+        GTEST_SKIP() << "no chi_sim+eng data";
+    QProcess probe;
+    probe.start(TestPaths::program(u"ondrava_recognition_exit_probe"));
+    ASSERT_TRUE(probe.waitForFinished(60000));
+    const QString said = QString::fromUtf8(probe.readAllStandardError());
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << said.toStdString();
+    EXPECT_EQ(probe.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QLatin1String("LEAK"))) << said.toStdString();
 }
 
 TEST(TextOfFileTest, PdfTextLayerIsTakenWithoutRecognition)
