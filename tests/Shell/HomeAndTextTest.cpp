@@ -287,8 +287,9 @@ TEST_F(HomeScreenModelTest, ARunOfSavesReadsTheHomeAgainOnceInAWhile)
         QTest::qWait(20);
     }
     ASSERT_EQ(changed.count(), 2);
-    // A coarse timer may fire up to a twentieth early.
-    EXPECT_GE(readAt.at(1) - readAt.at(0), 475) << "the second read waited for the first to be half a second old";
+    // Each figure is taken as a read ends, half a second from when the read before it began. A
+    // coarse timer may fire up to a twentieth early, and a read takes longer on a busy machine.
+    EXPECT_GE(readAt.at(1) - readAt.at(0), 450) << "the second read waited for the first to be half a second old";
 }
 
 TEST_F(HomeScreenModelTest, TakesTodayAgainWhenShownOnALaterDay)
