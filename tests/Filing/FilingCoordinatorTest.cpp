@@ -1,6 +1,7 @@
 #include "DataStore.h"
 #include "Eventually.h"
 #include "FilingCoordinator.h"
+#include "PdfFixtures.h"
 #include "TestAppWindows.h"
 #include "TestEnvironment.h"
 #include "TestToasts.h"
@@ -9,8 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,18 +47,23 @@ protected:
     {
         OndravaTest::SetUp();
         store = DataStore::inMemory();
-        FilingCoordinator::Deps hooks;
-        hooks.store = store.get();
-        hooks.handOver = &handOver;
-        hooks.toasts = &toasts;
-        hooks.windows = &windows;
-        coordinator = std::make_unique<FilingCoordinator>(std::move(hooks));
+        coordinator = std::make_unique<FilingCoordinator>(hooks());
         QObject::connect(coordinator.get(), &FilingCoordinator::newDocumentReady,
                          [this] { documents << handOver.takeDraft().value_or(DocumentDraft{}).images.join(u','); });
         QObject::connect(coordinator.get(), &FilingCoordinator::sheetChanged, [this] {
             if (coordinator->currentSheet())
                 sheets << coordinator->currentSheet()->kind + ":" + coordinator->currentSheet()->file;
         });
+    }
+
+    FilingCoordinator::Deps hooks()
+    {
+        FilingCoordinator::Deps hooks;
+        hooks.store = store.get();
+        hooks.handOver = &handOver;
+        hooks.toasts = &toasts;
+        hooks.windows = &windows;
+        return hooks;
     }
 
     QUrl write(const QString &name, const QByteArray &bytes)
@@ -130,23 +134,13 @@ public:
 TEST_F(FilingCoordinatorTest, GoingWhileAScanIsReadEndsTheReadingAndLetsGoOfTheRecognizer)
 {
     const QString path = dir.filePath("保单.pdf");
-    {
-        QPdfWriter writer(path);
-        QPainter painter(&writer);
-        QImage page(400, 100, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        painter.drawImage(QRectF(20, 20, 400, 100), page);
-    }
+    writePdf(path, 1, QString(), true);
     auto recognizer = std::make_shared<SlowRecognizer>();
     const SlowRecognizer &slow = *recognizer;
     const std::weak_ptr<TextRecognizer> held = recognizer;
-    FilingCoordinator::Deps hooks;
-    hooks.store = store.get();
-    hooks.handOver = &handOver;
-    hooks.toasts = &toasts;
-    hooks.windows = &windows;
-    hooks.recognizer = std::move(recognizer);
-    auto reading = std::make_unique<FilingCoordinator>(std::move(hooks));
+    FilingCoordinator::Deps withRecognizer = hooks();
+    withRecognizer.recognizer = std::move(recognizer);
+    auto reading = std::make_unique<FilingCoordinator>(std::move(withRecognizer));
     reading->file({QUrl::fromLocalFile(path)});
     ASSERT_EVENTUALLY(slow.entered, 5000);
 

@@ -1,5 +1,6 @@
 #include "ImageEncoding.h"
 #include "PdfDocument.h"
+#include "PdfFixtures.h"
 #include "TextOfFile.h"
 #include "TextRecognizer.h"
 #include "TestPaths.h"
@@ -157,29 +158,6 @@ QImage drawnText(const QStringList &lines, const QString &family)
     for (int i = 0; i < lines.size(); ++i)
         painter.drawText(60, 120 + 110 * i, lines[i]);
     return image;
-}
-
-// A PDF of `pages` pages of `size` points, each holding `text` as text or as a picture of it.
-void writePdf(const QString &path, int pages, const QString &text, bool asPicture, QSizeF size = {595, 842})
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(size, QPageSize::Point));
-    writer.setPageMargins(QMarginsF());
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            writer.newPage();
-        if (asPicture) {
-            QImage picture(400, 100, QImage::Format_RGB32);
-            picture.fill(Qt::white);
-            QPainter p(&picture);
-            p.drawText(10, 50, text);
-            painter.drawImage(QRectF(20, 20, 400, 100), picture);
-        } else {
-            painter.drawText(40, 60, text);
-        }
-    }
 }
 
 QString textOf(const QString &path, std::shared_ptr<TextRecognizer> recognizer)
