@@ -9,6 +9,8 @@
 #include "SettingsFixture.h"
 #include "SettingsScreens.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +109,8 @@ TEST_F(ProfileTest, OwnDocumentsAreReadOffTheGuiThreadAndThePageSavesOnce)
     screen.save();
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(profile(*rig.store, "city"), "杭州");
+    // The save reads the documents again on a worker: let it end while the store's folder is there.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 TEST_F(ProfileTest, LunarAndYearOnlyBirthdaysAndTheFamilyRow)
