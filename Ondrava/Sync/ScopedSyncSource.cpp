@@ -246,6 +246,11 @@ bool ScopedSyncSource::ScopedReader::next(std::chrono::milliseconds budget)
     // Its first slice in this one, so the scope and the reader's watch start together.
     if (!m_inner)
         makeInner();
+    if (!m_scoping.empty()) {
+        StateLoan loan(*source.m_deps.base, source.m_deps.state);
+        scopeFor(budget);
+        return true;
+    }
     if (!m_innerDone) {
         StateLoan loan(*source.m_deps.base, source.m_deps.state);
         // The circle's view of a large store is a slice of its own.
@@ -272,14 +277,42 @@ void ScopedSyncSource::ScopedReader::absorb(SyncLocalSnapshot part)
             m_result.complete.insert(entity);
             continue;
         }
-        // Read whole: the circle's view of it now.
-        SyncLocalSnapshot whole;
-        whole.records.insert(entity, m_held.records.take(entity));
-        whole.complete.insert(entity);
-        const SyncLocalSnapshot seen = m_source.scoped(std::move(whole), m_scope);
-        for (auto it = seen.records.cbegin(); it != seen.records.cend(); ++it)
-            m_result.records[it.key()].insert(*it);
-        m_result.complete.unite(seen.complete);
+        // Read whole: the circle's view of it is made in the next slices, as each record may
+        // need its shadow read (thousands of people and documents).
+        SyncRecords records = m_held.records.take(entity);
+        if (!m_scope)
+            continue; // without the scope nobody knows which records belong here
+        Scoping scoping{entity, {}, std::move(records), {}, {}};
+        scoping.uids = scoping.records.keys();
+        if (!m_source.isFamily()) {
+            const QSet<QString> &members = entity == people ? m_scope->people : m_scope->documents;
+            scoping.members = QStringList(members.begin(), members.end());
+        }
+        m_scoping.push_back(std::move(scoping));
+    }
+}
+
+void ScopedSyncSource::ScopedReader::scopeFor(std::chrono::milliseconds budget)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!m_scoping.empty()) {
+        Scoping &at = m_scoping.front();
+        while (!at.uids.isEmpty() || !at.members.isEmpty()) {
+            // In milliseconds, as the budget may be the largest there is.
+            if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) >= budget)
+                return;
+            if (!at.uids.isEmpty()) {
+                const QString uid = at.uids.takeLast();
+                at.rebuilt.insert(uid, m_source.scopedRecord(at.entity, uid, at.records.take(uid)));
+            } else {
+                const QString uid = at.members.takeLast();
+                if (const auto marked = m_source.movedShadow(at.entity, uid))
+                    at.rebuilt.insert(uid, *marked);
+            }
+        }
+        m_result.records[at.entity].insert(at.rebuilt);
+        m_result.complete.insert(at.entity);
+        m_scoping.pop_front();
     }
 }
 
@@ -288,51 +321,22 @@ bool ScopedSyncSource::ScopedReader::changed() const
     return m_inner && m_inner->changed();
 }
 
-SyncLocalSnapshot ScopedSyncSource::scoped(SyncLocalSnapshot result, const std::optional<FamilyScope> &scope)
+SyncFields ScopedSyncSource::scopedRecord(const QString &entity, const QString &uid, SyncFields fields)
 {
-    const bool family = isFamily();
-    for (const auto &entity : {people, documents}) {
-        // Only what was read: a reader hands the entities over one at a time.
-        if (!result.records.contains(entity) && !result.complete.contains(entity))
-            continue;
-        // Without the scope nobody knows which records belong here: the entity is not read.
-        if (!scope) {
-            result.records.remove(entity);
-            result.complete.remove(entity);
-            continue;
-        }
-        SyncRecords rebuilt;
-        const SyncRecords current = result.records.value(entity);
-        for (auto it = current.begin(); it != current.end(); ++it) {
-            SyncFields cleaned = *it;
-            cleaned.remove(scopeField);
-            if (family) {
-                if (entity == people)
-                    cleaned.remove(relationField);
-                rebuilt.insert(it.key(), cleaned);
-                continue;
-            }
-            const auto shadow = m_deps.shadow(entity, it.key());
-            if (isMovedToFamily(shadow)) {
-                if (m_deps.familyShadow && m_deps.familyShadow(entity, it.key())) {
-                    cleaned.insert(movedToField, SyncValue::null());
-                    rebuilt.insert(it.key(), cleaned);
-                } else {
-                    rebuilt.insert(it.key(), *shadow);
-                }
-            } else {
-                rebuilt.insert(it.key(), cleaned);
-            }
-        }
-        if (!family) {
-            const QSet<QString> &members = entity == people ? scope->people : scope->documents;
-            for (const auto &uid : members)
-                if (const auto marked = movedShadow(entity, uid))
-                    rebuilt.insert(uid, *marked);
-        }
-        result.records.insert(entity, rebuilt);
+    fields.remove(scopeField);
+    if (isFamily()) {
+        if (entity == people)
+            fields.remove(relationField);
+        return fields;
     }
-    return result;
+    const auto shadow = m_deps.shadow(entity, uid);
+    if (!isMovedToFamily(shadow))
+        return fields;
+    if (m_deps.familyShadow && m_deps.familyShadow(entity, uid)) {
+        fields.insert(movedToField, SyncValue::null());
+        return fields;
+    }
+    return *shadow;
 }
 
 std::optional<SyncFields> ScopedSyncSource::fields(const QString &entity, const QString &uid)

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -107,9 +108,20 @@ private:
         SyncLocalSnapshot takeRead() override { return take(); }
 
     private:
+        // A scoped entity read whole, on its way to the circle's view of it.
+        struct Scoping
+        {
+            QString entity;
+            SyncRecords rebuilt;
+            SyncRecords records;
+            QStringList uids;    // of `records`, still to do
+            QStringList members; // of the family's, whose marks the personal circle still adds
+        };
         // Takes in what the inner reader read: the scoped entities wait until they are read
         // whole, the others are ready at once.
         void absorb(SyncLocalSnapshot part);
+        // Carries on with the scoped entities read whole, for about `budget`.
+        void scopeFor(std::chrono::milliseconds budget);
         void makeInner();
 
         ScopedSyncSource &m_source;
@@ -117,11 +129,12 @@ private:
         std::unique_ptr<SyncSnapshotReader> m_inner;
         bool m_innerDone = false;
         SyncLocalSnapshot m_held;
+        std::deque<Scoping> m_scoping;
         SyncLocalSnapshot m_result;
     };
 
-    // The people and documents of a snapshot as this circle sees them.
-    SyncLocalSnapshot scoped(SyncLocalSnapshot result, const std::optional<FamilyScope> &scope);
+    // A person or a document as this circle sees it.
+    SyncFields scopedRecord(const QString &entity, const QString &uid, SyncFields fields);
     bool isFamily() const { return m_deps.kind == CircleKind::family; }
     static QSet<QString> imageNamesIn(DataStore &store, const FamilyScope &scope, bool family);
     bool ownerlessIsFamily(const QString &uid);

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 SyncValue S(const char *t) { return SyncValue::string(QString::fromUtf8(t)); }
@@ -122,7 +125,7 @@ protected:
         store->save();
     }
 
-    ScopedSyncSource source(CircleKind kind)
+    ScopedSyncSource source(CircleKind kind, ScopedSyncSource::ShadowReader shadow = {})
     {
         SyncState *state = kind == CircleKind::personal ? personal.get() : family.get();
         const auto reader = [](SyncState *s) {
@@ -132,7 +135,7 @@ protected:
         config.base = &base;
         config.kind = kind;
         config.state = state;
-        config.shadow = reader(state);
+        config.shadow = shadow ? std::move(shadow) : reader(state);
         config.familyShadow = reader(family.get());
         config.store = store.get();
         config.removeImages = [this] { ++imagesRemoved; };
@@ -230,4 +233,45 @@ TEST_F(ScopedSyncSourceTest, FamilyEraseLeavesPersonalRecords)
     ASSERT_TRUE(personalSource.eraseAll());
     EXPECT_TRUE(store->all<Person>().isEmpty());
     EXPECT_EQ(imagesRemoved, 1);
+}
+
+// Each person and document can need its shadow read, which in a large store adds up to more
+// than a frame: a reader makes the circle's view of them over slices of its budget.
+TEST_F(ScopedSyncSourceTest, AReaderMakesTheCirclesViewOfManyPeopleOverSlices)
+{
+    const QString people = QStringLiteral("people");
+    for (int i = 0; i < 40; ++i)
+        base.records[people][QStringLiteral("p%1").arg(i)] = {{QStringLiteral("name"), S("someone")}};
+    const SyncFields old{{QStringLiteral("name"), S("old mom")}};
+    ASSERT_TRUE(personal->setShadow(people, QStringLiteral("mom"), old));
+    int reads = 0;
+    auto personalSource = source(CircleKind::personal, [&](const QString &e, const QString &u) {
+        ++reads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return personal->shadow(e, u).value;
+    });
+
+    const auto reader = personalSource.snapshotReader();
+    SyncLocalSnapshot read;
+    int most = 0;
+    for (bool more = true; more;) {
+        const int before = reads;
+        more = reader->next(std::chrono::milliseconds(5));
+        most = std::max(most, reads - before);
+        const SyncLocalSnapshot part = reader->takeRead();
+        for (auto it = part.records.begin(); it != part.records.end(); ++it)
+            read.records[it.key()].insert(*it);
+        read.complete.unite(part.complete);
+    }
+    EXPECT_GT(reads, 40);
+    EXPECT_LE(most, 10) << "a slice of 5 ms reads about five shadows of 1 ms";
+    const SyncRecords seen = read.records.value(people);
+    EXPECT_EQ(seen.size(), 42) << "the forty, the friend and mom's mark";
+    EXPECT_TRUE(seen.value(QStringLiteral("friend")).contains(QStringLiteral("relation")));
+    SyncFields marked = old;
+    marked.insert(QStringLiteral("movedTo"), S("family"));
+    EXPECT_EQ(seen.value(QStringLiteral("mom")), marked);
+    EXPECT_TRUE(read.complete.contains(people));
+    EXPECT_TRUE(read.complete.contains(QStringLiteral("documents")));
+    EXPECT_EQ(base.current, &baseState);
 }
