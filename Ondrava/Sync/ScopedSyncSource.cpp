@@ -298,9 +298,6 @@ void ScopedSyncSource::ScopedReader::scopeFor(std::chrono::milliseconds budget)
     while (!m_scoping.empty()) {
         Scoping &at = m_scoping.front();
         while (!at.uids.isEmpty() || !at.members.isEmpty()) {
-            // In milliseconds, as the budget may be the largest there is.
-            if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) >= budget)
-                return;
             if (!at.uids.isEmpty()) {
                 const QString uid = at.uids.takeLast();
                 at.rebuilt.insert(uid, m_source.scopedRecord(at.entity, uid, at.records.take(uid)));
@@ -309,6 +306,10 @@ void ScopedSyncSource::ScopedReader::scopeFor(std::chrono::milliseconds budget)
                 if (const auto marked = m_source.movedShadow(at.entity, uid))
                     at.rebuilt.insert(uid, *marked);
             }
+            // At least one record a slice, whatever the budget; compared in milliseconds, as
+            // the budget may be the largest there is.
+            if (std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start) >= budget)
+                return;
         }
         m_result.records[at.entity].insert(at.rebuilt);
         m_result.complete.insert(at.entity);

@@ -274,4 +274,12 @@ TEST_F(ScopedSyncSourceTest, AReaderMakesTheCirclesViewOfManyPeopleOverSlices)
     EXPECT_TRUE(read.complete.contains(people));
     EXPECT_TRUE(read.complete.contains(QStringLiteral("documents")));
     EXPECT_EQ(base.current, &baseState);
+
+    // A slice of no time still moves on, a record at a time.
+    const auto eager = personalSource.snapshotReader();
+    int slices = 0;
+    while (eager->next(std::chrono::milliseconds(0)) && slices < 1000)
+        ++slices;
+    EXPECT_LT(slices, 1000);
+    EXPECT_EQ(eager->take().records.value(people).size(), 42);
 }
