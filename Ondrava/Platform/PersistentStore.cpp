@@ -329,6 +329,11 @@ void PersistentStore::sealClosed() const
         seal.commit();
 }
 
+bool PersistentStore::logFolding() const
+{
+    return m_checkpointer && m_checkpointer->folding();
+}
+
 void PersistentStore::checkpointOffThread()
 {
     m_checkpointer = std::make_unique<LogCheckpointer>(m_db, m_path);

@@ -61,6 +61,9 @@ public:
     // Whether the file at its path is still the one this connection opened: not removed, nor
     // replaced by another.
     bool opensTheFileAtItsPath() const;
+    // Whether its log is being folded back into the file on the checkpoint's worker, which
+    // may take the writer's lock at the end of it.
+    bool logFolding() const;
 
     ModelContext &mainContext() { return *m_context; }
     QString path() const { return m_path; }

@@ -129,6 +129,9 @@ public:
     bool readsTheFileAtItsPath() const { return m_store->opensTheFileAtItsPath(); }
     // Whether the store lives in a file (not in memory).
     bool hasFile() const;
+    // Whether its log is being folded back into the file (see PersistentStore::logFolding):
+    // a long run of commits waits for the end of it between its turns.
+    bool logFolding() const { return m_store->logFolding(); }
 
     // The type names of record models, as `didSave` names them.
     template<typename... Models>

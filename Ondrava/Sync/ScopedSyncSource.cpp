@@ -340,6 +340,11 @@ SyncFields ScopedSyncSource::scopedRecord(const QString &entity, const QString &
     return *shadow;
 }
 
+bool ScopedSyncSource::logFolding() const
+{
+    return m_deps.store && m_deps.store->logFolding();
+}
+
 std::optional<SyncFields> ScopedSyncSource::fields(const QString &entity, const QString &uid)
 {
     const bool scoped = scopedEntities().contains(entity);

@@ -51,6 +51,7 @@ public:
     QFuture<void> prepareResolving() override;
     bool beginApplying() override;
     bool finishApplying(bool keep) override;
+    bool logFolding() const override;
     std::optional<QByteArray> imageData(const QString &name) override;
     bool hasImage(const QString &name) override;
     std::optional<QString> storeImage(const QByteArray &bytes) override;

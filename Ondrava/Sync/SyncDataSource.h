@@ -65,6 +65,9 @@ public:
     // nothing was kept.
     virtual bool beginApplying() { return true; }
     virtual bool finishApplying(bool keep) { return keep; }
+    // While true, the store's log is folded on a worker that may soon hold the writer's lock:
+    // a run of applied batches lets the event loop run until it is false.
+    virtual bool logFolding() const { return false; }
     virtual std::optional<QByteArray> imageData(const QString &name) = 0;
     // Whether the picture file can be read, without reading it.
     virtual bool hasImage(const QString &name) { return imageData(name).has_value(); }

@@ -10,6 +10,7 @@
 #include "Uid.h"
 #include "SyncEntities.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <QCoro/QCoroFuture>
@@ -632,6 +633,16 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
             co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             if (!self)
                 throw CancelledError();
+            // A fold of the store's log that these commits set off ends under the writer's
+            // lock, its disk syncs with it: the next piece waits for it here, where the window
+            // runs, rather than in its begin.
+            QElapsedTimer held;
+            held.start();
+            while (m_deps.source->logFolding() && held.elapsed() < kHeldOffAtMostMs) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+                if (!self)
+                    throw CancelledError();
+            }
         }
         const QList<SyncOp> last = ops.mid(at);
         transactionOrThrow(state, [&] {

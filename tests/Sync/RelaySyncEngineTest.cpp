@@ -94,10 +94,18 @@ public:
             return std::nullopt;
         return records.value(entity).value(uid);
     }
+    // The store's log is folded from the `foldFrom`th note applied on, until the test ends it.
+    int notesApplied = 0;
+    int foldFrom = -1;
+    bool folding = false;
+    bool logFolding() const override { return folding; }
+
     void apply(const SyncChange &change) override
     {
         if (!writeFailsFor.isEmpty() && change.uid == writeFailsFor)
             throw SyncFailure(QStringLiteral("保存失败"));
+        if (change.entity == QLatin1String("notes") && ++notesApplied == foldFrom)
+            folding = true;
         if (change.entity == QLatin1String("devices")) {
             if (!roster || change.kind == SyncChange::Kind::remove)
                 return;
@@ -401,6 +409,37 @@ TEST_F(SyncEngineTest, ManyChangesTravelInBatchesAndSurviveAFailedUpload)
     b->sync();
     EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), 450);
     EXPECT_EQ(b->engine->progress(), QString()); // cleared at the end of the pass
+}
+
+// A fold of the store's log ends under the writer's lock: the pieces of a large pulled batch
+// wait for its end with the event loop running, rather than in the next piece's begin.
+TEST_F(SyncEngineTest, APulledBatchWaitsBetweenItsPiecesWhileTheStoresLogIsFolded)
+{
+    auto [a, b] = pair();
+    a->sync();
+    b->sync();
+    for (int i = 0; i < 100; ++i)
+        a->source.note(QStringLiteral("f%1").arg(i), QStringLiteral("第 %1 条").arg(i), i);
+    a->sync();
+
+    b->source.foldFrom = 10;
+    int appliedWhenFolded = -1;
+    int turnsWhileFolded = 0;
+    QTimer turns;
+    turns.setInterval(5);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        if (!b->source.folding)
+            return;
+        if (++turnsWhileFolded == 10) {
+            appliedWhenFolded = b->source.notesApplied;
+            b->source.folding = false;
+        }
+    });
+    turns.start();
+    b->sync();
+    EXPECT_EQ(b->engine->lastError(), QString());
+    EXPECT_EQ(appliedWhenFolded, 25) << "the piece under way ends, the next waits for the fold";
+    EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), 100);
 }
 
 // Each device's batches form a signed chain: a batch the relay serves again, one it hides, and
