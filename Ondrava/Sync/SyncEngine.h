@@ -237,6 +237,9 @@ public:
     // many ops it queued. What a stopped capture wrote stays; the next one goes on from there.
     using PartCaptured = std::function<QCoro::Task<void>()>;
     QCoro::Task<qint64> captureLocalChangesInSteps(bool settleFamilyLeave = true, PartCaptured captured = {});
+    // One turn of the event loop, then more while `folding` says a log is being folded, for at
+    // most kHeldOffAtMostMs; throws CancelledError once the engine is gone.
+    QCoro::Task<void> breatheWhileFolding(std::function<bool()> folding);
     QCoro::Task<void> push(SyncKeys keys);
     // Sees each pulled batch's ops before they are merged and returns those to merge.
     using OpsHook = std::function<QList<SyncOp>(const QList<SyncOp> &)>;

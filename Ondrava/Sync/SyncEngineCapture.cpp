@@ -116,6 +116,21 @@ QList<SyncOp> SyncEngine::captureLocalChanges(bool settleFamilyLeave)
     return captureFrom(m_deps.source->snapshot(), settleFamilyLeave);
 }
 
+QCoro::Task<void> SyncEngine::breatheWhileFolding(std::function<bool()> folding)
+{
+    QPointer<SyncEngine> self(this);
+    QElapsedTimer held;
+    held.start();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self)
+        throw CancelledError();
+    while (folding() && held.elapsed() < kHeldOffAtMostMs) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        if (!self)
+            throw CancelledError();
+    }
+}
+
 QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeave, PartCaptured captured)
 {
     if (!m_isEnabled)
@@ -184,18 +199,7 @@ QCoro::Task<qint64> SyncEngine::captureLocalChangesInSteps(bool settleFamilyLeav
     QElapsedTimer turn;
     // Where the event loop runs, it runs on while the log is folded on its worker: a commit made
     // then would leave the fold short, and the log begun again by a commit would sync the disk.
-    const auto pause = [&]() -> QCoro::Task<void> {
-        QElapsedTimer held;
-        held.start();
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!self)
-            throw CancelledError();
-        while (folding() && held.elapsed() < kHeldOffAtMostMs) {
-            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-            if (!self)
-                throw CancelledError();
-        }
-    };
+    const auto pause = [&]() -> QCoro::Task<void> { return breatheWhileFolding(folding); };
     // The event loop runs once the turn's time is up, or at once while the log is folded (a
     // commit now could find the log folded whole and begin it again); false when sync was
     // turned off meanwhile.

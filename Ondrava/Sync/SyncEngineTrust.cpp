@@ -10,7 +10,6 @@
 #include "Uid.h"
 #include "SyncEntities.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 #include <QCoro/QCoroFuture>
@@ -622,7 +621,6 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
         QList<SyncOp> ops = authoredOps(*opened, &trustChanged);
         if (hook)
             ops = hook(ops);
-        QPointer<SyncEngine> self(this);
         qsizetype at = 0;
         for (; ops.size() - at > kAppliedAtOnce; at += kAppliedAtOnce) {
             const QList<SyncOp> piece = ops.mid(at, kAppliedAtOnce);
@@ -630,19 +628,11 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
                 changed.unite(applyBatchOps(piece, author));
                 return true;
             });
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            if (!self)
-                throw CancelledError();
             // A fold of the store's log that these commits set off ends under the writer's
             // lock, its disk syncs with it: the next piece waits for it here, where the window
             // runs, rather than in its begin.
-            QElapsedTimer held;
-            held.start();
-            while (m_deps.source->logFolding() && held.elapsed() < kHeldOffAtMostMs) {
-                co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-                if (!self)
-                    throw CancelledError();
-            }
+            auto breathing = breatheWhileFolding([source = m_deps.source] { return source->logFolding(); });
+            co_await breathing;
         }
         const QList<SyncOp> last = ops.mid(at);
         transactionOrThrow(state, [&] {
