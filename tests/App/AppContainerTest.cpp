@@ -14,6 +14,7 @@
 #include "ReminderScheduler.h"
 #include "FakeLLMServer.h"
 #include "FilingCoordinator.h"
+#include "Note.h"
 #include "PlanRecord.h"
 #include "PlanRepository.h"
 #include "RecordNumbers.h"
@@ -87,6 +88,32 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
     EXPECT_EQ(container->syncState().path(), env.dataDirectory() + QStringLiteral("/sync.sqlite"));
     EXPECT_EQ(container->familyState().path(), env.dataDirectory() + QStringLiteral("/family.sqlite"));
     EXPECT_TRUE(QFile::exists(env.dataDirectory() + QStringLiteral("/family.sqlite")));
+}
+
+// The personal circle's view of the records tells the engine when the store's log is being
+// folded, so that a pulled batch's pieces wait for the fold with the window running.
+TEST_F(AppContainerTest, ThePersonalSyncSourceSeesTheStoresLogFolded)
+{
+    QString error;
+    auto container = AppContainer::open(&error);
+    ASSERT_TRUE(container) << error.toStdString();
+    const ScopedSyncSource &source = container->personalSyncSource();
+    EXPECT_FALSE(source.logFolding());
+    // A save long enough to start a fold; a fold quick enough to end before the check is
+    // followed by another save.
+    const QString body(40 * 1024, QLatin1Char('x'));
+    bool seen = false;
+    for (int save = 0; save < 20 && !seen; ++save) {
+        for (int i = 0; i < 150; ++i) {
+            auto note = std::make_shared<Note>(Note::RebuildTag{});
+            note->setId(save * 1000 + i + 1);
+            note->setContent(body);
+            container->store().context().insert(note);
+        }
+        ASSERT_TRUE(container->store().save());
+        seen = source.logFolding();
+    }
+    EXPECT_TRUE(seen);
 }
 
 // A start the store stops leaves the data folder as it found it: the sync files it began to
