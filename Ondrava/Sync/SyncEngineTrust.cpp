@@ -611,6 +611,14 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
         setDeferredBatches(deferred);
     }
     const bool applies = verdict == BatchVerdict::apply || (verdict == BatchVerdict::applyOwn && !m_deps.ignoresOwnBatches);
+    // A fold of the store's log that commits set off ends under the writer's lock, its disk
+    // syncs with it: a batch's writes wait for it here, where the window runs, rather than in
+    // their begin.
+    const auto storeFolding = [source = m_deps.source] { return source->logFolding(); };
+    if (applies && storeFolding()) {
+        auto breathing = breatheWhileFolding(storeFolding);
+        co_await breathing;
+    }
     if (applies && opened->batch.ops.size() > kAppliedAtOnce && onlyRecords(opened->batch.ops)) {
         // A first sync's batches of records take a while each in a large store: they go in a
         // few records at a time, the last few with the batch's bookkeeping. A failure midway
@@ -628,10 +636,8 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
                 changed.unite(applyBatchOps(piece, author));
                 return true;
             });
-            // A fold of the store's log that these commits set off ends under the writer's
-            // lock, its disk syncs with it: the next piece waits for it here, where the window
-            // runs, rather than in its begin.
-            auto breathing = breatheWhileFolding([source = m_deps.source] { return source->logFolding(); });
+            // And so does the next piece.
+            auto breathing = breatheWhileFolding(storeFolding);
             co_await breathing;
         }
         const QList<SyncOp> last = ops.mid(at);

@@ -411,35 +411,51 @@ TEST_F(SyncEngineTest, ManyChangesTravelInBatchesAndSurviveAFailedUpload)
     EXPECT_EQ(b->engine->progress(), QString()); // cleared at the end of the pass
 }
 
-// A fold of the store's log ends under the writer's lock: the pieces of a large pulled batch
-// wait for its end with the event loop running, rather than in the next piece's begin.
-TEST_F(SyncEngineTest, APulledBatchWaitsBetweenItsPiecesWhileTheStoresLogIsFolded)
+// A fold of the store's log ends under the writer's lock: the pieces of a large pulled batch,
+// and a batch after one whose commit set it off, wait for its end with the event loop running,
+// rather than in their begin.
+TEST_F(SyncEngineTest, APulledBatchWaitsWhileTheStoresLogIsFolded)
 {
-    auto [a, b] = pair();
-    a->sync();
-    b->sync();
-    for (int i = 0; i < 100; ++i)
-        a->source.note(QStringLiteral("f%1").arg(i), QStringLiteral("第 %1 条").arg(i), i);
-    a->sync();
+    const struct
+    {
+        const char *what;
+        int notes;
+        int batchSize;
+        int foldFrom;
+        int appliedWhenFolded;
+    } cases[] = {
+        {"between the pieces of one batch", 100, 200, 10, 25},
+        {"before a small batch after the last piece of a large one", 120, 110, 101, 110},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [a, b] = pair();
+        a->sync();
+        b->sync();
+        a->engine->batchSize = c.batchSize;
+        for (int i = 0; i < c.notes; ++i)
+            a->source.note(QStringLiteral("f%1").arg(i), QStringLiteral("第 %1 条").arg(i), i);
+        a->sync();
 
-    b->source.foldFrom = 10;
-    int appliedWhenFolded = -1;
-    int turnsWhileFolded = 0;
-    QTimer turns;
-    turns.setInterval(5);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        if (!b->source.folding)
-            return;
-        if (++turnsWhileFolded == 10) {
-            appliedWhenFolded = b->source.notesApplied;
-            b->source.folding = false;
-        }
-    });
-    turns.start();
-    b->sync();
-    EXPECT_EQ(b->engine->lastError(), QString());
-    EXPECT_EQ(appliedWhenFolded, 25) << "the piece under way ends, the next waits for the fold";
-    EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), 100);
+        b->source.foldFrom = c.foldFrom;
+        int appliedWhenFolded = -1;
+        int turnsWhileFolded = 0;
+        QTimer turns;
+        turns.setInterval(5);
+        QObject::connect(&turns, &QTimer::timeout, [&] {
+            if (!b->source.folding)
+                return;
+            if (++turnsWhileFolded == 10) {
+                appliedWhenFolded = b->source.notesApplied;
+                b->source.folding = false;
+            }
+        });
+        turns.start();
+        b->sync();
+        EXPECT_EQ(b->engine->lastError(), QString());
+        EXPECT_EQ(appliedWhenFolded, c.appliedWhenFolded) << "what was under way ends, the next waits for the fold";
+        EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), c.notes);
+    }
 }
 
 // Each device's batches form a signed chain: a batch the relay serves again, one it hides, and
