@@ -91,7 +91,7 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
 }
 
 // The personal circle's view of the records tells the engine when the store's log is being
-// folded, so that a pulled batch's pieces wait for the fold with the window running.
+// folded, so that pulled batches wait for the fold with the window running.
 TEST_F(AppContainerTest, ThePersonalSyncSourceSeesTheStoresLogFolded)
 {
     QString error;
