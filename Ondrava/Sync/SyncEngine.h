@@ -237,9 +237,6 @@ public:
     // many ops it queued. What a stopped capture wrote stays; the next one goes on from there.
     using PartCaptured = std::function<QCoro::Task<void>()>;
     QCoro::Task<qint64> captureLocalChangesInSteps(bool settleFamilyLeave = true, PartCaptured captured = {});
-    // One turn of the event loop, then more while `folding` says a log is being folded, for at
-    // most kHeldOffAtMostMs; throws CancelledError once the engine is gone.
-    QCoro::Task<void> breatheWhileFolding(std::function<bool()> folding);
     QCoro::Task<void> push(SyncKeys keys);
     // Sees each pulled batch's ops before they are merged and returns those to merge.
     using OpsHook = std::function<QList<SyncOp>(const QList<SyncOp> &)>;
@@ -448,6 +445,9 @@ private:
     // One fetched batch, judged and applied with its bookkeeping (a large batch of records in
     // steps); true when it changed whom this device believes.
     QCoro::Task<bool> takeBatch(QString id, QByteArray bytes, SyncKeys keys, OpsHook hook, QSet<QString> &changed);
+    // One turn of the event loop, then more while `folding` says a log is being folded, for at
+    // most ten seconds; throws CancelledError once the engine is gone.
+    QCoro::Task<void> breatheWhileFolding(std::function<bool()> folding);
     QCoro::Task<void> takeDeferred(RelayClient &relay, const SyncKeys &keys, const OpsHook &hook,
                                    QSet<QString> &changed);
 

@@ -28,6 +28,10 @@ constexpr qint64 kShownFrom = 2'000;
 constexpr qsizetype kWrittenAtOnce = 25;
 // Records of the shadow looked at in one step of finding what the store deleted.
 constexpr int kLookedAtOnce = 500;
+// The longest a run of writes holds off for a fold of a log: past it, it writes on and the fold
+// stops short (or its commit waits for the fold's end).
+constexpr qint64 kHeldOffAtMostMs = 10'000;
+
 // A part's records in pieces of a few, entity by entity: an entity the part completes is
 // complete in its last piece. The roster's devices stay whole, as a part compares them.
 QList<SyncLocalSnapshot> piecesOf(const SyncLocalSnapshot &part, const QStringList &entities)

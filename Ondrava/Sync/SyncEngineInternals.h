@@ -32,9 +32,6 @@ inline const QString phraseStaleKey = QStringLiteral("roster.phraseStale");
 inline const QString cutOffKey = QStringLiteral("roster.cutOff");
 // A blob the relay refused as too large: never sent again until the bookkeeping is reset.
 inline constexpr char kRejected[] = "2";
-// The longest a run of writes holds off for a fold of a log: past it, it writes on and the fold
-// stops short (or its commit waits for the fold's end).
-inline constexpr qint64 kHeldOffAtMostMs = 10'000;
 
 inline QString shortestSeconds(qint64 ms)
 {
