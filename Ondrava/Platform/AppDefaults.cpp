@@ -1,5 +1,7 @@
 #include "AppDefaults.h"
 
+#include "OwnerOnly.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -19,6 +21,10 @@ class AppDefaults::File
 public:
     explicit File(const QString &path) : m_path(path)
     {
+        // It holds the device id and the account's e-mail: a file an earlier version left
+        // readable to all is narrowed before it is read.
+        if (QFileInfo::exists(path))
+            OwnerOnly::file(path);
         QSettings settings(path, QSettings::IniFormat);
         for (const QString &key : settings.allKeys())
             m_values.insert(key, settings.value(key));
@@ -120,6 +126,10 @@ private:
         const QMutexLocker writing(&m_writeLock);
         if (changes.isEmpty())
             return;
+        // QSettings writes a new file with the umask's rights and keeps those of one that is
+        // there: the folder and the file are made the owner's first.
+        OwnerOnly::folder(QFileInfo(m_path).absolutePath());
+        OwnerOnly::file(m_path);
         if (!m_settings)
             m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
         for (const Change &change : std::as_const(changes)) {
@@ -275,7 +285,7 @@ AppDefaults &appDefaults()
     auto &instance = defaultsInstance();
     if (!instance) {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        QDir().mkpath(folder);
+        OwnerOnly::folder(folder);
         instance = std::make_unique<AppDefaults>(folder + QStringLiteral("/settings.ini"));
     }
     return *instance;
@@ -283,7 +293,7 @@ AppDefaults &appDefaults()
 
 void setAppDefaultsFile(const QString &filePath)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    OwnerOnly::folder(QFileInfo(filePath).absolutePath());
     // The old file is written out before the new one is read, in case they are the same.
     defaultsInstance().reset();
     defaultsInstance() = std::make_unique<AppDefaults>(filePath);

@@ -26,6 +26,19 @@ bool restrict(const QByteArray &path, mode_t allowed)
     return ::chmod(path.constData(), wanted) == 0;
 }
 
+// Only a file that is not there yet is opened here: closing a descriptor of a database this
+// process already has open would drop that connection's locks.
+bool createMissing(const QByteArray &path)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0 || errno != ENOENT)
+        return true;
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0 || errno == EEXIST;
+}
+
 } // namespace
 
 namespace OwnerOnly {
@@ -45,22 +58,20 @@ bool folder(const QString &path)
     return restrict(native, 0700);
 }
 
+bool file(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    return createMissing(native) && restrict(native, 0600);
+}
+
 bool database(const QString &path)
 {
     if (path.isEmpty())
         return false;
     const QByteArray native = QFile::encodeName(path);
-    bool ok = true;
-    // Only a file that is not there yet is opened here: closing a descriptor of a database
-    // this process already has open would drop that connection's locks.
-    struct stat info;
-    if (::lstat(native.constData(), &info) != 0 && errno == ENOENT) {
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd >= 0)
-            ::close(fd);
-        else if (errno != EEXIST)
-            ok = false;
-    }
+    bool ok = createMissing(native);
     for (const char *suffix : {"", "-wal", "-shm", "-journal"})
         ok = restrict(native + suffix, 0600) && ok;
     return ok;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class AppDefaultsTest : public OndravaTest {};
@@ -86,4 +87,37 @@ TEST_F(AppDefaultsTest, AFileThatCannotBeWrittenKeepsTheValuesInMemory)
     if (::geteuid() != 0) { // root writes anyway
         EXPECT_FALSE(QFileInfo::exists(file));
     }
+}
+
+// It holds the device id and the account's e-mail: other users of the machine read neither it
+// nor its folder, also where the umask would let them and where an earlier version left them so.
+TEST_F(AppDefaultsTest, TheFileAndItsFolderAreTheOwnersAlone)
+{
+    const mode_t umaskBefore = ::umask(022);
+    const auto modeOf = [](const QString &path) {
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : mode_t(01000);
+    };
+    const QString folder = QFileInfo(env.defaultsFile()).absolutePath() + QStringLiteral("/config/Ondrava");
+    const QString file = folder + QStringLiteral("/settings.ini");
+    setAppDefaultsFile(file);
+    appDefaults().setValue(QStringLiteral("sync/device"), QStringLiteral("d1"));
+    appDefaults().sync();
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(modeOf(file), mode_t(0600));
+    // Rewritten: still the owner's.
+    appDefaults().setValue(QStringLiteral("account/email"), QStringLiteral("a@example.com"));
+    appDefaults().sync();
+    EXPECT_EQ(modeOf(file), mode_t(0600));
+
+    // As an earlier version left them: narrowed when the file is opened again.
+    setAppDefaultsFile(env.defaultsFile());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    setAppDefaultsFile(file);
+    EXPECT_EQ(modeOf(folder), mode_t(0700));
+    EXPECT_EQ(modeOf(file), mode_t(0600));
+    EXPECT_EQ(appDefaults().string(QStringLiteral("account/email")), QStringLiteral("a@example.com"));
+    setAppDefaultsFile(env.defaultsFile());
+    ::umask(umaskBefore);
 }
