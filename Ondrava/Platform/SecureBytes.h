@@ -32,6 +32,19 @@ public:
     // Overwrites the bytes of an ordinary buffer (a password or a key's passing copy).
     static void wipe(QByteArray &bytes);
 
+    // Wipes an ordinary buffer when the scope ends, however it ends.
+    class WipedOnExit
+    {
+    public:
+        explicit WipedOnExit(QByteArray &bytes) : m_bytes(bytes) {}
+        ~WipedOnExit() { wipe(m_bytes); }
+        WipedOnExit(const WipedOnExit &) = delete;
+        WipedOnExit &operator=(const WipedOnExit &) = delete;
+
+    private:
+        QByteArray &m_bytes;
+    };
+
 private:
     void release();
     unsigned char *m_data = nullptr;

@@ -96,13 +96,24 @@ TEST(SealedKeyBoxTest, SealsForOneKeyAndRefusesEveryOtherOpening)
     EXPECT_FALSE(SealedKeyBox::fromText(text.left(60) + u'+' + text.mid(61)));
 
     using Kind = SealedKeyBox::Failure::Kind;
-    QByteArray version2 = box;
-    version2[0] = 2;
+    EXPECT_EQ(box.at(0), SealedKeyBox::version2);
+    QByteArray version3 = box;
+    version3[0] = 3;
     // A peer that sealed 16 bytes: refused by its length before anything is opened.
     const auto ephemeral = AssetCrypto::x25519KeyPair();
     const auto shared = AssetCrypto::x25519(ephemeral.privateKey, recipient.publicKey);
     const QByteArray shortBox = QByteArray(1, 1) + ephemeral.publicKey
         + SealedBox::seal(SealedKeyBox::deriveKey(*shared, salt, label), QByteArray(16, 3))->mid(1);
+    // X25519 ignores the top bit of a public key: the same box under another spelling of its
+    // one-time key agrees the same secret, and only a key bound to both public keys tells.
+    QByteArray respelled = box;
+    respelled[32] = char(respelled.at(32) ^ 0x80);
+    // As version 1 sealed, with the label alone as HKDF info.
+    const QByteArray version1 = QByteArray(1, SealedKeyBox::version1) + ephemeral.publicKey
+        + SealedBox::seal(SealedKeyBox::deriveKey(*shared, salt, label), secret)->mid(1);
+    EXPECT_EQ(SealedKeyBox::open(version1, recipient.privateKey, salt, label), secret);
+    QByteArray version1AsVersion2 = version1;
+    version1AsVersion2[0] = SealedKeyBox::version2;
     const struct
     {
         const char *name;
@@ -111,7 +122,11 @@ TEST(SealedKeyBoxTest, SealsForOneKeyAndRefusesEveryOtherOpening)
     } cases[] = {
         {"92 bytes", [&] { SealedKeyBox::open(box.left(92), recipient.privateKey, salt, label); }, Kind::badSealed},
         {"94 bytes", [&] { SealedKeyBox::open(box + "x", recipient.privateKey, salt, label); }, Kind::badSealed},
-        {"version 2", [&] { SealedKeyBox::open(version2, recipient.privateKey, salt, label); }, Kind::unsupportedVersion},
+        {"version 3", [&] { SealedKeyBox::open(version3, recipient.privateKey, salt, label); }, Kind::unsupportedVersion},
+        {"one-time key respelled", [&] { SealedKeyBox::open(respelled, recipient.privateKey, salt, label); },
+         Kind::authentication},
+        {"version 1 read as 2", [&] { SealedKeyBox::open(version1AsVersion2, recipient.privateKey, salt, label); },
+         Kind::authentication},
         {"other salt", [&] { SealedKeyBox::open(box, recipient.privateKey, QByteArray(16, 0), label); },
          Kind::authentication},
         {"other label", [&] { SealedKeyBox::open(box, recipient.privateKey, salt, CryptoLabels::familyRekey); },
