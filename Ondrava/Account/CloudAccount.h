@@ -209,6 +209,9 @@ public:
     // The highest epoch of the account's bundle this device has seen: an older one is refused.
     qint64 highestEpoch() const;
     void noteEpoch(qint64 epoch);
+    // A bundle older than one this device saw for the account: of an earlier epoch, or of
+    // version 1 once a version-2 one was seen.
+    bool isRollback(const CloudCrypto::BundleInfo &info) const;
     void forgetPasswordKeys();
 
     // ---- device links

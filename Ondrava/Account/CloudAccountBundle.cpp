@@ -45,6 +45,12 @@ qint64 CloudAccount::highestEpoch() const
     return m_email ? m_defaults.integer(epochKey(*m_email)) : 0;
 }
 
+bool CloudAccount::isRollback(const CloudCrypto::BundleInfo &info) const
+{
+    // Version 1 has no epoch: any epoch seen is later than all of them.
+    return info.version == 2 ? info.epoch < highestEpoch() : highestEpoch() > 0;
+}
+
 void CloudAccount::noteEpoch(qint64 epoch)
 {
     if (m_email && epoch > highestEpoch())
@@ -121,6 +127,13 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
                                                 CloudCrypto::Lock lock, bool retry)
 {
     const auto info = bundle ? CloudCrypto::bundleInfo(*bundle) : std::nullopt;
+    // An older bundle than one already seen is a rollback: someone put back a circle key that
+    // was since replaced, so it is neither opened, joined nor agreed with (nor offered as a
+    // choice after signing in again: the highest epoch outlives a sign-out).
+    if (info && isRollback(*info)) {
+        setKeyProblem(tr("账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。"));
+        co_return;
+    }
     std::optional<CloudCrypto::BundleContent> opened;
     std::optional<QString> remote;
     if (bundle && m_passwordKeys && m_email) {
@@ -139,12 +152,6 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
         remote = info->fingerprint;
     } else if (bundle && !info) {
         setKeyProblem(tr("账号里的同步密钥打不开，请重新登录。"));
-        co_return;
-    }
-    // An older bundle than one already seen is a rollback: someone put back a circle key that
-    // was since replaced, so it is neither joined nor agreed with.
-    if (info && info->version == 2 && info->epoch < highestEpoch()) {
-        setKeyProblem(tr("账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。"));
         co_return;
     }
     if (info && info->version == 2)

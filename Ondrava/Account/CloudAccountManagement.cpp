@@ -104,7 +104,11 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
     auto awaited25 = m_client.account(bearer);
     const CloudUser user = co_await awaited25;
     std::optional<CloudCrypto::BundleContent> content;
-    if (user.bundle && CloudCrypto::bundleInfo(*user.bundle)) {
+    // A bundle put back from before one this device saw is not sealed afresh under the new
+    // password, which would pass the old key off as the newest: it is dropped, and the check
+    // after the change publishes this device's own.
+    const auto info = user.bundle ? CloudCrypto::bundleInfo(*user.bundle) : std::nullopt;
+    if (info && !isRollback(*info)) {
         try {
             content = CloudCrypto::openBundle(*user.bundle, email, oldKeys);
         } catch (...) {

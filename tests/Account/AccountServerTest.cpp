@@ -6,6 +6,7 @@
 #include "AssetCrypto.h"
 #include "CloudCrypto.h"
 #include "CloudServer.h"
+#include "CryptoLabels.h"
 #include "Eventually.h"
 #include "LinkHandshake.h"
 #include "LinkPromptModel.h"
@@ -13,6 +14,7 @@
 #include "QmlTestHelpers.h"
 #include "RelayServer.h"
 #include "RelayWithCloud.h"
+#include "SecureBytes.h"
 #include "StandInAuthenticator.h"
 #include "SyncDevice.h"
 #include "SyncState.h"
@@ -479,4 +481,63 @@ TEST_F(AccountServerTest, RemovingADeviceSealsTheNewKeyAfreshAndTheOthersKeepGoi
     QCoro::waitFor(first->engine->syncNow());
     QCoro::waitFor(second->engine->syncNow());
     EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
+}
+
+// The service puts back a bundle of the format before epochs, sealed under the password's wrap
+// key with a circle key of its choosing (one a removed device still holds). Both devices have
+// seen bundles of version 2 for this account, so neither takes it: not at the next check, and
+// not after signing in again with the password that opens it, where no choice of keys is offered.
+TEST_F(AccountServerTest, AnOldFormatBundlePutBackIsRefusedAlsoAfterSigningInAgain)
+{
+    if (!qEnvironmentVariableIsEmpty("ONDRAVA_RELAY_TEST_DATABASE"))
+        GTEST_SKIP() << "the service's rows are changed in its SQLite files";
+    const QString email = freshEmail();
+    const QString password = QStringLiteral("long password");
+    auto first = device();
+    auto second = device();
+    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
+    ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
+    const QByteArray secret = first->engine->keys()->secret;
+    ASSERT_EQ(second->engine->keys()->secret, secret);
+
+    const CloudKdf kdf = QCoro::waitFor(first->account->client().prelogin(email));
+    const CloudCrypto::Keys keys = CloudCrypto::keys(password, kdf);
+    const QByteArray stale = AssetCrypto::randomBytes(32);
+    const QByteArray nonce = AssetCrypto::randomBytes(AssetCrypto::nonceSize);
+    const QByteArray box = AssetCrypto::sealBytes(SecureBytes::copyOf(keys.wrapKey), nonce, CloudCrypto::keyBundle(stale),
+                                                  QByteArray(CryptoLabels::accountBundle));
+    const QString versionOne = QString::fromStdString(json{{"c", CloudCrypto::base64Url(box).toStdString()},
+                                                           {"n", CloudCrypto::base64Url(nonce).toStdString()},
+                                                           {"v", 1}}
+                                                          .dump());
+    ASSERT_EQ(CloudCrypto::openBundle(versionOne, email, keys).secret, stale);
+    const QString refused = QStringLiteral("账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。");
+    const auto putBack = [&] {
+        serverWrites(QStringLiteral("cloud.sqlite"), QStringLiteral("UPDATE cloud_accounts SET bundle = ?"), versionOne);
+    };
+
+    putBack();
+    ASSERT_FALSE(failureOf(second->account->refresh(false)));
+    EXPECT_EQ(second->account->keyProblem(), refused);
+    EXPECT_EQ(second->engine->keys()->secret, secret);
+    EXPECT_EQ(second->defaults.string("cloud.last"), CloudCrypto::fingerprint(secret));
+
+    putBack();
+    ASSERT_FALSE(failureOf(first->account->signOut(true, true)));
+    ASSERT_FALSE(failureOf(first->account->signIn(email, password, true)));
+    EXPECT_EQ(first->account->keyProblem(), refused);
+    EXPECT_FALSE(first->account->conflict());
+    EXPECT_FALSE(first->account->needsPassword());
+    if (const auto joined = first->engine->keys()) {
+        EXPECT_NE(joined->secret, stale);
+    }
+    // Nor is it sealed afresh under a new password, which would pass it off as the newest.
+    ASSERT_FALSE(failureOf(second->account->changePassword(password, QStringLiteral("new password 2"))));
+    const CloudUser after = QCoro::waitFor(second->account->client().account(second->token()));
+    ASSERT_TRUE(after.bundle);
+    const auto info = CloudCrypto::bundleInfo(*after.bundle);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->version, 2);
+    EXPECT_EQ(info->fingerprint, CloudCrypto::fingerprint(secret));
 }
