@@ -3,16 +3,24 @@
 #include <QHash>
 #include <QString>
 
+#include <algorithm>
+#include <deque>
 #include <mutex>
+#include <utility>
 
-// Requests per client address within a window, kept in memory: a bound on what one client
-// may cost, not an account of it (each server process counts its own). Safe from any thread.
+// Requests per client within a window, kept in memory: a bound on what one client may cost,
+// not an account of it (each server process counts its own). Safe from any thread.
+//
+// Every call costs O(1) amortised however many clients it holds: windows end in the order they
+// began, so those that ended are dropped from the front of that order as calls come. Past
+// `maxClients` the oldest windows are forgotten first.
 class ClientRateLimit
 {
 public:
-    ClientRateLimit(int count, qint64 windowMs)
+    ClientRateLimit(int count, qint64 windowMs, qsizetype maxClients = 1'000'000)
         : m_count(count)
         , m_windowMs(windowMs)
+        , m_maxClients(std::max<qsizetype>(1, maxClients))
     {
     }
 
@@ -20,14 +28,20 @@ public:
     bool take(const QString &client, qint64 nowMs)
     {
         std::lock_guard lock(m_mutex);
-        if (m_windows.size() > 100'000)
-            forgetOld(nowMs);
-        Window &window = m_windows[client];
-        if (nowMs - window.startMs >= m_windowMs || nowMs < window.startMs)
-            window = {nowMs, 0};
-        if (window.used >= m_count)
+        forgetEnded(nowMs);
+        auto it = m_windows.find(client);
+        if (it == m_windows.end()) {
+            while (m_windows.size() >= m_maxClients && !m_order.empty())
+                forgetFront();
+            it = m_windows.insert(client, {nowMs, 0});
+            m_order.emplace_back(nowMs, client);
+        } else if (ended(*it, nowMs)) {
+            *it = {nowMs, 0};
+            m_order.emplace_back(nowMs, client);
+        }
+        if (it->used >= m_count)
             return false;
-        ++window.used;
+        ++it->used;
         return true;
     }
 
@@ -36,8 +50,14 @@ public:
     {
         std::lock_guard lock(m_mutex);
         const auto it = m_windows.constFind(client);
-        return it != m_windows.cend() && nowMs - it->startMs < m_windowMs && nowMs >= it->startMs
-            && it->used >= m_count;
+        return it != m_windows.cend() && !ended(*it, nowMs) && it->used >= m_count;
+    }
+
+    // Clients whose window has not been dropped yet.
+    qsizetype clients() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_windows.size();
     }
 
 private:
@@ -47,14 +67,33 @@ private:
         int used = 0;
     };
 
-    void forgetOld(qint64 nowMs)
+    // A clock set back starts the window again.
+    bool ended(const Window &window, qint64 nowMs) const
     {
-        for (auto it = m_windows.begin(); it != m_windows.end();)
-            it = nowMs - it->startMs >= m_windowMs ? m_windows.erase(it) : std::next(it);
+        return nowMs - window.startMs >= m_windowMs || nowMs < window.startMs;
+    }
+
+    void forgetEnded(qint64 nowMs)
+    {
+        while (!m_order.empty() && nowMs - m_order.front().first >= m_windowMs)
+            forgetFront();
+    }
+
+    // The front of the order is dropped; its client too unless its window started again since.
+    void forgetFront()
+    {
+        const auto &[startMs, client] = m_order.front();
+        const auto it = m_windows.find(client);
+        if (it != m_windows.end() && it->startMs == startMs)
+            m_windows.erase(it);
+        m_order.pop_front();
     }
 
     int m_count;
     qint64 m_windowMs;
+    qsizetype m_maxClients;
     mutable std::mutex m_mutex;
     QHash<QString, Window> m_windows;
+    // When each window began, in the order they began.
+    std::deque<std::pair<qint64, QString>> m_order;
 };
