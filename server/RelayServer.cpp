@@ -619,7 +619,7 @@ void RelayServer::handleLink(HttpExchange &exchange, const Route &route)
 
 // Like the link channel, without authorisation: the channel comes from a pair code both
 // devices know. Codes are short, so attempts per client and channel are bounded, and even a
-// read counts one (on the writer).
+// read of a new channel counts one (on the writer).
 void RelayServer::handlePair(HttpExchange &exchange, const Route &route)
 {
     const HttpHead &head = exchange.head();

@@ -502,6 +502,10 @@ RelayStore::Result RelayStore::countPairAttempt(std::string_view channel, std::s
         const bool known = count->integer(2) > 0;
         if ((!known && channels >= maxPairChannelsPerClient) || (write && writes >= maxPairWritesPerChannel))
             return Result::tooMany;
+        // A read of a channel the client tried already counts for nothing more, so a device
+        // that polls keeps a few rows, not one a poll that each later count reads again.
+        if (!write && known)
+            return Result::ok;
     }
     Run insert(m_sql->statement(countPairSql));
     insert->bindText(1, client);

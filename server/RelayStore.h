@@ -85,9 +85,9 @@ public:
     static constexpr qint64 linkLifetimeMs = 10 * 60 * 1000;
 
     // The pair channel: a request slot and an answer slot per channel, each written once and
-    // kept like a link. Every call counts as one attempt of the client on the channel; a
-    // client past its bounds (too many writes to one channel, or too many channels, within
-    // `linkLifetimeMs`) gets `tooMany` and nothing is read or written.
+    // kept like a link. Every write, and the first read of a channel, counts as one attempt of
+    // the client on the channel; a client past its bounds (too many writes to one channel, or
+    // too many channels, within `linkLifetimeMs`) gets `tooMany` and nothing is read or written.
     enum class PairSlot { request, answer };
     Result putPair(std::string_view channel, PairSlot slot, std::string_view client, const QByteArray &data);
     Result getPair(std::string_view channel, PairSlot slot, std::string_view client, std::string *out);

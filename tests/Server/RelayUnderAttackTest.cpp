@@ -451,6 +451,24 @@ TEST_F(RelayBehindTrustedProxyTest, PairLimitsCountTheForwardedClient)
     EXPECT_EQ(pairStatus(freshChannel(), prefix + "2.1"), 429);
 }
 
+TEST_F(RelayBehindTrustedProxyTest, PollingAPairChannelKeepsOneAttempt)
+{
+    // A waiting device polls its channel every few seconds for ten minutes: each poll after the
+    // first counts for nothing more, so the count a later attempt reads stays small.
+    const QByteArray client = "10." + QByteArray::number(QRandomGenerator::global()->bounded(200)) + ".7.7";
+    const QString channel = freshChannel();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(pairStatus(channel, client), 404) << i;
+    QString error;
+    const auto store = RelayStore::open(relayOptions.database, [] { return qint64(0); }, &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    SqlStatement &count = store->connection().statement("SELECT COUNT(*) FROM pair_attempts WHERE client = ?1");
+    count.bindText(1, client.toStdString());
+    ASSERT_TRUE(count.run() && count.next());
+    EXPECT_EQ(count.integer(0), 1);
+    count.reset();
+}
+
 TEST_F(RelayBehindTrustedProxyTest, AtTheTotalCapTheLongestWaitingMakeRoom)
 {
     // The proxy carries many clients: only the total bounds it, and near it the connection that
