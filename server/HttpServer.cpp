@@ -198,10 +198,17 @@ struct AddressKeyHash
     std::size_t operator()(const AddressKey &key) const { return std::hash<std::uint64_t>()(key.high * 0x9e3779b97f4a7c15ull ^ key.low); }
 };
 
-AddressKey keyOf(const asio::ip::address &address)
+// The client an address counts as: an IPv4 address, or the IPv6 network of `ipv6Prefix` bits
+// around it (a single host may hold a whole /64).
+AddressKey keyOf(const asio::ip::address &address, int ipv6Prefix)
 {
-    const auto bytes = address.is_v4() ? asio::ip::make_address_v6(asio::ip::v4_mapped, address.to_v4()).to_bytes()
-                                       : address.to_v6().to_bytes();
+    const bool v4 = address.is_v4() || address.to_v6().is_v4_mapped();
+    auto bytes = address.is_v4() ? asio::ip::make_address_v6(asio::ip::v4_mapped, address.to_v4()).to_bytes()
+                                 : address.to_v6().to_bytes();
+    if (!v4) {
+        for (int bit = std::clamp(ipv6Prefix, 0, 128); bit < 128; ++bit)
+            bytes[std::size_t(bit / 8)] &= static_cast<unsigned char>(~(0x80u >> (bit % 8)));
+    }
     AddressKey key;
     for (int i = 0; i < 8; ++i) {
         key.high = key.high << 8 | bytes[std::size_t(i)];
@@ -250,7 +257,7 @@ public:
                 last.remove_suffix(1);
             const QHostAddress client(QString::fromLatin1(last.data(), qsizetype(last.size())));
             if (!forwarded.empty() && !client.isNull()) {
-                m_head.m_forwarded = client.toString();
+                m_head.m_forwarded = HttpServer::clientName(client, limits.ipv6ClientPrefix);
                 m_head.m_client = &m_head.m_forwarded;
             }
         }
@@ -638,7 +645,7 @@ public:
         , m_timer(socket().get_executor())
         , m_shared(std::move(shared))
         , m_peer(std::move(peer))
-        , m_client(m_peer.toString())
+        , m_client(HttpServer::clientName(m_peer, m_shared->limits.ipv6ClientPrefix))
     {
     }
 
@@ -1190,7 +1197,7 @@ void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tc
     socket.set_option(tcp::no_delay(true), ec);
     const QHostAddress peer = toQt(endpoint.address());
     const bool proxy = limits.trustedProxies.contains(peer);
-    const AddressKey key = keyOf(endpoint.address());
+    const AddressKey key = keyOf(endpoint.address(), limits.ipv6ClientPrefix);
     std::shared_ptr<SessionBase> session;
     {
         std::lock_guard lock(registryMutex);
@@ -1269,6 +1276,21 @@ HttpServer::~HttpServer()
     }
 }
 
+QString HttpServer::clientName(const QHostAddress &address, int ipv6Prefix)
+{
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    if (v4)
+        return QHostAddress(ip4).toString();
+    if (address.protocol() != QAbstractSocket::IPv6Protocol || ipv6Prefix >= 128)
+        return address.toString();
+    const int prefix = std::max(0, ipv6Prefix);
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    for (int bit = prefix; bit < 128; ++bit)
+        bytes[bit / 8] &= static_cast<quint8>(~(0x80u >> (bit % 8)));
+    return QHostAddress(bytes).toString() + u'/' + QString::number(prefix);
+}
+
 int HttpServer::threadCount() const
 {
     return int(m_shared->threads.size());
@@ -1284,7 +1306,7 @@ HttpServer::Reading HttpServer::read(const QByteArray &bytes, const HttpLimits &
 {
     Reading out;
     HttpHead head;
-    const QString client = peer.toString();
+    const QString client = clientName(peer, limits.ipv6ClientPrefix);
     head.startOver(&peer, &client);
     QByteArray body;
     HttpHeadReader parser(head, body, limits);

@@ -34,6 +34,9 @@ struct HttpLimits
     int maxConnectionsPerClient = 64;   // not for trusted proxies, which carry many clients
     int maxHeaderBytes = 64 * 1024;
     QList<QHostAddress> trustedProxies; // whose last X-Forwarded-For entry names the client
+    // An IPv6 client is its network of this many bits, which one host may hold whole; an IPv4
+    // client is its address.
+    int ipv6ClientPrefix = 64;
 };
 
 // One request as a handler on another thread sees it. Names and paths are as sent
@@ -45,7 +48,7 @@ struct HttpRequest
     QByteArray query;
     HttpHeaders headers;
     QHostAddress peer;
-    QString client; // the peer, or the address a trusted proxy forwarded
+    QString client; // the peer, or the address a trusted proxy forwarded, as `HttpServer::clientName` names it
     qint64 contentLength = 0;
     QByteArray body;
 
@@ -195,6 +198,9 @@ public:
         bool expectsContinue = false;
     };
     static Reading read(const QByteArray &bytes, const HttpLimits &limits, const QHostAddress &peer, qint64 maxBody);
+    // What the limits per client count `address` as: an IPv4 address ("192.0.2.7"), or the
+    // IPv6 network of `ipv6Prefix` bits ("2001:db8:1:2::/64"; the address itself at 128).
+    static QString clientName(const QHostAddress &address, int ipv6Prefix);
 
     // TLS from PEM files when both are given.
     bool listen(const QHostAddress &address, quint16 port, const QString &tlsCertificate, const QString &tlsKey,

@@ -175,6 +175,11 @@ int main(int argc, char **argv)
         QStringLiteral("max-connections-per-client"),
         QStringLiteral("Most open connections from one address (64); more get 503."), QStringLiteral("count"),
         number(httpDefaults.maxConnectionsPerClient));
+    const QCommandLineOption ipv6Prefix(
+        QStringLiteral("ipv6-client-prefix"),
+        QStringLiteral("Bits of an IPv6 address that name one client for the limits per client (64: a /64 counts "
+                       "as one client; 128: every address); an IPv4 client is its address."),
+        QStringLiteral("bits"), number(httpDefaults.ipv6ClientPrefix));
     const QCommandLineOption codeKeyFile(
         QStringLiteral("code-key-file"),
         QStringLiteral("File holding the secret that e-mail codes are stored under (HMAC-SHA-256); made with a random "
@@ -212,7 +217,7 @@ int main(int argc, char **argv)
         QStringLiteral("Deletes a circle with all its batches and blobs, whoever owns it, and exits."),
         QStringLiteral("circle"));
     parser.addOptions({trustedProxy, quotaBytes, quotaBatches, headerTimeout, idleTimeout, bodyTimeout, minBodyRate,
-                       maxConnections, maxClientConnections, codeKeyFile, threads, maxStorage, newCircles,
+                       maxConnections, maxClientConnections, ipv6Prefix, codeKeyFile, threads, maxStorage, newCircles,
                        codesPerRecipient, codesPerClient, codesPerHour, listCircles, deleteCircle});
     // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
     struct ProviderOptions
@@ -285,6 +290,8 @@ int main(int argc, char **argv)
     options.http.maxConnections = connectionsWithinDescriptors(int(qMin<qint64>(positive(maxConnections), 1'000'000)),
                                                                parser.isSet(maxConnections));
     options.http.maxConnectionsPerClient = int(qMin<qint64>(positive(maxClientConnections), 1'000'000));
+    options.http.ipv6ClientPrefix = int(positive(ipv6Prefix));
+    limitsOk = limitsOk && options.http.ipv6ClientPrefix <= 128;
     options.maxStorageBytes = positive(maxStorage);
     options.newCirclesPerClient = int(qMin<qint64>(positive(newCircles), 1'000'000));
     bool threadsOk = false;

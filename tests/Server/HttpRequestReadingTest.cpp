@@ -64,3 +64,27 @@ TEST(HttpRequestReadingTest, OnlyATrustedProxyNamesTheClient)
     const QByteArray junk = "GET / HTTP/1.1\r\nHost: h\r\nX-Forwarded-For: 203.0.113.9, nonsense\r\n\r\n";
     EXPECT_EQ(HttpServer::read(junk, limits, proxy, 0).request->client, QStringLiteral("127.0.0.1"));
 }
+
+TEST(HttpRequestReadingTest, AnIPv6ClientIsItsNetwork)
+{
+    HttpLimits limits;
+    const QByteArray get = "GET / HTTP/1.1\r\nHost: h\r\n\r\n";
+    const QHostAddress host(QStringLiteral("2001:db8:1:2:aaaa:bbbb:cccc:dddd"));
+    EXPECT_EQ(HttpServer::read(get, limits, host, 0).request->client, QStringLiteral("2001:db8:1:2::/64"));
+    limits.ipv6ClientPrefix = 128;
+    EXPECT_EQ(HttpServer::read(get, limits, host, 0).request->client, QStringLiteral("2001:db8:1:2:aaaa:bbbb:cccc:dddd"));
+    limits.ipv6ClientPrefix = 48;
+    EXPECT_EQ(HttpServer::read(get, limits, host, 0).request->client, QStringLiteral("2001:db8:1::/48"));
+
+    // Forwarded by a trusted proxy alike; an IPv4 client in IPv6 form is its IPv4 address.
+    limits.ipv6ClientPrefix = 64;
+    const QHostAddress proxy(QHostAddress::LocalHost);
+    limits.trustedProxies = {proxy};
+    const auto forwarded = [&](const QByteArray &client) {
+        return HttpServer::read("GET / HTTP/1.1\r\nHost: h\r\nX-Forwarded-For: " + client + "\r\n\r\n", limits, proxy, 0)
+            .request->client;
+    };
+    EXPECT_EQ(forwarded("2001:db8:7::1"), QStringLiteral("2001:db8:7::/64"));
+    EXPECT_EQ(forwarded("2001:db8:7::2"), QStringLiteral("2001:db8:7::/64"));
+    EXPECT_EQ(forwarded("::ffff:198.51.100.4"), QStringLiteral("198.51.100.4"));
+}

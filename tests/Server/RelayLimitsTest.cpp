@@ -78,6 +78,20 @@ TEST_F(RelayLimitsTest, NewCirclesAreBoundedPerClientAddress)
     EXPECT_EQ(from(prefix + "2", "PUT", batches(limitsCircle()), "x").status, 201);
 }
 
+TEST_F(RelayLimitsTest, TheAddressesOfOneIPv6NetworkAreOneClient)
+{
+    // One host holds a whole /64: each of its addresses opening circles counts against one budget.
+    const QByteArray site = "2001:db8:" + QByteArray::number(QRandomGenerator::global()->bounded(0xffff), 16) + ":";
+    const int subnet = QRandomGenerator::global()->bounded(0xfffe);
+    const QByteArray network = site + QByteArray::number(subnet, 16) + "::";
+    for (int i = 0; i < relayOptions.newCirclesPerClient; ++i)
+        ASSERT_EQ(from(network + QByteArray::number(i + 1), "PUT", batches(limitsCircle()), "x").status, 201) << i;
+    EXPECT_EQ(from(network + "ffff", "PUT", batches(limitsCircle()), "x").status, 429);
+    // Another network of the same /48 is a client of its own.
+    const QByteArray neighbour = site + QByteArray::number(subnet + 1, 16) + "::5";
+    EXPECT_EQ(from(neighbour, "PUT", batches(limitsCircle()), "x").status, 201);
+}
+
 TEST_F(RelayLimitsTest, UploadsStopAtTheServersStorageCapUntilRoomIsMade)
 {
     const QString circle = limitsCircle();
