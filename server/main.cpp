@@ -47,12 +47,31 @@ QString when(qint64 ms)
 }
 
 // The operator's commands: every circle by size or age, or one removed with all it holds.
+// They work on a relay database that is there: a mistyped path makes none.
 int administer(const QString &database, const QString &order, const QString &remove)
 {
+    if (!SqlConnection::isPostgresUrl(database) && !QFileInfo(database).isFile()) {
+        qCritical("ondrava-server: no relay database at %s", qPrintable(database));
+        return 1;
+    }
     QString error;
     std::unique_ptr<RelayStore> store =
         RelayStore::open(database, [] { return QDateTime::currentMSecsSinceEpoch(); }, &error);
-    if (!store || !store->migrate(&error)) {
+    if (!store) {
+        qCritical("ondrava-server: %s", qPrintable(error));
+        return 1;
+    }
+    // Nor does it add the relay's tables to a database of something else.
+    {
+        SqlStatement &version = store->connection().statement("SELECT version FROM schema_version");
+        const bool relay = version.run() && version.next();
+        version.reset();
+        if (!relay) {
+            qCritical("ondrava-server: %s is no relay database", qPrintable(database));
+            return 1;
+        }
+    }
+    if (!store->migrate(&error)) {
         qCritical("ondrava-server: %s", qPrintable(error));
         return 1;
     }
@@ -308,6 +327,10 @@ int main(int argc, char **argv)
     }
 
     if (parser.isSet(listCircles) || parser.isSet(deleteCircle)) {
+        if (parser.isSet(deleteCircle) && parser.value(deleteCircle).isEmpty()) {
+            qCritical("--delete-circle takes the id of a circle");
+            return 2;
+        }
         const QString order = parser.value(listCircles);
         if (parser.isSet(listCircles) && order != QLatin1String("size") && order != QLatin1String("age")) {
             qCritical("--list-circles takes size or age");

@@ -175,3 +175,55 @@ TEST_F(RelayLimitsTest, TheOperatorListsCirclesBySizeAndAgeAndDeletesOne)
     EXPECT_FALSE(run({QStringLiteral("--list-circles"), QStringLiteral("size")}).contains(large));
     EXPECT_EQ(from(prefix + "1", "GET", batches(small)).status, 200);
 }
+
+TEST(RelayOperatorTest, MistakenCommandsAreRefusedAndTouchNothing)
+{
+    QTemporaryDir dir;
+    const QString relay = dir.filePath(QStringLiteral("relay.sqlite"));
+    {
+        QString error;
+        const auto store = RelayStore::open(relay, [] { return qint64(0); }, &error);
+        ASSERT_TRUE(store && store->migrate(&error)) << error.toStdString();
+    }
+    const QString other = dir.filePath(QStringLiteral("other.sqlite"));
+    {
+        QString error;
+        const auto connection = SqlConnection::open(other, &error);
+        ASSERT_TRUE(connection && connection->execute("CREATE TABLE notes(text TEXT)")) << error.toStdString();
+    }
+    const QString typo = dir.filePath(QStringLiteral("typo/relay.sqlite"));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        const char *said;
+    } cases[] = {
+        {"no circle named", {QStringLiteral("--database"), relay, QStringLiteral("--delete-circle"), QString()},
+         "--delete-circle"},
+        {"a mistyped path", {QStringLiteral("--database"), typo, QStringLiteral("--list-circles"), QStringLiteral("size")},
+         "no relay database"},
+        {"a mistyped path to delete from",
+         {QStringLiteral("--database"), typo, QStringLiteral("--delete-circle"), QStringLiteral("c1")},
+         "no relay database"},
+        {"another program's database",
+         {QStringLiteral("--database"), other, QStringLiteral("--list-circles"), QStringLiteral("age")},
+         "no relay database"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess admin;
+        admin.start(ServerProcess::program(), c.arguments);
+        ASSERT_TRUE(admin.waitForFinished(15000));
+        EXPECT_NE(admin.exitCode(), 0);
+        EXPECT_TRUE(admin.readAllStandardError().contains(c.said));
+        EXPECT_FALSE(admin.readAllStandardOutput().contains("circles"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("typo"))));
+    QString error;
+    const auto connection = SqlConnection::open(other, &error);
+    ASSERT_TRUE(connection);
+    SqlStatement &tables = connection->statement("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    ASSERT_TRUE(tables.run() && tables.next());
+    EXPECT_EQ(tables.integer(0), 1);
+    tables.reset();
+}
