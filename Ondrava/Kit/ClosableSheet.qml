@@ -35,5 +35,7 @@ Popup {
         id: close
         content: root.content
         onDismiss: root.dismissRequested()
+        // A sheet's next step, or content made after it opened: its first field takes the keys.
+        onContentItemChanged: if (root.opened) ModalFocus.contentChanged(root)
     }
 }

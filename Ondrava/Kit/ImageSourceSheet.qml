@@ -62,6 +62,7 @@ Item {
             }
         }
     }
+    // Escape is the sheet's own (its close button's): a second shortcut for it here would make
+    // the key ambiguous, and neither would run.
     Shortcut { sequences: ["Return", "Enter"]; enabled: root.visible; onActivated: root.chooseFile() }
-    Shortcut { sequence: StandardKey.Cancel; enabled: root.visible; onActivated: root.cancel() }
 }

@@ -24,6 +24,9 @@ Item {
     }
     Loader {
         id: loader
+        // A focus scope: content that asks for the keys (a photo pager's arrows) gets them
+        // once the sheet has them.
+        focus: true
         sourceComponent: root.content
         y: strip.height
         width: root.width

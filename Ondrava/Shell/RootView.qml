@@ -374,6 +374,7 @@ Item {
             active: welcomeSheet.visible
             asynchronous: true
             sourceComponent: root.welcome
+            onLoaded: if (welcomeSheet.opened) ModalFocus.contentChanged(welcomeSheet)
         }
         // What the flow's last step left for after the sheet runs once it has gone.
         onClosed: root.navigator.noteWelcomeClosed()

@@ -84,7 +84,7 @@ TEST_F(ChatTurnsJourneyTest, AHundredQuestionsTypedIntoTheComposerEachEndWithThe
 {
     WarningCollector warnings;
     {
-        OndravaApplication app(containerOver(server), nullptr);
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         app.commands().toggleChat();
@@ -141,7 +141,7 @@ TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewB
 {
     WarningCollector warnings;
     {
-        OndravaApplication app(containerOver(server), nullptr);
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         app.commands().toggleChat();

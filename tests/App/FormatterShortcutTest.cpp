@@ -25,7 +25,7 @@ TEST_F(FormatterShortcutTest, ModeKeysWinWhileTheFormatterHasTheKeyboard)
 {
     WarningCollector warnings;
     {
-        auto container = inMemoryContainer();
+        auto container = onboarded(inMemoryContainer());
         ASSERT_TRUE(container);
         OndravaApplication app(std::move(container), nullptr);
         QQuickWindow *window = shownMainWindow(app);
