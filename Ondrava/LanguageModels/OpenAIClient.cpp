@@ -3,6 +3,7 @@
 #include "EndpointPolicy.h"
 #include "HttpExchange.h"
 #include "ProviderCatalog.h"
+#include "ReceivedJson.h"
 
 #include <QNetworkAccessManager>
 
@@ -82,7 +83,8 @@ QString OpenAIClient::masked(const QString &text, const QString &trimmedKey)
 LLMError OpenAIClient::httpError(int status, const QString &body, bool imageRequest, const QString &provider)
 {
     QString detail = body.left(300);
-    const auto parsed = nlohmann::json::parse(body.toStdString(), nullptr, false);
+    const QByteArray bytes = body.toUtf8();
+    const auto parsed = parseReceivedJson(QByteArrayView(bytes));
     if (parsed.is_object()) {
         auto error = parsed.find("error");
         if (error != parsed.end() && error->is_object()) {
@@ -172,7 +174,7 @@ bool OpenAIClient::isWebPage(const QByteArray &body, const QByteArray &mediaType
 
 StreamEvent OpenAIClient::wholeCompletion(const QByteArray &body, const QString &provider)
 {
-    const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const auto parsed = parseReceivedJson(QByteArrayView(body));
     const nlohmann::json *message = nullptr;
     std::optional<QString> finishReason;
     if (parsed.is_object()) {
@@ -261,7 +263,7 @@ StreamEvent OpenAIClient::readWholeBody(const QByteArray &body, const QByteArray
         throw webPageError(body, mediaType, provider, address);
     if (!jsonNestingWithin(QByteArrayView(body)))
         throw LLMError(LLMError::Kind::server, QStringLiteral("reply nested too deeply"), provider);
-    const auto parsed = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const auto parsed = parseReceivedJson(QByteArrayView(body));
     if (parsed.is_object() && parsed.contains("choices"))
         return wholeCompletion(body, provider);
     // An error object sent with a success status.

@@ -2,6 +2,7 @@
 
 #include "JSON.h"
 #include "LLMError.h"
+#include "ReceivedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -96,7 +97,7 @@ StreamChunk parseStreamChunk(QByteArrayView payload)
     StreamChunk chunk;
     if (!jsonNestingWithin(payload))
         throw LLMError(LLMError::Kind::server, QStringLiteral("stream line nested too deeply"));
-    const auto object = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
+    const auto object = parseReceivedJson(payload);
     if (!object.is_object())
         return chunk;
 

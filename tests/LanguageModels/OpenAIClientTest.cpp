@@ -304,6 +304,69 @@ TEST_F(OpenAIClientTest, BrokenStreams)
     EXPECT_EQ(got.llmError()->provider, QStringLiteral("Fake"));
 }
 
+// What cannot be decoded becomes U+FFFD, one for each maximal subpart as a browser's decoder
+// gives it, and every other word of the delta stays.
+TEST_F(OpenAIClientTest, UndecodableTextBecomesReplacementCharacters)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray raw; // written into the content string as it stands
+        QString text;
+    };
+    const QString bad(QChar(0xFFFD));
+    const QList<Case> cases = {
+        {"raw invalid bytes", "\xff\xfe", bad + bad},
+        {"overlong slash", "\xc0\xaf", bad + bad},
+        {"lone high surrogate", "\\ud800", bad},
+        {"lone low surrogate", "\\udc00", bad},
+        {"high surrogate then a letter", "\\ud800\\u0041", bad + u'A'},
+        {"two high surrogates then their low", "\\ud83d\\ud83d\\ude00", bad + QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {"cut three-byte sequence", "\xe2\x82x", bad + u'x'},
+        {"cut four-byte sequence", "\xf0\x9f\x98!", bad + u'!'},
+        {"encoded surrogate", "\xed\xa0\x80", bad + bad + bad},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", bad + bad + bad + bad},
+        {"five-byte form", "\xf8\x88\x80\x80\x80", bad + bad + bad + bad + bad},
+        {"stray continuation", "a\x80" "b", u'a' + bad + u'b'},
+        {"escaped backslash before u", "\\\\ud800", QStringLiteral("\\ud800")},
+        {"valid pair", "\\ud83d\\ude00", QString::fromUtf8("\xF0\x9F\x98\x80")},
+    };
+    auto c = client(config());
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        QByteArray events = FakeLLMServer::chunkLine({{"content", "BEFORE "}});
+        events += "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"middle " + k.raw + " words\"}}]}\n\n";
+        events += FakeLLMServer::chunkLine({{"content", " AFTER"}}) + FakeLLMServer::doneLine();
+        server.enqueue(FakeLLMServer::eventStream(events, 5));
+        auto stream = c->stream(hello, {});
+        const auto got = drain(stream);
+        ASSERT_FALSE(got.error);
+        ASSERT_FALSE(got.events.isEmpty());
+        EXPECT_EQ(got.events.last().message.text(), QStringLiteral("BEFORE middle ") + k.text + QStringLiteral(" words AFTER"));
+    }
+
+    // Deltas of one stream, most of them with something bad in them: none goes missing, nor
+    // does a whole completion with a bad byte.
+    QByteArray mixed;
+    QString expected;
+    const QList<QByteArray> pieces = {"one \xff", "two \\ud800", "three \xc0\xaf", "four", "five \xed\xa0\x80",
+                                      "six \\udfff", "seven \xe2\x82"};
+    for (const QByteArray &piece : pieces)
+        mixed += "data: {\"choices\":[{\"index\":0,\"delta\":{\"content\":\"" + piece + " \"}}]}\n\n";
+    server.enqueue(FakeLLMServer::eventStream(mixed + FakeLLMServer::doneLine(), 9));
+    auto stream = c->stream(hello, {});
+    const auto got = drain(stream);
+    ASSERT_FALSE(got.error);
+    EXPECT_EQ(got.events.last().message.text(),
+              QStringLiteral("one %1 two %1 three %1%1 four five %1%1%1 six %1 seven %1 ").arg(bad));
+
+    server.enqueue(FakeLLMServer::raw(200, "{\"choices\":[{\"message\":{\"role\":\"assistant\",\"content\":\"整段\xff回答\\ud800\"}}]}",
+                                      "application/json"));
+    const auto whole = complete(*c, hello);
+    ASSERT_TRUE(std::holds_alternative<ChatMessage>(whole));
+    EXPECT_EQ(std::get<ChatMessage>(whole).text(), QStringLiteral("整段%1回答%1").arg(bad));
+}
+
 TEST_F(OpenAIClientTest, OversizedRepliesAreCut)
 {
     OpenAIClient::Options options;
