@@ -46,6 +46,8 @@ const QString kTimedOutEnglish =
 const QString kFailureEnglishPrefix = QStringLiteral("Something went wrong: ");
 const QString kCutOffEnglish = QStringLiteral("The reply was cut off: the app quit while answering. Tap Retry to go on.");
 const QString kNotStoredEnglish = QStringLiteral("The reply could not be saved, so its actions did not run.");
+const QString kStoppedUnansweredEnglish =
+    QStringLiteral("The model service did not answer, so the reply was stopped. Tap Retry to ask again.");
 
 // What fills "%@" of the Chinese `key` in `text`; none when the text is not of that wording.
 std::optional<QString> argumentOf(const char *key, const QString &text)
@@ -99,6 +101,8 @@ MessageErrorKind messageErrorKind(const LLMError &error)
     case LLMError::Cause::webPage: return MessageErrorKind::webPage;
     case LLMError::Cause::nothingListening: return MessageErrorKind::nothingListening;
     case LLMError::Cause::keyringLocked: return MessageErrorKind::keyringLocked;
+    case LLMError::Cause::tooManyToolCalls: return MessageErrorKind::tooManyActions;
+    case LLMError::Cause::searchUnanswered:
     case LLMError::Cause::none: break;
     }
     return messageErrorKind(error.kind);
@@ -119,7 +123,10 @@ QString replyErrorText(MessageErrorKind kind, const QString &text, const QString
             provider = argumentOf("%@ 的 API Key 无效或已过期，请检查「设置 → 模型」。", text).value_or(QString());
         else if (*llm == Kind::badRequest)
             message = argumentOf("请求被拒绝：%@", text).value_or(text);
-        return LLMError(*llm, message, provider).localizedMessage(language);
+        LLMError error(*llm, message, provider);
+        if (*llm == Kind::server)
+            error.serviceWords = argumentOf(LLMError::serviceWordsKey(), text).value_or(QString());
+        return error.localizedMessage(language);
     }
     switch (kind) {
     case MessageErrorKind::timedOut: return kTimedOutEnglish;
@@ -127,6 +134,8 @@ QString replyErrorText(MessageErrorKind kind, const QString &text, const QString
     case MessageErrorKind::webPage: return caused(Kind::server, LLMError::Cause::webPage);
     case MessageErrorKind::nothingListening: return caused(Kind::network, LLMError::Cause::nothingListening);
     case MessageErrorKind::keyringLocked: return caused(Kind::noKey, LLMError::Cause::keyringLocked);
+    case MessageErrorKind::tooManyActions: return caused(Kind::server, LLMError::Cause::tooManyToolCalls);
+    case MessageErrorKind::stoppedUnanswered: return kStoppedUnansweredEnglish;
     case MessageErrorKind::cutOff: return kCutOffEnglish;
     case MessageErrorKind::notStored: return kNotStoredEnglish;
     case MessageErrorKind::failure:

@@ -15,6 +15,7 @@ inline const QString kTimedOutText = QStringLiteral("请求超时：模型服务
 inline const QString kFailurePrefix = QStringLiteral("出错了：");
 inline const QString kCutOffText = QStringLiteral("回复没有完成：程序在回复途中退出了，点重试继续。");
 inline const QString kNotStoredPrefix = QStringLiteral("回复没能保存，其中的操作没有执行：");
+inline const QString kStoppedUnansweredText = QStringLiteral("模型服务一直没有回应，回复已停止。点重试再问一次。");
 
 MessageErrorKind messageErrorKind(LLMError::Kind kind);
 // The stored kind of a failure, its cause first.

@@ -25,6 +25,13 @@ const char *const kNothingListening =
     QT_TRANSLATE_NOOP("Ondrava", "%@ 上没有程序在接收请求。本机的模型服务启动了吗？");
 const char *const kKeyringLocked =
     QT_TRANSLATE_NOOP("Ondrava", "钥匙串已锁定，暂时读不到 API Key。解锁钥匙串后再试。");
+const char *const kServerSaid = QT_TRANSLATE_NOOP("Ondrava", "模型服务出错了：%@");
+const char *const kTooManyToolCalls =
+    QT_TRANSLATE_NOOP("Ondrava", "这条回复一次要做的操作太多了，一个也没有做。点重试会请它分几步来做。");
+const char *const kSearchUnanswered = QT_TRANSLATE_NOOP("Ondrava", "搜索服务 %@ 没有回应，稍后再试。");
+
+// Longest service text shown with a failure.
+constexpr qsizetype kWordsShown = 300;
 
 struct Template
 {
@@ -38,6 +45,8 @@ Template templateFor(const LLMError &e)
     case LLMError::Cause::webPage: return {kWebPage, e.address};
     case LLMError::Cause::nothingListening: return {kNothingListening, e.address};
     case LLMError::Cause::keyringLocked: return {kKeyringLocked, {}};
+    case LLMError::Cause::tooManyToolCalls: return {kTooManyToolCalls, {}};
+    case LLMError::Cause::searchUnanswered: return {kSearchUnanswered, e.address};
     case LLMError::Cause::none: break;
     }
     switch (e.kind) {
@@ -46,7 +55,7 @@ Template templateFor(const LLMError &e)
     case LLMError::Kind::auth: return e.provider.isEmpty() ? Template{kAuth, {}} : Template{kAuthNamed, e.provider};
     case LLMError::Kind::rateLimit: return {kRateLimit, {}};
     case LLMError::Kind::badRequest: return {kBadRequest, e.message};
-    case LLMError::Kind::server: return {kServer, {}};
+    case LLMError::Kind::server: return e.serviceWords.isEmpty() ? Template{kServer, {}} : Template{kServerSaid, e.serviceWords};
     case LLMError::Kind::network: return {kNetwork, {}};
     case LLMError::Kind::unsupportedImage: return {kUnsupportedImage, {}};
     }
@@ -80,9 +89,28 @@ const char *LLMError::causeKey(Cause cause)
     case Cause::webPage: return kWebPage;
     case Cause::nothingListening: return kNothingListening;
     case Cause::keyringLocked: return kKeyringLocked;
+    case Cause::tooManyToolCalls: return kTooManyToolCalls;
+    case Cause::searchUnanswered: return kSearchUnanswered;
     case Cause::none: break;
     }
     return nullptr;
+}
+
+const char *LLMError::serviceWordsKey()
+{
+    return kServerSaid;
+}
+
+QString LLMError::readableWords(const QString &text)
+{
+    const QString words = text.simplified();
+    const QString start = words.left(64).toLower();
+    if (start.startsWith(u"<!doctype") || start.startsWith(u"<html") || start.startsWith(u"<?xml")
+        || start.startsWith(u"<head") || start.startsWith(u"<body"))
+        return QString();
+    if (words.size() <= kWordsShown)
+        return words;
+    return words.left(kWordsShown - 1) + QChar(0x2026);
 }
 
 QString LLMError::localizedMessage(const QString &language) const

@@ -21,13 +21,23 @@ public:
     bool timedOut = false;
     // What the kind's words leave out, where the failure tells more: the address answered with
     // a web page, nothing listens at an address on this machine, the keyring holding the key
-    // is locked. `address` is the address asked (web page, nothing listening).
-    enum class Cause { none, webPage, nothingListening, keyringLocked };
+    // is locked, the reply asked for more tool calls at once than are taken, a search service
+    // did not answer in time. `address` is the address asked (web page, nothing listening, the
+    // search service).
+    enum class Cause { none, webPage, nothingListening, keyringLocked, tooManyToolCalls, searchUnanswered };
     Cause cause = Cause::none;
     QString address;
+    // A server failure in the service's own words (an error object's message, a plain-text
+    // body), which its text then gives; empty when it said nothing readable.
+    QString serviceWords;
     static LLMError withCause(Kind kind, Cause cause, QString message, QString provider, QString address = QString());
     // The Chinese text of a cause, its "%@" the address; none for `none`.
     static const char *causeKey(Cause cause);
+    // The Chinese text of a server failure told in the service's words, its "%@" those words.
+    static const char *serviceWordsKey();
+    // What a reply body or an error object says of a failure, as `serviceWords` takes it: cut
+    // to one short paragraph; empty for a web page or nothing at all.
+    static QString readableWords(const QString &text);
 
     // The user text in `language` ("en" English, anything else Chinese).
     QString localizedMessage(const QString &language) const;

@@ -80,6 +80,39 @@ QString OpenAIClient::masked(const QString &text, const QString &trimmedKey)
     return out;
 }
 
+namespace {
+
+// What an error body says in words: an error object's message (or an error given as a text),
+// else a body that is no JSON at all as it stands.
+QString bodyWords(const nlohmann::json &parsed, const QString &body)
+{
+    if (parsed.is_discarded())
+        return body;
+    if (!parsed.is_object())
+        return QString();
+    auto text = [](const nlohmann::json &value) {
+        return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+    };
+    QString words;
+    if (auto error = parsed.find("error"); error != parsed.end()) {
+        if (error->is_object()) {
+            if (auto message = error->find("message"); message != error->end())
+                words = text(*message);
+        } else {
+            words = text(*error);
+        }
+    }
+    for (const char *name : {"message", "detail"}) {
+        if (!words.isEmpty())
+            break;
+        if (auto member = parsed.find(name); member != parsed.end())
+            words = text(*member);
+    }
+    return words;
+}
+
+} // namespace
+
 LLMError OpenAIClient::httpError(int status, const QString &body, bool imageRequest, const QString &provider)
 {
     QString detail = body.left(300);
@@ -105,7 +138,11 @@ LLMError OpenAIClient::httpError(int status, const QString &body, bool imageRequ
                                  || detail.contains(u"vision", Qt::CaseInsensitive) || detail.contains(u"图片");
         kind = aboutImages ? LLMError::Kind::unsupportedImage : LLMError::Kind::badRequest;
     }
-    return LLMError(kind, QStringLiteral("HTTP %1: %2").arg(status).arg(detail), provider);
+    LLMError error(kind, QStringLiteral("HTTP %1: %2").arg(status).arg(detail), provider);
+    // The service's own account of its failure says more than that it failed.
+    if (kind == LLMError::Kind::server)
+        error.serviceWords = LLMError::readableWords(bodyWords(parsed, body));
+    return error;
 }
 
 namespace {
@@ -270,9 +307,13 @@ StreamEvent OpenAIClient::readWholeBody(const QByteArray &body, const QByteArray
     if (parsed.is_object() && parsed.contains("error")) {
         const auto &error = parsed["error"];
         QString detail = QString::fromUtf8(body.left(300));
-        if (error.is_object() && error.contains("message") && error["message"].is_string())
+        const bool said = error.is_object() && error.contains("message") && error["message"].is_string();
+        if (said)
             detail = QString::fromStdString(error["message"].get<std::string>());
-        throw LLMError(LLMError::Kind::server, detail, provider);
+        LLMError failure(LLMError::Kind::server, detail, provider);
+        if (said)
+            failure.serviceWords = LLMError::readableWords(detail);
+        throw failure;
     }
     throw LLMError(LLMError::Kind::server, unexpectedReply(body, mediaType), provider);
 }

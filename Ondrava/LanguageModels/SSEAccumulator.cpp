@@ -115,7 +115,8 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
         auto it = m_calls.find(index);
         if (it == m_calls.end()) {
             if (int(m_calls.size()) >= m_limits.maxToolCalls)
-                throw LLMError(LLMError::Kind::server, QStringLiteral("too many tool calls"));
+                throw LLMError::withCause(LLMError::Kind::server, LLMError::Cause::tooManyToolCalls,
+                                          QStringLiteral("too many tool calls"), QString());
             it = m_calls.emplace(index, Partial{}).first;
         }
         if (!fragment.hasMembers)

@@ -5,6 +5,7 @@
 #include "HttpExchange.h"
 #include "LLMError.h"
 #include "OpenAIClient.h"
+#include "ReceivedJson.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -52,23 +53,31 @@ QCoro::Task<nlohmann::json> SearchBackends::post(QString address, LLMConfig conf
 
     std::exception_ptr failure;
     int status = 0;
-    QString text;
+    QByteArray bytes;
     try {
         const QByteArray payload = QByteArray::fromStdString(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         HttpExchange exchange(m_session, HttpExchange::jsonRequest(url, QByteArrayLiteral("application/json"), key),
                               payload, m_timeout, cancel);
         exchange.setDeadline(m_timeout);
         status = co_await exchange.status();
-        text = QString::fromUtf8(co_await exchange.readAll(8 * 1024 * 1024));
+        bytes = co_await exchange.readAll(8 * 1024 * 1024);
+    } catch (const TimeoutError &) {
+        // Said as the search's own silence: the chat's service may be answering well.
+        const QString where = url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+        LLMError unanswered = LLMError::withCause(LLMError::Kind::network, LLMError::Cause::searchUnanswered,
+                                                  QStringLiteral("search timed out"), config.providerName, where);
+        unanswered.timedOut = true;
+        failure = std::make_exception_ptr(unanswered);
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure)
-        OpenAIClient::rethrowWrapped(failure, config.providerName);
+        OpenAIClient::rethrowWrapped(failure, config.providerName, url);
 
     if (status < 200 || status > 299)
-        throw OpenAIClient::httpError(status, OpenAIClient::masked(text, key), false, config.providerName);
-    auto parsed = nlohmann::json::parse(text.toStdString(), nullptr, false);
+        throw OpenAIClient::httpError(status, OpenAIClient::masked(QString::fromUtf8(bytes), key), false,
+                                      config.providerName);
+    auto parsed = parseReceivedJson(QByteArrayView(bytes));
     if (!parsed.is_object())
         throw searchError(LLMError::Kind::server, kUnreadable, config);
     co_return parsed;

@@ -103,10 +103,12 @@ StreamChunk parseStreamChunk(QByteArrayView payload)
 
     if (auto error = object.find("error"); error != object.end() && error->is_object()) {
         auto message = error->find("message");
-        const QString text = message != error->end() && message->is_string()
-                                 ? qs(*message)
-                                 : JSON::fromNlohmann(*error).value_or(JSON()).encodedString();
-        throw LLMError(LLMError::Kind::server, text);
+        const bool said = message != error->end() && message->is_string();
+        const QString text = said ? qs(*message) : JSON::fromNlohmann(*error).value_or(JSON()).encodedString();
+        LLMError failure(LLMError::Kind::server, text);
+        if (said)
+            failure.serviceWords = LLMError::readableWords(text);
+        throw failure;
     }
 
     auto choices = object.find("choices");

@@ -28,7 +28,8 @@ constexpr QStringView kErrorKinds[] = {u"noKey",    u"noModel", u"auth",
                                        u"rateLimit", u"badRequest", u"server",
                                        u"network",  u"unsupportedImage", u"timedOut",
                                        u"backgroundInterrupted", u"webPage", u"nothingListening", u"keyringLocked",
-                                       u"cutOff", u"notStored", u"noConsent", u"failure"};
+                                       u"cutOff", u"notStored", u"noConsent", u"tooManyActions",
+                                       u"stoppedUnanswered", u"failure"};
 
 static_assert(std::size(kRoles) == std::size_t(MessageRole::other));
 static_assert(std::size(kStatuses) == std::size_t(ToolStatus::other));

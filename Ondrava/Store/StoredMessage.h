@@ -42,6 +42,10 @@ enum class MessageErrorKind {
     // The reply could not be stored, so its actions did not run.
     notStored,
     noConsent,
+    // The reply asked for more actions at once than are taken; none ran.
+    tooManyActions,
+    // The user stopped a reply the service had stopped answering.
+    stoppedUnanswered,
     failure,
     other
 };

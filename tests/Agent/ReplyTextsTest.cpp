@@ -56,6 +56,15 @@ TEST(ReplyTexts, ARowWithAKindIsShownByItsKindNotByItsWording)
         {MessageErrorKind::timedOut, kTimedOutText, replyErrorText(kTimedOutText, en)},
         {MessageErrorKind::backgroundInterrupted, kBackgroundInterruptedText, replyErrorText(kBackgroundInterruptedText, en)},
         {MessageErrorKind::failure, kFailurePrefix + QStringLiteral("磁盘满了"), QStringLiteral("Something went wrong: 磁盘满了")},
+        // The service's own words stay as they came.
+        {MessageErrorKind::server, QStringLiteral("模型服务出错了：upstream model crashed: CUDA out of memory"),
+         QStringLiteral("The model service reported an error: upstream model crashed: CUDA out of memory")},
+        {MessageErrorKind::tooManyActions,
+         LLMError::withCause(LLMError::Kind::server, LLMError::Cause::tooManyToolCalls, {}, {}).localizedMessage(QStringLiteral("zh")),
+         QStringLiteral("The reply asked for too many actions at once, so none of them ran. Tap Retry to have it take them a "
+                        "few at a time.")},
+        {MessageErrorKind::stoppedUnanswered, kStoppedUnansweredText,
+         QStringLiteral("The model service did not answer, so the reply was stopped. Tap Retry to ask again.")},
         {MessageErrorKind::other, QStringLiteral("某个新的错误"), QStringLiteral("某个新的错误")},
     };
     for (const auto &c : cases) {

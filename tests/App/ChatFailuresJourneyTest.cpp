@@ -104,7 +104,13 @@ TEST_F(ChatFailuresJourneyTest, AFailedReplyNamesItsCause)
          server.baseURL() + QStringLiteral("/chat/completions 返回的是一个网页，不是模型服务。请检查「设置 → 模型」里的服务地址。")},
         {"nothing listening", QStringLiteral("http://127.0.0.1:%1/v1").arg(closed), std::nullopt,
          QStringLiteral("127.0.0.1:%1 上没有程序在接收请求。本机的模型服务启动了吗？").arg(closed)},
-        {"the service failing", server.baseURL(), FakeLLMServer::internalError(), QStringLiteral("模型服务暂时不可用，稍后再试。")},
+        {"the service failing", server.baseURL(), FakeLLMServer::internalError(),
+         QStringLiteral("模型服务出错了：The server had an error while processing your request. Sorry about that!")},
+        {"the service failing in plain words", server.baseURL(),
+         FakeLLMServer::raw(500, "upstream model crashed: CUDA out of memory"),
+         QStringLiteral("模型服务出错了：upstream model crashed: CUDA out of memory")},
+        {"the service failing without words", server.baseURL(), FakeLLMServer::raw(503, ""),
+         QStringLiteral("模型服务暂时不可用，稍后再试。")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

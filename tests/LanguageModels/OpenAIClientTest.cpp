@@ -194,6 +194,52 @@ TEST_F(OpenAIClientTest, RefusedRepliesMapToKinds)
     EXPECT_FALSE(e->message.contains(QLatin1String(kKey)));
 }
 
+// A failing service's own words are what the user reads: a plain-text body or the message of an
+// error object, in a status or in the stream; a web page or an empty body says nothing readable.
+TEST_F(OpenAIClientTest, AFailingServiceIsToldInItsOwnWords)
+{
+    struct Case
+    {
+        const char *name;
+        FakeLLMServer::Reply reply;
+        QString shown;
+    };
+    const QString said = QStringLiteral("The model service reported an error: %1");
+    const QString unavailable = QStringLiteral("The model service is unavailable right now. Try again later.");
+    const QList<Case> cases = {
+        {"plain text", FakeLLMServer::raw(500, "upstream model crashed: CUDA out of memory\n"),
+         said.arg(QStringLiteral("upstream model crashed: CUDA out of memory"))},
+        {"error object", FakeLLMServer::internalError(),
+         said.arg(QStringLiteral("The server had an error while processing your request. Sorry about that!"))},
+        {"error as a text", FakeLLMServer::json(503, {{"error", "model is loading"}}), said.arg(QStringLiteral("model is loading"))},
+        {"bare message", FakeLLMServer::json(500, {{"message", "worker died"}}), said.arg(QStringLiteral("worker died"))},
+        {"web page", FakeLLMServer::raw(502, "<html><body>Bad Gateway</body></html>", "text/html"), unavailable},
+        {"nothing", FakeLLMServer::raw(503, ""), unavailable},
+        {"json without words", FakeLLMServer::json(500, {{"code", 7}}), unavailable},
+        {"key echoed", FakeLLMServer::raw(500, QByteArray("bad key ") + kKey), said.arg(QStringLiteral("bad key ***"))},
+        {"in the stream",
+         FakeLLMServer::eventStream(FakeLLMServer::chunkLine({{"content", "a"}})
+                                    + "data: {\"error\":{\"message\":\"upstream overloaded\"}}\n\n"),
+         said.arg(QStringLiteral("upstream overloaded"))},
+    };
+    auto c = client(config());
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        server.enqueue(k.reply);
+        auto stream = c->stream(hello, {});
+        const auto e = drain(stream).llmError();
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->kind, LLMError::Kind::server);
+        EXPECT_EQ(e->localizedMessage(QStringLiteral("en")), k.shown);
+    }
+    // A long account is cut to a paragraph.
+    server.enqueue(FakeLLMServer::raw(500, QByteArray(2000, 'x')));
+    auto stream = c->stream(hello, {});
+    const auto e = drain(stream).llmError();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->serviceWords, QString(299, u'x') + QChar(0x2026));
+}
+
 TEST_F(OpenAIClientTest, RefusalDetailIsCutAndShortKeysStayUnmasked)
 {
     const QString body = QString(1000, u'x');

@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,44 @@ TEST_F(SearchTest, SearchEndpoints)
     r = search(SearchKind::kimiTools, config(QStringLiteral("/v1")));
     EXPECT_EQ(std::get<LLMError>(r).kind, LLMError::Kind::auth);
     EXPECT_FALSE(std::get<LLMError>(r).message.contains(u"secret-key-123"));
+}
+
+// A search service that takes the question and never answers is told as the search's silence,
+// not as a broken network; one on this machine where nothing listens, as that.
+TEST_F(SearchTest, ASearchThatNeverAnswersSaysSo)
+{
+    SearchBackends quick(&session, std::chrono::milliseconds(300));
+    auto run = [&](const LLMConfig &config) {
+        return QCoro::waitFor([&]() -> QCoro::Task<std::optional<LLMError>> {
+            try {
+                co_await quick.search(SearchKind::zhipuSearch, config, QStringLiteral("今天几号"));
+            } catch (const LLMError &e) {
+                co_return e;
+            }
+            co_return std::nullopt;
+        }());
+    };
+    server.enqueue(FakeLLMServer::stall());
+    const auto silent = run(config(QStringLiteral("/v4")));
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(silent->cause, LLMError::Cause::searchUnanswered);
+    EXPECT_TRUE(silent->timedOut);
+    {
+        LanguageOverride en(QStringLiteral("en"));
+        EXPECT_EQ(silent->errorDescription(),
+                  QStringLiteral("The search service at 127.0.0.1:%1 did not answer. Try again later.").arg(server.port()));
+    }
+
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closed = probe.serverPort();
+    }
+    const auto refused = run({QStringLiteral("http://127.0.0.1:%1/v4").arg(closed), QStringLiteral("secret-key-123"),
+                              QStringLiteral("m"), QStringLiteral("Svc")});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->cause, LLMError::Cause::nothingListening);
 }
 
 TEST_F(SearchTest, ProbeAnswers)

@@ -156,10 +156,17 @@ TEST(SSEAccumulator, ErrorsAndLimits)
     limits.maxToolCalls = 2;
     SSEAccumulator small(limits);
     EXPECT_THROW(small.feed(QStringLiteral(R"(data: {"choices":[{"delta":{"content":"01234567890"}}]})")), LLMError);
+    // The cap on calls is the program's, and is said as such.
     SSEAccumulator calls(limits);
-    EXPECT_THROW(calls.feed(QStringLiteral(
-                     R"(data: {"choices":[{"delta":{"tool_calls":[{"index":0},{"index":1},{"index":2}]}}]})")),
-                 LLMError);
+    try {
+        calls.feed(QStringLiteral(R"(data: {"choices":[{"delta":{"tool_calls":[{"index":0},{"index":1},{"index":2}]}}]})"));
+        FAIL();
+    } catch (const LLMError &e) {
+        EXPECT_EQ(e.cause, LLMError::Cause::tooManyToolCalls);
+        EXPECT_EQ(e.localizedMessage(QStringLiteral("en")),
+                  QStringLiteral("The reply asked for too many actions at once, so none of them ran. Tap Retry to have "
+                                 "it take them a few at a time."));
+    }
     limits.maxLineBytes = 8;
     SSEAccumulator lines(limits);
     EXPECT_THROW(lines.feed(QStringLiteral("data: 123456789")), LLMError);

@@ -60,6 +60,18 @@
         <translation>The keyring is locked, so the API key cannot be read. Unlock the keyring and try again.</translation>
     </message>
     <message>
+        <source>模型服务出错了：%@</source>
+        <translation>The model service reported an error: %@</translation>
+    </message>
+    <message>
+        <source>这条回复一次要做的操作太多了，一个也没有做。点重试会请它分几步来做。</source>
+        <translation>The reply asked for too many actions at once, so none of them ran. Tap Retry to have it take them a few at a time.</translation>
+    </message>
+    <message>
+        <source>搜索服务 %@ 没有回应，稍后再试。</source>
+        <translation>The search service at %@ did not answer. Try again later.</translation>
+    </message>
+    <message>
         <source>已配置</source>
         <translation>Set up</translation>
     </message>
