@@ -212,7 +212,7 @@ QCoro::Task<QString> AfterTurnFollowUp::ask(QString text)
     const QList<StoredMessage> messages = m_deps.store->messages(conversation);
     for (auto it = messages.crbegin(); it != messages.crend(); ++it) {
         if (it->is(MessageRole::assistant) && !it->content.isEmpty())
-            co_return localizedReplyText(it->content, currentLanguage());
+            co_return shownReplyText(*it, currentLanguage());
     }
     co_return QString();
 }

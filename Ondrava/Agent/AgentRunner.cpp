@@ -281,7 +281,7 @@ QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
         if (messages.size() >= 2) {
             const StoredMessage &before = messages.at(messages.size() - 2);
             if (before.is(MessageRole::assistant) && !before.error && !before.toolCallsJSON
-                && before.content.endsWith(kInterruptedMarker))
+                && before.replyEnding() == ReplyEnding::interrupted)
                 store.conversations().remove(before.id);
         }
     }
@@ -542,7 +542,7 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
 
 void AgentRunner::saveInterrupted(ReplyDraft &draft, const Partial &partial)
 {
-    draft.keepAs(partial.text.trimmed().isEmpty() ? QString() : partial.text + kInterruptedMarker);
+    draft.keepAs(partial.text.trimmed().isEmpty() ? QString() : partial.text, ReplyEnding::interrupted);
 }
 
 QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls,
@@ -680,8 +680,8 @@ void AgentRunner::recoverCutOffTurns()
             if (!cutOff.contains(row.conversationId))
                 cutOff << row.conversationId;
             continue;
-        } else if (!row.content.endsWith(kInterruptedMarker)) {
-            row.content += kInterruptedMarker;
+        } else {
+            row.setEnding(ReplyEnding::interrupted);
         }
         row.draft = false;
         core.update(row);
@@ -824,7 +824,15 @@ ChatMessage AgentRunner::modelMessage(const StoredMessage &m, int position, int 
         std::optional<QString> reasoning;
         if ((lastUser < 0 || position > lastUser) && m_reasoning.contains(m.id) && !m_reasoning.value(m.id).isEmpty())
             reasoning = m_reasoning.value(m.id);
-        return ChatMessage::assistant(m.content, calls, reasoning);
+        // The model reads how a cut-off reply ended, as it always has, in the stored words.
+        QString text = m.replyText();
+        switch (m.replyEnding()) {
+        case ReplyEnding::stopped: text += kStoppedMarker; break;
+        case ReplyEnding::interrupted: text += kInterruptedMarker; break;
+        case ReplyEnding::whole:
+        case ReplyEnding::other: break;
+        }
+        return ChatMessage::assistant(text, calls, reasoning);
     }
     if (m.is(MessageRole::card))
         return ChatMessage::assistant(m.content);

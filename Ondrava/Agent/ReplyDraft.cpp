@@ -67,19 +67,20 @@ std::optional<ConversationCore::Kept> ReplyDraft::finish(StoredMessage answer)
     return ConversationCore::Kept{*m_id, saved};
 }
 
-void ReplyDraft::keepAs(const QString &content)
+void ReplyDraft::keepAs(const QString &text, ReplyEnding ending)
 {
     m_settled = true;
     m_later.stop();
     if (!m_core)
         return;
-    if (content.isEmpty()) {
+    if (text.isEmpty()) {
         if (m_id)
             m_core->remove(*m_id);
         return;
     }
     if (m_id) {
-        m_row.content = content;
+        m_row.content = text;
+        m_row.setEnding(ending);
         m_row.draft = false;
         m_core->update(m_row);
         return;
@@ -87,7 +88,8 @@ void ReplyDraft::keepAs(const QString &content)
     StoredMessage kept;
     kept.conversationId = m_conversationId;
     kept.setKind(MessageRole::assistant);
-    kept.content = content;
+    kept.content = text;
+    kept.setEnding(ending);
     kept.createdAt = QDateTime::currentDateTime();
     m_core->keep(kept);
 }

@@ -33,9 +33,9 @@ public:
     // The finished reply takes the draft's row, or a row of its own when none was written.
     // None when it could not be numbered; `saved` false while it waits for the store.
     std::optional<ConversationCore::Kept> finish(StoredMessage answer);
-    // What arrived stays as the reply, with `content` (the text and the interruption marker),
-    // or the draft goes when nothing is to be kept (an empty `content`).
-    void keepAs(const QString &content);
+    // What arrived stays as the reply, `text` ending as `ending`, or the draft goes when
+    // nothing is to be kept (an empty `text`).
+    void keepAs(const QString &text, ReplyEnding ending);
 
 private:
     void write();

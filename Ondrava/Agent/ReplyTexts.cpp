@@ -193,3 +193,22 @@ QString localizedReplyText(const QString &text, const QString &language)
         return text.left(text.size() - kInterruptedMarker.size()) + QStringLiteral("\n\n(Reply interrupted)");
     return text;
 }
+
+QString replyEndingText(ReplyEnding ending, const QString &language)
+{
+    const bool english = language == u"en";
+    switch (ending) {
+    case ReplyEnding::stopped: return english ? QStringLiteral("(Stopped)") : QStringLiteral("（已停止）");
+    case ReplyEnding::interrupted: return english ? QStringLiteral("(Reply interrupted)") : QStringLiteral("（回复中断）");
+    case ReplyEnding::whole:
+    case ReplyEnding::other: break;
+    }
+    return QString();
+}
+
+QString shownReplyText(const StoredMessage &message, const QString &language)
+{
+    const QString text = localizedReplyText(message.replyText(), language);
+    const QString ending = replyEndingText(message.replyEnding(), language);
+    return ending.isEmpty() ? text : text + QStringLiteral("\n\n") + ending;
+}

@@ -7,8 +7,6 @@
 
 // Fixed Chinese texts that the turn stores; they stay Chinese in storage and are rendered
 // in the interface language only when shown.
-inline const QString kStoppedMarker = QStringLiteral("\n\n（已停止）");
-inline const QString kInterruptedMarker = QStringLiteral("\n\n（回复中断）");
 inline const QString kRoundLimitText = QStringLiteral("这件事的步骤有点多，我先停在这里。你可以告诉我接下来要怎么做。");
 inline const QString kBackgroundInterruptedText = QStringLiteral("回复在后台被中断，点重试继续。");
 inline const QString kTimedOutText = QStringLiteral("请求超时：模型服务长时间没有回应，点重试再试一次。");
@@ -31,3 +29,8 @@ QString replyErrorText(const StoredMessage &message, const QString &language);
 QString replyErrorText(const QString &text, const QString &language);
 // A stored assistant text as shown in `language`.
 QString localizedReplyText(const QString &text, const QString &language);
+// How a cut-off reply ended, as shown after it in `language`: "（已停止）", "(Reply interrupted)";
+// empty for a whole reply.
+QString replyEndingText(ReplyEnding ending, const QString &language);
+// A stored reply as one text in `language`: what it said, then how it ended.
+QString shownReplyText(const StoredMessage &message, const QString &language);

@@ -8,6 +8,8 @@ import Ondrava.Chat
 Column {
     id: root
     property string content
+    // How the reply ended when it was cut off, drawn after its Markdown, never in it.
+    property string ending
     property var errorText: null
     property bool streaming: false
     // The list the reply scrolls in: a long reply builds only what is near its visible part.
@@ -73,6 +75,17 @@ Column {
                 menu.popup()
             }
         }
+    }
+
+    Text {
+        objectName: "reply-ending"
+        visible: !root.errorText && root.ending.length > 0
+        width: parent.width
+        topPadding: 4
+        text: root.ending
+        wrapMode: Text.Wrap
+        font: Theme.caption
+        color: Theme.inkSecondary
     }
 
     Component {

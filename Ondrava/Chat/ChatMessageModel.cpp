@@ -62,7 +62,7 @@ qreal guessedHeight(const ChatMessageRow &row, qreal width)
         return 0;
     if (row.error)
         return 24;
-    return guessedReplyHeight(row.content, width);
+    return guessedReplyHeight(row.content, width) + (row.ending.isEmpty() ? 0 : line);
 }
 
 } // namespace
@@ -382,7 +382,8 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
         case IdRole: return streamingId;
         case RoleRole: return QStringLiteral("assistant");
         case ContentRole:
-        case ToolTitleRole: return QString();
+        case ToolTitleRole:
+        case EndingRole: return QString();
         case ImagesRole: return QStringList();
         case HasCardRole:
         case CutOffRole: return false;
@@ -410,6 +411,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_documents.value(m.id)));
     case StreamingRole: return false;
     case CutOffRole: return m.cutOff;
+    case EndingRole: return m.ending;
     case DelegateTypeRole: return int(delegateTypeOf(m));
     case KindRole: {
         ChatRowFacts facts;
@@ -451,5 +453,5 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
             {ErrorRole, "errorText"}, {ToolNameRole, "toolName"}, {ToolTitleRole, "toolTitle"},
             {ToolArgsRole, "toolArgs"}, {ToolStatusRole, "toolStatus"}, {CardRole, "card"}, {HasCardRole, "hasCard"},
             {KindRole, "rowKind"}, {DocumentRole, "document"}, {StreamingRole, "streaming"}, {CutOffRole, "cutOff"},
-            {DelegateTypeRole, "delegateType"}};
+            {DelegateTypeRole, "delegateType"}, {EndingRole, "ending"}};
 }

@@ -25,6 +25,7 @@ struct ChatMessageRow
     std::optional<QString> toolStatus;
     std::optional<chatcard::ChatCard> card; // decoded and brought up to date once, in C++
     bool cutOff = false;                    // a tool call the program's end cut off
+    QString ending;                         // how a cut-off reply ended, as shown; empty when whole
 
     bool operator==(const ChatMessageRow &) const = default;
 };
@@ -57,7 +58,7 @@ public:
     enum Roles {
         IdRole = Qt::UserRole + 1, RoleRole, ContentRole, ImagesRole, ErrorRole, ToolNameRole, ToolTitleRole,
         ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole, DocumentRole, StreamingRole, CutOffRole,
-        DelegateTypeRole
+        DelegateTypeRole, EndingRole
     };
     // The view a row takes in the chat list.
     enum DelegateType {

@@ -25,6 +25,8 @@ Item {
     required property MarkdownDocument document
     required property bool streaming
     required property bool cutOff
+    // How a cut-off reply ended, in the interface's words; empty for a whole one.
+    required property string ending
     property ChatMessageModel messages
     property Component body
 

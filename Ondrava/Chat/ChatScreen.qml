@@ -391,6 +391,7 @@ Item {
                                 AssistantBlock {
                                     objectName: row.streaming ? "chat-streaming" : ""
                                     content: row.content
+                                    ending: row.ending
                                     document: row.document ?? null
                                     streaming: row.streaming
                                     errorText: row.errorText

@@ -393,7 +393,8 @@ void ChatViewModel::stop()
         }
         stopped.conversationId = *m_conversationId;
         stopped.setKind(MessageRole::assistant);
-        stopped.content = m_rows.streamingText() + kStoppedMarker;
+        stopped.content = m_rows.streamingText();
+        stopped.setEnding(ReplyEnding::stopped);
         stopped.draft = false;
         if (stopped.id)
             m_deps.store->conversations().update(stopped);
@@ -507,7 +508,13 @@ ChatMessageRow ChatViewModel::displayRow(const StoredMessage &m) const
     ChatMessageRow row;
     row.id = m.id;
     row.role = m.role;
-    row.content = m.content;
+    // A reply's words alone: how it ended is drawn after them, outside its Markdown.
+    if (m.is(MessageRole::assistant)) {
+        row.content = localizedReplyText(m.replyText(), currentLanguage());
+        row.ending = replyEndingText(m.replyEnding(), currentLanguage());
+    } else {
+        row.content = m.content;
+    }
     row.imageNames = messageImages(m);
     if (m.error)
         row.error = replyErrorText(m, currentLanguage());
@@ -687,7 +694,7 @@ void ChatViewModel::apply(const AgentEvent &event)
         if (m_deps.autoSpeak && m_deps.autoSpeak() && m_deps.speak) {
             for (auto it = m_messages.crbegin(); it != m_messages.crend(); ++it) {
                 if (it->is(MessageRole::assistant) && !it->content.isEmpty()) {
-                    m_deps.speak(localizedReplyText(it->content, currentLanguage()));
+                    m_deps.speak(localizedReplyText(it->replyText(), currentLanguage()));
                     break;
                 }
             }

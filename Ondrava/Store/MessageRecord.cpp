@@ -31,6 +31,7 @@ MessageRecord::MessageRecord(const StoredMessage &message, qint64 id)
     initField(f_cardJSON, optionalText(message.cardJSON));
     initField(f_extraImages, message.extraImages);
     initField(f_errorKind, optionalText(message.errorKind));
+    initField(f_ending, optionalText(message.ending));
     initField(f_draft, message.draft);
 }
 
@@ -53,6 +54,7 @@ StoredMessage MessageRecord::storedMessage() const
     m.cardJSON = cardJSON();
     m.extraImages = extraImages();
     m.errorKind = errorKind();
+    m.ending = ending();
     m.draft = draft();
     return m;
 }
@@ -67,6 +69,7 @@ void MessageRecord::apply(const StoredMessage &message)
     setCardJSON(message.cardJSON);
     setExtraImages(message.extraImages);
     setErrorKind(message.errorKind);
+    setEnding(message.ending);
     // A reply's tool calls are known only once it has streamed in whole.
     if (draft())
         setToolCallsJSON(message.toolCallsJSON);

@@ -21,6 +21,7 @@
     F(std::optional<QString>, cardJSON, setCardJSON, OptionalText, QVariant(), None) \
     F(QStringList, extraImages, setExtraImages, TextList, QStringList(), None) \
     F(std::optional<QString>, errorKind, setErrorKind, OptionalText, QVariant(), None) \
+    F(std::optional<QString>, ending, setEnding, OptionalText, QVariant(), None) \
     F(bool, draft, setDraft, Boolean, false, Indexed)
 
 // One row of a conversation: user text, assistant reply, tool step, card or event.
@@ -32,8 +33,8 @@ public:
     MessageRecord(const StoredMessage &message, qint64 id);
 
     StoredMessage storedMessage() const;
-    // Writes the fields that change after a row is stored (content, tool status and title,
-    // error and its kind, images, card, whether it is a draft); the row's identity, role and tool
+    // Writes the fields that change after a row is stored (content and how it ended, tool status
+    // and title, error and its kind, images, card, whether it is a draft); the row's identity, role and tool
     // call stay as they are, except that a draft reply takes its tool calls when it is done.
     void apply(const StoredMessage &message);
 };

@@ -31,7 +31,10 @@ constexpr QStringView kErrorKinds[] = {u"noKey",    u"noModel", u"auth",
                                        u"cutOff", u"notStored", u"noConsent", u"tooManyActions",
                                        u"stoppedUnanswered", u"failure"};
 
+constexpr QStringView kEndings[] = {u"", u"stopped", u"interrupted"};
+
 static_assert(std::size(kRoles) == std::size_t(MessageRole::other));
+static_assert(std::size(kEndings) == std::size_t(ReplyEnding::other));
 static_assert(std::size(kStatuses) == std::size_t(ToolStatus::other));
 static_assert(std::size(kErrorKinds) == std::size_t(MessageErrorKind::other));
 
@@ -65,4 +68,33 @@ MessageErrorKind messageErrorKindOf(QStringView stored)
 QString storedValue(MessageErrorKind kind)
 {
     return valueOf(kind, kErrorKinds);
+}
+
+ReplyEnding StoredMessage::replyEnding() const
+{
+    if (ending)
+        return ending->isEmpty() ? ReplyEnding::whole : lookUp(*ending, kEndings, ReplyEnding::other);
+    if (content.endsWith(kStoppedMarker))
+        return ReplyEnding::stopped;
+    if (content.endsWith(kInterruptedMarker))
+        return ReplyEnding::interrupted;
+    return ReplyEnding::whole;
+}
+
+void StoredMessage::setEnding(ReplyEnding value)
+{
+    // A marker of an earlier build goes with it: the text keeps only what the reply said.
+    content = replyText();
+    ending = value == ReplyEnding::whole ? std::nullopt : std::optional<QString>(valueOf(value, kEndings));
+}
+
+QString StoredMessage::replyText() const
+{
+    if (ending)
+        return content;
+    for (const QString *marker : {&kStoppedMarker, &kInterruptedMarker}) {
+        if (content.endsWith(*marker))
+            return content.left(content.size() - marker->size());
+    }
+    return content;
 }

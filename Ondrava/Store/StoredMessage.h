@@ -50,6 +50,16 @@ enum class MessageErrorKind {
     other
 };
 
+// How a reply ended before it was whole. Stored in the row's "ending" as "stopped" (the user
+// stopped it) or "interrupted" (a failure or the program's end cut it off); absent on a whole
+// reply. A value this build does not know reads as `other` and is kept.
+enum class ReplyEnding { whole, stopped, interrupted, other };
+
+// The endings earlier builds wrote at the end of a cut-off reply's text instead. Rows stored so
+// (here or by a device of an earlier build) are read as ending so; the model is shown them too.
+inline const QString kStoppedMarker = QStringLiteral("\n\n（已停止）");
+inline const QString kInterruptedMarker = QStringLiteral("\n\n（回复中断）");
+
 MessageRole messageRoleOf(QStringView stored);
 // The stored value of a role; empty for `other`, whose value only the row knows.
 QString storedValue(MessageRole role);
@@ -79,6 +89,7 @@ struct StoredMessage
     std::optional<QString> cardJSON;
     QStringList extraImages;
     std::optional<QString> errorKind;
+    std::optional<QString> ending;
     // A row its turn is still writing: a reply streaming in, a tool call running. Kept on this
     // device only; one left so at start-up was cut off when the program ended.
     bool draft = false;
@@ -104,6 +115,13 @@ struct StoredMessage
         error = text;
         errorKind = storedValue(kind);
     }
+
+    // How the reply ended: by its stored ending, or for a row stored without one, by the marker
+    // an earlier build wrote at the end of its text.
+    ReplyEnding replyEnding() const;
+    void setEnding(ReplyEnding value);
+    // The reply's own text, without the marker of an earlier build.
+    QString replyText() const;
 
     friend bool operator==(const StoredMessage &, const StoredMessage &) = default;
 };

@@ -332,7 +332,8 @@ const QList<SyncEntityDescriptor> &RecordSyncSource::descriptors()
           f("content", K::text), f("imagePath", K::image), f("toolCallsJson", "toolCallsJSON", K::optionalText),
           f("toolCallId", K::optionalText), f("toolName", K::optionalText), f("toolArgs", K::optionalText),
           f("toolTitle", K::optionalText), f("toolStatus", K::optionalText), f("error", K::optionalText),
-          f("createdAt", K::time), f("cardJson", "cardJSON", K::card), f("extraImages", K::imageList)},
+          f("createdAt", K::time), f("cardJson", "cardJSON", K::card), f("extraImages", K::imageList),
+          f("ending", K::optionalText)},
          [](PersistentRecord &r) {
              r.setField(QStringLiteral("role"), QStringLiteral("user"));
              stamp(r, {"createdAt"});

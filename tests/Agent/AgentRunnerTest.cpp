@@ -155,7 +155,8 @@ TEST_F(AgentTest, BrokenStreamKeepsThePartialReplyAndRetryClearsIt)
     ASSERT_EQ(eventNames(events).last(), QStringLiteral("error"));
     auto rows = stored();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[1].content, QStringLiteral("写到一半") + kInterruptedMarker);
+    EXPECT_EQ(rows[1].content, QStringLiteral("写到一半"));
+    EXPECT_EQ(rows[1].replyEnding(), ReplyEnding::interrupted);
     ASSERT_TRUE(rows[2].error.has_value());
     EXPECT_EQ(*rows[2].error, QStringLiteral("网络连接失败，请检查网络。"));
 

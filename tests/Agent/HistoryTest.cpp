@@ -151,3 +151,20 @@ TEST_F(HistoryTest, LongConversationSendsTheSameWindowAsAShortOne)
     EXPECT_EQ(sent[39]["content"], "最后一问");
     EXPECT_EQ(sent[40]["content"], "好");
 }
+
+// The model reads how a cut-off reply ended as it always has, whether the ending is stored
+// beside the text or, from an earlier build, in it.
+TEST_F(HistoryTest, ACutOffReplyTellsTheModelHowItEnded)
+{
+    auto stopped = row(2, QStringLiteral("assistant"), QStringLiteral("先说"));
+    stopped.setEnding(ReplyEnding::stopped);
+    auto interrupted = row(4, QStringLiteral("assistant"), QStringLiteral("写到"));
+    interrupted.setEnding(ReplyEnding::interrupted);
+    const auto older = row(6, QStringLiteral("assistant"), QStringLiteral("半句") + kInterruptedMarker);
+    const auto out = history({row(1, QStringLiteral("user")), stopped, row(3, QStringLiteral("user")), interrupted,
+                              row(5, QStringLiteral("user")), older});
+    ASSERT_EQ(out.size(), 6);
+    EXPECT_EQ(out[1].text(), QStringLiteral("先说") + kStoppedMarker);
+    EXPECT_EQ(out[3].text(), QStringLiteral("写到") + kInterruptedMarker);
+    EXPECT_EQ(out[5].text(), QStringLiteral("半句") + kInterruptedMarker);
+}

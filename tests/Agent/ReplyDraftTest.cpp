@@ -111,7 +111,8 @@ TEST_F(AgentTest, AFailedOrStoppedReplyLeavesNoDraft)
     collect(runner->send(conversation, QStringLiteral("说吧"), {}));
     QList<StoredMessage> rows = stored();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[1].content, QStringLiteral("半句") + kInterruptedMarker);
+    EXPECT_EQ(rows[1].content, QStringLiteral("半句"));
+    EXPECT_EQ(rows[1].replyEnding(), ReplyEnding::interrupted);
     EXPECT_FALSE(rows[1].draft);
     EXPECT_TRUE(rows[2].error.has_value());
 
@@ -162,7 +163,8 @@ TEST_F(AgentTest, TheLastRunsHalfWrittenRowsAreToldAsCutOff)
 
     QList<StoredMessage> rows = stored();
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[1].content, QStringLiteral("从前有座山，") + kInterruptedMarker);
+    EXPECT_EQ(rows[1].content, QStringLiteral("从前有座山，"));
+    EXPECT_EQ(rows[1].replyEnding(), ReplyEnding::interrupted);
     EXPECT_FALSE(rows[1].draft);
     EXPECT_EQ(rows[2].failureKind(), std::optional(MessageErrorKind::cutOff));
     EXPECT_EQ(rows[2].error, kCutOffText);

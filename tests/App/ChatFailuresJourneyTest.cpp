@@ -173,7 +173,8 @@ TEST_F(ChatFailuresJourneyTest, AServiceThatSaysNothingOffersToWaitLongerOrStop)
         ASSERT_TRUE(settled(window, notice));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-stop-waiting"))));
         ASSERT_EVENTUALLY(!vm.busy());
-        EXPECT_EQ(vm.messages().last().content, QStringLiteral("先说一半，\n\n（已停止）"));
+        EXPECT_EQ(vm.messages().last().content, QStringLiteral("先说一半，"));
+        EXPECT_EQ(vm.messages().last().replyEnding(), ReplyEnding::stopped);
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

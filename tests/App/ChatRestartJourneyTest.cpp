@@ -188,7 +188,8 @@ TEST_F(ChatRestartJourneyTest, KilledMidReplyAndMidToolTheConversationTellsWhatW
     // The start between the two took the cut-off reply for what it was.
     rows = conversationAsked(store, tale);
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[1].content, kept + kInterruptedMarker);
+    EXPECT_EQ(rows[1].content, kept);
+    EXPECT_EQ(rows[1].replyEnding(), ReplyEnding::interrupted);
     EXPECT_FALSE(rows[1].draft);
     EXPECT_EQ(rows[2].failureKind(), std::optional(MessageErrorKind::cutOff));
     qint64 weatherId = 0;
@@ -220,8 +221,9 @@ TEST_F(ChatRestartJourneyTest, KilledMidReplyAndMidToolTheConversationTellsWhatW
         // The story: what had arrived, marked, and a retry.
         app.chatViewModel().open(taleId);
         ASSERT_EVENTUALLY(app.chatViewModel().messages().size() == 3);
-        EXPECT_EQ(app.chatViewModel().messages().at(1).content, kept + kInterruptedMarker);
+        EXPECT_EQ(app.chatViewModel().messages().at(1).content, kept);
         ASSERT_EVENTUALLY(shown(window, QStringLiteral("reply-text")) != nullptr && shown(window, QStringLiteral("chat-retry")) != nullptr);
+        ASSERT_NE(shownText(window, QStringLiteral("（回复中断）")), nullptr);
         ASSERT_NE(shownText(window, kCutOffText), nullptr);
         window->close();
     }

@@ -1,4 +1,5 @@
 #include "ChatCardFormat.h"
+#include "EnglishInterface.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "LocalImage.h"
@@ -135,6 +136,17 @@ protected:
 
     bool visibleItem(const QString &name) const { return shown(name) != nullptr; }
 
+    // Every item of the window, delegates too.
+    void forEachItem(const std::function<void(QQuickItem *)> &visit) const
+    {
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            visit(item);
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(window.contentItem());
+    }
+
     // The first visible item of that name (rows and pagers repeat names).
     QQuickItem *shown(const QString &name) const
     {
@@ -228,6 +240,53 @@ TEST_F(ChatScreenTest, RightClickOffersToCopyTheReplyAsPlainText)
     click(copy);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("好的，明天九点提醒你。"));
     EXPECT_TRUE(waitFor([&] { return !shown(QStringLiteral("reply-copy")); }));
+}
+
+// A cut-off reply's ending is drawn after its Markdown in the interface's language, never inside
+// it: not in a code block the cut left open, nor for a row an earlier build stored with the
+// Chinese marker in its text.
+TEST_F(ChatScreenTest, ACutOffReplysEndingIsInTheInterfacesLanguageOutsideItsMarkdown)
+{
+    EnglishInterface english;
+    StoredMessage cut;
+    cut.setKind(MessageRole::assistant);
+    cut.content = QStringLiteral("Here:\n\n```python\nprint(1)\n");
+    cut.setEnding(ReplyEnding::interrupted);
+    StoredMessage older;
+    older.setKind(MessageRole::assistant);
+    older.content = QStringLiteral("先说一半\n\n（已停止）");
+    StoredMessage rows[] = {cut, older};
+    const qint64 conversation = *chat->store->conversations().createConversation();
+    for (StoredMessage &row : rows) {
+        row.conversationId = conversation;
+        row.createdAt = QDateTime::currentDateTime();
+        chat->store->conversations().keep(row);
+    }
+    vm->open(conversation);
+    ASSERT_TRUE(waitFor([&] {
+        int endings = 0;
+        int built = 0;
+        forEachItem([&](QQuickItem *item) {
+            endings += item->objectName() == u"reply-ending" && item->isVisible();
+            built += item->objectName() == u"markdown-row" && item->property("built").toBool();
+        });
+        return endings == 2 && built >= 3;
+    }));
+    QStringList endings;
+    QStringList markdown;
+    forEachItem([&](QQuickItem *item) {
+        if (item->objectName() == u"reply-ending" && item->isVisible())
+            endings << item->property("text").toString();
+        if (item->objectName() == u"markdown-row")
+            markdown << item->property("html").toString();
+    });
+    EXPECT_EQ(endings, (QStringList{QStringLiteral("(Reply interrupted)"), QStringLiteral("(Stopped)")}));
+    ASSERT_FALSE(markdown.isEmpty());
+    for (const QString &html : std::as_const(markdown)) {
+        EXPECT_FALSE(html.contains(u"interrupted", Qt::CaseInsensitive)) << html.toStdString();
+        EXPECT_FALSE(html.contains(u"（")) << html.toStdString();
+    }
+    EXPECT_EQ(chat->rows()[1].content, QStringLiteral("先说一半"));
 }
 
 TEST_F(ChatScreenTest, CardApprovalAndConsent)
@@ -612,6 +671,7 @@ TEST_F(ChatScreenTest, RunComingBackWhileLettingGoIsLetGoLater)
 // from what streamed.
 TEST_F(ChatScreenTest, StoredReplyTakesOverTheStreamedRowAndItsItems)
 {
+    LanguageOverride chinese(QStringLiteral("zh"));
     server.enqueue(quietAfter({QStringLiteral("# 安排\n\n第一段。\n\n"), QStringLiteral("- 一\n- 二")}));
     vm->send(QStringLiteral("安排一下"));
 
@@ -638,18 +698,22 @@ TEST_F(ChatScreenTest, StoredReplyTakesOverTheStreamedRowAndItsItems)
     for (QQuickItem *row : rowItems())
         streamed << row;
 
-    // Stopped: the reply is stored with what streamed.
-    const QString stopped = vm->streaming() + QStringLiteral("\n\n（已停止）");
+    // Stopped: the reply is stored with what streamed, its ending drawn after its Markdown.
+    const QString stopped = vm->streaming();
     vm->stop();
-    ASSERT_TRUE(waitFor([&] { return allBuilt(5); })) << rowItems().size();
+    ASSERT_TRUE(waitFor([&] { return visibleItem(QStringLiteral("reply-ending")); }));
     settle(50);
+    EXPECT_TRUE(allBuilt(4)) << rowItems().size();
     for (const QPointer<QQuickItem> &row : std::as_const(streamed))
         EXPECT_TRUE(row) << "a streamed row's item was made again";
     EXPECT_FALSE(visibleItem(QStringLiteral("chat-streaming")));
     QQuickItem *text = shown(QStringLiteral("reply-text"));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString(), stopped);
-    EXPECT_TRUE(rowItems().last()->property("html").toString().contains(QStringLiteral("已停止")));
+    for (QQuickItem *row : rowItems())
+        EXPECT_FALSE(row->property("html").toString().contains(QStringLiteral("已停止")));
+    EXPECT_EQ(shown(QStringLiteral("reply-ending"))->property("text").toString(), QStringLiteral("（已停止）"));
+    EXPECT_EQ(chat->rows().back().ending, QStringLiteral("（已停止）"));
     EXPECT_EQ(vm->messageModel()->rowCount(), 2);
     EXPECT_EQ(vm->messageModel()->total(), 2);
 

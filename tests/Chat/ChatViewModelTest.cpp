@@ -138,7 +138,8 @@ TEST_F(ChatViewModelTest, StopKeepsTheStreamedTextWithTheMarker)
     const QString shown = vm->streaming();
     vm->stop();
     EXPECT_FALSE(vm->busy());
-    EXPECT_EQ(vm->messages().last().content, shown + kStoppedMarker);
+    EXPECT_EQ(vm->messages().last().content, shown);
+    EXPECT_EQ(vm->messages().last().replyEnding(), ReplyEnding::stopped);
     EXPECT_EQ(vm->messages().size(), 2);
     // The stopped turn winds down before the next one may start.
     collect(runner->run([](Turn) -> QCoro::Task<> { co_return; }));

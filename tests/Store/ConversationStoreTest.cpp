@@ -289,6 +289,57 @@ TEST_F(ConversationStoreTest, RolesStatusesAndErrorKindsReadAsEnumsAndUnknownVal
     EXPECT_FALSE(conversations.message(*conversations.append(userMessage(1, QStringLiteral("z"))))->failureKind());
 }
 
+// How a cut-off reply ended is stored beside its text; a row an earlier build stored with the
+// marker at the end of its text reads the same, and its text without it.
+TEST_F(ConversationStoreTest, AReplysEndingIsStoredApartFromItsText)
+{
+    struct Case
+    {
+        const char *name;
+        QString content;
+        std::optional<QString> ending;
+        ReplyEnding read;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"whole", QStringLiteral("好的"), std::nullopt, ReplyEnding::whole, QStringLiteral("好的")},
+        {"stopped", QStringLiteral("你好"), QStringLiteral("stopped"), ReplyEnding::stopped, QStringLiteral("你好")},
+        {"interrupted", QStringLiteral("```\ncode"), QStringLiteral("interrupted"), ReplyEnding::interrupted,
+         QStringLiteral("```\ncode")},
+        {"stopped by an earlier build", QStringLiteral("你好\n\n（已停止）"), std::nullopt, ReplyEnding::stopped,
+         QStringLiteral("你好")},
+        {"interrupted by an earlier build", QStringLiteral("半句\n\n（回复中断）"), std::nullopt, ReplyEnding::interrupted,
+         QStringLiteral("半句")},
+        {"a later build's ending", QStringLiteral("x"), QStringLiteral("paused"), ReplyEnding::other, QStringLiteral("x")},
+        {"a marker in the middle", QStringLiteral("（已停止）之后"), std::nullopt, ReplyEnding::whole,
+         QStringLiteral("（已停止）之后")},
+    };
+    ConversationCore &conversations = store->conversations();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        StoredMessage reply = userMessage(1, c.content);
+        reply.setKind(MessageRole::assistant);
+        reply.ending = c.ending;
+        const auto id = conversations.append(reply);
+        ASSERT_TRUE(id);
+        const StoredMessage read = *conversations.message(*id);
+        EXPECT_EQ(read.ending, c.ending);
+        EXPECT_EQ(read.replyEnding(), c.read);
+        EXPECT_EQ(read.replyText(), c.text);
+    }
+
+    // Marking a reply of an earlier build takes its marker out of the text.
+    StoredMessage old = userMessage(1, QStringLiteral("从前\n\n（回复中断）"));
+    old.setKind(MessageRole::assistant);
+    const auto id = conversations.append(old);
+    ASSERT_TRUE(id);
+    StoredMessage marked = *conversations.message(*id);
+    marked.setEnding(ReplyEnding::stopped);
+    ASSERT_TRUE(conversations.update(marked));
+    EXPECT_EQ(conversations.message(*id)->content, QStringLiteral("从前"));
+    EXPECT_EQ(conversations.message(*id)->ending, std::optional<QString>(QStringLiteral("stopped")));
+}
+
 // Conversations and messages count in the store file: a message saves no settings file, and
 // numbers are never handed out twice, after a restart, from a crash image, through two
 // connections, or past what a restore or an older build counted in the user defaults.

@@ -28,6 +28,7 @@ StoredMessage fullMessage()
     m.createdAt = kRecordModelsTime;
     m.cardJSON = QStringLiteral("{\"kind\":\"note\"}");
     m.extraImages = {QStringLiteral("b.png"), QStringLiteral("sha256:abc")};
+    m.ending = QStringLiteral("stopped");
     return m;
 }
 

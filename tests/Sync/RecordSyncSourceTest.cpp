@@ -347,6 +347,37 @@ TEST_F(RecordSyncSourceTest, PicturesTravelByContent)
     EXPECT_FALSE(state->blobName(sha256Hex(bytes)).value);
 }
 
+// How a cut-off reply ended goes with it to the other devices; one that a device of an earlier
+// build sent with the marker in its text reads the same there.
+TEST_F(RecordSyncSourceTest, AReplysEndingTravelsWithIt)
+{
+    ASSERT_TRUE(storeA) << error.toStdString();
+    const QString stopped = newUid(), older = newUid();
+    a.apply(SyncChange::upsert(QStringLiteral("messages"), stopped,
+                               {{QStringLiteral("role"), SyncValue::string(QStringLiteral("assistant"))},
+                                {QStringLiteral("content"), SyncValue::string(QStringLiteral("先说一半"))}},
+                               true));
+    auto row = storeA->context().fetch<MessageRecord>().first();
+    row->setEnding(QStringLiteral("stopped"));
+    storeA->save();
+    const auto sent = *a.fields(QStringLiteral("messages"), stopped);
+    EXPECT_EQ(sent.value(QStringLiteral("ending")), SyncValue::string(QStringLiteral("stopped")));
+    EXPECT_EQ(sent.value(QStringLiteral("content")), SyncValue::string(QStringLiteral("先说一半")));
+
+    b.apply(SyncChange::upsert(QStringLiteral("messages"), stopped, sent, true));
+    b.apply(SyncChange::upsert(QStringLiteral("messages"), older,
+                               {{QStringLiteral("role"), SyncValue::string(QStringLiteral("assistant"))},
+                                {QStringLiteral("content"), SyncValue::string(QStringLiteral("半句\n\n（回复中断）"))}},
+                               true));
+    QHash<QString, StoredMessage> arrived;
+    for (const auto &record : storeB->context().fetch<MessageRecord>())
+        arrived.insert(record->uid(), record->storedMessage());
+    EXPECT_EQ(arrived.value(stopped).replyEnding(), ReplyEnding::stopped);
+    EXPECT_EQ(arrived.value(stopped).replyText(), QStringLiteral("先说一半"));
+    EXPECT_EQ(arrived.value(older).replyEnding(), ReplyEnding::interrupted);
+    EXPECT_EQ(arrived.value(older).replyText(), QStringLiteral("半句"));
+}
+
 TEST_F(RecordSyncSourceTest, CardsNameTheirRecordByUidAndKeyedRecordsMatchByKey)
 {
     ASSERT_TRUE(storeA) << error.toStdString();
