@@ -67,15 +67,21 @@ std::unique_ptr<FamilyRekeyHost> makeFamilyRekeyHost(FamilySync &family)
 
 QList<QPair<QString, QString>> FamilyRekeyHost::recipients(const std::optional<QString> &excluding)
 {
+    m_family.bindMembersFromRows();
     const QSet<QString> dropped = m_family.devicesRemovedFromPersonal();
     QList<QPair<QString, QString>> out;
     for (const auto &record : m_family.store().all<FamilyDevice>()) {
-        if ((excluding && record->memberUid() == *excluding) || dropped.contains(record->device()))
+        if (dropped.contains(record->device()))
             continue;
-        // The key comes from the device itself, never from the row anyone may write.
+        // The key, and the member the device belongs to, come from the signed list, never from
+        // the row anyone may write: a device bound to no member gets no key.
         const auto trusted = m_family.engine().trust().find(record->device());
-        if (trusted && !trusted->removed && !trusted->publicKey.isEmpty())
-            out << qMakePair(record->device(), trusted->publicKey);
+        if (!trusted || trusted->removed || trusted->publicKey.isEmpty())
+            continue;
+        if (record->device() != m_family.device()
+            && (trusted->member.isEmpty() || (excluding && trusted->member == *excluding)))
+            continue;
+        out << qMakePair(record->device(), trusted->publicKey);
     }
     return out;
 }
@@ -169,9 +175,11 @@ void FamilyRekeyHost::Watch::observe(const SyncOp &op)
     if (op.entity != SyncEntities::members || op.fields)
         return;
     std::optional<QString> by;
-    // Read before the batch is merged: the deleting device's own row may go in the same batch.
-    const auto row = m_family.state().shadow(SyncEntities::familyDevices, FamilyDevice::uidOf(op.device)).value;
-    if (row) {
+    // The deleting device's member from the signed list; for a device bound to none, its row,
+    // read before the batch is merged (the row may go in the same batch).
+    if (const QString bound = m_family.engine().memberOf(op.device); !bound.isEmpty()) {
+        by = bound;
+    } else if (const auto row = m_family.state().shadow(SyncEntities::familyDevices, FamilyDevice::uidOf(op.device)).value) {
         const SyncValue value = row->value(memberKey);
         if (value.kind() == SyncValue::Kind::string)
             by = value.text();
@@ -193,9 +201,8 @@ QCoro::Task<void> FamilyRekeyHost::Watch::finish()
         if (entry.by && *entry.by == entry.member && m_family.engine().keys()) {
             // Its devices' word stops counting here, a key change of theirs above all.
             m_family.engine().withdraw(entry.device, false);
-            for (const auto &record : m_family.store().all<FamilyDevice>())
-                if (record->memberUid() == entry.member)
-                    m_family.engine().withdraw(record->device(), false);
+            for (const QString &device : m_family.devicesOf(entry.member))
+                m_family.engine().withdraw(device, false);
             if (!m_family.local().pendingRotateAt())
                 m_family.schedulePendingRotate();
         }
@@ -301,12 +308,12 @@ QCoro::Task<void> FamilySync::rotateOutMember(QString member)
     auto start = m_engine->keys();
     if (!start)
         co_return;
+    bindMembersFromRows();
     for (int attempt = 0;; ++attempt) {
         // The member's devices stop counting before their rows go: whatever they write from
         // here, a key change above all, is nobody's word.
-        for (const auto &record : m_store->all<FamilyDevice>())
-            if (record->memberUid() == member)
-                m_engine->withdraw(record->device(), false);
+        for (const QString &device : devicesOf(member))
+            m_engine->withdraw(device, false);
         deleteMemberRows(member);
         m_engine->captureLocalChanges();
         { auto awaited = m_engine->push(*start); co_await awaited; }
@@ -340,6 +347,8 @@ QCoro::Task<void> FamilySync::rotateOutDevice(QString device)
     auto start = m_engine->keys();
     if (!start)
         co_return;
+    // Its word stops counting here, and the list leaves it out of the new key whatever its row says.
+    m_engine->withdraw(device, false);
     for (int attempt = 0;; ++attempt) {
         bool moved = false;
         m_engine->captureLocalChanges();

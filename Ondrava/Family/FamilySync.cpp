@@ -327,6 +327,12 @@ void FamilySync::reload()
     setMembers(std::move(members));
     auto devices = m_store->all<FamilyDevice>();
     std::stable_sort(devices.begin(), devices.end(), [](const auto &a, const auto &b) { return a->uid() < b->uid(); });
+    // Each device is shown with the member the signed list binds it to, whatever its row says:
+    // a copy of the row that is no record of the store.
+    for (auto &device : devices)
+        if (const QString member = memberOf(*device); member != device->memberUid())
+            device = std::make_shared<FamilyDevice>(member, device->device(), device->name(), device->platform(),
+                                                    device->pk());
     setDevices(std::move(devices));
 
     setSelfMemberUid(m_local->get(memberKey));

@@ -58,7 +58,8 @@ class FamilySync : public QObject, public FamilyBindingHost, public FamilyCircle
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     // Rows with uid, personUid (empty when none), name and joinedAt, in the reload's order.
     Q_PROPERTY(QVariantList members READ memberList NOTIFY membersChanged)
-    // Rows with uid, memberUid, device, name, platform and pk, by uid.
+    // Rows with uid, memberUid (the member the signed list binds the device to), device, name,
+    // platform and pk, by uid.
     Q_PROPERTY(QVariantList devices READ deviceList NOTIFY devicesChanged)
     // Empty when the user has no member record yet.
     // The self person's record number, or null.
@@ -230,6 +231,13 @@ public:
     QString memberName();
     void writeOwnDevice(const QString &memberUid, bool save);
     void deleteMemberRows(const QString &memberUid);
+    // Whose a device is: its member in the signed list, else (bound to none) its row's.
+    QString memberOf(const FamilyDevice &row) const;
+    // The devices of a member: those the list binds to it, and those bound to none whose row
+    // names it.
+    QStringList devicesOf(const QString &memberUid) const;
+    // Once for a list begun before devices were bound to members: binds them as their rows say.
+    void bindMembersFromRows();
     void resetForNewFamily();
     // Throws FamilyError::otherOwnDevice while another own device is in a family this
     // device has not left.

@@ -54,15 +54,49 @@ void FamilySync::writeOwnDevice(const QString &memberUid, bool save)
     }
     if (save)
         m_store->save();
+    // Whose device this is the signed list says, once.
+    m_engine->bindOwnMember(memberUid);
 }
 
 void FamilySync::deleteMemberRows(const QString &memberUid)
 {
     if (const auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid))
         m_store->context().remove(member);
-    for (const auto &device : m_store->all<FamilyDevice>(FamilyDevice::q(FamilyDevice::f_memberUid) == memberUid))
-        m_store->context().remove(device);
+    const QStringList devices = devicesOf(memberUid);
+    for (const auto &device : m_store->all<FamilyDevice>())
+        if (device->memberUid() == memberUid || devices.contains(device->device()))
+            m_store->context().remove(device);
     m_store->save();
+}
+
+QString FamilySync::memberOf(const FamilyDevice &row) const
+{
+    const QString bound = m_engine->memberOf(row.device());
+    return bound.isEmpty() ? row.memberUid() : bound;
+}
+
+QStringList FamilySync::devicesOf(const QString &memberUid) const
+{
+    QStringList out = m_engine->trust().boundTo(memberUid);
+    // A device bound to no member counts by its row.
+    for (const auto &row : m_store->all<FamilyDevice>())
+        if (row->memberUid() == memberUid && !out.contains(row->device()) && m_engine->memberOf(row->device()).isEmpty())
+            out << row->device();
+    return out;
+}
+
+void FamilySync::bindMembersFromRows()
+{
+    // A list begun before devices were bound to members takes them once from the rows as they
+    // stand: from then on only the signed list says whose a device is.
+    DeviceTrust &trust = m_engine->trust();
+    if (!trust.established() || trust.membersBound())
+        return;
+    for (const auto &row : m_store->all<FamilyDevice>())
+        trust.bind(row->device(), row->memberUid());
+    if (const auto me = m_local->get(memberKey))
+        trust.bind(m_device, *me);
+    trust.setMembersBound();
 }
 
 // ---- the user's member ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "CircleRekey.h"
 #include "DataStore.h"
+#include "FamilyLocalKeys.h"
 #include "SyncState.h"
 
 #include <QLocale>
@@ -67,6 +68,7 @@ QString FamilySync::secondsText(qint64 ms)
 
 QCoro::Task<QSet<QString>> FamilySync::syncPass()
 {
+    bindMembersFromRows();
     admitOwnDevices();
     m_engine->captureLocalChanges();
     co_await m_rekeyer->flushPending();
@@ -150,7 +152,12 @@ void FamilySync::admitOwnDevices()
     // user's devices: the ones here vouch for everyone else they know.
     if (!m_engine->trust().established())
         return;
-    for (const auto &device : ownDevices())
+    const auto me = m_local->get(FamilyLocalKeys::memberKey);
+    for (const auto &device : ownDevices()) {
         if (!m_engine->trust().find(device.device))
             m_engine->admit(device.device, device.signingKey, {});
+        // And says they are of this user's member.
+        if (me)
+            m_engine->vouchForMember(device.device, *me);
+    }
 }

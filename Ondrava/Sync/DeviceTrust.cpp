@@ -8,6 +8,7 @@
 namespace {
 
 const QString kKey = QStringLiteral("trust.devices");
+const QString kMembersKey = QStringLiteral("trust.members");
 
 QString text(const nlohmann::json &object, const char *key)
 {
@@ -35,7 +36,8 @@ QByteArray DeviceTrust::encode(const QList<TrustedDevice> &devices)
                         {"w", d.wipe},
                         {"by", d.removedBy.toStdString()},
                         {"a", d.addedBy.toStdString()},
-                        {"at", d.changedAt.toStdString()}});
+                        {"at", d.changedAt.toStdString()},
+                        {"m", d.member.toStdString()}});
     return QByteArray::fromStdString(list.dump());
 }
 
@@ -61,6 +63,7 @@ std::optional<QList<TrustedDevice>> DeviceTrust::decode(const QByteArray &bytes)
         d.removedBy = text(o, "by");
         d.addedBy = text(o, "a");
         d.changedAt = text(o, "at");
+        d.member = text(o, "m");
         out << d;
     }
     return out;
@@ -106,12 +109,48 @@ bool DeviceTrust::isActive(const QString &device)
 
 bool DeviceTrust::start(const QList<TrustedDevice> &devices)
 {
-    return save(devices);
+    return save(devices) && m_state.setLocal(kMembersKey, QStringLiteral("1"));
 }
 
 void DeviceTrust::forget()
 {
     m_state.setLocal(kKey, std::nullopt);
+    m_state.setLocal(kMembersKey, std::nullopt);
+}
+
+bool DeviceTrust::membersBound()
+{
+    return m_state.local(kMembersKey).value.has_value();
+}
+
+void DeviceTrust::setMembersBound()
+{
+    m_state.setLocal(kMembersKey, QStringLiteral("1"));
+}
+
+bool DeviceTrust::bind(const QString &device, const QString &member)
+{
+    if (member.isEmpty())
+        return false;
+    QList<TrustedDevice> list = all();
+    for (auto &d : list) {
+        if (d.device != device || !d.member.isEmpty())
+            continue;
+        d.member = member;
+        return save(list);
+    }
+    return false;
+}
+
+QStringList DeviceTrust::boundTo(const QString &member)
+{
+    QStringList out;
+    if (member.isEmpty())
+        return out;
+    for (const auto &d : all())
+        if (d.member == member)
+            out << d.device;
+    return out;
 }
 
 bool DeviceTrust::admit(const TrustedDevice &device)

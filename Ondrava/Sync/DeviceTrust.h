@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,9 @@ struct TrustedDevice
     QString removedBy;
     QString addedBy;         // who admitted it; empty for this device and the one that let it in
     QString changedAt;       // the stamp of its last removal or readmission; empty for neither
+    // The family member the device belongs to (family circle only): empty until bound, then
+    // never changed.
+    QString member;
 
     friend bool operator==(const TrustedDevice &, const TrustedDevice &) = default;
 };
@@ -52,6 +56,14 @@ public:
     // Only a stamp later than the device's last change counts; none always does.
     bool markRemoved(const QString &device, const QString &by, bool wipe, const QString &stamp = {});
     bool readmit(const QString &device, const QByteArray &signingKey, const QString &stamp);
+    // Binds a listed device that has no member yet to `member`; true when the list changed.
+    bool bind(const QString &device, const QString &member);
+    // The listed devices bound to `member`.
+    QStringList boundTo(const QString &member);
+    // The list was begun knowing members (every family list since devices were bound to them);
+    // an earlier one takes its members once from the device records.
+    bool membersBound();
+    void setMembersBound();
 
     static QByteArray encode(const QList<TrustedDevice> &devices);
     static std::optional<QList<TrustedDevice>> decode(const QByteArray &bytes);

@@ -184,6 +184,14 @@ public:
     // Starts whom this device believes over: itself, the device that let it in, and devices it
     // knows from elsewhere (its own devices, for the family circle). False without its own keys.
     bool beginTrust(const std::optional<DeviceAnchor> &anchor, const QList<TrustedDevice> &alsoTrusted = {});
+    // The family member this device belongs to, told to the circle: only once, for good.
+    // False for another circle, without a list, or when bound to another member already.
+    bool bindOwnMember(const QString &member);
+    // This device's word that a listed device of its own user belongs to `member`, this
+    // device's own member: bound here when it had none and told to the circle.
+    bool vouchForMember(const QString &device, const QString &member);
+    // The member a listed device is bound to; empty when none.
+    QString memberOf(const QString &device);
     // The account's signing key (the public half of the password's): a device it let in by a
     // signature of the password is believed like one a device of the circle let in.
     void setAccountKey(const QByteArray &signPublic);
@@ -424,6 +432,8 @@ private:
     // Queues this device's own entry once per circle.
     bool tellOwnKeys();
     bool applyTrustOp(const SyncOp &op, const QString &author);
+    // Whether `author`'s word binds `device`, which has no member yet, to `member`.
+    bool mayBind(const QString &device, const QString &member, const QString &author);
     std::optional<QString> listedDevice(const SyncOp &op);
     // Drops what an op of the device list may not say; false when nothing is left of it.
     bool acceptDeviceListOp(SyncOp &op, const QString &author, bool *trustChanged);

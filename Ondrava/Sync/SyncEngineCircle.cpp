@@ -117,7 +117,7 @@ QCoro::Task<bool> SyncEngine::enable(std::optional<SyncKeys> keys, bool leavePre
     if (!sameCircle)
         beginTrust(anchor);
     else if (anchor && anchor->device != m_device)
-        m_trust->admit(TrustedDevice{anchor->device, anchor->signingKey, {}, {}, false, false, {}, {}, {}});
+        m_trust->admit(TrustedDevice{anchor->device, anchor->signingKey, {}, {}, false, false, {}, {}, {}, {}});
     setEnabled(true);
     setLastSync({});
     setLastError(QString());

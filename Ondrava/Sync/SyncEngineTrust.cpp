@@ -264,6 +264,8 @@ std::optional<TrustedDevice> SyncEngine::selfTrust()
     self.signingKey = *signing;
     self.publicKey = *pk;
     self.keySignature = *signature;
+    if (const auto listed = m_trust->find(m_device))
+        self.member = listed->member;
     return self;
 }
 
@@ -275,7 +277,7 @@ bool SyncEngine::beginTrust(const std::optional<DeviceAnchor> &anchor, const QLi
     QList<TrustedDevice> devices{*self};
     QSet<QString> listed{m_device};
     if (anchor && anchor->device != m_device && anchor->signingKey.size() == 32) {
-        devices << TrustedDevice{anchor->device, anchor->signingKey, {}, {}, false, false, {}, {}, {}};
+        devices << TrustedDevice{anchor->device, anchor->signingKey, {}, {}, false, false, {}, {}, {}, {}};
         listed.insert(anchor->device);
     }
     for (const auto &device : alsoTrusted)
@@ -317,6 +319,8 @@ SyncOp SyncEngine::trustOp(const TrustedDevice &device, const QString &hlc) cons
     } else if (!device.changedAt.isEmpty()) {
         fields.insert(QStringLiteral("readmittedAt"), SyncValue::string(device.changedAt));
     }
+    if (!device.member.isEmpty())
+        fields.insert(QStringLiteral("member"), SyncValue::string(device.member));
     return SyncOp{newUid(quint64(now())), trustEntity, stableUid(trustEntity, device.device), hlc, m_device, fields};
 }
 
@@ -338,9 +342,53 @@ bool SyncEngine::tellOwnKeys()
     if (state.meta(toldKey).value)
         return true;
     const auto self = selfTrust();
-    if (!self || !queueTrust({*self}))
+    if (!self)
+        return false;
+    // A family member's devices each vouch for the others in every circle: a device new to it
+    // learns from them which member each belongs to.
+    QList<TrustedDevice> told{*self};
+    if (m_deps.kind == CircleKind::family && !self->member.isEmpty())
+        for (const auto &device : m_trust->all())
+            if (device.device != m_device && !device.removed && device.member == self->member)
+                told << device;
+    if (!queueTrust(told))
         return false;
     return state.setMeta(toldKey, QStringLiteral("1"));
+}
+
+bool SyncEngine::bindOwnMember(const QString &member)
+{
+    if (m_deps.kind != CircleKind::family || member.isEmpty() || !m_trust->established())
+        return false;
+    if (!m_trust->find(m_device)) {
+        const auto self = selfTrust();
+        if (!self || !m_trust->admit(*self))
+            return false;
+    }
+    const auto own = m_trust->find(m_device);
+    if (!own || (!own->member.isEmpty() && own->member != member))
+        return false;
+    if (own->member == member)
+        return true;
+    const auto self = m_trust->bind(m_device, member) ? selfTrust() : std::nullopt;
+    return self && queueTrust({*self});
+}
+
+bool SyncEngine::vouchForMember(const QString &device, const QString &member)
+{
+    if (m_deps.kind != CircleKind::family || device == m_device || member.isEmpty())
+        return false;
+    const auto own = m_trust->find(m_device);
+    if (!own || own->member != member || !m_trust->bind(device, member))
+        return false;
+    const auto entry = m_trust->find(device);
+    return entry && queueTrust({*entry});
+}
+
+QString SyncEngine::memberOf(const QString &device)
+{
+    const auto entry = m_trust->find(device);
+    return entry ? entry->member : QString();
 }
 
 bool SyncEngine::admit(const QString &device, const QByteArray &signingKey, const QString &name)
@@ -357,7 +405,7 @@ bool SyncEngine::admit(const QString &device, const QByteArray &signingKey, cons
         if (!stamp || !m_trust->readmit(device, signingKey, *stamp))
             return false;
     } else if (!known) {
-        m_trust->admit(TrustedDevice{device, signingKey, {}, {}, false, false, {}, m_device, {}});
+        m_trust->admit(TrustedDevice{device, signingKey, {}, {}, false, false, {}, m_device, {}, {}});
     }
     // The newcomer knows only this device: every entry goes out again from here, so it can
     // read the others' writes.
@@ -429,7 +477,7 @@ bool SyncEngine::admitByAccountSignature(const OpenedBatch &opened)
             || !BatchEnvelope::verify(opened, *signingKey))
             continue;
         // Whoever knows the password let it in; the others learn it and everyone from here.
-        m_trust->admit(TrustedDevice{author, *signingKey, {}, {}, false, false, {}, QStringLiteral("@account"), {}});
+        m_trust->admit(TrustedDevice{author, *signingKey, {}, {}, false, false, {}, QStringLiteral("@account"), {}, {}});
         queueTrust(m_trust->all());
         return true;
     }
@@ -440,11 +488,15 @@ void SyncEngine::tellRenamed(const QString &former)
 {
     if (former.isEmpty() || !m_trust->established())
         return;
-    const auto self = selfTrust();
+    auto self = selfTrust();
     const auto hlc = self ? nextStamp() : std::nullopt;
     if (!self || !hlc)
         return;
+    // The same device under another id: of the same member.
+    if (const auto before = m_trust->find(former); before && self->member.isEmpty())
+        self->member = before->member;
     m_trust->admit(*self);
+    m_trust->bind(m_device, self->member);
     m_trust->markRemoved(former, former, false, *hlc);
     SyncOp op = trustOp(*self, *hlc);
     op.fields->insert(QStringLiteral("formerly"), SyncValue::string(former));
@@ -470,7 +522,7 @@ bool SyncEngine::admitRenamed(const OpenedBatch &opened)
             if (device.isEmpty() || m_trust->find(device) || !known || known->removed || !signingKey
                 || *signingKey != known->signingKey || !BatchEnvelope::verify(opened, *signingKey))
                 continue;
-            m_trust->admit(TrustedDevice{device, *signingKey, {}, {}, false, false, {}, former, {}});
+            m_trust->admit(TrustedDevice{device, *signingKey, {}, {}, false, false, {}, former, {}, known->member});
             m_trust->markRemoved(former, former, false, op.hlc);
             progress = true;
         }
@@ -502,13 +554,16 @@ bool SyncEngine::applyTrustOp(const SyncOp &op, const QString &author)
     }
     bool changed = false;
     if (!known)
-        changed = m_trust->admit(TrustedDevice{device, *signingKey, {}, {}, false, false, {}, author, {}});
+        changed = m_trust->admit(TrustedDevice{device, *signingKey, {}, {}, false, false, {}, author, {}, {}});
     const QString pk = fieldText(fields, "pk");
     const auto keySignature = Base64Url::decode(fieldText(fields, "pkSig"));
     // Only the device's own signature makes a key its own, whoever passes it on.
     if (!pk.isEmpty() && keySignature
         && AssetCrypto::ed25519Verify(*signingKey, deviceKeyStatement(device, pk), *keySignature))
         changed = m_trust->setPublicKey(device, pk, *keySignature) || changed;
+    const QString member = fieldText(fields, "member");
+    if (m_deps.kind == CircleKind::family && !member.isEmpty() && mayBind(device, member, author))
+        changed = m_trust->bind(device, member) || changed;
     // A removal counts in its writer's own name only (its own departure included); one it
     // passes on for another stands once that device's own word arrives.
     const QString by = fieldText(fields, "removedBy");
@@ -519,6 +574,22 @@ bool SyncEngine::applyTrustOp(const SyncOp &op, const QString &author)
             || changed;
     }
     return changed;
+}
+
+bool SyncEngine::mayBind(const QString &device, const QString &member, const QString &author)
+{
+    const auto entry = m_trust->find(device);
+    const auto by = m_trust->find(author);
+    // Bound once, for good; and only a listed device's word counts.
+    if (!entry || !entry->member.isEmpty() || !by || by->removed)
+        return false;
+    // A device speaks for itself only as the first device of its member: it cannot join a
+    // member whose devices are known here.
+    if (author == device)
+        return m_trust->boundTo(member).isEmpty();
+    // A device of that member vouches for its user's other devices, and the device that let
+    // this one in for every device it names.
+    return by->member == member || by->addedBy.isEmpty();
 }
 
 std::optional<QString> SyncEngine::listedDevice(const SyncOp &op)
@@ -550,6 +621,10 @@ bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *tru
     // must agree or it goes.
     if (fields.contains(QStringLiteral("pk")) && fieldText(fields, "pk") != known->publicKey)
         fields.remove(QStringLiteral("pk"));
+    // Nor does a family device's row say whose it is: its member comes from the list.
+    if (m_deps.kind == CircleKind::family && !known->member.isEmpty() && fields.contains(QStringLiteral("memberUid"))
+        && fieldText(fields, "memberUid") != known->member)
+        fields.insert(QStringLiteral("memberUid"), SyncValue::string(known->member));
     if (m_deps.kind == CircleKind::personal) {
         const bool removed = fieldFlag(fields, "removed");
         const QString by = fields.contains(QStringLiteral("removedBy")) ? fieldText(fields, "removedBy")
@@ -903,9 +978,12 @@ QList<SyncOp> SyncEngine::authoredOps(const OpenedBatch &opened, bool *trustChan
     const QString &author = opened.position.device;
     QList<SyncOp> ops;
     // Trust records first: a batch that lets a device in may carry that device's entry too.
-    for (const auto &op : opened.batch.ops)
-        if (op.device == author && op.entity == trustEntity)
-            *trustChanged = applyTrustOp(op, author) || *trustChanged;
+    // The author's own entry leads: what it says of itself decides what it may say of others.
+    const QString ownEntry = stableUid(trustEntity, author);
+    for (const bool own : {true, false})
+        for (const auto &op : opened.batch.ops)
+            if (op.device == author && op.entity == trustEntity && (op.uid == ownEntry) == own)
+                *trustChanged = applyTrustOp(op, author) || *trustChanged;
     for (SyncOp op : opened.batch.ops) {
         if (op.device != author || op.entity == trustEntity)
             continue;

@@ -2,6 +2,7 @@
 // race between two re-keys that one device settles by the key its user's other device took.
 #include "FamilyHarness.h"
 
+#include "Base64Url.h"
 #include "Eventually.h"
 #include "CryptoLabels.h"
 #include "FamilyRekey.h"
@@ -260,4 +261,113 @@ TEST_F(FamilyRekeyTest, ARemovedMembersEarlierKeyChangeIsNotFollowed)
     EXPECT_EQ(u2->familyCircle(), newCircle);
     ASSERT_EQ(failureText(u1->familySync()), QString());
     EXPECT_EQ(u1->familyCircle(), newCircle);
+}
+
+namespace {
+
+// `joiner` comes into `inviter`'s family as a pair code brings it, and takes a member of its own.
+void invite(Node &inviter, Node &joiner)
+{
+    ASSERT_TRUE(inviter.familyEngine->admit(joiner.device(), joiner.trusted().signingKey, {}));
+    ASSERT_EQ(failureText(run(joiner.family->join(*inviter.familyEngine->keys(), QStringLiteral("王家"),
+                                                  inviter.familyEngine->ownAnchor()))),
+              QString());
+    ASSERT_EQ(failureText(run(joiner.family->claimSelf(std::nullopt))), QString());
+}
+
+QStringList recipientIds(Node &node, const QString &removedMember)
+{
+    QStringList out;
+    for (const auto &[device, key] : node.family->rekeyHost()->recipients(removedMember))
+        out << device;
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// Whose a device is comes from the signed list, where only the device itself (as its member's
+// first), a device of the same member or the one that let the reader in may say it. A member's
+// device that names another member in its row, or lets in a device it names as another's, is
+// left out of the key that removes its member all the same.
+TEST_F(FamilyRekeyTest, AMembersDeviceNamedAsAnothersLosesTheKeyWithItsMember)
+{
+    u1 = node(QStringLiteral("U1"));
+    v1 = node(QStringLiteral("V1"));
+    ASSERT_EQ(failureText(run(u1->family->create(QStringLiteral("王家"), true, {}))), QString());
+    invite(*u1, *v1);
+    for (Node *device : {v1.get(), u1.get(), v1.get()})
+        ASSERT_EQ(failureText(device->familySync()), QString());
+    const QString u = *u1->local().get(QStringLiteral("memberUid"));
+    const QString v = *v1->local().get(QStringLiteral("memberUid"));
+    ASSERT_NE(u, v);
+    ASSERT_EQ(recipientIds(*u1, v), QStringList{u1->device()});
+
+    // V's device writes its row as U's, and lets in a device of its own that it names as U's.
+    v1->deviceRow(v1->device())->setMemberUid(u);
+    DeviceKeys puppetKeys(std::make_shared<KeyringFamilyVault>(std::make_shared<InMemorySecretStore>()));
+    const QString puppet = QStringLiteral("0f0f0f0f");
+    const QString puppetPk = *puppetKeys.publicKey();
+    const SyncFields entry{{QStringLiteral("device"), SyncValue::string(puppet)},
+                           {QStringLiteral("spk"), SyncValue::string(Base64Url::encode(*puppetKeys.signingPublicKey()))},
+                           {QStringLiteral("pk"), SyncValue::string(puppetPk)},
+                           {QStringLiteral("pkSig"), SyncValue::string(Base64Url::encode(*puppetKeys.keySignature(puppet)))},
+                           {QStringLiteral("member"), SyncValue::string(u)}};
+    const SyncOp admission{newUid(1), QStringLiteral("trust"), stableUid(QStringLiteral("trust"), puppet),
+                           *v1->familyEngine->nextStamp(), v1->device(), entry};
+    ASSERT_EQ(failureText(run([](SyncEngine *engine, SyncOp op, SyncKeys keys) -> QCoro::Task<void> {
+                  const QList<SyncOp> ops{op};
+                  co_await engine->uploadOps(ops, keys);
+              }(v1->familyEngine.get(), admission, *v1->familyEngine->keys()))),
+              QString());
+    v1->store->context().insert(std::make_shared<FamilyDevice>(u, puppet, QStringLiteral("U 的平板"),
+                                                               QStringLiteral("linux"), puppetPk));
+    v1->store->save();
+    for (Node *device : {v1.get(), u1.get(), u1.get()})
+        ASSERT_EQ(failureText(device->familySync()), QString());
+    ASSERT_TRUE(u1->familyEngine->trust().isActive(puppet));
+    ASSERT_TRUE(u1->deviceRow(puppet));
+
+    // U's device counts both as V's or as nobody's.
+    for (const auto &row : u1->family->devices()) {
+        if (row->device() == v1->device()) {
+            EXPECT_EQ(row->memberUid(), v);
+        }
+    }
+    EXPECT_EQ(u1->familyEngine->memberOf(puppet), QString());
+    EXPECT_EQ(recipientIds(*u1, v), QStringList{u1->device()});
+
+    const auto before = u1->familyCircle();
+    ASSERT_EQ(failureText(run(u1->family->removeMember(v))), QString());
+    ASSERT_NE(u1->familyCircle(), before);
+    ASSERT_EQ(failureText(v1->familySync()), QString());
+    EXPECT_NE(v1->familyCircle(), u1->familyCircle());
+    EXPECT_TRUE(v1->family->removed());
+}
+
+// A family list kept from before devices were bound to members takes them once from the rows
+// as they stand; a row rewritten afterwards changes nothing.
+TEST_F(FamilyRekeyTest, AListOfTheEarlierFormTakesItsMembersFromTheRowsOnce)
+{
+    makeDevices();
+    formFamily({{u1.get(), u2.get()}, {v1.get()}});
+    QList<TrustedDevice> earlier = u1->familyEngine->trust().all();
+    for (auto &device : earlier)
+        device.member.clear();
+    u1->familyState->setLocal(QStringLiteral("trust.devices"), QString::fromUtf8(DeviceTrust::encode(earlier)));
+    u1->familyState->setLocal(QStringLiteral("trust.members"), std::nullopt);
+    u1->stop();
+    u1->start();
+    ASSERT_EQ(u1->familyEngine->memberOf(v1->device()), QString());
+
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    EXPECT_EQ(u1->familyEngine->memberOf(u1->device()), memberUids[0]);
+    EXPECT_EQ(u1->familyEngine->memberOf(u2->device()), memberUids[0]);
+    EXPECT_EQ(u1->familyEngine->memberOf(v1->device()), memberUids[1]);
+    v1->deviceRow(v1->device())->setMemberUid(memberUids[0]);
+    v1->store->save();
+    ASSERT_EQ(failureText(v1->familySync()), QString());
+    ASSERT_EQ(failureText(u1->familySync()), QString());
+    EXPECT_EQ(u1->familyEngine->memberOf(v1->device()), memberUids[1]);
+    EXPECT_EQ(u1->deviceRow(v1->device())->memberUid(), memberUids[1]);
 }
