@@ -57,12 +57,12 @@ std::optional<std::pair<BatchPosition, int>> readHeader(const QByteArray &envelo
 namespace BatchEnvelope {
 
 QByteArray pack(const BatchPosition &position, const QByteArray &previous, const std::optional<SyncDeviceInfo> &info,
-               const QList<SyncOp> &ops)
+               const QList<SyncOp> &ops, const QList<ChainHead> &heads, qint64 writtenAt)
 {
     const QByteArray device = position.device.toUtf8();
     if (device.isEmpty() || device.size() > maxDeviceSize || position.chain.size() != chainSize || position.seq == 0)
         throw SyncFailure(SyncEngine::tr("同步操作含有无法保存的数值"));
-    const auto text = encodeBatch(position, previous, info, ops);
+    const auto text = encodeBatch(position, previous, info, ops, heads, writtenAt);
     if (!text)
         throw SyncFailure(SyncEngine::tr("同步操作含有无法保存的数值"));
     return compressBatch(*text);

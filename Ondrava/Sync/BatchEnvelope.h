@@ -61,7 +61,7 @@ using Signer = std::function<std::optional<QByteArray>(const QByteArray &message
 // SyncFailure when the batch cannot be written; sealPacked throws SyncFailure when it cannot be
 // signed, SyncCryptoFailure when the cipher fails.
 QByteArray pack(const BatchPosition &position, const QByteArray &previous, const std::optional<SyncDeviceInfo> &info,
-                const QList<SyncOp> &ops);
+                const QList<SyncOp> &ops, const QList<ChainHead> &heads = {}, qint64 writtenAt = 0);
 SealedBatch sealPacked(const SyncKeys &keys, const BatchPosition &position, const QByteArray &compressed,
                        const Signer &sign);
 // Throws SyncCryptoFailure (damaged, of an unknown version, or sealed elsewhere) and

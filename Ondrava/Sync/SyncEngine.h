@@ -448,6 +448,13 @@ private:
     QString deviceLabel(const QString &device) const;
     ChainVerdict checkChain(const OpenedBatch &batch);
     void advanceChain(const OpenedBatch &batch);
+    // The number and hash of the latest batch taken from `device`'s `chain` in this circle.
+    std::optional<std::pair<quint64, QByteArray>> chainRecord(const QString &device, const QByteArray &chain) const;
+    // What this device has taken of every other listed device's logs in this circle.
+    QList<ChainHead> chainView() const;
+    // Tells what a batch's writer had taken that this device was never given, or got in
+    // another version.
+    void checkView(const OpenedBatch &batch);
     BatchVerdict judge(const OpenedBatch &opened);
     // Batches of devices not known yet: (batch id, device), read again once they are.
     QList<QPair<QString, QString>> deferredBatches() const;

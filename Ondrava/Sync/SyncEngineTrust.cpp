@@ -128,10 +128,13 @@ QCoro::Task<SealedBatch> SyncEngine::sealNext(SyncKeys keys, QList<SyncOp> ops)
     // holds the window for it. Signing needs the keyring, so it stays here.
     // A failure is handed back as its text: the future would give any other exception back as
     // an unnamed one.
+    // What this device has taken of the others' logs goes with each batch: a device the relay
+    // kept one of them from learns of it from the next batch that reaches it.
     auto packing = QtConcurrent::run(
-        [position, previous = head.hash, info = currentDeviceInfo(), ops]() -> std::pair<QByteArray, QString> {
+        [position, previous = head.hash, info = currentDeviceInfo(), ops, heads = chainView(),
+         at = now()]() -> std::pair<QByteArray, QString> {
             try {
-                return {BatchEnvelope::pack(position, previous, info, ops), QString()};
+                return {BatchEnvelope::pack(position, previous, info, ops, heads, at), QString()};
             } catch (const SyncFailure &failure) {
                 return {QByteArray(), failure.message()};
             }
@@ -721,8 +724,10 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
             if (opened->batch.info)
                 state.setDeviceInfo(author, *opened->batch.info);
             changed.unite(applyBatchOps(last, author));
-            if (verdict == BatchVerdict::apply)
+            if (verdict == BatchVerdict::apply) {
+                checkView(*opened);
                 advanceChain(*opened);
+            }
             return state.markBatchSeen(id);
         });
         co_return false;
@@ -746,8 +751,10 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
                 state.setDeviceInfo(author, *opened->batch.info);
             const QList<SyncOp> ops = authoredOps(*opened, &trustChanged);
             changed.unite(applyBatchOps(hook ? hook(ops) : ops, author));
-            if (verdict == BatchVerdict::apply)
+            if (verdict == BatchVerdict::apply) {
+                checkView(*opened);
                 advanceChain(*opened);
+            }
         }
         return state.markBatchSeen(id);
     });
@@ -893,6 +900,65 @@ SyncEngine::ChainVerdict SyncEngine::checkChain(const OpenedBatch &batch)
     if (batch.position.seq == 1 && batch.previous.isEmpty())
         return ChainVerdict::next;
     return ChainVerdict::gap;
+}
+
+std::optional<std::pair<quint64, QByteArray>> SyncEngine::chainRecord(const QString &device, const QByteArray &chain) const
+{
+    const auto stored = m_deps.state->meta(peerKey(device)).value;
+    const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json();
+    if (!json.is_object())
+        return std::nullopt;
+    const auto entry = json.find(chain.toHex().toStdString());
+    if (entry == json.end() || !entry->is_array() || entry->size() != 2 || !(*entry)[0].is_number_unsigned()
+        || !(*entry)[1].is_string())
+        return std::nullopt;
+    return std::make_pair((*entry)[0].get<quint64>(),
+                          QByteArray::fromHex(QByteArray::fromStdString((*entry)[1].get<std::string>())));
+}
+
+QList<ChainHead> SyncEngine::chainView() const
+{
+    QList<ChainHead> out;
+    SyncState &state = *m_deps.state;
+    for (const auto &device : m_trust->all()) {
+        if (device.device == m_device)
+            continue;
+        const auto stored = state.meta(peerKey(device.device)).value;
+        const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json();
+        if (!json.is_object())
+            continue;
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const QByteArray chain = QByteArray::fromHex(QByteArray::fromStdString(it.key()));
+            if (chain.size() != BatchEnvelope::chainSize || !it->is_array() || it->size() != 2
+                || !(*it)[0].is_number_unsigned() || !(*it)[1].is_string())
+                continue;
+            out << ChainHead{device.device, chain, (*it)[0].get<quint64>(),
+                             QByteArray::fromHex(QByteArray::fromStdString((*it)[1].get<std::string>()))};
+        }
+    }
+    return out;
+}
+
+void SyncEngine::checkView(const OpenedBatch &batch)
+{
+    const QString &author = batch.position.device;
+    QSet<QString> waiting;
+    for (const auto &item : deferredBatches())
+        waiting.insert(item.second);
+    for (const auto &head : batch.batch.heads) {
+        if (head.device == author || head.device == m_device || waiting.contains(head.device))
+            continue;
+        const auto known = m_trust->find(head.device);
+        if (!known || known->removed)
+            continue;
+        // The writer took that batch before it wrote this one, so the relay listed it earlier:
+        // one this device was not given, or another version of it, is the relay's doing.
+        const auto taken = chainRecord(head.device, head.chain);
+        if (!taken || taken->first < head.seq)
+            raiseAlert(IntegrityProblem::missing, head.device);
+        else if (taken->first == head.seq && !taken->second.isEmpty() && taken->second != head.hash)
+            raiseAlert(IntegrityProblem::forked, head.device);
+    }
 }
 
 void SyncEngine::advanceChain(const OpenedBatch &batch)

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+
 using nlohmann::json;
 
 namespace {
@@ -144,15 +147,25 @@ std::optional<QByteArray> encodeBatch(const QString &device, const std::optional
 }
 
 std::optional<QByteArray> encodeBatch(const BatchPosition &position, const QByteArray &previous,
-                                      const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops)
+                                      const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops,
+                                      const QList<ChainHead> &heads, qint64 writtenAt)
 {
     try {
-        return dumpBatch({{"v", 2},
-                          {"d", SyncJson::utf8(position.device)},
-                          {"c", position.chain.toHex().toStdString()},
-                          {"n", position.seq},
-                          {"p", previous.toHex().toStdString()}},
-                         info, ops);
+        json batch{{"v", 2},
+                   {"d", SyncJson::utf8(position.device)},
+                   {"c", position.chain.toHex().toStdString()},
+                   {"n", position.seq},
+                   {"p", previous.toHex().toStdString()}};
+        // Keys that a device of the version before reads past: its batches and these stay
+        // readable both ways.
+        json view = json::array();
+        for (const auto &head : heads)
+            view.push_back(json::array({SyncJson::utf8(head.device), head.chain.toHex().toStdString(), head.seq,
+                                        head.hash.toHex().toStdString()}));
+        batch["w"] = std::move(view);
+        if (writtenAt > 0)
+            batch["t"] = writtenAt;
+        return dumpBatch(std::move(batch), info, ops);
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -171,6 +184,30 @@ std::optional<QByteArray> hexBytes(const json &object, const char *key, qsizetyp
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
             return std::nullopt;
     return QByteArray::fromHex(text->toLatin1());
+}
+
+// How many other devices' logs one batch names at most; a view longer than that is not read.
+constexpr std::size_t kMaxHeads = 1000;
+
+QList<ChainHead> readHeads(const json &batch)
+{
+    QList<ChainHead> out;
+    const auto view = batch.find("w");
+    if (view == batch.end() || !view->is_array() || view->size() > kMaxHeads)
+        return out;
+    for (const auto &entry : *view) {
+        // [device, chain, number, hash]; a malformed entry is passed over.
+        if (!entry.is_array() || entry.size() != 4 || !entry[0].is_string() || !entry[2].is_number_unsigned())
+            continue;
+        const json pair{{"c", entry[1]}, {"h", entry[3]}};
+        const auto chain = hexBytes(pair, "c", BatchEnvelope::chainSize);
+        const auto hash = hexBytes(pair, "h", 32);
+        const QString device = SyncJson::text(entry[0].get_ref<const std::string &>());
+        if (!chain || !hash || device.isEmpty() || entry[2].get<std::uint64_t>() == 0)
+            continue;
+        out << ChainHead{device, *chain, entry[2].get<std::uint64_t>(), *hash};
+    }
+    return out;
 }
 
 } // namespace
@@ -204,6 +241,9 @@ SyncBatch decodeBatch(const QByteArray &bytes)
         batch.chain = *chain;
         batch.seq = n->get<std::uint64_t>();
         batch.previous = *previousBytes;
+        batch.heads = readHeads(*parsed);
+        if (const auto t = parsed->find("t"); t != parsed->end() && t->is_number_unsigned())
+            batch.writtenAt = qint64(std::min<std::uint64_t>(t->get<std::uint64_t>(), std::uint64_t(INT64_MAX)));
     } else if (!isVersion(1)) {
         throw SyncBatchError(SyncBatchError::Kind::badEnvelope);
     }

@@ -60,6 +60,16 @@ private:
     Kind m_kind;
 };
 
+// The latest batch of another device's log that a device had taken when it wrote a batch.
+struct ChainHead
+{
+    QString device;
+    QByteArray chain;
+    quint64 seq = 0;
+    QByteArray hash;
+    friend bool operator==(const ChainHead &, const ChainHead &) = default;
+};
+
 struct SyncBatch
 {
     QString device;
@@ -70,6 +80,10 @@ struct SyncBatch
     QByteArray chain = {};
     quint64 seq = 0;
     QByteArray previous = {};
+    // And, from this version on, what their writer had taken of the other devices' logs in the
+    // circle, and when it wrote them (milliseconds since 1970; 0 when not said).
+    QList<ChainHead> heads = {};
+    qint64 writtenAt = 0;
 };
 
 struct BatchPosition;
@@ -78,8 +92,10 @@ struct BatchPosition;
 // cannot be written.
 std::optional<QByteArray> encodeBatch(const QString &device, const std::optional<SyncDeviceInfo> &info,
                                       const QList<SyncOp> &ops);
-// Version 2: the same with the batch's place and the hash of the one before it.
+// Version 2: the same with the batch's place, the hash of the one before it, the writer's view of
+// the others' logs and its time.
 std::optional<QByteArray> encodeBatch(const BatchPosition &position, const QByteArray &previous,
-                                      const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops);
+                                      const std::optional<SyncDeviceInfo> &info, const QList<SyncOp> &ops,
+                                      const QList<ChainHead> &heads = {}, qint64 writtenAt = 0);
 // Throws SyncBatchError; invalid ops inside a valid batch are dropped one by one.
 SyncBatch decodeBatch(const QByteArray &bytes);

@@ -298,6 +298,16 @@ protected:
                                                 + "'"));
     }
 
+    // What a relay that keeps a batch back holds: the circle without it.
+    void withholdOnRelay(const QString &circleId, const QString &batchId)
+    {
+        QString error;
+        auto store = RelayStore::open(relayTestDatabase(dir), [] { return qint64(0); }, &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        ASSERT_TRUE(store->connection().execute("DELETE FROM batches WHERE circle = '" + circleId.toStdString()
+                                                + "' AND id = '" + batchId.toStdString() + "'"));
+    }
+
     // A second engine of `d` over `source`: its state, keyring, id and device keys, and the relay
     // behind the proxy, with none of the rest of its own engine's wiring.
     SyncEngine::Deps engineOver(Device &d, SyncDataSource &source)
@@ -518,6 +528,57 @@ TEST_F(SyncEngineTest, ARepeatedHiddenOrSplitLogIsShown)
         EXPECT_TRUE(b->engine->integrityAlert().contains(QStringLiteral("书房电脑")));
         b->engine->acknowledgeIntegrityAlert();
         EXPECT_EQ(b->engine->integrityAlert(), QString());
+    }
+}
+
+// A batch the relay keeps from one device, or shows it in a version of its own, comes out with
+// the next batch of any device that took it: each batch names what its writer had taken of the
+// others' logs.
+TEST_F(SyncEngineTest, ABatchKeptFromOneDeviceIsToldByAnotherDevicesNextBatch)
+{
+    const struct
+    {
+        const char *what;
+        bool split;
+        QString alert;
+    } cases[] = {
+        {"withheld", false, QStringLiteral("少了")},
+        {"another version", true, QStringLiteral("两个不同的版本")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [a, b] = pair();
+        auto tablet = device(QStringLiteral("平板"));
+        ASSERT_TRUE(admit(*a, *tablet, true));
+        syncTwice({a.get(), b.get(), tablet.get()});
+        const SyncKeys keys = *a->engine->keys();
+        RelayClient raw(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())), keys.circleId,
+                        keys.authToken, &session, {});
+        const auto lastBatch = [&] { return finish(raw.list(std::nullopt, 500)).value->items.last().id; };
+        const QString head = QStringLiteral("chain.own.%1.%2").arg(keys.circleId, a->engine->device());
+        const auto before = a->state->local(head).value;
+
+        a->source.note(QStringLiteral("n1"), QStringLiteral("平板看到的"), 5);
+        a->sync();
+        const QString shown = lastBatch();
+        tablet->sync();
+        ASSERT_EQ(tablet->source.noteText(QStringLiteral("n1")), QStringLiteral("平板看到的"));
+        if (c.split) {
+            // The same place in a's log written again, as a device restored from a copy would.
+            a->state->setLocal(head, before);
+            a->source.note(QStringLiteral("n1"), QStringLiteral("笔记本看到的"), 6);
+            a->sync();
+        }
+        withholdOnRelay(keys.circleId, shown);
+        b->sync();
+        ASSERT_EQ(b->engine->integrityAlert(), QString());
+
+        tablet->source.note(QStringLiteral("n2"), QStringLiteral("平板的笔记"));
+        tablet->sync();
+        b->sync();
+        EXPECT_EQ(b->source.noteText(QStringLiteral("n2")), QStringLiteral("平板的笔记"));
+        EXPECT_TRUE(b->engine->integrityAlert().contains(c.alert)) << b->engine->integrityAlert().toStdString();
+        EXPECT_TRUE(b->engine->integrityAlert().contains(QStringLiteral("书房电脑")));
     }
 }
 

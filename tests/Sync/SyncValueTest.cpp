@@ -1,3 +1,4 @@
+#include "BatchEnvelope.h"
 #include "SyncOp.h"
 #include "SyncValue.h"
 
@@ -160,6 +161,25 @@ TEST(SyncValueTest, BatchesReadLeniently)
     EXPECT_EQ(decodeBatch(R"({"v":1})").device, QString());
     const auto onlyInfo = decodeBatch(R"({"v":1,"d":"x","i":{"n":"N","m":5},"ops":[]})");
     EXPECT_EQ(onlyInfo.info, (SyncDeviceInfo{QStringLiteral("N"), {}, {}, {}}));
+
+    // What the writer had taken of the others' logs, and when it wrote: read back as written; a
+    // batch of the version before has neither, and a malformed entry is passed over.
+    const BatchPosition place{QStringLiteral("d1"), QByteArray(8, '\1'), 3};
+    const QList<ChainHead> heads{{QStringLiteral("d2"), QByteArray(8, '\2'), 7, QByteArray(32, '\3')},
+                                 {QStringLiteral("d3"), QByteArray(8, '\4'), 1, QByteArray(32, '\5')}};
+    const auto signedBatch = decodeBatch(*encodeBatch(place, QByteArray(32, '\6'), info, {updateOp()}, heads, 1234));
+    EXPECT_EQ(signedBatch.heads, heads);
+    EXPECT_EQ(signedBatch.writtenAt, 1234);
+    EXPECT_EQ(signedBatch.ops.size(), 1);
+    const QByteArray earlier = R"({"v":2,"d":"d1","c":"0101010101010101","n":3,"p":"","ops":[]})";
+    EXPECT_TRUE(decodeBatch(earlier).heads.isEmpty());
+    EXPECT_EQ(decodeBatch(earlier).writtenAt, 0);
+    const QByteArray mixed = R"({"v":2,"d":"d1","c":"0101010101010101","n":3,"p":"","t":-5,"w":[)"
+                             R"(["d2","0202020202020202",7,")" + QByteArray(64, 'a') + R"("],)"
+                             R"(["d3","02",7,")" + QByteArray(64, 'a') + R"("],["d4","0202020202020202",0,"aa"],5]})";
+    ASSERT_EQ(decodeBatch(mixed).heads.size(), 1);
+    EXPECT_EQ(decodeBatch(mixed).heads.first().device, QStringLiteral("d2"));
+    EXPECT_EQ(decodeBatch(mixed).writtenAt, 0);
 
     const struct
     {
