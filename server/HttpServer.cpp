@@ -21,6 +21,8 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -238,6 +240,10 @@ public:
     bool transferCoding = false;
     bool expectsContinue = false;
     bool absoluteTarget = false;
+    // Set when the body goes to a file instead; why it could not all be written there.
+    SpoolFile *spool = nullptr;
+    bool spoolFailed = false;
+    bool spoolFull = false;
 
     // After the head: the client named by a trusted proxy, the length, and why it is refused.
     std::optional<HttpAnswer> finishHead(const HttpLimits &limits, const QHostAddress &peer)
@@ -301,13 +307,21 @@ private:
     void on_body_init_impl(const boost::optional<std::uint64_t> &length, beast::error_code &) override
     {
         // Grown as bytes come, so an announced length alone holds no memory.
-        if (length)
+        if (length && !spool)
             m_body.reserve(qsizetype(std::min<std::uint64_t>(*length, 64 * 1024)));
     }
 
-    std::size_t on_body_impl(beast::string_view data, beast::error_code &) override
+    std::size_t on_body_impl(beast::string_view data, beast::error_code &ec) override
     {
-        m_body.append(data.data(), qsizetype(data.size()));
+        if (!spool) {
+            m_body.append(data.data(), qsizetype(data.size()));
+            return data.size();
+        }
+        if (!spool->append(data.data(), qint64(data.size()), &spoolFull)) {
+            spoolFailed = true;
+            ec = http::error::body_limit;
+            return 0;
+        }
         return data.size();
     }
 
@@ -336,13 +350,15 @@ HttpHead::Span HttpHead::keep(std::string_view text)
     return span;
 }
 
-void HttpHead::startOver(const QHostAddress *peer, const QString *client)
+void HttpHead::startOver(const QHostAddress *peer, const QString *client, bool release)
 {
     m_peer = peer;
     m_client = client;
-    // A connection that once sent a large head keeps no large buffer while it idles.
-    if (m_storage.capacity() > 16 * 1024)
+    // A connection that waits for its next request keeps no buffer while it does.
+    if (release) {
         std::string().swap(m_storage);
+        std::vector<std::pair<Span, Span>>().swap(m_fields);
+    }
     m_storage.clear();
     m_method = m_path = m_query = {};
     m_fields.clear();
@@ -482,6 +498,16 @@ struct HttpServer::Shared
 
     int reserve() const { return std::max(1, limits.maxConnections / 64); }
 
+    // What the connections' buffers and in-memory bodies hold beyond what each keeps, and what
+    // spooled bodies hold on disk.
+    std::shared_ptr<ByteBudget> memory;
+    std::shared_ptr<ByteBudget> spooled;
+    // After a burst (many connections or much memory let go since the last time), freed memory
+    // is given back to the system: the allocator keeps it otherwise.
+    std::optional<asio::steady_timer> trimTimer;
+    std::size_t peakConnections = 0; // under the registry lock
+    void watchMemory(const std::shared_ptr<Shared> &self);
+
     // Runs `call` on `thread` unless the listener is stopping.
     template <class Call>
     void post(IoThread *thread, Call &&call)
@@ -516,6 +542,26 @@ void HttpServer::Shared::unregister(SessionBase *session)
         if (it != perClient.end() && --it->second <= 0)
             perClient.erase(it);
     }
+}
+
+void HttpServer::Shared::watchMemory(const std::shared_ptr<Shared> &self)
+{
+    trimTimer->expires_after(std::chrono::seconds(1));
+    trimTimer->async_wait([self](beast::error_code ec) {
+        if (ec)
+            return;
+        std::size_t open = 0;
+        std::size_t mostOpen = 0;
+        {
+            std::lock_guard lock(self->registryMutex);
+            open = self->registry.size();
+            mostOpen = std::exchange(self->peakConnections, open);
+        }
+        const qint64 most = self->memory->takePeak();
+        if (most - self->memory->used() >= 4ll * 1024 * 1024 || mostOpen - open >= 256)
+            malloc_trim(0);
+        self->watchMemory(self);
+    });
 }
 
 int HttpServer::Shared::evictLongestWaiting(int count)
@@ -650,7 +696,11 @@ public:
     }
 
     // Out of the registry (under its lock, where the place is kept) if it never closed.
-    ~Session() override { m_shared->unregister(this); }
+    ~Session() override
+    {
+        m_shared->unregister(this);
+        m_shared->memory->give(m_charged);
+    }
 
     void start() override
     {
@@ -679,6 +729,7 @@ public:
         socket().close(ec);
         m_shared->unregister(this);
         m_out.clear();
+        dropBody();
         if (auto reply = std::exchange(m_reply, {}).lock())
             reply->peerGone();
     }
@@ -700,13 +751,20 @@ public:
 
     // HttpExchange
     const HttpHead &head() const override { return m_head; }
-    QByteArray &body() override { return m_body; }
+    HttpBody &body() override { return m_takenBody; }
     std::string &out() override { return m_answerBody; }
 
     void answer(int status, std::string_view type) override
     {
         if (m_phase != Phase::handling || m_answered || m_reply.lock())
             return;
+        // The answer is held until the client has read it: past the memory bound, it is none.
+        if (!charge()) {
+            std::string("server busy\n").swap(m_answerBody);
+            status = 503;
+            type = "text/plain";
+            charge();
+        }
         m_answered = true;
         m_phase = Phase::writing;
         m_answerHead.clear();
@@ -773,6 +831,48 @@ private:
             return m_stream;
     }
 
+    // What every connection holds without counting: one read's buffer, a small head and a
+    // small answer.
+    static constexpr qint64 keptBytes = qint64(readChunk) + 8 * 1024;
+    static constexpr std::size_t keptAnswerBytes = 4 * 1024;
+
+    // Brings the connection's share of the memory bound in line with what its buffers hold
+    // beyond `keptBytes`; false, with the share as it was, when it would have to grow past it.
+    bool charge(std::size_t bufferCapacity)
+    {
+        const qint64 held = qint64(bufferCapacity + m_head.heldBytes() + m_answerBody.capacity()
+                                   + m_answerHead.capacity());
+        const qint64 wanted = std::max<qint64>(0, held - keptBytes);
+        if (wanted > m_charged && !m_shared->memory->take(wanted - m_charged))
+            return false;
+        if (wanted < m_charged)
+            m_shared->memory->give(m_charged - wanted);
+        m_charged = wanted;
+        return true;
+    }
+    bool charge() { return charge(m_buffer.capacity()); }
+
+    // The buffer the next read takes is charged before it is: a head that goes on beyond one
+    // read grows it only within the bound of all.
+    bool roomToRead()
+    {
+        const std::size_t size = m_buffer.size();
+        const std::size_t capacity = m_buffer.capacity();
+        return charge(capacity - size >= readChunk ? capacity : std::max(2 * size, size + readChunk));
+    }
+
+    // A closed connection's body goes at once, its share of a bound with it; its buffers go
+    // with the connection.
+    void dropBody()
+    {
+        if (m_parser)
+            m_parser->spool = nullptr;
+        m_spoolFile.reset();
+        m_bodyShare.reset();
+        m_takenBody = HttpBody();
+        m_body = QByteArray();
+    }
+
     // The connection closes when the time is up; a later deadline only moves the mark.
     void setDeadline(Clock::time_point at)
     {
@@ -807,8 +907,20 @@ private:
         if (m_phase == Phase::closed)
             return;
         m_phase = Phase::head;
-        m_head.startOver(&m_peer, &m_client);
+        // What the last request held goes with it; waiting for the next, the connection holds
+        // no buffer at all.
+        m_takenBody = HttpBody();
+        m_bodyShare.reset();
+        m_spoolFile.reset();
+        const bool waiting = m_buffer.size() == 0;
+        m_head.startOver(&m_peer, &m_client, waiting);
         m_body = QByteArray();
+        if (waiting) {
+            m_buffer.shrink_to_fit();
+            std::string().swap(m_answerBody);
+            std::string().swap(m_answerHead);
+            charge();
+        }
         m_admission.reset();
         m_admittingLater = false;
         m_answered = false;
@@ -827,6 +939,8 @@ private:
     void receive()
     {
         if constexpr (tls) {
+            if (!roomToRead())
+                return refuse(plain(503, "server busy"));
             m_stream.async_read_some(m_buffer.prepare(readChunk), [self = self()](beast::error_code ec, std::size_t n) {
                 if (ec || self->m_phase == Phase::closed)
                     return self->closeNow();
@@ -841,6 +955,8 @@ private:
 
     void readNow()
     {
+        if (!roomToRead())
+            return refuse(plain(503, "server busy"));
         beast::error_code ec;
         const std::size_t n = socket().read_some(m_buffer.prepare(readChunk), ec);
         if (ec == asio::error::would_block || ec == asio::error::try_again)
@@ -875,6 +991,9 @@ private:
             m_headStarted = true;
             setDeadline(Clock::now() + milliseconds(limits().headerTimeoutMs));
         }
+        // A head that needs more than one read's buffer takes the rest from the bound of all.
+        if (!charge())
+            return refuse(plain(503, "server busy"));
         beast::error_code ec;
         const std::size_t used = m_parser->put(m_buffer.data(), ec);
         m_buffer.consume(used);
@@ -920,9 +1039,30 @@ private:
             return;
         if (auto refusal = admissionRefusal(m_head.contentLength(), admission))
             return refuse(*refusal);
+        // Its room is taken before a byte of it is held: on disk for a large body its route
+        // lets go there, else in memory.
+        const qint64 length = m_head.contentLength();
+        if (admission.spool && length > limits().spoolBodyBytes) {
+            if (!m_shared->spooled->take(length))
+                return refuse(plain(503, "server busy"));
+            m_bodyShare = std::make_shared<ByteShare>(m_shared->spooled, length);
+            QString error;
+            bool full = false;
+            std::unique_ptr<SpoolFile> file = SpoolFile::create(limits().spoolFolder, &error, &full);
+            if (!file) {
+                qWarning("http listener: %s", qPrintable(error));
+                return refuse(full ? plain(507, "server storage is full") : plain(500, "body not stored"));
+            }
+            m_spoolFile = std::move(file);
+            m_parser->spool = m_spoolFile.get();
+        } else {
+            if (!m_shared->memory->take(length))
+                return refuse(plain(503, "server busy"));
+            m_bodyShare = std::make_shared<ByteShare>(m_shared->memory, length);
+        }
         m_parser->body_limit(std::uint64_t(admission.maxBody));
         m_phase = Phase::body;
-        m_bodyStart = Clock::now();
+        startBodyClock();
         if (!m_parser->expectsContinue)
             return parseBody();
         setDeadline(Clock::now() + milliseconds(limits().idleTimeoutMs));
@@ -931,20 +1071,28 @@ private:
                           [self = self()](beast::error_code ec, std::size_t) {
                               if (ec)
                                   return self->closeNow();
-                              self->m_bodyStart = Clock::now();
+                              self->startBodyClock();
                               self->parseBody();
                           });
     }
+
+    qint64 bodyReceived() const { return m_spoolFile ? m_spoolFile->size() : qint64(m_body.size()); }
+
+    // A body has the grace to begin with; each byte buys the time it takes at the minimum
+    // rate, but never more than the grace ahead, so what came fast buys no long stall.
+    void startBodyClock() { m_bodyDeadline = Clock::now() + milliseconds(limits().bodyTimeoutMs); }
 
     void parseBody()
     {
         if (m_phase != Phase::body)
             return;
-        const auto before = m_body.size();
+        const qint64 before = bodyReceived();
         while (m_buffer.size() > 0 && !m_parser->is_done()) {
             beast::error_code ec;
             const std::size_t used = m_parser->put(m_buffer.data(), ec);
             m_buffer.consume(used);
+            if (m_parser->spoolFailed)
+                return refuse(m_parser->spoolFull ? plain(507, "server storage is full") : plain(500, "body not stored"));
             if (auto refusal = bodyRefusal(ec))
                 return refuse(*refusal);
             if (ec && ec != http::error::need_more)
@@ -952,14 +1100,16 @@ private:
             if (used == 0)
                 break;
         }
-        if (m_body.size() > before)
+        const qint64 got = bodyReceived() - before;
+        if (got > 0) {
             waitingSince = httpNowMs();
+            const auto bought = std::chrono::microseconds(got * 1'000'000 / std::max<qint64>(1, limits().minBodyBytesPerSecond));
+            m_bodyDeadline = std::min(Clock::now() + milliseconds(limits().bodyTimeoutMs),
+                                      m_bodyDeadline + std::chrono::duration_cast<Clock::duration>(bought));
+        }
         if (m_parser->is_done())
             return dispatch();
-        // The grace, then at least the minimum rate on average.
-        const auto received = qint64(m_body.size());
-        setDeadline(m_bodyStart + milliseconds(limits().bodyTimeoutMs)
-                    + milliseconds(received * 1000 / std::max<qint64>(1, limits().minBodyBytesPerSecond)));
+        setDeadline(m_bodyDeadline);
         receive();
     }
 
@@ -969,6 +1119,12 @@ private:
         m_first = false;
         clearDeadline();
         m_answerBody.clear();
+        if (m_spoolFile) {
+            m_parser->spool = nullptr;
+            m_takenBody = HttpBody(std::shared_ptr<SpoolFile>(std::move(m_spoolFile)), std::move(m_bodyShare));
+        } else {
+            m_takenBody = HttpBody(std::move(m_body), std::move(m_bodyShare));
+        }
         m_shared->handler->handle(*this);
         if (m_phase == Phase::closed)
             return;
@@ -990,14 +1146,15 @@ private:
         if constexpr (tls) {
             return;
         } else {
-            if (m_peerDone || m_buffer.size() >= std::size_t(limits().maxHeaderBytes))
+            // What a pipelining client sends meanwhile is kept within one read's buffer.
+            if (m_peerDone || m_buffer.size() >= readChunk)
                 return;
             m_watching = true;
             socket().async_wait(tcp::socket::wait_read, [self = self()](beast::error_code ec) {
                 self->m_watching = false;
                 std::size_t n = 0;
                 if (!ec && self->m_phase != Phase::closed) {
-                    n = self->socket().read_some(self->m_buffer.prepare(4096), ec);
+                    n = self->socket().read_some(self->m_buffer.prepare(readChunk - self->m_buffer.size()), ec);
                     if (ec == asio::error::would_block || ec == asio::error::try_again) {
                         ec = {};
                         n = 1; // not a close: nothing yet
@@ -1068,10 +1225,11 @@ private:
             reply->finished();
         waitingSince = httpNowMs();
         evictable = true;
-        if (m_answerBody.capacity() > 64 * 1024)
+        if (m_answerBody.capacity() > keptAnswerBytes)
             std::string().swap(m_answerBody);
-        if (m_buffer.size() == 0 && m_buffer.capacity() > 2 * readChunk)
+        if (m_buffer.size() == 0 && m_buffer.capacity() > readChunk)
             m_buffer.shrink_to_fit();
+        charge();
         const bool ending = close || !m_keepAlive || m_peerDone;
         if (m_watching) {
             m_afterWatch = ending ? AfterWatch::linger : AfterWatch::resume;
@@ -1105,7 +1263,14 @@ private:
             beast::error_code ec;
             socket().shutdown(tcp::socket::shutdown_send, ec);
             setDeadline(Clock::now() + std::chrono::seconds(2));
+            // What is drained is dropped: the connection holds nothing more meanwhile.
             m_buffer.clear();
+            m_buffer.shrink_to_fit();
+            m_head.startOver(&m_peer, &m_client, true);
+            std::string().swap(m_answerBody);
+            std::string().swap(m_answerHead);
+            dropBody();
+            charge();
             drain();
         }
     }
@@ -1135,10 +1300,14 @@ private:
     std::optional<HttpHeadReader> m_parser;
     HttpHead m_head;
     QByteArray m_body;
+    std::shared_ptr<SpoolFile> m_spoolFile;
+    std::shared_ptr<ByteShare> m_bodyShare;
+    HttpBody m_takenBody;
     std::string m_answerHead;
     std::string m_answerBody;
     std::optional<HttpAdmission> m_admission;
-    Clock::time_point m_bodyStart;
+    Clock::time_point m_bodyDeadline;
+    qint64 m_charged = 0;
     Clock::time_point m_deadline = Clock::time_point::max();
     Clock::time_point m_timerAt;
     std::weak_ptr<Reply> m_reply;
@@ -1229,6 +1398,7 @@ void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tc
             ++perClient[key];
         session->registryIndex = registry.size();
         registry.push_back(session.get());
+        peakConnections = std::max(peakConnections, registry.size());
     }
     // The socket belongs to the thread it was accepted for.
     asio::post(thread->ioc, [session] { session->start(); });
@@ -1244,6 +1414,9 @@ HttpServer::HttpServer(HttpLimits limits, int threads, HttpHandler *handler)
         m_shared->threads.push_back(std::make_unique<IoThread>(i));
     m_shared->acceptor.emplace(m_shared->accepting->ioc);
     m_shared->acceptPause.emplace(m_shared->accepting->ioc);
+    m_shared->trimTimer.emplace(m_shared->accepting->ioc);
+    m_shared->memory = std::make_shared<ByteBudget>(m_shared->limits.maxRequestMemory);
+    m_shared->spooled = std::make_shared<ByteBudget>(m_shared->limits.maxSpooledBytes);
 }
 
 HttpServer::~HttpServer()
@@ -1260,6 +1433,7 @@ HttpServer::~HttpServer()
         beast::error_code ec;
         shared->acceptor->close(ec);
         shared->acceptPause->cancel();
+        shared->trimTimer->cancel();
         std::lock_guard lock(shared->registryMutex);
         for (SessionBase *session : shared->registry) {
             if (auto alive = session->weak_from_this().lock())
@@ -1405,6 +1579,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, const QString
     }
     m_port = acceptor.local_endpoint().port();
     m_shared->accept(m_shared);
+    m_shared->watchMemory(m_shared);
     std::vector<IoThread *> all;
     for (const auto &thread : m_shared->threads)
         all.push_back(thread.get());

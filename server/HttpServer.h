@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpBody.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -26,8 +28,19 @@ struct HttpLimits
 {
     int headerTimeoutMs = 10'000;       // from the first byte of a request to the end of its head
     int idleTimeoutMs = 30'000;         // a kept-alive connection waiting for its next request
-    int bodyTimeoutMs = 20'000;         // a body's grace before the minimum rate applies
+    // A body must keep this rate from its start: it may fall behind it by the grace, and never
+    // buys more than the grace by coming faster, so a stall longer than the grace ends it.
+    int bodyTimeoutMs = 20'000;
     qint64 minBodyBytesPerSecond = 16 * 1024;
+    // What all connections together may hold in memory beyond the few KiB each keeps: heads,
+    // bodies (until the writer is done with them) and answers. Past it new ones get 503.
+    qint64 maxRequestMemory = 256ll * 1024 * 1024;
+    // A body larger than this that its route lets go to disk is written to a nameless file in
+    // `spoolFolder` (empty: the temporary folder) as it arrives; such files together may hold
+    // `maxSpooledBytes`, past which new ones get 503.
+    qint64 spoolBodyBytes = 256 * 1024;
+    qint64 maxSpooledBytes = 4ll * 1024 * 1024 * 1024;
+    QString spoolFolder;
     // An idle connection costs a socket and a few hundred bytes, so the total is large; near it
     // the connections that have waited longest on their client make room for new ones.
     int maxConnections = 50'000;
@@ -73,8 +86,10 @@ public:
     HttpRequest request() const;
 
     // Empty again, for the next request from `peer` (the named client until a trusted proxy
-    // names another).
-    void startOver(const QHostAddress *peer, const QString *client);
+    // names another); with `release`, its storage is given back too.
+    void startOver(const QHostAddress *peer, const QString *client, bool release = false);
+    // The memory its storage holds.
+    std::size_t heldBytes() const { return m_storage.capacity() + m_fields.capacity() * sizeof(m_fields.front()); }
 
 private:
     friend class HttpHeadReader;
@@ -135,6 +150,8 @@ struct HttpAdmission
 {
     qint64 maxBody = 0;
     std::optional<HttpAnswer> refusal;
+    // The handler takes the body as a file too (HttpBody::read), so a large one is spooled.
+    bool spool = false;
 };
 
 // The request a connection has read, on the connection's own thread. Each call of the
@@ -144,8 +161,9 @@ class HttpExchange
 {
 public:
     virtual const HttpHead &head() const = 0;
-    // The body, once it is read.
-    virtual QByteArray &body() = 0;
+    // The body, once it is read: its memory or its file counts against the listener's bounds
+    // for as long as any copy of it is held.
+    virtual HttpBody &body() = 0;
     // The answer's body is written here before `answer`.
     virtual std::string &out() = 0;
     virtual void answer(int status, std::string_view type) = 0;

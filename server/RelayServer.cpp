@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <openssl/sha.h>
@@ -260,14 +261,15 @@ bool RelayServer::start(QString *error)
     RelayWriter::Limits limits;
     limits.maxStorageBytes = m_options.maxStorageBytes;
     limits.maxQueuedBytes = maxQueuedBytes;
-    m_writer = std::make_unique<RelayWriter>(std::move(writes), limits, [this](const std::string &client) {
-        return m_newCircles.take(QString::fromStdString(client), now());
-    });
+    m_writer = std::make_unique<RelayWriter>(std::move(writes), limits);
     RelayMaintenance::Options upkeepOptions;
     if (!SqlConnection::isPostgresUrl(m_options.database))
         upkeepOptions.sqliteFile = m_options.database;
     upkeepOptions.truncateAfterIdleMs = m_options.truncateLogAfterIdleMs;
     m_maintenance = std::make_unique<RelayMaintenance>(std::move(upkeep), *m_writer, upkeepOptions);
+    // Large bodies wait beside the database, on the disk they are stored on.
+    if (m_options.http.spoolFolder.isEmpty() && !SqlConnection::isPostgresUrl(m_options.database))
+        m_options.http.spoolFolder = QFileInfo(m_options.database).absolutePath();
     m_http = std::make_unique<HttpServer>(m_options.http, m_options.threads, static_cast<HttpHandler *>(this));
     m_readers.resize(std::size_t(m_http->threadCount()));
     // One reader now, so a database that cannot be read is reported at the start.
@@ -315,7 +317,7 @@ void RelayServer::toCloud(HttpExchange &exchange)
 {
     std::shared_ptr<HttpReply> reply = exchange.answerLater();
     HttpRequest request = exchange.head().request();
-    request.body = std::move(exchange.body());
+    request.body = exchange.body().bytes();
     std::lock_guard lock(m_cloudMutex);
     if (!m_cloud)
         return reply->send(textAnswer(503, "account service unavailable"));
@@ -361,6 +363,8 @@ void RelayServer::admit(HttpExchange &exchange)
     if (!route.under("c"))
         return exchange.admit(admission);
     admission.maxBody = route.at(4) == "blobs" ? m_options.maxBlobBytes : m_options.maxBatchBytes;
+    // Read back by the writer when it stores it, so a large one waits on disk, not in memory.
+    admission.spool = true;
     if (route.count < 5)
         return exchange.admit(admission);
     if (!isCircleId(route.at(3)))
@@ -372,7 +376,9 @@ void RelayServer::admit(HttpExchange &exchange)
     const R known = store ? store->checkToken(route.at(3), tokenHash(*token)) : R::failed;
     if (known == R::forbidden)
         return refuse(403, "upload refused");
-    if (known == R::notFound && m_newCircles.exhausted(head.client(), now()))
+    // A new circle counts against its client once its first write is admitted, so bodies in
+    // flight cannot open more circles than the client may.
+    if (known == R::notFound && !m_newCircles.take(head.client(), now()))
         return refuse(429, "too many new circles");
     if (m_writer->storageFull())
         return refuse(507, "server storage is full");
@@ -516,7 +522,7 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
             return replyText(exchange, 400, "empty batch");
         }
         RelayWriter::Job upload = job(RelayWriter::Job::Kind::upload);
-        upload.data = std::move(exchange.body());
+        upload.body = std::move(exchange.body());
         std::string closeStorage;
         upload.close = queryValue(head.query(), "close", closeStorage) == std::optional<std::string_view>("1");
         return submit(exchange, std::move(upload), [](const RelayWriter::Outcome &outcome) {
@@ -550,7 +556,7 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
             }
             RelayWriter::Job blob = job(RelayWriter::Job::Kind::putBlob);
             blob.name = std::string(name);
-            blob.data = std::move(exchange.body());
+            blob.body = std::move(exchange.body());
             return submit(exchange, std::move(blob), [](const RelayWriter::Outcome &outcome) {
                 const int done = statusOf(outcome.result, 201);
                 return done == 201 ? HttpAnswer{201, "{}", "application/json", {}}
@@ -578,7 +584,7 @@ void RelayServer::handleLink(HttpExchange &exchange, const Route &route)
     if (!isChannel(channel))
         return replyText(exchange, 400, "bad link channel");
     if (head.method() == "PUT") {
-        const QByteArray &body = exchange.body();
+        const HttpBody &body = exchange.body();
         if (body.isEmpty())
             return replyText(exchange, 400, "empty link answer");
         if (body.size() > maxLinkBytes)
@@ -588,7 +594,7 @@ void RelayServer::handleLink(HttpExchange &exchange, const Route &route)
         RelayWriter::Job job;
         job.kind = RelayWriter::Job::Kind::putLink;
         job.key = std::string(channel);
-        job.data = std::move(exchange.body());
+        job.body = std::move(exchange.body());
         return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
             switch (outcome.result) {
             case R::ok:
@@ -637,13 +643,13 @@ void RelayServer::handlePair(HttpExchange &exchange, const Route &route)
     // The same client the code limits count: the forwarded one only from a trusted proxy.
     job.client = head.client().toStdString();
     if (head.method() == "PUT") {
-        const QByteArray &body = exchange.body();
+        const HttpBody &body = exchange.body();
         if (body.isEmpty())
             return replyText(exchange, 400, "empty pair message");
         if (body.size() > maxPairBytes)
             return replyText(exchange, 413, "pair message too large");
         job.kind = RelayWriter::Job::Kind::putPair;
-        job.data = std::move(exchange.body());
+        job.body = std::move(exchange.body());
         return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
             switch (outcome.result) {
             case R::ok:

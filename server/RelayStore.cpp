@@ -301,11 +301,8 @@ RelayStore::Result RelayStore::lockCircle(std::string_view circle, std::string_v
     return Result::ok;
 }
 
-RelayStore::Result RelayStore::createCircle(std::string_view circle, std::string_view tokenHash,
-                                            const std::function<bool()> &mayCreate)
+RelayStore::Result RelayStore::createCircle(std::string_view circle, std::string_view tokenHash)
 {
-    if (mayCreate && !mayCreate())
-        return Result::tooMany;
     Run run(m_sql->statement(createCircleSql));
     run->bindText(1, circle);
     run->bindText(2, tokenHash);
@@ -334,7 +331,7 @@ RelayStore::Result RelayStore::chargeBatch(std::string_view circle, std::string_
 }
 
 RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view tokenHash, const QByteArray &data,
-                                      qint64 room, const std::function<bool()> &mayCreate, std::string *id, bool close)
+                                      qint64 room, std::string *id, bool close)
 {
     const qint64 size = data.size();
     if (size > room)
@@ -354,7 +351,7 @@ RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view 
             return locked;
         if (size > m_quota.bytes || m_quota.batches < 1)
             return Result::quota;
-        const Result created = createCircle(circle, tokenHash, mayCreate);
+        const Result created = createCircle(circle, tokenHash);
         if (created != Result::ok)
             return created;
         charged = chargeBatch(circle, tokenHash, size, &lastMs, &seq);
@@ -387,8 +384,7 @@ RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view 
 }
 
 RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash,
-                                       const QByteArray &data, qint64 room, const std::function<bool()> &mayCreate,
-                                       qint64 *charged)
+                                       const QByteArray &data, qint64 room, qint64 *charged)
 {
     qint64 used = 0;
     qint64 batches = 0;
@@ -399,7 +395,7 @@ RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view
             return Result::quota;
         if (data.size() > room)
             return Result::full;
-        const Result created = createCircle(circle, tokenHash, mayCreate);
+        const Result created = createCircle(circle, tokenHash);
         if (created != Result::ok)
             return created;
         locked = lockCircle(circle, tokenHash, &used, &batches, &closed);

@@ -65,17 +65,16 @@ public:
     bool begin() { return m_sql->begin(); }
     bool commit() { return m_sql->commit(); }
     void rollback() { m_sql->rollback(); }
-    // `mayCreate` is asked before a circle is made (the first upload to an unknown one);
-    // `room` is what the server may still store. A batch that `close`s the circle (the key
+    // The first upload to an unknown circle makes it; `room` is what the server may still store. A batch that `close`s the circle (the key
     // change that replaces it) is its last: later uploads and blobs get `conflict`, and the
     // circle cannot be deleted before `drainMs` have passed, so that a device that was away
     // still reads where the others went.
     Result upload(std::string_view circle, std::string_view tokenHash, const QByteArray &data, qint64 room,
-                  const std::function<bool()> &mayCreate, std::string *id, bool close = false);
+                  std::string *id, bool close = false);
     static constexpr qint64 drainMs = 30ll * 24 * 60 * 60 * 1000;
     // A blob written again replaces the old one: only the difference is charged (`charged`).
     Result putBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash, const QByteArray &data,
-                   qint64 room, const std::function<bool()> &mayCreate, qint64 *charged);
+                   qint64 room, qint64 *charged);
     // `conflict` while a closed circle drains.
     Result deleteCircle(std::string_view circle, std::string_view tokenHash, qint64 *freed);
 
@@ -116,7 +115,7 @@ private:
     // The circle's row, locked for the writer's transaction; `notFound` or `forbidden` too.
     Result lockCircle(std::string_view circle, std::string_view tokenHash, qint64 *usedBytes, qint64 *batches,
                       qint64 *closedMs = nullptr);
-    Result createCircle(std::string_view circle, std::string_view tokenHash, const std::function<bool()> &mayCreate);
+    Result createCircle(std::string_view circle, std::string_view tokenHash);
     Result chargeBatch(std::string_view circle, std::string_view tokenHash, qint64 bytes, qint64 *lastMs,
                        qint64 *seq);
     Result removeRows(std::string_view circle);

@@ -13,11 +13,9 @@ qint64 steadyMs()
 
 } // namespace
 
-RelayWriter::RelayWriter(std::unique_ptr<RelayStore> store, Limits limits,
-                         std::function<bool(const std::string &)> mayCreate)
+RelayWriter::RelayWriter(std::unique_ptr<RelayStore> store, Limits limits)
     : m_store(std::move(store))
     , m_limits(limits)
-    , m_mayCreate(std::move(mayCreate))
 {
     qint64 stored = 0;
     if (m_store->storedBytes(&stored) == RelayStore::Result::ok)
@@ -39,9 +37,9 @@ bool RelayWriter::submit(Job job)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping || (m_queuedBytes > 0 && m_queuedBytes + job.data.size() > m_limits.maxQueuedBytes))
+        if (m_stopping || (m_queuedBytes > 0 && m_queuedBytes + job.body.size() > m_limits.maxQueuedBytes))
             return false;
-        m_queuedBytes += job.data.size();
+        m_queuedBytes += job.body.size();
         m_queue.push_back(std::move(job));
     }
     m_wake.notify_one();
@@ -61,8 +59,8 @@ void RelayWriter::run()
             std::size_t count = 0;
             qint64 bytes = 0;
             while (count < m_queue.size() && count < std::size_t(m_limits.maxGroup)
-                   && (count == 0 || bytes + m_queue[count].data.size() <= m_limits.maxGroupBytes)) {
-                bytes += m_queue[count].data.size();
+                   && (count == 0 || bytes + m_queue[count].body.size() <= m_limits.maxGroupBytes)) {
+                bytes += m_queue[count].body.size();
                 ++count;
             }
             jobs.assign(std::make_move_iterator(m_queue.begin()),
@@ -102,15 +100,20 @@ RelayWriter::Outcome RelayWriter::apply(Job &job, qint64 room, qint64 *bytes)
     using K = Job::Kind;
     Outcome out;
     *bytes = 0;
-    const std::function<bool()> mayCreate = [this, &job] { return !m_mayCreate || m_mayCreate(job.client); };
+    // A spooled body is read here, one at a time, and let go once it is stored.
+    QByteArray data;
+    if (!job.body.read(&data)) {
+        qWarning("relay storage failed: a spooled body could not be read back");
+        return out;
+    }
     switch (job.kind) {
     case K::upload:
-        out.result = m_store->upload(job.key, job.tokenHash, job.data, room, mayCreate, &out.id, job.close);
+        out.result = m_store->upload(job.key, job.tokenHash, data, room, &out.id, job.close);
         if (out.result == RelayStore::Result::ok)
-            *bytes = job.data.size();
+            *bytes = data.size();
         break;
     case K::putBlob:
-        out.result = m_store->putBlob(job.key, job.tokenHash, job.name, job.data, room, mayCreate, bytes);
+        out.result = m_store->putBlob(job.key, job.tokenHash, job.name, data, room, bytes);
         break;
     case K::deleteCircle: {
         qint64 freed = 0;
@@ -119,10 +122,10 @@ RelayWriter::Outcome RelayWriter::apply(Job &job, qint64 room, qint64 *bytes)
         break;
     }
     case K::putLink:
-        out.result = m_store->putLink(job.key, job.data);
+        out.result = m_store->putLink(job.key, data);
         break;
     case K::putPair:
-        out.result = m_store->putPair(job.key, job.slot, job.client, job.data);
+        out.result = m_store->putPair(job.key, job.slot, job.client, data);
         break;
     case K::getPair:
         out.result = m_store->getPair(job.key, job.slot, job.client, &out.data);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HttpBody.h"
 #include "RelayStore.h"
 
 #include <QByteArray>
@@ -37,7 +38,9 @@ public:
         std::string client;    // who asks, for the bounds per client
         RelayStore::PairSlot slot = RelayStore::PairSlot::request;
         bool close = false;    // an upload that closes its circle
-        QByteArray data;
+        // What is written: held in memory or a spooled file, counted against the listener's
+        // bounds until the job is done.
+        HttpBody body;
         // On the writer's thread, once the outcome is settled.
         std::function<void(const Outcome &)> done;
     };
@@ -45,13 +48,14 @@ public:
     struct Limits
     {
         qint64 maxStorageBytes = 0;  // all circles together
-        qint64 maxQueuedBytes = 0;   // bodies waiting for the writer
+        qint64 maxQueuedBytes = 0;   // bodies waiting for the writer, in memory or spooled
         int maxGroup = 512;          // writes in one transaction
         qint64 maxGroupBytes = 64ll * 1024 * 1024;
     };
 
-    // `mayCreate(client)` is asked before a write makes a new circle.
-    RelayWriter(std::unique_ptr<RelayStore> store, Limits limits, std::function<bool(const std::string &client)> mayCreate);
+    // New circles are counted against their client where their first write is admitted, so
+    // the writer asks nobody, inside its transaction, whether it may make one.
+    RelayWriter(std::unique_ptr<RelayStore> store, Limits limits);
     ~RelayWriter();
 
     // False (and nothing queued) while too many bodies wait already.
@@ -79,7 +83,6 @@ private:
 
     std::unique_ptr<RelayStore> m_store;
     Limits m_limits;
-    std::function<bool(const std::string &)> m_mayCreate;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Job> m_queue;

@@ -194,6 +194,20 @@ int main(int argc, char **argv)
         QStringLiteral("max-connections-per-client"),
         QStringLiteral("Most open connections from one address (64); more get 503."), QStringLiteral("count"),
         number(httpDefaults.maxConnectionsPerClient));
+    const QCommandLineOption requestMemory(
+        QStringLiteral("max-request-memory"),
+        QStringLiteral("Most bytes all connections together hold in memory beyond a few KiB each: heads, bodies "
+                       "and answers (256 MiB); past it new ones get 503."),
+        QStringLiteral("bytes"), number(httpDefaults.maxRequestMemory));
+    const QCommandLineOption spoolBytes(
+        QStringLiteral("spool-body-bytes"),
+        QStringLiteral("Uploads larger than this are written to an unnamed file beside the database as they "
+                       "arrive, not held in memory (262144)."),
+        QStringLiteral("bytes"), number(httpDefaults.spoolBodyBytes));
+    const QCommandLineOption maxSpooled(
+        QStringLiteral("max-spooled-bytes"),
+        QStringLiteral("Most bytes such files hold together (4 GiB); past it new large uploads get 503."),
+        QStringLiteral("bytes"), number(httpDefaults.maxSpooledBytes));
     const QCommandLineOption ipv6Prefix(
         QStringLiteral("ipv6-client-prefix"),
         QStringLiteral("Bits of an IPv6 address that name one client for the limits per client (64: a /64 counts "
@@ -236,7 +250,8 @@ int main(int argc, char **argv)
         QStringLiteral("Deletes a circle with all its batches and blobs, whoever owns it, and exits."),
         QStringLiteral("circle"));
     parser.addOptions({trustedProxy, quotaBytes, quotaBatches, headerTimeout, idleTimeout, bodyTimeout, minBodyRate,
-                       maxConnections, maxClientConnections, ipv6Prefix, codeKeyFile, threads, maxStorage, newCircles,
+                       maxConnections, maxClientConnections, requestMemory, spoolBytes, maxSpooled, ipv6Prefix,
+                       codeKeyFile, threads, maxStorage, newCircles,
                        codesPerRecipient, codesPerClient, codesPerHour, listCircles, deleteCircle});
     // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
     struct ProviderOptions
@@ -310,6 +325,9 @@ int main(int argc, char **argv)
                                                                parser.isSet(maxConnections));
     options.http.maxConnectionsPerClient = int(qMin<qint64>(positive(maxClientConnections), 1'000'000));
     options.http.ipv6ClientPrefix = int(positive(ipv6Prefix));
+    options.http.maxRequestMemory = positive(requestMemory);
+    options.http.spoolBodyBytes = positive(spoolBytes);
+    options.http.maxSpooledBytes = positive(maxSpooled);
     limitsOk = limitsOk && options.http.ipv6ClientPrefix <= 128;
     options.maxStorageBytes = positive(maxStorage);
     options.newCirclesPerClient = int(qMin<qint64>(positive(newCircles), 1'000'000));

@@ -196,13 +196,13 @@ TEST(RelayWriterTest, AFailedWriteTakesNoOtherOfItsGroupWithIt)
         RelayWriter::Limits limits;
         limits.maxStorageBytes = 1 << 30;
         limits.maxQueuedBytes = 1 << 30;
-        RelayWriter writer(std::move(store), limits, {});
+        RelayWriter writer(std::move(store), limits);
         for (std::size_t i = 0; i < std::size(cases); ++i) {
             RelayWriter::Job job;
             job.kind = RelayWriter::Job::Kind::upload;
             job.key = cases[i].circle;
             job.tokenHash = cases[i].token;
-            job.data = QByteArray(cases[i].size, 'x');
+            job.body = HttpBody(QByteArray(cases[i].size, 'x'));
             job.done = [&, i](const RelayWriter::Outcome &outcome) {
                 std::lock_guard lock(mutex);
                 results[i] = outcome.result;

@@ -1,9 +1,11 @@
 #include "BlockingClient.h"
 #include "CloudTestSupport.h"
+#include "RawClient.h"
 #include "ServerProcess.h"
 
 #include <QTcpSocket>
 
+#include <list>
 #include <thread>
 
 namespace {
@@ -76,6 +78,20 @@ TEST_F(RelayLimitsTest, NewCirclesAreBoundedPerClientAddress)
     // Its circles still take uploads, and other clients still open circles of their own.
     EXPECT_EQ(from(stranger, "PUT", batches(opened.first()), "y").status, 201);
     EXPECT_EQ(from(prefix + "2", "PUT", batches(limitsCircle()), "x").status, 201);
+}
+
+TEST_F(RelayLimitsTest, ANewCircleCountsOnceItsFirstWriteIsAdmitted)
+{
+    // Bodies still coming hold circles the client may not open more of.
+    const QByteArray stranger = prefix + "9";
+    std::list<RawClient> coming;
+    for (int i = 0; i < relayOptions.newCirclesPerClient; ++i) {
+        coming.emplace_back(relay->port());
+        coming.back().send("PUT " + batches(limitsCircle()).toLatin1() + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: "
+                           + stranger + "\r\nAuthorization: Bearer token\r\nContent-Length: 900\r\n\r\n0123456789");
+        EXPECT_FALSE(coming.back().closedWithin(100));
+    }
+    EXPECT_EQ(from(stranger, "PUT", batches(limitsCircle()), "x").status, 429);
 }
 
 TEST_F(RelayLimitsTest, TheAddressesOfOneIPv6NetworkAreOneClient)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -36,7 +37,23 @@ public:
     quint16 start(const QStringList &arguments) { return start(program(), arguments); }
 
     quint16 port() const { return m_port; }
-    QByteArray said() const { return m_said; }
+    qint64 pid() const { return m_process.processId(); }
+    // Its resident memory in KiB (0 when it is gone).
+    qint64 residentKb() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        static const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+)"));
+        return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+    }
+    // What it said on its error output so far.
+    QByteArray said()
+    {
+        m_process.waitForReadyRead(50);
+        m_said += m_process.readAllStandardError();
+        return m_said;
+    }
     // Gone at once, as a crash or a power cut leaves it: nothing is flushed or closed.
     void kill()
     {

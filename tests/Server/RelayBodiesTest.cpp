@@ -1,0 +1,107 @@
+#include "CloudTestSupport.h"
+#include "RawClient.h"
+
+#include <QThread>
+
+#include <list>
+
+namespace {
+
+QString bodiesCircle()
+{
+    return QStringLiteral("c") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+// The head of a blob upload whose body follows (or not).
+QByteArray blobHead(const QString &circle, const char *name, qint64 length, const QByteArray &token = "t")
+{
+    return "PUT /v1/c/" + circle.toLatin1() + "/blobs/" + name + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token
+        + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
+
+// Bodies under small bounds: a short grace at a high minimum rate, little memory for the
+// bodies in flight and a small spool.
+class RelayBodiesTest : public CloudServerFixture
+{
+protected:
+    void configure() override
+    {
+        relayOptions.maxBlobBytes = 4 * 1024 * 1024;
+        relayOptions.http.bodyTimeoutMs = 1000;
+        relayOptions.http.minBodyBytesPerSecond = 64 * 1024;
+        relayOptions.http.maxRequestMemory = 3 * mib + mib / 2;
+        relayOptions.http.spoolBodyBytes = 2 * mib;
+        relayOptions.http.maxSpooledBytes = 6 * mib + mib / 2;
+    }
+
+    static constexpr qint64 mib = 1024 * 1024;
+    quint16 port() const { return relay->port(); }
+    Answer putBlob(const QString &circle, const char *name, const QByteArray &data)
+    {
+        return call("PUT", QStringLiteral("/v1/c/%1/blobs/%2").arg(circle, QLatin1String(name)), std::nullopt,
+                    QStringLiteral("t"), data);
+    }
+};
+
+} // namespace
+
+TEST_F(RelayBodiesTest, ABodyThatCameFastBuysNoLongStall)
+{
+    // 3 MiB at once would have bought 48 s at 64 KiB/s: the grace is all it has once it stops.
+    RawClient stalled(port());
+    stalled.send(blobHead(bodiesCircle(), "big", 3 * 1024 * 1024) + QByteArray(3 * 1024 * 1024 - 1, 'b'));
+    EXPECT_TRUE(stalled.closedWithin(5000));
+
+    // One that keeps the rate is read to its end, however long it takes.
+    RawClient steady(port());
+    const QString circle = bodiesCircle();
+    constexpr int pieces = 10;
+    constexpr int piece = 20 * 1024;
+    steady.send(blobHead(circle, "steady", pieces * piece));
+    for (int i = 0; i < pieces; ++i) {
+        steady.send(QByteArray(piece, char('a' + i)));
+        steady.readUntil(200, [](const QByteArray &) { return false; });
+    }
+    EXPECT_TRUE(steady.answer().startsWith("HTTP/1.1 201")) << steady.read().left(200).toStdString();
+}
+
+TEST_F(RelayBodiesTest, BodiesInFlightKeepWithinTheirBounds)
+{
+    const struct
+    {
+        const char *name;
+        qint64 length; // in memory up to 2 MiB, spooled above
+        int fit;
+    } cases[] = {
+        {"in memory", mib, 3},
+        {"spooled", 3 * mib, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::list<RawClient> held;
+        for (int i = 0; i < c.fit; ++i) {
+            held.emplace_back(port());
+            held.back().send(blobHead(bodiesCircle(), "held", c.length) + "0123456789");
+        }
+        // Each head is read and admitted before the next comes.
+        for (auto &client : held)
+            EXPECT_FALSE(client.closedWithin(100));
+        RawClient refused(port());
+        refused.send(blobHead(bodiesCircle(), "more", c.length));
+        EXPECT_TRUE(statusLineOf(refused.answer()).startsWith("HTTP/1.1 503")) << refused.read().toStdString();
+        // Once those go, their room comes back.
+        held.clear();
+        int status = 0;
+        const QString circle = bodiesCircle();
+        const QByteArray data(int(c.length), 'd');
+        for (int attempt = 0; attempt < 50 && status != 201; ++attempt) {
+            status = putBlob(circle, "after", data).status;
+            if (status != 201)
+                QThread::msleep(50);
+        }
+        ASSERT_EQ(status, 201);
+        const Answer read = call("GET", QStringLiteral("/v1/c/%1/blobs/after").arg(circle), std::nullopt, QStringLiteral("t"));
+        EXPECT_EQ(read.status, 200);
+        EXPECT_EQ(read.body, data);
+    }
+}
