@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QHash>
+#include <QHostAddress>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
@@ -438,9 +439,10 @@ void CloudServer::sendCode(Call &call)
     constexpr qint64 hour = 60 * 60 * 1000;
     const QList<CloudStore::Limit> limits = {
         {CloudStore::eventKey("send", address), codeGapMs, 1},
-        {CloudStore::eventKey("sends", address), hour, m_options.codesPerRecipient},
+        {CloudStore::eventKey("sends", address), hour, m_options.codesPerRecipient, 0, true},
         {CloudStore::eventKey("from", call.request->client), hour, m_options.codesPerClient},
-        {CloudStore::eventKey("codes", QStringLiteral("all")), hour, m_options.codesPerHour},
+        {CloudStore::eventKey("network", networkOf(call.request->client)), hour, m_options.codesPerNetwork, 0, true},
+        {CloudStore::eventKey("codes", QStringLiteral("all")), hour, m_options.codesPerHour, m_options.codesPerHour / 5},
     };
     if (!succeeded(call, m_store->storeCode(address, *purpose, code, codeLifetimeMs, limits), R::limited, 429,
                    "rate_limited"))
@@ -468,6 +470,21 @@ void CloudServer::sendCode(Call &call)
         }
         later.fail(503, "mail_unavailable");
     });
+}
+
+QString CloudServer::networkOf(const QString &client)
+{
+    const qsizetype slash = client.indexOf(u'/');
+    const QHostAddress address(slash < 0 ? client : client.left(slash));
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return QHostAddress(address.toIPv4Address() & 0xffffff00u).toString() + QStringLiteral("/24");
+    if (address.protocol() != QAbstractSocket::IPv6Protocol)
+        return client;
+    const int prefix = std::min(48, slash < 0 ? 128 : client.mid(slash + 1).toInt());
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    for (int bit = prefix; bit < 128; ++bit)
+        bytes[bit / 8] &= static_cast<quint8>(~(0x80u >> (bit % 8)));
+    return QHostAddress(bytes).toString() + u'/' + QString::number(prefix);
 }
 
 std::optional<QString> CloudServer::requestEmail(Call &call, bool fieldsPresent)

@@ -39,9 +39,13 @@ public:
         QString codeKeyFile;
         // Apple callbacks accepted per client address in ten minutes.
         int callbacksPerClient = 30;
-        // E-mail codes an hour: to one address (whoever asks), from one client address, and in all.
+        // E-mail codes an hour: to one address (whoever asks), from one client, from one network
+        // (an IPv4 /24, an IPv6 /48), and in all, of which a fifth is kept for newcomers (a
+        // recipient and a network that have not asked within the hour), so a flood from many
+        // addresses does not stop everyone else's sign-up.
         int codesPerRecipient = 10;
         int codesPerClient = 50;
+        int codesPerNetwork = 100;
         int codesPerHour = 1000;
         // Wall clock (ms since 1970) of codes, sessions, links, limits and usage days.
         std::function<qint64()> clock;
@@ -77,6 +81,9 @@ public:
     static constexpr char syntheticDomain[] = "accounts.ondrava.invalid";
     // Trimmed and lower-cased; empty when it is no deliverable address.
     static QString normalEmail(const QString &email);
+    // The network a client (as the listener names it) belongs to: its IPv4 /24, or its IPv6
+    // /48 (its own network when that is wider).
+    static QString networkOf(const QString &client);
 
 private:
     struct Call;

@@ -367,6 +367,8 @@ CloudStore::Result CloudStore::addIdentity(const QString &provider, const QStrin
 CloudStore::Result CloudStore::checkLimits(const QList<Limit> &limits)
 {
     const qint64 at = now();
+    QList<qint64> counts;
+    bool newcomer = true;
     for (const auto &limit : limits) {
         if (!run(QStringLiteral("DELETE FROM cloud_events WHERE key = ? AND at_ms <= ?"), {limit.key, at - limit.windowMs}))
             return Result::failed;
@@ -375,7 +377,11 @@ CloudStore::Result CloudStore::checkLimits(const QList<Limit> &limits)
                      {limit.key, at - limit.windowMs, at});
         if (!q || !q->next())
             return Result::failed;
-        if (q->value(0).toLongLong() >= limit.most)
+        counts << q->value(0).toLongLong();
+        newcomer = newcomer && !(limit.names && counts.last() > 0);
+    }
+    for (qsizetype i = 0; i < limits.size(); ++i) {
+        if (counts[i] >= limits[i].most - (newcomer ? 0 : limits[i].reserved))
             return Result::limited;
     }
     for (const auto &limit : limits) {

@@ -62,12 +62,16 @@ public:
         qint64 tokens = 0;
     };
 
-    // A count of events per key within a sliding window (code sends, failed sign-ins).
+    // A count of events per key within a sliding window (code sends, failed sign-ins). The
+    // last `reserved` of `most` are kept for a newcomer: an event whose every key that
+    // `names` the asker has none within its window.
     struct Limit
     {
         QString key;
         qint64 windowMs = 0;
         int most = 0;
+        int reserved = 0;
+        bool names = false;
     };
 
     explicit CloudStore(const QString &url);

@@ -238,8 +238,14 @@ int main(int argc, char **argv)
     const QCommandLineOption codesPerClient(QStringLiteral("codes-per-client"),
                                             QStringLiteral("E-mail codes one client address may ask for in an hour (50)."),
                                             QStringLiteral("count"), number(cloudDefaults.codesPerClient));
+    const QCommandLineOption codesPerNetwork(
+        QStringLiteral("codes-per-network"),
+        QStringLiteral("E-mail codes one client network (an IPv4 /24, an IPv6 /48) may ask for in an hour (100)."),
+        QStringLiteral("count"), number(cloudDefaults.codesPerNetwork));
     const QCommandLineOption codesPerHour(QStringLiteral("codes-per-hour"),
-                                          QStringLiteral("E-mail codes the server sends in an hour in all (1000)."),
+                                          QStringLiteral("E-mail codes the server sends in an hour in all (1000), of "
+                                                         "which a fifth only to a recipient and a network that have "
+                                                         "not asked within the hour."),
                                           QStringLiteral("count"), number(cloudDefaults.codesPerHour));
     const QCommandLineOption listCircles(
         QStringLiteral("list-circles"),
@@ -252,7 +258,7 @@ int main(int argc, char **argv)
     parser.addOptions({trustedProxy, quotaBytes, quotaBatches, headerTimeout, idleTimeout, bodyTimeout, minBodyRate,
                        maxConnections, maxClientConnections, requestMemory, spoolBytes, maxSpooled, ipv6Prefix,
                        codeKeyFile, threads, maxStorage, newCircles,
-                       codesPerRecipient, codesPerClient, codesPerHour, listCircles, deleteCircle});
+                       codesPerRecipient, codesPerClient, codesPerNetwork, codesPerHour, listCircles, deleteCircle});
     // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
     struct ProviderOptions
     {
@@ -361,6 +367,7 @@ int main(int argc, char **argv)
     cloudOptions.database = options.database;
     cloudOptions.codesPerRecipient = int(qMin<qint64>(positive(codesPerRecipient), 1'000'000));
     cloudOptions.codesPerClient = int(qMin<qint64>(positive(codesPerClient), 1'000'000));
+    cloudOptions.codesPerNetwork = int(qMin<qint64>(positive(codesPerNetwork), 1'000'000));
     cloudOptions.codesPerHour = int(qMin<qint64>(positive(codesPerHour), 100'000'000));
     if (!limitsOk) {
         qCritical("invalid code limit");

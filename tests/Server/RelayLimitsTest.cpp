@@ -28,7 +28,8 @@ protected:
         relayOptions.maxStorageBytes = stored + room;
         relayOptions.clock = [this] { return relayClock.load(); };
         cloudOptions.codesPerClient = 3;
-        cloudOptions.codesPerHour = 5;
+        cloudOptions.codesPerNetwork = 5;
+        cloudOptions.codesPerHour = 10;
     }
 
     // A request a trusted proxy forwards for `client`.
@@ -39,6 +40,13 @@ protected:
     }
 
     static QString batches(const QString &circle) { return QStringLiteral("/v1/c/%1/batches").arg(circle); }
+
+    // A register code for `email` asked for by `client`: its status.
+    int ask(const QByteArray &client, const QString &email = freshEmail())
+    {
+        const json body{{"email", email.toStdString()}, {"purpose", "register"}};
+        return from(client, "POST", QStringLiteral("/v1/account/code"), {}, QString(), body).status;
+    }
 
     static constexpr qint64 room = 6000;
     std::atomic<qint64> relayClock{QDateTime::currentMSecsSinceEpoch()};
@@ -131,23 +139,47 @@ TEST_F(RelayLimitsTest, UploadsStopAtTheServersStorageCapUntilRoomIsMade)
     EXPECT_EQ(from(prefix + "2", "PUT", batches(limitsCircle()), "x").status, 201);
 }
 
-TEST_F(RelayLimitsTest, CodesAreBoundedPerClientAndInAll)
+TEST_F(RelayLimitsTest, CodesAreBoundedPerClientPerNetworkAndInAll)
 {
-    const auto ask = [&](const QByteArray &client) {
-        const json body{{"email", freshEmail().toStdString()}, {"purpose", "register"}};
-        return from(client, "POST", QStringLiteral("/v1/account/code"), {}, QString(), body).status;
-    };
-    // Each to an address of its own, so only the bounds per client and in all apply.
+    // Each to an address of its own, so the bound per recipient never applies. One client meets
+    // its own bound, then its network (this /24) meets its own.
     for (int i = 0; i < cloudOptions.codesPerClient; ++i)
         ASSERT_EQ(ask(prefix + "1"), 200) << i;
     EXPECT_EQ(ask(prefix + "1"), 429);
-    for (int i = cloudOptions.codesPerClient; i < cloudOptions.codesPerHour; ++i)
+    for (int i = cloudOptions.codesPerClient; i < cloudOptions.codesPerNetwork; ++i)
         ASSERT_EQ(ask(prefix + "2"), 200) << i;
     EXPECT_EQ(ask(prefix + "3"), 429);
-    EXPECT_EQ(mailCount(), cloudOptions.codesPerHour);
+    EXPECT_EQ(mailCount(), cloudOptions.codesPerNetwork);
     // An hour on, codes go out again.
     clock += 60 * 60 * 1000 + 1;
     EXPECT_EQ(ask(prefix + "3"), 200);
+}
+
+TEST_F(RelayLimitsTest, ANewcomerIsSentACodeWhileStrangersFloodFromManyAddresses)
+{
+    // A flood from many addresses of two networks takes what it can of the hourly total: all but
+    // the fifth kept for newcomers.
+    const int reserved = cloudOptions.codesPerHour / 5;
+    const QByteArray site = prefix.left(prefix.lastIndexOf('.', prefix.size() - 2) + 1);
+    int sent = 0;
+    for (const QByteArray &network : {site + "201.", site + "202."}) {
+        for (int address = 1; address <= 10; ++address) {
+            while (ask(network + QByteArray::number(address)) == 200)
+                ++sent;
+        }
+    }
+    EXPECT_EQ(sent, cloudOptions.codesPerHour - reserved);
+    // A recipient and a network that have not asked this hour still get one…
+    const QByteArray newcomer = "172." + QByteArray::number(16 + QRandomGenerator::global()->bounded(16)) + "."
+        + QByteArray::number(QRandomGenerator::global()->bounded(250)) + ".4";
+    const QString email = freshEmail();
+    EXPECT_EQ(ask(newcomer, email), 200);
+    // …but not a second time, nor a recipient that asked before from another network.
+    EXPECT_EQ(ask(newcomer), 429);
+    clock += CloudServer::codeGapMs;
+    EXPECT_EQ(ask("192.0.2.77", email), 429);
+    EXPECT_EQ(ask("192.0.2.77"), 200);
+    EXPECT_EQ(mailCount(), cloudOptions.codesPerHour - reserved + 2);
 }
 
 TEST_F(RelayLimitsTest, ReadsAreAnsweredWhileTheAccountServiceIsBusy)
