@@ -254,12 +254,16 @@ bool RelayServer::start(QString *error)
     std::unique_ptr<RelayStore> writes = RelayStore::open(m_options.database, clock, error);
     if (!writes || !writes->migrate(error))
         return false;
+    if (m_options.reservedStorageBytes < 0)
+        m_options.reservedStorageBytes = m_options.maxStorageBytes / 10;
+    m_options.quota.reservedStorageBytes = m_options.reservedStorageBytes;
     writes->setQuota(m_options.quota);
     std::unique_ptr<RelayStore> upkeep = RelayStore::open(m_options.database, clock, error);
     if (!upkeep)
         return false;
     RelayWriter::Limits limits;
     limits.maxStorageBytes = m_options.maxStorageBytes;
+    limits.reservedStorageBytes = m_options.reservedStorageBytes;
     limits.maxQueuedBytes = maxQueuedBytes;
     m_writer = std::make_unique<RelayWriter>(std::move(writes), limits);
     RelayMaintenance::Options upkeepOptions;
@@ -373,15 +377,16 @@ void RelayServer::admit(HttpExchange &exchange)
     if (!token)
         return refuse(401, "missing bearer token");
     RelayStore *store = reader();
-    const R known = store ? store->checkToken(route.at(3), tokenHash(*token)) : R::failed;
+    bool established = false;
+    const R known = store ? store->checkToken(route.at(3), tokenHash(*token), &established) : R::failed;
     if (known == R::forbidden)
         return refuse(403, "upload refused");
+    if (m_writer->storageFull(known == R::ok && established))
+        return refuse(507, "server storage is full");
     // A new circle counts against its client once its first write is admitted, so bodies in
     // flight cannot open more circles than the client may.
     if (known == R::notFound && !m_newCircles.take(head.client(), now()))
         return refuse(429, "too many new circles");
-    if (m_writer->storageFull())
-        return refuse(507, "server storage is full");
     exchange.admit(admission);
 }
 

@@ -42,8 +42,10 @@ public:
         // Timeouts, connection caps and trusted proxies of the listener.
         HttpLimits http;
         RelayStore::Quota quota;
-        // What all circles together may hold; past it uploads get 507.
+        // What all circles together may hold; past it uploads get 507. The last part of it is
+        // kept for circles older than a week to grow into (a tenth when negative).
         qint64 maxStorageBytes = 100ll * 1024 * 1024 * 1024;
+        qint64 reservedStorageBytes = -1;
         // New circles one client address may open in an hour.
         int newCirclesPerClient = 20;
         // Link answers written per client address in ten minutes.

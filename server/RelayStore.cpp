@@ -2,7 +2,10 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -39,7 +42,7 @@ std::string pairKey(std::string_view channel, RelayStore::PairSlot slot)
     return key;
 }
 
-const std::string checkTokenSql = "SELECT token_hash FROM circles WHERE id = ?1";
+const std::string checkTokenSql = "SELECT token_hash, created_ms FROM circles WHERE id = ?1";
 // Ids and sizes come from the listing index alone; PostgreSQL bounds the rows inside a
 // lateral join, since it would otherwise sort every batch of the circle.
 const std::string listSqlite = "SELECT c.token_hash, b.id, b.size FROM circles c LEFT JOIN batches b ON b.circle = c.id "
@@ -55,24 +58,43 @@ const std::string getLinkSql = "SELECT data FROM links WHERE channel = ?1 AND cr
 const std::string storedBytesSql = "SELECT CAST(COALESCE(SUM(used_bytes), 0) AS BIGINT) FROM circles";
 // The row lock orders every writer of one circle, on every server process, so batch ids are
 // listed in the order they were stored.
-const std::string lockSqlite = "SELECT token_hash, used_bytes, batch_count, closed_ms FROM circles WHERE id = ?1";
-const std::string lockPostgres = "SELECT token_hash, used_bytes, batch_count, closed_ms FROM circles WHERE id = ?1 FOR "
-                                 "UPDATE";
-// The token, the quota and the charge in one statement, which takes the row lock too.
-const std::string chargeSqlite = "UPDATE circles SET last_ms = MAX(last_ms, ?3), seq = seq + 1, used_bytes = "
-                                 "used_bytes + ?4, batch_count = batch_count + 1 WHERE id = ?1 AND token_hash = ?2 AND "
-                                 "closed_ms = 0 AND used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, seq";
-const std::string chargePostgres = "UPDATE circles SET last_ms = GREATEST(last_ms, ?3), seq = seq + 1, used_bytes = "
-                                   "used_bytes + ?4, batch_count = batch_count + 1 WHERE id = ?1 AND token_hash = ?2 "
-                                   "AND closed_ms = 0 AND used_bytes + ?4 <= ?5 AND batch_count < ?6 RETURNING last_ms, "
-                                   "seq";
+const std::string lockSqlite = "SELECT token_hash, used_bytes, batch_count, closed_ms, created_ms, days_written, "
+                               "last_day FROM circles WHERE id = ?1";
+const std::string lockPostgres = "SELECT token_hash, used_bytes, batch_count, closed_ms, created_ms, days_written, "
+                                 "last_day FROM circles WHERE id = ?1 FOR UPDATE";
+// The token, the quota, the room and the charge in one statement, which takes the row lock
+// too. ?5 the quota, ?6 the most batches, ?7 today, ?8 when an established circle was made at
+// the latest, ?9 a young circle's allowance a day written, ?10 the room for an established
+// circle, ?11 for a young one.
+const std::string chargeTemplate =
+    "UPDATE circles SET last_ms = $MAX(last_ms, ?3), seq = seq + 1, used_bytes = used_bytes + ?4, batch_count = "
+    "batch_count + 1, days_written = days_written + (CASE WHEN last_day < ?7 THEN 1 ELSE 0 END), last_day = "
+    "$MAX(last_day, ?7) WHERE id = ?1 AND token_hash = ?2 AND closed_ms = 0 AND batch_count < ?6 AND used_bytes + ?4 "
+    "<= (CASE WHEN created_ms <= ?8 THEN ?5 ELSE $MIN(?5, ?9 * (days_written + (CASE WHEN last_day < ?7 THEN 1 ELSE 0 "
+    "END))) END) AND ?4 <= (CASE WHEN created_ms <= ?8 THEN CAST(?10 AS BIGINT) ELSE CAST(?11 AS BIGINT) END) "
+    "RETURNING last_ms, seq";
+
+std::string dialect(std::string text, bool postgres)
+{
+    for (const auto &[from, sqlite, pg] : {std::tuple{"$MAX", "MAX", "GREATEST"}, std::tuple{"$MIN", "MIN", "LEAST"}}) {
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, std::strlen(from), postgres ? pg : sqlite);
+    }
+    return text;
+}
+
+const std::string chargeSqlite = dialect(chargeTemplate, false);
+const std::string chargePostgres = dialect(chargeTemplate, true);
 const std::string insertBatchSql = "INSERT INTO batches(circle, id, size, data) VALUES(?1, ?2, ?3, ?4)";
 const std::string closeCircleSql = "UPDATE circles SET closed_ms = ?2 WHERE id = ?1";
 const std::string createCircleSql = "INSERT INTO circles(id, token_hash, created_ms) VALUES(?1, ?2, ?3) ON CONFLICT "
                                     "DO NOTHING";
 const std::string blobSizeSql = "SELECT LENGTH(data) FROM blobs WHERE circle = ?1 AND hash = ?2";
-const std::string chargeBlobSqlite = "UPDATE circles SET used_bytes = MAX(0, used_bytes + ?2) WHERE id = ?1";
-const std::string chargeBlobPostgres = "UPDATE circles SET used_bytes = GREATEST(0, used_bytes + ?2) WHERE id = ?1";
+const std::string chargeBlobTemplate = "UPDATE circles SET used_bytes = $MAX(0, used_bytes + ?2), days_written = "
+                                       "days_written + (CASE WHEN last_day < ?3 THEN 1 ELSE 0 END), last_day = "
+                                       "$MAX(last_day, ?3) WHERE id = ?1";
+const std::string chargeBlobSqlite = dialect(chargeBlobTemplate, false);
+const std::string chargeBlobPostgres = dialect(chargeBlobTemplate, true);
 const std::string putBlobSql = "INSERT INTO blobs(circle, hash, data) VALUES(?1, ?2, ?3) ON CONFLICT (circle, hash) DO "
                                "UPDATE SET data = excluded.data";
 const std::string dropLapsedLinkSql = "DELETE FROM links WHERE channel = ?1 AND created_ms < ?2";
@@ -113,7 +135,8 @@ bool RelayStore::migrate(QString *error)
         "CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)",
         "CREATE TABLE IF NOT EXISTS circles(id TEXT PRIMARY KEY, token_hash TEXT NOT NULL, last_ms BIGINT NOT NULL "
         "DEFAULT 0, seq BIGINT NOT NULL DEFAULT 0, used_bytes BIGINT NOT NULL DEFAULT 0, batch_count BIGINT NOT NULL "
-        "DEFAULT 0, created_ms BIGINT NOT NULL DEFAULT 0, closed_ms BIGINT NOT NULL DEFAULT 0)",
+        "DEFAULT 0, created_ms BIGINT NOT NULL DEFAULT 0, closed_ms BIGINT NOT NULL DEFAULT 0, days_written BIGINT NOT "
+        "NULL DEFAULT 0, last_day BIGINT NOT NULL DEFAULT 0)",
         "CREATE TABLE IF NOT EXISTS batches(circle TEXT NOT NULL, id " + idType + " NOT NULL, size BIGINT NOT NULL, "
         "data " + blobType + " NOT NULL, PRIMARY KEY(circle, id))",
         // Listings read ids and sizes from this index alone, never the rows with their data.
@@ -155,7 +178,7 @@ bool RelayStore::migrate(QString *error)
     if (!version) {
         // A fresh database: its tables are already the current ones.
         steps.push_back("INSERT INTO schema_version(version) VALUES(" + std::to_string(schemaVersion) + ")");
-    } else if (*version >= 1 && *version <= 3) {
+    } else if (*version >= 1 && *version <= 4) {
         // Version 1 kept no usage per circle: it is counted once from what is stored.
         if (*version == 1) {
             steps.push_back("ALTER TABLE circles ADD COLUMN used_bytes BIGINT NOT NULL DEFAULT 0");
@@ -172,7 +195,14 @@ bool RelayStore::migrate(QString *error)
                             "FROM batches WHERE batches.circle = circles.id), last_ms)");
         }
         // Version 3 closed no circle: every one stays open.
-        steps.push_back("ALTER TABLE circles ADD COLUMN closed_ms BIGINT NOT NULL DEFAULT 0");
+        if (*version <= 3)
+            steps.push_back("ALTER TABLE circles ADD COLUMN closed_ms BIGINT NOT NULL DEFAULT 0");
+        // Version 4 counted no days written: a circle counts as written on every day from its
+        // first batch to its last.
+        steps.push_back("ALTER TABLE circles ADD COLUMN days_written BIGINT NOT NULL DEFAULT 0");
+        steps.push_back("ALTER TABLE circles ADD COLUMN last_day BIGINT NOT NULL DEFAULT 0");
+        steps.push_back("UPDATE circles SET days_written = CASE WHEN last_ms > created_ms THEN (last_ms - created_ms) / "
+                        + std::to_string(dayMs) + " + 1 ELSE 1 END, last_day = last_ms / " + std::to_string(dayMs));
         steps.push_back(setVersion);
     } else if (*version != schemaVersion) {
         *error = QStringLiteral("the relay database has schema version %1; this server knows %2")
@@ -192,7 +222,7 @@ bool RelayStore::migrate(QString *error)
     return true;
 }
 
-RelayStore::Result RelayStore::checkToken(std::string_view circle, std::string_view tokenHash)
+RelayStore::Result RelayStore::checkToken(std::string_view circle, std::string_view tokenHash, bool *isEstablished)
 {
     Run run(m_sql->statement(checkTokenSql));
     run->bindText(1, circle);
@@ -200,6 +230,8 @@ RelayStore::Result RelayStore::checkToken(std::string_view circle, std::string_v
         return failure();
     if (!run->next())
         return Result::notFound;
+    if (isEstablished)
+        *isEstablished = established(run->integer(1));
     return sameHash(run->text(0), tokenHash) ? Result::ok : Result::forbidden;
 }
 
@@ -283,8 +315,7 @@ RelayStore::Result RelayStore::storedBytes(qint64 *out)
     return Result::ok;
 }
 
-RelayStore::Result RelayStore::lockCircle(std::string_view circle, std::string_view tokenHash, qint64 *usedBytes,
-                                          qint64 *batches, qint64 *closedMs)
+RelayStore::Result RelayStore::lockCircle(std::string_view circle, std::string_view tokenHash, Row *row)
 {
     Run run(m_sql->statement(sql(lockSqlite, lockPostgres)));
     run->bindText(1, circle);
@@ -294,11 +325,16 @@ RelayStore::Result RelayStore::lockCircle(std::string_view circle, std::string_v
         return Result::notFound;
     if (!sameHash(run->text(0), tokenHash))
         return Result::forbidden;
-    *usedBytes = run->integer(1);
-    *batches = run->integer(2);
-    if (closedMs)
-        *closedMs = run->integer(3);
+    *row = {run->integer(1), run->integer(2), run->integer(3), run->integer(4), run->integer(5), run->integer(6)};
     return Result::ok;
+}
+
+qint64 RelayStore::allowance(const Row &row) const
+{
+    if (established(row.createdMs))
+        return m_quota.bytes;
+    const qint64 days = row.daysWritten + (row.lastDay < today() ? 1 : 0);
+    return std::min(m_quota.bytes, m_quota.newCircleBytes * std::max<qint64>(1, days));
 }
 
 RelayStore::Result RelayStore::createCircle(std::string_view circle, std::string_view tokenHash)
@@ -311,7 +347,7 @@ RelayStore::Result RelayStore::createCircle(std::string_view circle, std::string
     return run->run() ? Result::ok : failure();
 }
 
-RelayStore::Result RelayStore::chargeBatch(std::string_view circle, std::string_view tokenHash, qint64 bytes,
+RelayStore::Result RelayStore::chargeBatch(std::string_view circle, std::string_view tokenHash, qint64 bytes, qint64 room,
                                            qint64 *lastMs, qint64 *seq)
 {
     Run run(m_sql->statement(sql(chargeSqlite, chargePostgres)));
@@ -321,6 +357,11 @@ RelayStore::Result RelayStore::chargeBatch(std::string_view circle, std::string_
     run->bind(4, bytes);
     run->bind(5, m_quota.bytes);
     run->bind(6, m_quota.batches);
+    run->bind(7, today());
+    run->bind(8, now() - establishedAfterMs);
+    run->bind(9, m_quota.newCircleBytes);
+    run->bind(10, room);
+    run->bind(11, room - m_quota.reservedStorageBytes);
     if (!run->run())
         return failure();
     if (!run->next())
@@ -338,26 +379,29 @@ RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view 
         return Result::full;
     qint64 lastMs = 0;
     qint64 seq = 0;
-    Result charged = chargeBatch(circle, tokenHash, size, &lastMs, &seq);
+    Result charged = chargeBatch(circle, tokenHash, size, room, &lastMs, &seq);
     if (charged == Result::notFound) {
-        // Not charged: an unknown circle, another's, a closed one or one past its quota.
-        qint64 used = 0;
-        qint64 batches = 0;
-        qint64 closed = 0;
-        const Result locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
-        if (locked == Result::ok)
-            return closed != 0 ? Result::conflict : Result::quota;
+        // Not charged: an unknown circle, another's, a closed one, one past its quota or
+        // allowance, or one the room left is too small for.
+        Row row;
+        const Result locked = lockCircle(circle, tokenHash, &row);
+        if (locked == Result::ok) {
+            if (row.closedMs != 0)
+                return Result::conflict;
+            return size > roomFor(row.createdMs, room) ? Result::full : Result::quota;
+        }
         if (locked != Result::notFound)
             return locked;
-        if (size > m_quota.bytes || m_quota.batches < 1)
+        if (size > std::min(m_quota.bytes, m_quota.newCircleBytes) || m_quota.batches < 1)
             return Result::quota;
+        if (size > roomFor(now(), room))
+            return Result::full;
         const Result created = createCircle(circle, tokenHash);
         if (created != Result::ok)
             return created;
-        charged = chargeBatch(circle, tokenHash, size, &lastMs, &seq);
+        charged = chargeBatch(circle, tokenHash, size, room, &lastMs, &seq);
         if (charged == Result::notFound)
-            return lockCircle(circle, tokenHash, &used, &batches) == Result::forbidden ? Result::forbidden
-                                                                                         : Result::quota;
+            return lockCircle(circle, tokenHash, &row) == Result::forbidden ? Result::forbidden : Result::quota;
     }
     if (charged != Result::ok)
         return charged;
@@ -386,23 +430,21 @@ RelayStore::Result RelayStore::upload(std::string_view circle, std::string_view 
 RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view tokenHash, std::string_view hash,
                                        const QByteArray &data, qint64 room, qint64 *charged)
 {
-    qint64 used = 0;
-    qint64 batches = 0;
-    qint64 closed = 0;
-    Result locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
+    Row row;
+    Result locked = lockCircle(circle, tokenHash, &row);
     if (locked == Result::notFound) {
-        if (data.size() > m_quota.bytes)
+        if (data.size() > std::min(m_quota.bytes, m_quota.newCircleBytes))
             return Result::quota;
-        if (data.size() > room)
+        if (data.size() > roomFor(now(), room))
             return Result::full;
         const Result created = createCircle(circle, tokenHash);
         if (created != Result::ok)
             return created;
-        locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
+        locked = lockCircle(circle, tokenHash, &row);
     }
     if (locked != Result::ok)
         return locked;
-    if (closed != 0)
+    if (row.closedMs != 0)
         return Result::conflict;
     qint64 oldSize = 0;
     {
@@ -415,14 +457,15 @@ RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view
             oldSize = old->integer(0);
     }
     const qint64 delta = data.size() - oldSize;
-    if (delta > 0 && used + delta > m_quota.bytes)
+    if (delta > 0 && row.usedBytes + delta > allowance(row))
         return Result::quota;
-    if (delta > room)
+    if (delta > roomFor(row.createdMs, room))
         return Result::full;
     {
         Run charge(m_sql->statement(sql(chargeBlobSqlite, chargeBlobPostgres)));
         charge->bindText(1, circle);
         charge->bind(2, delta);
+        charge->bind(3, today());
         if (!charge->run())
             return failure();
     }
@@ -432,7 +475,7 @@ RelayStore::Result RelayStore::putBlob(std::string_view circle, std::string_view
     put->bindBlob(3, bytes(data));
     if (!put->run())
         return failure();
-    *charged = std::max(delta, -used);
+    *charged = std::max(delta, -row.usedBytes);
     return Result::ok;
 }
 
@@ -450,16 +493,14 @@ RelayStore::Result RelayStore::removeRows(std::string_view circle)
 
 RelayStore::Result RelayStore::deleteCircle(std::string_view circle, std::string_view tokenHash, qint64 *freed)
 {
-    qint64 used = 0;
-    qint64 batches = 0;
-    qint64 closed = 0;
-    const Result locked = lockCircle(circle, tokenHash, &used, &batches, &closed);
+    Row row;
+    const Result locked = lockCircle(circle, tokenHash, &row);
     if (locked != Result::ok)
         return locked;
     // Devices that were away still have to read the key change that closed it.
-    if (closed != 0 && now() - closed < drainMs)
+    if (row.closedMs != 0 && now() - row.closedMs < drainMs)
         return Result::conflict;
-    *freed = used;
+    *freed = row.usedBytes;
     return removeRows(circle);
 }
 
@@ -539,17 +580,21 @@ RelayStore::Result RelayStore::purge()
 
 RelayStore::Result RelayStore::circles(CircleOrder order, QList<Circle> *out)
 {
-    Run run(m_sql->statement(order == CircleOrder::size
-                                 ? "SELECT id, used_bytes, batch_count, created_ms, last_ms FROM circles ORDER BY "
-                                   "used_bytes DESC, id"
-                                 : "SELECT id, used_bytes, batch_count, created_ms, last_ms FROM circles ORDER BY "
-                                   "created_ms, id"));
+    // Bytes a day of its age, a day at least: what a circle filling the server fast shows.
+    const std::string perDay = "used_bytes * " + std::to_string(dayMs) + " / " + (isPostgres() ? "GREATEST" : "MAX") + "("
+        + std::to_string(dayMs) + ", ?1 - created_ms)";
+    const std::string orderBy = order == CircleOrder::size ? "used_bytes DESC, id"
+        : order == CircleOrder::age                        ? "created_ms, id"
+                                                           : "per_day DESC, id";
+    Run run(m_sql->statement("SELECT id, used_bytes, batch_count, created_ms, last_ms, days_written, " + perDay
+                             + " AS per_day FROM circles ORDER BY " + orderBy));
+    run->bind(1, now());
     if (!run->run())
         return failure();
     while (run->next()) {
         const std::string_view id = run->text(0);
         out->append({QString::fromUtf8(id.data(), qsizetype(id.size())), run->integer(1), run->integer(2),
-                     run->integer(3), run->integer(4)});
+                     run->integer(3), run->integer(4), run->integer(5), run->integer(6)});
     }
     return Result::ok;
 }

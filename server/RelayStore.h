@@ -22,12 +22,19 @@ public:
     // circle's quota is used up; `tooMany`: a client past a bound of its own.
     enum class Result { ok, notFound, forbidden, conflict, tooMany, full, quota, failed };
 
-    // What one circle may hold; a write past either bound gets `quota`.
+    // What one circle may hold; a write past either bound gets `quota`. A circle younger than
+    // `establishedAfterMs` may hold `newCircleBytes` for each day it has been written to, and
+    // cannot take the last `reservedStorageBytes` of the server's room, which circles that
+    // already held data then keep to grow into.
     struct Quota
     {
         qint64 bytes = 2ll * 1024 * 1024 * 1024;
         qint64 batches = 200'000;
+        qint64 newCircleBytes = 512ll * 1024 * 1024;
+        qint64 reservedStorageBytes = 0;
     };
+    static constexpr qint64 dayMs = 24 * 60 * 60 * 1000;
+    static constexpr qint64 establishedAfterMs = 7 * dayMs;
 
     struct Circle
     {
@@ -36,6 +43,9 @@ public:
         qint64 batches = 0;
         qint64 createdMs = 0;
         qint64 lastWriteMs = 0;
+        qint64 daysWritten = 0;
+        // Bytes a day since it was made (a day at least).
+        qint64 bytesPerDay = 0;
     };
 
     // `url`: a file path (SQLite) or "postgresql://user:password@host:port/db".
@@ -50,8 +60,8 @@ public:
     bool mayRetry() const { return m_sql->failure() == SqlConnection::Failure::retry; }
 
     // Reads. A circle is bound to the token hash (hex SHA-256) it first sees; any other hash
-    // is refused.
-    Result checkToken(std::string_view circle, std::string_view tokenHash);
+    // is refused. `established`: whether the circle is old enough to grow into the reserve.
+    Result checkToken(std::string_view circle, std::string_view tokenHash, bool *established = nullptr);
     // Each batch after `after` in id order, at most `limit`; `more` when others follow.
     Result list(std::string_view circle, std::string_view tokenHash, std::string_view after, int limit,
                 const std::function<void(std::string_view id, qint64 size)> &row, bool *more);
@@ -65,7 +75,8 @@ public:
     bool begin() { return m_sql->begin(); }
     bool commit() { return m_sql->commit(); }
     void rollback() { m_sql->rollback(); }
-    // The first upload to an unknown circle makes it; `room` is what the server may still store. A batch that `close`s the circle (the key
+    // The first upload to an unknown circle makes it; `room` is what the server may still store
+    // (of which a circle that is not established leaves the reserve). A batch that `close`s the circle (the key
     // change that replaces it) is its last: later uploads and blobs get `conflict`, and the
     // circle cannot be deleted before `drainMs` have passed, so that a device that was away
     // still reads where the others went.
@@ -96,13 +107,13 @@ public:
     // What lapsed: links and pair attempts older than their lifetime.
     Result purge();
 
-    // For the operator: every circle, the largest or the oldest first, and one removed with
-    // all it holds whoever owns it.
-    enum class CircleOrder { size, age };
+    // For the operator: every circle, the largest, the oldest or the fastest growing first, and
+    // one removed with all it holds whoever owns it.
+    enum class CircleOrder { size, age, growth };
     Result circles(CircleOrder order, QList<Circle> *out);
     Result removeCircle(std::string_view circle, qint64 *freed);
 
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = 5;
 
 private:
     RelayStore(std::unique_ptr<SqlConnection> connection, std::function<qint64()> clock);
@@ -112,11 +123,28 @@ private:
                     std::string *out);
     // `failed`, or `full` when the last failure was a full disk.
     Result failure() const;
+    struct Row
+    {
+        qint64 usedBytes = 0;
+        qint64 batches = 0;
+        qint64 closedMs = 0;
+        qint64 createdMs = 0;
+        qint64 daysWritten = 0;
+        qint64 lastDay = 0;
+    };
     // The circle's row, locked for the writer's transaction; `notFound` or `forbidden` too.
-    Result lockCircle(std::string_view circle, std::string_view tokenHash, qint64 *usedBytes, qint64 *batches,
-                      qint64 *closedMs = nullptr);
+    Result lockCircle(std::string_view circle, std::string_view tokenHash, Row *row);
+    bool established(qint64 createdMs) const { return createdMs <= now() - establishedAfterMs; }
+    qint64 today() const { return now() / dayMs; }
+    // What the circle may hold once a write lands today.
+    qint64 allowance(const Row &row) const;
+    // Of `room`, what a circle made at `createdMs` may take.
+    qint64 roomFor(qint64 createdMs, qint64 room) const
+    {
+        return established(createdMs) ? room : room - m_quota.reservedStorageBytes;
+    }
     Result createCircle(std::string_view circle, std::string_view tokenHash);
-    Result chargeBatch(std::string_view circle, std::string_view tokenHash, qint64 bytes, qint64 *lastMs,
+    Result chargeBatch(std::string_view circle, std::string_view tokenHash, qint64 bytes, qint64 room, qint64 *lastMs,
                        qint64 *seq);
     Result removeRows(std::string_view circle);
     // Records one attempt; `tooMany` once the client is past its bounds.

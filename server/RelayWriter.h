@@ -48,6 +48,7 @@ public:
     struct Limits
     {
         qint64 maxStorageBytes = 0;  // all circles together
+        qint64 reservedStorageBytes = 0; // of that, what only established circles may take
         qint64 maxQueuedBytes = 0;   // bodies waiting for the writer, in memory or spooled
         int maxGroup = 512;          // writes in one transaction
         qint64 maxGroupBytes = 64ll * 1024 * 1024;
@@ -63,7 +64,11 @@ public:
     // What every circle holds, as far as this process knows.
     qint64 storedBytes() const { return m_storedBytes; }
     void setStoredBytes(qint64 bytes) { m_storedBytes = bytes; }
-    bool storageFull() const { return m_storedBytes >= m_limits.maxStorageBytes; }
+    // Whether a circle, established or not, finds no room left.
+    bool storageFull(bool established) const
+    {
+        return m_storedBytes >= m_limits.maxStorageBytes - (established ? 0 : m_limits.reservedStorageBytes);
+    }
     // Milliseconds (steady clock) of the last commit.
     qint64 lastCommitMs() const { return m_lastCommitMs; }
     quint64 commits() const { return m_commits; }

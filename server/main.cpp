@@ -91,22 +91,27 @@ int administer(const QString &database, const QString &order, const QString &rem
         }
     }
     QList<RelayStore::Circle> circles;
-    if (store->circles(order == QLatin1String("age") ? RelayStore::CircleOrder::age : RelayStore::CircleOrder::size,
-                       &circles)
-        != RelayStore::Result::ok) {
+    const RelayStore::CircleOrder by = order == QLatin1String("age") ? RelayStore::CircleOrder::age
+        : order == QLatin1String("growth")                            ? RelayStore::CircleOrder::growth
+                                                                      : RelayStore::CircleOrder::size;
+    if (store->circles(by, &circles) != RelayStore::Result::ok) {
         qCritical("ondrava-server: %s", qPrintable(store->errorString()));
         return 1;
     }
-    out << QStringLiteral("%1 %2 %3 %4 %5\n")
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                .arg(QStringLiteral("circle"), -40)
                .arg(QStringLiteral("bytes"), 14)
+               .arg(QStringLiteral("bytes a day"), 14)
+               .arg(QStringLiteral("days written"), 12)
                .arg(QStringLiteral("batches"), 9)
                .arg(QStringLiteral("created (UTC)"), 20)
                .arg(QStringLiteral("last upload (UTC)"), 20);
     for (const auto &circle : circles)
-        out << QStringLiteral("%1 %2 %3 %4 %5\n")
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                    .arg(circle.id, -40)
                    .arg(circle.bytes, 14)
+                   .arg(circle.bytesPerDay, 14)
+                   .arg(circle.daysWritten, 12)
                    .arg(circle.batches, 9)
                    .arg(when(circle.createdMs), 20)
                    .arg(when(circle.lastWriteMs), 20);
@@ -249,8 +254,19 @@ int main(int argc, char **argv)
                                           QStringLiteral("count"), number(cloudDefaults.codesPerHour));
     const QCommandLineOption listCircles(
         QStringLiteral("list-circles"),
-        QStringLiteral("Prints every circle of the database, the largest first (size) or the oldest (age), and exits."),
-        QStringLiteral("size|age"));
+        QStringLiteral("Prints every circle of the database, the largest first (size), the oldest (age) or the "
+                       "fastest growing, in bytes a day since it was made (growth), and exits."),
+        QStringLiteral("size|age|growth"));
+    const QCommandLineOption newCircleBytes(
+        QStringLiteral("new-circle-bytes"),
+        QStringLiteral("What a circle younger than a week may hold for each day it has been written to (512 MiB), up "
+                       "to --circle-quota-bytes; more get 507 \"quota_exceeded\"."),
+        QStringLiteral("bytes"), number(quotaDefaults.newCircleBytes));
+    const QCommandLineOption reservedStorage(
+        QStringLiteral("reserved-storage-bytes"),
+        QStringLiteral("Of --max-storage-bytes, what only circles older than a week may fill, so they can still grow "
+                       "when new circles have taken the rest (a tenth of it)."),
+        QStringLiteral("bytes"));
     const QCommandLineOption deleteCircle(
         QStringLiteral("delete-circle"),
         QStringLiteral("Deletes a circle with all its batches and blobs, whoever owns it, and exits."),
@@ -258,7 +274,8 @@ int main(int argc, char **argv)
     parser.addOptions({trustedProxy, quotaBytes, quotaBatches, headerTimeout, idleTimeout, bodyTimeout, minBodyRate,
                        maxConnections, maxClientConnections, requestMemory, spoolBytes, maxSpooled, ipv6Prefix,
                        codeKeyFile, threads, maxStorage, newCircles,
-                       codesPerRecipient, codesPerClient, codesPerNetwork, codesPerHour, listCircles, deleteCircle});
+                       codesPerRecipient, codesPerClient, codesPerNetwork, codesPerHour, listCircles, deleteCircle,
+                       newCircleBytes, reservedStorage});
     // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
     struct ProviderOptions
     {
@@ -336,6 +353,13 @@ int main(int argc, char **argv)
     options.http.maxSpooledBytes = positive(maxSpooled);
     limitsOk = limitsOk && options.http.ipv6ClientPrefix <= 128;
     options.maxStorageBytes = positive(maxStorage);
+    options.quota.newCircleBytes = positive(newCircleBytes);
+    if (parser.isSet(reservedStorage)) {
+        bool valid = false;
+        options.reservedStorageBytes = parser.value(reservedStorage).toLongLong(&valid);
+        limitsOk = limitsOk && valid && options.reservedStorageBytes >= 0
+            && options.reservedStorageBytes < options.maxStorageBytes;
+    }
     options.newCirclesPerClient = int(qMin<qint64>(positive(newCircles), 1'000'000));
     bool threadsOk = false;
     options.threads = parser.value(threads).toInt(&threadsOk);
@@ -356,8 +380,9 @@ int main(int argc, char **argv)
             return 2;
         }
         const QString order = parser.value(listCircles);
-        if (parser.isSet(listCircles) && order != QLatin1String("size") && order != QLatin1String("age")) {
-            qCritical("--list-circles takes size or age");
+        if (parser.isSet(listCircles) && order != QLatin1String("size") && order != QLatin1String("age")
+            && order != QLatin1String("growth")) {
+            qCritical("--list-circles takes size, age or growth");
             return 2;
         }
         return administer(options.database, order, parser.value(deleteCircle));

@@ -26,6 +26,7 @@ protected:
         if (existing && existing->migrate(&error))
             existing->storedBytes(&stored);
         relayOptions.maxStorageBytes = stored + room;
+        relayOptions.reservedStorageBytes = reserved;
         relayOptions.clock = [this] { return relayClock.load(); };
         cloudOptions.codesPerClient = 3;
         cloudOptions.codesPerNetwork = 5;
@@ -49,6 +50,8 @@ protected:
     }
 
     static constexpr qint64 room = 6000;
+    // What only circles older than a week may fill.
+    static constexpr qint64 reserved = 2000;
     std::atomic<qint64> relayClock{QDateTime::currentMSecsSinceEpoch()};
 
     // A client of its own in each test: tests over one PostgreSQL database never share one.
@@ -127,7 +130,7 @@ TEST_F(RelayLimitsTest, UploadsStopAtTheServersStorageCapUntilRoomIsMade)
             break;
         ++accepted;
     }
-    EXPECT_EQ(accepted, int(room / 1000));
+    EXPECT_EQ(accepted, int((room - reserved) / 1000));
     EXPECT_EQ(last.status, 507);
     EXPECT_EQ(last.body.trimmed(), "server storage is full");
     const Answer blob = from(prefix + "1", "PUT", QStringLiteral("/v1/c/%1/blobs/picture").arg(circle), "p");
@@ -137,6 +140,76 @@ TEST_F(RelayLimitsTest, UploadsStopAtTheServersStorageCapUntilRoomIsMade)
     // A deleted circle makes room again.
     EXPECT_EQ(from(prefix + "1", "DELETE", QStringLiteral("/v1/c/%1").arg(circle)).status, 204);
     EXPECT_EQ(from(prefix + "2", "PUT", batches(limitsCircle()), "x").status, 201);
+}
+
+TEST_F(RelayLimitsTest, AnEstablishedCircleStillGrowsWhenNewOnesFillTheServer)
+{
+    // A circle a device has used for weeks…
+    const QString owned = limitsCircle();
+    const qint64 started = relayClock;
+    relayClock -= 30 * RelayStore::dayMs;
+    ASSERT_EQ(from(prefix + "1", "PUT", batches(owned), QByteArray(1000, 'o')).status, 201);
+    relayClock = started;
+    // …while a stranger's new circle takes all the room but the reserve.
+    const QString strangers = limitsCircle();
+    int taken = 0;
+    Answer last;
+    while (taken < 10 && (last = from(prefix + "2", "PUT", batches(strangers), QByteArray(1000, 's'))).status == 201)
+        ++taken;
+    EXPECT_EQ(taken, int((room - reserved) / 1000) - 1);
+    EXPECT_EQ(last.status, 507);
+    EXPECT_EQ(last.body.trimmed(), "server storage is full");
+    EXPECT_EQ(from(prefix + "3", "PUT", batches(limitsCircle()), "x").status, 507);
+    // The owner's circle grows into the reserve, up to the server's cap.
+    EXPECT_EQ(from(prefix + "1", "PUT", batches(owned), QByteArray(1000, 'o')).status, 201);
+    EXPECT_EQ(from(prefix + "1", "PUT", QStringLiteral("/v1/c/%1/blobs/photo").arg(owned), QByteArray(1000, 'p')).status,
+              201);
+    EXPECT_EQ(from(prefix + "1", "PUT", batches(owned), "o").status, 507);
+}
+
+namespace {
+
+// Young circles with a small allowance a day, on a server with room enough.
+class RelayNewCircleTest : public RelayLimitsTest
+{
+protected:
+    void configure() override
+    {
+        RelayLimitsTest::configure();
+        relayOptions.maxStorageBytes += 100'000;
+        relayOptions.quota.newCircleBytes = 1500;
+    }
+};
+
+} // namespace
+
+TEST_F(RelayNewCircleTest, ANewCircleHoldsMoreForEachDayItIsWrittenTo)
+{
+    const QString circle = limitsCircle();
+    const auto put = [&](const QString &path, int size) {
+        const Answer answer = from(prefix + "1", "PUT", path, QByteArray(size, 'n'));
+        return answer.status == 507 ? answer.body.trimmed() : QByteArray::number(answer.status);
+    };
+    const QString batchPath = batches(circle);
+    const QString blobPath = QStringLiteral("/v1/c/%1/blobs/photo").arg(circle);
+    // Its first day: 1500 bytes, batches and blobs together.
+    EXPECT_EQ(put(batchPath, 1000), "201");
+    EXPECT_EQ(put(batchPath, 1000), "quota_exceeded");
+    EXPECT_EQ(put(blobPath, 600), "quota_exceeded");
+    EXPECT_EQ(put(blobPath, 500), "201");
+    // A second day written: 3000.
+    relayClock += RelayStore::dayMs;
+    EXPECT_EQ(put(batchPath, 1000), "201");
+    EXPECT_EQ(put(batchPath, 1000), "quota_exceeded");
+    // Days it was not written to count for nothing.
+    relayClock += 3 * RelayStore::dayMs;
+    EXPECT_EQ(put(batchPath, 2000), "201");
+    EXPECT_EQ(put(batchPath, 1), "quota_exceeded");
+    // A week after it was made, the circle's quota holds alone.
+    relayClock += 3 * RelayStore::dayMs;
+    EXPECT_EQ(put(batchPath, 20'000), "201");
+    // A new circle's first upload is held to the first day's allowance too.
+    EXPECT_EQ(put(batches(limitsCircle()), 1501), "quota_exceeded");
 }
 
 TEST_F(RelayLimitsTest, CodesAreBoundedPerClientPerNetworkAndInAll)
@@ -197,12 +270,16 @@ TEST_F(RelayLimitsTest, ReadsAreAnsweredWhileTheAccountServiceIsBusy)
     EXPECT_TRUE(listed.body.contains("\"size\":1"));
 }
 
-TEST_F(RelayLimitsTest, TheOperatorListsCirclesBySizeAndAgeAndDeletesOne)
+TEST_F(RelayLimitsTest, TheOperatorListsCirclesBySizeAgeAndGrowthAndDeletesOne)
 {
-    const QString small = limitsCircle(), large = limitsCircle();
+    const QString old = limitsCircle(), small = limitsCircle(), large = limitsCircle();
+    const qint64 started = relayClock;
+    relayClock -= 20 * RelayStore::dayMs;
+    ASSERT_EQ(from(prefix + "1", "PUT", batches(old), QByteArray(2000, 'o')).status, 201);
+    relayClock = started;
     ASSERT_EQ(from(prefix + "1", "PUT", batches(small), QByteArray(10, 's')).status, 201);
     relayClock += 1000;
-    ASSERT_EQ(from(prefix + "1", "PUT", batches(large), QByteArray(2000, 'l')).status, 201);
+    ASSERT_EQ(from(prefix + "1", "PUT", batches(large), QByteArray(900, 'l')).status, 201);
     const auto run = [&](const QStringList &arguments) {
         QProcess admin;
         admin.start(ServerProcess::program(), QStringList{QStringLiteral("--database"), relayOptions.database} + arguments);
@@ -210,15 +287,26 @@ TEST_F(RelayLimitsTest, TheOperatorListsCirclesBySizeAndAgeAndDeletesOne)
         EXPECT_EQ(admin.exitCode(), 0) << admin.readAllStandardError().toStdString();
         return QString::fromUtf8(admin.readAllStandardOutput());
     };
+    const auto order = [&](const QString &listing) {
+        return std::vector<qsizetype>{listing.indexOf(old), listing.indexOf(small), listing.indexOf(large)};
+    };
     const QString bySize = run({QStringLiteral("--list-circles"), QStringLiteral("size")});
-    ASSERT_TRUE(bySize.contains(small) && bySize.contains(large)) << bySize.toStdString();
-    EXPECT_LT(bySize.indexOf(large), bySize.indexOf(small));
-    const QString byAge = run({QStringLiteral("--list-circles"), QStringLiteral("age")});
-    EXPECT_LT(byAge.indexOf(small), byAge.indexOf(large));
-    const QString line = bySize.mid(bySize.indexOf(large)).section(u'\n', 0, 0);
-    EXPECT_TRUE(line.contains(QStringLiteral(" 2000 "))) << line.toStdString();
+    ASSERT_TRUE(bySize.contains(old) && bySize.contains(small) && bySize.contains(large)) << bySize.toStdString();
+    const auto size = order(bySize);
+    EXPECT_TRUE(size[0] < size[2] && size[2] < size[1]);
+    const auto age = order(run({QStringLiteral("--list-circles"), QStringLiteral("age")}));
+    EXPECT_TRUE(age[0] < age[1] && age[1] < age[2]);
+    // The one that took most a day since it was made leads: 900 today, against 2000 over 20 days.
+    const QString byGrowth = run({QStringLiteral("--list-circles"), QStringLiteral("growth")});
+    const auto growth = order(byGrowth);
+    EXPECT_TRUE(growth[2] < growth[0] && growth[0] < growth[1]) << byGrowth.toStdString();
+    // Its bytes, bytes a day over 20 days and a little more, days written, batches.
+    const QStringList fields = byGrowth.mid(byGrowth.indexOf(old)).section(u'\n', 0, 0).simplified().split(u' ');
+    ASSERT_GE(fields.size(), 5);
+    EXPECT_EQ(fields.mid(1, 4), (QStringList{QStringLiteral("2000"), fields[2], QStringLiteral("1"), QStringLiteral("1")}));
+    EXPECT_TRUE(fields[2] == QLatin1String("100") || fields[2] == QLatin1String("99")) << fields[2].toStdString();
 
-    EXPECT_TRUE(run({QStringLiteral("--delete-circle"), large}).contains(QStringLiteral("2000 bytes")));
+    EXPECT_TRUE(run({QStringLiteral("--delete-circle"), large}).contains(QStringLiteral("900 bytes")));
     EXPECT_EQ(from(prefix + "1", "GET", batches(large)).status, 404);
     EXPECT_FALSE(run({QStringLiteral("--list-circles"), QStringLiteral("size")}).contains(large));
     EXPECT_EQ(from(prefix + "1", "GET", batches(small)).status, 200);
