@@ -432,7 +432,7 @@ namespace {
 struct IoThread;
 
 // What the listener knows of every connection, from any thread: when it last waited on its
-// client, whether the server is working on it, and its place in the registry.
+// client, whether the server is working on it, and its place in the registry's order.
 class SessionBase : public std::enable_shared_from_this<SessionBase>
 {
 public:
@@ -445,7 +445,13 @@ public:
     IoThread *thread = nullptr;
     AddressKey key;
     bool counted = false; // in the per-address count (not for trusted proxies)
-    std::size_t registryIndex = std::numeric_limits<std::size_t>::max();
+    // Its neighbours in the registry's order (under the registry's lock), the longest waiting
+    // first; `listedSince` is the progress it was placed by, which trails `waitingSince` by at
+    // most a second.
+    SessionBase *previous = nullptr;
+    SessionBase *next = nullptr;
+    bool listed = false;
+    std::atomic<qint64> listedSince{0};
     // Milliseconds (steady clock) since the connection last made progress: opened, sent a
     // head or body bytes, or had an answer written.
     std::atomic<qint64> waitingSince{0};
@@ -491,10 +497,47 @@ struct HttpServer::Shared
     std::mutex postMutex;
     bool stopped = false;
 
-    // The registry: every open connection, the total and the count per address.
+    // The registry: every open connection in the order it last made progress (to within a
+    // second), the total and the count per address.
     mutable std::mutex registryMutex;
-    std::vector<SessionBase *> registry;
+    SessionBase *oldest = nullptr;
+    SessionBase *newest = nullptr;
+    std::size_t registered = 0;
     std::unordered_map<AddressKey, int, AddressKeyHash> perClient;
+
+    // Under the registry lock.
+    void append(SessionBase *session, qint64 since)
+    {
+        session->previous = newest;
+        session->next = nullptr;
+        (newest ? newest->next : oldest) = session;
+        newest = session;
+        session->listed = true;
+        session->listedSince.store(since, std::memory_order_relaxed);
+        ++registered;
+    }
+    void remove(SessionBase *session)
+    {
+        if (!session->listed)
+            return;
+        (session->previous ? session->previous->next : oldest) = session->next;
+        (session->next ? session->next->previous : newest) = session->previous;
+        session->previous = session->next = nullptr;
+        session->listed = false;
+        --registered;
+    }
+    // A connection that made progress goes to the end of the order, at most once a second.
+    void progressed(SessionBase *session, qint64 now)
+    {
+        session->waitingSince.store(now, std::memory_order_relaxed);
+        if (now - session->listedSince.load(std::memory_order_relaxed) < 1000)
+            return;
+        std::lock_guard lock(registryMutex);
+        if (!session->listed)
+            return;
+        remove(session);
+        append(session, now);
+    }
 
     int reserve() const { return std::max(1, limits.maxConnections / 64); }
 
@@ -528,13 +571,7 @@ struct HttpServer::Shared
 void HttpServer::Shared::unregister(SessionBase *session)
 {
     std::lock_guard lock(registryMutex);
-    if (session->registryIndex < registry.size() && registry[session->registryIndex] == session) {
-        SessionBase *moved = registry.back();
-        registry[session->registryIndex] = moved;
-        moved->registryIndex = session->registryIndex;
-        registry.pop_back();
-    }
-    session->registryIndex = std::numeric_limits<std::size_t>::max();
+    remove(session);
     if (session->released.exchange(true))
         return;
     if (session->counted) {
@@ -554,7 +591,7 @@ void HttpServer::Shared::watchMemory(const std::shared_ptr<Shared> &self)
         std::size_t mostOpen = 0;
         {
             std::lock_guard lock(self->registryMutex);
-            open = self->registry.size();
+            open = self->registered;
             mostOpen = std::exchange(self->peakConnections, open);
         }
         const qint64 most = self->memory->takePeak();
@@ -566,17 +603,23 @@ void HttpServer::Shared::watchMemory(const std::shared_ptr<Shared> &self)
 
 int HttpServer::Shared::evictLongestWaiting(int count)
 {
-    std::vector<std::pair<qint64, SessionBase *>> candidates;
-    candidates.reserve(registry.size());
-    for (SessionBase *session : registry) {
-        if (session->evictable.load(std::memory_order_relaxed) && !session->released.load(std::memory_order_relaxed))
-            candidates.emplace_back(session->waitingSince.load(std::memory_order_relaxed), session);
-    }
-    const std::size_t take = std::min(candidates.size(), std::size_t(count));
-    std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(take), candidates.end());
+    // From the front of the order: one that made progress since it was placed, or that the
+    // server works on, goes to the end, so each costs O(1) however many are open; a bounded
+    // number of those are passed over in one call.
     int evicted = 0;
-    for (std::size_t i = 0; i < take; ++i) {
-        SessionBase *session = candidates[i].second;
+    int passed = 0;
+    const int mostPassed = 2 * count + 64;
+    while (evicted < count && oldest && passed < mostPassed) {
+        SessionBase *session = oldest;
+        const qint64 waiting = session->waitingSince.load(std::memory_order_relaxed);
+        if (!session->evictable.load(std::memory_order_relaxed)
+            || waiting > session->listedSince.load(std::memory_order_relaxed)) {
+            remove(session);
+            append(session, std::max(waiting, session->listedSince.load(std::memory_order_relaxed)));
+            ++passed;
+            continue;
+        }
+        remove(session);
         std::shared_ptr<SessionBase> alive = session->weak_from_this().lock();
         if (!alive || session->released.exchange(true))
             continue;
@@ -586,11 +629,6 @@ int HttpServer::Shared::evictLongestWaiting(int count)
             if (it != perClient.end() && --it->second <= 0)
                 perClient.erase(it);
         }
-        SessionBase *moved = registry.back();
-        registry[session->registryIndex] = moved;
-        moved->registryIndex = session->registryIndex;
-        registry.pop_back();
-        session->registryIndex = std::numeric_limits<std::size_t>::max();
         ++evicted;
         post(session->thread, [alive] { alive->closeNow(); });
     }
@@ -742,7 +780,7 @@ public:
             // The server's work is done: the connection waits on its client again.
             m_phase = Phase::writing;
             evictable = true;
-            waitingSince = httpNowMs();
+            m_shared->progressed(this, httpNowMs());
         }
         m_out.push_back({std::move(bytes), ends, close});
         if (!m_writing)
@@ -811,7 +849,7 @@ public:
                 if (self->m_requestNumber != request || self->m_phase != Phase::admitting)
                     return;
                 self->evictable = true;
-                self->waitingSince = httpNowMs();
+                self->m_shared->progressed(self.get(), httpNowMs());
                 self->admitted(std::move(admission));
             });
         };
@@ -1016,7 +1054,7 @@ private:
         if (auto refusal = m_parser->finishHead(limits(), m_peer))
             return refuse(*refusal);
         m_keepAlive = m_parser->keep_alive();
-        waitingSince = httpNowMs();
+        m_shared->progressed(this, httpNowMs());
         if (m_head.contentLength() == 0)
             return dispatch();
         // The route and the token decide before a byte of the body is held.
@@ -1102,7 +1140,7 @@ private:
         }
         const qint64 got = bodyReceived() - before;
         if (got > 0) {
-            waitingSince = httpNowMs();
+            m_shared->progressed(this, httpNowMs());
             const auto bought = std::chrono::microseconds(got * 1'000'000 / std::max<qint64>(1, limits().minBodyBytesPerSecond));
             m_bodyDeadline = std::min(Clock::now() + milliseconds(limits().bodyTimeoutMs),
                                       m_bodyDeadline + std::chrono::duration_cast<Clock::duration>(bought));
@@ -1223,7 +1261,7 @@ private:
     {
         if (auto reply = std::exchange(m_reply, {}).lock())
             reply->finished();
-        waitingSince = httpNowMs();
+        m_shared->progressed(this, httpNowMs());
         evictable = true;
         if (m_answerBody.capacity() > keptAnswerBytes)
             std::string().swap(m_answerBody);
@@ -1371,9 +1409,9 @@ void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tc
     {
         std::lock_guard lock(registryMutex);
         bool refused = !proxy && perClient.count(key) && perClient[key] >= limits.maxConnectionsPerClient;
-        if (!refused && int(registry.size()) >= limits.maxConnections - reserve())
+        if (!refused && int(registered) >= limits.maxConnections - reserve())
             evictLongestWaiting(std::max(1, reserve() / 2));
-        refused = refused || int(registry.size()) >= limits.maxConnections;
+        refused = refused || int(registered) >= limits.maxConnections;
         if (refused) {
             // Told, not just dropped, so a client can tell a full server from a dead one.
             auto turnedAway = std::make_shared<tcp::socket>(std::move(socket));
@@ -1393,12 +1431,12 @@ void HttpServer::Shared::admitConnection(const std::shared_ptr<Shared> &self, tc
         session->thread = thread;
         session->key = key;
         session->counted = !proxy;
-        session->waitingSince = httpNowMs();
+        const qint64 now = httpNowMs();
+        session->waitingSince = now;
         if (!proxy)
             ++perClient[key];
-        session->registryIndex = registry.size();
-        registry.push_back(session.get());
-        peakConnections = std::max(peakConnections, registry.size());
+        append(session.get(), now);
+        peakConnections = std::max(peakConnections, registered);
     }
     // The socket belongs to the thread it was accepted for.
     asio::post(thread->ioc, [session] { session->start(); });
@@ -1435,7 +1473,7 @@ HttpServer::~HttpServer()
         shared->acceptPause->cancel();
         shared->trimTimer->cancel();
         std::lock_guard lock(shared->registryMutex);
-        for (SessionBase *session : shared->registry) {
+        for (SessionBase *session = shared->oldest; session; session = session->next) {
             if (auto alive = session->weak_from_this().lock())
                 asio::post(alive->thread->ioc, [alive] { alive->closeNow(); });
         }

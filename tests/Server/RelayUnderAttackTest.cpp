@@ -1,3 +1,4 @@
+#include "BlockingClient.h"
 #include "CloudTestSupport.h"
 #include "RawClient.h"
 #include "ServerProcess.h"
@@ -432,6 +433,10 @@ protected:
 
 TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
 {
+    // A kept-alive client that came before them all, and is passed over since it asks again.
+    const QString mine = attackCircle();
+    BlockingClient early(relay->port());
+    ASSERT_EQ(early.request("PUT", "/v1/c/" + mine.toLatin1() + "/batches", "t", "x").status, 201);
     // Idle connections and heads that never end, each from an address of its own.
     std::list<RawClient> strangers;
     for (int i = 0; i < 2 * relayOptions.http.maxConnections; ++i) {
@@ -441,6 +446,10 @@ TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
             strangers.back().send("GET /v1/c/x/batches HTTP/1.1\r\nHost: x\r\n");
         // Each one waits longer than the next.
         QThread::msleep(5);
+        // Late among them, so it has waited less than most when room is made.
+        if (i == 2 * relayOptions.http.maxConnections - 5) {
+            ASSERT_EQ(early.request("GET", "/v1/c/" + mine.toLatin1() + "/batches", "t").status, 200);
+        }
     }
     // An honest client is served; the strangers that waited longest were closed for it.
     const QString circle = attackCircle();
@@ -454,6 +463,7 @@ TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
     EXPECT_GE(closed, relayOptions.http.maxConnections);
     EXPECT_TRUE(strangers.front().closedWithin(10));
     EXPECT_FALSE(strangers.back().closedWithin(10));
+    EXPECT_EQ(early.request("GET", "/v1/c/" + mine.toLatin1() + "/batches", "t").status, 200);
 }
 
 TEST_F(RelayBehindTrustedProxyTest, AppleCallbacksAreBoundedPerClient)
