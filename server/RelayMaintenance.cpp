@@ -3,9 +3,14 @@
 #include "RelayWriter.h"
 #include "SqliteConnection.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <chrono>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,19 +40,64 @@ RelayMaintenance::~RelayMaintenance()
     m_thread.join();
 }
 
+void RelayMaintenance::keepReserve()
+{
+    const QString path = reserveFile(m_options.sqliteFile);
+    if (m_options.reserveBytes <= 0 || QFileInfo(path).size() >= m_options.reserveBytes)
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    struct statvfs disk{};
+    if (::statvfs(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &disk) != 0
+        || qint64(disk.f_bavail) * qint64(disk.f_frsize) < 2 * m_options.reserveBytes)
+        return;
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    // Blocks of its own, which a file of holes would not have.
+    bool kept = ::posix_fallocate(fd, 0, off_t(m_options.reserveBytes)) == 0;
+    if (!kept) {
+        const QByteArray zeros(64 * 1024, '\0');
+        kept = true;
+        for (qint64 at = 0; kept && at < m_options.reserveBytes; at += zeros.size())
+            kept = ::pwrite(fd, zeros.constData(), std::size_t(std::min<qint64>(zeros.size(), m_options.reserveBytes - at)),
+                            off_t(at))
+                > 0;
+        kept = kept && ::fsync(fd) == 0;
+    }
+    ::close(fd);
+    if (!kept)
+        ::unlink(name.constData());
+}
+
 void RelayMaintenance::run()
 {
     auto *sqlite = dynamic_cast<SqliteConnection *>(&m_store->connection());
     const QString log = m_options.sqliteFile + QStringLiteral("-wal");
     quint64 checkpointed = m_writer.commits();
+    quint64 fullDisks = m_writer.fullDisks();
     bool truncated = false;
+    bool recovering = false;
     qint64 counted = maintenanceNowMs();
     qint64 purged = maintenanceNowMs();
+    qint64 reserved = maintenanceNowMs();
+    if (sqlite)
+        keepReserve();
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_stopping; })) {
         lock.unlock();
         const qint64 now = maintenanceNowMs();
-        if (sqlite) {
+        if (sqlite && m_writer.fullDisks() != fullDisks) {
+            // The disk is full: the reserve's room lets the log be copied into the database and
+            // emptied, which frees what it held.
+            fullDisks = m_writer.fullDisks();
+            if (QFile::remove(reserveFile(m_options.sqliteFile)))
+                qWarning("relay storage: the disk is full; the reserve is given up to empty the log");
+            recovering = true;
+        }
+        if (sqlite && recovering) {
+            recovering = !sqlite->checkpoint(true);
+            truncated = !recovering;
+        } else if (sqlite) {
             const quint64 commits = m_writer.commits();
             if (commits != checkpointed) {
                 checkpointed = commits;
@@ -59,6 +109,10 @@ void RelayMaintenance::run()
                 // Waits for readers to move on and holds writers meanwhile, so only while none write.
                 truncated = sqlite->checkpoint(true);
             }
+        }
+        if (sqlite && !recovering && now - reserved >= m_options.countEveryMs) {
+            reserved = now;
+            keepReserve();
         }
         if (now - counted >= m_options.countEveryMs) {
             counted = now;

@@ -270,6 +270,7 @@ bool RelayServer::start(QString *error)
     if (!SqlConnection::isPostgresUrl(m_options.database))
         upkeepOptions.sqliteFile = m_options.database;
     upkeepOptions.truncateAfterIdleMs = m_options.truncateLogAfterIdleMs;
+    upkeepOptions.reserveBytes = m_options.diskReserveBytes;
     m_maintenance = std::make_unique<RelayMaintenance>(std::move(upkeep), *m_writer, upkeepOptions);
     // Large bodies wait beside the database, on the disk they are stored on.
     if (m_options.http.spoolFolder.isEmpty() && !SqlConnection::isPostgresUrl(m_options.database))

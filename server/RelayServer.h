@@ -52,6 +52,9 @@ public:
         int linkWritesPerClient = 60;
         // The write-ahead log is emptied once writes have paused this long.
         int truncateLogAfterIdleMs = 5000;
+        // SQLite: a file of this size kept beside the database, given up when the disk is full
+        // so that the log can be emptied; none at 0 (ondrava-server keeps 32 MiB).
+        qint64 diskReserveBytes = 0;
         // Wall clock (ms since 1970) of batch ids, links and limits.
         std::function<qint64()> clock;
     };

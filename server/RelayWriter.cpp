@@ -207,6 +207,8 @@ void RelayWriter::runGroup(std::vector<Job> &jobs)
         const Outcome outcome = runAlone(job);
         if (outcome.result == RelayStore::Result::failed)
             qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
+        if (outcome.result == RelayStore::Result::full && m_store->connection().failure() == SqlConnection::Failure::full)
+            ++m_fullDisks;
         if (job.done)
             job.done(outcome);
     }

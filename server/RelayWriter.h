@@ -72,6 +72,8 @@ public:
     // Milliseconds (steady clock) of the last commit.
     qint64 lastCommitMs() const { return m_lastCommitMs; }
     quint64 commits() const { return m_commits; }
+    // Writes the database refused for a full disk.
+    quint64 fullDisks() const { return m_fullDisks; }
 
 private:
     void run();
@@ -96,5 +98,6 @@ private:
     std::atomic<qint64> m_storedBytes{0};
     std::atomic<qint64> m_lastCommitMs{0};
     std::atomic<quint64> m_commits{0};
+    std::atomic<quint64> m_fullDisks{0};
     std::thread m_thread;
 };

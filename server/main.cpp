@@ -257,6 +257,12 @@ int main(int argc, char **argv)
         QStringLiteral("Prints every circle of the database, the largest first (size), the oldest (age) or the "
                        "fastest growing, in bytes a day since it was made (growth), and exits."),
         QStringLiteral("size|age|growth"));
+    const QCommandLineOption diskReserve(
+        QStringLiteral("disk-reserve-bytes"),
+        QStringLiteral("SQLite: a file of this size kept beside the database and given up when the disk is full, so "
+                       "the write-ahead log can be emptied and freeing what filled the disk is enough (32 MiB; 0: "
+                       "none)."),
+        QStringLiteral("bytes"), number(32ll * 1024 * 1024));
     const QCommandLineOption newCircleBytes(
         QStringLiteral("new-circle-bytes"),
         QStringLiteral("What a circle younger than a week may hold for each day it has been written to (512 MiB), up "
@@ -275,7 +281,7 @@ int main(int argc, char **argv)
                        maxConnections, maxClientConnections, requestMemory, spoolBytes, maxSpooled, ipv6Prefix,
                        codeKeyFile, threads, maxStorage, newCircles,
                        codesPerRecipient, codesPerClient, codesPerNetwork, codesPerHour, listCircles, deleteCircle,
-                       newCircleBytes, reservedStorage});
+                       newCircleBytes, reservedStorage, diskReserve});
     // Sign-in with a provider is offered once its client identifiers, key address and issuers are given.
     struct ProviderOptions
     {
@@ -354,6 +360,11 @@ int main(int argc, char **argv)
     limitsOk = limitsOk && options.http.ipv6ClientPrefix <= 128;
     options.maxStorageBytes = positive(maxStorage);
     options.quota.newCircleBytes = positive(newCircleBytes);
+    {
+        bool valid = false;
+        options.diskReserveBytes = parser.value(diskReserve).toLongLong(&valid);
+        limitsOk = limitsOk && valid && options.diskReserveBytes >= 0;
+    }
     if (parser.isSet(reservedStorage)) {
         bool valid = false;
         options.reservedStorageBytes = parser.value(reservedStorage).toLongLong(&valid);
