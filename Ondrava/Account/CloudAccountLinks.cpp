@@ -64,7 +64,7 @@ QCoro::Task<void> CloudAccount::requestLink(QString fingerprint)
     const AssetCrypto::X25519KeyPair pair = AssetCrypto::x25519KeyPair();
     const auto hello = ownHello(pair.publicKey);
     if (!hello) {
-        setKeyProblem(SyncEngine::keyringUnavailableText());
+        setKeyProblem(m_sync->deviceKeysProblem());
         co_return;
     }
     QString name = m_sync->selfInfo().name;

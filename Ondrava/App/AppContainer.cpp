@@ -757,7 +757,9 @@ void AppContainer::buildSyncEngines(bool inMemory, const Deps &deps)
         vault = std::make_shared<MemoryFamilyVault>();
     else
         vault = std::make_shared<KeyringFamilyVault>(m_secrets);
-    const auto deviceKeys = std::make_shared<DeviceKeys>(vault);
+    // The defaults remember that keys were made, so a key gone from the keyring is said to be
+    // lost instead of being made anew; a vault in memory starts empty every time.
+    const auto deviceKeys = std::make_shared<DeviceKeys>(vault, inMemory ? nullptr : &appDefaults());
     m_enginePair = std::make_unique<SyncEnginePair>();
     // The personal engine finds family sharing here once it is made.
     m_familyLink = std::make_unique<FamilyCircleLink>();

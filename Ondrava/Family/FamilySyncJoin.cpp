@@ -60,7 +60,7 @@ QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool inclu
     checkOwnFamily(std::nullopt);
     resetForNewFamily();
     if (!m_engine->beginTrust(std::nullopt, ownDevices()))
-        throw SyncFailure(SyncEngine::keyringUnavailableText());
+        throw SyncFailure(m_engine->deviceKeysProblem());
     const QString memberUid = newUid(quint64(m_clock()));
     std::optional<QString> selfPersonUid;
     // One unit of work: a fetch on the way would save the first records, and a failure could
@@ -140,7 +140,7 @@ QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name, std::optiona
     resetForNewFamily();
     // The inviter's word, and the user's own devices', is what the family's writes are read by.
     if (!m_engine->beginTrust(inviter, ownDevices()))
-        throw SyncFailure(SyncEngine::keyringUnavailableText());
+        throw SyncFailure(m_engine->deviceKeysProblem());
     m_local->set(familyNameKey, name);
     auto pulling = pullInvited(keys);
     co_await pulling;
@@ -172,7 +172,7 @@ QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyN
     m_local->set(familyNameKey, familyName);
     // The user's own devices let this one in: the family's writes are read by their word.
     if (!m_engine->beginTrust(std::nullopt, ownDevices()))
-        throw SyncFailure(SyncEngine::keyringUnavailableText());
+        throw SyncFailure(m_engine->deviceKeysProblem());
     auto pulling = pullInvited(keys);
     co_await pulling;
     if (const auto member = m_store->first<FamilyMember>(FamilyMember::q(FamilyMember::f_uid) == memberUid);

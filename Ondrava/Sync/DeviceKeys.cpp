@@ -1,5 +1,6 @@
 #include "DeviceKeys.h"
 
+#include "AppDefaults.h"
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
 #include "FamilyVault.h"
@@ -10,7 +11,23 @@ const QString kItem = QStringLiteral("dsk");
 const QString kSigningItem = QStringLiteral("dsig");
 } // namespace
 
-DeviceKeys::DeviceKeys(std::shared_ptr<FamilyVault> vault) : m_vault(std::move(vault)) {}
+DeviceKeys::DeviceKeys(std::shared_ptr<FamilyVault> vault, AppDefaults *record)
+    : m_vault(std::move(vault)), m_record(record)
+{
+}
+
+bool DeviceKeys::hadKey(const QString &item) const
+{
+    return m_record && !m_record->string(QStringLiteral("deviceKeys/") + item).isEmpty();
+}
+
+void DeviceKeys::noteKey(const QString &item, const QByteArray &publicKey)
+{
+    const QString key = QStringLiteral("deviceKeys/") + item;
+    const QString text = SealedKeyBox::toText(publicKey);
+    if (m_record && m_record->string(key) != text)
+        m_record->setValue(key, text);
+}
 
 std::optional<QByteArray> DeviceKeys::privateKey()
 {
@@ -19,11 +36,21 @@ std::optional<QByteArray> DeviceKeys::privateKey()
     const FamilyVault::Item item = m_vault->load(kItem);
     if (item.status == FamilyVault::Status::unavailable)
         return std::nullopt;
-    if (item.status == FamilyVault::Status::found && AssetCrypto::x25519PublicKey(item.bytes))
-        return item.bytes;
+    if (item.status == FamilyVault::Status::found) {
+        if (const auto publicKey = AssetCrypto::x25519PublicKey(item.bytes)) {
+            m_lostKey = false;
+            noteKey(kItem, *publicKey);
+            return item.bytes;
+        }
+    }
+    if (hadKey(kItem)) {
+        m_lostKey = true;
+        return std::nullopt;
+    }
     const auto pair = AssetCrypto::x25519KeyPair();
     if (!m_vault->save(kItem, pair.privateKey))
         return std::nullopt;
+    noteKey(kItem, pair.publicKey);
     return pair.privateKey;
 }
 
@@ -52,6 +79,11 @@ bool DeviceKeys::loadSigningKey()
         return false;
     std::optional<QByteArray> publicKey =
         item.status == FamilyVault::Status::found ? AssetCrypto::ed25519PublicKey(item.bytes) : std::nullopt;
+    if (!publicKey && hadKey(kSigningItem)) {
+        SecureBytes::wipe(item.bytes);
+        m_lostSigning = true;
+        return false;
+    }
     if (!publicKey) {
         // Made once; an item that does not read is replaced as `dsk` is.
         item.bytes = AssetCrypto::randomBytes(32);
@@ -64,7 +96,34 @@ bool DeviceKeys::loadSigningKey()
     m_signingSeed = SecureBytes::copyOf(item.bytes);
     SecureBytes::wipe(item.bytes);
     m_signingPublicKey = *publicKey;
+    m_lostSigning = false;
+    noteKey(kSigningItem, *publicKey);
     return true;
+}
+
+bool DeviceKeys::renew()
+{
+    if (!m_vault)
+        return false;
+    // Only what is missing or unreadable goes: a key still there is the one others pinned.
+    for (const QString &item : {kItem, kSigningItem}) {
+        FamilyVault::Item stored = m_vault->load(item);
+        if (stored.status == FamilyVault::Status::unavailable)
+            return false;
+        const bool usable = stored.status == FamilyVault::Status::found
+            && (item == kItem ? AssetCrypto::x25519PublicKey(stored.bytes) : AssetCrypto::ed25519PublicKey(stored.bytes));
+        SecureBytes::wipe(stored.bytes);
+        if (usable)
+            continue;
+        if (m_record)
+            m_record->remove(QStringLiteral("deviceKeys/") + item);
+    }
+    m_lostKey = false;
+    m_lostSigning = false;
+    m_cachedPk.reset();
+    m_signingSeed.reset();
+    m_signingPublicKey.clear();
+    return privateKey() && loadSigningKey();
 }
 
 std::optional<QByteArray> DeviceKeys::signingPublicKey()

@@ -103,8 +103,10 @@ void SyncEngine::setLastSync(const QDateTime &value)
     }
 }
 
-void SyncEngine::setLastError(const QString &value)
+void SyncEngine::setLastError(const QString &given)
 {
+    // The keys a step could not have were this device's own, and they are gone for good.
+    const QString value = given == keyringUnavailableText() && deviceKeysLost() ? keysLostText() : given;
     if (m_lastError != value) {
         m_lastError = value;
         emit lastErrorChanged();

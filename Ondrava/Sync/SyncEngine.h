@@ -340,6 +340,15 @@ public:
     static QString errorMessage(std::exception_ptr error);
     static bool isTransientFailure(std::exception_ptr error);
     static QString keyringUnavailableText();
+    // This device's own keys went missing from the keyring: the circle no longer takes its
+    // writes, and only pairing again lets it back in.
+    static QString keysLostText();
+    // Why this device's own keys cannot be had: lost, or the keyring locked.
+    QString deviceKeysProblem() const;
+    bool deviceKeysLost() const;
+    // The user's answer to lost keys: new keys for what is missing, and this device out of its
+    // circles here (records stay) under a new id, ready to be connected again like a new device.
+    QCoro::Task<bool> pairAgain();
 
 signals:
     void isEnabledChanged();

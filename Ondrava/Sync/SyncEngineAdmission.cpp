@@ -30,7 +30,7 @@ QCoro::Task<LinkSendResult> SyncEngine::admitDevice(LinkRequest request)
         co_return LinkSendResult{LinkSendResult::expired, {}};
     const auto self = ownAnchor();
     if (!self)
-        co_return LinkSendResult::failure(keyringUnavailableText());
+        co_return LinkSendResult::failure(deviceKeysProblem());
     QByteArray answer;
     try {
         answer = LinkPairing::sealAnswer(LinkPairing::Admission{secret, *self}, request);

@@ -71,6 +71,55 @@ QString SyncEngine::keyringUnavailableText()
     return tr("系统钥匙串不可用，解锁后才能同步。");
 }
 
+QString SyncEngine::keysLostText()
+{
+    return tr("这台设备的密钥已经不在系统钥匙串里了，其他设备不再接受它的改动。请重新配对这台设备。");
+}
+
+bool SyncEngine::deviceKeysLost() const
+{
+    return m_deps.deviceKeys && m_deps.deviceKeys->lost();
+}
+
+QString SyncEngine::deviceKeysProblem() const
+{
+    return deviceKeysLost() ? keysLostText() : keyringUnavailableText();
+}
+
+QCoro::Task<bool> SyncEngine::pairAgain()
+{
+    QPointer<SyncEngine> self(this);
+    if (!m_deps.deviceKeys || !m_deps.deviceKeys->renew()) {
+        setLastError(keyringUnavailableText());
+        co_return false;
+    }
+    // The family circle pinned the lost keys too: left here, its records kept, until joined again.
+    if (FamilyCircleLink::Side *family = familySide(); family && m_deps.kind == CircleKind::personal
+        && family->isEnabled()) {
+        try {
+            co_await family->followLeave(true);
+        } catch (...) {
+        }
+        if (!self)
+            co_return false;
+    }
+    if (m_keys) {
+        auto leaving = turnOff(false);
+        co_await leaving;
+        if (!self)
+            co_return false;
+    }
+    // The circle pinned the old keys to this id: it comes back under a new one, as a new device
+    // would (its old entry stays in the others' lists until they remove it).
+    auto renaming = renewDeviceId();
+    co_await renaming;
+    if (!self)
+        co_return false;
+    setLastError(QString());
+    refreshState();
+    co_return true;
+}
+
 bool SyncEngine::loadKeys()
 {
     if (!m_deps.secrets) {

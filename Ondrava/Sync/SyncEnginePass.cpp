@@ -60,6 +60,10 @@ QCoro::Task<void> SyncEngine::syncNow()
     // A pass the engine's end cut short (the program quitting) has no engine left to update.
     if (!self)
         co_return;
+    // A pass may go through without the key boxes are sealed to, but the next key change
+    // would leave this device out: said now.
+    if (deviceKeysLost())
+        setLastError(keysLostText());
     co_await compactShadow();
     if (!self)
         co_return;

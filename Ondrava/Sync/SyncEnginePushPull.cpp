@@ -118,7 +118,7 @@ QCoro::Task<void> SyncEngine::pushOutbox(RelayClient &relay, SyncKeys keys, Canc
 {
     // The other devices learn this device's key from this device itself, in every circle.
     if (m_keys && keys.circleId == m_keys->circleId && !tellOwnKeys())
-        throw SyncFailure(keyringUnavailableText());
+        throw SyncFailure(deviceKeysProblem());
     QPointer<SyncEngine> self(this);
     co_await flushPendingBatch(relay, keys, cancel);
     if (!self)

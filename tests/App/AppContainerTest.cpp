@@ -20,6 +20,8 @@
 #include "RecordNumbers.h"
 #include "Records.h"
 #include "DesktopNotifier.h"
+#include "DeviceKeys.h"
+#include "FamilyVault.h"
 #include "InMemorySecretStore.h"
 #include "Region.h"
 #include "ServiceKeys.h"
@@ -88,6 +90,33 @@ TEST_F(AppContainerTest, OpensTheStoreFileInTheDataFolder)
     EXPECT_EQ(container->syncState().path(), env.dataDirectory() + QStringLiteral("/sync.sqlite"));
     EXPECT_EQ(container->familyState().path(), env.dataDirectory() + QStringLiteral("/family.sqlite"));
     EXPECT_TRUE(QFile::exists(env.dataDirectory() + QStringLiteral("/family.sqlite")));
+}
+
+// The program's device keys remember, in the user defaults, that they were made: one gone from
+// the keyring at the next start is lost and said so, not made anew in its place.
+TEST_F(AppContainerTest, ADeviceKeyGoneFromTheKeyringIsLostNotMadeAnew)
+{
+    auto keyring = std::make_shared<InMemorySecretStore>();
+    AppContainer::Deps environment;
+    environment.secrets = keyring;
+    const QString path = DataStore::defaultPath();
+    const auto open = [&] {
+        QString error;
+        auto container = AppContainer::make([path](QString *e) { return DataStore::open(path, e); }, &error, environment);
+        EXPECT_TRUE(container) << error.toStdString();
+        return container;
+    };
+    auto container = open();
+    ASSERT_TRUE(container);
+    ASSERT_TRUE(container->syncEngine().deviceKeys()->signingPublicKey());
+    container.reset();
+    ASSERT_TRUE(keyring->remove(KeyringFamilyVault::service(), QStringLiteral("dsig")));
+
+    container = open();
+    ASSERT_TRUE(container);
+    EXPECT_FALSE(container->syncEngine().deviceKeys()->signingPublicKey());
+    EXPECT_TRUE(container->syncEngine().deviceKeysLost());
+    EXPECT_EQ(keyring->read(KeyringFamilyVault::service(), QStringLiteral("dsig")).status, SecretStore::Status::notFound);
 }
 
 // The personal circle's view of the records tells the engine when the store's log is being

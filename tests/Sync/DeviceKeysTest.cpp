@@ -1,3 +1,4 @@
+#include "AppDefaults.h"
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
 #include "DeviceIdentity.h"
@@ -78,6 +79,42 @@ TEST(DeviceKeysTest, UnusableItemIsReplacedButALockedOrRefusingVaultMakesNoKey)
     };
     DeviceKeys refused(std::make_shared<Refusing>());
     EXPECT_FALSE(refused.privateKey());
+}
+
+// Once a key was made or read, an item that went missing or stopped reading is lost, not made
+// anew; renewing makes only what is gone and keeps the key that is still there.
+TEST(DeviceKeysTest, AKeyOnceHadIsLostWhenItsItemGoesAndRenewedOnlyOnRequest)
+{
+    QTemporaryDir dir;
+    AppDefaults record(dir.filePath(QStringLiteral("defaults.ini")));
+    auto vault = std::make_shared<MemoryFamilyVault>();
+    const auto first = DeviceKeys(vault, &record).signingPublicKey();
+    ASSERT_TRUE(first);
+    const auto privateKey = DeviceKeys(vault, &record).privateKey();
+    ASSERT_TRUE(privateKey);
+
+    vault->save(QStringLiteral("dsig"), QByteArray(7, 1));
+    DeviceKeys keys(vault, &record);
+    EXPECT_FALSE(keys.signingPublicKey());
+    EXPECT_FALSE(keys.sign("x"));
+    EXPECT_TRUE(keys.lost());
+    EXPECT_EQ(vault->load(QStringLiteral("dsig")).bytes, QByteArray(7, 1));
+    EXPECT_EQ(keys.privateKey(), privateKey);
+
+    ASSERT_TRUE(keys.renew());
+    EXPECT_FALSE(keys.lost());
+    const auto renewed = keys.signingPublicKey();
+    ASSERT_TRUE(renewed);
+    EXPECT_NE(*renewed, *first);
+    EXPECT_EQ(keys.privateKey(), privateKey);
+    EXPECT_EQ(DeviceKeys(vault, &record).signingPublicKey(), renewed);
+
+    vault->save(QStringLiteral("dsk"), std::nullopt);
+    DeviceKeys again(vault, &record);
+    EXPECT_FALSE(again.privateKey());
+    EXPECT_FALSE(again.publicKey());
+    EXPECT_TRUE(again.lost());
+    EXPECT_EQ(vault->load(QStringLiteral("dsk")).status, FamilyVault::Status::missing);
 }
 
 TEST(SealedKeyBoxTest, SealsForOneKeyAndRefusesEveryOtherOpening)

@@ -201,6 +201,13 @@ struct Device
         : defaults(dir.filePath(QStringLiteral("defaults.ini")))
         , state(SyncState::open(dir.filePath(QStringLiteral("sync.sqlite")), keyring))
     {
+        start(name, port, session);
+    }
+
+    // As the program starts: keys read afresh from the keyring.
+    void start(const QString &name, quint16 port, QNetworkAccessManager *session)
+    {
+        engine.reset();
         SyncEngine::Deps config;
         config.source = &source;
         config.state = state.get();
@@ -218,7 +225,7 @@ struct Device
         config.deviceInfo = [name] { return SyncDeviceInfo{name, QStringLiteral("Test PC"), QStringLiteral("linux"), QStringLiteral("1.0")}; };
         source.roster = state.get();
         config.vault = vault;
-        config.deviceKeys = std::make_shared<DeviceKeys>(vault);
+        config.deviceKeys = std::make_shared<DeviceKeys>(vault, &defaults);
         config.family = &familyLink;
         engine = std::make_unique<SyncEngine>(config);
     }
@@ -713,6 +720,65 @@ TEST_F(SyncEngineTest, ALockedKeyringIsNeverTakenForNoSecret)
     EXPECT_TRUE(engine.isEnabled());
     EXPECT_EQ(engine.keys()->secret, secret);
     EXPECT_EQ(engine.lastError(), QString());
+}
+
+// This device's keys went missing from its keyring (not locked away: gone). A key made anew in
+// their place would be one no other device pinned, so every write from here would be dropped
+// without a word: none is made, the device says its keys are lost, and only pairing again, which
+// the user asks for, brings new ones.
+TEST_F(SyncEngineTest, KeysGoneFromTheKeyringAreLostAndMadeAnewOnlyToPairAgain)
+{
+    auto [a, b] = pair();
+    a->source.note(QStringLiteral("n1"), QStringLiteral("一"));
+    syncTwice({a.get(), b.get()});
+    ASSERT_TRUE(b->source.hasNote(QStringLiteral("n1")));
+
+    const QString service = KeyringFamilyVault::service();
+    for (const char *item : {"dsig", "dsk"}) {
+        SCOPED_TRACE(item);
+        // Without the signing key nothing this device writes counts; without the other, what
+        // it writes still does, up to the next key change, whose box it could not open.
+        const bool signs = QByteArray(item) == "dsig";
+        ASSERT_TRUE(b->keyring->remove(service, QString::fromLatin1(item)));
+        b->start(QStringLiteral("笔记本"), proxy->port(), &session);
+        b->source.note(QStringLiteral("n2"), QStringLiteral("二"));
+        b->sync();
+        EXPECT_TRUE(b->engine->deviceKeysLost());
+        EXPECT_EQ(b->engine->lastError(), SyncEngine::keysLostText());
+        EXPECT_EQ(b->vault->load(QString::fromLatin1(item)).status, FamilyVault::Status::missing);
+        EXPECT_TRUE(b->engine->isEnabled());
+        a->sync();
+        EXPECT_EQ(a->source.hasNote(QStringLiteral("n2")), !signs);
+
+        // A locked keyring is not a lost key: nothing is said to be lost, nothing made.
+        b->keyring->setLocked(true);
+        b->start(QStringLiteral("笔记本"), proxy->port(), &session);
+        b->sync();
+        EXPECT_FALSE(b->engine->deviceKeysLost());
+        EXPECT_EQ(b->engine->lastError(), SyncEngine::keyringUnavailableText());
+        EXPECT_FALSE(engineFinished(b->engine->pairAgain()));
+        b->keyring->setLocked(false);
+
+        // Pairing again: new keys for what was missing, the device out here with its records under
+        // a new id, and let in again like a new device.
+        const QString before = b->engine->device();
+        b->start(QStringLiteral("笔记本"), proxy->port(), &session);
+        b->sync();
+        ASSERT_TRUE(b->engine->deviceKeysLost());
+        ASSERT_TRUE(engineFinished(b->engine->pairAgain()));
+        EXPECT_FALSE(b->engine->deviceKeysLost());
+        EXPECT_FALSE(b->engine->isEnabled());
+        EXPECT_EQ(b->engine->lastError(), QString());
+        EXPECT_EQ(b->vault->load(QString::fromLatin1(item)).status, FamilyVault::Status::found);
+        EXPECT_TRUE(b->source.hasNote(QStringLiteral("n2")));
+        EXPECT_NE(b->engine->device(), before);
+        ASSERT_TRUE(admit(*a, *b, true));
+        syncTwice({a.get(), b.get()});
+        EXPECT_TRUE(a->source.hasNote(QStringLiteral("n2")));
+        a->source.records[QStringLiteral("notes")].remove(QStringLiteral("n2"));
+        b->source.records[QStringLiteral("notes")].remove(QStringLiteral("n2"));
+        syncTwice({a.get(), b.get()});
+    }
 }
 
 TEST_F(SyncEngineTest, TurningOffAndDeletingTheCircle)

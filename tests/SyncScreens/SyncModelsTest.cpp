@@ -319,3 +319,31 @@ TEST_F(SyncModelsTest, KeyNoticesFollowCutOffAndSignIn)
     notices.dismissTrust();
     EXPECT_EQ(notices.trustText(), QString());
 }
+
+// This device's own keys went missing from the keyring: said so, and "重新配对" renews them and
+// takes the device out so it can be connected again; signed in, the account starts over.
+TEST_F(SyncModelsTest, LostKeysOfferToPairAgain)
+{
+    SyncKeyNoticesModel notices;
+    notices.setServices(screens.services.get());
+    EXPECT_FALSE(notices.keysLost());
+    screens.engine.lostKeys = true;
+    EXPECT_TRUE(notices.keysLost());
+    EXPECT_EQ(notices.keysLostText(), SyncEngine::keysLostText());
+
+    // A locked keyring renews nothing, and says why.
+    screens.engine.renews = false;
+    notices.pairAgain();
+    ASSERT_EVENTUALLY_EQ(screens.toasts.last(), SyncEngine::keyringUnavailableText());
+    EXPECT_TRUE(notices.keysLost());
+    EXPECT_TRUE(screens.account.calls.isEmpty());
+
+    screens.engine.renews = true;
+    screens.account.signedIn = QStringLiteral("me@example.com");
+    notices.pairAgain();
+    ASSERT_EVENTUALLY_EQ(screens.toasts.last(),
+                         QStringLiteral("这台设备换了新密钥。请在另一台设备上把它重新连接进同步（扫码或输入配对码）。"));
+    EXPECT_FALSE(notices.keysLost());
+    EXPECT_EQ(screens.engine.calls.count(QStringLiteral("pairAgain")), 2);
+    EXPECT_EQ(screens.account.calls, QStringList{QStringLiteral("retry")});
+}

@@ -29,6 +29,9 @@ public:
     int pending = 0;
     bool isCutOff = false;
     QString trust;
+    bool lostKeys = false;
+    // What pairAgain answers: false as with a locked keyring.
+    bool renews = true;
     SyncDeviceInfo self{QStringLiteral("书房的电脑"), QStringLiteral("ThinkPad X1"), QStringLiteral("linux"), QStringLiteral("1.0")};
     QSet<QString> former;
     QList<SyncPeer> peerList;
@@ -61,6 +64,17 @@ public:
     {
         trust.clear();
         emit changed();
+    }
+    bool keysLost() const override { return lostKeys; }
+    QCoro::Task<bool> pairAgain() override
+    {
+        calls << QStringLiteral("pairAgain");
+        if (renews) {
+            lostKeys = false;
+            enabled = false;
+            emit changed();
+        }
+        co_return renews;
     }
     SyncDeviceInfo selfInfo() const override { return self; }
     QSet<QString> formerDeviceIds() const override { return former; }

@@ -90,6 +90,7 @@ TEST_F(SyncViewsTest, EveryViewLoadsWithoutWarnings)
     screens.engine.enabled = false;
     screens.engine.isCutOff = true;
     screens.engine.trust = QStringLiteral("收到一份签名对不上的修改，已经丢弃：有人在冒用『笔记本』。");
+    screens.engine.lostKeys = true;
     WarningCollector warnings;
     {
         SyncScene s("Column { width: 520; SyncSection { services: parent.parent.services }"
@@ -100,6 +101,7 @@ TEST_F(SyncViewsTest, EveryViewLoadsWithoutWarnings)
         EXPECT_TRUE(s.shown(u"sync-starting"_qs));
         EXPECT_TRUE(s.shown(u"cut-off"_qs));
         EXPECT_TRUE(s.shown(u"trust"_qs));
+        EXPECT_TRUE(s.shown(u"keys-lost"_qs));
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

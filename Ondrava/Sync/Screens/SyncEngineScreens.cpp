@@ -46,6 +46,13 @@ QString SyncEngineScreens::trustNotice() const
     return lines.join(u'\n');
 }
 
+QCoro::Task<bool> SyncEngineScreens::pairAgain()
+{
+    auto pairing = m_engine.pairAgain();
+    const bool renewed = co_await pairing;
+    co_return renewed;
+}
+
 void SyncEngineScreens::dismissTrustNotice()
 {
     m_engine.acknowledgeIntegrityAlert();

@@ -29,6 +29,8 @@ public:
     bool cutOff() const override;
     QString trustNotice() const override;
     void dismissTrustNotice() override;
+    bool keysLost() const override { return m_engine.deviceKeysLost(); }
+    QCoro::Task<bool> pairAgain() override;
     SyncDeviceInfo selfInfo() const override { return m_engine.selfInfo(); }
     QSet<QString> formerDeviceIds() const override { return m_engine.formerDeviceIds(); }
     QList<SyncPeer> peers() const override { return m_engine.peers(); }

@@ -2,8 +2,8 @@ import QtQuick
 import Ondrava.Kit
 import Ondrava.Sync
 
-// The notice of a device its circle went on without, and what is wrong with the devices'
-// word; nothing while neither is.
+// The notice of a device its circle went on without, what is wrong with the devices' word, and
+// that this device's own keys are gone; nothing while none is.
 Item {
     id: root
 
@@ -12,7 +12,7 @@ Item {
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: column.implicitHeight
-    visible: notices.shown || notices.trustText !== ""
+    visible: notices.shown || notices.trustText !== "" || notices.keysLost
 
     SyncKeyNoticesModel {
         id: notices
@@ -30,6 +30,15 @@ Item {
             action: notices.action
             inset: true
             onTriggered: notices.signedIn ? notices.checkNow() : root.signInRequested()
+        }
+        SyncNoticeCard {
+            objectName: "keys-lost"
+            visible: notices.keysLost
+            width: column.width
+            text: notices.keysLostText
+            action: qsTr("重新配对")
+            inset: true
+            onTriggered: notices.pairAgain()
         }
         SyncNoticeCard {
             objectName: "trust"

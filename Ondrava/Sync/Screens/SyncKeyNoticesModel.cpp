@@ -61,3 +61,42 @@ QCoro::Task<void> SyncKeyNoticesModel::check(QPointer<SyncScreens> screens)
     else
         screens->toast(tr("已恢复同步"));
 }
+
+bool SyncKeyNoticesModel::keysLost() const
+{
+    return engine() && engine()->keysLost();
+}
+
+QString SyncKeyNoticesModel::keysLostText() const
+{
+    return SyncEngine::keysLostText();
+}
+
+void SyncKeyNoticesModel::pairAgain()
+{
+    if (services() && engine())
+        renew(services());
+}
+
+QCoro::Task<void> SyncKeyNoticesModel::renew(QPointer<SyncScreens> screens)
+{
+    auto pairing = screens->engine()->pairAgain();
+    const bool renewed = co_await pairing;
+    if (!screens)
+        co_return;
+    if (!renewed) {
+        screens->toast(SyncEngine::keyringUnavailableText());
+        co_return;
+    }
+    SyncAccount *account = screens->account();
+    if (account && !account->email().isEmpty()) {
+        // Signed in: the account lets the device in again as it would a new one.
+        try {
+            co_await account->retrySyncStart();
+        } catch (...) {
+        }
+        if (!screens)
+            co_return;
+    }
+    screens->toast(tr("这台设备换了新密钥。请在另一台设备上把它重新连接进同步（扫码或输入配对码）。"));
+}

@@ -43,6 +43,11 @@ public:
     // Empty when nothing is; dismissed by the user.
     virtual QString trustNotice() const { return {}; }
     virtual void dismissTrustNotice() {}
+    // This device's own keys went missing from the keyring (see SyncEngine::keysLostText).
+    virtual bool keysLost() const { return false; }
+    // New keys, and this device out of its circles here so it can be connected again; false
+    // while the keyring is locked.
+    virtual QCoro::Task<bool> pairAgain() { co_return false; }
     virtual SyncDeviceInfo selfInfo() const = 0;
     virtual QList<SyncPeer> peers() const = 0;
     // The ids this device had before: its own old entries among the peers.

@@ -152,6 +152,10 @@
 <context>
     <name>SyncEngine</name>
     <message>
+        <source>这台设备的密钥已经不在系统钥匙串里了，其他设备不再接受它的改动。请重新配对这台设备。</source>
+        <translation>This device's keys are no longer in the system keyring, so your other devices no longer accept its changes. Please pair this device again.</translation>
+    </message>
+    <message>
         <source>系统钥匙串不可用，解锁后才能同步。</source>
         <translation>The system keyring is unavailable; sync resumes once it is unlocked.</translation>
     </message>

@@ -542,6 +542,10 @@
 <context>
     <name>SyncKeyNoticesModel</name>
     <message>
+        <source>这台设备换了新密钥。请在另一台设备上把它重新连接进同步（扫码或输入配对码）。</source>
+        <translation>This device has new keys. Connect it to sync again from another device (scan the code or enter the pair code).</translation>
+    </message>
+    <message>
         <source>同步密钥已更换，正在等你的其他设备完成更换，完成后这台设备会自动恢复同步。</source>
         <translation>The sync key was changed. Waiting for your other devices to finish; this device will resume syncing automatically.</translation>
     </message>
@@ -677,6 +681,10 @@
 </context>
 <context>
     <name>SyncKeyNotices</name>
+    <message>
+        <source>重新配对</source>
+        <translation>Pair again</translation>
+    </message>
     <message>
         <source>知道了</source>
         <translation>Got it</translation>
