@@ -1,5 +1,6 @@
 #include "ChatImageIntake.h"
 
+#include "ChosenFiles.h"
 #include "DesktopClipboard.h"
 #include "LocalImage.h"
 
@@ -39,4 +40,10 @@ QStringList ChatImageIntake::pasteClipboard() const
             return {*name};
     }
     return {};
+}
+
+QString ChatImageIntake::clipboardRefusal() const
+{
+    const QMimeData *data = DesktopClipboard::content();
+    return data && data->hasUrls() ? ChosenFiles::readRefusal(data->urls()) : QString();
 }

@@ -17,5 +17,7 @@ public:
 
     Q_INVOKABLE QStringList saveFiles(const QList<QUrl> &files) const;
     Q_INVOKABLE QStringList pasteClipboard() const;
+    // Why the files on the clipboard must not be read (ChosenFiles); empty when they may.
+    Q_INVOKABLE QString clipboardRefusal() const;
     Q_INVOKABLE bool clipboardHasImage() const;
 };

@@ -510,6 +510,8 @@ Item {
                 anchors.fill: parent
                 keys: ["text/uri-list"]
                 onDropped: drop => {
+                    const refusal = ChooserFolder.refusal(drop.urls)
+                    if (refusal.length > 0) { Toaster.show(refusal); drop.accepted = false; return }
                     const names = intake.saveFiles(drop.urls)
                     if (names.length === 0) { drop.accepted = false; return }
                     if (root.vm.draftImages.length >= root.vm.maxImages)

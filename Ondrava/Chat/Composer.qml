@@ -168,6 +168,12 @@ Item {
                         Keys.onEnterPressed: event => Keys.returnPressed(event)
                         Keys.onPressed: event => {
                             if (event.matches(StandardKey.Paste) && intake.clipboardHasImage()) {
+                                const refusal = intake.clipboardRefusal()
+                                if (refusal.length > 0) {
+                                    Toaster.show(refusal)
+                                    event.accepted = true
+                                    return
+                                }
                                 const names = intake.pasteClipboard()
                                 if (names.length > 0) {
                                     root.vm.addDraftImages(names)

@@ -1,5 +1,6 @@
 #include "FilingCoordinator.h"
 
+#include "ChosenFiles.h"
 #include "ItineraryParser.h"
 
 #include "ServiceSettings.h"
@@ -141,12 +142,21 @@ void FilingCoordinator::toast(const QString &text) const
 void FilingCoordinator::file(const QList<QUrl> &urls)
 {
     QList<QUrl> kept;
+    QString refusal;
     for (const QUrl &url : urls) {
-        if (url.isLocalFile() && acceptedExtension(FileKinds::extensionOf(url.toLocalFile())))
+        if (!url.isLocalFile())
+            continue;
+        // Before anything opens it: a close of the store's files drops its locks.
+        if (const QString why = ChosenFiles::readRefusal(url.toLocalFile()); !why.isEmpty())
+            refusal = why;
+        else if (acceptedExtension(FileKinds::extensionOf(url.toLocalFile())))
             kept << url;
     }
+    if (!refusal.isEmpty())
+        toast(refusal);
     if (kept.isEmpty()) {
-        toast(filingText("支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"));
+        if (refusal.isEmpty())
+            toast(filingText("支持证件或保单照片、PDF，以及账单 CSV、XLSX、ZIP"));
         return;
     }
     m_deps.windows->showMainWindow();

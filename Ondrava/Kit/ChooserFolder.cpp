@@ -1,5 +1,6 @@
 #include "ChooserFolder.h"
 
+#include "ChosenFiles.h"
 #include "DialogFolder.h"
 
 QUrl ChooserFolder::start(const QUrl &preset)
@@ -11,4 +12,9 @@ void ChooserFolder::remember(const QUrl &chosen)
 {
     if (chosen.isLocalFile())
         DialogFolder::remember(chosen.toLocalFile());
+}
+
+QString ChooserFolder::refusal(const QList<QUrl> &files)
+{
+    return ChosenFiles::readRefusal(files);
 }

@@ -4,7 +4,8 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// Where the kit's file dialogs open and what they remember (DialogFolder), for QML.
+// Where the kit's file dialogs open, what they remember (DialogFolder) and which chosen files
+// they refuse (ChosenFiles), for QML.
 class ChooserFolder : public QObject
 {
     Q_OBJECT
@@ -18,4 +19,6 @@ public:
     Q_INVOKABLE static QUrl start(const QUrl &preset = QUrl());
     // The folder of the chosen file, for the next dialog.
     Q_INVOKABLE static void remember(const QUrl &chosen);
+    // Why the chosen (or dropped, or pasted) files must not be read; empty when they may.
+    Q_INVOKABLE static QString refusal(const QList<QUrl> &files);
 };

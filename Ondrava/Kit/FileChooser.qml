@@ -5,12 +5,17 @@ import Ondrava.Kit
 // A file dialog: the desktop's own chooser (through its portal, where one runs) or Qt's, when
 // the desktop has none. `choose()` opens it in the folder last used (never the working
 // directory nor the application's data folder); when no chooser can open at all it tells the
-// user so and ends as a cancel, so that nothing waits for a file that never comes.
+// user so and ends as a cancel, so that nothing waits for a file that never comes. Callers of
+// an open dialog take the files from `chosen`, never from `accepted`: a file of the data folder
+// (or one the store has open) is refused there with a sentence saying why, before anything
+// opens it, and that choice too ends as a cancel.
 FileDialog {
     id: root
 
     // Whether the last `choose()` could not open any chooser.
     property bool unavailable: false
+    // The chosen files' addresses (one, unless the mode is OpenFiles), none of them refused.
+    signal chosen(var files)
 
     acceptLabel: fileMode === FileDialog.SaveFile ? qsTr("保存") : qsTr("打开")
     rejectLabel: qsTr("取消")
@@ -27,5 +32,20 @@ FileDialog {
         rejected()
     }
 
-    onAccepted: ChooserFolder.remember(fileMode === FileDialog.OpenFiles ? selectedFiles[0] : selectedFile)
+    onAccepted: {
+        if (fileMode === FileDialog.SaveFile) {
+            ChooserFolder.remember(selectedFile)
+            return
+        }
+        const files = fileMode === FileDialog.OpenFiles ? selectedFiles : [selectedFile]
+        const refusal = ChooserFolder.refusal(files)
+        if (refusal.length > 0) {
+            Toaster.show(refusal)
+            rejected()
+            return
+        }
+        if (files.length > 0)
+            ChooserFolder.remember(files[0])
+        chosen(files)
+    }
 }

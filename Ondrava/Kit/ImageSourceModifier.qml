@@ -10,7 +10,8 @@ Item {
     property bool isPresented: false
     property int limit: 1
     // Called with the stored names once per completed choice (also with none when
-    // nothing could be stored); not called when the user cancels.
+    // nothing could be stored); not called when the user cancels, nor for files the chooser
+    // refused (it says why).
     signal picked(var names)
 
     function chooseFile() {
@@ -49,8 +50,7 @@ Item {
         acceptLabel: qsTr("选择")
         fileMode: root.limit >= 2 ? FileDialog.OpenFiles : FileDialog.OpenFile
         nameFilters: [qsTr("图片") + " (*.jpg *.jpeg *.png *.gif *.webp *.bmp *.heic *.tif *.tiff)"]
-        onAccepted: {
-            let files = root.limit >= 2 ? selectedFiles : [selectedFile]
+        onChosen: files => {
             if (root.limit < 2 && files.length > 1)
                 files = [files[0]]
             if (files.length > 0)

@@ -1,6 +1,7 @@
 #include "LocalImage.h"
 
 #include "AppDataDirectory.h"
+#include "ChosenFiles.h"
 #include "KitLanguage.h"
 #include "ImageEncoding.h"
 
@@ -76,9 +77,11 @@ QStringList LocalImage::save(const QList<QUrl> &files)
 {
     QStringList names;
     for (const QUrl &url : files) {
-        if (!url.isLocalFile())
+        const QString path = ChosenFiles::localPath(url);
+        // Checked before the reader opens it: a close of the store's files drops its locks.
+        if (path.isEmpty() || !ChosenFiles::readRefusal(path).isEmpty())
             continue;
-        if (const auto name = saveImage(readImageFile(url.toLocalFile())))
+        if (const auto name = saveImage(readImageFile(path)))
             names << *name;
     }
     return names;

@@ -21,7 +21,8 @@ public:
 
     static QString directory();
 
-    // Stores each readable image file as a JPEG; the names written, in order.
+    // Stores each readable image file as a JPEG; the names written, in order. Files the user
+    // may not choose (ChosenFiles) are skipped unopened.
     static QStringList save(const QList<QUrl> &files);
     // Stores one image (the clipboard's); its name, or nothing when it cannot be stored.
     static std::optional<QString> saveImage(const QImage &image);

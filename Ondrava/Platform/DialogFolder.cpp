@@ -1,7 +1,7 @@
 #include "DialogFolder.h"
 
-#include "AppDataDirectory.h"
 #include "AppDefaults.h"
+#include "ChosenFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,21 +25,12 @@ QString usableFolder(const QString &path)
     QFileInfo info(path);
     if (!info.isDir())
         info = QFileInfo(info.absolutePath());
-    if (!info.isDir() || DialogFolder::inDataFolder(info.absoluteFilePath()))
+    if (!info.isDir() || ChosenFiles::inDataFolder(info.absoluteFilePath()))
         return {};
     return resolved(info.absoluteFilePath());
 }
 
 } // namespace
-
-bool DialogFolder::inDataFolder(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const QString data = resolved(appDataDirectory());
-    const QString at = resolved(path);
-    return at == data || at.startsWith(data + u'/');
-}
 
 QString DialogFolder::start(const QString &preset)
 {
@@ -48,7 +39,7 @@ QString DialogFolder::start(const QString &preset)
     if (const QString last = usableFolder(appDefaults().string(QString::fromLatin1(lastKey))); !last.isEmpty())
         return last;
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (QFileInfo(downloads).isDir() && !inDataFolder(downloads))
+    if (QFileInfo(downloads).isDir() && !ChosenFiles::inDataFolder(downloads))
         return resolved(downloads);
     return QDir::homePath();
 }

@@ -16,7 +16,5 @@ inline constexpr const char *lastKey = "dialogs.last_folder";
 QString start(const QString &preset = QString());
 // Remembers where the user chose a file (its folder) or a folder, for the next dialog.
 void remember(const QString &chosen);
-// Whether the path is the application's data folder or lies inside it.
-bool inDataFolder(const QString &path);
 
 } // namespace DialogFolder

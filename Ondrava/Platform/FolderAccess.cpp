@@ -1,11 +1,14 @@
 #include "FolderAccess.h"
 
+#include "ChosenFiles.h"
 #include "DialogFolder.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
 
@@ -45,12 +48,31 @@ int FolderAccess::status(const QString &path, bool writable)
     return granted;
 }
 
-QCoro::Task<std::optional<QString>> NullFolderChooser::chooseFolder(QString, QString)
+QCoro::Task<std::optional<QString>> FolderChooser::chooseFolder(QString title, QString preset)
+{
+    QCoro::Task<std::optional<QString>> asking = askFolder(title, preset);
+    const std::optional<QString> chosen = co_await asking;
+    if (!chosen)
+        co_return std::nullopt;
+    const QString refusal = ChosenFiles::folderRefusal(*chosen);
+    if (refusal.isEmpty())
+        co_return chosen;
+    QCoro::Task<void> telling = tellRefusal(title, refusal);
+    co_await telling;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> NullFolderChooser::askFolder(QString, QString)
 {
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> DialogFolderChooser::chooseFolder(QString title, QString preset)
+QCoro::Task<void> NullFolderChooser::tellRefusal(QString, QString)
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> DialogFolderChooser::askFolder(QString title, QString preset)
 {
     // Kept for the process: a dialog's listing thread may still ask it while the dialog goes.
     static auto *const icons = new NameOnlyIconProvider;
@@ -68,4 +90,15 @@ QCoro::Task<std::optional<QString>> DialogFolderChooser::chooseFolder(QString ti
         co_return std::nullopt;
     DialogFolder::remember(chosen.constFirst());
     co_return chosen.constFirst();
+}
+
+QCoro::Task<void> DialogFolderChooser::tellRefusal(QString title, QString text)
+{
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, title, text);
+    box->setObjectName(QStringLiteral("folder-refusal"));
+    // Qt's own button texts are English here.
+    box->addButton(QCoreApplication::translate("ChosenFiles", "知道了"), QMessageBox::AcceptRole);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    co_await qCoro(box.data(), &QDialog::finished);
 }

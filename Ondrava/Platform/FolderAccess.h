@@ -21,20 +21,31 @@ class FolderChooser
 {
 public:
     virtual ~FolderChooser() = default;
-    // The chosen folder, or nothing when the user cancelled. `preset` is shown first.
-    virtual QCoro::Task<std::optional<QString>> chooseFolder(QString title, QString preset) = 0;
+    // The chosen folder, or nothing when the user cancelled. `preset` is shown first. A folder
+    // no calendar, contacts or task list may use (the data folder, see ChosenFiles) is refused:
+    // the user is told why, and it ends as a cancel.
+    QCoro::Task<std::optional<QString>> chooseFolder(QString title, QString preset);
+
+protected:
+    // The folder the user picked, or nothing.
+    virtual QCoro::Task<std::optional<QString>> askFolder(QString title, QString preset) = 0;
+    // Tells the user why the picked folder cannot be used; ends when the user has seen it.
+    virtual QCoro::Task<void> tellRefusal(QString title, QString text) = 0;
 };
 
 // Never asks: every request is a refusal.
 class NullFolderChooser : public FolderChooser
 {
-public:
-    QCoro::Task<std::optional<QString>> chooseFolder(QString title, QString preset) override;
+protected:
+    QCoro::Task<std::optional<QString>> askFolder(QString title, QString preset) override;
+    QCoro::Task<void> tellRefusal(QString title, QString text) override;
 };
 
-// The desktop's folder dialog, shown without blocking the event loop.
+// The desktop's folder dialog, shown without blocking the event loop; a refusal in a message
+// box over the window.
 class DialogFolderChooser : public FolderChooser
 {
-public:
-    QCoro::Task<std::optional<QString>> chooseFolder(QString title, QString preset) override;
+protected:
+    QCoro::Task<std::optional<QString>> askFolder(QString title, QString preset) override;
+    QCoro::Task<void> tellRefusal(QString title, QString text) override;
 };

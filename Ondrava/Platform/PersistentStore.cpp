@@ -1,5 +1,6 @@
 #include "PersistentStore.h"
 
+#include "ChosenFiles.h"
 #include "LogCheckpointer.h"
 #include "OwnerOnly.h"
 #include "StoreSql.h"
@@ -197,8 +198,11 @@ PersistentStore::Prepared PersistentStore::prepare(const QString &path, const QL
     const bool onDisk = !path.isEmpty() && path != QLatin1String(inMemory);
     // Before the connection makes its log and the owner's rights are set (a change of the stamp).
     const bool trusted = onDisk && closedWholeByUs(path);
-    if (onDisk)
+    if (onDisk) {
         OwnerOnly::database(path);
+        ChosenFiles::protect(path);
+        store->m_protected = true;
+    }
     if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, flags, nullptr) != SQLITE_OK) {
         why = failureOf(store->m_db);
         if (error)
@@ -270,6 +274,8 @@ std::unique_ptr<PersistentStore> PersistentStore::openReader(const QString &path
         return nullptr;
     std::unique_ptr<PersistentStore> store(new PersistentStore);
     store->m_path = path;
+    ChosenFiles::protect(path);
+    store->m_protected = true;
     if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK)
         return nullptr;
@@ -314,6 +320,8 @@ PersistentStore::~PersistentStore()
     m_checkpointer.reset(); // before the main connection closes
     if (m_db && sqlite3_close(m_db) == SQLITE_OK && seal)
         sealClosed();
+    if (m_protected)
+        ChosenFiles::release(m_path);
 }
 
 void PersistentStore::sealClosed() const

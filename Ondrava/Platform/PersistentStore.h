@@ -81,4 +81,6 @@ private:
     std::unique_ptr<LogCheckpointer> m_checkpointer;
     // The device and file number of the file a reader opened.
     std::pair<quint64, quint64> m_fileId{0, 0};
+    // Whether the file is among those no file the user chooses may be (ChosenFiles).
+    bool m_protected = false;
 };

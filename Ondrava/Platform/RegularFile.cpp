@@ -1,5 +1,7 @@
 #include "RegularFile.h"
 
+#include "ChosenFiles.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -10,6 +12,9 @@ namespace RegularFile {
 
 std::optional<QByteArray> read(const QString &path, qint64 limit)
 {
+    // Checked before anything is opened: a close of the store's files drops its locks.
+    if (!ChosenFiles::readRefusal(path).isEmpty())
+        return std::nullopt;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; fstat then refuses it.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)

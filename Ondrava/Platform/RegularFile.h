@@ -10,7 +10,7 @@ namespace RegularFile {
 
 // The bytes of the regular file at `path` (symbolic links followed), at most `limit` of them.
 // None for anything else: a folder, a FIFO or device (never waited on), a missing or unreadable
-// file, or one larger than `limit`.
+// file, one larger than `limit`, or one ChosenFiles refuses (never opened).
 std::optional<QByteArray> read(const QString &path, qint64 limit);
 
 } // namespace RegularFile

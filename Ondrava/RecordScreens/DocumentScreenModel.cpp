@@ -1,6 +1,7 @@
 #include "DocumentScreenModel.h"
 
 #include "AppLanguage.h"
+#include "ChosenFiles.h"
 #include "DataStore.h"
 #include "DataToolsSupport.h"
 #include "DayValue.h"
@@ -524,6 +525,10 @@ void DocumentScreenModel::addDroppedFiles(const QList<QUrl> &files)
     for (const QUrl &file : files) {
         if (!file.isLocalFile())
             continue;
+        if (const QString refusal = ChosenFiles::readRefusal(file.toLocalFile()); !refusal.isEmpty()) {
+            toast(refusal);
+            continue;
+        }
         // The store's reader refuses what is not an image and oversized pictures.
         const QStringList stored = LocalImage::save({file});
         if (stored.isEmpty())

@@ -1,4 +1,5 @@
 #include "AppContainer.h"
+#include "AppDefaults.h"
 #include "ToolGate.h"
 
 #include "CalendarReader.h"
@@ -9,6 +10,8 @@
 #include "InMemoryAppTest.h"
 #include "TestTaskLists.h"
 #include "Tool.h"
+
+#include <QDir>
 
 namespace {
 
@@ -21,12 +24,13 @@ protected:
         environment.addressBook = book;
         environment.taskLists = lists;
         environment.calendars = calendars;
-        environment.folderChooser = std::make_shared<TestFolderChooser>();
+        environment.folderChooser = chooser;
         return inMemoryContainer(environment);
     }
     std::shared_ptr<TestAddressBook> book = std::make_shared<TestAddressBook>();
     std::shared_ptr<TestTaskLists> lists = std::make_shared<TestTaskLists>();
     std::shared_ptr<TestCalendarStore> calendars = std::make_shared<TestCalendarStore>();
+    std::shared_ptr<TestFolderChooser> chooser = std::make_shared<TestFolderChooser>();
 };
 
 } // namespace
@@ -69,4 +73,46 @@ TEST_F(ConnectorsWiringTest, TheChatContextReadsThreeDaysOfTwelveLinesWhileCalen
     EXPECT_EQ(calendars->asked, std::make_pair(today.localDate(0), today.adding(3).localDate(0)));
     ASSERT_EQ(lines.size(), 13);
     EXPECT_EQ(lines.last(), QStringLiteral("还有 8 条日程，用 get_calendar_events 查看"));
+}
+
+// The data folder, or a folder in it, picked for the calendars, the contacts or the task lists
+// is refused with the reason, and the setting keeps what it held; a folder elsewhere is taken.
+TEST_F(ConnectorsWiringTest, TheDataFolderIsRefusedForCalendarsContactsAndTaskLists)
+{
+    calendars->access = FolderAccess::notDetermined;
+    book->access = FolderAccess::notDetermined;
+    lists->access = FolderAccess::notDetermined;
+    auto container = make();
+    ASSERT_TRUE(container);
+    const QString data = env.dataDirectory();
+    const QString mine = env.path(QStringLiteral("mine"));
+    ASSERT_TRUE(QDir().mkpath(mine));
+    struct Case
+    {
+        const char *what;
+        const char *key;
+        std::function<bool()> choose;
+    };
+    const Case cases[] = {
+        {"calendar", "calendar.readFolder", [&] { return QCoro::waitFor(container->calendarReader().requestAccess()); }},
+        {"contacts", "contacts.folder", [&] { return QCoro::waitFor(container->connectors().contacts()->chooseFolder()); }},
+        {"task lists", "reminders.folder",
+         [&] { return QCoro::waitFor(container->connectors().reminders()->chooseFolder()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString &refused : {data, QDir(data).filePath(QStringLiteral("calendars"))}) {
+            chooser->refusals.clear();
+            chooser->answer = refused;
+            EXPECT_FALSE(c.choose());
+            ASSERT_EQ(chooser->refusals.size(), 1);
+            EXPECT_TRUE(chooser->refusals.constFirst().contains(QStringLiteral("数据文件夹")));
+            EXPECT_EQ(appDefaults().string(QString::fromLatin1(c.key)), QString());
+        }
+        chooser->refusals.clear();
+        chooser->answer = mine;
+        c.choose();
+        EXPECT_TRUE(chooser->refusals.isEmpty());
+        EXPECT_EQ(appDefaults().string(QString::fromLatin1(c.key)), mine);
+    }
 }

@@ -37,3 +37,22 @@ TEST_F(FolderChooserLocksTest, TheChooserStartsElsewhereAndListingTheStoreKeepsI
     // the store's own background connections may take more meanwhile.
     EXPECT_GE(said.value(QStringLiteral("after")).toInt(), before);
 }
+
+// The user goes on to choose the data folder itself: the chooser says why it cannot hold
+// calendars or contacts, and hands back nothing.
+TEST_F(FolderChooserLocksTest, TheDataFolderChosenIsRefusedWithItsReason)
+{
+    const QString data = env.dataDirectory();
+    QProcess probe;
+    probe.start(TestPaths::program(u"ondrava_folder_chooser_probe"),
+                {data, env.path(QStringLiteral("probe.ini")), QStringLiteral("choose")});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    QMap<QString, QString> said;
+    for (const QString &line : QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+        said.insert(line.section(u' ', 0, 0), line.section(u' ', 1));
+    EXPECT_TRUE(said.value(QStringLiteral("refused")).contains(QStringLiteral("数据文件夹")))
+        << said.value(QStringLiteral("refused")).toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("chosen")));
+    EXPECT_EQ(said.value(QStringLiteral("chosen")), QString());
+}

@@ -3,6 +3,8 @@
 #include "CalendarStore.h"
 #include "FolderAccess.h"
 
+#include <QStringList>
+
 // Calendars held in memory: the events overlapping a read, under an access status the test sets.
 class TestCalendarStore : public CalendarStore
 {
@@ -27,7 +29,15 @@ public:
 class TestFolderChooser : public FolderChooser
 {
 public:
-    QCoro::Task<std::optional<QString>> chooseFolder(QString, QString preset) override
+    std::optional<QString> answer;
+    std::function<void()> onChoose;
+    int asked = 0;
+    QString lastPreset;
+    // What the user was told of refused folders.
+    QStringList refusals;
+
+protected:
+    QCoro::Task<std::optional<QString>> askFolder(QString, QString preset) override
     {
         ++asked;
         lastPreset = preset;
@@ -35,9 +45,9 @@ public:
             onChoose();
         co_return answer;
     }
-
-    std::optional<QString> answer;
-    std::function<void()> onChoose;
-    int asked = 0;
-    QString lastPreset;
+    QCoro::Task<void> tellRefusal(QString, QString text) override
+    {
+        refusals << text;
+        co_return;
+    }
 };

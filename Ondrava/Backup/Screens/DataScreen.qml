@@ -85,7 +85,7 @@ DetailScreen {
         title: qsTr("从备份恢复")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("备份文件 (*.velmor *.json *.txt)"), qsTr("所有文件 (*)")]
-        onAccepted: screen.model.pickFile(selectedFile)
+        onChosen: files => screen.model.pickFile(files[0])
     }
     FileChooser {
         id: saveDialog

@@ -1,6 +1,7 @@
 #include "DataScreenModel.h"
 
 #include "BackupServices.h"
+#include "ChosenFiles.h"
 #include "DataStore.h"
 #include "DialogFolder.h"
 #include "OwnerAuthenticator.h"
@@ -418,7 +419,17 @@ void DataScreenModel::pickFile(const QUrl &file)
 {
     if (m_busy || !m_services)
         return;
-    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    const QString path = ChosenFiles::localPath(file);
+    if (path.isEmpty()) {
+        toast(tr("读取文件失败"));
+        return;
+    }
+    // Checked before anything opens the file: a close of the store's files drops its locks.
+    if (const QString refusal = ChosenFiles::readRefusal(path); !refusal.isEmpty()) {
+        ++m_pick; // a pick still on its way is dropped too
+        toast(refusal);
+        return;
+    }
     runPick(path, ++m_pick);
 }
 

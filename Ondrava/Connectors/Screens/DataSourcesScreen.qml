@@ -137,8 +137,8 @@ DetailScreen {
         title: qsTr("选择账单文件")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("账单") + " (*.csv *.zip *.xlsx *.txt)"]
-        onAccepted: {
-            if (!screen.model.importBill(selectedFile))
+        onChosen: files => {
+            if (!screen.model.importBill(files[0]))
                 Toaster.show(qsTr("文件读取失败"))
         }
     }

@@ -1,5 +1,6 @@
 #include "FilingSheets.h"
 
+#include "ChosenFiles.h"
 #include "FilingCoordinator.h"
 #include "RegularFile.h"
 #include "FilingScreenServices.h"
@@ -77,7 +78,8 @@ void FilingSheets::fileUrls(const QList<QUrl> &urls)
 {
     QList<QUrl> others;
     for (const QUrl &url : urls) {
-        if (isTextFile(url))
+        // A file the user may not choose goes to the coordinator, which says why, unopened.
+        if (isTextFile(url) && ChosenFiles::readRefusal(url.toLocalFile()).isEmpty())
             m_textFiles << url;
         else
             others << url;

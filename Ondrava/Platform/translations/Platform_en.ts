@@ -74,4 +74,31 @@
         <translation>This computer’s desktop cannot block screenshots; plain text shown is hidden when locked.</translation>
     </message>
 </context>
+<context>
+    <name>ChosenFiles</name>
+    <message>
+        <source>知道了</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>岚朵不会打开这个文件：它在岚朵自己的数据文件夹里，打开那里正在使用的记录库可能让记录丢失。请选择别处的文件。</source>
+        <translation>Velmor will not open this file: it is in Velmor’s own data folder, and opening the record store in use there could lose records. Choose a file somewhere else.</translation>
+    </message>
+    <message>
+        <source>岚朵不会打开这个文件：它是岚朵正在使用的记录库，打开它可能让记录丢失。请选择别的文件。</source>
+        <translation>Velmor will not open this file: it is the record store Velmor is using, and opening it could lose records. Choose another file.</translation>
+    </message>
+    <message>
+        <source>不能保存到岚朵自己的数据文件夹：那里是正在使用的记录库，写进去可能覆盖你的记录。请选择别的文件夹。</source>
+        <translation>You cannot save into Velmor’s own data folder: the record store in use is there, and writing into it could overwrite your records. Choose another folder.</translation>
+    </message>
+    <message>
+        <source>不能保存到这里：这个文件是岚朵正在使用的记录库，写进去会覆盖你的记录。请换一个文件名或文件夹。</source>
+        <translation>You cannot save here: this file is the record store Velmor is using, and writing over it would overwrite your records. Choose another name or folder.</translation>
+    </message>
+    <message>
+        <source>不能使用这个文件夹：它是岚朵自己的数据文件夹（或在其中），那里存放正在使用的记录库。请选择别的文件夹。</source>
+        <translation>This folder cannot be used: it is Velmor’s own data folder (or inside it), where the record store in use is kept. Choose another folder.</translation>
+    </message>
+</context>
 </TS>

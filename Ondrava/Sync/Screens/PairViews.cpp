@@ -1,5 +1,6 @@
 #include "PairViews.h"
 
+#include "ChosenFiles.h"
 #include "PairQR.h"
 
 #include <QCoreApplication>
@@ -61,9 +62,11 @@ QString PairViews::normalizeCode(const QString &typed)
 
 QVariant PairViews::readQRFile(const QUrl &file)
 {
-    QFile in(file.isLocalFile() ? file.toLocalFile() : file.toString());
+    const QString path = ChosenFiles::localPath(file);
+    QFile in(path);
     const QFileInfo info(in);
-    if (!info.isFile() || info.size() > maxPictureBytes || !in.open(QIODevice::ReadOnly))
+    if (!ChosenFiles::readRefusal(path).isEmpty() || !info.isFile() || info.size() > maxPictureBytes
+        || !in.open(QIODevice::ReadOnly))
         return {};
     const std::optional<QString> text = PairQR::readText(in.read(maxPictureBytes));
     return text ? QVariant(*text) : QVariant();

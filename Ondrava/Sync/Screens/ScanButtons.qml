@@ -31,9 +31,9 @@ Row {
         id: dialog
         objectName: "pair-scan-file-dialog"
         nameFilters: [qsTr("图片 (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)")]
-        onAccepted: {
+        onChosen: files => {
             root.importing = false
-            root.text(PairViews.readQRFile(selectedFile))
+            root.text(PairViews.readQRFile(files[0]))
         }
         onRejected: root.importing = false
     }

@@ -5,6 +5,10 @@
 //   start <folder>
 //   before <n>
 //   after <n>
+// With a third argument "choose" the user then chooses the data folder; the chooser says why it
+// cannot be used and ends as a cancel:
+//   refused <the sentence shown>
+//   chosen <folder, or nothing>
 // A widgets dialog needs a QApplication, which the test programs' shared main does not make.
 #include "AppDataDirectory.h"
 #include "AppDefaults.h"
@@ -17,7 +21,11 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTextStream>
+
+#include <QCoroTask>
 
 #include <cstdio>
 
@@ -27,7 +35,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DATA_FOLDER SETTINGS_FILE\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DATA_FOLDER SETTINGS_FILE [choose]\n", argv[0]);
         return 2;
     }
     const QString data = QString::fromLocal8Bit(argv[1]);
@@ -73,7 +81,29 @@ int main(int argc, char **argv)
     while (clock.elapsed() < 1500 || (!loaded && clock.elapsed() < 5000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     out << "after " << heldLocks(pid, storeFiles(path)) << Qt::endl;
-    dialog->reject();
-    QCoreApplication::processEvents();
+    if (argc < 4 || qstrcmp(argv[3], "choose") != 0) {
+        dialog->reject();
+        QCoreApplication::processEvents();
+        return 0;
+    }
+
+    QMetaObject::invokeMethod(dialog, "accept");
+    QMessageBox *box = nullptr;
+    clock.restart();
+    while (!box && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<QMessageBox *>(widget); found && found->isVisible())
+                box = found;
+    }
+    if (!box) {
+        std::fprintf(stderr, "no refusal shown\n");
+        return 1;
+    }
+    out << "refused " << box->text() << Qt::endl;
+    if (!box->buttons().isEmpty())
+        box->buttons().constFirst()->click();
+    const std::optional<QString> chosen = QCoro::waitFor(std::move(choosing));
+    out << "chosen " << chosen.value_or(QString()) << Qt::endl;
     return 0;
 }
