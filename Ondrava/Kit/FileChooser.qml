@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Dialogs
 import Ondrava.Kit
 
-// A file dialog: the desktop's own chooser (through its portal, where one runs) or Qt's, when
-// the desktop has none. `choose()` opens it in the folder last used (never the working
+// The dialog that opens files: the desktop's own chooser (through its portal, where one runs) or
+// Qt's, when the desktop has none (saving goes through SaveChooser, which always writes the
+// file the user confirmed). `choose()` opens it in the folder last used (never the working
 // directory nor the application's data folder); when no chooser can open at all it tells the
-// user so and ends as a cancel, so that nothing waits for a file that never comes. Callers of
-// an open dialog take the files from `chosen`, never from `accepted`: a file of the data folder
-// (or one the store has open) is refused there with a sentence saying why, before anything
-// opens it, and that choice too ends as a cancel.
+// user so and ends as a cancel, so that nothing waits for a file that never comes. Callers take
+// the files from `chosen`, never from `accepted`: a file of the data folder (or one the store
+// has open) is refused there with a sentence saying why, before anything opens it, and that
+// choice too ends as a cancel.
 FileDialog {
     id: root
 
@@ -17,12 +18,11 @@ FileDialog {
     // The chosen files' addresses (one, unless the mode is OpenFiles), none of them refused.
     signal chosen(var files)
 
-    acceptLabel: fileMode === FileDialog.SaveFile ? qsTr("保存") : qsTr("打开")
+    acceptLabel: qsTr("打开")
     rejectLabel: qsTr("取消")
 
     function choose() {
-        // A save dialog proposes its file in the folder it opens in.
-        currentFolder = ChooserFolder.start(fileMode === FileDialog.SaveFile ? selectedFile : "")
+        currentFolder = ChooserFolder.start("")
         open()
         unavailable = !visible
         if (!unavailable)
@@ -33,10 +33,6 @@ FileDialog {
     }
 
     onAccepted: {
-        if (fileMode === FileDialog.SaveFile) {
-            ChooserFolder.remember(selectedFile)
-            return
-        }
         const files = fileMode === FileDialog.OpenFiles ? selectedFiles : [selectedFile]
         const refusal = ChooserFolder.refusal(files)
         if (refusal.length > 0) {

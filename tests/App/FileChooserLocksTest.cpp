@@ -139,31 +139,6 @@ TEST_F(FileChooserLocksTest, EveryDialogStartsElsewhereAndListingTheStoreKeepsIt
         navigator.goTo(QStringLiteral("familyJoin"));
         ASSERT_TRUE(click(window, waitShown(QStringLiteral("pair-scan-picture"))));
     });
-    checkDialog("export", [&] {
-        navigator.goTo(QStringLiteral("data"));
-        ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
-        ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-设置导入 / 导出密码")), QStringLiteral("correct horse")));
-        ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-再输一次")), QStringLiteral("correct horse")));
-        ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export-go"))));
-    });
-}
-
-// The save dialog speaks the interface's Chinese: its button saves, its labels are translated.
-TEST_F(FileChooserLocksTest, TheSaveDialogSaysSaveInChinese)
-{
-    app->screens().navigator()->goTo(QStringLiteral("data"));
-    ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
-    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-设置导入 / 导出密码")), QStringLiteral("correct horse")));
-    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-再输一次")), QStringLiteral("correct horse")));
-    ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export-go"))));
-    QObject *dialog = nullptr;
-    ASSERT_EVENTUALLY((dialog = shownDialog()) != nullptr, 20000);
-    const QStringList texts = footerTexts(dialog);
-    EXPECT_TRUE(texts.contains(QStringLiteral("保存"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("文件名"))) << texts.join(u'|').toStdString();
-    for (const char *english : {"Save", "Open", "File name", "Filter", "Cancel", "All Files (*)"})
-        EXPECT_FALSE(texts.contains(QString::fromLatin1(english))) << english;
-    QMetaObject::invokeMethod(dialog, "reject");
 }
 
 // The open dialog speaks the interface's Chinese: its buttons and labels are translated.

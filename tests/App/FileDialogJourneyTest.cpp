@@ -7,6 +7,7 @@
 #include "AppLanguage.h"
 #include "TestSettings.h"
 #include "DataStore.h"
+#include "DialogFolder.h"
 #include "Document.h"
 #include "ExpenseRecord.h"
 #include "FamilyInvite.h"
@@ -69,10 +70,10 @@ protected:
         EXPECT_TRUE(noWarnings(warnings));
     }
 
-    QQuickItem *waitShown(const QString &name)
+    QQuickItem *waitShown(const QString &name, int ms = 5000)
     {
         QQuickItem *item = nullptr;
-        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (item = shown(window, name)) != nullptr; }, ms);
         return item;
     }
     // The file dialog of that name once it is open.
@@ -142,15 +143,18 @@ TEST_F(FileDialogJourneyTest, ABackupIsExportedAndRestoredThroughTheDialogs)
     store->context().insert(note(1, QStringLiteral("备份前")));
     ASSERT_TRUE(store->save());
     const QString target = env.path("backup.velmor");
+    // The save dialog opens where the last dialog was left.
+    appDefaults().setValue(QString::fromLatin1(DialogFolder::lastKey), QFileInfo(target).absolutePath());
 
     app->screens().navigator()->goTo(QStringLiteral("data"));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export"))));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-设置导入 / 导出密码")), QStringLiteral("correct horse")));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-再输一次")), QStringLiteral("correct horse")));
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-export-go"))));
-    QObject *save = nullptr;
-    ASSERT_EVENTUALLY((save = openDialog(QStringLiteral("export-file-dialog"))) != nullptr, 20000);
-    choose(save, target);
+    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-文件名"), 20000), QFileInfo(target).fileName()));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("save-chooser-save"))));
+    QObject *save = window->findChild<QObject *>(QStringLiteral("export-file-dialog"));
+    ASSERT_NE(save, nullptr);
     ASSERT_EVENTUALLY(QFile(target).size() > 0, 5000);
 
     store->context().insert(note(2, QStringLiteral("备份后")));
@@ -160,7 +164,7 @@ TEST_F(FileDialogJourneyTest, ABackupIsExportedAndRestoredThroughTheDialogs)
     // The rows take taps again once the export has finished.
     QObject *data = app->screens().property("dataScreen").value<QObject *>();
     ASSERT_NE(data, nullptr);
-    ASSERT_EVENTUALLY(!data->property("busy").toBool() && !save->property("visible").toBool(), 5000);
+    ASSERT_EVENTUALLY(!data->property("busy").toBool() && !save->property("presented").toBool(), 5000);
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-import"))));
     QObject *open = openDialog(QStringLiteral("restore-file-dialog"));
     ASSERT_NE(open, nullptr);

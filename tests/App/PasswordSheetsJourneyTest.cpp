@@ -3,9 +3,11 @@
 // empty.
 #include "AppScreens.h"
 #include "AppContainer.h"
+#include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "AssetVault.h"
 #include "DataStore.h"
+#include "DialogFolder.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
 #include "MainWindowShell.h"
@@ -40,7 +42,7 @@ protected:
         QQuickItem *item = shown(window, name);
         return item ? item->property("text").toString() : QString();
     }
-    // Qt's own file dialog on screen, taking `file` as the user's choice.
+    // Qt's own open dialog on screen, taking `file` as the user's choice.
     void choose(const QString &file)
     {
         QObject *dialog = nullptr;
@@ -88,14 +90,17 @@ TEST_F(PasswordSheetsJourneyTest, TheBackupSheetsTakeEnterAndForgetTheirPassword
     EXPECT_EQ(fieldText(window, confirm), QString());
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-") + password), QStringLiteral("correct horse")));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-") + confirm), QStringLiteral("correct horse")));
-    pressEnter();
     const QString target = env.path(QStringLiteral("backup.velmor"));
-    ASSERT_NO_FATAL_FAILURE(choose(target));
+    // The save dialog opens where the last dialog was left.
+    appDefaults().setValue(QString::fromLatin1(DialogFolder::lastKey), QFileInfo(target).absolutePath());
+    pressEnter();
+    ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-文件名"), 20000), QFileInfo(target).fileName()));
+    pressEnter();
     ASSERT_EVENTUALLY(QFile(target).size() > 0, 10000);
 
     QObject *data = app->screens().property("dataScreen").value<QObject *>();
     ASSERT_NE(data, nullptr);
-    ASSERT_EVENTUALLY(!data->property("busy").toBool() && !openDialog(), 5000);
+    ASSERT_EVENTUALLY(!data->property("busy").toBool() && !shown(window, QStringLiteral("save-chooser-save")), 5000);
     ASSERT_TRUE(click(window, waitShown(QStringLiteral("backup-import"))));
     ASSERT_NO_FATAL_FAILURE(choose(target));
     ASSERT_TRUE(fill(window, waitShown(QStringLiteral("field-备份密码")), QStringLiteral("wrong horse")));

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -26,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -240,6 +244,111 @@ TEST_F(DataScreenTest, TheExportNeedsTheOwnerAndOneFlowRunsAtATime)
     EXPECT_FALSE(model->exportReady());
     EXPECT_GT(QFileInfo(elsewhere).size(), 0);
     ASSERT_EVENTUALLY(QDir::temp().entryList({QStringLiteral("ondrava-backup-*")}, QDir::Dirs).isEmpty());
+}
+
+// A save goes only where the user confirmed it: never into the data folder, whatever link
+// leads there, never over a file the user was not asked about, never relative to the working
+// directory; each is refused with the reason and the save dialog comes again over the same
+// package.
+TEST_F(DataScreenTest, ASaveGoesOnlyWhereTheUserConfirmed)
+{
+    const QString data = QDir(env.dataDirectory()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(data));
+    writeDataFile(data + QStringLiteral("/Ondrava.store"), "live records");
+    const QString linked = work.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(data, linked));
+    const QString victim = work.filePath(QStringLiteral("victim.txt"));
+    writeDataFile(victim, "victim");
+
+    model->requestExport();
+    ASSERT_EVENTUALLY(model->exportSheetOpen());
+    model->startExport(false, QStringLiteral("12345678"));
+    ASSERT_EVENTUALLY(model->exportReady());
+    int offered = 0;
+    QObject::connect(model.get(), &DataScreenModel::exportReadyChanged, [&] { offered += model->exportReady(); });
+    struct Case
+    {
+        QUrl target;
+        const char *toast;
+    };
+    const Case cases[] = {
+        {QUrl::fromLocalFile(data + QStringLiteral("/Ondrava.store")), "数据文件夹"},
+        {QUrl::fromLocalFile(data + QStringLiteral("/backup.velmor")), "数据文件夹"},
+        {QUrl::fromLocalFile(linked + QStringLiteral("/backup.velmor")), "数据文件夹"},
+        {QUrl::fromLocalFile(victim), "已经存在"},
+        {QUrl(QStringLiteral("backup.velmor")), "无法保存到这个位置"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target.toString().toStdString());
+        const int before = offered;
+        toasts.shown.clear();
+        model->saveExport(c.target);
+        EXPECT_FALSE(model->busy());
+        ASSERT_EQ(toasts.shown.size(), 1);
+        EXPECT_TRUE(toasts.last().contains(QString::fromUtf8(c.toast))) << toasts.last().toStdString();
+        EXPECT_TRUE(model->exportReady());
+        EXPECT_EQ(offered, before + 1);
+    }
+    QFile live(data + QStringLiteral("/Ondrava.store"));
+    ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+    EXPECT_EQ(live.readAll(), QByteArray("live records"));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/backup.velmor")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("backup.velmor"))));
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("victim"));
+
+    // Confirmed, the file is replaced, and the message names it by its full path.
+    model->saveExport(QUrl::fromLocalFile(victim), true);
+    ASSERT_EVENTUALLY(!model->busy());
+    EXPECT_EQ(toasts.last(), QStringLiteral("已导出到 %1").arg(victim));
+    EXPECT_TRUE(EncryptedBackup::isBackup(victim));
+}
+
+// The package is written beside its target under another name and takes the target's name only
+// once whole: a write that fails midway (here the file-size limit, as a full disk would) leaves
+// the file that was there as it was and nothing beside it, and the package waits for another try.
+TEST_F(DataScreenTest, ASaveCutShortLeavesTheFileThereWhole)
+{
+    QByteArray photo(3 << 20, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(photo.data()), photo.size() / 4);
+    writeDataFile(images + QStringLiteral("/big.jpg"), photo);
+    addDocument(1, QStringLiteral("big.jpg"));
+    const QString folder = work.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString victim = QDir(folder).filePath(QStringLiteral("victim.velmor"));
+    writeDataFile(victim, "the backup of last year");
+
+    model->requestExport();
+    ASSERT_EVENTUALLY(model->exportSheetOpen());
+    model->startExport(true, QStringLiteral("12345678"));
+    ASSERT_EVENTUALLY(model->exportReady());
+    {
+        struct rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+        struct rlimit limited = before;
+        limited.rlim_cur = 1 << 20;
+        const auto restore = qScopeGuard([&] {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, SIG_DFL);
+        });
+        std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        model->saveExport(QUrl::fromLocalFile(victim), true);
+        ASSERT_EVENTUALLY(!model->busy(), 10000);
+    }
+    EXPECT_TRUE(toasts.last().startsWith(QStringLiteral("导出失败："))) << toasts.last().toStdString();
+    EXPECT_TRUE(model->exportReady());
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the backup of last year"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("victim.velmor")});
+
+    model->saveExport(QUrl::fromLocalFile(victim), true);
+    ASSERT_EVENTUALLY(!model->busy(), 10000);
+    EXPECT_EQ(toasts.last(), QStringLiteral("已导出到 %1").arg(victim));
+    EXPECT_GT(QFileInfo(victim).size(), photo.size());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("victim.velmor")});
 }
 
 TEST_F(DataScreenTest, ALargeSaveShowsItsProgressAndOutlivesTheModel)

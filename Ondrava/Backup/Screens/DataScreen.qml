@@ -87,13 +87,12 @@ DetailScreen {
         nameFilters: [qsTr("备份文件 (*.velmor *.json *.txt)"), qsTr("所有文件 (*)")]
         onChosen: files => screen.model.pickFile(files[0])
     }
-    FileChooser {
+    SaveChooser {
         id: saveDialog
         objectName: "export-file-dialog"
         title: qsTr("导出加密备份")
-        fileMode: FileDialog.SaveFile
-        selectedFile: screen.model.exportTarget
-        onAccepted: screen.model.saveExport(selectedFile)
+        proposedFile: screen.model.exportTarget
+        onChosen: (file, replace) => screen.model.saveExport(file, replace)
         onRejected: screen.model.discardExport()
     }
     Connections {

@@ -326,12 +326,22 @@ QCoro::Task<void> DataScreenModel::runExport(bool includeFiles, QString password
     emit exportReadyChanged();
 }
 
-void DataScreenModel::saveExport(const QUrl &target)
+void DataScreenModel::saveExport(const QUrl &target, bool replace)
 {
-    if (m_exportFile.isEmpty() || !beginFlow(tr("正在导出…")))
+    if (m_exportFile.isEmpty() || m_busy)
         return;
-    const QString path = target.isLocalFile() ? target.toLocalFile() : target.toString();
-    runSaveExport(path);
+    // Never a path relative to the working directory: only the one the user confirmed.
+    const QString path = ChosenFiles::localPath(target);
+    QString refusal = path.isEmpty() ? tr("无法保存到这个位置，请选择一个文件夹。") : ChosenFiles::saveRefusal(path);
+    if (refusal.isEmpty() && !replace && QFileInfo(path).exists())
+        refusal = tr("“%1”已经存在，没有替换它。").arg(QDir::toNativeSeparators(path));
+    if (!refusal.isEmpty()) {
+        toast(refusal);
+        emit exportReadyChanged(); // the save dialog again, over the same package
+        return;
+    }
+    if (beginFlow(tr("正在导出…")))
+        runSaveExport(path);
 }
 
 // The package (tens or hundreds of MiB) is copied on a worker. It is kept until a copy has

@@ -92,9 +92,12 @@ public:
     Q_INVOKABLE void requestExport();
     Q_INVOKABLE void closeExportSheet();
     Q_INVOKABLE void startExport(bool includeFiles, const QString &password);
-    // Copies the finished package to `target` (QSaveFile) on a worker, a flow of its own, and
-    // removes the temporary one.
-    Q_INVOKABLE void saveExport(const QUrl &target);
+    // Copies the finished package to `target` on a worker, a flow of its own, and removes the
+    // temporary one. The copy is written beside the target and takes its name only once whole
+    // (QSaveFile). A target in the data folder (see ChosenFiles), or an existing file the user
+    // did not confirm replacing (`replace`), is refused with the reason and the save dialog
+    // comes again over the same package.
+    Q_INVOKABLE void saveExport(const QUrl &target, bool replace = false);
     Q_INVOKABLE void discardExport();
 
     // Import: the picked file, the password sheet, the preview and the restore choice.

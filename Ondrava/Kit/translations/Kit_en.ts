@@ -62,10 +62,6 @@
 <context>
     <name>FileChooser</name>
     <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
         <source>打开</source>
         <translation>Open</translation>
     </message>
@@ -203,6 +199,14 @@
     <message>
         <source>没能存储图片</source>
         <translation>Couldn't save the image</translation>
+    </message>
+    <message>
+        <source>文件名里不能有“/”，也不能是“.”或“..”。</source>
+        <translation>A file name cannot hold “/”, nor be “.” or “..”.</translation>
+    </message>
+    <message>
+        <source>“%1”是一个文件夹，请换一个文件名。</source>
+        <translation>“%1” is a folder. Choose another file name.</translation>
     </message>
 </context>
 <context>
@@ -364,6 +368,41 @@
     <message>
         <source>关闭</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>SaveChooser</name>
+    <message>
+        <source>上一级文件夹</source>
+        <translation>Enclosing folder</translation>
+    </message>
+    <message>
+        <source>这个文件夹是空的</source>
+        <translation>This folder is empty</translation>
+    </message>
+    <message>
+        <source>文件名</source>
+        <translation>File name</translation>
+    </message>
+    <message>
+        <source>“%1”已经存在。要替换它吗？它原来的内容会被覆盖。</source>
+        <translation>“%1” already exists. Replace it? What it holds now will be overwritten.</translation>
+    </message>
+    <message>
+        <source>替换</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>不替换</source>
+        <translation>Don’t Replace</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -435,6 +435,14 @@ Erase this device only: it leaves the sync circle first, then deletes its data; 
             <numerusform>%n files</numerusform>
         </translation>
     </message>
+    <message>
+        <source>无法保存到这个位置，请选择一个文件夹。</source>
+        <translation>Cannot save to this place. Choose a folder.</translation>
+    </message>
+    <message>
+        <source>“%1”已经存在，没有替换它。</source>
+        <translation>“%1” already exists and was not replaced.</translation>
+    </message>
 </context>
 <context>
     <name>ExportBackupSheet</name>
