@@ -1,5 +1,6 @@
 #include "CircleRekey.h"
 
+#include "Base64Url.h"
 #include "BatchEnvelope.h"
 #include "RelayClient.h"
 #include "SealedKeyBox.h"
@@ -128,6 +129,8 @@ QByteArray OldCircles::encode(const QList<OldCircle> &list)
         put("myC", e.myC);
         put("winRemoved", e.winRemoved);
         put("redo", e.redo);
+        put("myId", e.myId);
+        put("myBatch", e.myBatch);
         array.push_back(std::move(o));
     }
     return QByteArray::fromStdString(array.dump());
@@ -167,6 +170,8 @@ std::optional<QList<OldCircle>> OldCircles::decode(const QByteArray &bytes)
         e.myC = optionalText(o, "myC");
         e.winRemoved = optionalText(o, "winRemoved");
         e.redo = optionalText(o, "redo");
+        e.myId = optionalText(o, "myId");
+        e.myBatch = optionalText(o, "myBatch");
         out << e;
     }
     return out;
@@ -556,11 +561,16 @@ void CircleRekeyer::switchKeys(const SyncKeys &keys, bool keepRoster)
 }
 
 QCoro::Task<CircleRekeyer::LeftCircleRead> CircleRekeyer::downloadRekeyOps(SyncKeys keys,
-                                                                          std::optional<QString> cursor)
+                                                                          std::optional<QString> cursor,
+                                                                          std::optional<OldCircle> left)
 {
     auto relay = m_engine.relayFor(keys);
     LeftCircleRead read;
     read.cursor = cursor;
+    // Where this device's own key change closed the circle: an honest relay takes nothing after it.
+    const std::optional<BatchPosition> closing = left && left->myId && left->myBatch
+        ? BatchEnvelope::peek(Base64Url::decode(*left->myBatch).value_or(QByteArray()))
+        : std::nullopt;
     std::optional<QString> after = relayListCursor(cursor);
     for (;;) {
         const RelayClient::BatchList page = co_await relay->list(after, 100);
@@ -572,6 +582,19 @@ QCoro::Task<CircleRekeyer::LeftCircleRead> CircleRekeyer::downloadRekeyOps(SyncK
                 // it was not removed, is read from a circle left behind.
                 const auto author = m_engine.trust().find(opened.position.device);
                 if (author && !author->removed && BatchEnvelope::verify(opened, author->signingKey)) {
+                    // Written after the close by a device that had not taken it: the relay kept
+                    // the circle open and the key change from that device.
+                    if (closing && item.id > *left->myId && opened.position.device != m_engine.device()
+                        && opened.batch.version == 2) {
+                        const bool took = std::any_of(opened.batch.heads.cbegin(), opened.batch.heads.cend(),
+                                                      [&](const ChainHead &head) {
+                                                          return head.device == closing->device
+                                                              && head.chain == closing->chain
+                                                              && head.seq >= closing->seq;
+                                                      });
+                        if (!took && !read.keptFrom.contains(opened.position.device))
+                            read.keptFrom << opened.position.device;
+                    }
                     SyncBatch others{opened.position.device, std::nullopt, {}};
                     for (auto &op : opened.batch.ops) {
                         if (op.device != opened.position.device)
@@ -609,7 +632,7 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
             continue;
         LeftCircleRead read;
         try {
-            read = co_await downloadRekeyOps(*keys, entry.cursor);
+            read = co_await downloadRekeyOps(*keys, entry.cursor, entry);
         } catch (const CancelledError &) {
             throw;
         } catch (...) {
@@ -618,6 +641,10 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
         if (auto again = m_oldCircles->find(keys->circleId)) {
             again->cursor = read.cursor;
             co_await m_oldCircles->update(*again);
+        }
+        if (!read.keptFrom.isEmpty()) {
+            auto resending = resendClosing(*keys, read.keptFrom);
+            co_await resending;
         }
         if (!read.rekeys.isEmpty())
             co_await applyRekeys(*keys, read.rekeys, 0);
@@ -643,6 +670,35 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
             // Their pictures are only in the left circle yet.
             co_await m_engine.carryBlobsOf(*keys, read.later);
         }
+    }
+}
+
+QCoro::Task<void> CircleRekeyer::resendClosing(SyncKeys keys, QStringList keptFrom)
+{
+    for (const auto &device : std::as_const(keptFrom))
+        m_engine.noteKeyChangeKeptFrom(device);
+    auto entry = m_oldCircles->find(keys.circleId);
+    const auto envelope = entry && entry->myBatch ? Base64Url::decode(*entry->myBatch) : std::nullopt;
+    if (!envelope)
+        co_return;
+    // The same bytes: its place in this device's log and its signature stand, and a device
+    // that reads it follows the key change there.
+    QString id;
+    try {
+        auto relay = m_engine.relayFor(keys);
+        const CancelToken never;
+        auto uploading = relay->upload(*envelope, never, true);
+        id = co_await uploading;
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+        // Closed again, or refused: the next batch written past it tells again.
+        co_return;
+    }
+    m_engine.state().markBatchSeen(id);
+    if (auto again = m_oldCircles->find(keys.circleId)) {
+        again->myId = id;
+        co_await m_oldCircles->update(*again);
     }
 }
 
@@ -723,10 +779,12 @@ QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
         ~Placing() { slot.reset(); }
     } placing{m_placing};
     m_placing = newKeys->circleId;
+    SyncEngine::Closing closing;
     try {
         // Named: a braced list inside co_await trips GCC 12.
         const QList<SyncOp> batch{op};
-        co_await m_engine.uploadClosing(batch, *keys);
+        auto uploading = m_engine.uploadClosing(batch, *keys);
+        closing = co_await uploading;
     } catch (const RelayError &error) {
         // Closed already: another change came first, and the read below follows it.
         if (!RelayClient::isClosed(error))
@@ -742,6 +800,10 @@ QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
     }
     OldCircle won = *decided;
     won.confirmed = true;
+    if (!closing.id.isEmpty()) {
+        won.myId = closing.id;
+        won.myBatch = Base64Url::encode(closing.envelope);
+    }
     if (!(co_await m_oldCircles->update(won)))
         throw SyncFailure(SyncEngine::keyringUnavailableText());
     m_host.rekeyDidFinish();

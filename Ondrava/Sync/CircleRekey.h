@@ -52,6 +52,10 @@ struct OldCircle
     std::optional<QString> myC;
     std::optional<QString> winRemoved;
     std::optional<QString> redo;
+    // This device's key change that closed the circle: its batch's id on the relay and its
+    // bytes (base64url), to send again to a device the relay kept it from.
+    std::optional<QString> myId;
+    std::optional<QString> myBatch;
 
     std::optional<SyncKeys> keys() const;
     QString circleId() const;
@@ -179,8 +183,14 @@ private:
         std::optional<QString> cursor;
         // The other ops, batch by batch, for carrying into the current circle.
         QList<SyncBatch> later;
+        // Devices that wrote into the circle after this device's key change closed it without
+        // having taken that change.
+        QStringList keptFrom;
     };
-    QCoro::Task<LeftCircleRead> downloadRekeyOps(SyncKeys keys, std::optional<QString> cursor);
+    QCoro::Task<LeftCircleRead> downloadRekeyOps(SyncKeys keys, std::optional<QString> cursor,
+                                                 std::optional<OldCircle> left = std::nullopt);
+    // Sends this device's closing batch of a left circle again, for the devices kept from it.
+    QCoro::Task<void> resendClosing(SyncKeys keys, QStringList keptFrom);
     std::optional<QString> currentCircle() const;
     bool isSuperseded(const QString &circleId);
     OldCircle freshEntry(const QByteArray &secret);

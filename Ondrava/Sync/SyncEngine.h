@@ -252,9 +252,25 @@ public:
     // One batch of just these ops into the circle of `keys`, marked seen here.
     QCoro::Task<void> uploadOps(QList<SyncOp> ops, SyncKeys keys);
     // The batch that closes the circle of `keys` on the relay (a key change), left unseen so
-    // the next pull reads it in its place in the log. Throws the relay's 409 when the circle
-    // was closed already.
-    QCoro::Task<void> uploadClosing(QList<SyncOp> ops, SyncKeys keys);
+    // the next pull reads it in its place in the log: its id on the relay and its bytes. Throws
+    // the relay's 409 when the circle was closed already.
+    struct Closing
+    {
+        QString id;
+        QByteArray envelope;
+    };
+    QCoro::Task<Closing> uploadClosing(QList<SyncOp> ops, SyncKeys keys);
+    // This device's log in the circle `circleId`: its chain and the number of its last batch.
+    std::optional<std::pair<QByteArray, quint64>> ownHead(const QString &circleId) const;
+    // A device the relay kept from this device's key change: it is still writing into the circle
+    // this device left.
+    void noteKeyChangeKeptFrom(const QString &device);
+    // The cloud account holds a newer circle key than this device's, and the relay shows no key
+    // change to it.
+    void noteAccountKeyAhead();
+    // How long another listed device of the personal circle may say nothing while the circle
+    // goes on before this device says so (its heartbeat goes out at half that).
+    std::chrono::milliseconds silenceAlert{std::chrono::hours(24)};
     // Empties the circle's bookkeeping (the roster too unless kept); keys, device id and
     // clock stay, so the next capture queues every record again.
     void resetBookkeeping(bool keepRoster);
@@ -426,7 +442,14 @@ private:
     QCoro::Task<bool> writeBookkeeping(std::function<bool(SyncState &)> work);
     QCoro::Task<void> flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel);
     QCoro::Task<QString> uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel = {},
-                                     bool close = false);
+                                     bool close = false, QByteArray *envelope = nullptr);
+    // When this device last wrote a batch into its current circle; 0 before it did.
+    qint64 lastWrittenAt() const;
+    // When each other device's latest batch in this circle was written, as far as it was taken.
+    QHash<QString, qint64> heardTimes() const;
+    void noteHeard(const OpenedBatch &batch);
+    // Tells, once each, of the listed devices gone silent while the circle went on.
+    void checkSilence();
 
     std::optional<TrustedDevice> selfTrust();
     void startLegacyTrust();
@@ -449,7 +472,7 @@ private:
     // The ops of a batch its author may write, its trust records applied.
     QList<SyncOp> authoredOps(const OpenedBatch &opened, bool *trustChanged);
 
-    enum class IntegrityProblem { missing, replayed, forked, forged };
+    enum class IntegrityProblem { missing, replayed, forked, forged, keyChangeKept, accountAhead, silent };
     enum class ChainVerdict { next, duplicate, replayed, forked, gap };
     enum class BatchVerdict { apply, applyOwn, defer, drop };
     void raiseAlert(IntegrityProblem problem, const QString &device);
@@ -514,6 +537,8 @@ private:
     std::unique_ptr<CircleRekeyer> m_rekeyer;
     std::unique_ptr<DeviceTrust> m_trust;
     bool m_joining = false;
+    // How long the device last told as silent has been (for its text).
+    int m_silentDays = 1;
 };
 
 // Why a device could not be removed; the text is what the user sees.

@@ -180,7 +180,11 @@ QCoro::Task<void> SyncEngine::announce(RelayClient &relay, SyncKeys keys, Cancel
     const qint64 nowMs = now();
     const SyncDeviceInfo info = currentDeviceInfo();
     const auto announced = m_deps.state->meta(QStringLiteral("announcedInfo")).value;
-    if (double(nowMs) / 1000.0 - announcedAt < 86400 && announced && *announced == info.fingerprint())
+    // Also what the others hear of a device that has nothing to write: often enough that a
+    // device running on is never taken for one gone silent.
+    const double heardAt = std::max(announcedAt, double(lastWrittenAt()) / 1000.0);
+    const double every = double(std::chrono::duration_cast<std::chrono::seconds>(silenceAlert).count()) / 2.0;
+    if (double(nowMs) / 1000.0 - heardAt < every && announced && *announced == info.fingerprint())
         co_return;
     QPointer<SyncEngine> self(this);
     const QString id = co_await uploadBatch(relay, keys, {}, cancel);
@@ -263,6 +267,7 @@ QCoro::Task<QSet<QString>> SyncEngine::pull(SyncKeys keys, bool captureFirst, Op
         if (!page.more || page.items.isEmpty())
             break;
     }
+    checkSilence();
     refreshState();
     if (!changed.isEmpty())
         emit remoteChanges(changed);
@@ -366,8 +371,11 @@ QCoro::Task<void> SyncEngine::uploadOps(QList<SyncOp> ops, SyncKeys keys)
     m_deps.state->markBatchSeen(id);
 }
 
-QCoro::Task<void> SyncEngine::uploadClosing(QList<SyncOp> ops, SyncKeys keys)
+QCoro::Task<SyncEngine::Closing> SyncEngine::uploadClosing(QList<SyncOp> ops, SyncKeys keys)
 {
     auto relay = relayFor(keys);
-    co_await uploadBatch(*relay, keys, ops, {}, true);
+    QByteArray envelope;
+    auto uploading = uploadBatch(*relay, keys, ops, {}, true, &envelope);
+    const QString id = co_await uploading;
+    co_return Closing{id, envelope};
 }

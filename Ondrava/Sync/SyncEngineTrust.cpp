@@ -34,6 +34,11 @@ const QString repairKey = QStringLiteral("trust.repair");
 const QString accountKeyKey = QStringLiteral("trust.account");
 const QString byAccountKey = QStringLiteral("trust.byAccount");
 const QString retryKey = QStringLiteral("trust.retry");
+// When each other device last wrote into this circle (its own time, never later than its
+// arrival), this device's own last write, and the devices told as silent.
+const QString heardKey = QStringLiteral("heard.at");
+const QString wroteAtKey = QStringLiteral("heard.own");
+const QString silentKey = QStringLiteral("heard.silent");
 // How many batches of devices not (yet) known are kept to be read again once they are.
 constexpr int kMaxDeferred = 2000;
 
@@ -150,14 +155,104 @@ QCoro::Task<void> SyncEngine::confirmSealed(SyncKeys keys, SealedBatch batch)
     const QString head = ownHeadKey(keys.circleId, batch.position.device);
     const QString text = writeHead(Head{batch.position.chain, batch.position.seq, batch.hash});
     const QString pending = pendingKey(keys.circleId);
-    auto writing = writeBookkeeping([head, text, pending](SyncState &state) {
+    // When this device last wrote into the circle it is in: how long the circle has gone on.
+    const std::optional<QString> wrote = m_keys && m_keys->circleId == keys.circleId
+        ? std::optional<QString>(QString::number(now()))
+        : std::nullopt;
+    auto writing = writeBookkeeping([head, text, pending, wrote](SyncState &state) {
         return state.transaction([&] {
             state.setLocal(head, text);
             state.setLocal(pending, std::nullopt);
+            if (wrote)
+                state.setMeta(wroteAtKey, *wrote);
             return true;
         });
     });
     co_await writing;
+}
+
+std::optional<std::pair<QByteArray, quint64>> SyncEngine::ownHead(const QString &circleId) const
+{
+    const auto head = readHead(m_deps.state->local(ownHeadKey(circleId, m_device)).value);
+    return head ? std::optional<std::pair<QByteArray, quint64>>(std::make_pair(head->chain, head->seq)) : std::nullopt;
+}
+
+qint64 SyncEngine::lastWrittenAt() const
+{
+    return m_deps.state->meta(wroteAtKey).value.value_or(QString()).toLongLong();
+}
+
+void SyncEngine::noteKeyChangeKeptFrom(const QString &device)
+{
+    raiseAlert(IntegrityProblem::keyChangeKept, device);
+}
+
+void SyncEngine::noteAccountKeyAhead()
+{
+    raiseAlert(IntegrityProblem::accountAhead, QString());
+}
+
+QHash<QString, qint64> SyncEngine::heardTimes() const
+{
+    QHash<QString, qint64> out;
+    const auto stored = m_deps.state->meta(heardKey).value;
+    const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json();
+    if (json.is_object())
+        for (auto it = json.begin(); it != json.end(); ++it)
+            if (it->is_number_integer())
+                out.insert(QString::fromStdString(it.key()), it->get<qint64>());
+    return out;
+}
+
+void SyncEngine::noteHeard(const OpenedBatch &batch)
+{
+    // When the device wrote it, as it says, never later than now: a batch the relay held back
+    // and gave out late does not make its writer look recent.
+    const qint64 nowMs = now();
+    const qint64 written = batch.batch.writtenAt > 0 ? std::min(batch.batch.writtenAt, nowMs) : nowMs;
+    QHash<QString, qint64> heard = heardTimes();
+    const QString &author = batch.position.device;
+    const qint64 at = std::max(heard.value(author, 0), written);
+    heard.insert(author, at);
+    nlohmann::json json = nlohmann::json::object();
+    for (auto it = heard.cbegin(); it != heard.cend(); ++it)
+        json[it.key().toStdString()] = it.value();
+    SyncState &state = *m_deps.state;
+    state.setMeta(heardKey, QString::fromStdString(json.dump()));
+    state.markDeviceSeen(author, at / 1000);
+}
+
+void SyncEngine::checkSilence()
+{
+    // The personal circle's devices are the user's own: one that used to write and has said
+    // nothing for a day while the others went on is told once, until it is heard again.
+    if (m_deps.kind != CircleKind::personal || !m_keys)
+        return;
+    SyncState &state = *m_deps.state;
+    const qint64 limit = silenceAlert.count();
+    const qint64 nowMs = now();
+    const QHash<QString, qint64> heard = heardTimes();
+    qint64 latest = lastWrittenAt();
+    for (auto it = heard.cbegin(); it != heard.cend(); ++it)
+        latest = std::max(latest, it.value());
+    QStringList told = state.meta(silentKey).value.value_or(QString()).split(u',', Qt::SkipEmptyParts);
+    const QStringList before = told;
+    for (auto it = heard.cbegin(); it != heard.cend(); ++it) {
+        const QString &device = it.key();
+        const bool silent = device != m_device && m_trust->isActive(device) && latest - it.value() > limit
+            && nowMs - it.value() > limit;
+        if (!silent) {
+            told.removeAll(device);
+            continue;
+        }
+        if (told.contains(device))
+            continue;
+        told << device;
+        m_silentDays = int(std::max<qint64>(1, (nowMs - it.value()) / 86'400'000));
+        raiseAlert(IntegrityProblem::silent, device);
+    }
+    if (told != before)
+        state.setMeta(silentKey, told.isEmpty() ? std::nullopt : std::optional<QString>(told.join(u',')));
 }
 
 QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel)
@@ -208,7 +303,7 @@ QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys key
 }
 
 QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, QList<SyncOp> ops, CancelToken cancel,
-                                             bool close)
+                                             bool close, QByteArray *envelope)
 {
     QPointer<SyncEngine> self(this);
     co_await flushPendingBatch(relay, keys, cancel);
@@ -248,6 +343,8 @@ QCoro::Task<QString> SyncEngine::uploadBatch(RelayClient &relay, SyncKeys keys, 
     co_await confirmSealed(keys, sealed);
     if (!self)
         throw CancelledError();
+    if (envelope)
+        *envelope = sealed.envelope;
     co_return id;
 }
 
@@ -720,10 +817,10 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
         }
         const QList<SyncOp> last = ops.mid(at);
         transactionOrThrow(state, [&] {
-            state.markDeviceSeen(author, now() / 1000);
             if (opened->batch.info)
                 state.setDeviceInfo(author, *opened->batch.info);
             changed.unite(applyBatchOps(last, author));
+            noteHeard(*opened);
             if (verdict == BatchVerdict::apply) {
                 checkView(*opened);
                 advanceChain(*opened);
@@ -746,11 +843,11 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
                 hook(rekeys);
         } else if (applies) {
             const QString &author = opened->position.device;
-            state.markDeviceSeen(author, now() / 1000);
             if (opened->batch.info)
                 state.setDeviceInfo(author, *opened->batch.info);
             const QList<SyncOp> ops = authoredOps(*opened, &trustChanged);
             changed.unite(applyBatchOps(hook ? hook(ops) : ops, author));
+            noteHeard(*opened);
             if (verdict == BatchVerdict::apply) {
                 checkView(*opened);
                 advanceChain(*opened);
@@ -858,6 +955,18 @@ void SyncEngine::raiseAlert(IntegrityProblem problem, const QString &device)
         break;
     case IntegrityProblem::forged:
         text = tr("收到一份签名对不上的修改，已经丢弃：有人在冒用『%1』。").arg(name);
+        break;
+    case IntegrityProblem::keyChangeKept:
+        text = tr("同步服务器没让『%1』看到这台设备更换同步密钥，它还在旧的同步圈里写：已经把这次更换重新发了一遍。可能有人动过服务器上的数据。")
+                   .arg(name);
+        break;
+    case IntegrityProblem::accountAhead:
+        text = tr("岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。输入账号密码后，这台设备会跟上新的同步圈。");
+        break;
+    case IntegrityProblem::silent:
+        text = tr("『%1』已经 %n 天没有同步了，其他设备一直在同步。如果它一直开着，可能是同步服务器扣下了它的修改，比如它更换同步密钥的记录。",
+                  nullptr, m_silentDays)
+                   .arg(name);
         break;
     }
     if (integrityAlert() == text)

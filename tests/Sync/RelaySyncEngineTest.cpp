@@ -315,6 +315,32 @@ protected:
                                                 + "' AND id = '" + batchId.toStdString() + "'"));
     }
 
+    // The ids of a circle's batches on the relay, in its order.
+    QStringList batchesOnRelay(const SyncKeys &keys)
+    {
+        RelayClient raw(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())), keys.circleId, keys.authToken,
+                        &session, {});
+        QStringList ids;
+        const auto listed = finish(raw.list(std::nullopt, 1000));
+        for (const auto &item : listed.value->items)
+            ids << item.id;
+        return ids;
+    }
+
+    // A relay that keeps one device out: it drops that device's batches, which name their
+    // writer in the clear.
+    void dropBatchesOf(const SyncKeys &keys, const QString &device)
+    {
+        RelayClient raw(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())), keys.circleId, keys.authToken,
+                        &session, {});
+        for (const QString &id : batchesOnRelay(keys)) {
+            const auto bytes = finish(raw.download(id)).value;
+            const auto position = bytes ? BatchEnvelope::peek(*bytes) : std::nullopt;
+            if (position && position->device == device)
+                withholdOnRelay(keys.circleId, id);
+        }
+    }
+
     // A second engine of `d` over `source`: its state, keyring, id and device keys, and the relay
     // behind the proxy, with none of the rest of its own engine's wiring.
     SyncEngine::Deps engineOver(Device &d, SyncDataSource &source)
@@ -1337,6 +1363,96 @@ TEST_F(SyncEngineTest, ChangesWrittenIntoTheLeftCircleHoldAfterFollowing)
         EXPECT_EQ(x->engine->lastError(), QString());
     }
     EXPECT_FALSE(d->engine->keys());
+}
+
+// After A removes D, the relay drops A's closing batches and takes writes into the circle again:
+// B stays there and D reads what B writes. A, reading the circle it left, finds B writing past
+// its key change without having taken it, says so and sends the change again; B follows it
+// there, and D is cut off from what B writes from then on.
+TEST_F(SyncEngineTest, AKeyChangeTheRelayHidesIsSentAgainOnceAKeptDeviceWritesPastIt)
+{
+    auto [a, b] = pair();
+    auto d = device(QStringLiteral("旧平板"));
+    ASSERT_TRUE(admit(*a, *d, true));
+    syncTwice({a.get(), b.get(), d.get()});
+    const SyncKeys left = *a->engine->keys();
+    const QStringList before = batchesOnRelay(left);
+
+    ASSERT_EQ(removeDevice(*a, *d), QString());
+    ASSERT_NE(a->circle(), left.circleId);
+    for (const QString &id : batchesOnRelay(left))
+        if (!before.contains(id))
+            withholdOnRelay(left.circleId, id);
+    reopenOnRelay(left.circleId);
+
+    b->sync();
+    ASSERT_EQ(b->circle(), left.circleId);
+    for (Device *x : {a.get(), b.get(), d.get()})
+        x->clock += 60'000;
+    b->source.note(QStringLiteral("n1"), QStringLiteral("扣下之后写的"));
+    b->sync();
+    d->sync();
+    ASSERT_TRUE(d->source.hasNote(QStringLiteral("n1")));
+
+    a->sync();
+    EXPECT_TRUE(a->engine->integrityAlert().contains(QStringLiteral("『笔记本』"))) << a->engine->integrityAlert().toStdString();
+    EXPECT_TRUE(a->engine->integrityAlert().contains(QStringLiteral("重新发了一遍")));
+    EXPECT_EQ(a->source.noteText(QStringLiteral("n1")), QStringLiteral("扣下之后写的"));
+    b->sync();
+    EXPECT_EQ(b->circle(), a->circle());
+    EXPECT_TRUE(b->engine->integrityAlert().contains(QStringLiteral("少了『书房电脑』"))) << b->engine->integrityAlert().toStdString();
+    d->sync();
+    EXPECT_FALSE(d->engine->keys());
+
+    b->source.note(QStringLiteral("n2"), QStringLiteral("跟上之后写的"));
+    b->sync();
+    a->sync();
+    d->sync();
+    EXPECT_EQ(a->source.noteText(QStringLiteral("n2")), QStringLiteral("跟上之后写的"));
+    EXPECT_FALSE(d->source.hasNote(QStringLiteral("n2")));
+}
+
+// A relay that keeps one device out altogether can only be seen by its silence: each device
+// writes at least every twelve hours, and one listed device that has said nothing for a day
+// while the others went on is told once, with when it was last heard of in the device list.
+TEST_F(SyncEngineTest, ADeviceSilentForADayWhileTheCircleGoesOnIsToldOnce)
+{
+    auto [a, b] = pair();
+    auto c = device(QStringLiteral("平板"));
+    ASSERT_TRUE(admit(*a, *c, true));
+    syncTwice({a.get(), b.get(), c.get()});
+    const SyncKeys keys = *a->engine->keys();
+    const qint64 start = a->clock;
+    const auto seenOf = [&](const Device &x) {
+        for (const auto &peer : b->engine->peers())
+            if (peer.id == x.engine->device())
+                return peer.seen.toMSecsSinceEpoch();
+        return qint64(-1);
+    };
+
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        for (Device *x : {a.get(), b.get(), c.get()})
+            x->clock = start + step * 13 * 3'600'000LL;
+        a->source.note(QStringLiteral("n1"), QStringLiteral("第 %1 次").arg(step), step);
+        a->sync();
+        dropBatchesOf(keys, a->engine->device());
+        c->sync();
+        b->sync();
+        // C wrote nothing but is heard; A is heard of no more.
+        EXPECT_EQ(seenOf(*c) / 1000, c->clock / 1000);
+        EXPECT_LE(seenOf(*a), start);
+        const QString alert = b->engine->integrityAlert();
+        EXPECT_FALSE(alert.contains(QStringLiteral("平板"))) << alert.toStdString();
+        if (step == 1) {
+            EXPECT_EQ(alert, QString());
+        } else if (step == 2) {
+            EXPECT_TRUE(alert.contains(QStringLiteral("『书房电脑』已经 1 天没有同步了"))) << alert.toStdString();
+            b->engine->acknowledgeIntegrityAlert();
+        } else {
+            EXPECT_EQ(alert, QString());
+        }
+    }
 }
 
 // A and B remove different devices at about the same time. A's change reaches the relay first

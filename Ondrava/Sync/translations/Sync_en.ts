@@ -342,6 +342,21 @@
         <translation>Two different versions of the changes from “%1” turned up; the later one was ignored. That device may have been restored from a backup, or someone is posing as it.</translation>
     </message>
     <message>
+        <source>同步服务器没让『%1』看到这台设备更换同步密钥，它还在旧的同步圈里写：已经把这次更换重新发了一遍。可能有人动过服务器上的数据。</source>
+        <translation>The sync server kept this device's change of the sync key from “%1”, which is still writing into the old circle. The change has been sent again. Someone may have tampered with the server's data.</translation>
+    </message>
+    <message>
+        <source>岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。输入账号密码后，这台设备会跟上新的同步圈。</source>
+        <translation>The sync key in your Velmor account has changed, but the sync server shows no such change. Someone may have tampered with the server's data. Enter your account password and this device will follow into the new circle.</translation>
+    </message>
+    <message numerus="yes">
+        <source>『%1』已经 %n 天没有同步了，其他设备一直在同步。如果它一直开着，可能是同步服务器扣下了它的修改，比如它更换同步密钥的记录。</source>
+        <translation>
+            <numerusform>“%1” has not synced for %n day while the other devices went on syncing. If it has been on all along, the sync server may be holding back its changes, such as a change of the sync key.</numerusform>
+            <numerusform>“%1” has not synced for %n days while the other devices went on syncing. If it has been on all along, the sync server may be holding back its changes, such as a change of the sync key.</numerusform>
+        </translation>
+    </message>
+    <message>
         <source>收到一份签名对不上的修改，已经丢弃：有人在冒用『%1』。</source>
         <translation>A change whose signature does not match was discarded: someone is posing as “%1”.</translation>
     </message>
