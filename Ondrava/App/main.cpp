@@ -8,6 +8,7 @@
 #include "KitLanguage.h"
 #include "MemoryTrim.h"
 #include "OndravaApplication.h"
+#include "StartFailureBox.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -253,10 +254,7 @@ int main(int argc, char **argv)
         registerLinkHandler();
         // Without its record store the program cannot run; say why and stop. SQLite's own
         // text is for a support request, so it waits behind the details button.
-        QMessageBox box(QMessageBox::Critical, QCoreApplication::translate("Ask", "岚朵无法启动"), error);
-        if (!detail.isEmpty())
-            box.setDetailedText(detail);
-        box.exec();
+        startFailureBox(error, detail)->exec();
         return 1;
     }
     container->activation().demo = app.arguments().contains(QStringLiteral("-demo"));

@@ -11,9 +11,9 @@ namespace {
 QMutex lock;
 QString overrideLanguage;
 
-// Qt's own texts in a Chinese interface (the buttons and labels of its file dialogs): Qt's
-// catalogue where the system has it, and the two labels of Qt Quick's file dialog that Qt
-// ships no Chinese for.
+// Qt's own texts in a Chinese interface (the buttons and labels of its file dialogs and message
+// boxes): Qt's catalogue where the system has it, and the kit's own for the few Qt ships no
+// Chinese for (two labels of Qt Quick's file dialog, the folder chooser's "Folder" type).
 void applyQtTexts(const QString &language)
 {
     static QTranslator *qtbase = nullptr;
