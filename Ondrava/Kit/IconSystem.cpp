@@ -139,7 +139,7 @@ const QHash<QString, QString> &symbolTable()
         {u"note.text"_qs, u"view-pim-notes"_qs},
         {u"laptopcomputer.and.iphone"_qs, u"computer-laptop"_qs},
         {u"ipad.landscape"_qs, u"tablet"_qs},
-        {u"plus.forwardslash.minus"_qs, u"accessories-calculator"_qs},
+        {u"plus.forwardslash.minus"_qs, u"plus-slash-minus"_qs},
         {u"point.3.connected.trianglepath.dotted"_qs, u"network-connect"_qs},
         {u"app.dashed"_qs, u"application-x-executable"_qs},
         {u"questionmark.app.dashed"_qs, u"application-x-executable"_qs},

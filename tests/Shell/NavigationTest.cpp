@@ -3,6 +3,7 @@
 #include "AppLanguage.h"
 #include "IconSystem.h"
 #include "SidebarNavigation.h"
+#include "SymbolImage.h"
 #include "Navigator.h"
 #include "RootLayout.h"
 #include "TestEnvironment.h"
@@ -10,6 +11,8 @@
 #include "DataStore.h"
 #include "Records.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -222,6 +225,39 @@ TEST(SidebarTest, EveryEntryHasAnIconOfItsOwn)
         EXPECT_FALSE(entryOf.contains(source)) << "shares " << source.toStdString() << " with "
                                                << entryOf.value(source).toStdString();
         entryOf.insert(source, Sidebar::rawValue(item));
+    }
+}
+
+// Every sidebar entry's picture, drawn in one colour as the sidebar, the tray and a tool's header
+// draw it, is a symbol: a picture in full colour tinted flat was a solid block (the calculator's
+// grey square).
+TEST(SidebarTest, EveryEntryDrawsASymbolInOneColour)
+{
+    for (int i = 0; i < Sidebar::itemCount; ++i) {
+        const SidebarItem item = SidebarItem(i);
+        SCOPED_TRACE(Sidebar::rawValue(item).toStdString());
+        SymbolImage symbol;
+        symbol.setSymbol(Sidebar::symbol(item));
+        symbol.setColor(Qt::black);
+        symbol.setSize(QSizeF(44, 44));
+        QImage image(44, 44, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            symbol.paint(&painter);
+        }
+        // The share of the drawn area that is solid: a glyph leaves room between its strokes.
+        QRect drawn;
+        int solid = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    drawn |= QRect(x, y, 1, 1);
+                    ++solid;
+                }
+        ASSERT_FALSE(drawn.isEmpty());
+        const double share = double(solid) / (drawn.width() * drawn.height());
+        EXPECT_LT(share, 0.9) << Sidebar::symbol(item).toStdString();
     }
 }
 
