@@ -12,6 +12,7 @@ Row {
     spacing: 5
     topPadding: 8
     bottomPadding: 8
+    Accessible.ignored: !visible
     Accessible.name: caption.text
 
     onLabelChanged: { since = Date.now(); seconds = 0 }

@@ -12,6 +12,7 @@ PressStyle {
     implicitHeight: 28
     containmentMask: highlight.mask
     objectName: "back-button"
+    Accessible.ignored: !visible
     Accessible.name: qsTr("返回")
     ToolTip.visible: hovering
     ToolTip.text: qsTr("返回（Ctrl+[）")

@@ -19,6 +19,7 @@ PressStyle {
     width: parent ? parent.width : implicitWidth
     implicitWidth: column.implicitWidth + 2 * padding
     implicitHeight: column.implicitHeight + 2 * padding
+    Accessible.ignored: !visible
     Accessible.role: tappable ? Accessible.Button : Accessible.Grouping
     onClicked: {
         tapped += 1

@@ -14,6 +14,7 @@ PressStyle {
     containmentMask: highlight.mask
     implicitWidth: content.implicitWidth + 28
     implicitHeight: content.implicitHeight + 16
+    Accessible.ignored: !visible
     Accessible.name: text
     Accessible.checkable: true
     Accessible.checked: selected

@@ -31,6 +31,7 @@ Column {
         objectName: typeof root.label === "string" ? "field-" + root.label : ""
         width: root.width
         height: (scroller.used ? scroller.height : line.implicitHeight) + 24
+        Accessible.ignored: !visible
         Accessible.name: typeof root.label === "string" ? root.label : root.placeholder
 
         Glass { anchors.fill: parent; radius: 14 }

@@ -23,6 +23,7 @@ Column {
         id: box
         width: root.width
         height: Math.max(valueLabel.implicitHeight, clearButton.implicitHeight) + 24
+        Accessible.ignored: !visible
         Accessible.role: Accessible.Button
         Accessible.name: root.label + " " + root.valueText
         Accessible.onPressAction: root.open()

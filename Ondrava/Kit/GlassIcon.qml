@@ -13,6 +13,7 @@ PressStyle {
     implicitWidth: 40
     implicitHeight: 40
     containmentMask: highlight.mask
+    Accessible.ignored: !visible
     Accessible.name: label
 
     Glass { anchors.fill: parent; radius: 20 }

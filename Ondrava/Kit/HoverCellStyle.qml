@@ -12,6 +12,7 @@ Item {
 
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Button
     Accessible.onPressAction: if (root.enabled) root.clicked()
 

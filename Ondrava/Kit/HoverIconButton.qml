@@ -16,6 +16,7 @@ PressStyle {
     implicitWidth: size
     implicitHeight: size
     containmentMask: highlight.mask
+    Accessible.ignored: !visible
     Accessible.name: help
     ToolTip.visible: hovering && help !== ""
     ToolTip.text: help

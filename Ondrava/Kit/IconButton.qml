@@ -13,6 +13,7 @@ Item {
 
     implicitWidth: 44
     implicitHeight: 44
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Button
     Accessible.name: label
     Accessible.onPressAction: clicked()

@@ -11,6 +11,7 @@ Row {
 
     spacing: 14
     width: parent ? parent.width : implicitWidth
+    Accessible.ignored: !visible
     Accessible.role: Accessible.StaticText
     Accessible.name: title + (hasSubtitle ? " " + subtitle : "")
     readonly property bool hasSubtitle: typeof subtitle === "string" && subtitle !== ""

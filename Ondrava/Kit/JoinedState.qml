@@ -12,6 +12,7 @@ Item {
     width: parent ? parent.width : implicitWidth
     implicitWidth: column.implicitWidth + 48
     implicitHeight: column.implicitHeight + 112
+    Accessible.ignored: !visible
     Accessible.role: Accessible.StaticText
     Accessible.name: qsTr("已加入") + "，" + detail
 

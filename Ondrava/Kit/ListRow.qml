@@ -126,6 +126,7 @@ Item {
                     width: 12; height: 12
                     symbol: root.badge ? root.badge.icon : ""
                     color: Theme.accent
+                    Accessible.ignored: !visible
                     Accessible.role: Accessible.StaticText
                     Accessible.name: root.badge ? root.badge.label : ""
                 }
@@ -220,6 +221,7 @@ Item {
         onContainsMouseChanged: root.makeFeedback()
         onPressedChanged: root.makeFeedback()
     }
+    Accessible.ignored: !visible
     Accessible.role: tappable ? Accessible.Button : Accessible.ListItem
     Accessible.name: title
     Accessible.onPressAction: if (root.tappable) root.tap()

@@ -16,6 +16,7 @@ Item {
     width: size === "inline" ? implicitWidth : (parent ? parent.width : implicitWidth)
     implicitWidth: loader.item ? loader.item.implicitWidth : 0
     implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    Accessible.ignored: !visible
     Accessible.role: size === "inline" ? Accessible.Grouping : Accessible.StaticText
     Accessible.name: size === "inline" ? "" : label
 

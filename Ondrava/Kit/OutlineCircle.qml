@@ -13,6 +13,7 @@ PressStyle {
     implicitWidth: 46
     implicitHeight: 46
     containmentMask: disc
+    Accessible.ignored: !visible
     Accessible.name: label
     Accessible.checkable: true
     Accessible.checked: selected

@@ -61,6 +61,7 @@ Rectangle {
             property point lastOffset: Qt.point(0, 0)
             width: page.width
             height: page.height
+            Accessible.ignored: !visible
             Accessible.role: Accessible.Graphic
             Accessible.name: qsTr("%1 第 %2 张").arg(root.title).arg(root.index + 1)
 

@@ -20,6 +20,7 @@ Item {
     width: full && parent ? parent.width : implicitWidth
     opacity: enabled ? 1 : 0.45
     activeFocusOnTab: enabled
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: press()

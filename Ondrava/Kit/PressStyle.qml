@@ -23,6 +23,7 @@ Item {
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
     activeFocusOnTab: enabled && pressable
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Button
     Accessible.onPressAction: if (enabled && pressable) clicked()
     Keys.onSpacePressed: if (enabled && pressable) clicked()

@@ -12,6 +12,7 @@ Item {
     width: parent ? parent.width : implicitWidth
     implicitWidth: line.implicitWidth + 8 + button.implicitWidth
     implicitHeight: Math.max(line.implicitHeight, button.implicitHeight)
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Grouping
 
     Text {

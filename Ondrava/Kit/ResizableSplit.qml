@@ -24,6 +24,7 @@ Item {
         x: leftLoader.width
         width: root.handleWidth
         height: root.height
+        Accessible.ignored: !visible
         Accessible.role: Accessible.Separator
         Accessible.name: qsTr("分割线")
         Accessible.description: qsTr("左栏 %1%").arg(Math.trunc(root.clamp(root.fraction) * 100))

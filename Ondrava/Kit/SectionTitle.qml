@@ -50,6 +50,7 @@ Item {
             text: typeof root.action === "string" ? root.action : ""
             font: Theme.caption
             color: Theme.accent
+            Accessible.ignored: !visible
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: if (visible) root.triggered()

@@ -55,6 +55,7 @@ Item {
                     required property int index
                     width: track.segmentWidth
                     height: track.height
+                    Accessible.ignored: !visible
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData.label
                     Accessible.selected: index === root.selectedIndex

@@ -26,6 +26,7 @@ Column {
         objectName: "select-" + root.label
         width: root.width
         height: titleText.implicitHeight + 24
+        Accessible.ignored: !visible
         Accessible.role: Accessible.ComboBox
         Accessible.name: root.label
 

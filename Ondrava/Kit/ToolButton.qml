@@ -14,6 +14,7 @@ Item {
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 10
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.onPressAction: if (root.enabled) root.clicked()

@@ -23,6 +23,7 @@ Column {
         font.weight: Font.Medium
         font.letterSpacing: 0.4
         color: Theme.inkTertiary
+        Accessible.ignored: !visible
         Accessible.role: Accessible.Heading
     }
     // A list, not a row of every card: only the cards in view are made, however many the owner has.

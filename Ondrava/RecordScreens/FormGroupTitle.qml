@@ -9,6 +9,7 @@ Item {
 
     width: parent ? parent.width : implicitWidth
     implicitHeight: label.implicitHeight + 14 - 4
+    Accessible.ignored: !visible
     Accessible.role: Accessible.Heading
     Accessible.name: text
 

@@ -20,6 +20,7 @@ Item {
         y: 12
         width: root.width - 24
         Accessible.role: Accessible.PageTabList
+        Accessible.ignored: !visible
         Accessible.name: qsTr("外观")
         options: [
             { value: "system", label: qsTr("跟随系统") },

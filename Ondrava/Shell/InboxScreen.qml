@@ -22,6 +22,7 @@ TabScreen {
             text: qsTr("全部已读")
             font: Theme.caption
             color: Theme.accent
+            Accessible.ignored: !visible
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: screen.model.markAllRead()

@@ -49,6 +49,7 @@ Item {
                 text: root.confirmClear ? qsTr("确认清除") : qsTr("清除")
                 font.pixelSize: 13
                 color: root.confirmClear ? Theme.danger : Theme.muted
+                Accessible.ignored: !visible
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: root.clearTapped()

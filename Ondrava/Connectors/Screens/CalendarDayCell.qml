@@ -101,6 +101,7 @@ HoverCellStyle {
         height: badgeText.implicitHeight + 2
         radius: 4
         color: cell.badge === "work" ? cell.amber : Theme.accent
+        Accessible.ignored: !visible
         Accessible.name: cell.badge === "work" ? qsTr("调休上班") : qsTr("放假")
         Accessible.description: cell.holiday
         Text {

@@ -36,6 +36,7 @@ Item {
         color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.10)
         border.color: Theme.accent
         border.width: 2
+        Accessible.ignored: !visible
         Accessible.name: "drop-overlay"
         Column {
             anchors.centerIn: parent

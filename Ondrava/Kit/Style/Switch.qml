@@ -6,6 +6,9 @@ import Ondrava.Kit
 T.Switch {
     id: control
 
+    // Off the accessibility bus while hidden, as every kit control.
+    Accessible.ignored: !visible
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,

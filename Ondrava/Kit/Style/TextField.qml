@@ -6,4 +6,6 @@ import Ondrava.Kit
 // in the dark scheme, where the fields sit on the theme's dark surfaces.
 Fusion.TextField {
     placeholderTextColor: Theme.inkTertiary
+    // Off the accessibility bus while hidden, as every kit control.
+    Accessible.ignored: !visible
 }

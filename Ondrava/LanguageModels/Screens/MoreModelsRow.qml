@@ -13,6 +13,7 @@ Item {
     implicitWidth: 240
     implicitHeight: row.implicitHeight + 24
     Accessible.role: Accessible.Button
+    Accessible.ignored: !visible
     Accessible.name: qsTr("更多模型…")
     Accessible.onPressAction: action()
 

@@ -113,6 +113,7 @@ Column {
         text: qsTr("去获取 API Key →")
         font.pixelSize: 13
         color: Theme.accent
+        Accessible.ignored: !visible
         Accessible.role: Accessible.Link
         Accessible.name: text
         MouseArea {

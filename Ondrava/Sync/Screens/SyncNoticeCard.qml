@@ -39,6 +39,7 @@ Item {
                 text: root.action
                 font: Theme.bodyMedium
                 color: Theme.accent
+                Accessible.ignored: !visible
                 Accessible.role: Accessible.Button
                 Accessible.name: text
                 Accessible.onPressAction: root.triggered()
