@@ -67,6 +67,10 @@ CloudAccount::CloudAccount(ServiceSettings *settings, ServiceKeys &keys, SyncEng
         m_email = stored;
     m_conflict = m_defaults.boolean(kConflict);
     m_expired = m_defaults.boolean(kExpired);
+    // Every pass of the circle asks the account too: its epoch tells of a key change the relay
+    // does not show.
+    if (m_sync)
+        connect(m_sync, &SyncEngine::passEnded, this, &CloudAccount::checkAfterPass);
     m_methods = m_defaults.stringList(kMethods);
     // Read where the keyring answers at once; a locked one is settled by the first check.
     if (m_email && m_methods.contains(QStringLiteral("password")) && !m_deps.readSecret) {

@@ -196,6 +196,10 @@ public:
     QCoro::Task<void> refresh(bool fresh);
     QCoro::Task<void> serialized(std::function<QCoro::Task<void>()> check);
     QCoro::Task<void> resume();
+    // After each pass of the personal circle: the account's bundle is read, and a newer epoch or
+    // another key than this device's (a key change the relay may hide) starts the whole check.
+    void checkAfterPass();
+    QCoro::Task<bool> bundleMovedOn();
     QCoro::Task<void> retrySyncStart();
     QCoro::Task<void> rebuildCircle();
     QCoro::Task<void> leaveFamilyAndJoin();
@@ -349,6 +353,7 @@ private:
     std::optional<CloudCrypto::Keys> m_passwordKeys;
     // The conflict was to be settled by the account's circle once the password was typed.
     bool m_useAccountOnUnlock = false;
+    bool m_checkingAfterPass = false;
     // The device of the last allowed link, for a mismatch reported after.
     QString m_allowedDevice;
     quint64 m_linkGeneration = 0;

@@ -190,8 +190,15 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
             settle(action, in, bundleRev);
             break;
         case BundleDecision::Action::join:
+            // Read the circle first and still behind the account: the relay does not show the
+            // key change the account's bundle went on to.
+            if (in.local && !retry && m_sync)
+                m_sync->noteAccountKeyAhead(true);
             // Only the password opens what is to be joined.
             if (!opened) {
+                // And the account's key is the one to take once it is typed.
+                if (in.local)
+                    m_useAccountOnUnlock = true;
                 setNeedsPassword(true);
                 break;
             }
@@ -223,6 +230,19 @@ QCoro::Task<void> CloudAccount::reconcileFingerprint(bool mayCreate, std::option
     QByteArray local;
     const BundleDecision::Inputs in =
         decisionInputs(bundle ? CloudCrypto::bundleFingerprint(*bundle) : std::nullopt, mayCreate, &local);
+    // The account's key changed since this device agreed while its own stayed: the key change is
+    // read from the circle first; a circle still behind after that was not shown it.
+    if (in.remote && in.local && *in.remote != *in.local && in.last && *in.last == *in.local && !mayCreate && m_sync) {
+        if (retry) {
+            QPointer<CloudAccount> self(this);
+            { auto syncing = m_sync->syncNow(); co_await syncing; }
+            if (!self)
+                co_return;
+            { auto again = reconcileFingerprint(mayCreate, bundle, bundleRev, false); co_await again; }
+            co_return;
+        }
+        m_sync->noteAccountKeyAhead(false);
+    }
     std::optional<CloudUser> current;
     try {
         const BundleDecision::Action action = BundleDecision::fingerprint(in);

@@ -80,6 +80,53 @@ QCoro::Task<void> CloudAccount::refresh(bool fresh)
         m_defaults.remove(kFresh);
 }
 
+void CloudAccount::checkAfterPass()
+{
+    // Waiting for the user already, a check under way, or a pass that did not get through (its
+    // error is shown): nothing to ask now.
+    if (!m_email || !m_sync || !m_sync->keys() || !m_sync->lastError().isEmpty() || m_checkingAfterPass
+        || m_needsPassword || m_running.isBusy())
+        return;
+    m_checkingAfterPass = true;
+    [](QPointer<CloudAccount> self) -> QCoro::Task<void> {
+        try {
+            auto checking = self->bundleMovedOn();
+            const bool moved = co_await checking;
+            if (self && moved) {
+                auto resuming = self->resume();
+                co_await resuming;
+            }
+        } catch (...) {
+            // The next pass asks again.
+        }
+        if (self)
+            self->m_checkingAfterPass = false;
+    }(this);
+}
+
+QCoro::Task<bool> CloudAccount::bundleMovedOn()
+{
+    QPointer<CloudAccount> self(this);
+    const QString bearer = co_await token();
+    if (!self || bearer.isEmpty())
+        co_return false;
+    auto reading = m_client.account(bearer);
+    const CloudUser user = co_await reading;
+    if (!self || !user.bundle)
+        co_return false;
+    // What the bundle shows in the clear: its epoch and the fingerprint of its key.
+    std::optional<QString> remote;
+    qint64 epoch = 0;
+    if (const auto info = CloudCrypto::bundleInfo(*user.bundle)) {
+        remote = info->fingerprint;
+        epoch = info->epoch;
+    } else {
+        remote = CloudCrypto::bundleFingerprint(*user.bundle);
+        epoch = CloudCrypto::fingerprintEpoch(*user.bundle);
+    }
+    co_return epoch > highestEpoch() || (remote && remote != localSecretFingerprint(nullptr));
+}
+
 QCoro::Task<void> CloudAccount::resume()
 {
     if (!m_email)

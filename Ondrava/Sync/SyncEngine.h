@@ -266,8 +266,8 @@ public:
     // this device left.
     void noteKeyChangeKeptFrom(const QString &device);
     // The cloud account holds a newer circle key than this device's, and the relay shows no key
-    // change to it.
-    void noteAccountKeyAhead();
+    // change to it; `password`: typing the account's password brings the new key.
+    void noteAccountKeyAhead(bool password);
     // How long another listed device of the personal circle may say nothing while the circle
     // goes on before this device says so (its heartbeat goes out at half that).
     std::chrono::milliseconds silenceAlert{std::chrono::hours(24)};
@@ -381,6 +381,8 @@ signals:
     void remoteChanges(const QSet<QString> &entities);
     // The circle's keys changed (joined, rotated, left).
     void keysChanged();
+    // A pass of a circle this device is in has ended, well or not.
+    void passEnded();
 
 private:
     QCoro::Task<void> runPass();
@@ -472,7 +474,7 @@ private:
     // The ops of a batch its author may write, its trust records applied.
     QList<SyncOp> authoredOps(const OpenedBatch &opened, bool *trustChanged);
 
-    enum class IntegrityProblem { missing, replayed, forked, forged, keyChangeKept, accountAhead, silent };
+    enum class IntegrityProblem { missing, replayed, forked, forged, keyChangeKept, accountAhead, accountAheadLinked, silent };
     enum class ChainVerdict { next, duplicate, replayed, forked, gap };
     enum class BatchVerdict { apply, applyOwn, defer, drop };
     void raiseAlert(IntegrityProblem problem, const QString &device);

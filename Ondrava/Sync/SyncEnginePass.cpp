@@ -78,6 +78,9 @@ QCoro::Task<void> SyncEngine::syncNow()
     setProgress(QString());
     recountPending();
     refreshState();
+    emit passEnded();
+    if (!self)
+        co_return;
     if (m_keys && m_deps.kind == CircleKind::personal)
         co_await downloadImagesIfIdle(*m_keys);
     if (!self)

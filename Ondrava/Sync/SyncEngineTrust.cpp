@@ -187,9 +187,9 @@ void SyncEngine::noteKeyChangeKeptFrom(const QString &device)
     raiseAlert(IntegrityProblem::keyChangeKept, device);
 }
 
-void SyncEngine::noteAccountKeyAhead()
+void SyncEngine::noteAccountKeyAhead(bool password)
 {
-    raiseAlert(IntegrityProblem::accountAhead, QString());
+    raiseAlert(password ? IntegrityProblem::accountAhead : IntegrityProblem::accountAheadLinked, QString());
 }
 
 QHash<QString, qint64> SyncEngine::heardTimes() const
@@ -962,6 +962,9 @@ void SyncEngine::raiseAlert(IntegrityProblem problem, const QString &device)
         break;
     case IntegrityProblem::accountAhead:
         text = tr("岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。输入账号密码后，这台设备会跟上新的同步圈。");
+        break;
+    case IntegrityProblem::accountAheadLinked:
+        text = tr("岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。请在已经跟上的设备上重新连接这台设备。");
         break;
     case IntegrityProblem::silent:
         text = tr("『%1』已经 %n 天没有同步了，其他设备一直在同步。如果它一直开着，可能是同步服务器扣下了它的修改，比如它更换同步密钥的记录。",

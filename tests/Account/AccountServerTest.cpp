@@ -13,6 +13,7 @@
 #include "MailedCode.h"
 #include "QmlTestHelpers.h"
 #include "RelayServer.h"
+#include "RelayStore.h"
 #include "RelayWithCloud.h"
 #include "SecureBytes.h"
 #include "StandInAuthenticator.h"
@@ -101,6 +102,39 @@ protected:
             ASSERT_GE(query.numRowsAffected(), 1);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("server"));
+    }
+
+    // The relay's own database, as a relay that has turned against its users edits it.
+    std::unique_ptr<RelayStore> relayDatabase()
+    {
+        const QString shared = qEnvironmentVariable("ONDRAVA_RELAY_TEST_DATABASE");
+        QString error;
+        auto store = RelayStore::open(shared.isEmpty() ? dir.filePath(QStringLiteral("relay.sqlite")) : shared,
+                                      [] { return qint64(0); }, &error);
+        EXPECT_TRUE(store) << error.toStdString();
+        return store;
+    }
+
+    QString lastBatchOf(const QString &circle)
+    {
+        auto store = relayDatabase();
+        SqlStatement &last = store->connection().statement("SELECT MAX(id) FROM batches WHERE circle = ?1");
+        last.bindText(1, circle.toStdString());
+        QString out;
+        if (last.run() && last.next() && !last.isNull(0))
+            out = QString::fromStdString(std::string(last.text(0)));
+        last.reset();
+        return out;
+    }
+
+    // The relay drops what came into a circle after `after` and takes writes into it again.
+    void hideSince(const QString &circle, const QString &after)
+    {
+        auto store = relayDatabase();
+        ASSERT_TRUE(store->connection().execute("DELETE FROM batches WHERE circle = '" + circle.toStdString()
+                                                + "' AND id > '" + after.toStdString() + "'"));
+        ASSERT_TRUE(store->connection().execute("UPDATE circles SET closed_ms = 0 WHERE id = '" + circle.toStdString()
+                                                + "'"));
     }
 
     // The allowing device answers the request with its hello, the new device reveals its own,
@@ -540,4 +574,55 @@ TEST_F(AccountServerTest, AnOldFormatBundlePutBackIsRefusedAlsoAfterSigningInAga
     ASSERT_TRUE(info);
     EXPECT_EQ(info->version, 2);
     EXPECT_EQ(info->fingerprint, CloudCrypto::fingerprint(secret));
+}
+
+// After the first device removes the lost one, the relay drops its closing batches and keeps the
+// old circle open: the second device would stay there, read by the removed one. The account's
+// bundle, sealed anew at a higher epoch, tells it at its next pass: it says so, asks for the
+// password, and with it follows into the new circle.
+TEST_F(AccountServerTest, TheAccountsEpochTellsOfAKeyChangeTheRelayHides)
+{
+    const QString email = freshEmail();
+    const QString password = QStringLiteral("long password");
+    auto first = device();
+    auto second = device();
+    auto lost = device();
+    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
+    ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
+    ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
+    for (int round = 0; round < 2; ++round)
+        for (AccountDevice *x : {first.get(), second.get(), lost.get()})
+            QCoro::waitFor(x->engine->syncNow());
+    for (AccountDevice *x : {second.get(), lost.get()}) {
+        SyncDevice entry{};
+        entry.device = x->engine->device();
+        ASSERT_TRUE(first->engine->state().setRoster(entry));
+    }
+    ASSERT_EVENTUALLY(!second->engine->isSyncing() && !first->engine->isSyncing(), 10000);
+    const QString left = first->engine->keys()->circleId;
+    const QString before = lastBatchOf(left);
+    ASSERT_FALSE(before.isEmpty());
+
+    first->clock += 60'000;
+    ASSERT_FALSE(failureOf(first->account->revokeDevice(lost->engine->device())));
+    ASSERT_FALSE(failureOf(first->engine->removeDevice(lost->engine->device(), false)));
+    ASSERT_FALSE(failureOf(first->account->refresh(false)));
+    ASSERT_NE(first->engine->keys()->circleId, left);
+    hideSince(left, before);
+
+    QCoro::waitFor(second->engine->syncNow());
+    ASSERT_EVENTUALLY(second->account->needsPassword(), 20000);
+    EXPECT_EQ(second->engine->keys()->circleId, left);
+    EXPECT_TRUE(second->engine->integrityAlert().contains(QStringLiteral("岚朵账号里的同步密钥已经换过")))
+        << second->engine->integrityAlert().toStdString();
+
+    ASSERT_FALSE(failureOf(second->account->unlockSync(password)));
+    ASSERT_TRUE(second->engine->keys());
+    EXPECT_EQ(second->engine->keys()->circleId, first->engine->keys()->circleId);
+    EXPECT_FALSE(second->account->conflict());
+    first->records.note(QStringLiteral("n1"), QStringLiteral("跟上之后"));
+    QCoro::waitFor(first->engine->syncNow());
+    QCoro::waitFor(second->engine->syncNow());
+    EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
 }

@@ -349,6 +349,10 @@
         <source>岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。输入账号密码后，这台设备会跟上新的同步圈。</source>
         <translation>The sync key in your Velmor account has changed, but the sync server shows no such change. Someone may have tampered with the server's data. Enter your account password and this device will follow into the new circle.</translation>
     </message>
+    <message>
+        <source>岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。请在已经跟上的设备上重新连接这台设备。</source>
+        <translation>The sync key in your Velmor account has changed, but the sync server shows no such change. Someone may have tampered with the server's data. Connect this device again from a device that has followed.</translation>
+    </message>
     <message numerus="yes">
         <source>『%1』已经 %n 天没有同步了，其他设备一直在同步。如果它一直开着，可能是同步服务器扣下了它的修改，比如它更换同步密钥的记录。</source>
         <translation>
