@@ -72,6 +72,9 @@ TEST_F(LocalImageTest, StoresDownscaledJPEGsAndSkipsUnreadableFiles)
                                                 QUrl::fromLocalFile(writeImage(env.path(u"ok.png"_qs), {10, 10})),
                                                 QUrl::fromLocalFile(writeImage(env.path(u"thin.png"_qs), {4000, 1}))});
     EXPECT_EQ(names.size(), 1); // the text file and the sliver that scales to 0 pixels are skipped
+    // A picture inside the data folder is never read as one the user chose.
+    EXPECT_TRUE(LocalImage::save({QUrl::fromLocalFile(writeImage(appDataDirectory() + u"/inside.png"_qs, {10, 10}))})
+                    .isEmpty());
 
     const QStringList transparent = LocalImage::save({QUrl::fromLocalFile(writeImage(env.path(u"t.png"_qs), {20, 20}, "png", true))});
     ASSERT_EQ(transparent.size(), 1);

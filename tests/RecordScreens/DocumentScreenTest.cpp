@@ -401,6 +401,15 @@ TEST_F(DocumentTest, DroppedFilesSkipWhatIsNoImage)
     ASSERT_EQ(model.photos().size(), 1);
     EXPECT_TRUE(model.photos().first().endsWith(QStringLiteral(".jpg")));
     EXPECT_TRUE(LocalImage::exists(model.photos().first()));
+
+    // A picture of the data folder is refused with the reason, unopened.
+    const QString stored = QDir(env.dataDirectory()).filePath(QStringLiteral("photo.png"));
+    ASSERT_TRUE(picture.save(stored));
+    toasts.shown.clear();
+    model.addDroppedFiles({QUrl::fromLocalFile(stored)});
+    EXPECT_EQ(model.photos().size(), 1);
+    ASSERT_EQ(toasts.shown.size(), 1);
+    EXPECT_TRUE(toasts.last().contains(QStringLiteral("数据文件夹"))) << toasts.last().toStdString();
 }
 
 TEST_F(DocumentTest, HandOverFromFiling)
