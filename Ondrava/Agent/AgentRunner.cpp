@@ -21,6 +21,12 @@
 namespace {
 
 constexpr int kMaxRounds = 8;
+
+// Told the model when the user retries a reply that asked for more tool calls at once than are
+// taken: asked the same way, it would most likely ask the same again.
+const QString kFewerActionsNote = QStringLiteral(
+    "你上一次的回复一次请求了太多个工具调用，超过了程序一次能执行的数量，所以一个也没有执行。"
+    "这次请每轮只调用少量工具，分几轮完成；一次做不完的，先告诉用户打算怎么分步来做。");
 constexpr int kHistoryWindow = 40;
 constexpr int kAuditResultLength = 2000;
 
@@ -277,22 +283,31 @@ QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
     DataStore &store = *m_deps.store;
     const QList<StoredMessage> messages = MessageWindow::latest(store, conversationId, 2);
     if (!messages.isEmpty() && messages.last().error) {
+        const std::optional<MessageErrorKind> failure = messages.last().failureKind();
         store.conversations().remove(messages.last().id);
         if (messages.size() >= 2) {
+            // What the failed reply had said goes with it; so does a reply the user stopped
+            // because the service had stopped answering.
             const StoredMessage &before = messages.at(messages.size() - 2);
-            if (before.is(MessageRole::assistant) && !before.error && !before.toolCallsJSON
-                && before.replyEnding() == ReplyEnding::interrupted)
+            const ReplyEnding ending = before.replyEnding();
+            const bool cutShort = ending == ReplyEnding::interrupted
+                || (ending == ReplyEnding::stopped && failure == MessageErrorKind::stoppedUnanswered);
+            if (before.is(MessageRole::assistant) && !before.error && !before.toolCallsJSON && cutShort)
                 store.conversations().remove(before.id);
+        }
+        if (failure == MessageErrorKind::tooManyActions) {
+            co_await drive(conversationId, turn, kFewerActionsNote);
+            co_return;
         }
     }
     co_await drive(conversationId, turn);
 }
 
-QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn)
+QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn, QString note)
 {
     const int epoch = m_deps.backgroundEpoch ? m_deps.backgroundEpoch() : 0;
     try {
-        co_await loop(conversationId, turn, epoch);
+        co_await loop(conversationId, turn, epoch, note);
     } catch (...) {
         m_imageCache.clear();
         throw;
@@ -325,7 +340,7 @@ void AgentRunner::failTurn(qint64 conversationId, MessageErrorKind kind, const Q
                                                      : shownText));
 }
 
-QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
+QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QString note)
 {
     DataStore &store = *m_deps.store;
     if (turn.cancelled())
@@ -348,7 +363,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch)
             failTurn(conversationId, MessageErrorKind::noConsent, kNoConsentText, turn);
             co_return;
         }
-        QList<ChatMessage> request{ChatMessage::system(prompt)};
+        QList<ChatMessage> request{ChatMessage::system(note.isEmpty() ? prompt : prompt + QStringLiteral("\n\n") + note)};
         request << co_await historyMessages(stored);
 
         Partial partial;

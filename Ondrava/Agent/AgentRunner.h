@@ -149,10 +149,11 @@ private:
                           Turn turn, Body body);
     QCoro::Task<> sendBody(qint64 conversationId, QString text, QStringList images, Turn turn);
     QCoro::Task<> resumeBody(qint64 conversationId, qint64 messageId, bool approve, Turn turn);
-    QCoro::Task<> drive(qint64 conversationId, Turn turn);
+    // The rounds of a turn; `note` is told the model at the end of the system prompt of each.
+    QCoro::Task<> drive(qint64 conversationId, Turn turn, QString note = QString());
     // A turn of the event loop between two costly steps; false when the runner went meanwhile.
     QCoro::Task<bool> yieldToEventLoop();
-    QCoro::Task<> loop(qint64 conversationId, Turn turn, int epoch);
+    QCoro::Task<> loop(qint64 conversationId, Turn turn, int epoch, QString note);
     QCoro::Task<ChatMessage> plainStream(const QList<ChatMessage> &messages, Partial &partial, Turn turn);
     QCoro::Task<ChatMessage> imageStream(const QList<ChatMessage> &messages, LLMClient &client, Partial &partial, Turn turn);
     // Handles one reply's tool calls; returns the numbers of the calls left pending, or none

@@ -19,6 +19,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <cmath>
 #include <limits>
 
 using chatcard::CardAction;
@@ -185,6 +186,13 @@ void ChatViewModel::setStalled(int seconds)
         return;
     m_stallSeconds = seconds;
     emit stalledChanged();
+}
+
+void ChatViewModel::tellSilence(int seconds)
+{
+    const int waited = m_quiet.isValid() ? int(std::lround(m_quiet.elapsed() / 1000.0)) : 0;
+    m_silenceTold = true;
+    setStalled(std::max(seconds, waited));
 }
 
 void ChatViewModel::setStoreProblem(const QString &text)
@@ -382,6 +390,9 @@ void ChatViewModel::stop()
     if (m_stream)
         m_stream->cancel();
     m_stream.reset();
+    // Stopped because the service stopped answering: the turn ends in a failure to retry, as
+    // one the service cut short would.
+    const bool unanswered = m_busy && m_silenceTold && m_conversationId;
     if (hasStreaming() && m_conversationId) {
         // The reply's draft, when the turn wrote one, becomes the stopped reply.
         StoredMessage stopped;
@@ -403,6 +414,15 @@ void ChatViewModel::stop()
             m_deps.store->conversations().keep(stopped);
         }
     }
+    if (unanswered) {
+        StoredMessage failure;
+        failure.conversationId = *m_conversationId;
+        failure.setKind(MessageRole::assistant);
+        failure.setFailure(MessageErrorKind::stoppedUnanswered, kStoppedUnansweredText);
+        failure.createdAt = QDateTime::currentDateTime();
+        m_deps.store->conversations().keep(failure);
+    }
+    m_silenceTold = false;
     setStreaming(QString());
     setThinking(false);
     setActivity(std::nullopt);
@@ -602,6 +622,8 @@ void ChatViewModel::consume(AgentEventStream stream)
     setActivity(std::nullopt);
     setStalled(0);
     m_waitedLonger.invalidate();
+    m_quiet.start();
+    m_silenceTold = false;
     m_task = CancelToken();
     m_stream = std::make_shared<AgentEventStream>(std::move(stream));
     eventLoop(m_stream, m_task);
@@ -631,19 +653,21 @@ void ChatViewModel::apply(const AgentEvent &event)
     if (event.kind != AgentEvent::Kind::stalled) {
         setStalled(0);
         ++m_eventsHeard;
+        m_quiet.start();
+        m_silenceTold = false;
     }
     switch (event.kind) {
     case AgentEvent::Kind::stalled: {
         const int seconds = std::max(1, event.text.toInt());
         const qint64 waited = m_waitedLonger.isValid() ? m_waitedLonger.elapsed() : std::numeric_limits<qint64>::max();
         if (waited >= seconds * 1000) {
-            setStalled(seconds);
+            tellSilence(seconds);
             break;
         }
         const quint64 heard = m_eventsHeard;
         QTimer::singleShot(seconds * 1000 - waited, this, [this, seconds, heard] {
             if (m_busy && m_eventsHeard == heard)
-                setStalled(seconds);
+                tellSilence(seconds);
         });
         break;
     }

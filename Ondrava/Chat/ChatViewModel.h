@@ -251,6 +251,9 @@ private:
     void setActivity(std::optional<QString> value);
     void setBusy(bool value);
     void setStalled(int seconds);
+    // The notice that the service has said nothing, telling the whole wait so far (at least
+    // `seconds`).
+    void tellSilence(int seconds);
     void setStoreProblem(const QString &text);
     void setConversationId(std::optional<qint64> id);
     void setDraftImages(const QStringList &images);
@@ -282,6 +285,10 @@ private:
     int m_stallSeconds = 0;
     QElapsedTimer m_waitedLonger;
     quint64 m_eventsHeard = 0;
+    // Since the turn last said anything: the wait the notice tells.
+    QElapsedTimer m_quiet;
+    // The user was told the service is not answering, and it has said nothing since.
+    bool m_silenceTold = false;
     QString m_storeProblem;
     QStringList m_draftImages;
     std::optional<QString> m_draftText;

@@ -224,7 +224,9 @@ bool ModelContext::hasChanges() const
 void ModelContext::scheduleAutosave()
 {
     if (m_autosaveDelay > 0 && !m_autosave.isActive())
-        m_autosave.start(m_writable ? m_autosaveDelay : qMax(m_autosaveDelay, 5000));
+        // Also while the file cannot be written: what waits reaches it as soon as there is room
+        // again (a full disk cleared), not seconds later or with the next change.
+        m_autosave.start(m_autosaveDelay);
 }
 
 sqlite3_stmt *ModelContext::statement(const QString &sql)
@@ -371,7 +373,11 @@ bool ModelContext::save(QString *error)
             m_batch->failed = true;
         for (const auto &[record, key] : assigned)
             record->m_storageKey = key;
-        qCWarning(lcStore) << "save failed, changes kept for the next try:" << m_lastError;
+        // Told once per spell in which nothing can be written; the tries that follow are quiet.
+        if (m_writable)
+            qCWarning(lcStore) << "save failed, changes kept for the next try:" << m_lastError;
+        else
+            qCDebug(lcStore) << "save failed again:" << m_lastError;
         if (error)
             *error = m_lastError;
         noteWriteFailed();

@@ -102,8 +102,8 @@ public:
     std::optional<QStringList> repeatedTexts(const ModelSchema &schema, int field);
 
     // Writes every pending change in one transaction. On failure nothing is written, the
-    // changes stay pending and the error is logged; until a save succeeds, further failures
-    // emit no saveFailed and the autosave waits longer.
+    // changes stay pending, the error is logged and the autosave tries again after its delay;
+    // until a save succeeds, further failures are neither logged nor told (saveFailed).
     bool save(QString *error = nullptr);
     bool hasChanges() const;
     // Records inserted and not yet saved (a save failed), which fetches do not see.

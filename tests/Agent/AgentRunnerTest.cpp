@@ -176,6 +176,37 @@ TEST_F(AgentTest, BrokenStreamKeepsThePartialReplyAndRetryClearsIt)
     EXPECT_EQ(stored()[1].content, QStringLiteral("完整的诗"));
 }
 
+// A reply that asks for more actions at once than are taken runs none and says so; Retry asks the
+// model again with a note to take fewer at a time, instead of the same question again.
+TEST_F(AgentTest, TooManyActionsAtOnceRunNoneAndRetryAsksForFewer)
+{
+    QList<FakeLLMServer::ScriptedCall> calls;
+    for (int i = 0; i < 129; ++i)
+        calls << FakeLLMServer::ScriptedCall{QStringLiteral("c%1").arg(i), QStringLiteral("note"), QStringLiteral(R"({"what":"x"})")};
+    server.enqueue(FakeLLMServer::toolCallStream(calls, QStringLiteral("这就记下"), 4096));
+    const auto events = collect(runner->send(conversation, QStringLiteral("记一百多条"), {}));
+    ASSERT_EQ(eventNames(events).last(), QStringLiteral("error"));
+    EXPECT_EQ(toolRuns, 0);
+    auto rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].replyEnding(), ReplyEnding::interrupted);
+    EXPECT_EQ(rows[2].failureKind(), std::optional(MessageErrorKind::tooManyActions));
+    EXPECT_EQ(replyErrorText(rows[2], QStringLiteral("en")),
+              QStringLiteral("The reply asked for too many actions at once, so none of them ran. Tap Retry to have it take "
+                             "them a few at a time."));
+
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("我分几次来记。")}));
+    collect(runner->retryTurn(conversation));
+    EXPECT_EQ(roles(), (QStringList{"user", "assistant"}));
+    EXPECT_EQ(stored()[1].content, QStringLiteral("我分几次来记。"));
+    const auto retried = requestMessages(1);
+    const std::string prompt = retried[0]["content"].get<std::string>();
+    EXPECT_NE(prompt.find("太多个工具调用"), std::string::npos) << prompt;
+    EXPECT_EQ(retried.back()["content"], "记一百多条");
+    // A retry of any other failure asks as before.
+    EXPECT_EQ(requestMessages(0)[0]["content"].get<std::string>().find("太多个工具调用"), std::string::npos);
+}
+
 TEST_F(AgentTest, ServiceThatAnswersWithoutAStream)
 {
     // A whole completion is the reply.

@@ -134,7 +134,8 @@ TEST_F(ChatFailuresJourneyTest, AFailedReplyNamesItsCause)
 }
 
 // A service that takes the question and then says nothing is told as such after the wait the
-// settings give: the user waits longer or stops; a reply that stops coming mid-way, the same.
+// settings give: the user waits longer, and the notice then tells the whole wait, or stops, and
+// the turn ends in a failure to retry; a reply that stops coming mid-way, the same.
 TEST_F(ChatFailuresJourneyTest, AServiceThatSaysNothingOffersToWaitLongerOrStop)
 {
     appDefaults().setValue(QStringLiteral("first_byte_timeout"), 1);
@@ -145,6 +146,13 @@ TEST_F(ChatFailuresJourneyTest, AServiceThatSaysNothingOffersToWaitLongerOrStop)
         ASSERT_NE(window, nullptr);
         ASSERT_NE(openChat(app, window), nullptr);
         ChatViewModel &vm = app.chatViewModel();
+        const QString unanswered = QStringLiteral("模型服务一直没有回应，回复已停止。点重试再问一次。");
+        // What follows a finished turn (its title, its memories) is answered apart from the turns.
+        server.route([](const FakeLLMServer::Request &request) -> std::optional<FakeLLMServer::Reply> {
+            if (request.body.contains("\"tools\""))
+                return std::nullopt;
+            return FakeLLMServer::completion({{"role", "assistant"}, {"content", "[]"}});
+        });
 
         server.enqueue(FakeLLMServer::stall());
         ask(window, QStringLiteral("在吗"));
@@ -155,13 +163,24 @@ TEST_F(ChatFailuresJourneyTest, AServiceThatSaysNothingOffersToWaitLongerOrStop)
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-wait-longer"))));
         EXPECT_EQ(shown(window, QStringLiteral("chat-stalled")), nullptr);
         EXPECT_TRUE(vm.busy());
-        // Still nothing: asked again.
+        // Still nothing: asked again, with the whole wait.
         ASSERT_EVENTUALLY((notice = shown(window, QStringLiteral("chat-stalled"))) != nullptr, 5000);
+        EXPECT_GE(vm.stallSeconds(), 2);
+        EXPECT_EQ(textIn(notice), QStringLiteral("模型服务已经 %1 秒没有回应了。").arg(vm.stallSeconds()))
+            << textIn(notice).toStdString();
         ASSERT_TRUE(settled(window, notice));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-stop-waiting"))));
         ASSERT_EVENTUALLY(!vm.busy());
         EXPECT_EQ(shown(window, QStringLiteral("chat-stalled")), nullptr);
+        // Something to retry, which asks again.
+        ASSERT_EVENTUALLY(failures(window) == QStringList{unanswered}) << failures(window).join(u'\n').toStdString();
+        server.enqueue(FakeLLMServer::textStream({QStringLiteral("在的。")}));
+        ASSERT_TRUE(settled(window, shown(window, QStringLiteral("chat-retry"))));
+        ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-retry"))));
+        ASSERT_EVENTUALLY(!vm.busy() && !vm.messages().isEmpty() && vm.messages().last().content == QStringLiteral("在的。"), 10000)
+            << failures(window).join(u'\n').toStdString();
         EXPECT_TRUE(failures(window).isEmpty()) << failures(window).join(u'\n').toStdString();
+        EXPECT_EQ(vm.messages().size(), 2);
 
         FakeLLMServer::Reply half = FakeLLMServer::textPieces({QStringLiteral("先说一半，"), QStringLiteral("后面的没来")});
         half.silenceAfter = 1;
@@ -173,8 +192,16 @@ TEST_F(ChatFailuresJourneyTest, AServiceThatSaysNothingOffersToWaitLongerOrStop)
         ASSERT_TRUE(settled(window, notice));
         ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-stop-waiting"))));
         ASSERT_EVENTUALLY(!vm.busy());
-        EXPECT_EQ(vm.messages().last().content, QStringLiteral("先说一半，"));
-        EXPECT_EQ(vm.messages().last().replyEnding(), ReplyEnding::stopped);
+        ASSERT_EQ(vm.messages().size(), 5);
+        EXPECT_EQ(vm.messages().at(3).content, QStringLiteral("先说一半，"));
+        EXPECT_EQ(vm.messages().at(3).replyEnding(), ReplyEnding::stopped);
+        ASSERT_EVENTUALLY(failures(window) == QStringList{unanswered}) << failures(window).join(u'\n').toStdString();
+        // The retry takes the stopped half with the failure and asks again.
+        server.enqueue(FakeLLMServer::textStream({QStringLiteral("全部说完了。")}));
+        ASSERT_TRUE(settled(window, shown(window, QStringLiteral("chat-retry"))));
+        ASSERT_TRUE(click(window, shown(window, QStringLiteral("chat-retry"))));
+        ASSERT_EVENTUALLY(!vm.busy() && !vm.messages().isEmpty() && vm.messages().last().content == QStringLiteral("全部说完了。"), 10000);
+        EXPECT_EQ(vm.messages().size(), 4);
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
@@ -255,4 +282,57 @@ TEST_F(ChatFailuresJourneyTest, AFullDiskIsSaidByTheComposerAndNothingIsLost)
                            QStringLiteral("assistant:") + notStored}))
         << rows.join(u'\n').toStdString();
     EXPECT_TRUE(reopened->all<Note>().isEmpty());
+}
+
+// A disk that fills while a reply streams in: the reply stays on screen, and once there is room
+// again it reaches the file on its own, whole, and the notice goes, with no other message sent.
+TEST_F(ChatFailuresJourneyTest, AReplyTheDiskRefusedIsWrittenOnceThereIsRoom)
+{
+    FullDisk disk;
+    const QString path = env.path(QStringLiteral("Ondrava.store"));
+    const QString question = QStringLiteral("讲一个长故事");
+    QStringList fragments;
+    for (int i = 0; i < 40; ++i)
+        fragments << QStringLiteral("第%1段").arg(i, 2, 10, QLatin1Char('0')) + QString(95, u'云');
+    const QString whole = fragments.join(QString());
+    WarningCollector warnings;
+    {
+        OndravaApplication app(serviceAt(server.baseURL(), [path](QString *error) { return DataStore::open(path, error); }),
+                               nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(openChat(app, window), nullptr);
+        ChatViewModel &vm = app.chatViewModel();
+        DataStore &store = app.container().store();
+        QObject::connect(&store.conversations(), &ConversationCore::rowAppended, &store, [&](const StoredMessage &row) {
+            if (row.is(MessageRole::user) && row.content == question)
+                disk.setFull(true);
+        });
+        // Nothing else writes meanwhile: what follows the turn (its title, its memories) waits.
+        server.route([](const FakeLLMServer::Request &request) -> std::optional<FakeLLMServer::Reply> {
+            if (request.body.contains("\"tools\""))
+                return std::nullopt;
+            return FakeLLMServer::stall();
+        });
+        FakeLLMServer::Reply reply = FakeLLMServer::textPieces(fragments);
+        reply.pauseMs = 20;
+        server.enqueue(reply);
+        ask(window, question);
+        ASSERT_EVENTUALLY(!vm.busy() && !vm.messages().isEmpty() && vm.messages().last().content == whole, 15000);
+        ASSERT_EVENTUALLY(shown(window, QStringLiteral("chat-store-problem")) != nullptr);
+        EXPECT_TRUE(store.context().hasChanges());
+
+        disk.setFull(false);
+        ASSERT_EVENTUALLY(!store.context().hasChanges() && shown(window, QStringLiteral("chat-store-problem")) == nullptr,
+                          2500);
+        window->close();
+    }
+    EXPECT_TRUE(onlyRefusedWrites(warnings));
+    QString error;
+    const auto reopened = DataStore::open(path, &error);
+    ASSERT_TRUE(reopened) << error.toStdString();
+    const auto rows = reopened->all<MessageRecord>({}, {MessageRecord::q(MessageRecord::f_id).ascending()});
+    ASSERT_GE(rows.size(), 2);
+    EXPECT_EQ(rows.last()->content(), whole);
+    EXPECT_FALSE(rows.last()->draft());
 }

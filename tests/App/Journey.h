@@ -64,11 +64,13 @@ inline void bringIntoView(QQuickItem *item)
             continue;
         const qreal top = item->mapToItem(content, QPointF(0, 0)).y();
         const qreal view = outer->height();
-        qreal y = outer->property("contentY").toReal();
-        if (top < y || top + std::min(item->height(), view) > y + view)
-            y = top - view / 3;
+        const qreal y = outer->property("contentY").toReal();
+        // An item in view stays where it is: a list at rest above its first row (its top margin)
+        // moved by the clamp below took the click that followed as the end of a move.
+        if (top >= y && top + std::min(item->height(), view) <= y + view)
+            continue;
         const qreal most = std::max<qreal>(0, outer->property("contentHeight").toReal() - view);
-        outer->setProperty("contentY", std::clamp<qreal>(y, 0, most));
+        outer->setProperty("contentY", std::clamp<qreal>(top - view / 3, 0, most));
     }
     QCoreApplication::processEvents();
 }
