@@ -50,6 +50,10 @@ Column {
             text: qsTr("重试")
             font: Theme.caption
             color: Theme.accent
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.description: root.errorText ? root.errorText : ""
+            Accessible.onPressAction: root.retry()
             TapHandler { onTapped: root.retry() }
         }
     }
@@ -64,6 +68,10 @@ Column {
         viewport: root.viewport
         document: root.document
         streaming: root.streaming
+        // Read out as one plain text; a reply of megabytes is read as its start.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: root.content.length > 20000 ? ChatClipboard.plainText(root.content.substring(0, 20000)) + "…"
+                                                     : ChatClipboard.plainText(root.content)
         TapHandler {
             acceptedButtons: Qt.RightButton
             enabled: !root.streaming

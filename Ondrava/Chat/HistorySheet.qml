@@ -62,6 +62,9 @@ Item {
             required property string time
             required property bool isOpen
             objectName: "history-row-" + index
+            Accessible.role: Accessible.Button
+            Accessible.name: row.title + ", " + row.time
+            Accessible.onPressAction: { root.history.open(row.conversationId); root.opened() }
             width: ListView.view.width
             height: texts.height + 12
             radius: 10

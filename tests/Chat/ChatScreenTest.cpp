@@ -232,6 +232,12 @@ TEST_F(ChatScreenTest, RightClickOffersToCopyTheReplyAsPlainText)
     ASSERT_TRUE(waitFor([&] { return (text = shown(QStringLiteral("reply-text"))) && text->height() > 0; }));
     EXPECT_FALSE(find(QStringLiteral("reply-copy")));
 
+    // A screen reader reads it as one plain text.
+    QAccessibleInterface *read = QAccessible::queryAccessibleInterface(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->role(), QAccessible::StaticText);
+    EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("好的，明天九点提醒你。"));
+
     QGuiApplication::clipboard()->clear();
     const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
     QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, centre.toPoint());
@@ -255,7 +261,10 @@ TEST_F(ChatScreenTest, ACutOffReplysEndingIsInTheInterfacesLanguageOutsideItsMar
     StoredMessage older;
     older.setKind(MessageRole::assistant);
     older.content = QStringLiteral("先说一半\n\n（已停止）");
-    StoredMessage rows[] = {cut, older};
+    StoredMessage failure;
+    failure.setKind(MessageRole::assistant);
+    failure.setFailure(MessageErrorKind::network, QStringLiteral("网络连接失败，请检查网络。"));
+    StoredMessage rows[] = {older, cut, failure};
     const qint64 conversation = *chat->store->conversations().createConversation();
     for (StoredMessage &row : rows) {
         row.conversationId = conversation;
@@ -280,13 +289,26 @@ TEST_F(ChatScreenTest, ACutOffReplysEndingIsInTheInterfacesLanguageOutsideItsMar
         if (item->objectName() == u"markdown-row")
             markdown << item->property("html").toString();
     });
-    EXPECT_EQ(endings, (QStringList{QStringLiteral("(Reply interrupted)"), QStringLiteral("(Stopped)")}));
+    EXPECT_EQ(endings, (QStringList{QStringLiteral("(Stopped)"), QStringLiteral("(Reply interrupted)")}));
     ASSERT_FALSE(markdown.isEmpty());
     for (const QString &html : std::as_const(markdown)) {
         EXPECT_FALSE(html.contains(u"interrupted", Qt::CaseInsensitive)) << html.toStdString();
         EXPECT_FALSE(html.contains(u"（")) << html.toStdString();
     }
-    EXPECT_EQ(chat->rows()[1].content, QStringLiteral("先说一半"));
+    EXPECT_EQ(chat->rows()[0].content, QStringLiteral("先说一半"));
+
+    // Retry is a button on the accessibility bus too; pressed there, the cut-off reply and its
+    // failure give way to the new answer.
+    QAccessibleInterface *retry = QAccessible::queryAccessibleInterface(shown(QStringLiteral("chat-retry")));
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->role(), QAccessible::Button);
+    EXPECT_EQ(retry->text(QAccessible::Name), QStringLiteral("Retry"));
+    EXPECT_EQ(retry->text(QAccessible::Description), QStringLiteral("Network connection failed. Check your network."));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("Done.")}));
+    ASSERT_TRUE(retry->actionInterface());
+    retry->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(waitFor([&] { return !vm->busy() && chat->rows().size() == 2; }, 8000)) << chat->rows().size();
+    EXPECT_EQ(chat->rows()[1].content, QStringLiteral("Done."));
 }
 
 TEST_F(ChatScreenTest, CardApprovalAndConsent)
@@ -869,8 +891,15 @@ TEST_F(ChatScreenTest, HistorySheetListsNewestFirstOpensAndDeletes)
     EXPECT_EQ(shown(QStringLiteral("history-row-1"))->property("color").value<QColor>().alpha() > 0, true); // the open one
     EXPECT_EQ(shown(QStringLiteral("history-row-0"))->property("color").value<QColor>().alpha(), 0);
 
-    // Opening closes the sheet; reopened, the highlight has moved.
-    click(shown(QStringLiteral("history-row-0")));
+    // A screen reader reads each row as a button that opens its conversation: pressed, the sheet
+    // closes; reopened, the highlight has moved.
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(shown(QStringLiteral("history-row-0")));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->role(), QAccessible::Button);
+    EXPECT_TRUE(row->text(QAccessible::Name).startsWith(QStringLiteral("体检安排, "))) << row->text(QAccessible::Name).toStdString();
+    ASSERT_TRUE(row->actionInterface());
+    row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle(30);
     EXPECT_EQ(vm->conversationId(), recent);
     ASSERT_TRUE(waitFor([&] { return !visibleItem(QStringLiteral("chat-history-sheet")); }));
     click(find(QStringLiteral("chat-history")));
