@@ -10,6 +10,9 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QPointer>
+#include <QTimer>
+
+#include <condition_variable>
 
 namespace {
 
@@ -67,6 +70,25 @@ QDBusMessage serviceCall(const QString &method)
     return QDBusMessage::createMethodCall(kSecretsName, kServicePath, kServiceInterface, method);
 }
 
+} // namespace
+
+// The keyring's unlock prompts, one at a time for the whole program. A read that finds its item
+// locked prompts only when no prompt has been answered since the keyring was last found open;
+// while a read's prompt is open, another read waits for its answer and an unlock joins it; while
+// an unlock's prompt is open, a read does not prompt. Each reader prompting on its own, and the
+// start-up check asking as well, showed the user one prompt after another.
+struct UnlockPrompts
+{
+    std::mutex lock;
+    std::condition_variable answered;
+    int readsPrompting = 0;    // reads whose prompt is open
+    bool unlockPrompting = false;
+    bool askedSinceOpen = false; // a prompt was shown since the keyring was last found open
+    bool lastOpened = false;     // what the last prompt's answer left
+};
+
+namespace {
+
 void registerTypes()
 {
     static const bool registered = [] {
@@ -102,7 +124,7 @@ private:
     std::function<void(const QDBusMessage &)> m_relay;
 };
 
-LibSecretStore::LibSecretStore(QDBusConnection bus) : m_bus(std::move(bus)) {}
+LibSecretStore::LibSecretStore(QDBusConnection bus) : m_bus(std::move(bus)), m_prompts(std::make_shared<UnlockPrompts>()) {}
 
 void LibSecretStore::setError(const QString &message)
 {
@@ -134,9 +156,41 @@ SecretStore::Read LibSecretStore::readFound(const QString &service, const QStrin
         return {};
     }
     GHashTable *attributes = attributesFor(service, &account);
-    GList *items = secret_service_search_sync(
-        secrets, schema(), attributes,
-        static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &e.error);
+    const auto search = [&](bool unlocking) {
+        const auto flags = unlocking ? SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS : SECRET_SEARCH_LOAD_SECRETS;
+        return secret_service_search_sync(secrets, schema(), attributes, static_cast<SecretSearchFlags>(flags), nullptr,
+                                          &e.error);
+    };
+    GList *items = search(false);
+    const auto lockedItem = [](GList *found) {
+        return found && secret_item_get_locked(static_cast<SecretItem *>(found->data));
+    };
+    UnlockPrompts &prompts = *m_prompts;
+    if (!e.error && lockedItem(items)) {
+        bool prompt = false;
+        {
+            std::unique_lock guard(prompts.lock);
+            if (prompts.readsPrompting > 0) {
+                prompts.answered.wait(guard, [&] { return prompts.readsPrompting == 0; });
+            } else if (!prompts.askedSinceOpen && !prompts.unlockPrompting) {
+                prompt = true;
+                prompts.askedSinceOpen = true;
+                ++prompts.readsPrompting;
+            }
+        }
+        g_list_free_full(items, g_object_unref);
+        // Asked again: another read's prompt may have opened it meanwhile.
+        items = search(prompt);
+        if (prompt) {
+            std::lock_guard guard(prompts.lock);
+            --prompts.readsPrompting;
+            prompts.lastOpened = !e.error && items && !lockedItem(items);
+            prompts.answered.notify_all();
+        }
+    } else if (!e.error && items) {
+        std::lock_guard guard(prompts.lock);
+        prompts.askedSinceOpen = false;
+    }
     g_hash_table_unref(attributes);
     g_object_unref(secrets);
     if (e.error) {
@@ -274,8 +328,43 @@ void LibSecretStore::unlock(QObject *context, std::function<void(bool opened)> d
 {
     registerTypes();
     const QPointer<QObject> guard(context);
-    auto finish = [guard, done](bool opened) {
-        if (guard)
+    const std::shared_ptr<UnlockPrompts> prompts = m_prompts;
+    {
+        std::lock_guard held(prompts->lock);
+        // A prompt already open is this one: its answer is the answer.
+        if (prompts->readsPrompting > 0 || prompts->unlockPrompting) {
+            auto *waiting = new QTimer(context);
+            QObject::connect(waiting, &QTimer::timeout, context, [waiting, prompts, guard, done] {
+                bool opened = false;
+                {
+                    std::lock_guard held(prompts->lock);
+                    if (prompts->readsPrompting > 0 || prompts->unlockPrompting)
+                        return;
+                    opened = prompts->lastOpened;
+                }
+                waiting->deleteLater();
+                if (guard)
+                    done(opened);
+            });
+            waiting->start(100);
+            return;
+        }
+        prompts->unlockPrompting = true;
+        prompts->askedSinceOpen = true;
+    }
+    // Answered once: by the keyring, or by the asker going before the answer came.
+    const auto answered = std::make_shared<bool>(false);
+    auto settle = [prompts, answered](bool opened) {
+        if (std::exchange(*answered, true))
+            return false;
+        std::lock_guard held(prompts->lock);
+        prompts->unlockPrompting = false;
+        prompts->lastOpened = opened;
+        return true;
+    };
+    QObject::connect(context, &QObject::destroyed, [settle] { settle(false); });
+    auto finish = [guard, done, settle](bool opened) {
+        if (settle(opened) && guard)
             done(opened);
     };
     QDBusConnection bus = m_bus;

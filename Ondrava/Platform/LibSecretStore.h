@@ -4,7 +4,10 @@
 
 #include <QDBusConnection>
 
+#include <memory>
 #include <mutex>
+
+struct UnlockPrompts;
 
 // The desktop keyring through the Secret Service: secrets through libsecret, which is
 // loaded on the first secret read or write; whether an item exists straight over D-Bus.
@@ -29,6 +32,8 @@ private:
     void setError(const QString &message);
 
     QDBusConnection m_bus;
+    // Shared with the answers still to come: a prompt may outlive the store.
+    std::shared_ptr<UnlockPrompts> m_prompts;
 
     mutable std::mutex m_lock;
     QString m_error;

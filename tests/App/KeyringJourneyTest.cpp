@@ -1,6 +1,6 @@
 // The desktop keyring left locked at start-up, as an automatic login leaves it: the chat says
-// the keyring is locked (not that no key is set), the keyring is asked to unlock, which prompts
-// through the desktop, and once it is open the stored key is read and the chat goes on. The
+// the keyring is locked (not that no key is set), the keyring is asked to unlock once, which
+// prompts through the desktop, and once it is open the stored key is read and the chat goes on. The
 // keyring is gnome-keyring on a session bus of the test's own.
 #include "AppCommands.h"
 #include "AppDefaults.h"
@@ -119,6 +119,11 @@ TEST_F(KeyringJourneyTest, ALockedKeyringIsToldAskedToOpenAndTheKeyIsReadOnceItO
             << failures(window).join(u'\n').toStdString();
         EXPECT_TRUE(server.requests().isEmpty());
         EXPECT_EQ(textIn(notice), QStringLiteral("钥匙串已锁定，解锁后才能读取保存的 API Key。点这里解锁"));
+        // One prompt in all: the start-up check, the key's reads and the turn's did not each ask.
+        EXPECT_EQ(prompter.asked, 1);
+        // The user's own tap asks again.
+        ASSERT_TRUE(click(window, notice));
+        ASSERT_EVENTUALLY(prompter.asked == 2, 10000);
 
         // Unlocked at the desktop: the key is read again and the chat goes on with it.
         ASSERT_TRUE(keyring.unlock());
