@@ -181,11 +181,17 @@ Item {
                 objectName: "chat-key-prompt"
                 x: 20
                 width: parent.width - 40
-                height: 44
-                radius: 22
+                // As tall as its text: cut to one line, the column never showed where to tap.
+                height: Math.max(44, promptText.implicitHeight + 20)
+                radius: Math.min(22, height / 2)
                 color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+                Accessible.role: Accessible.Button
+                Accessible.name: promptText.text
+                Accessible.onPressAction: root.vm.keyringLocked ? root.vm.unlockKeyring() : root.openRoute("model", null)
                 Text {
-                    anchors.verticalCenter: parent.verticalCenter; x: 16; width: parent.width - 50; elide: Text.ElideRight
+                    id: promptText
+                    anchors.verticalCenter: parent.verticalCenter; x: 16; width: parent.width - 50
+                    wrapMode: Text.Wrap
                     text: root.vm.keyringLocked ? qsTr("钥匙串已锁定，解锁后才能读取保存的 API Key。点这里解锁")
                                                 : qsTr("先配置模型 API Key，就可以开始对话了")
                     font: Theme.caption; color: Theme.accent

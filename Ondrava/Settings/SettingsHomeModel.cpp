@@ -31,7 +31,7 @@ SettingsHomeModel::SettingsHomeModel(const SettingsDeps &deps, QObject *parent)
     if (ServiceSettings *settings = m_deps.settings) {
         for (auto signal : {&ServiceSettings::hasApiKeyChanged, &ServiceSettings::activeProviderChanged,
                             &ServiceSettings::modelChanged, &ServiceSettings::customsChanged,
-                            &ServiceSettings::providerRevisionChanged})
+                            &ServiceSettings::providerRevisionChanged, &ServiceSettings::keyringLockedChanged})
             connect(settings, signal, this, &SettingsHomeModel::refresh);
     }
     if (UserPreferences *preferences = m_deps.preferences) {
@@ -64,7 +64,10 @@ QString SettingsHomeModel::modelSubtitle() const
 
 QString SettingsHomeModel::modelTrailing() const
 {
-    return modelKeyed() ? text("已连接") : text("去配置");
+    if (!modelKeyed())
+        return text("去配置");
+    // The key is there, but nothing can be sent with it until the keyring opens.
+    return m_deps.settings->keyringLocked() ? text("钥匙串已锁定") : text("已连接");
 }
 
 QString SettingsHomeModel::pushSubtitle() const

@@ -2,6 +2,8 @@
 #include "EnglishInterface.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
+#include "InMemorySecretStore.h"
+#include "ServiceKeys.h"
 #include "LocalImage.h"
 #include "MarkdownBand.h"
 #include "QmlTestHelpers.h"
@@ -1238,3 +1240,40 @@ TEST_F(ChatScreenTest, RowsLetGoWhileBeingMadeDoNotMoveTheView)
 }
 
 #include "ChatScreenTest.moc"
+
+namespace {
+
+// The test's keyring, told to be locked and saying so when asked.
+class LockedKeyring : public InMemorySecretStore
+{
+public:
+    LockedKeyring() { setLocked(true); }
+    std::optional<bool> locked(const QString &) override { return isLocked(); }
+};
+
+} // namespace
+
+// The locked keyring's banner shows its whole text, where to tap included, in a narrow column
+// and in English, whose words are longer.
+TEST_F(ChatScreenTest, TheLockedKeyringsBannerIsReadToItsEnd)
+{
+    EnglishInterface english;
+    ServiceKeys::shared().setStore(std::make_shared<LockedKeyring>());
+    QQuickItem *banner = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (banner = shown(QStringLiteral("chat-key-prompt"))) != nullptr; }));
+    settle(50);
+    QQuickItem *text = nullptr;
+    for (QQuickItem *child : banner->childItems())
+        if (child->inherits("QQuickText"))
+            text = child;
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->property("text").toString().endsWith(QStringLiteral("Tap here to unlock it")))
+        << text->property("text").toString().toStdString();
+    EXPECT_FALSE(text->property("truncated").toBool());
+    EXPECT_GT(text->property("lineCount").toInt(), 1);
+    EXPECT_LE(text->y() + text->height(), banner->height());
+    QAccessibleInterface *tap = QAccessible::queryAccessibleInterface(banner);
+    ASSERT_TRUE(tap);
+    EXPECT_EQ(tap->role(), QAccessible::Button);
+    ServiceKeys::shared().setStore(nullptr);
+}

@@ -5,6 +5,8 @@
 #include "Region.h"
 #include "SettingsFixture.h"
 #include "SettingsHomeModel.h"
+#include "SecretStore.h"
+#include "ServiceKeys.h"
 #include "StoredRegion.h"
 #include "SettingsScreens.h"
 #include "StandInAuthenticator.h"
@@ -41,6 +43,32 @@ TEST_F(SettingsHomeTest, ModelRowFollowsTheActiveServiceAndItsKey)
         LanguageOverride english(QStringLiteral("en"));
         EXPECT_TRUE(home.modelSubtitle().startsWith(provider->nameEn + " · "));
     }
+}
+
+// A key kept in a locked keyring is there, but nothing goes out with it: the row says the
+// keyring is locked, not that the service is connected.
+TEST_F(SettingsHomeTest, AKeyInALockedKeyringIsNotConnected)
+{
+    // The desktop keyring as an automatic login leaves it: the key is listed, its secret refused.
+    class LockedWithKey : public SecretStore
+    {
+    public:
+        Read read(const QString &, const QString &) override { return {}; }
+        bool store(const QString &, const QString &, const QString &) override { return false; }
+        bool remove(const QString &, const QString &) override { return false; }
+        std::optional<QStringList> accounts(const QString &) override { return std::nullopt; }
+        std::optional<Status> exists(const QString &, const QString &) override { return Status::ok; }
+        std::optional<bool> locked(const QString &) override { return true; }
+        QString errorString() const override { return QStringLiteral("locked"); }
+        bool blocks() const override { return false; }
+    };
+    LanguageOverride chinese(QStringLiteral("zh"));
+    SettingsRig rig;
+    SettingsHomeModel home(rig.environment());
+    ServiceKeys::shared().setStore(std::make_shared<LockedWithKey>());
+    ASSERT_EVENTUALLY(home.modelKeyed() && rig.services.keyringLocked());
+    EXPECT_EQ(home.modelTrailing(), QStringLiteral("钥匙串已锁定"));
+    ServiceKeys::shared().setStore(nullptr);
 }
 
 TEST_F(SettingsHomeTest, PushAndAccountSummaries)
