@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 ReplyDraft::ReplyDraft(ConversationCore &core, qint64 conversationId, const QString &text,
                        std::chrono::milliseconds interval)
     : m_core(&core), m_conversationId(conversationId), m_text(text), m_interval(interval)
@@ -21,7 +23,10 @@ ReplyDraft::~ReplyDraft()
 
 void ReplyDraft::changed()
 {
-    if (m_settled || m_text.size() == m_written || m_text.trimmed().isEmpty())
+    // Only whether any of it is not blank: a trimmed copy of a long reply at every event of its
+    // stream held the window for seconds.
+    if (m_settled || m_text.size() == m_written
+        || std::all_of(m_text.cbegin(), m_text.cend(), [](QChar c) { return c.isSpace(); }))
         return;
     if (!m_id || m_sinceWrite.hasExpired(m_interval.count())) {
         write();

@@ -4,6 +4,7 @@
 #include "AppLanguage.h"
 #include "Eventually.h"
 #include "FullDisk.h"
+#include "ReplyDraft.h"
 #include "ReplyTexts.h"
 
 #include <QElapsedTimer>
@@ -287,4 +288,22 @@ TEST_F(AgentTest, AServiceGoingQuietIsToldAndTheTurnWaitsOn)
     EXPECT_LT(names.indexOf(QStringLiteral("stalled")), names.lastIndexOf(QStringLiteral("delta")));
     EXPECT_EQ(names.last(), QStringLiteral("finished"));
     EXPECT_EQ(stored().last().content, QStringLiteral("先说后说"));
+}
+
+// Each event of a stream tells the draft the text grew: what that costs may not grow with the
+// reply, or a reply of megabytes holds the window for seconds at a time. A text that ends in a
+// space is the case a copy of it (to see whether it is blank) makes long.
+TEST_F(AgentTest, ADraftTakesEachEventOfALongReplyAtTheSameCost)
+{
+    QString text = QStringLiteral("回复 ").repeated(1024 * 1024);
+    ReplyDraft draft(store.conversations(), conversation, text, std::chrono::hours(1));
+    draft.changed();
+    ASSERT_TRUE(draft.id().has_value());
+    QElapsedTimer clock;
+    clock.start();
+    for (int event = 0; event < 10000; ++event) {
+        text += u' ';
+        draft.changed();
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
 }
