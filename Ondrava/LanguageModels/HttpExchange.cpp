@@ -17,6 +17,7 @@ HttpExchange::HttpExchange(QNetworkAccessManager *manager, QNetworkRequest reque
             m_reply->abort();
     });
     m_reply = postBody.isNull() ? manager->get(request) : manager->post(request, postBody);
+    m_reply->setReadBufferSize(readBuffer);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::activity);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         m_timer.start();

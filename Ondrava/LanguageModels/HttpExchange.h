@@ -70,6 +70,12 @@ public:
     // Ends the exchange as timed out after `total`, however steadily data arrives.
     void setDeadline(std::chrono::milliseconds total);
 
+    // What the network layer holds of a reply not read yet: past it, the socket is read no
+    // further, so a service sending faster than the window takes its text is slowed to that
+    // pace instead of filling memory (a streamed reply of a few megabytes came as hundreds of
+    // megabytes of events, all of them buffered).
+    static constexpr qint64 readBuffer = 1024 * 1024;
+
     // Presets every request of the model layer shares.
     static QNetworkRequest jsonRequest(const QUrl &url, const QByteArray &accept, const QString &bearerKey);
 

@@ -2,6 +2,7 @@
 
 #include "Eventually.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -48,4 +49,65 @@ TEST(HttpExchangeTest, AnExchangeOutlivingItsManagerEndsWithATransportError)
     EXPECT_TRUE(failure.has_value());
     EXPECT_TRUE(exchange->mediaType().isEmpty());
     exchange.reset();
+}
+
+// A service that sends faster than its reply is read (a stream of small events the window takes
+// in turn by turn) is held back at the socket: what waits to be read stays near the read buffer,
+// however much the service had to send, and the body still arrives whole.
+TEST(HttpExchangeTest, ABodyArrivingFasterThanItIsReadIsHeldBackAtTheSocket)
+{
+    constexpr qsizetype bodySize = 48 * 1024 * 1024;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> accepted;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            accepted.emplace_back(socket);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: "
+                              + QByteArray::number(bodySize) + "\r\n\r\n");
+                // In pieces, as the socket takes them: the whole body at once sits in the
+                // server's own buffer either way.
+                auto sent = std::make_shared<qsizetype>(0);
+                const auto more = [socket, sent] {
+                    while (*sent < bodySize && socket->bytesToWrite() < 4 * 1024 * 1024) {
+                        socket->write(QByteArray(1024 * 1024, 'x'));
+                        *sent += 1024 * 1024;
+                    }
+                };
+                QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+            });
+        }
+    });
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(server.serverPort())));
+    HttpExchange exchange(&manager, request, QByteArray(), std::chrono::seconds(30), CancelToken());
+    std::optional<int> status;
+    const auto statusBody = [&]() -> QCoro::Task<> { status = co_await exchange.status(); };
+    auto waiting = statusBody();
+    ASSERT_EVENTUALLY(status.has_value());
+    EXPECT_EQ(*status, 200);
+    // Nothing is read for a while, as when the window is busy.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    qsizetype largest = 0;
+    qsizetype total = 0;
+    bool ended = false;
+    const auto readBody = [&]() -> QCoro::Task<> {
+        while (auto chunk = co_await exchange.nextChunk()) {
+            largest = std::max(largest, chunk->size());
+            total += chunk->size();
+        }
+        ended = true;
+    };
+    auto reading = readBody();
+    ASSERT_EVENTUALLY(ended, 20000);
+    EXPECT_EQ(total, bodySize);
+    EXPECT_LE(largest, 4 * HttpExchange::readBuffer);
 }
