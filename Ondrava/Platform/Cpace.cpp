@@ -88,24 +88,35 @@ std::optional<Party> start(const QByteArray &prs, const QByteArray &ci, const QB
     return withScalar(prs, ci, sid, std::move(reduced));
 }
 
-std::optional<QByteArray> secret(const SecureBytes &scalar, const QByteArray &peerShare)
+std::optional<SecureBytes> secret(const SecureBytes &scalar, const QByteArray &peerShare)
 {
     if (scalar.size() != crypto_core_ristretto255_SCALARBYTES || peerShare.size() != shareSize
         || crypto_core_ristretto255_is_valid_point(cpaceBytes(peerShare)) != 1)
         return std::nullopt;
-    QByteArray k(crypto_scalarmult_ristretto255_BYTES, Qt::Uninitialized);
+    SecureBytes k{std::size_t(crypto_scalarmult_ristretto255_BYTES)};
     // Fails for the identity, so K never becomes the neutral element.
-    if (crypto_scalarmult_ristretto255(reinterpret_cast<unsigned char *>(k.data()), scalar.data(), cpaceBytes(peerShare))
-        != 0)
+    if (crypto_scalarmult_ristretto255(k.data(), scalar.data(), cpaceBytes(peerShare)) != 0)
         return std::nullopt;
     return k;
 }
 
-QByteArray sessionKey(const QByteArray &sid, const QByteArray &k, const QByteArray &ya, const QByteArray &ada,
-                      const QByteArray &yb, const QByteArray &adb)
+SecureBytes sessionKey(const QByteArray &sid, const SecureBytes &k, const QByteArray &ya, const QByteArray &ada,
+                       const QByteArray &yb, const QByteArray &adb)
 {
-    const QByteArray prefix = prependLength(QByteArray(dsi) + "_ISK") + prependLength(sid) + prependLength(k);
-    return sha512(prefix + prependLength(ya) + prependLength(ada) + prependLength(yb) + prependLength(adb));
+    const QByteArray head = prependLength(QByteArray(dsi) + "_ISK") + prependLength(sid);
+    const QByteArray tail = prependLength(ya) + prependLength(ada) + prependLength(yb) + prependLength(adb);
+    // Room for all of it first: a buffer that grew would leave a copy of K behind unwiped. K's
+    // length is below 128, so its length prefix is one byte.
+    QByteArray input;
+    input.reserve(head.size() + 1 + qsizetype(k.size()) + tail.size());
+    input.append(head);
+    input.append(char(k.size()));
+    input.append(reinterpret_cast<const char *>(k.data()), qsizetype(k.size()));
+    input.append(tail);
+    SecureBytes isk{std::size_t(crypto_hash_sha512_BYTES)};
+    crypto_hash_sha512(isk.data(), cpaceBytes(input), quint64(input.size()));
+    SecureBytes::wipe(input);
+    return isk;
 }
 
 } // namespace Cpace

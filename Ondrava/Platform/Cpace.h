@@ -32,12 +32,12 @@ std::optional<Party> start(const QByteArray &prs, const QByteArray &ci, const QB
 std::optional<Party> start(const QByteArray &prs, const QByteArray &ci, const QByteArray &sid,
                            const QByteArray &scalar);
 
-// The shared point K; none when the peer's share is no encoding of a group element or the
-// product is the identity. Either way the run must stop.
-std::optional<QByteArray> secret(const SecureBytes &scalar, const QByteArray &peerShare);
+// The shared point K, in locked memory; none when the peer's share is no encoding of a group
+// element or the product is the identity. Either way the run must stop.
+std::optional<SecureBytes> secret(const SecureBytes &scalar, const QByteArray &peerShare);
 // ISK = SHA-512(lv_cat(DSI || "_ISK", sid, K) || lv_cat(Ya, ADa) || lv_cat(Yb, ADb)), A being the
-// side that spoke first.
-QByteArray sessionKey(const QByteArray &sid, const QByteArray &k, const QByteArray &ya, const QByteArray &ada,
-                      const QByteArray &yb, const QByteArray &adb);
+// side that spoke first; in locked memory, and every passing copy of K wiped.
+SecureBytes sessionKey(const QByteArray &sid, const SecureBytes &k, const QByteArray &ya, const QByteArray &ada,
+                       const QByteArray &yb, const QByteArray &adb);
 
 } // namespace Cpace

@@ -15,14 +15,18 @@ inline constexpr char familyLink[] = "ondrava/family-link";
 inline constexpr char circleRekey[] = "ondrava/circle-rekey";
 inline constexpr char familyRekey[] = "ondrava/family-rekey";
 
-// Pair codes: the HKDF salt; the labels of the channel a code names, of the two keys and the
-// six check digits drawn from a run's session key; and the CPace channel identity of a run.
+// Pair codes: the HKDF salt; the labels of the channels a code names (the Argon2id salt of a
+// typed code's, whose first 16 bytes are taken, and the HKDF info of a QR secret's), of the two
+// keys and the six check digits drawn from a run's session key; the CPace channel identity of a
+// run; and what the inviter's commitment to its share hashes first.
 inline constexpr char pairSalt[] = "ondrava/pair-salt/1";
-inline constexpr char pairChannel[] = "channel/2";
+inline constexpr char pairChannelSalt[] = "ondrava/pair-channels/3";
+inline constexpr char pairChannel[] = "channel/3";
 inline constexpr char pairRequest[] = "req";
 inline constexpr char pairAnswer[] = "ans";
 inline constexpr char pairCheck[] = "check";
-inline constexpr char pairRun[] = "ondrava/family-pair/2";
+inline constexpr char pairRun[] = "ondrava/family-pair/3";
+inline constexpr char pairCommit[] = "ondrava/pair-commit/3";
 
 // HKDF infos of the keys an account password yields (the service's credential, the wrap key of
 // bundles of version 1, the X25519 key bundles of version 2 are sealed to, the Ed25519 key that

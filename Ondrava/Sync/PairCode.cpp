@@ -11,6 +11,11 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <sodium.h>
 
 namespace {
 
@@ -29,11 +34,6 @@ LinkSendResult sendResult(std::exception_ptr error)
     } catch (...) {
     }
     return LinkSendResult::failure(SyncEngine::errorMessage(error));
-}
-
-QUrl slot(const QUrl &base, const QString &code, const QString &suffix)
-{
-    return LinkPairing::channelAddress(base, QStringLiteral("v1/pair/%1/%2").arg(PairCode::channelHex(code), suffix));
 }
 
 QCoro::Task<void> put(QNetworkAccessManager *session, QUrl url, QByteArray body)
@@ -60,37 +60,43 @@ QByteArray channelIdentity()
     return QByteArray(CryptoLabels::pairRun);
 }
 
-// {"v":2,"Y":<share>} from the inviter; {"v":2,"Y":<share>,"r":<sealed request>} from the joiner.
-QByteArray shareText(const QByteArray &share, const std::optional<QByteArray> &sealedRequest)
+constexpr int kVersion = 3;
+// Argon2id's cost for a typed code's channels: the inviter pays it once per code, the joiner
+// once per code typed.
+constexpr qint64 kChannelOps = 2;
+constexpr qint64 kChannelMemory = 64LL * 1024 * 1024;
+
+// {"v":3,<name>:<bytes>}: "c" the inviter's commitment, "Y" a share, "r" the sealed request.
+QByteArray message(const char *name, const QByteArray &bytes)
 {
-    QJsonObject object{{QStringLiteral("v"), 2}, {QStringLiteral("Y"), Base64Url::encode(share)}};
-    if (sealedRequest)
-        object.insert(QStringLiteral("r"), Base64Url::encode(*sealedRequest));
+    const QJsonObject object{{QStringLiteral("v"), kVersion}, {QString::fromLatin1(name), Base64Url::encode(bytes)}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-struct ShareMessage
-{
-    QByteArray share;
-    std::optional<QByteArray> sealedRequest;
-};
-
-std::optional<ShareMessage> readShare(const QByteArray &text)
+// The one field of a message of this version; none for anything else.
+std::optional<QByteArray> field(const QByteArray &text, const char *name)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("v")).toDouble() != 2.0 || !object.value(QStringLiteral("Y")).isString())
+    const QJsonValue value = object.value(QString::fromLatin1(name));
+    if (object.value(QStringLiteral("v")).toDouble() != double(kVersion) || !value.isString())
         return std::nullopt;
-    const auto share = Base64Url::decode(object.value(QStringLiteral("Y")).toString());
-    if (!share || share->size() != Cpace::shareSize)
-        return std::nullopt;
-    ShareMessage out{*share, std::nullopt};
-    if (object.value(QStringLiteral("r")).isString())
-        out.sealedRequest = Base64Url::decode(object.value(QStringLiteral("r")).toString());
-    return out;
+    return Base64Url::decode(value.toString());
+}
+
+std::optional<QByteArray> shareIn(const QByteArray &text)
+{
+    const auto share = field(text, "Y");
+    return share && share->size() == Cpace::shareSize ? share : std::nullopt;
+}
+
+QUrl slotOf(const QUrl &base, const QByteArray &channel, const char *suffix)
+{
+    return LinkPairing::channelAddress(
+        base, QStringLiteral("v1/pair/%1/%2").arg(AssetCrypto::hexString(channel), QString::fromLatin1(suffix)));
 }
 
 QByteArray requestText(const JoinOffer &offer, const QString &kind, const QByteArray &answerChannel)
@@ -133,17 +139,27 @@ PairAsk readRequest(const QString &code, const QByteArray &text)
     return ask;
 }
 
-// The shared session key of a run; none when the peer's share is no group element.
-std::optional<QByteArray> sessionKey(const QString &code, const Cpace::Party &own, const QByteArray &peerShare,
-                                     bool ownSpokeFirst)
+// The run's session key, the inviter's share first; none when the peer's share is no group
+// element.
+std::optional<SecureBytes> sessionKey(const QByteArray &sid, const Cpace::Party &own, const QByteArray &peerShare,
+                                      bool ownIsInviter)
 {
     const auto k = Cpace::secret(own.scalar, peerShare);
     if (!k)
         return std::nullopt;
-    const QByteArray sid = PairCode::channel(code);
-    return ownSpokeFirst ? Cpace::sessionKey(sid, *k, own.share, {}, peerShare, {})
-                         : Cpace::sessionKey(sid, *k, peerShare, {}, own.share, {});
+    return ownIsInviter ? Cpace::sessionKey(sid, *k, own.share, {}, peerShare, {})
+                        : Cpace::sessionKey(sid, *k, peerShare, {}, own.share, {});
 }
+
+// A key of the run as the sealing box takes it, wiped when the scope ends.
+struct PlainKey
+{
+    explicit PlainKey(const SecureBytes &key) : bytes(key.toByteArray()) {}
+    ~PlainKey() { SecureBytes::wipe(bytes); }
+    PlainKey(const PlainKey &) = delete;
+    PlainKey &operator=(const PlainKey &) = delete;
+    QByteArray bytes;
+};
 
 } // namespace
 
@@ -201,12 +217,72 @@ QString display(const QString &code)
     return code.left(4) + u'-' + code.mid(4);
 }
 
+struct HostRun
+{
+    std::optional<Channels> channels;
+    std::optional<Cpace::Party> party;
+    // The joiner's share, as first read: the one this side showed its own for.
+    std::optional<QByteArray> peerShare;
+    bool shown = false;
+};
+
+struct JoinRun
+{
+    JoinOffer offer;
+    QString code;
+    QString kind;
+    Channels channels;
+    Cpace::Party party;
+    QByteArray commitment;
+    // Where the answer is to come: chosen once, so a request sent again names the same.
+    QByteArray answerChannel;
+};
+
+} // namespace PairCode
+
+namespace {
+
+// The channels of a host's code, derived once for all its polls.
+QCoro::Task<void> deriveHostChannels(PairCode::Host host)
+{
+    auto deriving = PairCode::deriveChannels(host.code);
+    PairCode::Channels derived = co_await deriving;
+    if (!host.run->channels)
+        host.run->channels = derived;
+}
+
+} // namespace
+
+namespace PairCode {
+
+Channels channels(const QString &code)
+{
+    QByteArray both;
+    if (code.size() == kTypedLength) {
+        // The relay sees the channels: a typed code gives itself away from them only at the
+        // cost of Argon2id over every code there is.
+        const QByteArray salt = AssetCrypto::sha256(QByteArray(CryptoLabels::pairChannelSalt)).left(AssetCrypto::saltSize);
+        const auto key = AssetCrypto::deriveVaultKey(code, salt, kChannelOps, kChannelMemory);
+        // Out of memory: channels nobody else derives, so the code is not found.
+        both = key ? key->toByteArray() : randomBytes(32);
+    } else {
+        // A QR secret is strong enough to name its channels as it is.
+        both = AssetCrypto::hkdfSha256(code.toUtf8(), QByteArray(CryptoLabels::pairSalt),
+                                       QByteArray(CryptoLabels::pairChannel), 32);
+    }
+    return Channels{both.left(16), both.mid(16, 16)};
+}
+
+QCoro::Task<Channels> deriveChannels(QString code)
+{
+    QFuture<Channels> future = QtConcurrent::run([code] { return channels(code); });
+    Channels result = co_await future;
+    co_return result;
+}
+
 QByteArray channel(const QString &code)
 {
-    // A typed code's first half is public: it only says where to meet. A QR secret is strong
-    // enough to name its channel too.
-    const QByteArray named = code.size() == kTypedLength ? code.left(kTypedLength / 2).toUtf8() : code.toUtf8();
-    return AssetCrypto::hkdfSha256(named, QByteArray(CryptoLabels::pairSalt), QByteArray(CryptoLabels::pairChannel), 16);
+    return channels(code).first;
 }
 
 QString channelHex(const QString &code)
@@ -216,32 +292,55 @@ QString channelHex(const QString &code)
 
 QByteArray password(const QString &code)
 {
-    return code.size() == kTypedLength ? code.mid(kTypedLength / 2).toUtf8() : code.toUtf8();
+    return code.toUtf8();
 }
 
-RunKeys runKeys(const QByteArray &key)
+QByteArray commitment(const QByteArray &channel, const QByteArray &share)
+{
+    return AssetCrypto::sha256(QByteArray(CryptoLabels::pairCommit) + channel + share);
+}
+
+RunKeys runKeys(const SecureBytes &key)
 {
     const QByteArray salt(CryptoLabels::pairSalt);
-    const QByteArray digits = AssetCrypto::hkdfSha256(key, salt, QByteArray(CryptoLabels::pairCheck), 4);
+    PlainKey plain(key);
+    const QByteArray digits = AssetCrypto::hkdfSha256(plain.bytes, salt, QByteArray(CryptoLabels::pairCheck), 4);
     const auto byte = [&](int i) { return quint32(quint8(digits[i])); };
     const quint32 value = (byte(0) << 24) | (byte(1) << 16) | (byte(2) << 8) | byte(3);
-    return {AssetCrypto::hkdfSha256(key, salt, QByteArray(CryptoLabels::pairRequest), 32),
-            AssetCrypto::hkdfSha256(key, salt, QByteArray(CryptoLabels::pairAnswer), 32),
+    const auto derived = [&](const char *label) {
+        QByteArray out = AssetCrypto::hkdfSha256(plain.bytes, salt, QByteArray(label), 32);
+        SecureBytes kept = SecureBytes::copyOf(out);
+        SecureBytes::wipe(out);
+        return kept;
+    };
+    return {derived(CryptoLabels::pairRequest), derived(CryptoLabels::pairAnswer),
             QStringLiteral("%1").arg(value % 1000000, 6, 10, QLatin1Char('0'))};
 }
 
 std::optional<Host> host(const QString &code)
 {
-    auto party = Cpace::start(password(code), channelIdentity(), channel(code));
-    if (!party)
+    if (sodium_init() < 0)
         return std::nullopt;
-    return Host{code, std::make_shared<Cpace::Party>(std::move(*party))};
+    return Host{code, std::make_shared<HostRun>()};
 }
 
 QCoro::Task<LinkSendResult> offer(Host host, QUrl base, QNetworkAccessManager *session)
 {
     try {
-        co_await put(session, slot(base, host.code, QStringLiteral("req")), shareText(host.party->share, std::nullopt));
+        if (!host.run->channels) {
+            auto deriving = deriveHostChannels(host);
+            co_await deriving;
+        }
+        const Channels channels = *host.run->channels;
+        if (!host.run->party) {
+            auto party = Cpace::start(password(host.code), channelIdentity(), channels.first);
+            if (!party)
+                throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
+            host.run->party.emplace(std::move(*party));
+        }
+        const QByteArray committed = message("c", commitment(channels.first, host.run->party->share));
+        auto committing = put(session, slotOf(base, channels.first, "req"), committed);
+        co_await committing;
     } catch (...) {
         co_return sendResult(std::current_exception());
     }
@@ -250,23 +349,59 @@ QCoro::Task<LinkSendResult> offer(Host host, QUrl base, QNetworkAccessManager *s
 
 QCoro::Task<std::optional<PairAsk>> fetchAsk(Host host, QUrl base, QNetworkAccessManager *session)
 {
-    const auto body = co_await get(session, slot(base, host.code, QStringLiteral("ans")));
+    if (!host.run->channels) {
+        auto deriving = deriveHostChannels(host);
+        co_await deriving;
+    }
+    const Channels channels = *host.run->channels;
+    HostRun &run = *host.run;
+    // Nothing was committed to: nothing can have been answered.
+    if (!run.party)
+        co_return std::nullopt;
+    if (!run.peerShare) {
+        auto answerRead = get(session, slotOf(base, channels.first, "ans"));
+        const auto body = co_await answerRead;
+        if (!body)
+            co_return std::nullopt;
+        const auto share = shareIn(*body);
+        if (!share)
+            throw Failure(Failure::Kind::badRequest);
+        if (!run.peerShare)
+            run.peerShare = *share;
+    }
+    if (!run.shown) {
+        const QByteArray shown = message("Y", run.party->share);
+        try {
+            auto showing = put(session, slotOf(base, channels.second, "req"), shown);
+            co_await showing;
+        } catch (const RelayError &error) {
+            // Shown by an earlier poll whose answer was lost.
+            if (error.kind() != RelayError::Kind::http || error.status() != 409)
+                throw;
+        }
+        run.shown = true;
+    }
+    auto requestRead = get(session, slotOf(base, channels.second, "ans"));
+    const auto body = co_await requestRead;
     if (!body)
         co_return std::nullopt;
-    const auto message = readShare(*body);
-    if (!message || !message->sealedRequest)
+    const auto sealedRequest = field(*body, "r");
+    if (!sealedRequest)
         throw Failure(Failure::Kind::badRequest);
-    const auto key = sessionKey(host.code, *host.party, message->share, true);
+    const auto key = sessionKey(channels.first, *run.party, *run.peerShare, true);
     if (!key)
         throw Failure(Failure::Kind::wrongCode);
     const RunKeys keys = runKeys(*key);
     // Only a joiner that knew the code seals a request that opens here.
-    const auto plain = SealedBox::open(keys.request, *message->sealedRequest);
+    const auto plain = [&] {
+        PlainKey request(keys.request);
+        return SealedBox::open(request.bytes, *sealedRequest);
+    }();
     if (!plain)
         throw Failure(Failure::Kind::wrongCode);
     PairAsk ask = readRequest(host.code, *plain);
     ask.check = keys.check;
-    ask.answerKey = keys.answer;
+    ask.answerKey = std::make_shared<const SecureBytes>(keys.answer.clone());
     co_return ask;
 }
 
@@ -274,33 +409,69 @@ QCoro::Task<Asked> ask(JoinOffer offer, QString code, QString kind, QUrl base, Q
 {
     Asked out;
     try {
-        const auto body = co_await get(session, slot(base, code, QStringLiteral("req")));
-        const auto message = body ? readShare(*body) : std::nullopt;
-        if (!message) {
+        auto deriving = deriveChannels(code);
+        const Channels channels = co_await deriving;
+        auto commitmentRead = get(session, slotOf(base, channels.first, "req"));
+        const auto body = co_await commitmentRead;
+        const auto committed = body ? field(*body, "c") : std::nullopt;
+        if (!committed || committed->size() != 32) {
             out.notShown = true;
             out.result = LinkSendResult::failure(
                 QCoreApplication::translate("PairCode", "找不到这个配对码：请核对家人手机上显示的码（它每 5 分钟换一次），或者先把家人那台设备更新到最新版本。"));
             co_return out;
         }
-        auto own = Cpace::start(password(code), channelIdentity(), channel(code));
-        const auto key = own ? sessionKey(code, *own, message->share, false) : std::nullopt;
-        if (!key) {
-            out.result = LinkSendResult::failure(
-                QCoreApplication::translate("PairCode", "家人那台设备发来的配对数据不对，请让他换一个配对码。"));
-            co_return out;
-        }
-        const RunKeys keys = runKeys(*key);
-        const QByteArray answerChannel = randomBytes(16);
-        const auto sealed = SealedBox::seal(keys.request, requestText(offer, kind, answerChannel));
-        if (!sealed)
+        auto own = Cpace::start(password(code), channelIdentity(), channels.first);
+        if (!own)
             throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
-        co_await put(session, slot(base, code, QStringLiteral("ans")), shareText(own->share, *sealed));
+        const QByteArray share = own->share;
+        auto run = std::make_shared<JoinRun>(
+            JoinRun{offer, code, kind, channels, std::move(*own), *committed, randomBytes(16)});
+        const QByteArray answered = message("Y", share);
+        auto answering = put(session, slotOf(base, channels.first, "ans"), answered);
+        co_await answering;
         out.result = {LinkSendResult::sent, {}};
-        out.join = PairJoin{keys.check, answerChannel, keys.answer};
+        out.join = PairJoin{{}, {}, {}, std::move(run)};
     } catch (...) {
         out.result = sendResult(std::current_exception());
     }
     co_return out;
+}
+
+QCoro::Task<std::optional<PairJoin>> complete(PairJoin join, QUrl base, QNetworkAccessManager *session)
+{
+    if (join.completed() || !join.run)
+        co_return join;
+    const JoinRun &run = *join.run;
+    auto shareRead = get(session, slotOf(base, run.channels.second, "req"));
+    const auto body = co_await shareRead;
+    if (!body)
+        co_return std::nullopt;
+    // The share the inviter committed to before it saw this one, or none of a run with it.
+    const auto share = shareIn(*body);
+    if (!share || commitment(run.channels.first, *share) != run.commitment)
+        throw Failure(Failure::Kind::wrongCode);
+    const auto key = sessionKey(run.channels.first, run.party, *share, false);
+    if (!key)
+        throw Failure(Failure::Kind::wrongCode);
+    const RunKeys keys = runKeys(*key);
+    const auto sealed = [&] {
+        PlainKey request(keys.request);
+        return SealedBox::seal(request.bytes, requestText(run.offer, run.kind, run.answerChannel));
+    }();
+    if (!sealed)
+        throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
+    const QByteArray request = message("r", *sealed);
+    try {
+        auto requesting = put(session, slotOf(base, run.channels.second, "ans"), request);
+        co_await requesting;
+    } catch (const RelayError &error) {
+        // Sent by an earlier try whose answer was lost; one that is not this side's does not
+        // open for the inviter, and no answer comes.
+        if (error.kind() != RelayError::Kind::http || error.status() != 409)
+            throw;
+    }
+    // The run's scalar is no longer needed: the completed join holds only what opens the answer.
+    co_return PairJoin{keys.check, run.answerChannel, std::make_shared<const SecureBytes>(keys.answer.clone()), nullptr};
 }
 
 QCoro::Task<std::optional<LinkSendResult>> answer(PairAsk request, QString acceptedKind, LinkPairing::Admission admission,
@@ -309,7 +480,12 @@ QCoro::Task<std::optional<LinkSendResult>> answer(PairAsk request, QString accep
     if (request.kind != acceptedKind)
         co_return std::nullopt;
     try {
-        const auto sealed = SealedBox::seal(request.answerKey, LinkPairing::encodeAdmission(admission));
+        if (!request.answerKey)
+            throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
+        const auto sealed = [&] {
+            PlainKey key(*request.answerKey);
+            return SealedBox::seal(key.bytes, LinkPairing::encodeAdmission(admission));
+        }();
         if (!sealed)
             throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
         co_await LinkPairing::send(LinkPairing::channelName(request.answerChannel), *sealed, base, session);
@@ -321,10 +497,15 @@ QCoro::Task<std::optional<LinkSendResult>> answer(PairAsk request, QString accep
 
 QCoro::Task<std::optional<LinkPairing::Admission>> fetchAnswer(PairJoin join, QUrl base, QNetworkAccessManager *session)
 {
+    if (!join.completed() || !join.answerKey)
+        co_return std::nullopt;
     const auto body = co_await LinkPairing::fetchAnswer(LinkPairing::channelName(join.answerChannel), base, session);
     if (!body)
         co_return std::nullopt;
-    const auto plain = SealedBox::open(join.answerKey, *body);
+    const auto plain = [&] {
+        PlainKey key(*join.answerKey);
+        return SealedBox::open(key.bytes, *body);
+    }();
     const auto admission = plain ? LinkPairing::decodeAdmission(*plain) : std::nullopt;
     if (!admission)
         throw Failure(Failure::Kind::wrongCode);

@@ -448,7 +448,7 @@ TEST_F(FamilySyncTest, SendingTheKeyAnswersOnlyFamilyRequestsOfAMember)
     ask.device = QStringLiteral("9a9a9a9a");
     ask.signingKey = QByteArray(32, 9);
     ask.answerChannel = QByteArray(16, 3);
-    ask.answerKey = QByteArray(32, 4);
+    ask.answerKey = std::make_shared<const SecureBytes>(SecureBytes::copyOf(QByteArray(32, 4)));
     ask.kind = QStringLiteral("sync");
     EXPECT_EQ(valueOf(family.sendFamilyKey(ask)), std::nullopt);
     ask.kind = QStringLiteral("family");

@@ -3,7 +3,10 @@
 #include "AppLanguage.h"
 #include "Eventually.h"
 #include "FamilyInvite.h"
+#include "CryptoLabels.h"
+#include "Cpace.h"
 #include "InviteFamilyModel.h"
+#include "PairIntruder.h"
 #include "TestEnvironment.h"
 #include "TestRelay.h"
 
@@ -43,9 +46,9 @@ protected:
         fake.engine.memberList = {member(QStringLiteral("m-self"), QStringLiteral("我")), member(QStringLiteral("m-old"))};
     }
 
-    // A joining device's request under `code`, posted once the inviter's share is there and the
-    // listener's fetch under way has ended and it sleeps.
-    PairJoin ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
+    // A joining device's share under `code`, posted once the inviter's commitment is there and
+    // the listener's fetch under way has ended and it sleeps.
+    PairJoin post(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
     {
         QTest::qWait(50);
         const JoinOffer offer{name, QStringLiteral("linux"), QStringLiteral("3a3a3a3a"), randomBytes(32)};
@@ -57,6 +60,19 @@ protected:
         }
         EXPECT_EQ(asked.result.kind, LinkSendResult::sent);
         return asked.join.value_or(PairJoin{});
+    }
+
+    // The same, and its request once the listener showed its share for it.
+    PairJoin ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
+    {
+        const PairJoin posted = post(code, kind, name);
+        std::optional<PairJoin> completed;
+        for (int poll = 0; poll < 100 && !completed; ++poll) {
+            tick();
+            completed = await(PairCode::complete(posted, fake.engine.relay, &network));
+        }
+        EXPECT_TRUE(completed);
+        return completed.value_or(PairJoin{});
     }
 
     // The family key as the joiner receives it, once the inviter sent it.
@@ -249,7 +265,7 @@ TEST_F(InviteFamilyModelTest, ALinkRequestWaitsForTheOwner)
 
 // Requests that are not approved: another kind replaces the code with the add-device note;
 // a cancelled sheet replaces the code and answers nothing; a code older than 300 s is replaced
-// before it is fetched again, while one of 299 s is still fetched.
+// before it is fetched again, while one whose request comes before 300 s is still fetched.
 TEST_F(InviteFamilyModelTest, CodesAreReplacedWhenSpentOrOld)
 {
     InviteFamilyModel model(fake.services.get());
@@ -270,21 +286,21 @@ TEST_F(InviteFamilyModelTest, CodesAreReplacedWhenSpentOrOld)
     EXPECT_TRUE(fake.engine.calls.isEmpty());
     EXPECT_FALSE(answerOf(join));
 
-    // 299 s old: still fetched. (Each request is posted while the listener sleeps.)
+    // Its request in before 300 s (the run takes a few polls): still fetched. (Each share is posted
+    // while the listener sleeps.)
     code = model.code();
     QTest::qWait(50);
-    fake.time.advance(297'000, 297'000);
+    fake.time.advance(290'000, 290'000);
     QTest::qWait(50);
     ask(code, QStringLiteral("family"));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(model.asking());
+    ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_EQ(model.code(), code);
     model.cancelAsk();
 
     // 301 s old: replaced before any fetch.
     code = model.code();
     QTest::qWait(50);
-    ask(code, QStringLiteral("family"));
+    post(code, QStringLiteral("family"));
     fake.time.ms += 301'000;
     ASSERT_EVENTUALLY(model.code() != code);
     fake.time.advance(4000);
@@ -307,15 +323,34 @@ TEST_F(InviteFamilyModelTest, FailedSendsAreToasted)
     EXPECT_EQ(model.state(), u"inviting"_qs);
 }
 
-// An answer under a code with the wrong second half (a typo, or someone guessing) spends the
-// code: nothing is asked of the owner, and a new code is drawn with a note.
-TEST_F(InviteFamilyModelTest, AWrongCodeSpendsTheCode)
+// Someone who sees the relay's channels but has not the code answers in the joiner's place: its
+// request does not open under the run's key, so the code is spent: nothing is asked of the
+// owner, and a new code is drawn with a note.
+TEST_F(InviteFamilyModelTest, AnAnswerWithoutTheCodeSpendsTheCode)
 {
     InviteFamilyModel model(fake.services.get());
     model.appeared();
     const QString code = model.code();
-    const QString typo = code.left(4) + (code.mid(4) == u"0000"_qs ? u"1111"_qs : u"0000"_qs);
-    ask(typo, QStringLiteral("family"));
+    const PairCode::Channels channels = PairCode::channels(code);
+    QTest::qWait(50);
+    auto guess = Cpace::start(QByteArray("00000000"), QByteArray(CryptoLabels::pairRun), channels.first);
+    ASSERT_TRUE(guess);
+    int status = 0;
+    for (int attempt = 0; attempt < 100 && status != 201; ++attempt) {
+        QTest::qWait(20);
+        status = await(PairIntruder::put(&network, PairIntruder::slot(fake.engine.relay, channels.first, "ans"),
+                                         PairIntruder::message("Y", guess->share)));
+    }
+    ASSERT_EQ(status, 201);
+    std::optional<QByteArray> shown;
+    for (int poll = 0; poll < 100 && !shown; ++poll) {
+        tick();
+        shown = await(PairIntruder::get(&network, PairIntruder::slot(fake.engine.relay, channels.second, "req")));
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(await(PairIntruder::put(&network, PairIntruder::slot(fake.engine.relay, channels.second, "ans"),
+                                      PairIntruder::message("r", randomBytes(120)))),
+              201);
     ASSERT_EVENTUALLY(tick() && model.code() != code);
     EXPECT_FALSE(model.asking());
     EXPECT_EQ(model.note().toString(), u"有设备输入的配对码不对，已经换了一个新码。请让家人输入新的配对码。"_qs);

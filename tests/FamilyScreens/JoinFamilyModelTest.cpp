@@ -118,10 +118,16 @@ protected:
         return *host;
     }
 
-    // What the inviting device reads back.
+    // What the inviting device reads back: it polls, showing its share once the joiner's is
+    // there, while the joining screen sends its request.
     PairAsk request(const PairCode::Host &host)
     {
-        const auto ask = await(PairCode::fetchAsk(host, fake.engine.relay, &network));
+        std::optional<PairAsk> ask;
+        for (int poll = 0; poll < 100 && !ask; ++poll) {
+            ask = await(PairCode::fetchAsk(host, fake.engine.relay, &network));
+            if (!ask)
+                tick();
+        }
         EXPECT_TRUE(ask);
         return ask.value_or(PairAsk{});
     }
@@ -180,7 +186,7 @@ TEST_F(JoinFamilyRelayTest, AnInviteLinkWaitsForTheInviter)
     EXPECT_EQ(model.enteredLine(), u"正在等家庭『熊家』的家人允许…"_qs);
     const PairAsk asked = request(host);
     EXPECT_EQ(asked.kind, std::optional<QString>(u"family"_qs));
-    EXPECT_EQ(model.note().toString(), u"已发送，请在家人的手机上确认。核对码是 "_qs + asked.check + u"，两边一致才继续。"_qs);
+    ASSERT_EVENTUALLY_EQ(model.note().toString(), u"已发送，请在家人的手机上确认。核对码是 "_qs + asked.check + u"，两边一致才继续。"_qs);
     fake.time.advance(10'000);
     EXPECT_TRUE(fake.engine.calls.filter(u"join"_qs).isEmpty()) << "nothing joined before the inviter answers";
 
@@ -268,18 +274,18 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     EXPECT_EQ(asked.kind, std::optional<QString>(u"family"_qs));
     EXPECT_EQ(asked.name, u"书房的电脑"_qs);
     EXPECT_EQ(asked.device, fake.engine.deviceId);
-    EXPECT_EQ(model.note().toString(), u"已发送，请在家人的手机上确认。核对码是 "_qs + asked.check + u"，两边一致才继续。"_qs);
+    ASSERT_EVENTUALLY_EQ(model.note().toString(), u"已发送，请在家人的手机上确认。核对码是 "_qs + asked.check + u"，两边一致才继续。"_qs);
     EXPECT_EQ(model.enteredLine(), u"正在等 "_qs + PairCode::display(code) + u" 那台手机确认…"_qs);
     model.sendCode(PairCode::make());
     EXPECT_EQ(model.entered(), code) << "no second code while one is awaited";
 
-    // 299 s on, a fetch still starts and its answer is joined with an empty name.
-    fake.time.advance(297'000, 297'000);
+    // Close to 300 s on (the run took a few polls), a fetch still starts and its answer is
+    // joined with an empty name.
+    fake.time.advance(290'000, 290'000);
     QTest::qWait(50);
     const QByteArray family(32, '\x33');
     ASSERT_TRUE(answer(asked, family));
-    fake.time.advance(2000);
-    ASSERT_EVENTUALLY(fake.engine.joinedKeys.has_value());
+    ASSERT_EVENTUALLY(tick() && fake.engine.joinedKeys.has_value());
     EXPECT_EQ(fake.engine.joinedKeys->secret, family);
     EXPECT_EQ(fake.engine.joinedName, QString());
     ASSERT_EVENTUALLY(fake.claims == 1);

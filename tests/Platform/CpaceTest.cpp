@@ -38,14 +38,14 @@ TEST(CpaceTest, MatchesTheDraftsVectors)
     const auto ka = Cpace::secret(a->scalar, b->share);
     const auto kb = Cpace::secret(b->scalar, a->share);
     ASSERT_TRUE(ka && kb);
-    EXPECT_EQ(ka->toHex(), K.toHex());
-    EXPECT_EQ(kb->toHex(), K.toHex());
-    EXPECT_EQ(Cpace::sessionKey(sid, *ka, Ya, "ADa", Yb, "ADb").toHex(), iskIR.toHex());
+    EXPECT_EQ(ka->toByteArray().toHex(), K.toHex());
+    EXPECT_EQ(kb->toByteArray().toHex(), K.toHex());
+    EXPECT_EQ(Cpace::sessionKey(sid, *ka, Ya, "ADa", Yb, "ADb").toByteArray().toHex(), iskIR.toHex());
 
     // B.3.10: a valid point; B.3.11: an invalid encoding and the identity abort the run.
     const auto s = Cpace::start(prs, ci, sid, cpaceHex("7cd0e075fa7955ba52c02759a6c90dbbfc10e6d40aea8d283e407d88cf538a05"));
     ASSERT_TRUE(s);
-    EXPECT_EQ(Cpace::secret(s->scalar, cpaceHex("2c3c6b8c4f3800e7aef6864025b4ed79bd599117e427c41bd47d93d654b4a51c"))->toHex(),
+    EXPECT_EQ(Cpace::secret(s->scalar, cpaceHex("2c3c6b8c4f3800e7aef6864025b4ed79bd599117e427c41bd47d93d654b4a51c"))->toByteArray().toHex(),
               QByteArray("7c13645fe790a468f62c39beb7388e541d8405d1ade69d1778c5fe3e7f6b600e"));
     EXPECT_FALSE(Cpace::secret(s->scalar, cpaceHex("2b3c6b8c4f3800e7aef6864025b4ed79bd599117e427c41bd47d93d654b4a51c")));
     EXPECT_FALSE(Cpace::secret(s->scalar, QByteArray(32, '\0')));

@@ -2,7 +2,11 @@
 
 #include "AssetCrypto.h"
 #include "CryptoLabels.h"
+#include "Base64Url.h"
+#include "Cpace.h"
 #include "PairCode.h"
+#include "PairIntruder.h"
+#include "SealedBox.h"
 #include "SealedKeyBox.h"
 #include "TestEnvironment.h"
 
@@ -84,18 +88,22 @@ TEST(PairCodeTest, CodesNormaliseDeriveAndCompareAlike)
         EXPECT_EQ(PairCode::normalize(PairCode::make()).value_or(QString()).size(), 8);
     EXPECT_EQ(PairCode::display(QStringLiteral("AB3D7FGH")), QStringLiteral("AB3D-7FGH"));
 
-    // The first half names the channel, the second keys the run: the relay sees nothing of it.
-    EXPECT_EQ(PairCode::channel(QStringLiteral("AB3D7FGH")).size(), 16);
-    EXPECT_EQ(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("AB3DZZZZ")));
-    EXPECT_NE(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("AB3E7FGH")));
-    EXPECT_EQ(PairCode::password(QStringLiteral("AB3D7FGH")), QByteArray("7FGH"));
-    // A QR secret keys the run whole.
+    // The whole code names the channels and keys the run: a code that shares either half with
+    // another names channels of its own, and a QR secret keys the run whole too.
+    const PairCode::Channels channels = PairCode::channels(QStringLiteral("AB3D7FGH"));
+    EXPECT_EQ(channels.first.size(), 16);
+    EXPECT_EQ(channels.second.size(), 16);
+    EXPECT_NE(channels.first, channels.second);
+    EXPECT_EQ(PairCode::channel(QStringLiteral("AB3D7FGH")), channels.first);
+    EXPECT_NE(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("AB3DZZZZ")));
+    EXPECT_NE(PairCode::channel(QStringLiteral("AB3D7FGH")), PairCode::channel(QStringLiteral("ZZZZ7FGH")));
+    EXPECT_EQ(PairCode::password(QStringLiteral("AB3D7FGH")), QByteArray("AB3D7FGH"));
     const QString qr = QString(43, u'x');
     EXPECT_EQ(PairCode::password(qr), qr.toUtf8());
     EXPECT_NE(PairCode::channel(qr), PairCode::channel(QString(43, u'y')));
     bool sawLeadingZero = false;
     for (int i = 0; i < 400; ++i) {
-        const QString check = PairCode::runKeys(AssetCrypto::randomBytes(64)).check;
+        const QString check = PairCode::runKeys(SecureBytes::copyOf(AssetCrypto::randomBytes(64))).check;
         ASSERT_EQ(check.size(), 6);
         sawLeadingZero |= check.startsWith(u'0');
     }
@@ -120,17 +128,19 @@ TEST(PairCodeTest, DisplayNamesAreTrimmedAndCut)
     EXPECT_EQ(longName.displayName(), QString(40, u'x'));
 }
 
-// The inviter speaks first, the joiner answers with its request sealed under the run's key, and
-// the family key comes back to the channel the joiner chose; both show the same six digits.
+// The inviter commits to its share, the joiner answers with its own, the inviter shows its
+// share, and the joiner its request sealed under the run's key; the family key comes back to the
+// channel the joiner chose. Both show the same six digits.
 TEST_F(RelayPairTest, ADevicePairsByCodeThroughTheChannel)
 {
     const QString code = PairCode::make();
     const auto inviter = PairCode::host(code);
     ASSERT_TRUE(inviter);
     const JoinOffer joiner = offer(QStringLiteral("新 \"电脑\"/2"));
-    // Before the inviter's share is there, the code is not found.
+    // Before the inviter's commitment is there, the code is not found.
     const auto early = await(PairCode::ask(joiner, code, QStringLiteral("family"), base, &session));
     EXPECT_EQ(early.result.kind, LinkSendResult::failed);
+    EXPECT_TRUE(early.notShown);
     EXPECT_FALSE(early.join);
 
     EXPECT_EQ(await(PairCode::offer(*inviter, base, &session)).kind, LinkSendResult::sent);
@@ -141,10 +151,16 @@ TEST_F(RelayPairTest, ADevicePairsByCodeThroughTheChannel)
     const auto asked = await(PairCode::ask(joiner, code, QStringLiteral("family"), base, &session));
     ASSERT_EQ(asked.result.kind, LinkSendResult::sent);
     ASSERT_TRUE(asked.join);
-    EXPECT_EQ(asked.join->check.size(), 6);
+    EXPECT_FALSE(asked.join->completed());
     // The answer slot is written once.
     EXPECT_EQ(await(PairCode::ask(offer(QStringLiteral("别人")), code, QStringLiteral("family"), base, &session)).result.kind,
               LinkSendResult::expired);
+    // The inviter's share is not there before the inviter saw the joiner's.
+    EXPECT_FALSE(await(PairCode::complete(*asked.join, base, &session)));
+    EXPECT_FALSE(await(PairCode::fetchAsk(*inviter, base, &session)));
+    const auto join = await(PairCode::complete(*asked.join, base, &session));
+    ASSERT_TRUE(join && join->completed());
+    EXPECT_EQ(join->check.size(), 6);
 
     const auto request = await(PairCode::fetchAsk(*inviter, base, &session));
     ASSERT_TRUE(request);
@@ -153,59 +169,153 @@ TEST_F(RelayPairTest, ADevicePairsByCodeThroughTheChannel)
     EXPECT_EQ(request->device, joiner.device);
     EXPECT_EQ(request->signingKey, joiner.signingKey);
     EXPECT_EQ(request->kind, QStringLiteral("family"));
-    EXPECT_EQ(request->check, asked.join->check);
+    EXPECT_EQ(request->check, join->check);
 
     // Another kind is never answered.
     const LinkPairing::Admission sent = admission(AssetCrypto::randomBytes(32));
     EXPECT_FALSE(await(PairCode::answer(*request, QStringLiteral("personal"), sent, base, &session)));
-    EXPECT_FALSE(await(PairCode::fetchAnswer(*asked.join, base, &session)));
+    EXPECT_FALSE(await(PairCode::fetchAnswer(*join, base, &session)));
     EXPECT_EQ(await(PairCode::answer(*request, QStringLiteral("family"), sent, base, &session))->kind, LinkSendResult::sent);
     EXPECT_EQ(await(PairCode::answer(*request, QStringLiteral("family"), sent, base, &session))->kind, LinkSendResult::expired);
-    const auto received = await(PairCode::fetchAnswer(*asked.join, base, &session));
+    const auto received = await(PairCode::fetchAnswer(*join, base, &session));
     ASSERT_TRUE(received);
     EXPECT_EQ(*received, sent);
 }
 
-// A relay that sits between the two knows the channel and sees every message, but not the code's
-// second half. The old check depended on the joiner's key alone, so ten thousand tries of its own
-// key gave the relay one that showed the same four digits, and the owner let it in. Now nothing
-// it can compute shows the inviter's digits: its answer under a guessed code does not open, the
-// code is spent, and no family key is sealed to anything it holds. Its own share in front of
-// the joiner fares no better: the joiner's request does not open for it.
-TEST_F(RelayPairTest, ARelayThatGrindsTheCheckGetsNoFamilyKey)
+// Someone who sees the relay's channels but has not the code: the old code named its channel by
+// its first half and keyed the run with the second, so the relay knew half the code from the
+// channel and guessed the rest one time in 2^20. Now the whole code keys the run. Answering in
+// the joiner's place under a wrong guess, the intruder gets the inviter's share and nothing it
+// opens: its request does not open there, the code is spent and no family key is sealed. In front
+// of the joiner, with its own commitment, it gets a request it cannot open and seals no answer
+// the joiner takes.
+TEST_F(RelayPairTest, AnIntruderWithoutTheCodeGetsNoFamilyKey)
 {
     const QString code = PairCode::make();
     const auto inviter = PairCode::host(code);
     ASSERT_TRUE(inviter);
     ASSERT_EQ(await(PairCode::offer(*inviter, base, &session)).kind, LinkSendResult::sent);
+    const PairCode::Channels channels = PairCode::channels(code);
 
-    // The relay's side: the channel and the first half of the code are all it can learn.
-    QString guess = code.left(4) + QStringLiteral("0000");
-    if (guess == code)
-        guess = code.left(4) + QStringLiteral("1111");
-    const auto forged = await(PairCode::ask(offer(QStringLiteral("中间人")), guess, QStringLiteral("family"), base, &session));
-    ASSERT_EQ(forged.result.kind, LinkSendResult::sent) << "the relay answers first, in the joiner's place";
+    // A share under a guessed code, in the joiner's place.
+    const QByteArray sid = channels.first;
+    QString guess = code.left(7) + (code.endsWith(u'0') ? u'1' : u'0');
+    auto own = Cpace::start(guess.toUtf8(), QByteArray(CryptoLabels::pairRun), sid);
+    ASSERT_TRUE(own);
+    ASSERT_EQ(await(PairIntruder::put(&session, PairIntruder::slot(base, sid, "ans"), PairIntruder::message("Y", own->share))),
+              201);
+    EXPECT_FALSE(await(PairCode::fetchAsk(*inviter, base, &session)));
+    const auto shown = await(PairIntruder::get(&session, PairIntruder::slot(base, channels.second, "req")));
+    ASSERT_TRUE(shown);
+    const auto inviterShare = PairIntruder::field(*shown, "Y");
+    ASSERT_TRUE(inviterShare);
+    const auto k = Cpace::secret(own->scalar, *inviterShare);
+    ASSERT_TRUE(k);
+    const PairCode::RunKeys guessed = PairCode::runKeys(Cpace::sessionKey(sid, *k, *inviterShare, {}, own->share, {}));
+    const QByteArray forged = *SealedBox::seal(guessed.request.toByteArray(),
+                                               QByteArray(R"({"v":2,"n":"中间人","pl":"linux","d":"c0ffee00","s":")")
+                                                   + Base64Url::encode(AssetCrypto::randomBytes(32)).toLatin1()
+                                                   + R"(","c":"00112233445566778899aabbccddeeff","k":"family"})");
+    ASSERT_EQ(await(PairIntruder::put(&session, PairIntruder::slot(base, channels.second, "ans"),
+                                      PairIntruder::message("r", forged))),
+              201);
     std::optional<PairCode::Failure::Kind> refused;
     QCoro::waitFor(failureOf(PairCode::fetchAsk(*inviter, base, &session), &refused));
     EXPECT_EQ(refused, PairCode::Failure::Kind::wrongCode);
-
-    // The real joiner finds the slot taken and is told the code was used; nothing was sealed.
+    // The real joiner finds the slot taken and is told the code was used.
     const auto late = await(PairCode::ask(offer(QStringLiteral("新电脑")), code, QStringLiteral("family"), base, &session));
     EXPECT_EQ(late.result.kind, LinkSendResult::expired);
-    EXPECT_FALSE(await(PairCode::fetchAnswer(*forged.join, base, &session)));
 
-    // In front of a joiner, under a channel the relay controls: its own share with a guessed code.
+    // In front of a joiner: a commitment of the intruder's own on the channel of the code the
+    // joiner types, under a guessed code.
     const QString second = PairCode::make();
-    QString wrong = second.left(4) + QStringLiteral("0000");
-    if (wrong == second)
-        wrong = second.left(4) + QStringLiteral("1111");
-    const auto fakeInviter = PairCode::host(wrong);
-    ASSERT_EQ(await(PairCode::offer(*fakeInviter, base, &session)).kind, LinkSendResult::sent);
+    const PairCode::Channels secondChannels = PairCode::channels(second);
+    auto fake = Cpace::start(QByteArray("00000000"), QByteArray(CryptoLabels::pairRun), secondChannels.first);
+    ASSERT_TRUE(fake);
+    ASSERT_EQ(await(PairIntruder::put(&session, PairIntruder::slot(base, secondChannels.first, "req"),
+                                      PairIntruder::message("c", PairCode::commitment(secondChannels.first, fake->share)))),
+              201);
     const auto asked = await(PairCode::ask(offer(QStringLiteral("新电脑")), second, QStringLiteral("family"), base, &session));
     ASSERT_EQ(asked.result.kind, LinkSendResult::sent);
+    ASSERT_EQ(await(PairIntruder::put(&session, PairIntruder::slot(base, secondChannels.second, "req"),
+                                      PairIntruder::message("Y", fake->share))),
+              201);
+    const auto join = await(PairCode::complete(*asked.join, base, &session));
+    ASSERT_TRUE(join && join->completed());
+    const auto joinerAnswer = await(PairIntruder::get(&session, PairIntruder::slot(base, secondChannels.first, "ans")));
+    ASSERT_TRUE(joinerAnswer);
+    const auto joinerShare = PairIntruder::field(*joinerAnswer, "Y");
+    const auto fakeK = Cpace::secret(fake->scalar, *joinerShare);
+    ASSERT_TRUE(fakeK);
+    const PairCode::RunKeys fakeKeys =
+        PairCode::runKeys(Cpace::sessionKey(secondChannels.first, *fakeK, fake->share, {}, *joinerShare, {}));
+    const auto sealedRequest = await(PairIntruder::get(&session, PairIntruder::slot(base, secondChannels.second, "ans")));
+    ASSERT_TRUE(sealedRequest);
+    EXPECT_FALSE(SealedBox::open(fakeKeys.request.toByteArray(), *PairIntruder::field(*sealedRequest, "r")));
+    EXPECT_NE(fakeKeys.check, join->check);
+    // An answer sealed under the intruder's key on the joiner's answer channel does not open.
+    const auto box = SealedBox::seal(fakeKeys.answer.toByteArray(), LinkPairing::encodeAdmission(admission(AssetCrypto::randomBytes(32))));
+    QCoro::waitFor(LinkPairing::send(LinkPairing::channelName(join->answerChannel), *box, base, &session));
     std::optional<PairCode::Failure::Kind> unread;
-    QCoro::waitFor(failureOf(PairCode::fetchAsk(*fakeInviter, base, &session), &unread));
+    QCoro::waitFor(failureOf(PairCode::fetchAnswer(*join, base, &session), &unread));
     EXPECT_EQ(unread, PairCode::Failure::Kind::wrongCode);
+}
+
+// A relay that has the code (it ground the channels' Argon2id, or was told) and stands between
+// the two, each side's run its own, rewriting its database between the passes. The old run let
+// the inviter's share out first, so the relay picked its share towards the inviter knowing the
+// joiner's digits and could grind for equal ones. Now the inviter's share is on the relay only
+// after a joiner's share was fixed, and the relay's commitment towards the joiner before the
+// joiner's share: the digits the two owners compare are drawn from shares the relay could not
+// choose, and differ.
+TEST_F(RelayPairTest, ARelayThatHasTheCodeCannotMatchTheDigits)
+{
+    if (!qEnvironmentVariableIsEmpty("ONDRAVA_RELAY_TEST_DATABASE"))
+        GTEST_SKIP() << "the relay's rows are changed in its SQLite file";
+    const QString code = PairCode::make();
+    const PairCode::Channels channels = PairCode::channels(code);
+    const auto inviter = PairCode::host(code);
+    ASSERT_TRUE(inviter);
+    ASSERT_EQ(await(PairCode::offer(*inviter, base, &session)).kind, LinkSendResult::sent);
+    // All the relay holds of the inviter so far is a commitment: no share to key a run with.
+    EXPECT_FALSE(await(PairIntruder::get(&session, PairIntruder::slot(base, channels.second, "req"))));
+    const auto committed = await(PairIntruder::get(&session, PairIntruder::slot(base, channels.first, "req")));
+    ASSERT_TRUE(committed);
+    EXPECT_FALSE(PairIntruder::field(*committed, "Y"));
+
+    // The relay's run with the inviter, as a joiner that has the code.
+    const auto towardsInviter = await(PairCode::ask(offer(QStringLiteral("中间人")), code, QStringLiteral("family"), base, &session));
+    ASSERT_EQ(towardsInviter.result.kind, LinkSendResult::sent);
+    EXPECT_FALSE(await(PairCode::fetchAsk(*inviter, base, &session)));
+    const auto relayJoin = await(PairCode::complete(*towardsInviter.join, base, &session));
+    ASSERT_TRUE(relayJoin && relayJoin->completed());
+    const auto inviterSees = await(PairCode::fetchAsk(*inviter, base, &session));
+    ASSERT_TRUE(inviterSees);
+    EXPECT_EQ(inviterSees->check, relayJoin->check);
+
+    // The relay clears the channels and runs the joiner's side as an inviter of its own.
+    {
+        QString error;
+        auto store = RelayStore::open(relayTestDatabase(dir), [] { return qint64(0); }, &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        for (const QByteArray &channel : {channels.first, channels.second})
+            ASSERT_TRUE(store->connection().execute("DELETE FROM links WHERE channel LIKE 'pair/"
+                                                    + AssetCrypto::hexString(channel).toStdString() + "/%'"));
+    }
+    const auto relayHost = PairCode::host(code);
+    ASSERT_EQ(await(PairCode::offer(*relayHost, base, &session)).kind, LinkSendResult::sent);
+    const auto asked = await(PairCode::ask(offer(QStringLiteral("妈妈的电脑")), code, QStringLiteral("family"), base, &session));
+    ASSERT_EQ(asked.result.kind, LinkSendResult::sent);
+    EXPECT_FALSE(await(PairCode::fetchAsk(*relayHost, base, &session)));
+    const auto joiner = await(PairCode::complete(*asked.join, base, &session));
+    ASSERT_TRUE(joiner && joiner->completed());
+    const auto relaySees = await(PairCode::fetchAsk(*relayHost, base, &session));
+    ASSERT_TRUE(relaySees);
+    EXPECT_EQ(relaySees->check, joiner->check);
+
+    // The inviter's owner reads one code, the joiner's owner another (equal one time in a
+    // million): the owner does not let the relay's device in.
+    EXPECT_NE(inviterSees->check, joiner->check);
 }
 
 TEST_F(RelayPairTest, AttemptsAreBoundedAndBodiesSmall)
@@ -220,12 +330,12 @@ TEST_F(RelayPairTest, AttemptsAreBoundedAndBodiesSmall)
     // Guessing codes: one client may touch only so many channels.
     int refused = 0;
     for (int i = 0; i < RelayStore::maxPairChannelsPerClient + 2; ++i) {
-        const auto outcome =
-            finish(PairCode::fetchAsk(*PairCode::host(PairCode::make()), base, &session));
-        if (outcome.error) {
-            EXPECT_EQ(*outcome.error, RelayError::http(429));
+        const auto reply = await(LinkPairing::exchange(&session, PairIntruder::slot(base, AssetCrypto::randomBytes(16), "ans"),
+                                                       std::nullopt, 4096));
+        if (reply.status == 429)
             ++refused;
-        }
+        else
+            EXPECT_EQ(reply.status, 404);
     }
     EXPECT_GE(refused, 1);
     EXPECT_EQ(await(PairCode::offer(*PairCode::host(PairCode::make()), base, &session)).kind, LinkSendResult::used);

@@ -110,7 +110,8 @@ QCoro::Task<void> JoinFamilyModel::runSend(QString code, std::optional<QString> 
     const LinkSendResult &result = asked.result;
     switch (result.kind) {
     case LinkSendResult::sent:
-        m_note = fillPlaceholders(tr("已发送，请在家人的手机上确认。核对码是 %@，两边一致才继续。"), {asked.join->check});
+        // The check comes once the inviter has shown its share for this device's.
+        m_note = tr("已发送，正在等家人那台设备回应…");
         m_enteredFamily = std::move(family);
         m_join = asked.join;
         setEntered(code);
@@ -152,6 +153,39 @@ QCoro::Task<void> JoinFamilyModel::waitForKeys(quint64 generation, PairJoin pair
         if (services->clock() >= deadline)
             break;
         FamilyScreenEngine *engine = services->engine();
+        if (!pairing.completed()) {
+            std::optional<PairJoin> completed;
+            bool refused = false;
+            try {
+                auto completing = PairCode::complete(pairing, engine->relayBase(), engine->session());
+                completed = co_await std::move(completing);
+            } catch (const PairCode::Failure &) {
+                refused = true;
+            } catch (...) {
+                // Relay errors are not shown; the wait goes on.
+            }
+            if (!self || !services || m_waitGeneration != generation)
+                co_return;
+            if (refused) {
+                // What came is no share of a run with this device: whoever sent it did not have
+                // the code, and nothing goes to it.
+                m_entered.reset();
+                m_join.reset();
+                ++m_waitGeneration;
+                m_note = tr("家人那台设备发来的配对数据不对，请让他换一个配对码。");
+                emit changed();
+                co_return;
+            }
+            if (completed) {
+                pairing = *completed;
+                m_join = pairing;
+                m_note = fillPlaceholders(tr("已发送，请在家人的手机上确认。核对码是 %@，两边一致才继续。"), {pairing.check});
+                emit changed();
+            }
+            auto pause = services->sleep(answerPauseMs);
+            co_await std::move(pause);
+            continue;
+        }
         std::optional<LinkPairing::Admission> admission;
         try {
             auto fetching = PairCode::fetchAnswer(pairing, engine->relayBase(), engine->session());

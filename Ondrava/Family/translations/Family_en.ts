@@ -176,6 +176,14 @@
 <context>
     <name>JoinFamilyModel</name>
     <message>
+        <source>家人那台设备发来的配对数据不对，请让他换一个配对码。</source>
+        <translation>The pairing data from your family member’s device is not right. Ask them for a new pairing code.</translation>
+    </message>
+    <message>
+        <source>已发送，正在等家人那台设备回应…</source>
+        <translation>Sent. Waiting for your family member’s device to respond…</translation>
+    </message>
+    <message>
         <source>已经在家庭『%@』里。先退出才能加入另一个家庭。</source>
         <translation>Already in the family “%@”. Leave it first to join another family.</translation>
     </message>

@@ -390,9 +390,5 @@
         <source>找不到这个配对码：请核对家人手机上显示的码（它每 5 分钟换一次），或者先把家人那台设备更新到最新版本。</source>
         <translation>No such pairing code: check the code on your family member’s phone (it changes every 5 minutes), or update that device to the latest version first.</translation>
     </message>
-    <message>
-        <source>家人那台设备发来的配对数据不对，请让他换一个配对码。</source>
-        <translation>The pairing data from your family member’s device is not right. Ask them for a new pairing code.</translation>
-    </message>
 </context>
 </TS>
