@@ -37,6 +37,7 @@
 #include "MessageRecord.h"
 #include "SyncDetailModel.h"
 #include "DeviceRemovalModel.h"
+#include "DeviceTrust.h"
 #include "SyncSectionModel.h"
 
 #include <QElapsedTimer>
@@ -272,6 +273,35 @@ TEST_F(SyncHooksWiringTest, TheRemovalSheetNamesTheFamily)
     container().family().local().set(QStringLiteral("familyName"), QStringLiteral("熊家"));
     container().family().reload();
     EXPECT_EQ(removal.familyLine(), QStringLiteral("它也会被移出家庭『熊家』。"));
+}
+
+// The removal sheet lists the devices the removed one let in, and those they let in, from the
+// engine's own device list: never a removed one, nor this device.
+TEST_F(SyncHooksWiringTest, TheRemovalSheetListsTheDevicesItLetIn)
+{
+    auto *sync = qobject_cast<SyncScreens *>(window("syncScreens"));
+    ASSERT_NE(sync, nullptr);
+    personalCircleWith({device(QStringLiteral("cccc0001"), QStringLiteral("旧笔记本"), QStringLiteral("9.0")),
+                        device(QStringLiteral("cccc0002"), QStringLiteral("陌生的电脑"), QStringLiteral("9.0"))});
+    SyncEngine &engine = container().syncEngine();
+    ASSERT_TRUE(engine.beginTrust(std::nullopt));
+    const auto listed = [&](const QString &id, const QString &by, bool removed = false) {
+        TrustedDevice entry{id, QByteArray(32, char(id.back().unicode())), {}, {}, removed, false, {}, by, {}, {}};
+        ASSERT_TRUE(engine.trust().admit(entry));
+    };
+    listed(QStringLiteral("cccc0001"), engine.device());
+    listed(QStringLiteral("cccc0002"), QStringLiteral("cccc0001"));
+    listed(QStringLiteral("cccc0003"), QStringLiteral("cccc0002"));
+    listed(QStringLiteral("cccc0004"), QStringLiteral("cccc0001"), true);
+    DeviceRemovalModel removal;
+    removal.setServices(sync);
+    removal.setDeviceId(QStringLiteral("cccc0001"));
+    removal.appeared();
+    QStringList names;
+    for (const QVariant &row : removal.admitted())
+        names << row.toMap().value(QStringLiteral("name")).toString();
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(names.first(), QStringLiteral("陌生的电脑"));
 }
 
 // A message that another device sent into the conversation open here shows at once; one it

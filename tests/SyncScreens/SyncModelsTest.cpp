@@ -250,6 +250,51 @@ TEST_F(SyncModelsTest, RemovalSaysWhatItCutsOffAndAsksTheOwner)
     EXPECT_TRUE(screens.toasts.shown.isEmpty());
 }
 
+// A device removed may have let others in (its own, or an intruder's): they are listed with it,
+// chosen to go too, and the user keeps the ones they know. Those go without wiping.
+TEST_F(SyncModelsTest, RemovalTakesTheDevicesItLetInUnlessKept)
+{
+    screens.engine.peerList = {peer(QStringLiteral("target"), screens.now, QStringLiteral("旧电脑"))};
+    screens.engine.admitted.insert(QStringLiteral("target"),
+                                   {peer(QStringLiteral("in1"), screens.now, QStringLiteral("陌生的电脑")),
+                                    peer(QStringLiteral("in2"), screens.now, QStringLiteral("妈妈的平板"))});
+    DeviceRemovalModel removal;
+    removal.setServices(screens.services.get());
+    removal.setDeviceId(QStringLiteral("target"));
+    removal.appeared();
+    const auto listed = [&] {
+        QStringList out;
+        for (const QVariant &row : removal.admitted()) {
+            const QVariantMap map = row.toMap();
+            out << map.value(QStringLiteral("name")).toString() + (map.value(QStringLiteral("chosen")).toBool() ? u'+' : u'-');
+        }
+        return out;
+    };
+    EXPECT_EQ(listed(), (QStringList{u"陌生的电脑+"_qs, u"妈妈的平板+"_qs}));
+    removal.setAdmittedChosen(QStringLiteral("in2"), false);
+    EXPECT_EQ(listed(), (QStringList{u"陌生的电脑+"_qs, u"妈妈的平板-"_qs}));
+
+    removal.choose(true);
+    removal.confirm();
+    EXPECT_EQ(screens.reasons, QStringList{u"移除『旧电脑』和它加进来的 1 台设备"_qs});
+    ASSERT_EVENTUALLY(screens.engine.calls.contains(u"remove in1 0"_qs));
+    EXPECT_EQ(screens.engine.calls.filter(u"remove"_qs), (QStringList{u"remove target 1"_qs, u"remove in1 0"_qs}));
+    EXPECT_EQ(screens.account.calls, (QStringList{u"revoke target"_qs, u"revoke in1"_qs}));
+
+    // Every one is tried even when one fails, and the failure is told once.
+    screens.engine.calls.clear();
+    screens.account.calls.clear();
+    screens.engine.removalFailure = std::make_exception_ptr(RelayError::http(503));
+    DeviceRemovalModel again;
+    again.setServices(screens.services.get());
+    again.setDeviceId(QStringLiteral("target"));
+    again.appeared();
+    again.choose(false);
+    again.confirm();
+    ASSERT_EVENTUALLY_EQ(screens.engine.calls.filter(u"remove"_qs).size(), 3);
+    EXPECT_EQ(screens.toasts.shown, QStringList{u"网络不通，稍后会自动完成移除"_qs});
+}
+
 TEST_F(SyncModelsTest, RemovalFailuresBecomeToasts)
 {
     const struct

@@ -39,6 +39,8 @@ public:
     QHash<QString, QString> errors;
     std::optional<SyncKeys> circle = SyncKeys::fromSecret(QByteArray(32, '\x01'));
     QList<SyncPeer> outdated;
+    // Whom each device let in, as admittedBy answers.
+    QHash<QString, QList<SyncPeer>> admitted;
     bool localData = false;
     SyncEngine::Diagnostics snapshot;
     int snapshots = 0;
@@ -83,6 +85,7 @@ public:
     QHash<QString, QString> removalErrors() const override { return errors; }
     std::optional<SyncKeys> keys() const override { return circle; }
     QList<SyncPeer> outdatedPeers() const override { return outdated; }
+    QList<SyncPeer> admittedBy(const QString &id) const override { return admitted.value(id); }
     bool hasLocalData() const override { return localData; }
     // Runs inside every snapshot job, on the job's thread.
     std::function<void()> duringSnapshot;

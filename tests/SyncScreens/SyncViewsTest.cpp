@@ -53,6 +53,7 @@ protected:
         screens.engine.errors = {{QStringLiteral("p3"), QStringLiteral("网络错误")}};
         screens.engine.snapshot.records = {{QStringLiteral("亲友"), 12}, {QStringLiteral("证件"), 3}};
         screens.engine.snapshot.outbox = {{QStringLiteral("记账"), 2}};
+        screens.engine.admitted = {{QStringLiteral("p1"), {peer(QStringLiteral("p4"), screens.now, QStringLiteral("陌生的电脑"))}}};
     }
 };
 
@@ -64,6 +65,8 @@ TEST_F(SyncViewsTest, EveryViewLoadsWithoutWarnings)
         {u"SyncSection on"_qs, "SyncSection { objectName: \"view\"; width: 520; services: parent.services }"},
         {u"RenameDeviceSheet"_qs, "RenameDeviceSheet { objectName: \"view\"; width: 420; height: 400; services: parent.services }"},
         {u"DeviceRemovalSheet"_qs, "DeviceRemovalSheet { objectName: \"view\"; width: 440; height: 500; services: parent.services; deviceId: \"p1\" }"},
+        {u"DeviceRemovalSheet confirm"_qs, "DeviceRemovalSheet { objectName: \"view\"; width: 440; height: 500; services: parent.services; deviceId: \"p1\";"
+                                          " Component.onCompleted: model.choose(true) }"},
         {u"SyncDetailSheet status"_qs, "SyncDetailSheet { objectName: \"view\"; width: 480; height: 900; services: parent.services }"},
         {u"SyncDetailSheet outbox"_qs, "SyncDetailSheet { objectName: \"view\"; width: 480; height: 600; services: parent.services; kind: \"outbox\" }"},
         {u"SyncKeyNotices"_qs, "SyncKeyNotices { objectName: \"view\"; width: 480; services: parent.services }"},

@@ -48,7 +48,39 @@ void DeviceRemovalModel::appeared()
         if (peer.id != m_target.id)
             names << DeviceList::displayName(peer);
     m_outdated = names;
+    m_admitted = engine()->admittedBy(m_target.id);
+    m_kept.clear();
     emit stateChanged();
+}
+
+QVariantList DeviceRemovalModel::admitted() const
+{
+    QVariantList out;
+    for (const SyncPeer &peer : m_admitted)
+        out << QVariantMap{{QStringLiteral("id"), peer.id},
+                           {QStringLiteral("name"), DeviceList::displayName(peer)},
+                           {QStringLiteral("chosen"), !m_kept.contains(peer.id)}};
+    return out;
+}
+
+void DeviceRemovalModel::setAdmittedChosen(const QString &id, bool chosen)
+{
+    if (chosen == !m_kept.contains(id))
+        return;
+    if (chosen)
+        m_kept.remove(id);
+    else
+        m_kept.insert(id);
+    emit stateChanged();
+}
+
+QList<SyncPeer> DeviceRemovalModel::chosenAdmitted() const
+{
+    QList<SyncPeer> out;
+    for (const SyncPeer &peer : m_admitted)
+        if (!m_kept.contains(peer.id))
+            out << peer;
+    return out;
 }
 
 void DeviceRemovalModel::choose(bool wipe)
@@ -64,8 +96,10 @@ void DeviceRemovalModel::confirm()
     m_verifying = true;
     emit stateChanged();
     QPointer<DeviceRemovalModel> self(this);
-    const QString reason = tr("移除『%1』").arg(name());
-    services()->authenticate(reason, this, [self](bool confirmed) {
+    const QList<SyncPeer> along = chosenAdmitted();
+    const QString reason = along.isEmpty() ? tr("移除『%1』").arg(name())
+                                           : tr("移除『%1』和它加进来的 %n 台设备", nullptr, int(along.size())).arg(name());
+    services()->authenticate(reason, this, [self, along](bool confirmed) {
         if (!self)
             return;
         self->m_verifying = false;
@@ -73,27 +107,35 @@ void DeviceRemovalModel::confirm()
         if (!confirmed)
             return;
         emit self->closeRequested();
-        remove(self->services(), self->m_target.id, *self->m_wipe); // outlives the sheet
+        remove(self->services(), self->m_target.id, *self->m_wipe, along); // outlives the sheet
     });
 }
 
-QCoro::Task<void> DeviceRemovalModel::remove(QPointer<SyncScreens> screens, QString id, bool wipe)
+QCoro::Task<void> DeviceRemovalModel::remove(QPointer<SyncScreens> screens, QString id, bool wipe, QList<SyncPeer> along)
 {
-    if (!screens || !screens->engine())
-        co_return;
-    SyncScreenEngine *engine = screens->engine();
-    if (SyncAccount *account = screens->account())
-        co_await account->revokeDevice(id);
-    std::exception_ptr failure;
-    try {
-        co_await engine->removeDevice(id, wipe);
-    } catch (...) {
-        failure = std::current_exception();
+    QList<std::pair<QString, bool>> removals{{id, wipe}};
+    for (const SyncPeer &peer : along)
+        removals.append({peer.id, false});
+    // Each is marked pending before it is tried, so one that fails goes on later in the engine;
+    // the first failure is told once.
+    std::optional<QString> told;
+    for (const auto &[device, wiped] : removals) {
+        if (!screens || !screens->engine())
+            co_return;
+        SyncScreenEngine *engine = screens->engine();
+        if (SyncAccount *account = screens->account())
+            co_await account->revokeDevice(device);
+        std::exception_ptr failure;
+        try {
+            co_await engine->removeDevice(device, wiped);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure || !screens || told)
+            continue;
+        told = engine->isTransientFailure(failure) ? tr("网络不通，稍后会自动完成移除")
+                                                   : tr("移除失败：%1").arg(engine->errorMessage(failure));
     }
-    if (!failure || !screens)
-        co_return;
-    if (engine->isTransientFailure(failure))
-        screens->toast(tr("网络不通，稍后会自动完成移除"));
-    else
-        screens->toast(tr("移除失败：%1").arg(engine->errorMessage(failure)));
+    if (told && screens)
+        screens->toast(*told);
 }

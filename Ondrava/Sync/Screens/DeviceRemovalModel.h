@@ -6,8 +6,9 @@
 #include <QVariant>
 
 // Removing one other device from the circle: remove only or with wiping, what the removal
-// causes, the owner check; then, with the sheet closed, the account's revocation and the
-// engine's removal, whose failures come back as toasts.
+// causes, the devices it let in (chosen to go with it unless the user keeps them), the owner
+// check; then, with the sheet closed, the account's revocation and the engine's removal of
+// each, whose failures come back as toasts.
 class DeviceRemovalModel : public SyncScreenModel
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ class DeviceRemovalModel : public SyncScreenModel
     Q_PROPERTY(QString outdatedLine READ outdatedLine NOTIFY stateChanged)
     Q_PROPERTY(QString familyLine READ familyLine NOTIFY stateChanged)
     Q_PROPERTY(bool verifying READ verifying NOTIFY stateChanged)
+    // The devices it let in: [{id, name, chosen}], each removed with it while chosen.
+    Q_PROPERTY(QVariantList admitted READ admitted NOTIFY stateChanged)
 
 public:
     using SyncScreenModel::SyncScreenModel;
@@ -30,6 +33,8 @@ public:
     QString outdatedLine() const;
     QString familyLine() const;
     bool verifying() const { return m_verifying; }
+    QVariantList admitted() const;
+    Q_INVOKABLE void setAdmittedChosen(const QString &id, bool chosen);
 
     // The sheet was shown: the devices the removal cuts off too.
     Q_INVOKABLE void appeared();
@@ -43,9 +48,13 @@ signals:
     void closeRequested();
 
 private:
-    static QCoro::Task<void> remove(QPointer<SyncScreens> screens, QString id, bool wipe);
+    // The target with `wipe`, then each of `along` without: their data is not the user's choice.
+    static QCoro::Task<void> remove(QPointer<SyncScreens> screens, QString id, bool wipe, QList<SyncPeer> along);
+    QList<SyncPeer> chosenAdmitted() const;
 
     SyncPeer m_target;
+    QList<SyncPeer> m_admitted;
+    QSet<QString> m_kept;
     std::optional<bool> m_wipe;
     std::optional<QStringList> m_outdated;
     bool m_verifying = false;

@@ -2,7 +2,8 @@ import QtQuick
 import Ondrava.Kit
 import Ondrava.Sync
 
-// Removing another device: remove only or with wiping, what it causes, the owner check.
+// Removing another device: remove only or with wiping, what it causes, the devices it let in
+// (chosen to go with it), the owner check.
 SheetBody {
     id: root
 
@@ -69,6 +70,26 @@ SheetBody {
             text: removal.outdatedLine
             font: Theme.body
             color: Theme.inkSecondary
+        }
+        Text {
+            objectName: "remove-admitted"
+            visible: removal.admitted.length > 0
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("这些设备是它加进来的，也一起移除（不清除它们上面的数据）。认得的可以留下：")
+            font: Theme.body
+            color: Theme.inkSecondary
+        }
+        Repeater {
+            model: removal.admitted
+            delegate: ToggleRow {
+                required property var modelData
+                objectName: "remove-admitted-" + modelData.id
+                width: parent ? parent.width : 0
+                title: modelData.name
+                isOn: modelData.chosen
+                onToggled: on => removal.setAdmittedChosen(modelData.id, on)
+            }
         }
         Text {
             objectName: "remove-family"

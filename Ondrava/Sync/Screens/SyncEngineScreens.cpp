@@ -1,6 +1,7 @@
 #include "SyncEngineScreens.h"
 
 #include "AppDefaults.h"
+#include "DeviceTrust.h"
 #include "SyncDataSource.h"
 #include "SyncEntities.h"
 
@@ -44,6 +45,32 @@ QString SyncEngineScreens::trustNotice() const
     if (const QString alert = m_engine.integrityAlert(); !alert.isEmpty())
         lines << alert;
     return lines.join(u'\n');
+}
+
+QList<SyncPeer> SyncEngineScreens::admittedBy(const QString &id) const
+{
+    const QList<TrustedDevice> devices = m_engine.trust().all();
+    QStringList found;
+    QSet<QString> seen{id, m_engine.device()};
+    QStringList admitters{id};
+    // Whom it let in, then whom those let in: each step only from devices still listed.
+    while (!admitters.isEmpty()) {
+        const QString admitter = admitters.takeFirst();
+        for (const TrustedDevice &device : devices) {
+            if (device.removed || device.addedBy != admitter || seen.contains(device.device))
+                continue;
+            seen.insert(device.device);
+            found << device.device;
+            admitters << device.device;
+        }
+    }
+    const QList<SyncPeer> peers = m_engine.peers();
+    QList<SyncPeer> out;
+    for (const QString &device : std::as_const(found)) {
+        const auto peer = std::find_if(peers.cbegin(), peers.cend(), [&](const SyncPeer &p) { return p.id == device; });
+        out << (peer != peers.cend() ? *peer : SyncPeer{device, {}, {}, false});
+    }
+    return out;
 }
 
 QCoro::Task<bool> SyncEngineScreens::pairAgain()

@@ -38,6 +38,7 @@ public:
     QHash<QString, QString> removalErrors() const override;
     std::optional<SyncKeys> keys() const override { return m_engine.keys(); }
     QList<SyncPeer> outdatedPeers() const override;
+    QList<SyncPeer> admittedBy(const QString &id) const override;
     bool hasLocalData() const override;
     std::function<SyncEngine::Diagnostics()> diagnosticsJob() override { return m_engine.diagnosticsJob(); }
 

@@ -57,6 +57,13 @@ public:
     virtual std::optional<SyncKeys> keys() const = 0;
     // The peers that cannot receive a new circle key.
     virtual QList<SyncPeer> outdatedPeers() const = 0;
+    // The listed devices `id` let in, and those they let in in turn, this device never: removing
+    // `id` offers to take them out with it.
+    virtual QList<SyncPeer> admittedBy(const QString &id) const
+    {
+        Q_UNUSED(id)
+        return {};
+    }
     // The device's own records, other than cards, secrets, provider keys and devices.
     virtual bool hasLocalData() const = 0;
     // The detail sheet's figures, computed by the returned job on a worker thread.

@@ -146,6 +146,13 @@
 </context>
 <context>
     <name>DeviceRemovalModel</name>
+    <message numerus="yes">
+        <source>移除『%1』和它加进来的 %n 台设备</source>
+        <translation>
+            <numerusform>Remove “%1” and the %n device it added</numerusform>
+            <numerusform>Remove “%1” and the %n devices it added</numerusform>
+        </translation>
+    </message>
     <message>
         <source>以下旧版本设备也会断开，升级后登录岚朵账号即可重新加入：%1</source>
         <translation>These devices on older versions will also be disconnected; after updating, they can rejoin by signing in: %1</translation>
@@ -173,6 +180,10 @@
 </context>
 <context>
     <name>DeviceRemovalSheet</name>
+    <message>
+        <source>这些设备是它加进来的，也一起移除（不清除它们上面的数据）。认得的可以留下：</source>
+        <translation>These devices were added by it and are removed with it (their data is not erased). Keep the ones you know:</translation>
+    </message>
     <message>
         <source>移除『%1』？</source>
         <translation>Remove “%1”?</translation>
