@@ -289,6 +289,7 @@ SettingsDeps settingsDeps(AppContainer &container, Navigator *navigator)
         const QString by = sync->removedBy();
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
+    deps.syncRemovalErased = [sync] { return sync->removalErased(); };
     deps.clearSyncRemoval = [sync] { sync->acknowledgeRemoval(); };
     CloudAccount *cloud = &container.cloudAccount();
     // The account row shows the stored address; the welcome flow's signed-in line its display form.
@@ -743,6 +744,7 @@ void AppScreens::makeMeScreen()
         const QString by = syncEngine->removedBy();
         return by.isEmpty() ? std::nullopt : std::optional<QString>(by);
     };
+    meDeps.syncRemovalErased = [syncEngine] { return syncEngine->removalErased(); };
     meDeps.acknowledgeSyncRemoval = [syncEngine] { syncEngine->acknowledgeRemoval(); };
     // The family's summary and removal notice come from the family home, made before.
     FamilyHomeScreens *familyHome = m_familyHome;

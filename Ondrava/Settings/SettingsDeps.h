@@ -50,6 +50,8 @@ struct SettingsDeps
     std::function<bool()> syncHasSynced;
     // The device that removed this one from the circle, until acknowledged.
     std::function<std::optional<QString>()> syncRemovedBy;
+    // That removal had this device erase its records.
+    std::function<bool()> syncRemovalErased;
     std::function<void()> clearSyncRemoval;
 
     // The manual update check; reports its own outcome.

@@ -100,7 +100,11 @@ QString WelcomeScreenModel::signedInLine() const
 QString WelcomeScreenModel::removalNotice() const
 {
     const std::optional<QString> by = m_deps.syncRemovedBy ? m_deps.syncRemovedBy() : std::nullopt;
-    return by ? localizedText(QStringLiteral("这台设备已被『%1』移出同步")).arg(*by) : QString();
+    if (!by)
+        return {};
+    if (m_deps.syncRemovalErased && m_deps.syncRemovalErased())
+        return localizedText(QStringLiteral("这台设备已被『%1』移出同步，这里的数据也按它的要求清除了")).arg(*by);
+    return localizedText(QStringLiteral("这台设备已被『%1』移出同步")).arg(*by);
 }
 
 QString WelcomeScreenModel::cloudNote() const

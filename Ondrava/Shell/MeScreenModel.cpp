@@ -71,6 +71,8 @@ QString MeScreenModel::syncNotice() const
     const auto device = m_deps.syncRemovedBy ? m_deps.syncRemovedBy() : std::nullopt;
     if (!device || device->isEmpty())
         return {};
+    if (m_deps.syncRemovalErased && m_deps.syncRemovalErased())
+        return text("这台设备已被『%1』移出同步，这里的数据也按它的要求清除了").arg(*device);
     return text("这台设备已被『%1』移出同步").arg(*device);
 }
 

@@ -25,6 +25,8 @@ struct MeDeps
     std::function<void()> acknowledgeFamilyRemoval;
     // The device that removed this one from the sync circle, until acknowledged.
     std::function<std::optional<QString>()> syncRemovedBy;
+    // That removal had this device erase its records.
+    std::function<bool()> syncRemovalErased;
     std::function<void()> acknowledgeSyncRemoval;
     std::function<QString()> familySummary;
     std::function<bool()> healthImport;

@@ -125,6 +125,8 @@ public:
     int pendingCount() const { return m_pendingCount; }
     QString progress() const { return m_progress; }
     QString removedBy() const { return m_removedBy; }
+    // That removal had this device erase its records.
+    bool removalErased() const { return m_removalErased; }
     bool downloadingImages() const { return m_downloadingImages; }
     // The device list: this device, then the other devices of the circle, latest seen first.
     QList<SyncPeer> peers() const { return m_peers; }
@@ -516,6 +518,7 @@ private:
     int m_pendingCount = 0;
     QString m_progress;
     QString m_removedBy;
+    bool m_removalErased = false;
     QSet<QString> m_pendingRemovals;
     bool m_cutOff = false;
     QList<SyncPeer> m_peers;

@@ -61,6 +61,7 @@ void SyncEngine::adoptCircle(const SyncKeys &keys)
     state.setMeta(QStringLiteral("hlc"), stamp);
     m_merger = std::make_unique<SyncMerger>(state, m_device);
     state.setLocal(removedByKey, std::nullopt);
+    state.setLocal(removalErasedKey, std::nullopt);
     state.setLocal(joinCheckKey, QStringLiteral("1"));
     setKeys(keys);
 }

@@ -23,6 +23,8 @@ class SyncPassWriter;
 namespace SyncEngineInternals {
 
 inline const QString removedByKey = QStringLiteral("roster.removedBy");
+// Set beside it when the removal had this device erase its records.
+inline const QString removalErasedKey = QStringLiteral("roster.removedErased");
 inline const QString joinCheckKey = QStringLiteral("roster.joinCheck");
 // The circle this device began (a new secret of its own), until another circle is adopted.
 inline const QString ownCircleKey = QStringLiteral("roster.ownCircle");

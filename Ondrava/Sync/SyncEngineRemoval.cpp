@@ -200,6 +200,9 @@ QCoro::Task<void> SyncEngine::applyRemovalOfSelf(SyncDevice record)
     m_trust->forget();
     state.setLocal(joinCheckKey, std::nullopt);
     state.setLocal(removedByKey, name);
+    // An erasure is said with the device that ordered it: any listed device may order one, even
+    // one that was itself about to be removed.
+    state.setLocal(removalErasedKey, record.wipe ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
     refreshState();
     co_return;
 }

@@ -28,9 +28,12 @@ void SyncEngine::refreshState()
                 entry.removed = false;
         peers = deviceList(roster, state.peers().value_or(QList<SyncPeer>{}), m_device);
         const QString removedBy = state.local(removedByKey).value.value_or(QString());
+        const bool erased = !removedBy.isEmpty() && state.local(removalErasedKey).value.has_value();
         const bool cutOff = state.local(cutOffKey).value.has_value();
-        if (removedBy != m_removedBy || removing != m_pendingRemovals || cutOff != m_cutOff) {
+        if (removedBy != m_removedBy || erased != m_removalErased || removing != m_pendingRemovals
+            || cutOff != m_cutOff) {
             m_removedBy = removedBy;
+            m_removalErased = erased;
             m_pendingRemovals = removing;
             m_cutOff = cutOff;
             emit rosterStateChanged();
@@ -178,6 +181,7 @@ QList<SyncPeer> SyncEngine::unregisteredPeers() const
 void SyncEngine::acknowledgeRemoval()
 {
     m_deps.state->setLocal(removedByKey, std::nullopt);
+    m_deps.state->setLocal(removalErasedKey, std::nullopt);
     refreshState();
 }
 

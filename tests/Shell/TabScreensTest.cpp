@@ -978,6 +978,7 @@ struct MeFixture
     TestSelfPerson self;
     std::optional<QString> removedFrom;
     std::optional<QString> removedBy;
+    bool erased = false;
     bool health = false, calendar = false;
     QStringList connectors;
     std::unique_ptr<MeScreenModel> model;
@@ -989,6 +990,7 @@ struct MeFixture
         env.familyRemovedFrom = [this] { return removedFrom; };
         env.acknowledgeFamilyRemoval = [this] { removedFrom.reset(); };
         env.syncRemovedBy = [this] { return removedBy; };
+        env.syncRemovalErased = [this] { return erased; };
         env.acknowledgeSyncRemoval = [this] { removedBy.reset(); };
         env.healthImport = [this] { return health; };
         env.calendarRead = [this] { return calendar; };
@@ -1095,6 +1097,10 @@ TEST_F(TabScreensTest, MeRemovalNoticesStayUntilAcknowledged)
     f.removedFrom = QStringLiteral("林家");
     f.model->refresh();
     EXPECT_EQ(f.model->syncNotice(), QStringLiteral("这台设备已被『旧 MacBook』移出同步"));
+    // Erased on another device's order: which one it was is said with it.
+    f.erased = true;
+    EXPECT_EQ(f.model->syncNotice(), QStringLiteral("这台设备已被『旧 MacBook』移出同步，这里的数据也按它的要求清除了"));
+    f.erased = false;
     EXPECT_EQ(f.model->familyNotice(), QStringLiteral("你已被移出家庭『林家』。家里的档案已作为副本保留在你的档案里。"));
     QSignalSpy changed(f.model.get(), &MeScreenModel::changed);
     f.model->acknowledgeSyncRemoval();

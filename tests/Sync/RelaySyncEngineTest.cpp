@@ -1730,6 +1730,8 @@ TEST_F(SyncEngineTest, RemovedDevicesLeaveTheFamilyCircleToo)
     EXPECT_FALSE(d->engine->isEnabled());
     EXPECT_TRUE(onD.take().contains(QStringLiteral("followLeave 1")));
     EXPECT_TRUE(d->source.hasNote(QStringLiteral("n1")));
+    EXPECT_EQ(d->engine->removedBy(), QStringLiteral("书房电脑"));
+    EXPECT_FALSE(d->engine->removalErased());
 
     // Removed with a wipe: the family data is cleared around the erase.
     b->sync();
@@ -1742,6 +1744,11 @@ TEST_F(SyncEngineTest, RemovedDevicesLeaveTheFamilyCircleToo)
     const QStringList steps = onB.take();
     EXPECT_FALSE(b->engine->isEnabled());
     EXPECT_FALSE(b->source.hasNote(QStringLiteral("n2")));
+    // The erased device says which device had it erased, until the user has read it.
+    EXPECT_EQ(b->engine->removedBy(), QStringLiteral("书房电脑"));
+    EXPECT_TRUE(b->engine->removalErased());
+    b->engine->acknowledgeRemoval();
+    EXPECT_FALSE(b->engine->removalErased());
     const auto clear = steps.indexOf(QStringLiteral("scheduleClear 0"));
     ASSERT_GE(clear, 0) << steps.join(u',').toStdString();
     EXPECT_GT(steps.indexOf(QStringLiteral("applyPendingClear")), clear);

@@ -476,6 +476,10 @@
         <translation>This device was removed from sync by “%1”</translation>
     </message>
     <message>
+        <source>这台设备已被『%1』移出同步，这里的数据也按它的要求清除了</source>
+        <translation>This device was removed from sync by “%1”, and its data here was erased at that device’s request</translation>
+    </message>
+    <message>
         <source>Apple 健康</source>
         <translation>Health</translation>
     </message>
