@@ -310,6 +310,8 @@ void CloudAccount::clear(bool expired)
     setNeedsPassword(false);
     cancelLink();
     setLinkAsks({});
+    m_linkAskCount = 0;
+    endLinkRun();
     writeWrap(QString());
     writeToken(QString());
     forgetPasswordKeys();

@@ -11,6 +11,7 @@
 
 #include <QFuture>
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -142,10 +143,16 @@ public:
     bool linkWaiting() const { return m_linkWait.has_value(); }
     QString linkSas() const { return m_linkWait ? m_linkWait->sas : QString(); }
     QString linkConfirmCode() const { return m_pendingJoin ? m_pendingJoin->code : QString(); }
-    // The six digits of another device's request once both hellos are in; empty before.
+    // The six digits of the request this device is answering once both hellos are in; empty
+    // before, and for any other request.
     QString linkCheck(const QString &id) const;
     bool linkFailed() const { return m_linkFailed; }
+    // Other devices' open link requests this device has not answered, as the service listed
+    // them (at most `shownLinkAsks`), and how many it listed.
     QList<CloudLinkAsk> linkAsks() const { return m_linkAsks; }
+    int linkAskCount() const { return m_linkAskCount; }
+    // The one request this device answers, the one its owner picked; none while it answers none.
+    std::optional<CloudLinkAsk> linkRun() const;
     QString allowedNotice() const { return m_allowedNotice; }
 
     static bool isPasswordAccount(const QStringList &methods);
@@ -223,9 +230,17 @@ public:
     QCoro::Task<void> retryLink();
     // The new device's answer to the confirmation code: joins only when both codes agreed.
     QCoro::Task<void> confirmLink(bool same);
+    // Lists the open requests and, for the request this device answers, reads the other
+    // device's hello; answers none by itself.
     QCoro::Task<void> refreshLinkAsks();
-    // Throws LinkNotReady until both devices show the check digits.
+    // The owner picked this request as the one they started on another device: this device
+    // answers it with its hello, the one run it takes part in until that is allowed, denied,
+    // too old or failed. Throws LinkBusy while another run is on; a request it answered once
+    // is never answered again.
+    QCoro::Task<void> takeLinkAsk(CloudLinkAsk ask);
+    // Throws LinkNotReady until both devices show the check digits of the run.
     QCoro::Task<void> allowLink(CloudLinkAsk ask);
+    // Ends the run when it is this request's, and withdraws the request at the service.
     QCoro::Task<void> denyLink(CloudLinkAsk ask);
     Q_INVOKABLE void dismissAllowedNotice();
     // The device just allowed shows other digits: the circle's key changes at once and that
@@ -239,11 +254,18 @@ public:
     {
         LinkNotReady() : std::runtime_error("link not ready") {}
     };
+    // A request picked while this device still answers another.
+    struct LinkBusy : std::runtime_error
+    {
+        LinkBusy() : std::runtime_error("link run under way") {}
+    };
 
     // Constants of the link wait.
     static constexpr int pollMs = 2000;
     static constexpr qint64 maxLinkWaitMs = 15 * 60 * 1000;
     static constexpr int leaveLimitMs = 15000;
+    // Open requests listed for the owner to pick from; the count says how many there are.
+    static constexpr int shownLinkAsks = 20;
 
 signals:
     void configuredChanged();
@@ -322,6 +344,8 @@ private:
     void setLinkWait(const std::optional<LinkWait> &value);
     void setLinkFailed(bool value);
     void setLinkAsks(const QList<CloudLinkAsk> &value);
+    // The run is over: allowed, denied, too old, or its hello did not fit its commitment.
+    void endLinkRun();
     void setAllowedNotice(const QString &value);
 
     ServiceSettings *m_settings = nullptr;
@@ -348,7 +372,11 @@ private:
     std::optional<LinkWait> m_linkWait;
     std::optional<LinkOffer> m_linkOffer;
     std::optional<PendingJoin> m_pendingJoin;
-    QHash<QString, LinkPeer> m_linkPeers;
+    // The one request this device answers, and every request it ever answered: none is
+    // answered twice, so each run is one the owner started.
+    std::optional<LinkPeer> m_linkRun;
+    QSet<QString> m_answeredLinks;
+    int m_linkAskCount = 0;
     // The password's keys from a sign-in or an unlock, for the one check that follows it.
     std::optional<CloudCrypto::Keys> m_passwordKeys;
     // The conflict was to be settled by the account's circle once the password was typed.

@@ -9,6 +9,7 @@
 #include "LinkPairing.h"
 #include "RelayClient.h"
 #include "SealedKeyBox.h"
+#include "SecureBytes.h"
 #include "SyncEngine.h"
 #include "SyncKeys.h"
 
@@ -243,9 +244,35 @@ QCoro::Task<void> CloudAccount::retryLink()
 
 QString CloudAccount::linkCheck(const QString &id) const
 {
-    const auto peer = m_linkPeers.constFind(id);
-    return peer != m_linkPeers.cend() ? peer->sas : QString();
+    return m_linkRun && m_linkRun->ask.id == id ? m_linkRun->sas : QString();
 }
+
+std::optional<CloudLinkAsk> CloudAccount::linkRun() const
+{
+    return m_linkRun ? std::optional<CloudLinkAsk>(m_linkRun->ask) : std::nullopt;
+}
+
+void CloudAccount::endLinkRun()
+{
+    if (!m_linkRun)
+        return;
+    SecureBytes::wipe(m_linkRun->privateKey);
+    m_linkRun.reset();
+    emit linkAsksChanged();
+}
+
+namespace {
+
+// A request this device could answer: a 16-byte id and a 32-byte commitment.
+std::optional<QByteArray> linkCommitment(const CloudLinkAsk &ask)
+{
+    const auto commitment = CloudCrypto::fromBase64Url(ask.epk);
+    if (!commitment || commitment->size() != 32 || ask.id.size() != 32 || !dataFromHex(ask.id))
+        return std::nullopt;
+    return commitment;
+}
+
+} // namespace
 
 QCoro::Task<void> CloudAccount::refreshLinkAsks()
 {
@@ -253,14 +280,14 @@ QCoro::Task<void> CloudAccount::refreshLinkAsks()
         m_email && !m_methods.isEmpty() && !m_methods.contains(QStringLiteral("password")) && m_sync && m_sync->keys();
     if (!qualifies) {
         setLinkAsks({});
-        m_linkPeers.clear();
+        m_linkAskCount = 0;
+        endLinkRun();
         co_return;
     }
     QPointer<CloudAccount> self(this);
     QList<CloudLinkAsk> asks;
-    QString bearer;
     try {
-        bearer = co_await token();
+        const QString bearer = co_await token();
         auto awaited71 = m_client.listLinks(bearer);
         asks = co_await awaited71;
     } catch (...) {
@@ -270,35 +297,19 @@ QCoro::Task<void> CloudAccount::refreshLinkAsks()
     }
     if (!self)
         co_return;
-    // The service lists only unanswered requests: the ones this device answered it keeps
-    // itself, until allowed, denied or too old.
-    for (const auto &ask : std::as_const(asks)) {
-        const auto commitment = CloudCrypto::fromBase64Url(ask.epk);
-        if (m_linkPeers.contains(ask.id) || !commitment || commitment->size() != 32 || ask.id.size() != 32
-            || !dataFromHex(ask.id))
-            continue;
-        const AssetCrypto::X25519KeyPair pair = AssetCrypto::x25519KeyPair();
-        const auto hello = ownHello(pair.publicKey);
-        if (!hello)
-            continue;
-        LinkPeer peer{ask, now(), pair.privateKey, LinkHandshake::encode(*hello), *commitment, {}, {}, {}};
-        // Answered by another device of the account first: that one runs it.
-        try {
-            auto answering = m_client.answerLink(bearer, ask.id, CloudCrypto::base64Url(peer.helloText));
-            co_await answering;
-        } catch (...) {
-            continue;
-        }
-        if (!self)
-            co_return;
-        m_linkPeers.insert(ask.id, peer);
-    }
-    for (auto it = m_linkPeers.begin(); it != m_linkPeers.end();)
-        it = now() - it->answeredAt < maxLinkWaitMs ? std::next(it) : m_linkPeers.erase(it);
-    const QStringList waiting = m_linkPeers.keys();
-    for (const QString &id : waiting) {
-        if (!m_linkPeers.value(id).sas.isEmpty() || !m_sync || !m_sync->relayBase())
-            continue;
+    // Only listed here: a request is answered once its owner picked it (takeLinkAsk), so a
+    // service that opens many gets no hello for any of them by itself. One answered before is
+    // never offered again.
+    QList<CloudLinkAsk> open;
+    for (const auto &ask : std::as_const(asks))
+        if (!m_answeredLinks.contains(ask.id) && linkCommitment(ask))
+            open << ask;
+    m_linkAskCount = int(open.size());
+    setLinkAsks(open.mid(0, shownLinkAsks));
+    if (m_linkRun && now() - m_linkRun->answeredAt >= maxLinkWaitMs)
+        endLinkRun();
+    if (m_linkRun && m_linkRun->sas.isEmpty() && m_sync && m_sync->relayBase()) {
+        const QString id = m_linkRun->ask.id;
         std::optional<QByteArray> revealed;
         try {
             auto fetching = getSlot(m_sync->session(), pairSlot(*m_sync->relayBase(), id, QStringLiteral("req")));
@@ -307,28 +318,59 @@ QCoro::Task<void> CloudAccount::refreshLinkAsks()
         }
         if (!self)
             co_return;
-        if (!revealed || !m_linkPeers.contains(id))
-            continue;
-        LinkPeer &peer = m_linkPeers[id];
-        const auto hello = LinkHandshake::decode(*revealed);
-        // A hello the commitment does not name is someone else's: the request is dropped.
-        if (!hello || LinkHandshake::commitment(*revealed) != peer.commitment) {
-            m_linkPeers.remove(id);
-            continue;
+        if (revealed && m_linkRun && m_linkRun->ask.id == id) {
+            const auto hello = LinkHandshake::decode(*revealed);
+            if (!hello || LinkHandshake::commitment(*revealed) != m_linkRun->commitment) {
+                // A hello the commitment does not name is someone else's: the run ends, and the
+                // owner hears of it, for it is what a service standing in the middle would send.
+                endLinkRun();
+                toasts().show(tr("那台设备发来的核对信息和它的请求对不上，这次加入请求已作废。如果是你自己在登录，请在那台设备上重试。"));
+            } else {
+                m_linkRun->requesterHello = *revealed;
+                m_linkRun->requester = *hello;
+                m_linkRun->sas = LinkHandshake::check(id, m_linkRun->commitment, m_linkRun->helloText, *revealed);
+            }
         }
-        peer.requesterHello = *revealed;
-        peer.requester = *hello;
-        peer.sas = LinkHandshake::check(id, peer.commitment, peer.helloText, *revealed);
     }
-    QList<LinkPeer> peers = m_linkPeers.values();
-    std::sort(peers.begin(), peers.end(), [](const LinkPeer &a, const LinkPeer &b) {
-        return a.answeredAt != b.answeredAt ? a.answeredAt < b.answeredAt : a.ask.id < b.ask.id;
-    });
-    QList<CloudLinkAsk> shown;
-    for (const auto &peer : std::as_const(peers))
-        shown << peer.ask;
-    setLinkAsks(shown);
     emit linkAsksChanged();
+}
+
+QCoro::Task<void> CloudAccount::takeLinkAsk(CloudLinkAsk ask)
+{
+    if (m_linkRun)
+        throw LinkBusy();
+    const auto commitment = linkCommitment(ask);
+    if (!commitment || m_answeredLinks.contains(ask.id) || !m_sync || !m_sync->keys())
+        co_return;
+    const AssetCrypto::X25519KeyPair pair = AssetCrypto::x25519KeyPair();
+    const auto hello = ownHello(pair.publicKey);
+    if (!hello) {
+        setKeyProblem(m_sync->deviceKeysProblem());
+        co_return;
+    }
+    // Counted as answered before it is sent: whatever comes of it, this request is done with.
+    m_answeredLinks.insert(ask.id);
+    LinkPeer peer{ask, now(), pair.privateKey, LinkHandshake::encode(*hello), *commitment, {}, {}, {}};
+    m_linkRun = peer;
+    QList<CloudLinkAsk> rest = m_linkAsks;
+    rest.removeIf([&](const CloudLinkAsk &a) { return a.id == ask.id; });
+    m_linkAskCount = std::max(0, m_linkAskCount - 1);
+    setLinkAsks(rest);
+    emit linkAsksChanged();
+    QPointer<CloudAccount> self(this);
+    try {
+        const QString bearer = co_await token();
+        if (!self)
+            co_return;
+        auto answering = m_client.answerLink(bearer, ask.id, CloudCrypto::base64Url(peer.helloText));
+        co_await answering;
+    } catch (...) {
+        // Answered by another device of the account first, gone, or the service failed: this
+        // device takes no part in it.
+        if (self && m_linkRun && m_linkRun->ask.id == ask.id)
+            endLinkRun();
+        throw;
+    }
 }
 
 QCoro::Task<void> CloudAccount::allowLink(CloudLinkAsk ask)
@@ -337,11 +379,12 @@ QCoro::Task<void> CloudAccount::allowLink(CloudLinkAsk ask)
     const auto anchor = m_sync ? m_sync->ownAnchor() : std::nullopt;
     if (!keys || !anchor)
         co_return;
-    const auto found = m_linkPeers.constFind(ask.id);
-    // Nothing goes before both devices showed the digits the owner compared.
-    if (found == m_linkPeers.cend() || found->sas.isEmpty() || !found->requester || !m_sync->relayBase())
+    // Nothing goes before both devices showed the digits the owner compared, and only for the
+    // request this device answers.
+    if (!m_linkRun || m_linkRun->ask.id != ask.id || m_linkRun->sas.isEmpty() || !m_linkRun->requester
+        || !m_sync->relayBase())
         throw LinkNotReady();
-    const LinkPeer peer = *found;
+    const LinkPeer peer = *m_linkRun;
     // Pinned from the hello whose digits the owner compared, before the secret goes: the
     // circle takes the new device's writes on this device's word.
     if (const auto known = m_sync->trust().find(peer.requester->device);
@@ -359,10 +402,7 @@ QCoro::Task<void> CloudAccount::allowLink(CloudLinkAsk ask)
     { auto sending = putSlot(m_sync->session(), pairSlot(*m_sync->relayBase(), ask.id, QStringLiteral("ans")), *box); co_await sending; }
     if (!self)
         co_return;
-    m_linkPeers.remove(ask.id);
-    QList<CloudLinkAsk> rest = m_linkAsks;
-    rest.removeIf([&](const CloudLinkAsk &a) { return a.id == ask.id; });
-    setLinkAsks(rest);
+    endLinkRun();
     m_allowedDevice = peer.requester->device;
     setAllowedNotice(tr("已允许『%1』加入。请在那台设备上核对确认码 %2。").arg(cleanDeviceName(ask.name), peer.sas));
     syncAfterAllow();
@@ -413,9 +453,13 @@ QCoro::Task<void> CloudAccount::syncAfterAllow()
 QCoro::Task<void> CloudAccount::denyLink(CloudLinkAsk ask)
 {
     QList<CloudLinkAsk> rest = m_linkAsks;
+    const qsizetype before = rest.size();
     rest.removeIf([&](const CloudLinkAsk &a) { return a.id == ask.id; });
+    m_linkAskCount = std::max(0, m_linkAskCount - int(before - rest.size()));
     setLinkAsks(rest);
-    m_linkPeers.remove(ask.id);
+    m_answeredLinks.insert(ask.id);
+    if (m_linkRun && m_linkRun->ask.id == ask.id)
+        endLinkRun();
     try {
         const QString bearer = co_await token();
         { auto awaited73 = m_client.deleteLink(bearer, ask.id); co_await awaited73; }

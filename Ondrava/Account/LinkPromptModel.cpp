@@ -46,7 +46,8 @@ bool LinkPromptModel::polls() const
 
 void LinkPromptModel::pace()
 {
-    const bool exchanging = showing() && m_account->linkCheck(m_account->linkAsks().first().id).isEmpty();
+    const auto run = m_account ? m_account->linkRun() : std::nullopt;
+    const bool exchanging = run && m_account->linkCheck(run->id).isEmpty();
     const int interval = exchanging ? exchangeMs : pollMs;
     if (m_timer.interval() != interval) {
         m_timer.setInterval(interval);
@@ -72,20 +73,51 @@ void LinkPromptModel::poll()
 
 bool LinkPromptModel::showing() const
 {
-    return m_account && !m_account->linkAsks().isEmpty();
+    return m_account && (m_account->linkRun() || !m_account->linkAsks().isEmpty());
+}
+
+bool LinkPromptModel::picking() const
+{
+    return m_account && !m_account->linkRun() && !m_account->linkAsks().isEmpty();
+}
+
+QVariantList LinkPromptModel::asks() const
+{
+    QVariantList out;
+    if (!picking())
+        return out;
+    for (const CloudLinkAsk &ask : m_account->linkAsks())
+        out << QVariantMap{{QStringLiteral("id"), ask.id},
+                           {QStringLiteral("name"), CloudAccount::cleanDeviceName(ask.name)},
+                           {QStringLiteral("platform"), ask.platform}};
+    return out;
 }
 
 QString LinkPromptModel::title() const
 {
-    const QString name = showing() ? CloudAccount::cleanDeviceName(m_account->linkAsks().first().name) : QString();
-    return tr("『%1』想加入你的同步").arg(name);
+    if (!showing())
+        return tr("『%1』想加入你的同步").arg(QString());
+    if (const auto run = m_account->linkRun())
+        return tr("『%1』想加入你的同步").arg(CloudAccount::cleanDeviceName(run->name));
+    const int count = std::max(m_account->linkAskCount(), int(m_account->linkAsks().size()));
+    if (count == 1)
+        return tr("『%1』想加入你的同步").arg(CloudAccount::cleanDeviceName(m_account->linkAsks().first().name));
+    return tr("有 %n 台设备想加入你的同步", nullptr, count);
 }
 
 QString LinkPromptModel::message() const
 {
     if (!showing())
         return QString();
-    const QString code = m_account->linkCheck(m_account->linkAsks().first().id);
+    if (picking()) {
+        // Several at once is what a service standing in for the owner would show: one is picked,
+        // and only that one is answered.
+        const int count = std::max(m_account->linkAskCount(), int(m_account->linkAsks().size()));
+        if (count == 1)
+            return tr("如果是你自己刚在另一台设备上登录，请点「是我」，然后核对两边显示的核对码。如果不是你，请拒绝。");
+        return tr("同时有 %n 个加入请求，其中可能有人冒充。请只选你自己刚才登录的那台设备，其余的拒绝。", nullptr, count);
+    }
+    const QString code = m_account->linkCheck(m_account->linkRun()->id);
     // The digits exist only once both devices showed their hellos: until then nothing is allowed.
     if (code.isEmpty())
         return tr("正在和那台设备交换核对码…");
@@ -103,15 +135,37 @@ OwnerAuthenticator *LinkPromptModel::owner() const
 
 bool LinkPromptModel::canAllow() const
 {
-    return owner() && owner()->isAvailable() && showing()
-        && !m_account->linkCheck(m_account->linkAsks().first().id).isEmpty();
+    const auto run = m_account ? m_account->linkRun() : std::nullopt;
+    return owner() && owner()->isAvailable() && run && !m_account->linkCheck(run->id).isEmpty();
+}
+
+void LinkPromptModel::pick(const QString &id)
+{
+    if (!picking())
+        return;
+    const QList<CloudLinkAsk> listed = m_account->linkAsks();
+    const auto ask = std::find_if(listed.cbegin(), listed.cend(), [&](const CloudLinkAsk &a) { return a.id == id; });
+    if (ask == listed.cend())
+        return;
+    [](QPointer<CloudAccount> account, CloudLinkAsk ask) -> QCoro::Task<void> {
+        try {
+            { auto taking = account->takeLinkAsk(ask); co_await taking; }
+            // The other device shows its hello as soon as it sees this one's.
+            if (account)
+                { auto reading = account->refreshLinkAsks(); co_await reading; }
+        } catch (...) {
+            if (account)
+                account->toasts().show(accountErrorMessage(std::current_exception()));
+        }
+    }(m_account, *ask);
 }
 
 void LinkPromptModel::allow()
 {
-    if (!showing() || !owner())
+    const auto run = m_account ? m_account->linkRun() : std::nullopt;
+    if (!run || !owner())
         return;
-    const CloudLinkAsk ask = m_account->linkAsks().first();
+    const CloudLinkAsk ask = *run;
     const QString name = CloudAccount::cleanDeviceName(ask.name);
     QPointer<CloudAccount> account = m_account;
     QPointer<LinkPromptModel> self(this);
@@ -137,6 +191,12 @@ void LinkPromptModel::allow()
 
 void LinkPromptModel::deny()
 {
-    if (showing())
-        m_account->denyLink(m_account->linkAsks().first());
+    if (!m_account)
+        return;
+    if (const auto run = m_account->linkRun()) {
+        m_account->denyLink(*run);
+        return;
+    }
+    for (const CloudLinkAsk &ask : m_account->linkAsks())
+        m_account->denyLink(ask);
 }

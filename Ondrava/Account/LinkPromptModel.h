@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include "CloudAccount.h"
@@ -11,8 +12,9 @@
 class OwnerAuthenticator;
 
 // On a device that holds the sync secret: lists the account's open link requests every
-// 15 s while the window is active, and answers the first one after the owner proved who
-// they are.
+// 15 s while the window is active. The owner picks the one they started (several at once may
+// be someone standing in for them) and this device answers that one alone; once both devices
+// show the check digits, it is allowed after the owner proved who they are.
 class LinkPromptModel : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,9 @@ class LinkPromptModel : public QObject
     Q_PROPERTY(QString title READ title NOTIFY askChanged)
     Q_PROPERTY(QString message READ message NOTIFY askChanged)
     Q_PROPERTY(bool canAllow READ canAllow NOTIFY askChanged)
+    // No request answered yet: the open ones to pick from, [{id, name, platform}].
+    Q_PROPERTY(bool picking READ picking NOTIFY askChanged)
+    Q_PROPERTY(QVariantList asks READ asks NOTIFY askChanged)
 
 public:
     explicit LinkPromptModel(QObject *parent = nullptr);
@@ -36,8 +41,13 @@ public:
     QString message() const;
     // False where no owner check can be made: then only "拒绝" is offered.
     bool canAllow() const;
+    bool picking() const;
+    QVariantList asks() const;
 
+    // "是我" on one request: this device answers it, and its check digits follow.
+    Q_INVOKABLE void pick(const QString &id);
     Q_INVOKABLE void allow();
+    // The request answered; while picking, every one listed.
     Q_INVOKABLE void deny();
 
     static constexpr int pollMs = 15000;

@@ -91,17 +91,38 @@ protected:
     // What a service that has turned against its users writes into its own database.
     void serverWrites(const QString &file, const QString &sql, const QVariant &value)
     {
+        serverWritesAll(file, sql, {value});
+    }
+    void serverWritesAll(const QString &file, const QString &sql, const QVariantList &values)
+    {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("server"));
             db.setDatabaseName(dir.filePath(file));
             ASSERT_TRUE(db.open());
             QSqlQuery query(db);
             query.prepare(sql);
-            query.addBindValue(value);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
             ASSERT_TRUE(query.exec());
             ASSERT_GE(query.numRowsAffected(), 1);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("server"));
+    }
+    // What the service's database holds, read as it is.
+    QVariant serverReads(const QString &file, const QString &sql)
+    {
+        QVariant out;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("server"));
+            db.setDatabaseName(dir.filePath(file));
+            EXPECT_TRUE(db.open());
+            QSqlQuery query(db);
+            EXPECT_TRUE(query.exec(sql));
+            if (query.next())
+                out = query.value(0);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("server"));
+        return out;
     }
 
     // The relay's own database, as a relay that has turned against its users edits it.
@@ -137,13 +158,14 @@ protected:
                                                 + "'"));
     }
 
-    // The allowing device answers the request with its hello, the new device reveals its own,
-    // and both come to show the same digits: the ask, once they do.
+    // The owner of the allowing device picks the request, which it answers with its hello; the
+    // new device reveals its own, and both come to show the same digits: the ask, once they do.
     CloudLinkAsk exchangeHellos(AccountDevice &allower, AccountDevice &requester)
     {
         QCoro::waitFor(allower.account->refreshLinkAsks());
         EXPECT_EQ(allower.account->linkAsks().size(), 1);
         const CloudLinkAsk ask = allower.account->linkAsks().value(0);
+        EXPECT_FALSE(failureOf(allower.account->takeLinkAsk(ask)));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !requester.account->linkSas().isEmpty(); }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] {
             QCoro::waitFor(allower.account->refreshLinkAsks());
@@ -354,13 +376,16 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
     QCoro::waitFor(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
     const CloudLinkAsk ask = first->account->linkAsks().first();
+    ASSERT_FALSE(failureOf(first->account->takeLinkAsk(ask)));
     ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty(), 10000);
 
     // The new device's own hello does not match what the allowing device was given: dropped,
-    // and nothing can be allowed.
+    // the owner is told, and nothing can be allowed.
     QCoro::waitFor(first->account->refreshLinkAsks());
     EXPECT_TRUE(first->account->linkCheck(ask.id).isEmpty());
+    EXPECT_FALSE(first->account->linkRun());
     EXPECT_TRUE(first->account->linkAsks().isEmpty());
+    EXPECT_TRUE(first->toasts.last().startsWith(QStringLiteral("那台设备发来的核对信息和它的请求对不上")));
     EXPECT_TRUE(failureOf(first->account->allowLink(ask)));
 
     // A second request, where the service puts its matching hello in the new device's place:
@@ -373,6 +398,7 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
     QCoro::waitFor(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
     const CloudLinkAsk again = first->account->linkAsks().first();
+    ASSERT_FALSE(failureOf(first->account->takeLinkAsk(again)));
     ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty(), 10000);
     serverWrites(QStringLiteral("relay.sqlite"), QStringLiteral("UPDATE links SET data = ? WHERE channel = 'pair/")
                                                      + again.id + QStringLiteral("/req'"),
@@ -402,7 +428,14 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
     prompt.setAccount(first->account.get());
     prompt.setActive(true);
     ASSERT_EVENTUALLY(prompt.showing(), 10000);
+    // Nothing is answered before the owner says the request is theirs.
+    EXPECT_TRUE(prompt.picking());
+    EXPECT_FALSE(prompt.canAllow());
+    EXPECT_TRUE(second->account->linkSas().isEmpty());
+    ASSERT_EQ(prompt.asks().size(), 1);
+    prompt.pick(prompt.asks().first().toMap().value(QStringLiteral("id")).toString());
     ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty() && prompt.canAllow(), 10000);
+    EXPECT_FALSE(prompt.picking());
     EXPECT_TRUE(prompt.message().contains(second->account->linkSas()));
 
     // A refused owner check sends nothing and keeps the request.
@@ -625,4 +658,87 @@ TEST_F(AccountServerTest, TheAccountsEpochTellsOfAKeyChangeTheRelayHides)
     QCoro::waitFor(first->engine->syncNow());
     QCoro::waitFor(second->engine->syncNow());
     EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
+}
+
+// The account service turned against its users opens many link requests at once, each a
+// commitment to a hello of its own, beside the one the owner's new device made. Each answer
+// would give it a fresh set of check digits to match against the new device's, so the old
+// listing, which answered every open request by itself, gave it one try per request per
+// refresh. Now nothing is answered until the owner picks one; the device answers that one
+// alone and takes no other while its run is on, and a request it answered is never answered
+// again: one try per pick.
+TEST_F(AccountServerTest, AnOperatorOpeningManyRequestsGetsOneTryPerPick)
+{
+    if (!qEnvironmentVariableIsEmpty("ONDRAVA_RELAY_TEST_DATABASE"))
+        GTEST_SKIP() << "the service's rows are changed in its SQLite files";
+    auto first = device();
+    auto second = device();
+    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-7", "77770001"))));
+    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-7", "77770002"))));
+    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    const QString real = serverReads(QStringLiteral("cloud.sqlite"), QStringLiteral("SELECT id FROM cloud_links")).toString();
+    ASSERT_EQ(real.size(), 32);
+
+    // Fifty more under the same name, listed after the real one.
+    const int decoys = 50;
+    for (int i = 0; i < decoys; ++i) {
+        const QByteArray hello =
+            LinkHandshake::encode(LinkHello{AssetCrypto::x25519KeyPair().publicKey, QStringLiteral("c0ffee%1").arg(i, 2, 10, QLatin1Char('0')),
+                                            QByteArray(32, 'm')});
+        serverWritesAll(QStringLiteral("cloud.sqlite"),
+                        QStringLiteral("INSERT INTO cloud_links(id, account, epk, name, platform, sealed, expires_ms) "
+                                       "SELECT ?, account, ?, name, platform, NULL, expires_ms + 1 FROM cloud_links WHERE id = ?"),
+                        {QString::fromLatin1(AssetCrypto::randomBytes(16).toHex()),
+                         CloudCrypto::base64Url(LinkHandshake::commitment(hello)), real});
+    }
+    const auto answered = [&] {
+        return serverReads(QStringLiteral("cloud.sqlite"), QStringLiteral("SELECT COUNT(*) FROM cloud_links WHERE sealed IS NOT NULL"))
+            .toInt();
+    };
+
+    // Listed, counted, shown a page of them, and none answered.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoro::waitFor(first->account->refreshLinkAsks());
+    EXPECT_EQ(answered(), 0);
+    EXPECT_EQ(first->account->linkAskCount(), decoys + 1);
+    EXPECT_EQ(first->account->linkAsks().size(), CloudAccount::shownLinkAsks);
+    EXPECT_FALSE(first->account->linkRun());
+    LinkPromptModel prompt;
+    prompt.setAccount(first->account.get());
+    EXPECT_TRUE(prompt.picking());
+    EXPECT_TRUE(prompt.title().contains(QString::number(decoys + 1)));
+    EXPECT_TRUE(prompt.message().contains(QString::number(decoys + 1)));
+    EXPECT_TRUE(second->account->linkSas().isEmpty());
+
+    // The owner picks the one they started: it alone is answered, and no other while it runs.
+    const CloudLinkAsk ask = first->account->linkAsks().first();
+    ASSERT_EQ(ask.id, real);
+    const CloudLinkAsk decoy = first->account->linkAsks().last();
+    ASSERT_FALSE(failureOf(first->account->takeLinkAsk(ask)));
+    EXPECT_EQ(answered(), 1);
+    EXPECT_TRUE(failureOf(first->account->takeLinkAsk(decoy)));
+    EXPECT_EQ(answered(), 1);
+    ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty(), 10000);
+    ASSERT_EVENTUALLY(
+        [&] {
+            QCoro::waitFor(first->account->refreshLinkAsks());
+            return !first->account->linkCheck(ask.id).isEmpty();
+        }(),
+        10000);
+    EXPECT_EQ(first->account->linkCheck(ask.id), second->account->linkSas());
+    EXPECT_EQ(answered(), 1);
+    ASSERT_FALSE(failureOf(first->account->allowLink(ask)));
+    ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
+    QCoro::waitFor(second->account->confirmLink(true));
+    ASSERT_TRUE(second->engine->keys());
+    EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
+
+    // The run is over and nothing else was answered; the answered request is never offered again.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoro::waitFor(first->account->refreshLinkAsks());
+    EXPECT_EQ(answered(), 1);
+    EXPECT_EQ(first->account->linkAskCount(), decoys);
+    for (const CloudLinkAsk &listed : first->account->linkAsks())
+        EXPECT_NE(listed.id, real);
 }

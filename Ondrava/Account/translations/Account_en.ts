@@ -371,6 +371,10 @@
 <context>
     <name>CloudAccount</name>
     <message>
+        <source>那台设备发来的核对信息和它的请求对不上，这次加入请求已作废。如果是你自己在登录，请在那台设备上重试。</source>
+        <translation>What that device sent does not match its request, so this request to join is void. If it is you signing in, try again on that device.</translation>
+    </message>
+    <message>
         <source>这台设备的密钥和先前记下的不一样，没有允许。</source>
         <translation>This device's key differs from the one recorded for it before, so it was not allowed in.</translation>
     </message>
@@ -511,6 +515,24 @@
 </context>
 <context>
     <name>LinkPromptModel</name>
+    <message numerus="yes">
+        <source>有 %n 台设备想加入你的同步</source>
+        <translation>
+            <numerusform>%n device wants to join your sync</numerusform>
+            <numerusform>%n devices want to join your sync</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>如果是你自己刚在另一台设备上登录，请点「是我」，然后核对两边显示的核对码。如果不是你，请拒绝。</source>
+        <translation>If you just signed in on another device yourself, click “It’s me”, then compare the check codes both show. If it wasn’t you, decline.</translation>
+    </message>
+    <message numerus="yes">
+        <source>同时有 %n 个加入请求，其中可能有人冒充。请只选你自己刚才登录的那台设备，其余的拒绝。</source>
+        <translation>
+            <numerusform>There is %n request to join at once; someone may be posing as you. Pick only the device you just signed in on yourself and decline the rest.</numerusform>
+            <numerusform>There are %n requests to join at once; someone may be posing as you. Pick only the device you just signed in on yourself and decline the rest.</numerusform>
+        </translation>
+    </message>
     <message>
         <location filename="../LinkPromptModel.cpp" line="73"/>
         <source>『%1』想加入你的同步</source>
@@ -555,6 +577,18 @@
 </context>
 <context>
     <name>LinkRequestAlert</name>
+    <message>
+        <source>是我</source>
+        <translation>It’s me</translation>
+    </message>
+    <message>
+        <source>是我：%1</source>
+        <translation>It’s me: %1</translation>
+    </message>
+    <message>
+        <source>全部拒绝</source>
+        <translation>Decline all</translation>
+    </message>
     <message>
         <location filename="../LinkRequestAlert.qml" line="24"/>
         <source>允许</source>
