@@ -1,5 +1,6 @@
 #include "CircleRekey.h"
 
+#include "AssetCrypto.h"
 #include "Base64Url.h"
 #include "BatchEnvelope.h"
 #include "RelayClient.h"
@@ -67,6 +68,15 @@ std::optional<Rekey> Rekey::parse(const SyncOp &op)
     const SyncValue removed = op.fields->value(QStringLiteral("removed"));
     if (removed.kind() == SyncValue::Kind::string && !removed.text().isEmpty())
         out.removed = removed.text();
+    const SyncValue leaves = op.fields->value(QStringLiteral("circle"));
+    if (leaves.kind() == SyncValue::Kind::string && isCircleId(leaves.text()))
+        out.leaves = leaves.text();
+    // What it says and when, not who passed it on nor under which op id.
+    SyncOp content = op;
+    content.id.clear();
+    content.device.clear();
+    if (const auto text = encodeOp(content))
+        out.rank = QString::fromLatin1(AssetCrypto::sha256(*text).toHex());
     return out;
 }
 
@@ -112,6 +122,16 @@ QByteArray OldCircles::encode(const QList<OldCircle> &list)
     nlohmann::json array = nlohmann::json::array();
     for (const auto &e : list) {
         nlohmann::json o = {{"k", e.k.toStdString()}, {"at", e.at}, {"confirmed", e.confirmed}};
+        if (e.mine)
+            o["mine"] = true;
+        if (e.split)
+            o["split"] = true;
+        if (!e.crossed.isEmpty()) {
+            nlohmann::json crossed = nlohmann::json::array();
+            for (const auto &c : e.crossed)
+                crossed.push_back(c.toStdString());
+            o["crossed"] = crossed;
+        }
         nlohmann::json blobs = nlohmann::json::array();
         for (const auto &b : e.blobs)
             blobs.push_back(b.toStdString());
@@ -131,6 +151,9 @@ QByteArray OldCircles::encode(const QList<OldCircle> &list)
         put("redo", e.redo);
         put("myId", e.myId);
         put("myBatch", e.myBatch);
+        put("winRank", e.winRank);
+        put("myEnd", e.myEnd);
+        put("winOp", e.winOp);
         array.push_back(std::move(o));
     }
     return QByteArray::fromStdString(array.dump());
@@ -172,6 +195,19 @@ std::optional<QList<OldCircle>> OldCircles::decode(const QByteArray &bytes)
         e.redo = optionalText(o, "redo");
         e.myId = optionalText(o, "myId");
         e.myBatch = optionalText(o, "myBatch");
+        e.winRank = optionalText(o, "winRank");
+        e.myEnd = optionalText(o, "myEnd");
+        e.winOp = optionalText(o, "winOp");
+        if (const auto crossed = o.find("crossed"); crossed != o.end() && crossed->is_array())
+            for (const auto &c : *crossed)
+                if (c.is_string())
+                    e.crossed << QString::fromStdString(c.get<std::string>());
+        const auto flag = [&o](const char *key) {
+            const auto it = o.find(key);
+            return it != o.end() && it->is_boolean() && it->get<bool>();
+        };
+        e.mine = flag("mine");
+        e.split = flag("split");
         out << e;
     }
     return out;
@@ -328,7 +364,7 @@ CircleRekeyer::CircleRekeyer(SyncEngine &engine, std::unique_ptr<OldCircles> old
 
 SyncOp CircleRekeyer::makeRekeyOp(const SyncKeys &newKeys, const QList<QPair<QString, QString>> &recipients,
                                   const std::optional<QString> &removed, const QString &hlc, const QString &device,
-                                  const QByteArray &label)
+                                  const QByteArray &label, const QString &leaving)
 {
     SyncFields sealed;
     const QByteArray salt = QByteArray::fromHex(newKeys.circleId.toLatin1());
@@ -350,6 +386,9 @@ SyncOp CircleRekeyer::makeRekeyOp(const SyncKeys &newKeys, const QList<QPair<QSt
     op.fields = SyncFields{{QStringLiteral("newCircle"), SyncValue::string(newKeys.circleId)},
                            {QStringLiteral("sealed"), SyncValue::object(sealed)},
                            {QStringLiteral("removed"), SyncValue::string(removed.value_or(QString()))}};
+    // Named, so that a device shown it in another circle still knows which one it leaves.
+    if (!leaving.isEmpty())
+        op.fields->insert(QStringLiteral("circle"), SyncValue::string(leaving));
     return op;
 }
 
@@ -435,42 +474,115 @@ QCoro::Task<QSet<QString>> CircleRekeyer::pull(SyncKeys keys, bool captureFirst,
 QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, int depth)
 {
     const QString p = keys.circleId;
+    // A key change of another circle, taken into this one after a split, is judged where it was
+    // made, among the others of that circle.
+    QHash<QString, QList<SyncOp>> elsewhere;
+    QList<SyncOp> here;
+    for (const auto &op : std::as_const(ops)) {
+        const auto rekey = Rekey::parse(op);
+        if (rekey && rekey->leaves && *rekey->leaves != p)
+            elsewhere[*rekey->leaves] << op;
+        else
+            here << op;
+    }
+    for (auto it = elsewhere.cbegin(); it != elsewhere.cend(); ++it) {
+        const auto made = m_oldCircles->find(it.key());
+        const auto madeKeys = made ? made->keys() : std::nullopt;
+        if (madeKeys) {
+            auto judging = applyRekeys(*madeKeys, it.value(), depth);
+            co_await judging;
+        }
+    }
+    ops = here;
     const std::optional<OldCircle> before = m_oldCircles->find(p);
-    // The first key change in the relay's order of the log that a device this one believes
-    // wrote decides, for every device alike, and stays decided: a competing one read later
-    // (whatever its stamp) is never followed. The relay closes the circle behind the first,
-    // so an honest relay lists no other.
+    // A circle left for a split's winner is only read for what this device wrote there.
+    if (ops.isEmpty() || (before && before->mine))
+        co_return;
+    // The relay closes a circle behind its first key change, so an honest relay lists no other.
+    // One that shows two (each device another first, say) has split the circle: of the key
+    // changes a device this one believes wrote, the lowest rank is every device's, whatever
+    // the order each was shown, and a device that followed another moves to it.
     DeviceTrust &trust = m_engine.trust();
     const bool listed = trust.established();
     std::optional<Rekey> winner;
+    std::optional<SyncOp> winnerOp;
+    QList<Rekey> all;
     for (const auto &op : std::as_const(ops)) {
         const auto rekey = Rekey::parse(op);
-        if (rekey && rekey->removed != rekey->author && (!listed || trust.isActive(rekey->author))) {
+        if (!rekey || rekey->removed == rekey->author || (listed && !trust.isActive(rekey->author)))
+            continue;
+        if (std::any_of(all.cbegin(), all.cend(), [&](const Rekey &r) { return r.rank == rekey->rank; }))
+            continue;
+        all << *rekey;
+        if (!winner || rekey->rank < winner->rank) {
             winner = rekey;
-            break;
+            winnerOp = op;
         }
     }
+    const int candidates = int(all.size());
     if (!winner)
         co_return;
     if (!m_engine.keys())
         co_return;
+    bool moved = false;
     if (before && before->winH) {
+        const bool same = before->winRank ? *before->winRank == winner->rank
+                                          : winner->h == *before->winH && before->winC == winner->newCircle;
         // A winner recorded but not followed (a chain past the depth limit) is followed by
         // a later read, while this device is still in the circle it replaced.
-        const bool unfollowed = p == m_engine.keys()->circleId && winner->h == *before->winH
-            && before->winC == winner->newCircle && winner->sealed.contains(m_engine.device());
-        if (!unfollowed)
+        const bool unfollowed = same && p == m_engine.keys()->circleId && winner->sealed.contains(m_engine.device());
+        // A winner of a version before ranks stays.
+        moved = !same && before->winRank && winner->rank < *before->winRank;
+        const bool another = std::any_of(all.cbegin(), all.cend(), [&](const Rekey &r) {
+            return before->winRank ? r.rank != *before->winRank : r.h != *before->winH;
+        });
+        if (another && !before->split && !m_oldCircles->unavailable()) {
+            OldCircle told = *before;
+            told.split = true;
+            if (co_await m_oldCircles->update(told))
+                m_engine.noteSplit();
+        }
+        // The winner stays: the devices that went with another are shown it where they are.
+        if (another && !moved) {
+            for (const auto &loser : std::as_const(all)) {
+                auto crossing = crossInto(p, loser);
+                co_await crossing;
+            }
+        }
+        if (!unfollowed && !moved)
             co_return;
+    } else if (candidates > 1) {
+        m_engine.noteSplit();
     }
     // Nothing is decided over a list that cannot be read or written.
     if (m_oldCircles->unavailable())
         co_return;
-    OldCircle record = before ? *before : freshEntry(keys.secret);
+    OldCircle record = m_oldCircles->find(p).value_or(freshEntry(keys.secret));
+    // This device followed the earlier winner (and maybe key changes after it): what it wrote
+    // in the circle it is in comes along to the new winner.
+    const bool branchMove = moved && p != m_engine.keys()->circleId && leadsHere(p);
     record.winH = winner->h;
     record.winC = winner->newCircle;
     record.winRemoved = winner->removed;
+    record.winRank = winner->rank;
+    if (winnerOp)
+        if (const auto row = encodeOp(*winnerOp))
+            record.winOp = QString::fromUtf8(*row);
+    if (candidates > 1)
+        record.split = true;
     if (!(co_await m_oldCircles->update(record)))
         co_return;
+    if (branchMove) {
+        auto leaving = leaveForWinner(m_engine.keys()->circleId, record);
+        co_await leaving;
+    }
+    // Of several in one read, the losers' circles are shown the winner too.
+    for (const auto &loser : std::as_const(all)) {
+        if (loser.rank == winner->rank)
+            continue;
+        auto crossing = crossInto(p, loser);
+        co_await crossing;
+    }
     m_host.clearPendingRotate();
     // This device's own change, read back while it places it: `rotate` switches to it.
     if (m_placing && winner->newCircle == *m_placing)
@@ -479,7 +591,7 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
     const auto current = currentCircle();
     if (!current || winner->newCircle == *current)
         co_return;
-    if (p != *current && !(before && before->winC && *before->winC == *current))
+    if (p != *current && !(before && before->winC && *before->winC == *current) && !branchMove)
         co_return;
     const auto box = winner->sealed.constFind(m_engine.device());
     if (box == winner->sealed.cend()) {
@@ -514,6 +626,68 @@ QCoro::Task<void> CircleRekeyer::applyRekeys(SyncKeys keys, QList<SyncOp> ops, i
     // A change of this device's that lost while being placed is made again by its caller.
     if (redo && !m_placing && leadsHere(p))
         co_await redoRemoval(p);
+}
+
+QCoro::Task<void> CircleRekeyer::leaveForWinner(QString lost, OldCircle decided)
+{
+    // The circle is read again from its start by the drain, and of it only what this device
+    // wrote after it came in is carried into the winner: its records, the others' included, are
+    // in the winner already, and its own later edits would be lost under the winner's copies.
+    const auto keys = m_engine.keys();
+    if (!keys || keys->circleId != lost)
+        co_return;
+    OldCircle entry = m_oldCircles->find(lost).value_or(OldCircle::fresh(keys->secret, m_clock(), std::nullopt));
+    // Its own key change made the circle: what it wrote there up to its end was the records it
+    // held, and those the winner has.
+    std::optional<QString> end;
+    for (const auto &e : m_oldCircles->all())
+        if (e.myC == lost && e.myEnd)
+            end = e.myEnd;
+    entry.cursor.reset();
+    entry.winC = decided.winC;
+    entry.winH = end.value_or(QString());
+    entry.winRank.reset();
+    entry.winRemoved.reset();
+    entry.mine = true;
+    co_await m_oldCircles->update(entry);
+}
+
+QCoro::Task<void> CircleRekeyer::crossInto(QString circleId, Rekey loser)
+{
+    auto entry = m_oldCircles->find(circleId);
+    if (!entry || !entry->winOp || !entry->winRank || loser.rank <= *entry->winRank
+        || entry->crossed.contains(loser.newCircle) || loser.newCircle == entry->winC)
+        co_return;
+    const auto winner = decodeOpRow(entry->winOp->toUtf8());
+    const auto box = loser.sealed.constFind(m_engine.device());
+    const auto privateKey = m_deviceKey();
+    if (!winner || box == loser.sealed.cend() || !privateKey)
+        co_return;
+    std::optional<SyncKeys> lost;
+    try {
+        const auto boxBytes = SealedKeyBox::fromText(*box);
+        if (boxBytes)
+            lost = SyncKeys::fromSecret(SealedKeyBox::open(*boxBytes, *privateKey,
+                                                           QByteArray::fromHex(loser.newCircle.toLatin1()), m_label));
+    } catch (const SealedKeyBox::Failure &) {
+    }
+    if (!lost || lost->circleId != loser.newCircle)
+        co_return;
+    // The same key change, word for word (its rank with it), in this device's name; it closes
+    // the losing circle as it would have closed the one it leaves.
+    try {
+        const QList<SyncOp> batch{*winner};
+        auto uploading = m_engine.uploadClosing(batch, *lost);
+        co_await uploading;
+    } catch (const CancelledError &) {
+        throw;
+    } catch (...) {
+        // Closed or refused: the devices there go by the silence of the others.
+    }
+    if (auto again = m_oldCircles->find(circleId)) {
+        again->crossed << loser.newCircle;
+        co_await m_oldCircles->update(*again);
+    }
 }
 
 QCoro::Task<void> CircleRekeyer::follow(SyncKeys newKeys, int depth)
@@ -666,9 +840,13 @@ QCoro::Task<void> CircleRekeyer::drainOldCircles()
             continue;
         const auto now = m_oldCircles->find(keys->circleId);
         if (now && now->winH && leadsHere(keys->circleId)) {
-            m_engine.carryOps(read.later, *now->winH, now->winRemoved);
+            QList<SyncBatch> carried;
+            for (const auto &batch : std::as_const(read.later))
+                if (!now->mine || batch.device == m_engine.device())
+                    carried << batch;
+            m_engine.carryOps(carried, *now->winH, now->winRemoved);
             // Their pictures are only in the left circle yet.
-            co_await m_engine.carryBlobsOf(*keys, read.later);
+            co_await m_engine.carryBlobsOf(*keys, carried);
         }
     }
 }
@@ -759,7 +937,7 @@ QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
     const auto stamp = m_engine.nextStamp();
     if (!stamp)
         throw SyncFailure(SyncEngine::tr("同步记录写入失败"));
-    const SyncOp op = makeRekeyOp(*newKeys, recipients, removed, *stamp, m_engine.device(), m_label);
+    const SyncOp op = makeRekeyOp(*newKeys, recipients, removed, *stamp, m_engine.device(), m_label, cur);
     OldCircle entry = m_oldCircles->find(cur).value_or(freshEntry(keys->secret));
     entry.myH = op.hlc;
     entry.myC = newKeys->circleId;
@@ -809,6 +987,13 @@ QCoro::Task<bool> CircleRekeyer::rotate(std::optional<QString> removed)
     m_host.rekeyDidFinish();
     switchKeys(*newKeys, true);
     { auto capturing = m_engine.captureLocalChangesInSteps(); co_await capturing; }
+    // Everything this device held is in the new circle by this stamp.
+    if (const auto end = m_engine.nextStamp()) {
+        if (auto again = m_oldCircles->find(cur)) {
+            again->myEnd = *end;
+            co_await m_oldCircles->update(*again);
+        }
+    }
     co_await carryBlobs();
     // The others learn of this device in the new circle from it alone: a removal they make
     // there next seals the key to it too.

@@ -29,6 +29,11 @@ struct Rekey
     QHash<QString, QString> sealed; // device id -> sealed key box text
     std::optional<QString> removed;
     QString author; // the device whose signed batch carried it
+    // The circle it leaves; none from a version before it said so (the circle it was read in).
+    std::optional<QString> leaves;
+    // The SHA-256 of what it says (hex), whoever passes it on: of two key changes of one circle
+    // the lower one is every device's, whatever order the relay showed them in.
+    QString rank;
 
     // None unless the op is a well-formed "rekey" (new circle of 32 lower-case hex digits;
     // box texts of a sensible size, others dropped).
@@ -56,6 +61,18 @@ struct OldCircle
     // bytes (base64url), to send again to a device the relay kept it from.
     std::optional<QString> myId;
     std::optional<QString> myBatch;
+    // The winner's rank; none for a winner recorded by a version before ranks.
+    std::optional<QString> winRank;
+    // The stamp by which this device's own key change had written its records into the circle
+    // it made (what came after is its own later writing).
+    std::optional<QString> myEnd;
+    // A circle left for the winner of a split: only this device's own writes in it are carried.
+    bool mine = false;
+    // Two key changes were found in this circle, and the user was told.
+    bool split = false;
+    // The winning key change as an outbox row, and the circles of losing ones it was taken into.
+    std::optional<QString> winOp;
+    QStringList crossed;
 
     std::optional<SyncKeys> keys() const;
     QString circleId() const;
@@ -169,13 +186,19 @@ public:
     // The re-key op of a rotation: the new secret sealed for each recipient whose key works.
     static SyncOp makeRekeyOp(const SyncKeys &newKeys, const QList<QPair<QString, QString>> &recipients,
                               const std::optional<QString> &removed, const QString &hlc, const QString &device,
-                              const QByteArray &label);
+                              const QByteArray &label, const QString &leaving = {});
 
     // Re-key records of a pull: the winner, and how deep a chain of them is followed.
     static constexpr int maxDepth = 5;
 
 private:
     QCoro::Task<void> applyRekeys(SyncKeys keys, QList<SyncOp> ops, int depth);
+    // This device is in `lost`, which a split's earlier winner made: it is remembered as left
+    // for the winner, with this device's own writes there to carry over.
+    QCoro::Task<void> leaveForWinner(QString lost, OldCircle decided);
+    // The winner of `circleId` goes into the circle of a losing key change this device can open,
+    // so the devices there, which may never be shown the winner where it was made, follow it.
+    QCoro::Task<void> crossInto(QString circleId, Rekey loser);
     void switchKeys(const SyncKeys &keys, bool keepRoster);
     struct LeftCircleRead
     {

@@ -206,6 +206,10 @@ public:
     Q_INVOKABLE void acknowledgeIntegrityAlert();
     // Names of devices seen writing batches of the format before devices signed them.
     QStringList outdatedWriters() const;
+    // Names of listed devices whose latest batch was of the version before batches named what
+    // their writer had taken of the others' logs: their writes count, but they cannot tell what
+    // the relay keeps from them, and they follow a split circle's first key change.
+    QStringList olderWriters() const;
     // This device kept its circle from before devices signed: the others must be let in again.
     bool needsRepairing() const;
     // Sync off: forgets the secret and empties the bookkeeping; records stay.
@@ -267,6 +271,9 @@ public:
     // A device the relay kept from this device's key change: it is still writing into the circle
     // this device left.
     void noteKeyChangeKeptFrom(const QString &device);
+    // The relay showed two key changes of one circle: the devices go on in one circle by the rule
+    // they all compute alike.
+    void noteSplit();
     // The cloud account holds a newer circle key than this device's, and the relay shows no key
     // change to it; `password`: typing the account's password brings the new key.
     void noteAccountKeyAhead(bool password);
@@ -476,11 +483,12 @@ private:
     // The ops of a batch its author may write, its trust records applied.
     QList<SyncOp> authoredOps(const OpenedBatch &opened, bool *trustChanged);
 
-    enum class IntegrityProblem { missing, replayed, forked, forged, keyChangeKept, accountAhead, accountAheadLinked, silent };
+    enum class IntegrityProblem { missing, replayed, forked, forged, keyChangeKept, accountAhead, accountAheadLinked, silent, split };
     enum class ChainVerdict { next, duplicate, replayed, forked, gap };
     enum class BatchVerdict { apply, applyOwn, defer, drop };
     void raiseAlert(IntegrityProblem problem, const QString &device);
     void noteOutdatedWriter(const SyncBatch &batch);
+    void noteWriterVersion(const OpenedBatch &batch);
     QString deviceLabel(const QString &device) const;
     ChainVerdict checkChain(const OpenedBatch &batch);
     void advanceChain(const OpenedBatch &batch);

@@ -30,12 +30,15 @@ const QString toldKey = QStringLiteral("trust.told");
 const QString deferredKey = QStringLiteral("trust.deferred");
 const QString alertKey = QStringLiteral("chain.alert");
 const QString legacyKey = QStringLiteral("trust.legacy");
+// Devices whose batches name nothing of the others' logs: of the version before.
+const QString olderKey = QStringLiteral("trust.older");
 const QString repairKey = QStringLiteral("trust.repair");
 const QString accountKeyKey = QStringLiteral("trust.account");
 const QString byAccountKey = QStringLiteral("trust.byAccount");
 const QString retryKey = QStringLiteral("trust.retry");
-// When each other device last wrote into this circle (its own time, never later than its
-// arrival), this device's own last write, and the devices told as silent.
+// When each other device last wrote (its own time, never later than its arrival), this device's
+// own last write, and the devices told as silent: kept across key changes, which a device the
+// relay kept from one never writes past.
 const QString heardKey = QStringLiteral("heard.at");
 const QString wroteAtKey = QStringLiteral("heard.own");
 const QString silentKey = QStringLiteral("heard.silent");
@@ -164,7 +167,7 @@ QCoro::Task<void> SyncEngine::confirmSealed(SyncKeys keys, SealedBatch batch)
             state.setLocal(head, text);
             state.setLocal(pending, std::nullopt);
             if (wrote)
-                state.setMeta(wroteAtKey, *wrote);
+                state.setLocal(wroteAtKey, *wrote);
             return true;
         });
     });
@@ -179,12 +182,17 @@ std::optional<std::pair<QByteArray, quint64>> SyncEngine::ownHead(const QString 
 
 qint64 SyncEngine::lastWrittenAt() const
 {
-    return m_deps.state->meta(wroteAtKey).value.value_or(QString()).toLongLong();
+    return m_deps.state->local(wroteAtKey).value.value_or(QString()).toLongLong();
 }
 
 void SyncEngine::noteKeyChangeKeptFrom(const QString &device)
 {
     raiseAlert(IntegrityProblem::keyChangeKept, device);
+}
+
+void SyncEngine::noteSplit()
+{
+    raiseAlert(IntegrityProblem::split, QString());
 }
 
 void SyncEngine::noteAccountKeyAhead(bool password)
@@ -195,7 +203,7 @@ void SyncEngine::noteAccountKeyAhead(bool password)
 QHash<QString, qint64> SyncEngine::heardTimes() const
 {
     QHash<QString, qint64> out;
-    const auto stored = m_deps.state->meta(heardKey).value;
+    const auto stored = m_deps.state->local(heardKey).value;
     const auto json = stored ? nlohmann::json::parse(stored->toStdString(), nullptr, false) : nlohmann::json();
     if (json.is_object())
         for (auto it = json.begin(); it != json.end(); ++it)
@@ -218,7 +226,7 @@ void SyncEngine::noteHeard(const OpenedBatch &batch)
     for (auto it = heard.cbegin(); it != heard.cend(); ++it)
         json[it.key().toStdString()] = it.value();
     SyncState &state = *m_deps.state;
-    state.setMeta(heardKey, QString::fromStdString(json.dump()));
+    state.setLocal(heardKey, QString::fromStdString(json.dump()));
     state.markDeviceSeen(author, at / 1000);
 }
 
@@ -235,7 +243,7 @@ void SyncEngine::checkSilence()
     qint64 latest = lastWrittenAt();
     for (auto it = heard.cbegin(); it != heard.cend(); ++it)
         latest = std::max(latest, it.value());
-    QStringList told = state.meta(silentKey).value.value_or(QString()).split(u',', Qt::SkipEmptyParts);
+    QStringList told = state.local(silentKey).value.value_or(QString()).split(u',', Qt::SkipEmptyParts);
     const QStringList before = told;
     for (auto it = heard.cbegin(); it != heard.cend(); ++it) {
         const QString &device = it.key();
@@ -252,7 +260,7 @@ void SyncEngine::checkSilence()
         raiseAlert(IntegrityProblem::silent, device);
     }
     if (told != before)
-        state.setMeta(silentKey, told.isEmpty() ? std::nullopt : std::optional<QString>(told.join(u',')));
+        state.setLocal(silentKey, told.isEmpty() ? std::nullopt : std::optional<QString>(told.join(u',')));
 }
 
 QCoro::Task<void> SyncEngine::flushPendingBatch(RelayClient &relay, SyncKeys keys, CancelToken cancel)
@@ -824,6 +832,7 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
             if (verdict == BatchVerdict::apply) {
                 checkView(*opened);
                 advanceChain(*opened);
+                noteWriterVersion(*opened);
             }
             return state.markBatchSeen(id);
         });
@@ -851,6 +860,7 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
             if (verdict == BatchVerdict::apply) {
                 checkView(*opened);
                 advanceChain(*opened);
+                noteWriterVersion(*opened);
             }
         }
         return state.markBatchSeen(id);
@@ -907,6 +917,7 @@ void SyncEngine::acknowledgeIntegrityAlert()
 {
     m_deps.state->setLocal(alertKey, std::nullopt);
     m_deps.state->setLocal(legacyKey, std::nullopt);
+    m_deps.state->setLocal(olderKey, std::nullopt);
     emit integrityAlertChanged();
 }
 
@@ -919,6 +930,32 @@ bool SyncEngine::needsRepairing() const
         if (device.device != m_device && !device.removed)
             return false;
     return true;
+}
+
+QStringList SyncEngine::olderWriters() const
+{
+    QStringList names;
+    const auto stored = m_deps.state->local(olderKey).value;
+    for (const QString &device : stored ? stored->split(u',', Qt::SkipEmptyParts) : QStringList())
+        if (m_trust->isActive(device))
+            names << deviceLabel(device);
+    return names;
+}
+
+void SyncEngine::noteWriterVersion(const OpenedBatch &batch)
+{
+    SyncState &state = *m_deps.state;
+    QStringList devices = state.local(olderKey).value.value_or(QString()).split(u',', Qt::SkipEmptyParts);
+    const QString &author = batch.position.device;
+    const bool older = !batch.batch.viewed;
+    if (devices.contains(author) == older)
+        return;
+    if (older)
+        devices << author;
+    else
+        devices.removeAll(author);
+    state.setLocal(olderKey, devices.isEmpty() ? std::nullopt : std::optional<QString>(devices.join(u',')));
+    emit integrityAlertChanged();
 }
 
 QStringList SyncEngine::outdatedWriters() const
@@ -966,15 +1003,25 @@ void SyncEngine::raiseAlert(IntegrityProblem problem, const QString &device)
     case IntegrityProblem::accountAheadLinked:
         text = tr("岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。请在已经跟上的设备上重新连接这台设备。");
         break;
+    case IntegrityProblem::split:
+        text = tr("同步服务器给不同设备看的同步密钥更换不一样，把同步圈分成了两个：所有设备已经按同一个规则回到一个同步圈，这台设备在另一边写的修改会一起带过去。可能有人动过服务器上的数据。");
+        break;
     case IntegrityProblem::silent:
         text = tr("『%1』已经 %n 天没有同步了，其他设备一直在同步。如果它一直开着，可能是同步服务器扣下了它的修改，比如它更换同步密钥的记录。",
                   nullptr, m_silentDays)
                    .arg(name);
         break;
     }
-    if (integrityAlert() == text)
+    // Each problem is told until the user has seen them all: a later one does not hide an
+    // earlier one.
+    QStringList lines = integrityAlert().split(u'\n', Qt::SkipEmptyParts);
+    if (lines.contains(text))
         return;
-    m_deps.state->setLocal(alertKey, text);
+    lines << text;
+    constexpr qsizetype kMaxLines = 6;
+    if (lines.size() > kMaxLines)
+        lines = lines.mid(lines.size() - kMaxLines);
+    m_deps.state->setLocal(alertKey, lines.join(u'\n'));
     emit integrityAlertChanged();
 }
 

@@ -242,6 +242,7 @@ SyncBatch decodeBatch(const QByteArray &bytes)
         batch.seq = n->get<std::uint64_t>();
         batch.previous = *previousBytes;
         batch.heads = readHeads(*parsed);
+        batch.viewed = parsed->contains("w");
         if (const auto t = parsed->find("t"); t != parsed->end() && t->is_number_unsigned())
             batch.writtenAt = qint64(std::min<std::uint64_t>(t->get<std::uint64_t>(), std::uint64_t(INT64_MAX)));
     } else if (!isVersion(1)) {

@@ -84,6 +84,8 @@ struct SyncBatch
     // circle, and when it wrote them (milliseconds since 1970; 0 when not said).
     QList<ChainHead> heads = {};
     qint64 writtenAt = 0;
+    // It names them at all: false for a batch of the version before.
+    bool viewed = false;
 };
 
 struct BatchPosition;

@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using Fault = FaultProxy::Fault;
@@ -341,6 +343,65 @@ protected:
         }
     }
 
+    // The relay again, taking as many new circles from this machine as a test that makes a
+    // circle after circle needs.
+    void relayForManyCircles()
+    {
+        proxy.reset();
+        server.reset();
+        RelayServer::Options options;
+        options.port = 0;
+        options.database = relayTestDatabase(dir);
+        options.newCirclesPerClient = 1000;
+        server = std::make_unique<RelayServer>(options);
+        QString error;
+        ASSERT_TRUE(server->start(&error)) << error.toStdString();
+        proxy = std::make_unique<FaultProxy>(server->port());
+    }
+
+    // What a relay that keeps batches back for a while holds aside: the rows it takes out of a
+    // circle after `after`, to list them again later where they were.
+    struct HeldRow
+    {
+        std::string id;
+        qint64 size = 0;
+        std::string data;
+    };
+    QList<HeldRow> holdOnRelay(const QString &circleId, const QString &after)
+    {
+        QString error;
+        auto store = RelayStore::open(relayTestDatabase(dir), [] { return qint64(0); }, &error);
+        EXPECT_TRUE(store) << error.toStdString();
+        QList<HeldRow> rows;
+        SqlStatement &read =
+            store->connection().statement("SELECT id, size, data FROM batches WHERE circle = ?1 AND id > ?2 ORDER BY id");
+        read.bindText(1, circleId.toStdString());
+        read.bindText(2, after.toStdString());
+        if (read.run())
+            while (read.next())
+                rows << HeldRow{std::string(read.text(0)), read.integer(1), std::string(read.blob(2))};
+        read.reset();
+        for (const auto &row : rows)
+            withholdOnRelay(circleId, QString::fromStdString(row.id));
+        return rows;
+    }
+    void listAgainOnRelay(const QString &circleId, const QList<HeldRow> &rows)
+    {
+        QString error;
+        auto store = RelayStore::open(relayTestDatabase(dir), [] { return qint64(0); }, &error);
+        ASSERT_TRUE(store) << error.toStdString();
+        for (const auto &row : rows) {
+            SqlStatement &insert =
+                store->connection().statement("INSERT INTO batches(circle, id, size, data) VALUES(?1, ?2, ?3, ?4)");
+            insert.bindText(1, circleId.toStdString());
+            insert.bindText(2, row.id);
+            insert.bind(3, row.size);
+            insert.bindBlob(4, row.data);
+            EXPECT_TRUE(insert.run());
+            insert.reset();
+        }
+    }
+
     // A second engine of `d` over `source`: its state, keyring, id and device keys, and the relay
     // behind the proxy, with none of the rest of its own engine's wiring.
     SyncEngine::Deps engineOver(Device &d, SyncDataSource &source)
@@ -613,6 +674,45 @@ TEST_F(SyncEngineTest, ABatchKeptFromOneDeviceIsToldByAnotherDevicesNextBatch)
         EXPECT_TRUE(b->engine->integrityAlert().contains(c.alert)) << b->engine->integrityAlert().toStdString();
         EXPECT_TRUE(b->engine->integrityAlert().contains(QStringLiteral("书房电脑")));
     }
+}
+
+// A device of the version before writes batches that name nothing of the others' logs: they are
+// taken as ever, and the device is named as one to update until a batch of its names them.
+TEST_F(SyncEngineTest, ADeviceOfTheVersionBeforeIsReadAndAskedToUpdate)
+{
+    auto [a, b] = pair();
+    syncTwice({a.get(), b.get()});
+    const SyncKeys keys = *a->engine->keys();
+    const QString headKey = QStringLiteral("chain.own.%1.%2").arg(keys.circleId, a->engine->device());
+    const QStringList head = a->state->local(headKey).value->split(u' ');
+    const BatchPosition place{a->engine->device(), QByteArray::fromHex(head[0].toLatin1()), head[1].toULongLong() + 1};
+    const SyncOp note{newUid(7), QStringLiteral("notes"), QStringLiteral("n1"), *a->engine->nextStamp(),
+                      a->engine->device(), SyncFields{{QStringLiteral("text"), S(QStringLiteral("旧版本写的"))}}};
+    const QByteArray text = QByteArray::fromStdString(nlohmann::json{{"v", 2},
+                                                                     {"d", place.device.toStdString()},
+                                                                     {"c", head[0].toStdString()},
+                                                                     {"n", place.seq},
+                                                                     {"p", head[2].toStdString()},
+                                                                     {"ops", nlohmann::json::array({opDictionary(note)})}}
+                                                          .dump());
+    auto signer = a->engine->deviceKeys();
+    const SealedBatch older = BatchEnvelope::sealPacked(keys, place, compressBatch(text), [signer](const QByteArray &m) {
+        return signer->sign(m);
+    });
+    RelayClient raw(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->port())), keys.circleId, keys.authToken,
+                    &session, {});
+    ASSERT_TRUE(finish(raw.upload(older.envelope)).value);
+    a->state->setLocal(headKey, QStringLiteral("%1 %2 %3").arg(head[0]).arg(place.seq).arg(QString::fromLatin1(older.hash.toHex())));
+
+    b->sync();
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n1")), QStringLiteral("旧版本写的"));
+    EXPECT_EQ(b->engine->olderWriters(), QStringList{QStringLiteral("书房电脑")});
+    a->source.note(QStringLiteral("n2"), QStringLiteral("更新以后写的"));
+    a->sync();
+    b->sync();
+    EXPECT_EQ(b->source.noteText(QStringLiteral("n2")), QStringLiteral("更新以后写的"));
+    EXPECT_TRUE(b->engine->olderWriters().isEmpty());
+    EXPECT_EQ(b->engine->integrityAlert(), QString());
 }
 
 TEST_F(SyncEngineTest, UnreadableBatchesAreSkippedAndBadPagesStopThePull)
@@ -1523,36 +1623,134 @@ TEST_F(SyncEngineTest, TwoKeyChangesAtOnceEndInTheFirstAndLoseNoEdit)
     EXPECT_EQ(b->engine->lastError(), QString());
 }
 
-// A relay that lists a competing key change after the one a device followed (one that let the
-// circle be written after it closed) moves nobody: neither the device that followed nor one that
-// reads both at once, whatever the stamps say.
-TEST_F(SyncEngineTest, AKeyChangeReadAfterTheFollowedOneIsNeverFollowed)
+namespace {
+
+QString rankOf(const SyncOp &op)
 {
-    auto [a, b] = pair();
-    auto c = device(QStringLiteral("平板"));
-    ASSERT_TRUE(admit(*a, *c, true));
-    syncTwice({a.get(), b.get(), c.get()});
-    const SyncKeys left = *b->engine->keys();
-    ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
-    const QString first = a->circle();
-    b->sync();
-    ASSERT_EQ(b->circle(), first);
+    return Rekey::parse(op).value_or(Rekey{}).rank;
+}
 
-    reopenOnRelay(left.circleId);
-    const auto competing = SyncKeys::fromSecret(randomBytes(32));
-    QList<QPair<QString, QString>> recipients;
-    for (const auto &trusted : c->engine->trust().all())
-        recipients << qMakePair(trusted.device, trusted.publicKey);
-    const SyncOp rekey = CircleRekeyer::makeRekeyOp(*competing, recipients, std::nullopt,
-                                                    QStringLiteral("000000000000001-0000-") + c->engine->device(),
-                                                    c->engine->device(), QByteArray(CryptoLabels::circleRekey));
-    QCoro::waitFor(c->engine->uploadOps({rekey}, left));
+} // namespace
 
-    for (Device *x : {b.get(), c.get(), a.get()})
-        x->sync();
-    for (Device *x : {a.get(), b.get(), c.get()}) {
-        SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
-        EXPECT_EQ(x->circle(), first);
+// A relay that lists a competing key change after the one the devices followed (one that let the
+// circle be written after it closed) decides nothing by its order: of the two, the lower rank is
+// every device's. The devices end in one circle, with what they wrote in the other.
+TEST_F(SyncEngineTest, AKeyChangeListedAfterTheFollowedOneCountsByItsRankAlone)
+{
+    relayForManyCircles();
+    for (const bool lower : {true, false}) {
+        SCOPED_TRACE(lower ? "ranked below" : "ranked above");
+        auto [a, b] = pair();
+        auto c = device(QStringLiteral("平板"));
+        ASSERT_TRUE(admit(*a, *c, true));
+        syncTwice({a.get(), b.get(), c.get()});
+        const SyncKeys left = *b->engine->keys();
+        ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
+        const QString first = a->circle();
+        b->sync();
+        ASSERT_EQ(b->circle(), first);
+        for (Device *x : {a.get(), b.get(), c.get()})
+            x->clock += 60'000;
+        a->source.note(QStringLiteral("n1"), QStringLiteral("书房电脑在第一个圈里写的"));
+        b->source.note(QStringLiteral("n2"), QStringLiteral("笔记本在第一个圈里写的"));
+        a->sync();
+        b->sync();
+
+        reopenOnRelay(left.circleId);
+        const auto decided = a->engine->rekeyer()->oldCircles().find(left.circleId);
+        ASSERT_TRUE(decided && decided->winRank);
+        QList<QPair<QString, QString>> recipients;
+        for (const auto &trusted : c->engine->trust().all())
+            recipients << qMakePair(trusted.device, trusted.publicKey);
+        std::optional<SyncKeys> competing;
+        SyncOp rekey;
+        do {
+            competing = SyncKeys::fromSecret(randomBytes(32));
+            rekey = CircleRekeyer::makeRekeyOp(*competing, recipients, std::nullopt,
+                                               QStringLiteral("000000000000001-0000-") + c->engine->device(),
+                                               c->engine->device(), QByteArray(CryptoLabels::circleRekey),
+                                               left.circleId);
+        } while ((rankOf(rekey) < *decided->winRank) != lower);
+        QCoro::waitFor(c->engine->uploadOps({rekey}, left));
+
+        for (int round = 0; round < 3; ++round)
+            for (Device *x : {b.get(), c.get(), a.get()})
+                x->sync();
+        const QString expected = lower ? competing->circleId : first;
+        for (Device *x : {a.get(), b.get(), c.get()}) {
+            SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
+            EXPECT_EQ(x->circle(), expected);
+            EXPECT_EQ(x->source.noteText(QStringLiteral("n1")), QStringLiteral("书房电脑在第一个圈里写的"));
+            EXPECT_EQ(x->source.noteText(QStringLiteral("n2")), QStringLiteral("笔记本在第一个圈里写的"));
+            EXPECT_EQ(x->engine->lastError(), QString());
+        }
+        for (Device *x : {a.get(), b.get()})
+            EXPECT_TRUE(x->engine->integrityAlert().contains(QStringLiteral("分成了两个"))) << x->engine->integrityAlert().toStdString();
+    }
+}
+
+// Two honest key changes at once: the relay hides A's from B while B places its own, then lists
+// A's again where it was, before B's, where B's reading has passed. The device that sees both
+// takes the lower rank; when that is its own, it shows it to B in B's circle, and B moves. Both
+// end in one circle with what each wrote on its side, edits of records both held included.
+TEST_F(SyncEngineTest, ACircleTheRelaySplitsComesTogetherByRankWithNoEditLost)
+{
+    // Each try at the ranks asked for makes three circles.
+    relayForManyCircles();
+    for (const bool aLower : {true, false}) {
+        SCOPED_TRACE(aLower ? "A's change ranked lower" : "B's change ranked lower");
+        std::unique_ptr<Device> a, b;
+        QString aCircle, bCircle, old;
+        QList<HeldRow> held;
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 40) << "no such pair of ranks";
+            std::tie(a, b) = pair();
+            a->source.note(QStringLiteral("n0"), QStringLiteral("原文"), 1);
+            a->source.note(QStringLiteral("n00"), QStringLiteral("原文"), 2);
+            syncTwice({a.get(), b.get()});
+            old = a->circle();
+            const QString before = batchesOnRelay(*a->engine->keys()).last();
+            ASSERT_EQ(rotateOnce(a->engine->rekeyer()), QString());
+            aCircle = a->circle();
+            held = holdOnRelay(old, before);
+            reopenOnRelay(old);
+            ASSERT_EQ(rotateOnce(b->engine->rekeyer()), QString());
+            bCircle = b->circle();
+            ASSERT_NE(bCircle, old);
+            ASSERT_NE(bCircle, aCircle);
+            const auto rankA = a->engine->rekeyer()->oldCircles().find(old)->winRank;
+            const auto rankB = b->engine->rekeyer()->oldCircles().find(old)->winRank;
+            ASSERT_TRUE(rankA && rankB);
+            if ((*rankA < *rankB) == aLower)
+                break;
+        }
+        listAgainOnRelay(old, held);
+
+        for (Device *x : {a.get(), b.get()})
+            x->clock += 60'000;
+        a->source.note(QStringLiteral("n0"), QStringLiteral("书房电脑改的"), 1);
+        a->source.note(QStringLiteral("na"), QStringLiteral("书房电脑分开后写的"), 3);
+        b->source.note(QStringLiteral("n00"), QStringLiteral("笔记本改的"), 2);
+        b->source.note(QStringLiteral("nb"), QStringLiteral("笔记本分开后写的"), 4);
+        for (int round = 0; round < 4; ++round)
+            for (Device *x : {a.get(), b.get()})
+                x->sync();
+
+        const QString winner = aLower ? aCircle : bCircle;
+        for (Device *x : {a.get(), b.get()}) {
+            SCOPED_TRACE(x->engine->selfInfo().name.toStdString());
+            EXPECT_EQ(x->circle(), winner);
+            EXPECT_EQ(x->source.noteText(QStringLiteral("n0")), QStringLiteral("书房电脑改的"));
+            EXPECT_EQ(x->source.noteText(QStringLiteral("n00")), QStringLiteral("笔记本改的"));
+            EXPECT_EQ(x->source.noteText(QStringLiteral("na")), QStringLiteral("书房电脑分开后写的"));
+            EXPECT_EQ(x->source.noteText(QStringLiteral("nb")), QStringLiteral("笔记本分开后写的"));
+            EXPECT_EQ(x->engine->lastError(), QString());
+        }
+        // Told where the split is seen, once.
+        for (Device *x : aLower ? std::initializer_list<Device *>{a.get(), b.get()} : std::initializer_list<Device *>{a.get()}) {
+            const QString alert = x->engine->integrityAlert();
+            EXPECT_EQ(alert.count(QStringLiteral("分成了两个")), 1) << alert.toStdString();
+        }
     }
 }
 

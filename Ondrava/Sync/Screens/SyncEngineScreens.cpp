@@ -42,6 +42,9 @@ QString SyncEngineScreens::trustNotice() const
     if (const QStringList names = m_engine.outdatedWriters(); !names.isEmpty())
         lines << tr("%1 的版本太旧，它的修改不再同步：请把它更新到最新版本，再重新连接。")
                      .arg(names.join(tr("、")));
+    if (const QStringList names = m_engine.olderWriters(); !names.isEmpty())
+        lines << tr("%1 的版本较旧：它的修改照常同步，但同步服务器扣下或分开的记录它发现不了。请把它更新到最新版本。")
+                     .arg(names.join(tr("、")));
     if (const QString alert = m_engine.integrityAlert(); !alert.isEmpty())
         lines << alert;
     return lines.join(u'\n');

@@ -353,6 +353,10 @@
         <source>岚朵账号里的同步密钥已经换过，同步服务器上却没有这次更换：可能有人动过服务器上的数据。请在已经跟上的设备上重新连接这台设备。</source>
         <translation>The sync key in your Velmor account has changed, but the sync server shows no such change. Someone may have tampered with the server's data. Connect this device again from a device that has followed.</translation>
     </message>
+    <message>
+        <source>同步服务器给不同设备看的同步密钥更换不一样，把同步圈分成了两个：所有设备已经按同一个规则回到一个同步圈，这台设备在另一边写的修改会一起带过去。可能有人动过服务器上的数据。</source>
+        <translation>The sync server showed the devices different changes of the sync key and split the circle in two. All devices have gone back into one circle by the same rule, and what this device wrote on the other side goes with it. Someone may have tampered with the server's data.</translation>
+    </message>
     <message numerus="yes">
         <source>『%1』已经 %n 天没有同步了，其他设备一直在同步。如果它一直开着，可能是同步服务器扣下了它的修改，比如它更换同步密钥的记录。</source>
         <translation>

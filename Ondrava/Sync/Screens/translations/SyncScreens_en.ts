@@ -708,6 +708,10 @@
         <translation>Sync was upgraded: your other devices must connect again to keep syncing. Update them to the latest version, then scan their QR codes with this device.</translation>
     </message>
     <message>
+        <source>%1 的版本较旧：它的修改照常同步，但同步服务器扣下或分开的记录它发现不了。请把它更新到最新版本。</source>
+        <translation>%1 runs an older version: its changes sync as before, but it cannot tell what the sync server holds back or splits. Update it to the latest version.</translation>
+    </message>
+    <message>
         <source>%1 的版本太旧，它的修改不再同步：请把它更新到最新版本，再重新连接。</source>
         <translation>%1 runs a version that is too old, so its changes no longer sync: update it to the latest version, then connect it again.</translation>
     </message>
