@@ -542,8 +542,10 @@ struct HttpServer::Shared
     int reserve() const { return std::max(1, limits.maxConnections / 64); }
 
     // What the connections' buffers and in-memory bodies hold beyond what each keeps, and what
-    // spooled bodies hold on disk.
+    // spooled bodies hold on disk. Heads still coming have a quarter of the memory bound of
+    // their own, so heads that never end cannot take the room of bodies and answers.
     std::shared_ptr<ByteBudget> memory;
+    std::shared_ptr<ByteBudget> heads;
     std::shared_ptr<ByteBudget> spooled;
     // After a burst (many connections or much memory let go since the last time), freed memory
     // is given back to the system: the allocator keeps it otherwise.
@@ -594,8 +596,8 @@ void HttpServer::Shared::watchMemory(const std::shared_ptr<Shared> &self)
             open = self->registered;
             mostOpen = std::exchange(self->peakConnections, open);
         }
-        const qint64 most = self->memory->takePeak();
-        if (most - self->memory->used() >= 4ll * 1024 * 1024 || mostOpen - open >= 256)
+        const qint64 most = self->memory->takePeak() + self->heads->takePeak();
+        if (most - self->memory->used() - self->heads->used() >= 4ll * 1024 * 1024 || mostOpen - open >= 256)
             malloc_trim(0);
         self->watchMemory(self);
     });
@@ -737,7 +739,8 @@ public:
     ~Session() override
     {
         m_shared->unregister(this);
-        m_shared->memory->give(m_charged);
+        if (m_chargedTo)
+            m_chargedTo->give(m_charged);
     }
 
     void start() override
@@ -881,10 +884,17 @@ private:
         const qint64 held = qint64(bufferCapacity + m_head.heldBytes() + m_answerBody.capacity()
                                    + m_answerHead.capacity());
         const qint64 wanted = std::max<qint64>(0, held - keptBytes);
-        if (wanted > m_charged && !m_shared->memory->take(wanted - m_charged))
+        ByteBudget *budget = m_phase == Phase::head ? m_shared->heads.get() : m_shared->memory.get();
+        if (budget != m_chargedTo) {
+            if (m_chargedTo)
+                m_chargedTo->give(m_charged);
+            m_charged = 0;
+            m_chargedTo = budget;
+        }
+        if (wanted > m_charged && !budget->take(wanted - m_charged))
             return false;
         if (wanted < m_charged)
-            m_shared->memory->give(m_charged - wanted);
+            budget->give(m_charged - wanted);
         m_charged = wanted;
         return true;
     }
@@ -1346,6 +1356,7 @@ private:
     std::optional<HttpAdmission> m_admission;
     Clock::time_point m_bodyDeadline;
     qint64 m_charged = 0;
+    ByteBudget *m_chargedTo = nullptr;
     Clock::time_point m_deadline = Clock::time_point::max();
     Clock::time_point m_timerAt;
     std::weak_ptr<Reply> m_reply;
@@ -1453,7 +1464,8 @@ HttpServer::HttpServer(HttpLimits limits, int threads, HttpHandler *handler)
     m_shared->acceptor.emplace(m_shared->accepting->ioc);
     m_shared->acceptPause.emplace(m_shared->accepting->ioc);
     m_shared->trimTimer.emplace(m_shared->accepting->ioc);
-    m_shared->memory = std::make_shared<ByteBudget>(m_shared->limits.maxRequestMemory);
+    m_shared->memory = std::make_shared<ByteBudget>(m_shared->limits.maxRequestMemory - m_shared->limits.maxRequestMemory / 4);
+    m_shared->heads = std::make_shared<ByteBudget>(m_shared->limits.maxRequestMemory / 4);
     m_shared->spooled = std::make_shared<ByteBudget>(m_shared->limits.maxSpooledBytes);
 }
 

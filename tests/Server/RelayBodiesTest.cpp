@@ -29,7 +29,8 @@ protected:
         relayOptions.maxBlobBytes = 4 * 1024 * 1024;
         relayOptions.http.bodyTimeoutMs = 1000;
         relayOptions.http.minBodyBytesPerSecond = 64 * 1024;
-        relayOptions.http.maxRequestMemory = 3 * mib + mib / 2;
+        // Of which heads still coming have a quarter, bodies and answers the rest.
+        relayOptions.http.maxRequestMemory = 4 * mib + mib / 2;
         relayOptions.http.spoolBodyBytes = 2 * mib;
         relayOptions.http.maxSpooledBytes = 6 * mib + mib / 2;
     }
@@ -104,4 +105,21 @@ TEST_F(RelayBodiesTest, BodiesInFlightKeepWithinTheirBounds)
         EXPECT_EQ(read.status, 200);
         EXPECT_EQ(read.body, data);
     }
+}
+
+TEST_F(RelayBodiesTest, HeadsThatNeverEndLeaveRoomForBodies)
+{
+    // A quarter of the bound is theirs: past it they are refused, and an upload still fits.
+    std::list<RawClient> heads;
+    int refused = 0;
+    for (int i = 0; i < 40; ++i) {
+        heads.emplace_back(port(), QHostAddress(QStringLiteral("127.0.3.%1").arg(i / 8 + 1)));
+        heads.back().send("GET /v1/c/x/batches HTTP/1.1\r\nHost: x\r\nCookie: " + QByteArray(60 * 1024, 'c'));
+    }
+    heads.front().readUntil(500, [](const QByteArray &) { return false; });
+    for (auto &head : heads)
+        refused += statusLineOf(head.readUntil(1, [](const QByteArray &) { return false; })).startsWith("HTTP/1.1 503");
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, 40);
+    EXPECT_EQ(putBlob(bodiesCircle(), "photo", QByteArray(int(mib), 'p')).status, 201);
 }
