@@ -433,7 +433,7 @@ protected:
 
 TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
 {
-    // A kept-alive client that came before them all, and is passed over since it asks again.
+    // A kept-alive client that came before them all, and is passed over since it keeps asking.
     const QString mine = attackCircle();
     BlockingClient early(relay->port());
     ASSERT_EQ(early.request("PUT", "/v1/c/" + mine.toLatin1() + "/batches", "t", "x").status, 201);
@@ -446,9 +446,9 @@ TEST_F(RelayCrowdedTest, StrangersFromManyAddressesCannotLockOthersOut)
             strangers.back().send("GET /v1/c/x/batches HTTP/1.1\r\nHost: x\r\n");
         // Each one waits longer than the next.
         QThread::msleep(5);
-        // Late among them, so it has waited less than most when room is made.
-        if (i == 2 * relayOptions.http.maxConnections - 5) {
-            ASSERT_EQ(early.request("GET", "/v1/c/" + mine.toLatin1() + "/batches", "t").status, 200);
+        // Asking again every few of them, it has waited less than most whenever room is made.
+        if (i % 4 == 3) {
+            ASSERT_EQ(early.request("GET", "/v1/c/" + mine.toLatin1() + "/batches", "t").status, 200) << i;
         }
     }
     // An honest client is served; the strangers that waited longest were closed for it.
