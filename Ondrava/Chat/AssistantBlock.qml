@@ -50,6 +50,7 @@ Column {
             text: qsTr("重试")
             font: Theme.caption
             color: Theme.accent
+            Accessible.ignored: !visible
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.description: root.errorText ? root.errorText : ""
@@ -69,6 +70,7 @@ Column {
         document: root.document
         streaming: root.streaming
         // Read out as one plain text; a reply of megabytes is read as its start.
+        Accessible.ignored: !visible
         Accessible.role: Accessible.StaticText
         Accessible.name: root.content.length > 20000 ? ChatClipboard.plainText(root.content.substring(0, 20000)) + "…"
                                                      : ChatClipboard.plainText(root.content)

@@ -185,6 +185,7 @@ Item {
                 height: Math.max(44, promptText.implicitHeight + 20)
                 radius: Math.min(22, height / 2)
                 color: Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1)
+                Accessible.ignored: !visible
                 Accessible.role: Accessible.Button
                 Accessible.name: promptText.text
                 Accessible.onPressAction: root.vm.keyringLocked ? root.vm.unlockKeyring() : root.openRoute("model", null)

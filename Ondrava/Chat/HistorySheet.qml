@@ -62,6 +62,7 @@ Item {
             required property string time
             required property bool isOpen
             objectName: "history-row-" + index
+            Accessible.ignored: !visible
             Accessible.role: Accessible.Button
             Accessible.name: row.title + ", " + row.time
             Accessible.onPressAction: { root.history.open(row.conversationId); root.opened() }
