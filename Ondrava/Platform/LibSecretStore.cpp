@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <condition_variable>
+#include <utility>
 
 namespace {
 
