@@ -96,13 +96,13 @@ void MarkdownRange::documentChanged(int from, int documentRows)
     }
 }
 
-void MarkdownRange::documentRowsChanged(int from, int to)
+void MarkdownRange::documentRowsChanged(int from, int to, const QList<int> &roles)
 {
     const int a = std::max(from, m_first) - m_first;
     const int b = std::min(to, m_first + m_count - 1) - m_first;
     if (a > b)
         return;
-    emit dataChanged(index(a), index(b));
+    emit dataChanged(index(a), index(b), roles);
     ++m_revision;
     emit revisionChanged();
 }
@@ -114,12 +114,13 @@ MarkdownChunks::MarkdownChunks(MarkdownDocument *document)
     follow(0);
     connect(document, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int) { follow(first); });
     connect(document, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int) { follow(first); });
-    connect(document, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-        const int from = topLeft.row();
-        const int to = bottomRight.row();
-        for (int i = from / size; i <= to / size && i < m_ranges.size(); ++i)
-            m_ranges[i]->documentRowsChanged(from, to);
-    });
+    connect(document, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                const int from = topLeft.row();
+                const int to = bottomRight.row();
+                for (int i = from / size; i <= to / size && i < m_ranges.size(); ++i)
+                    m_ranges[i]->documentRowsChanged(from, to, roles);
+            });
     connect(document, &QAbstractItemModel::modelReset, this, [this] {
         beginResetModel();
         for (MarkdownRange *range : std::as_const(m_ranges))

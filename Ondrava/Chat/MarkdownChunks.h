@@ -35,7 +35,7 @@ public:
 
     // The document's rows from `from` on may have changed and now number `documentRows`.
     void documentChanged(int from, int documentRows);
-    void documentRowsChanged(int from, int to);
+    void documentRowsChanged(int from, int to, const QList<int> &roles = {});
 
 signals:
     void revisionChanged();

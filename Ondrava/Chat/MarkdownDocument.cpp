@@ -16,135 +16,18 @@
 
 namespace {
 
-// Past these sizes a block is laid out as several rows, so that no single text item holds a
-// huge text and a streaming reply only ever changes a short last row.
-constexpr qsizetype kSliceChars = 2000;
-constexpr qsizetype kCodeSliceLines = 80;
+using MarkdownParser::Cut;
+using MarkdownParser::Join;
 
-// Marks that style the text count for more than a letter: a slice thick with them makes rich
-// text many times its length, and the last slice of a streaming reply is styled again at
-// every delta.
-constexpr qsizetype kMarkWeight = 4;
-
-bool isMark(QChar c)
+// How a row meets the row above it: on a line of its own, after a space, inside a word.
+int joinOf(Join join)
 {
-    switch (c.unicode()) {
-    case u'*': case u'_': case u'~': case u'`': case u'[': case u']': case u'(': case u')':
-    case u'<': case u'>': case u'!': case u'|': case u'\\': case u'&':
-        return true;
-    default:
-        return false;
+    switch (join) {
+    case Join::lineBreak: return MarkdownDocument::OwnLine;
+    case Join::space: return MarkdownDocument::AfterSpace;
+    case Join::word: return MarkdownDocument::InsideWord;
     }
-}
-
-// Where the slice from `start` ends at the latest: past `kSliceChars` of weight, or the end.
-qsizetype sliceLimit(const QString &text, qsizetype start, qsizetype markWeight)
-{
-    qsizetype weight = 0;
-    qsizetype i = start;
-    for (; i < text.size(); ++i) {
-        weight += isMark(text[i]) ? markWeight : 1;
-        if (weight > kSliceChars)
-            return i;
-    }
-    return i;
-}
-
-// The last places in [start, limit) where a slice may end, preferring a line break, then a
-// space, then anywhere; a slice is styled alone, so with `closedSpans` only where no code
-// span, `**` or link that began in it is still open. -1: none.
-struct Cuts
-{
-    qsizetype lineBreak = -1;
-    qsizetype space = -1;
-    qsizetype any = -1;
-};
-
-Cuts cutsBefore(const QString &text, qsizetype start, qsizetype limit, bool closedSpans)
-{
-    Cuts cuts;
-    qsizetype ticks = 0; // the backticks that opened a code span still open
-    int stars = 0;
-    int brackets = 0;
-    bool target = false; // inside a link's `(…)`
-    for (qsizetype i = start; i < limit; ++i) {
-        const QChar c = text[i];
-        const bool closed = !closedSpans || (ticks == 0 && stars % 2 == 0 && brackets == 0 && !target);
-        if (closed && i > start) {
-            if (c == u'\n')
-                cuts.lineBreak = i;
-            else if (c == u' ')
-                cuts.space = i;
-            if (!c.isLowSurrogate())
-                cuts.any = i;
-        }
-        if (!closedSpans)
-            continue;
-        if (c == u'`') {
-            qsizetype run = 1;
-            while (i + run < text.size() && text[i + run] == u'`')
-                ++run;
-            ticks = ticks == 0 ? run : ticks == run ? 0 : ticks;
-            i += run - 1;
-        } else if (ticks != 0) {
-            continue; // marks inside a code span are text
-        } else if (c == u'\\') {
-            ++i;
-        } else if (c == u'*' && i + 1 < text.size() && text[i + 1] == u'*') {
-            ++stars;
-            ++i;
-        } else if (target) {
-            target = c != u')';
-        } else if (c == u'[') {
-            ++brackets;
-        } else if (c == u']' && brackets > 0) {
-            --brackets;
-            if (i + 1 < text.size() && text[i + 1] == u'(') {
-                target = true;
-                ++i;
-            }
-        }
-    }
-    return cuts;
-}
-
-// Cuts at a line break, else at a space, else anywhere but inside a surrogate pair. A slice
-// thick with marks is cut shorter, but only where none of its spans is open (cut inside one,
-// its marks show as text on both rows); with no such place it keeps the plain limit. Each cut
-// depends only on the text before it, so the slices of a growing text stay put.
-QStringList slices(const QString &text)
-{
-    if (text.size() <= kSliceChars / kMarkWeight)
-        return {text};
-    QStringList out;
-    qsizetype start = 0;
-    for (;;) {
-        qsizetype limit = sliceLimit(text, start, kMarkWeight);
-        if (limit >= text.size())
-            break;
-        qsizetype floor = start + (limit - start) / 2;
-        Cuts cuts = cutsBefore(text, start, limit + 1, true);
-        if (std::max({cuts.lineBreak, cuts.space, cuts.any}) <= floor) {
-            limit = sliceLimit(text, start, 1);
-            if (limit >= text.size())
-                break;
-            floor = start + (limit - start) / 2;
-            cuts = cutsBefore(text, start, limit + 1, false);
-        }
-        qsizetype cut = cuts.lineBreak;
-        if (cut <= floor)
-            cut = cuts.space;
-        if (cut > floor) {
-            out << text.mid(start, cut - start);
-            start = cut + 1;
-            continue;
-        }
-        cut = cuts.any;
-        out << text.mid(start, cut - start);
-        start = cut;
-    }
-    out << text.mid(start);
-    return out;
+    return MarkdownDocument::OwnLine;
 }
 
 // A row that is one part of a longer block: 0 the block whole, 1 its first part, 2 a middle
@@ -205,19 +88,26 @@ struct Flattener
         rows << row;
     }
 
-    // A long text as one row and continuation rows right below it.
+    // A long text as one row and continuation rows right below it, each going on the line of
+    // the one above where the text has no line break.
     void pushText(MarkdownDocument::Row row, const QString &text, int spacing)
     {
-        const QStringList parts = slices(text);
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            row.html = html(parts[i]);
-            row.part = partOf(i, parts.size());
+        const std::vector<Cut> cuts = MarkdownParser::textCuts(text);
+        const qsizetype count = qsizetype(cuts.size()) + 1;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const qsizetype end = i < count - 1 ? cuts[size_t(i)].end : text.size();
+            row.html = html(count == 1 ? text : text.mid(start, end - start));
+            row.part = partOf(i, count);
+            row.join = i == 0 ? MarkdownDocument::OwnLine : joinOf(cuts[size_t(i - 1)].join);
             push(row, i == 0 ? spacing : 0);
             if (row.kind == u"item") {
                 row.markerKind = QStringLiteral("continuation");
                 row.marker.clear();
                 row.checked = false;
             }
+            if (i < count - 1)
+                start = cuts[size_t(i)].next;
         }
     }
 
@@ -238,26 +128,17 @@ struct Flattener
             break;
         case MDBlock::Kind::code: {
             row.kind = QStringLiteral("code");
-            QStringList parts;
+            const std::vector<Cut> cuts = MarkdownParser::codeCuts(block.text);
+            const qsizetype count = qsizetype(cuts.size()) + 1;
             qsizetype start = 0;
-            qsizetype lines = 0;
-            for (qsizetype i = 0; i < block.text.size(); ++i) {
-                if (block.text[i] == u'\n' && (++lines == kCodeSliceLines || i - start >= kSliceChars)) {
-                    parts << block.text.mid(start, i - start);
-                    start = i + 1;
-                    lines = 0;
-                } else if (i - start >= 2 * kSliceChars && !block.text[i].isLowSurrogate()) {
-                    // One huge line: the rest continues on the next row.
-                    parts << block.text.mid(start, i - start);
-                    start = i;
-                    lines = 0;
-                }
-            }
-            parts << block.text.mid(start);
-            for (qsizetype i = 0; i < parts.size(); ++i) {
-                row.html = parts[i];
-                row.part = partOf(i, parts.size());
+            for (qsizetype i = 0; i < count; ++i) {
+                const qsizetype end = i < count - 1 ? cuts[size_t(i)].end : block.text.size();
+                row.html = count == 1 ? block.text : block.text.mid(start, end - start);
+                row.part = partOf(i, count);
+                row.join = i == 0 ? MarkdownDocument::OwnLine : joinOf(cuts[size_t(i - 1)].join);
                 push(row, i == 0 ? spacing : 0);
+                if (i < count - 1)
+                    start = cuts[size_t(i)].next;
             }
             break;
         }
@@ -346,40 +227,49 @@ QList<MarkdownDocument::Row> MarkdownDocument::layout(const std::vector<MDBlock>
 {
     Flattener f;
     f.blocks(blocks, 0, 0, 8);
-    fitParts(f.rows, 0);
+    linkParts(f.rows, 0, nullptr);
     return f.rows;
 }
 
 MarkdownDocument::Layout MarkdownDocument::layoutFrom(const QString &text, qsizetype from, qsizetype firstRow, size_t blocksBefore,
                                                      const Styled *styledBefore, int resumeListBase,
-                                                     const MarkdownParser::TableResume *resumeTable)
+                                                     const MarkdownParser::TableResume *resumeTable,
+                                                     const MarkdownParser::BlockResume *resumeBlock)
 {
     Layout out;
     Flattener f;
     f.hasPrevious = firstRow > 0;
     f.before = styledBefore;
     f.styled = &out.styled;
-    // The row of the last table part laid out here, which a later part follows.
-    qsizetype tablePartRow = -1;
-    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(text, from, resumeListBase, resumeTable)) {
+    // The last row of the part of a table, paragraph or code block laid out last here, which a
+    // later part follows.
+    qsizetype partRow = -1;
+    for (MarkdownParser::TopBlock &top :
+         MarkdownParser::parseTop(text, from, resumeListBase, resumeTable, resumeBlock)) {
+        const bool piece = top.continuesTable || top.continuesParagraph || top.continuesCode;
         out.tops.push_back({top.offset, firstRow + f.rows.size(), top.continuesList ? top.listBase : -1,
-                            top.continuesTable ? std::optional(top.table) : std::nullopt});
-        // A later item of a list keeps the spacing between items; a later part of a table joins
-        // the part above.
-        const int spacing = blocksBefore + out.tops.size() == 1 ? -1 : top.continuesList ? 6 : top.continuesTable ? 0 : 8;
+                            top.continuesTable ? std::optional(top.table) : std::nullopt, top.resume, top.lineStart});
+        // A later item of a list keeps the spacing between items; a later part of a table, or
+        // piece of a paragraph or code block, joins the part above.
+        const int spacing = blocksBefore + out.tops.size() == 1 ? -1 : top.continuesList ? 6 : piece ? 0 : 8;
         const qsizetype row = f.rows.size();
         f.add(top.block, 0, 0, spacing);
-        if (top.block.kind != MDBlock::Kind::table || f.rows.size() != row + 1) {
-            tablePartRow = -1;
+        const bool parted = top.block.kind == MDBlock::Kind::table || top.block.kind == MDBlock::Kind::paragraph
+                            || top.block.kind == MDBlock::Kind::code;
+        if (!parted || f.rows.size() == row) {
+            partRow = -1;
             continue;
         }
-        // Each part of a table is a row of its own: first, middle or last, or the table whole.
-        if (top.continuesTable) {
-            if (tablePartRow >= 0)
-                f.rows[tablePartRow].part = partByEnds(isFirstPart(f.rows[tablePartRow].part), false);
-            f.rows[row].part = partByEnds(false, true);
+        if (piece) {
+            // The part before is no longer the last; this one goes on from it.
+            if (partRow >= 0)
+                f.rows[partRow].part = partByEnds(isFirstPart(f.rows[partRow].part), false);
+            Row &first = f.rows[row];
+            first.part = partByEnds(false, first.part == 0 || first.part == 3);
+            if (top.continuesParagraph || top.continuesCode)
+                first.join = joinOf(top.resume.join);
         }
-        tablePartRow = row;
+        partRow = f.rows.size() - 1;
     }
     out.rows = std::move(f.rows);
     return out;
@@ -483,7 +373,7 @@ void MarkdownDocument::update()
     // While a reply grows, every block but the last two is final: parse and lay out only those.
     size_t keep = 0;
     if (m_tops.size() >= 2 && m_extendsLaidOut && !(m_laidOutSize > 0 && text[m_laidOutSize - 1] == u'\r'))
-        keep = m_tops.size() - 2;
+        keep = settledBefore(m_tops.size() - 2);
     if (keep == 0) {
         const Recent &last = recent();
         const bool liveMatch = last.live && last.live != this && last.live->m_extendsLaidOut
@@ -505,7 +395,10 @@ void MarkdownDocument::update()
     const qsizetype from = keep > 0 ? m_tops[keep].offset : 0;
     const qsizetype firstRow = keep > 0 ? m_tops[keep].firstRow : 0;
     const MarkdownParser::TableResume *resumeTable = keep > 0 && m_tops[keep].resumeTable ? &*m_tops[keep].resumeTable : nullptr;
-    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled, keep > 0 ? m_tops[keep].resumeListBase : -1, resumeTable);
+    const MarkdownParser::BlockResume *resumeBlock =
+        keep > 0 && m_tops[keep].resume.kind != MarkdownParser::BlockResume::Kind::none ? &m_tops[keep].resume : nullptr;
+    Layout tail = layoutFrom(text, from, firstRow, keep, &m_styled, keep > 0 ? m_tops[keep].resumeListBase : -1, resumeTable,
+                             resumeBlock);
     m_styled = std::move(tail.styled);
     m_tops.resize(keep);
     m_tops.insert(m_tops.end(), tail.tops.begin(), tail.tops.end());
@@ -514,6 +407,49 @@ void MarkdownDocument::update()
     applyRows(tail.rows, firstRow);
     if (text.size() >= kRememberFrom)
         recent().live = this;
+}
+
+// The first of the blocks laid out again, from `keep` or before. A line a table's delimiter
+// row follows becomes that table's header: when the line `keep` begins in (or the one before,
+// where it begins a line) has a cell divider and the next line may be such a row, that line is
+// laid out again too. Looks only at the lines about `keep`.
+size_t MarkdownDocument::settledBefore(size_t keep) const
+{
+    const QString &text = m_text;
+    const auto lineBreak = [&](qsizetype at) { return text[at] == u'\n' || text[at] == u'\r'; };
+    const Top &top = m_tops[keep];
+    // The line that may be a header ends at `lineEnd`; the next begins at `next`.
+    qsizetype lineEnd = top.offset;
+    size_t holding = keep;
+    if (top.offset > top.lineStart) {
+        while (lineEnd < text.size() && !lineBreak(lineEnd))
+            ++lineEnd;
+        if (lineEnd >= text.size())
+            return keep;
+    } else {
+        if (top.offset == 0 || keep == 0)
+            return keep;
+        --lineEnd;
+        if (lineEnd > 0 && text[lineEnd] == u'\n' && text[lineEnd - 1] == u'\r')
+            --lineEnd;
+        holding = keep - 1;
+    }
+    qsizetype next = lineEnd + (text.mid(lineEnd, 2) == QLatin1String("\r\n") ? 2 : 1);
+    bool divides = false;
+    for (; next < text.size() && !lineBreak(next); ++next) {
+        const QChar c = text[next];
+        if (c != u'|' && c != u':' && c != u'-' && c != u' ' && c != u'\t')
+            return keep;
+        divides = divides || (c != u' ' && c != u'\t');
+    }
+    if (!divides)
+        return keep;
+    while (holding > 0 && m_tops[holding].offset > m_tops[holding].lineStart)
+        --holding;
+    const qsizetype lineStart = std::min(m_tops[holding].lineStart, lineEnd);
+    if (!QStringView(text).sliced(lineStart, lineEnd - lineStart).contains(u'|'))
+        return keep;
+    return holding;
 }
 
 void MarkdownDocument::layOutElsewhere()
@@ -587,87 +523,61 @@ qreal cellWidth(const QString &cell, bool header)
 
 } // namespace
 
-void MarkdownDocument::fitParts(QList<Row> &rows, qsizetype from, qsizetype base)
+void MarkdownDocument::linkParts(QList<Row> &rows, qsizetype base, const Row *above)
 {
-    // The parts of one table follow each other: a first part (1), middle ones (2), a last (3);
-    // a table of one part is 0.
-    for (qsizetype i = std::max<qsizetype>(0, from); i < rows.size();) {
-        const QString &kind = rows.at(i).kind;
-        if (kind != u"table" && kind != u"code") {
-            ++i;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Row &row = rows[i];
+        if (row.kind != u"table" && row.kind != u"code")
             continue;
-        }
-        qsizetype end = i + 1;
-        if (rows.at(i).part != 0) {
-            while (end < rows.size() && rows.at(end - 1).part != 3 && rows.at(end).kind == kind
-                   && rows.at(end).part >= 2)
-                ++end;
-        }
-        for (qsizetype r = i; r < end; ++r)
-            rows[r].firstPart = int(base + i);
-        if (kind != u"table") {
-            i = end;
+        // The parts of one block follow each other: a first part (1), middle ones (2), a last
+        // (3); a block of one part is 0.
+        const Row *before = i > 0 ? &rows.at(i - 1) : above;
+        const bool continues = (row.part == 2 || row.part == 3) && before && before->kind == row.kind
+                               && (before->part == 1 || before->part == 2);
+        row.firstPart = continues ? before->firstPart : int(base + i);
+        if (row.kind != u"table")
             continue;
-        }
-        QList<qreal> widest;
-        for (qsizetype r = i; r < end; ++r) {
-            Row &part = rows[r];
-            if (part.naturals.size() != part.cellTexts.size()) {
-                part.naturals.clear();
-                for (qsizetype t = 0; t < part.cellTexts.size(); ++t) {
-                    QList<qreal> widths;
-                    for (const QString &cell : part.cellTexts.at(t))
-                        widths << cellWidth(cell, t == 0);
-                    part.naturals << widths;
-                }
-            }
-            for (const QList<qreal> &cells : part.naturals) {
-                if (widest.size() < cells.size())
-                    widest.resize(cells.size(), 0);
-                for (qsizetype c = 0; c < cells.size(); ++c)
-                    widest[c] = std::max(widest[c], cells[c]);
+        if (row.naturals.size() != row.cellTexts.size()) {
+            row.naturals.clear();
+            for (qsizetype t = 0; t < row.cellTexts.size(); ++t) {
+                QList<qreal> widths;
+                for (const QString &cell : row.cellTexts.at(t))
+                    widths << cellWidth(cell, t == 0);
+                row.naturals << widths;
             }
         }
-        QVariantList widths;
-        for (const qreal w : widest)
-            widths << std::min(tableCellCap, w);
-        for (qsizetype r = i; r < end; ++r) {
-            Row &part = rows[r];
-            part.widths = widths;
-            part.lines.clear();
-            // The part's table rows as the view shows them: the header only in a first part.
-            for (qsizetype t = part.part <= 1 ? 0 : 1; t < part.naturals.size(); ++t) {
-                int most = 1;
-                const QList<qreal> &cells = part.naturals.at(t);
-                for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c)
-                    most = std::max(most, int(std::ceil(cells[c] / std::max<qreal>(1, widths[c].toReal()))));
-                part.lines << most;
-            }
+        row.widest = continues ? before->widest : QList<qreal>();
+        for (const QList<qreal> &cells : std::as_const(row.naturals)) {
+            if (row.widest.size() < cells.size())
+                row.widest.resize(cells.size(), 0);
+            for (qsizetype c = 0; c < cells.size(); ++c)
+                row.widest[c] = std::max(row.widest[c], cells[c]);
         }
-        i = end;
     }
+}
+
+// The lines each of a table part's rows takes at its table's widths (the header only in a
+// first part).
+QVariantList MarkdownDocument::linesOf(const Row &row) const
+{
+    const QVariantList widths = m_tableWidths.value(row.firstPart);
+    QVariantList lines;
+    for (qsizetype t = row.part <= 1 ? 0 : 1; t < row.naturals.size(); ++t) {
+        int most = 1;
+        const QList<qreal> &cells = row.naturals.at(t);
+        for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c)
+            most = std::max(most, int(std::ceil(cells[c] / std::max<qreal>(1, widths[c].toReal()))));
+        lines << most;
+    }
+    return lines;
 }
 
 void MarkdownDocument::applyRows(const QList<Row> &laidOut, qsizetype firstRow)
 {
-    // The columns of a table are as wide in every part: a part that came now may widen the
-    // columns of the parts before it.
     QList<Row> next = laidOut;
-    qsizetype fitFrom = firstRow;
-    if (std::any_of(next.cbegin(), next.cend(), [](const Row &r) { return r.kind == u"table" || r.kind == u"code"; })) {
-        qsizetype begun = std::min(firstRow, m_rows.size());
-        while (begun > 0 && !next.isEmpty() && m_rows.at(begun - 1).kind == next.first().kind
-               && m_rows.at(begun - 1).part >= 1 && next.first().part >= 2) {
-            --begun;
-            if (m_rows.at(begun).part == 1)
-                break;
-        }
-        next = m_rows.mid(begun, firstRow - begun) + next;
-        fitFrom = begun;
-        fitParts(next, 0, begun);
-    }
-    const qsizetype total = fitFrom + next.size();
-    firstRow = fitFrom;
+    firstRow = std::min(firstRow, m_rows.size());
+    linkParts(next, firstRow, firstRow > 0 ? &m_rows.at(firstRow - 1) : nullptr);
+    const qsizetype total = firstRow + next.size();
     if (total < m_shown) {
         beginRemoveRows({}, int(total), int(m_shown - 1));
         m_shown = total;
@@ -684,6 +594,29 @@ void MarkdownDocument::applyRows(const QList<Row> &laidOut, qsizetype firstRow)
     }
     for (qsizetype i = m_rows.size(); i < total; ++i)
         m_rows << next[i - firstRow];
+
+    // A table's columns are as wide in every part: a part that came now may widen the columns
+    // of the parts before it, which are told, once per change of the widths.
+    const QHash<int, QVariantList> widthsBefore = m_tableWidths;
+    for (auto it = m_tableWidths.begin(); it != m_tableWidths.end();)
+        it = it.key() >= firstRow ? m_tableWidths.erase(it) : std::next(it);
+    for (qsizetype i = firstRow; i < m_rows.size(); ++i) {
+        const Row &row = m_rows.at(i);
+        const bool last = i + 1 == m_rows.size() || m_rows.at(i + 1).firstPart != row.firstPart
+                          || m_rows.at(i + 1).kind != row.kind;
+        if (row.kind != u"table" || !last)
+            continue;
+        QVariantList widths;
+        for (const qreal w : row.widest)
+            widths << std::min(tableCellCap, w);
+        m_tableWidths.insert(row.firstPart, widths);
+        const auto before = widthsBefore.constFind(row.firstPart);
+        if (before != widthsBefore.cend() && *before == widths)
+            continue;
+        const qsizetype to = std::min(i, m_shown - 1);
+        if (row.firstPart <= to)
+            emit dataChanged(index(row.firstPart), index(int(to)), {WidthsRole, LinesRole});
+    }
     showMore();
 }
 
@@ -775,9 +708,10 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     case AlignRole: return r.align;
     case SpacingRole: return r.spacing;
     case PartRole: return r.part;
-    case WidthsRole: return r.widths;
-    case LinesRole: return r.lines;
+    case WidthsRole: return r.kind == u"table" ? m_tableWidths.value(r.firstPart) : QVariantList();
+    case LinesRole: return r.kind == u"table" ? linesOf(r) : QVariantList();
     case FirstPartRole: return r.firstPart;
+    case JoinRole: return r.join;
     case ExtentRole: return extentOf(r);
     }
     return {};
@@ -798,5 +732,6 @@ QHash<int, QByteArray> MarkdownDocument::roleNames() const
             {QuoteRole, "quote"}, {MarkerRole, "marker"}, {MarkerKindRole, "markerKind"},
             {MarkerWidthRole, "markerWidth"}, {CheckedRole, "checked"}, {HeaderRole, "header"},
             {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}, {PartRole, "part"},
-            {WidthsRole, "widths"}, {LinesRole, "lines"}, {FirstPartRole, "firstPart"}, {ExtentRole, "extent"}};
+            {WidthsRole, "widths"}, {LinesRole, "lines"}, {FirstPartRole, "firstPart"}, {ExtentRole, "extent"},
+            {JoinRole, "join"}};
 }

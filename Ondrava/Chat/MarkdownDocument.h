@@ -22,6 +22,10 @@ class MarkdownDocument : public QAbstractListModel
     Q_PROPERTY(MarkdownChunks *chunks READ chunks CONSTANT)
 
 public:
+    // How a later row of a long text meets the row above it.
+    enum Join { OwnLine, AfterSpace, InsideWord };
+    Q_ENUM(Join)
+
     struct Row
     {
         QString kind;       // heading, paragraph, code, rule, item, table
@@ -38,15 +42,16 @@ public:
         QVariantList align; // 0 leading, 1 center, 2 trailing
         int spacing = 8;    // space above the row
         int part = 0;       // a block laid out in several rows: 1 first, 2 middle, 3 last
+        // How a later row of a long text meets the row above (`Join`): the text has a line
+        // break between them, or the row goes on that row's last line.
+        int join = OwnLine;
         // A table part: the plain text of each cell of its table rows and of the header, first;
-        // their one-line widths (measured on the GUI thread, where the view's fonts live); the
-        // width of each column, the same in every part of the table (its widest cell, header
-        // included, up to `tableCellCap`); and the lines each of the part's table rows (the
-        // header only in a first part) takes at those widths.
+        // their one-line widths (measured on the GUI thread, where the view's fonts live); and
+        // the widest of each column in this part and the table's parts before it. Every part
+        // shows its columns as wide as the table's last part says (up to `tableCellCap`).
         QList<QStringList> cellTexts;
         QList<QList<qreal>> naturals;
-        QVariantList widths;
-        QVariantList lines;
+        QList<qreal> widest;
         // The row of the first part of the block (a table, code) that this row is a part of:
         // the parts of a long block scroll sideways as one.
         int firstPart = -1;
@@ -57,7 +62,7 @@ public:
     enum Roles {
         KindRole = Qt::UserRole + 1, HtmlRole, LevelRole, IndentRole, QuoteRole, MarkerRole,
         MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole, PartRole,
-        WidthsRole, LinesRole, FirstPartRole,
+        WidthsRole, LinesRole, FirstPartRole, JoinRole,
         // What a row's guessed height grows with: a code block's lines, a table's rows with its
         // header, else the length of its text. A view reading the text itself for its guess
         // copied it into the script heap at every delta, and those copies brought collections.
@@ -99,6 +104,9 @@ public:
         int resumeListBase = -1; // an item of a list begun before it: the list's marker indent
         // A later part of a table begun before it: what it continues.
         std::optional<MarkdownParser::TableResume> resumeTable;
+        // A later piece of a paragraph or code block: how to read on from it.
+        MarkdownParser::BlockResume resume;
+        qsizetype lineStart = 0; // where the line it begins in begins
     };
     // Block texts and their rich text.
     using Styled = QHash<QString, QString>;
@@ -114,14 +122,16 @@ public:
     // that table.
     static Layout layoutFrom(const QString &text, qsizetype from = 0, qsizetype firstRow = 0, size_t blocksBefore = 0,
                              const Styled *styledBefore = nullptr, int resumeListBase = -1,
-                             const MarkdownParser::TableResume *resumeTable = nullptr);
+                             const MarkdownParser::TableResume *resumeTable = nullptr,
+                             const MarkdownParser::BlockResume *resumeBlock = nullptr);
 
     // The widest a table cell's text gets before it wraps.
     static constexpr qreal tableCellCap = 220;
-    // Gives the parts of blocks in `rows` from `from` on (which begins with no later part of a
-    // block) their first part, and table parts the column widths and row lines of their whole
-    // table; `rows` begins at the document's row `base`.
-    static void fitParts(QList<Row> &rows, qsizetype from, qsizetype base = 0);
+    // Gives the rows that are parts of a longer block (a table, code) the row of their first
+    // part, and table parts the widest cells of their table so far; `rows` are the document's
+    // rows from `base` on, `above` the row before them (none at the start). Looks at no other
+    // row, so a growing block costs what its last parts do.
+    static void linkParts(QList<Row> &rows, qsizetype base, const Row *above);
 
     // A whole text longer than this is laid out off the GUI thread.
     static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;
@@ -131,6 +141,8 @@ signals:
 
 private:
     bool sharesStart(const QString &text, qsizetype length) const;
+    size_t settledBefore(size_t keep) const;
+    QVariantList linesOf(const Row &row) const;
     void remember();
     void update();
     void layOutElsewhere();
@@ -151,4 +163,6 @@ private:
     qsizetype m_jobSize = -1; // length of the text being laid out elsewhere, -1 for none
     quint64 m_generation = 0;
     MarkdownChunks *m_chunks = nullptr;
+    // Each table's column widths, by the row of its first part.
+    QHash<int, QVariantList> m_tableWidths;
 };

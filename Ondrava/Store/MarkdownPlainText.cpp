@@ -101,13 +101,23 @@ bool blankLineBefore(const QString &text, qsizetype offset)
 
 QString markdownPlainText(const QString &markdown)
 {
+    // A later piece of a long paragraph or code block goes on the block before, whole.
+    std::vector<std::pair<qsizetype, MDBlock>> blocks;
+    for (MarkdownParser::TopBlock &top : MarkdownParser::parseTop(markdown)) {
+        MDBlock *before = blocks.empty() ? nullptr : &blocks.back().second;
+        if (before && (top.continuesParagraph || top.continuesCode)) {
+            before->text += MarkdownParser::joinText(top.resume.join) + top.block.text;
+        } else {
+            blocks.emplace_back(top.offset, std::move(top.block));
+        }
+    }
     QString out;
     bool blankPending = false;
-    for (const MarkdownParser::TopBlock &top : MarkdownParser::parseTop(markdown)) {
-        if (!out.isEmpty() && blankLineBefore(markdown, top.offset))
+    for (const auto &[offset, block] : blocks) {
+        if (!out.isEmpty() && blankLineBefore(markdown, offset))
             blankPending = true;
-        const QString text = blockText(top.block, QString());
-        if (text.isEmpty() && top.block.kind != MDBlock::Kind::code)
+        const QString text = blockText(block, QString());
+        if (text.isEmpty() && block.kind != MDBlock::Kind::code)
             continue;
         if (!out.isEmpty())
             out += blankPending ? QStringLiteral("\n\n") : QStringLiteral("\n");

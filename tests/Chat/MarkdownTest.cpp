@@ -189,7 +189,12 @@ QStringList rowTexts(const MarkdownDocument &doc)
 {
     QStringList out;
     for (const auto &r : doc.rows())
-        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7").arg(r.kind, r.html, r.marker, r.markerKind).arg(r.spacing).arg(r.part).arg(r.rows.size());
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                   .arg(r.kind, r.html, r.marker, r.markerKind)
+                   .arg(r.spacing)
+                   .arg(r.part)
+                   .arg(r.rows.size())
+                   .arg(r.join);
     return out;
 }
 
@@ -281,6 +286,16 @@ TEST(MarkdownDocument, StreamedBlocksEndAsTheWholeTree)
         {"list then a number line", QStringLiteral("- a\n- b\n123456789.0 kg")},
         {"list then a heading", QStringLiteral("- a\n- b\n# H")},
         {"list then an indented paragraph", QStringLiteral("- a\n- b\n\n  c")},
+        // Long paragraphs and code blocks come in pieces, which may begin inside a line.
+        {"line with tabs", QStringLiteral("x\ty  \t").repeated(600)},
+        {"double spaces", QStringLiteral("word  ").repeated(900)},
+        {"code line with tabs", QStringLiteral("```\n") + QStringLiteral("\tab\t").repeated(1800) + QStringLiteral("\n```\nafter")},
+        {"code of many lines", QStringLiteral("  ```\n") + QStringLiteral("    indented\r\n").repeated(250) + QStringLiteral("  ```")},
+        {"line then a table under it", QStringLiteral("前言 ").repeated(300) + QStringLiteral("\nx | ") + QStringLiteral("词 ").repeated(2500)
+                                          + QStringLiteral("\n|---|---|\n| 1 | 2 |\n")},
+        {"pipes then dashes", QStringLiteral("句子 ").repeated(400) + QStringLiteral("\na|b\n---\n") + QStringLiteral("更多 ").repeated(400)},
+        {"an empty item in a paragraph", QStringLiteral("长句子，").repeated(300) + QStringLiteral("\n*\n") + QStringLiteral("后面，").repeated(300)},
+        {"lines of one paragraph", QStringLiteral("a line of the one paragraph\r\n").repeated(200)},
     };
     for (const auto &[name, text] : replies) {
         SCOPED_TRACE(name);
@@ -398,6 +413,53 @@ TEST(MarkdownDocument, AppendCostDoesNotGrowWithTheText)
     const qint64 small = appendCost(32 * 1024);
     const qint64 large = appendCost(1024 * 1024);
     EXPECT_LT(large, 3 * small + 10000) << small << " us for 32 KB";
+}
+
+namespace {
+
+// CPU time of the whole process: what is laid out off the interface thread counts too.
+qint64 processCpuMicros()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+} // namespace
+
+// One block growing past a megabyte (a line without a break, a paragraph of many lines, code, a
+// table) costs per delta what its last pieces cost, however much of it came before: laid out
+// again whole (in the pool, or its parts fitted again) at every delta, a reply of 5 MB held
+// the window for minutes.
+TEST(MarkdownDocument, AGrowingLongBlockCostsWhatItsLastPiecesDo)
+{
+    const struct {
+        const char *name;
+        QString head;
+        QString unit;
+    } cases[] = {
+        {"one line", QString(), QStringLiteral("今天的安排已经记下了，明天九点提醒你。The follow-up is at nine. ")},
+        {"paragraph of lines", QString(), QStringLiteral("a line of the one paragraph, **bold** here\n")},
+        {"code", QStringLiteral("```cpp\n"), QStringLiteral("    const auto value = compute(items, \"**not bold**\");\n")},
+        {"table", QStringLiteral("| 项目 | 金额 | 备注 |\n|---|---:|---|\n"), QStringLiteral("| 午饭 | 32 | **好吃** |\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cost = [&](qsizetype size) {
+            MarkdownDocument doc;
+            doc.setText(c.head + c.unit.repeated(int(size / c.unit.size()) + 1));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return doc.settled(); }, 20000));
+            const qint64 start = processCpuMicros();
+            for (int i = 0; i < 60; ++i) {
+                doc.append(c.unit.mid(i % c.unit.size(), 9));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return doc.settled(); }, 20000));
+            }
+            return processCpuMicros() - start;
+        };
+        const qint64 small = cost(32 * 1024);
+        const qint64 large = cost(1024 * 1024);
+        EXPECT_LT(large, 3 * small + 30000) << small << " us for 32 KB";
+    }
 }
 
 // The finished reply's row takes over what the streaming document laid out, while that
