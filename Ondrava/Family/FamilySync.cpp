@@ -68,6 +68,8 @@ QString FamilySync::markKey(Mark kind)
         return QStringLiteral("family.sync.removedFrom");
     case Mark::pendingClear:
         return QStringLiteral("family.sync.pendingClear");
+    case Mark::passedLeave:
+        return QStringLiteral("family.sync.passedLeave");
     }
     return {};
 }

@@ -69,8 +69,9 @@ class FamilySync : public QObject, public FamilyBindingHost, public FamilyCircle
     Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
 
 public:
-    // The marks of leaving, removal and clearing ("family.sync." + the name).
-    enum class Mark { pendingLeave, leftCircle, removed, removedFrom, pendingClear };
+    // The marks of leaving, removal and clearing ("family.sync." + the name). `passedLeave`: the
+    // leave the family secrets record said when this device last joined a family.
+    enum class Mark { pendingLeave, leftCircle, removed, removedFrom, pendingClear, passedLeave };
 
     // Steps a caller adds to three operations: while a family is created (before its save),
     // after the first pull of a join, and by the self binding just before it saves. Each one
@@ -205,6 +206,9 @@ public:
     SyncFields secretFields();
     // Drops the leave mark once the personal circle has queued it (only without family keys).
     void clearPendingLeave() override;
+    // The leave the personal circle's family secrets record says, as "left|circle"; none while
+    // it holds a key or is not there.
+    std::optional<QString> recordedLeave() const;
     // The personal circle's test: a document without a person that the family circle knows,
     // while no clear is pending.
     bool ownerlessInFamily(const QString &uid);

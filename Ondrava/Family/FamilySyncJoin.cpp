@@ -149,6 +149,10 @@ QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name, std::optiona
             m_local->set(familyNameKey, metas.first()->name());
     m_engine->installKeys(keys);
     setMark(Mark::leftCircle, std::nullopt);
+    setMark(Mark::passedLeave, recordedLeave());
+    // Let in again: an earlier removal from a family is over.
+    setMark(Mark::removed, std::nullopt);
+    setMark(Mark::removedFrom, std::nullopt);
 }
 
 QCoro::Task<void> FamilySync::joinFromSecrets(SyncKeys keys, QString familyName, QString memberUid)
@@ -180,6 +184,9 @@ QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyN
         m_local->set(selfPersonKey, *member->personUid());
     writeOwnDevice(memberUid, true);
     m_engine->installKeys(keys);
+    setMark(Mark::passedLeave, recordedLeave());
+    setMark(Mark::removed, std::nullopt);
+    setMark(Mark::removedFrom, std::nullopt);
 }
 
 // ---- sending the family key ---------------------------------------------------------------

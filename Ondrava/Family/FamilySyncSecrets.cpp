@@ -21,6 +21,15 @@ QString text(const SyncFields &fields, const QString &name)
     return it->text();
 }
 
+// A record without a key says the user left: which choice, and (since devices name it) of
+// which circle.
+std::optional<QString> leaveOf(const std::optional<SyncFields> &record)
+{
+    if (!record || !text(*record, QStringLiteral("familyKey")).isEmpty())
+        return std::nullopt;
+    return text(*record, QStringLiteral("left")) + u'|' + text(*record, QStringLiteral("leftCircle"));
+}
+
 } // namespace
 
 // ---- the family secrets record -------------------------------------------------------------
@@ -61,7 +70,8 @@ SyncFields FamilySync::secretFields()
         return {{QStringLiteral("familyKey"), SyncValue::string({})},
                 {QStringLiteral("familyName"), SyncValue::string({})},
                 {QStringLiteral("memberUid"), SyncValue::string({})},
-                {QStringLiteral("left"), SyncValue::string(*leave)}};
+                {QStringLiteral("left"), SyncValue::string(*leave)},
+                {QStringLiteral("leftCircle"), SyncValue::string(mark(Mark::leftCircle).value_or(QString()))}};
     }
     const auto member = m_local->get(memberKey);
     if (!member)
@@ -72,7 +82,15 @@ SyncFields FamilySync::secretFields()
     return {{QStringLiteral("familyKey"), SyncValue::string(encodeFamilyKey(keys->secret))},
             {QStringLiteral("familyName"), SyncValue::string(m_local->get(familyNameKey).value_or(QString()))},
             {QStringLiteral("memberUid"), SyncValue::string(*member)},
-            {QStringLiteral("left"), SyncValue::string({})}};
+            {QStringLiteral("left"), SyncValue::string({})},
+            {QStringLiteral("leftCircle"), SyncValue::string({})}};
+}
+
+std::optional<QString> FamilySync::recordedLeave() const
+{
+    if (!m_personal || !m_personal->isEnabled())
+        return std::nullopt;
+    return leaveOf(m_personal->state().shadow(SyncEntities::secrets, secretsUid()).value);
 }
 
 void FamilySync::clearPendingLeave()
@@ -125,6 +143,10 @@ QCoro::Task<void> FamilySync::adoptSecrets(SyncEngine &personal)
                 co_await joining;
             }
         } else if (isEnabled()) {
+            // The leave this device joined its family after was of an earlier one:
+            // until the record says more (after the user says who they are), it stays in.
+            if (leaveOf(record) == mark(Mark::passedLeave))
+                co_return;
             auto following = followLeave(text(*record, QStringLiteral("left")) != QLatin1String("wipe"));
             co_await following;
         }
