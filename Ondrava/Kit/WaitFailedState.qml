@@ -7,6 +7,9 @@ Block {
     objectName: "wait-failed"
 
     property string title
+    property string detail: qsTr("那台设备可能没联网，或者需要重新扫码")
+    // False once waiting longer cannot help: the retry starts over instead.
+    property bool canGoOn: true
     signal retry()
     signal close()
 
@@ -28,14 +31,14 @@ Block {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: qsTr("那台设备可能没联网，或者需要重新扫码")
+            text: root.detail
             font: Theme.caption
             color: Theme.inkSecondary
         }
         Item { width: 1; height: 4 }
         PillButton {
             objectName: "join-wait-more"
-            text: qsTr("再等等")
+            text: root.canGoOn ? qsTr("再等等") : qsTr("重新邀请")
             primary: true
             full: true
             onClicked: root.retry()

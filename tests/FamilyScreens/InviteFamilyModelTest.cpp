@@ -356,3 +356,31 @@ TEST_F(InviteFamilyModelTest, AnAnswerWithoutTheCodeSpendsTheCode)
     EXPECT_EQ(model.note().toString(), u"有设备输入的配对码不对，已经换了一个新码。请让家人输入新的配对码。"_qs);
     EXPECT_TRUE(fake.engine.calls.isEmpty());
 }
+
+// The family moving to another key while a device is awaited: the key it was sent opens a
+// closed circle, so the wait ends at once and says why; its retry invites anew.
+TEST_F(InviteFamilyModelTest, AWaitPastAKeyChangeEndsAndSaysWhy)
+{
+    InviteFamilyModel model(fake.services.get());
+    model.appeared();
+    ask(model.code(), QStringLiteral("family"));
+    ASSERT_EVENTUALLY(tick() && model.asking());
+    model.approve();
+    ASSERT_EVENTUALLY(model.state() == u"waiting"_qs);
+    EXPECT_TRUE(model.waitCanGoOn());
+
+    fake.engine.circle = SyncKeys::fromSecret(QByteArray(32, '\x06'));
+    fake.engine.announce();
+    EXPECT_EQ(model.state(), u"waitFailed"_qs);
+    EXPECT_FALSE(model.waitCanGoOn());
+    EXPECT_EQ(model.waitFailedDetail(), u"家庭密钥在等待期间换了新的，『妈妈的手机』收到的旧密钥已经不能加入。请重新邀请。"_qs);
+    const int syncs = fake.engine.syncs;
+    fake.time.advance(20'000);
+    QTest::qWait(50);
+    EXPECT_EQ(fake.engine.syncs, syncs) << "no polling for a wait that cannot end well";
+
+    const QString code = model.code();
+    model.retryWait();
+    EXPECT_EQ(model.state(), u"inviting"_qs);
+    EXPECT_NE(model.code(), code);
+}

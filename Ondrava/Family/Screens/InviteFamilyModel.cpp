@@ -23,6 +23,7 @@ InviteFamilyModel::InviteFamilyModel(FamilyScreens *services, QObject *parent)
     if (FamilyScreenEngine *engine = services->engine()) {
         const auto follow = [this] {
             detectJoined();
+            detectLost();
             updatePolling();
             relisten();
             emit changed();
@@ -47,7 +48,7 @@ InviteFamilyModel::State InviteFamilyModel::currentState() const
     if (m_joined)
         return State::joined;
     if (m_waiting)
-        return m_waitTimer->failed() ? State::waitFailed : State::waiting;
+        return m_waitTimer->failed() || m_waitLost ? State::waitFailed : State::waiting;
     return engine->isSettled() ? State::inviting : State::rotating;
 }
 
@@ -91,6 +92,16 @@ QString InviteFamilyModel::waitingTitle() const
 QString InviteFamilyModel::waitFailedTitle() const
 {
     return m_waiting ? fillPlaceholders(tr("没等到『%@』加入"), {m_waiting->shown}) : QString();
+}
+
+QString InviteFamilyModel::waitFailedDetail() const
+{
+    if (!m_waiting)
+        return {};
+    if (m_waitLost)
+        return fillPlaceholders(tr("家庭密钥在等待期间换了新的，『%@』收到的旧密钥已经不能加入。请重新邀请。"),
+                                {m_waiting->shown});
+    return tr("那台设备可能没联网，或者需要重新扫码");
 }
 
 QString InviteFamilyModel::askSas() const
@@ -292,6 +303,8 @@ QCoro::Task<void> InviteFamilyModel::send(PairAsk ask)
     m_working = true;
     emit askChanged();
     std::optional<LinkSendResult> result;
+    const auto keys = services->engine()->keys();
+    const QString circle = keys ? keys->circleId : QString();
     try {
         auto sending = services->engine()->sendFamilyKey(ask);
         result = co_await std::move(sending);
@@ -310,10 +323,13 @@ QCoro::Task<void> InviteFamilyModel::send(PairAsk ask)
     case LinkSendResult::sent: {
         const QString name = trimSpacesTabs(ask.name);
         m_waiting = JoinWaitTimeout::Session{ask.displayName(), name.isEmpty() ? std::nullopt : std::optional(name), true};
+        m_sentCircle = circle;
+        m_waitLost = false;
         ++m_waitRound;
         m_waitTimer->start(m_waiting, m_waitRound);
         m_poller->restart();
         detectJoined();
+        detectLost();
         updatePolling();
         relisten();
         emit changed();
@@ -356,6 +372,16 @@ void InviteFamilyModel::retryWait()
 {
     if (!m_waiting)
         return;
+    if (m_waitLost) {
+        m_waiting.reset();
+        m_waitLost = false;
+        m_sentCircle.clear();
+        ++m_waitRound;
+        m_waitTimer->start(std::nullopt, m_waitRound);
+        newCode(std::nullopt);
+        updatePolling();
+        return;
+    }
     ++m_waitRound;
     m_waitTimer->start(m_waiting, m_waitRound);
     m_poller->restart();
@@ -422,10 +448,23 @@ QCoro::Task<void> InviteFamilyModel::finishJoined(QString uid)
         emit closeRequested();
 }
 
+void InviteFamilyModel::detectLost()
+{
+    FamilyScreenEngine *engine = m_services ? m_services->engine() : nullptr;
+    if (!engine || !m_waiting || m_joined || m_waitLost || m_sentCircle.isEmpty())
+        return;
+    const auto keys = engine->keys();
+    if (!keys || keys->circleId == m_sentCircle)
+        return;
+    m_waitLost = true;
+    updatePolling();
+    emit changed();
+}
+
 void InviteFamilyModel::updatePolling()
 {
     m_poller->setForeground(m_windowActive);
-    m_poller->setActive(m_baseline.has_value() && !m_joined && !m_waitTimer->failed());
+    m_poller->setActive(m_baseline.has_value() && !m_joined && !m_waitTimer->failed() && !m_waitLost);
 }
 
 QCoro::Task<void> InviteFamilyModel::pollOnce()

@@ -36,6 +36,9 @@ class InviteFamilyModel : public QObject
     Q_PROPERTY(QString joinedDetail READ joinedDetail NOTIFY changed)
     Q_PROPERTY(QString waitingTitle READ waitingTitle NOTIFY changed)
     Q_PROPERTY(QString waitFailedTitle READ waitFailedTitle NOTIFY changed)
+    // Why the wait failed; and whether waiting longer can still help.
+    Q_PROPERTY(QString waitFailedDetail READ waitFailedDetail NOTIFY changed)
+    Q_PROPERTY(bool waitCanGoOn READ waitCanGoOn NOTIFY changed)
     // Whether the window is active; the QR code and the polling stop while it is not.
     Q_PROPERTY(bool windowActive READ windowActive WRITE setWindowActive NOTIFY changed)
     // The approval sheet: shown while a request waits.
@@ -67,6 +70,8 @@ public:
     QString joinedDetail() const;
     QString waitingTitle() const;
     QString waitFailedTitle() const;
+    QString waitFailedDetail() const;
+    bool waitCanGoOn() const { return !m_waitLost; }
     bool windowActive() const { return m_windowActive; }
     void setWindowActive(bool value);
     bool asking() const { return m_ask.has_value(); }
@@ -88,7 +93,8 @@ public:
     Q_INVOKABLE void cancelAsk();
     // "还没有人加入"'s retry.
     Q_INVOKABLE void retryPolling();
-    // The wait-failed view's retry.
+    // The wait-failed view's retry: another wait, or, once the awaited device cannot come in
+    // with what it was sent, the invitation again.
     Q_INVOKABLE void retryWait();
     // The QR code's periodic rebuild.
     Q_INVOKABLE void refresh() { emit changed(); }
@@ -116,6 +122,7 @@ private:
     void drawCodes();
     void clearAsk();
     void detectJoined();
+    void detectLost();
     void updatePolling();
     void relisten();
     QCoro::Task<void> listen(quint64 generation);
@@ -143,6 +150,10 @@ private:
     JoinWaitTimeout *m_waitTimer = nullptr;
     std::optional<JoinWaitTimeout::Session> m_waiting;
     qint64 m_waitRound = 0;
+    // The circle whose key the awaited device was sent; the wait is lost once the family moved
+    // to another key, which that device does not get.
+    QString m_sentCircle;
+    bool m_waitLost = false;
     std::shared_ptr<FamilyMember> m_joined;
     quint64 m_listenGeneration = 0;
     bool m_listening = false;

@@ -50,6 +50,8 @@ DetailScreen {
             visible: root.model.state === "waitFailed"
             x: 16; width: parent.width - 32
             title: root.model.waitFailedTitle
+            detail: root.model.waitFailedDetail
+            canGoOn: root.model.waitCanGoOn
             onRetry: root.model.retryWait()
             onClose: root.dismiss()
         }

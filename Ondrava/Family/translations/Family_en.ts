@@ -110,6 +110,14 @@
         <translation>“%@” did not join in time</translation>
     </message>
     <message>
+        <source>家庭密钥在等待期间换了新的，『%@』收到的旧密钥已经不能加入。请重新邀请。</source>
+        <translation>The family key changed while waiting: the old key “%@” received can no longer join. Invite them again.</translation>
+    </message>
+    <message>
+        <source>那台设备可能没联网，或者需要重新扫码</source>
+        <translation>That device may be offline, or the code needs to be scanned again</translation>
+    </message>
+    <message>
         <source>『%@』请求加入家庭『%@』</source>
         <translation>“%@” asks to join the family “%@”</translation>
     </message>

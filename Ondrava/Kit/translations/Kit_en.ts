@@ -366,6 +366,10 @@
         <translation>Keep waiting</translation>
     </message>
     <message>
+        <source>重新邀请</source>
+        <translation>Invite again</translation>
+    </message>
+    <message>
         <source>关闭</source>
         <translation>Close</translation>
     </message>
