@@ -142,11 +142,11 @@ TEST_F(PairViewsTest, ViewsLoadAndAnswer)
                          "property string got: \"\"\nproperty int approvals: 0\n"
                          "PairQRView { objectName: \"qr\"; content: \"" + deviceLink.toUtf8() + "\"; caption: \"扫一扫\" }\n"
                          "PairQRView { objectName: \"qr-none\"; content: \"" + QByteArray(5000, 'x') + "\"; caption: \"x\" }\n"
-                         "PairCodeCard { code: \"ABCDEFGH\"; sas: \"1234\" }\n"
+                         "PairCodeCard { code: \"ABCDEFGH\"; sas: \"123456\" }\n"
                          "PairCodeCard { objectName: \"card-no-sas\"; code: \"ABCDEFGH\" }\n"
                          "ScanButtons { scanTitle: \"扫码\"; scanHint: \"\" }\n"
                          "EnterCodeField { objectName: \"enter\"; onCode: (c) => parent.got = c }\n"
-                         "PairApprovalView { objectName: \"approval\"; name: \"书房\"; platform: \"linux\"; sas: \"0420\"; message: \"想加入\"; approve: \"同意\"; onApproved: parent.approvals += 1 }\n"
+                         "PairApprovalView { objectName: \"approval\"; name: \"书房\"; platform: \"linux\"; sas: \"042017\"; message: \"想加入\"; approve: \"同意\"; onApproved: parent.approvals += 1 }\n"
                          "}",
                          QUrl(QStringLiteral("qrc:/sync-screens-test/Pair.qml")), {}, QSize(520, 1600));
         ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
@@ -160,6 +160,9 @@ TEST_F(PairViewsTest, ViewsLoadAndAnswer)
         ASSERT_EQ(hints.size(), 2);
         EXPECT_TRUE(hints[0]->isVisible());
         EXPECT_FALSE(hints[1]->isVisible());
+        // The check code has six digits, and both texts about it say so.
+        EXPECT_EQ(hints[0]->property("text").toString(), u"核对码 123456：对方确认时会看到同样的 6 位数字"_qs);
+        EXPECT_EQ(s.find(u"pair-sas-check"_qs)->property("text").toString(), u"对方屏幕上显示的也是这 6 位数字才继续"_qs);
 
         QQuickItem *enter = s.find(u"enter"_qs);
         QQuickItem *connect = s.find(u"pair-code-connect"_qs);
@@ -175,7 +178,7 @@ TEST_F(PairViewsTest, ViewsLoadAndAnswer)
 
         QQuickItem *approval = s.find(u"approval"_qs);
         QQuickItem *approve = s.find(u"pair-approve"_qs);
-        EXPECT_EQ(s.find(u"pair-sas"_qs)->property("text").toString(), QStringLiteral("0420"));
+        EXPECT_EQ(s.find(u"pair-sas"_qs)->property("text").toString(), QStringLiteral("042017"));
         QMetaObject::invokeMethod(approve, "press");
         approval->setProperty("working", true);
         s.settle(10);

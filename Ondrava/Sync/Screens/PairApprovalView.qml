@@ -63,8 +63,9 @@ Column {
                 color: Theme.ink
             }
             Text {
+                objectName: "pair-sas-check"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("对方屏幕上显示的也是这 4 位数字才继续")
+                text: qsTr("对方屏幕上显示的也是这 %n 位数字才继续", "", typeof root.sas === "string" ? root.sas.length : 0)
                 font: Theme.caption
                 color: Theme.inkSecondary
             }

@@ -53,7 +53,7 @@ GlassGroup {
             visible: typeof root.sas === "string"
             width: parent.width - 40
             wrapMode: Text.Wrap
-            text: typeof root.sas === "string" ? qsTr("核对码 %1：对方确认时会看到同样的 4 位数字").arg(root.sas) : ""
+            text: typeof root.sas === "string" ? qsTr("核对码 %1：对方确认时会看到同样的 %n 位数字", "", root.sas.length).arg(root.sas) : ""
             font: Theme.caption
             color: Theme.inkSecondary
         }

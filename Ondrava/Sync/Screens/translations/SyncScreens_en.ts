@@ -343,9 +343,12 @@
         <source>核对码</source>
         <translation>Check code</translation>
     </message>
-    <message>
-        <source>对方屏幕上显示的也是这 4 位数字才继续</source>
-        <translation>Continue only if the other screen shows the same 4 digits</translation>
+    <message numerus="yes">
+        <source>对方屏幕上显示的也是这 %n 位数字才继续</source>
+        <translation>
+            <numerusform>Continue only if the other screen shows the same %n digit</numerusform>
+            <numerusform>Continue only if the other screen shows the same %n digits</numerusform>
+        </translation>
     </message>
     <message>
         <source>正在发送…</source>
@@ -362,9 +365,12 @@
         <source>这台设备的配对码</source>
         <translation>This device's pair code</translation>
     </message>
-    <message>
-        <source>核对码 %1：对方确认时会看到同样的 4 位数字</source>
-        <translation>Check code %1: the other device shows the same 4 digits when confirming</translation>
+    <message numerus="yes">
+        <source>核对码 %1：对方确认时会看到同样的 %n 位数字</source>
+        <translation>
+            <numerusform>Check code %1: the other device shows the same %n digit when confirming</numerusform>
+            <numerusform>Check code %1: the other device shows the same %n digits when confirming</numerusform>
+        </translation>
     </message>
 </context>
 <context>
