@@ -67,10 +67,12 @@ FUZZ_TARGETS ?= $(sort $(basename $(filter-out CorpusDriver.cpp,$(notdir $(wildc
 # (The function check is left out: with it clang 14 cannot compile coroutines.)
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined \
 	-fno-omit-frame-pointer
+# Optimisation and debug information (.ci/run builds with "-O0 -gline-tables-only" for its short runs).
+FUZZ_OPT ?= -O1 -g
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Dev \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
-		-DCMAKE_C_FLAGS_DEV="-O1 -g" -DCMAKE_CXX_FLAGS_DEV="-O1 -g" -DCMAKE_NM=/usr/bin/nm \
+		-DCMAKE_C_FLAGS_DEV="$(FUZZ_OPT)" -DCMAKE_CXX_FLAGS_DEV="$(FUZZ_OPT)" -DCMAKE_NM=/usr/bin/nm \
 		-DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@mkdir -p $(FUZZ_BUILD)/artifacts

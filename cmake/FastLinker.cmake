@@ -23,9 +23,12 @@ add_link_options(-fuse-ld=${ONDRAVA_LINKER})
 # (AppTests 69 MB, 38 MB of it names), and the build's programs together 2.1 GB of a 3.3 GB folder,
 # which a CI machine with little disk ran out of. A backtrace with names wants the Debug type.
 # Its static libraries are thin archives, which name their objects instead of holding a second
-# copy of them (300 MB).
+# copy of them (300 MB). The fuzzing programs keep their names: a sanitizer's report names the
+# frames of a failing input by them.
 if(CMAKE_BUILD_TYPE STREQUAL "Dev")
-  add_link_options(-Wl,--strip-all)
+  if(NOT ONDRAVA_FUZZ)
+    add_link_options(-Wl,--strip-all)
+  endif()
   foreach(language C CXX)
     set(CMAKE_${language}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
     set(CMAKE_${language}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")

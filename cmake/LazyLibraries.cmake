@@ -7,7 +7,16 @@
 option(ONDRAVA_LAZY_LIBRARIES "Open rarely used libraries on first use" ON)
 
 set(ONDRAVA_LAZY_ENABLED OFF)
-if(ONDRAVA_LAZY_LIBRARIES AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
+# The undefined-behaviour sanitizer's vptr check (part of -fsanitize=undefined, as `make fuzz`
+# builds) reads the type information of every class whose members a source calls, and a stub
+# holds only the functions: such a build links the libraries directly. What the stubs save is
+# start-up time, which a sanitizer build does not measure.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" ondrava_lazy_type)
+set(ondrava_lazy_flags "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${ondrava_lazy_type}}")
+if(ONDRAVA_LAZY_LIBRARIES AND ondrava_lazy_flags MATCHES "-fsanitize=([^ ]*,)?(undefined|vptr)([, ]|$)"
+    AND NOT ondrava_lazy_flags MATCHES "-fno-sanitize=([^ ]*,)?(undefined|vptr)([, ]|$)")
+  message(STATUS "Linking every library directly: the sanitizer's vptr check needs their type information")
+elseif(ONDRAVA_LAZY_LIBRARIES AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$")
   find_program(ONDRAVA_NM NAMES ${CMAKE_NM} nm)
   find_program(ONDRAVA_READELF NAMES ${CMAKE_READELF} readelf)
   if(ONDRAVA_NM AND ONDRAVA_READELF)
