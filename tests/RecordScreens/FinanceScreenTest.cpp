@@ -2,6 +2,7 @@
 
 #include "AddExpenseSheetModel.h"
 #include "BudgetSheetModel.h"
+#include "Eventually.h"
 #include "ExpenseRecord.h"
 #include "FinanceScreenModel.h"
 #include "NumberReading.h"
