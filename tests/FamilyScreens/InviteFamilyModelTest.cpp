@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::shared_ptr<FamilyMember> member(const QString &uid, const QString &name = QStringLiteral("小明"),
@@ -62,13 +64,15 @@ protected:
         return asked.join.value_or(PairJoin{});
     }
 
-    // The same, and its request once the listener showed its share for it.
-    PairJoin ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
+    // The same, and its request once the listener showed its share for it; the clock moves no
+    // further than `until`.
+    PairJoin ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"),
+                 qint64 until = std::numeric_limits<qint64>::max())
     {
         const PairJoin posted = post(code, kind, name);
         std::optional<PairJoin> completed;
-        for (int poll = 0; poll < 100 && !completed; ++poll) {
-            tick();
+        for (int poll = 0; poll < 400 && !completed; ++poll) {
+            tick(until);
             completed = await(PairCode::complete(posted, fake.engine.relay, &network));
         }
         EXPECT_TRUE(completed);
@@ -86,10 +90,14 @@ protected:
     }
 
     // Half a second on, for conditions that wait for a poll: a fetch still under way when the
-    // clock moved starts its pause after the move, so the clock keeps moving until they hold.
-    bool tick()
+    // clock moved starts its pause after the move, so the clock keeps moving until they hold,
+    // though not past `until` (on a loaded machine the relay's answers take many ticks).
+    bool tick(qint64 until = std::numeric_limits<qint64>::max())
     {
-        fake.time.advance(500, 500);
+        if (fake.time.ms + 500 <= until)
+            fake.time.advance(500, 500);
+        else
+            QTest::qWait(5);
         return true;
     }
 
@@ -289,11 +297,12 @@ TEST_F(InviteFamilyModelTest, CodesAreReplacedWhenSpentOrOld)
     // Its request in before 300 s (the run takes a few polls): still fetched. (Each share is posted
     // while the listener sleeps.)
     code = model.code();
+    const qint64 lastFetch = fake.time.ms + 299'000;
     QTest::qWait(50);
     fake.time.advance(290'000, 290'000);
     QTest::qWait(50);
-    ask(code, QStringLiteral("family"));
-    ASSERT_EVENTUALLY(tick() && model.asking());
+    ask(code, QStringLiteral("family"), QStringLiteral("妈妈的手机"), lastFetch);
+    ASSERT_EVENTUALLY(tick(lastFetch) && model.asking());
     EXPECT_EQ(model.code(), code);
     model.cancelAsk();
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const QByteArray secret(32, '\x09');
@@ -145,10 +147,14 @@ protected:
     }
 
     // Half a second on, for conditions that wait for a poll: a fetch still under way when the
-    // clock moved starts its pause after the move, so the clock keeps moving until they hold.
-    bool tick()
+    // clock moved starts its pause after the move, so the clock keeps moving until they hold,
+    // though not past `until` (on a loaded machine the relay's answers take many ticks).
+    bool tick(qint64 until = std::numeric_limits<qint64>::max())
     {
-        fake.time.advance(500, 500);
+        if (fake.time.ms + 500 <= until)
+            fake.time.advance(500, 500);
+        else
+            QTest::qWait(5);
         return true;
     }
 
@@ -268,6 +274,7 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     model.appeared();
     const QString code = PairCode::make();
     const PairCode::Host host = invite(code);
+    const qint64 entered = fake.time.ms;
     model.sendCode(PairCode::display(code).toLower());
     ASSERT_EVENTUALLY(model.entered() == code);
     const PairAsk asked = request(host);
@@ -279,13 +286,14 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     model.sendCode(PairCode::make());
     EXPECT_EQ(model.entered(), code) << "no second code while one is awaited";
 
-    // Close to 300 s on (the run took a few polls), a fetch still starts and its answer is
-    // joined with an empty name.
-    fake.time.advance(290'000, 290'000);
+    // Close to 300 s on, a fetch still starts and its answer is joined with an empty name.
+    const qint64 lastFetch = entered + 299'000;
+    const qint64 jump = entered + 294'000 - fake.time.ms;
+    fake.time.advance(jump, jump);
     QTest::qWait(50);
     const QByteArray family(32, '\x33');
     ASSERT_TRUE(answer(asked, family));
-    ASSERT_EVENTUALLY(tick() && fake.engine.joinedKeys.has_value());
+    ASSERT_EVENTUALLY(tick(lastFetch) && fake.engine.joinedKeys.has_value());
     EXPECT_EQ(fake.engine.joinedKeys->secret, family);
     EXPECT_EQ(fake.engine.joinedName, QString());
     ASSERT_EVENTUALLY(fake.claims == 1);
