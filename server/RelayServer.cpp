@@ -21,7 +21,7 @@ constexpr qint64 maxPairBytes = 4096;
 // Bodies waiting for the writer, beyond which uploads are asked to come again.
 constexpr qint64 maxQueuedBytes = 512ll * 1024 * 1024;
 
-using R = RelayStore::Result;
+using RelayResult = RelayStore::Result;
 
 bool isCircleId(std::string_view text)
 {
@@ -160,34 +160,34 @@ void replyText(HttpExchange &exchange, int status, const char *text)
     exchange.answer(status, "text/plain");
 }
 
-int statusOf(R result, int okStatus)
+int statusOf(RelayResult result, int okStatus)
 {
     switch (result) {
-    case R::ok:
+    case RelayResult::ok:
         return okStatus;
-    case R::notFound:
+    case RelayResult::notFound:
         return 404;
-    case R::forbidden:
+    case RelayResult::forbidden:
         return 403;
-    case R::conflict:
+    case RelayResult::conflict:
         return 409;
-    case R::tooMany:
+    case RelayResult::tooMany:
         return 429;
-    case R::full:
-    case R::quota:
+    case RelayResult::full:
+    case RelayResult::quota:
         return 507;
-    case R::failed:
+    case RelayResult::failed:
         return 500;
     }
     return 500;
 }
 
 // The text of a refusal by storage, else `otherwise`.
-const char *refusalText(R result, const char *otherwise)
+const char *refusalText(RelayResult result, const char *otherwise)
 {
-    return result == R::quota ? "quota_exceeded"
-        : result == R::full   ? "server storage is full"
-        : result == R::tooMany ? "too many new circles"
+    return result == RelayResult::quota ? "quota_exceeded"
+        : result == RelayResult::full   ? "server storage is full"
+        : result == RelayResult::tooMany ? "too many new circles"
                                : otherwise;
 }
 
@@ -379,14 +379,14 @@ void RelayServer::admit(HttpExchange &exchange)
         return refuse(401, "missing bearer token");
     RelayStore *store = reader();
     bool established = false;
-    const R known = store ? store->checkToken(route.at(3), tokenHash(*token), &established) : R::failed;
-    if (known == R::forbidden)
+    const RelayResult known = store ? store->checkToken(route.at(3), tokenHash(*token), &established) : RelayResult::failed;
+    if (known == RelayResult::forbidden)
         return refuse(403, "upload refused");
-    if (m_writer->storageFull(known == R::ok && established))
+    if (m_writer->storageFull(known == RelayResult::ok && established))
         return refuse(507, "server storage is full");
     // A new circle counts against its client once its first write is admitted, so bodies in
     // flight cannot open more circles than the client may.
-    if (known == R::notFound && !m_newCircles.take(head.client(), now()))
+    if (known == RelayResult::notFound && !m_newCircles.take(head.client(), now()))
         return refuse(429, "too many new circles");
     exchange.admit(admission);
 }
@@ -500,7 +500,7 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
         out.assign("{\"items\":[");
         bool more = false;
         bool first = true;
-        const R listed = store ? store->list(circle, hash, after.value_or(std::string_view()), limit,
+        const RelayResult listed = store ? store->list(circle, hash, after.value_or(std::string_view()), limit,
                                              [&](std::string_view id, qint64 size) {
                                                  if (!first)
                                                      out += ',';
@@ -512,10 +512,10 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
                                                  out += '}';
                                              },
                                              &more)
-                               : R::failed;
+                               : RelayResult::failed;
         logged(statusOf(listed, 200));
-        if (listed != R::ok) {
-            if (listed == R::failed)
+        if (listed != RelayResult::ok) {
+            if (listed == RelayResult::failed)
                 qWarning("relay storage failed: %s", store ? qPrintable(store->errorString()) : "no connection");
             return replyText(exchange, status, status == 404 ? "unknown circle" : "listing failed");
         }
@@ -544,9 +544,9 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
             return replyText(exchange, 400, "bad batch id");
         }
         RelayStore *store = reader();
-        const R found = store ? store->download(circle, hash, name, &exchange.out()) : R::failed;
+        const RelayResult found = store ? store->download(circle, hash, name, &exchange.out()) : RelayResult::failed;
         logged(statusOf(found, 200));
-        if (found == R::ok)
+        if (found == RelayResult::ok)
             return exchange.answer(200, "application/octet-stream");
         return replyText(exchange, status, "no such batch");
     }
@@ -571,9 +571,9 @@ void RelayServer::handleCircle(HttpExchange &exchange, const Route &route)
             }, logLine);
         }
         RelayStore *store = reader();
-        const R found = store ? store->getBlob(circle, hash, name, &exchange.out()) : R::failed;
+        const RelayResult found = store ? store->getBlob(circle, hash, name, &exchange.out()) : RelayResult::failed;
         logged(statusOf(found, 200));
-        if (found == R::ok)
+        if (found == RelayResult::ok)
             return exchange.answer(200, "application/octet-stream");
         return replyText(exchange, status, "no such blob");
     }
@@ -603,11 +603,11 @@ void RelayServer::handleLink(HttpExchange &exchange, const Route &route)
         job.body = std::move(exchange.body());
         return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
             switch (outcome.result) {
-            case R::ok:
+            case RelayResult::ok:
                 return HttpAnswer{201, "{}", "application/json", {}};
-            case R::conflict:
+            case RelayResult::conflict:
                 return textAnswer(409, "link already answered");
-            case R::full:
+            case RelayResult::full:
                 return textAnswer(507, "server storage is full");
             default:
                 return textAnswer(500, "link not stored");
@@ -616,10 +616,10 @@ void RelayServer::handleLink(HttpExchange &exchange, const Route &route)
     }
     if (head.method() == "GET") {
         RelayStore *store = reader();
-        switch (store ? store->getLink(channel, &exchange.out()) : R::failed) {
-        case R::ok:
+        switch (store ? store->getLink(channel, &exchange.out()) : RelayResult::failed) {
+        case RelayResult::ok:
             return exchange.answer(200, "application/octet-stream");
-        case R::notFound:
+        case RelayResult::notFound:
             return replyText(exchange, 404, "no answer yet");
         default:
             qWarning("relay storage failed: %s", store ? qPrintable(store->errorString()) : "no connection");
@@ -658,13 +658,13 @@ void RelayServer::handlePair(HttpExchange &exchange, const Route &route)
         job.body = std::move(exchange.body());
         return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
             switch (outcome.result) {
-            case R::ok:
+            case RelayResult::ok:
                 return HttpAnswer{201, "{}", "application/json", {}};
-            case R::conflict:
+            case RelayResult::conflict:
                 return textAnswer(409, "pair slot already written");
-            case R::tooMany:
+            case RelayResult::tooMany:
                 return textAnswer(429, "too many attempts");
-            case R::full:
+            case RelayResult::full:
                 return textAnswer(507, "server storage is full");
             default:
                 return textAnswer(500, "pair message not stored");
@@ -675,11 +675,11 @@ void RelayServer::handlePair(HttpExchange &exchange, const Route &route)
         job.kind = RelayWriter::Job::Kind::getPair;
         return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
             switch (outcome.result) {
-            case R::ok:
+            case RelayResult::ok:
                 return HttpAnswer{200, QByteArray::fromStdString(outcome.data), "application/octet-stream", {}};
-            case R::notFound:
+            case RelayResult::notFound:
                 return textAnswer(404, "nothing yet");
-            case R::tooMany:
+            case RelayResult::tooMany:
                 return textAnswer(429, "too many attempts");
             default:
                 return textAnswer(500, "pair message not read");

@@ -40,7 +40,7 @@ std::optional<QByteArray> fromBase64Url(const QString &text)
 
 Keys keys(const QString &password, const CloudKdf &kdf)
 {
-    const auto salt = fromBase64Url(kdf.salt);
+    const auto salt = CloudCrypto::fromBase64Url(kdf.salt);
     if (!salt || salt->size() != AssetCrypto::saltSize)
         throw BadBundle();
     if (kdf.ops < minOps || kdf.ops > maxOps || kdf.mem < minMem || kdf.mem > maxMem)
@@ -50,7 +50,7 @@ Keys keys(const QString &password, const CloudKdf &kdf)
         throw BadBundle();
     QByteArray ikm = hash->toByteArray();
     Keys out;
-    out.authKey = base64Url(AssetCrypto::hkdfSha256(ikm, {}, labelBytes(CryptoLabels::accountAuth), 32));
+    out.authKey = CloudCrypto::base64Url(AssetCrypto::hkdfSha256(ikm, {}, labelBytes(CryptoLabels::accountAuth), 32));
     out.wrapKey = AssetCrypto::hkdfSha256(ikm, {}, labelBytes(CryptoLabels::accountWrap), 32);
     // Not from the wrap key: devices of earlier versions kept that one.
     out.sealKey = AssetCrypto::hkdfSha256(ikm, {}, labelBytes(CryptoLabels::accountSeal), 32);
@@ -67,7 +67,7 @@ Lock Keys::lock() const
 
 QString Lock::text() const
 {
-    return QStringLiteral("lock2:") + base64Url(sealPublic) + u'.' + base64Url(signPublic);
+    return QStringLiteral("lock2:") + CloudCrypto::base64Url(sealPublic) + u'.' + CloudCrypto::base64Url(signPublic);
 }
 
 std::optional<Lock> Lock::fromText(const QString &text)
@@ -77,8 +77,8 @@ std::optional<Lock> Lock::fromText(const QString &text)
     const QStringList parts = text.mid(6).split(u'.');
     if (parts.size() != 2)
         return std::nullopt;
-    const auto seal = fromBase64Url(parts.at(0));
-    const auto sign = fromBase64Url(parts.at(1));
+    const auto seal = CloudCrypto::fromBase64Url(parts.at(0));
+    const auto sign = CloudCrypto::fromBase64Url(parts.at(1));
     if (!seal || seal->size() != 32 || !sign || sign->size() != 32)
         return std::nullopt;
     return Lock{*seal, *sign};
@@ -93,7 +93,7 @@ QCoro::Task<Keys> deriveKeys(QString password, CloudKdf kdf)
 
 QString newSalt()
 {
-    return base64Url(AssetCrypto::randomBytes(AssetCrypto::saltSize));
+    return CloudCrypto::base64Url(AssetCrypto::randomBytes(AssetCrypto::saltSize));
 }
 
 namespace {
@@ -118,17 +118,17 @@ std::optional<QByteArray> field(const nlohmann::json &object, const char *name)
     const auto it = object.find(name);
     if (it == object.end() || !it->is_string())
         return std::nullopt;
-    return fromBase64Url(QString::fromStdString(it->get<std::string>()));
+    return CloudCrypto::fromBase64Url(QString::fromStdString(it->get<std::string>()));
 }
 
 } // namespace
 
 QString sealBundle(const QString &account, qint64 epoch, const BundleContent &content, const Lock &lock)
 {
-    nlohmann::json document = {{"k", utf8(base64Url(content.secret))}};
+    nlohmann::json document = {{"k", utf8(CloudCrypto::base64Url(content.secret))}};
     if (content.publisher) {
         document["a"] = utf8(content.publisher->device);
-        document["s"] = utf8(base64Url(content.publisher->signingKey));
+        document["s"] = utf8(CloudCrypto::base64Url(content.publisher->signingKey));
     }
     QByteArray plain = QByteArray::fromStdString(document.dump());
     const auto ephemeral = AssetCrypto::x25519KeyPair();
@@ -143,9 +143,9 @@ QString sealBundle(const QString &account, qint64 epoch, const BundleContent &co
     const nlohmann::json bundle = {{"v", 2},
                                    {"e", epoch},
                                    {"fp", utf8(print)},
-                                   {"epk", utf8(base64Url(ephemeral.publicKey))},
-                                   {"n", utf8(base64Url(nonce))},
-                                   {"c", utf8(base64Url(box))}};
+                                   {"epk", utf8(CloudCrypto::base64Url(ephemeral.publicKey))},
+                                   {"n", utf8(CloudCrypto::base64Url(nonce))},
+                                   {"c", utf8(CloudCrypto::base64Url(box))}};
     return QString::fromStdString(bundle.dump());
 }
 
@@ -220,13 +220,13 @@ QByteArray open(const QString &sealed, const QByteArray &key)
     const auto n = bundle.find("n");
     if (n == bundle.end() || !n->is_string())
         throw BadBundle();
-    const auto nonce = fromBase64Url(QString::fromStdString(n->get<std::string>()));
+    const auto nonce = CloudCrypto::fromBase64Url(QString::fromStdString(n->get<std::string>()));
     if (!nonce)
         throw BadBundle();
     const auto c = bundle.find("c");
     if (c == bundle.end() || !c->is_string())
         throw BadBundle();
-    const auto box = fromBase64Url(QString::fromStdString(c->get<std::string>()));
+    const auto box = CloudCrypto::fromBase64Url(QString::fromStdString(c->get<std::string>()));
     if (!box || box->size() < AssetCrypto::tagSize)
         throw BadBundle();
     if (nonce->size() != AssetCrypto::nonceSize || key.size() != AssetCrypto::keySize)
@@ -237,7 +237,7 @@ QByteArray open(const QString &sealed, const QByteArray &key)
 
 QByteArray keyBundle(const QByteArray &secret)
 {
-    const nlohmann::json document = {{"k", utf8(base64Url(secret))}};
+    const nlohmann::json document = {{"k", utf8(CloudCrypto::base64Url(secret))}};
     return QByteArray::fromStdString(document.dump());
 }
 
@@ -249,7 +249,7 @@ QByteArray keyFromBundle(const QByteArray &document)
     const auto k = parsed.find("k");
     if (k == parsed.end() || !k->is_string())
         throw BadBundle();
-    const auto secret = fromBase64Url(QString::fromStdString(k->get<std::string>()));
+    const auto secret = CloudCrypto::fromBase64Url(QString::fromStdString(k->get<std::string>()));
     if (!secret || secret->size() != 32)
         throw BadBundle();
     return *secret;
@@ -295,7 +295,7 @@ std::optional<QString> bundleFingerprint(const QString &bundle)
 
 std::pair<QString, QString> oauthNonce()
 {
-    const QString raw = base64Url(AssetCrypto::randomBytes(32));
+    const QString raw = CloudCrypto::base64Url(AssetCrypto::randomBytes(32));
     return {raw, hexPairs(AssetCrypto::sha256(raw.toUtf8())).join(QString())};
 }
 

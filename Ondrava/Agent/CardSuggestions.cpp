@@ -51,7 +51,7 @@ bool endsSentence(const QString &text)
     return !text.isEmpty() && kEnds.contains(text.back());
 }
 
-std::optional<QString> amountText(const ChatCard &card)
+std::optional<QString> cardAmount(const ChatCard &card)
 {
     if (!card.amount)
         return std::nullopt;
@@ -89,7 +89,7 @@ QString joinedSentences(const QStringList &texts)
 QString planPromptText(const QString &label, const ChatCard &card)
 {
     const QString name = QStringLiteral("\u201C") + card.title + QStringLiteral("\u201D");
-    const auto amount = amountText(card);
+    const auto amount = cardAmount(card);
     const auto due = dueDateText(card);
     if (label == QStringLiteral("帮我想想怎么开口")) {
         return name + QStringLiteral(" still has ") + amount.value_or(QStringLiteral("an amount"))

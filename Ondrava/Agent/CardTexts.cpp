@@ -7,7 +7,7 @@
 
 namespace {
 
-QString dayCount(const QString &digits)
+QString cardDayCount(const QString &digits)
 {
     bool ok = false;
     return digits.toLongLong(&ok) == 1 && ok ? QStringLiteral("1 day") : digits + QStringLiteral(" days");
@@ -113,9 +113,9 @@ std::optional<QString> expiryPhrase(const QString &phrase)
     if (phrase == QStringLiteral("今天到期"))
         return QStringLiteral("expires today");
     if (const auto m = regexGroups(QStringLiteral("^(\\d+) 天后到期$"), phrase))
-        return QStringLiteral("expires in ") + dayCount(m->at(1));
+        return QStringLiteral("expires in ") + cardDayCount(m->at(1));
     if (const auto m = regexGroups(QStringLiteral("^已过期 (\\d+) 天$"), phrase))
-        return QStringLiteral("expired ") + dayCount(m->at(1)) + QStringLiteral(" ago");
+        return QStringLiteral("expired ") + cardDayCount(m->at(1)) + QStringLiteral(" ago");
     return std::nullopt;
 }
 
@@ -132,7 +132,7 @@ QString localizedCardLine(const QString &stored, const QString &language)
         if (m->at(2).isEmpty())
             return m->at(1) + QStringLiteral("'s birthday");
         if (!m->at(3).isEmpty())
-            return m->at(1) + QStringLiteral("'s birthday is in ") + dayCount(m->at(3));
+            return m->at(1) + QStringLiteral("'s birthday is in ") + cardDayCount(m->at(3));
         return m->at(1) + QStringLiteral("'s birthday is today");
     }
     if (const auto m = regexGroups(QStringLiteral("^「(.+)」(?:：(\\d{1,2})月(\\d{1,2})日 (.+))?$"), line)) {

@@ -50,7 +50,7 @@ const QSet<QString> &hiddenProfileKeys()
     return keys;
 }
 
-QString isoDay(const Day &day)
+QString contextIsoDay(const Day &day)
 {
     return day.description();
 }
@@ -202,7 +202,7 @@ std::optional<Due> nextDue(const PlanDigestItem::Summary &s)
 
 namespace agentcontext {
 
-QString amountText(double amount)
+QString groupedAmount(double amount)
 {
     return formatYuan(amount, MoneyStyle::grouped());
 }
@@ -497,7 +497,7 @@ Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const Sna
         upcoming << UpcomingLine{shortLine(label) + QStringLiteral("（") + DocTypes::name(doc->type(), QStringLiteral("zh"))
                                      + (unlisted ? QStringLiteral("，没有归属") : QString()) + QStringLiteral("）")
                                      + expiryCountdownText(level->second, QStringLiteral("zh")) + QStringLiteral("，到期日 ")
-                                     + isoDay(*doc->expiryDay()),
+                                     + contextIsoDay(*doc->expiryDay()),
                                  level->second, level->second < 0};
     }
 
@@ -539,7 +539,7 @@ Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const Sna
         const auto next = nextOccurrence(today, Day::fromDayNumber(reminder->date()), reminder->repeatKind());
         if (!next || daysBetween(today, *next) > 14)
             continue;
-        QString line = QStringLiteral("提醒：") + isoDay(*next);
+        QString line = QStringLiteral("提醒：") + contextIsoDay(*next);
         if (const auto time = reminder->time())
             line += QString::asprintf(" %02d:%02d", *time / 60, *time % 60);
         upcoming << UpcomingLine{line + QStringLiteral(" ") + shortLine(reminder->title()), daysBetween(today, *next)};
@@ -576,19 +576,19 @@ Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const Sna
     std::stable_sort(categories.begin(), categories.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     const double budget = inputs.monthlyBudget;
     if (budget > 0 || spent > 0) {
-        QString line = QStringLiteral("本月已支出 ") + amountText(spent);
+        QString line = QStringLiteral("本月已支出 ") + groupedAmount(spent);
         if (budget > 0) {
-            line += QStringLiteral("，预算 ") + amountText(budget) + QStringLiteral("，");
+            line += QStringLiteral("，预算 ") + groupedAmount(budget) + QStringLiteral("，");
             if (spent > budget)
-                line += QStringLiteral("已超支 ") + amountText(spent - budget);
+                line += QStringLiteral("已超支 ") + groupedAmount(spent - budget);
             else
-                line += QStringLiteral("剩余 ") + amountText(budget - spent)
+                line += QStringLiteral("剩余 ") + groupedAmount(budget - spent)
                     + QStringLiteral("（剩 %1 天）").arg(today.daysInMonth() - today.day + 1);
         }
         if (!categories.isEmpty()) {
             QStringList named;
             for (qsizetype i = 0; i < categories.size() && i < 3; ++i)
-                named << cutCharacters(categories.at(i).first, 12) + QStringLiteral(" ") + amountText(categories.at(i).second);
+                named << cutCharacters(categories.at(i).first, 12) + QStringLiteral(" ") + groupedAmount(categories.at(i).second);
             line += QStringLiteral("；主要：") + named.join(QStringLiteral("、"));
         }
         s.finance = line;
@@ -641,7 +641,7 @@ Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const Sna
         if (next != steps.end()) {
             line += QStringLiteral("，下一步：") + shortLine((*next)->title());
             if (const auto day = (*next)->dueDay()) {
-                line += QStringLiteral("（") + isoDay(*day) + QStringLiteral("）");
+                line += QStringLiteral("（") + contextIsoDay(*day) + QStringLiteral("）");
                 due = day->dayNumber();
             }
         }
@@ -790,7 +790,7 @@ QList<std::pair<QString, qint64>> ContextLoader::planDues(const QList<PlanDigest
         if (days > 7)
             continue;
         const bool collect = item.summary->kind == PlanDigestItem::Summary::Kind::iou && item.summary->lend;
-        dues << std::pair{(collect ? QStringLiteral("收回") : QStringLiteral("还款")) + QStringLiteral("：") + isoDay(due->day)
+        dues << std::pair{(collect ? QStringLiteral("收回") : QStringLiteral("还款")) + QStringLiteral("：") + contextIsoDay(due->day)
                               + QStringLiteral(" ") + item.title + QStringLiteral(" ")
                               + (due->amount ? formatFen(*due->amount) : QStringLiteral("金额未填"))
                               + (days < 0 ? QStringLiteral("（已逾期）") : QString()),

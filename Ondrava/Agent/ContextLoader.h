@@ -172,6 +172,6 @@ namespace agentcontext {
 QList<qint64> rankTextMatches(const QString &query, const QList<TextMatchDoc> &docs, const QDateTime &now, int limit);
 
 // Money without currency sign: grouped, no decimals when whole ("3,280", "12.50").
-QString amountText(double amount);
+QString groupedAmount(double amount);
 
 } // namespace agentcontext

@@ -24,7 +24,7 @@ namespace IntentCards {
 
 namespace {
 
-Suggestion ask(const QString &label, const QString &prompt)
+Suggestion askSuggestion(const QString &label, const QString &prompt)
 {
     Suggestion s;
     s.label = label;
@@ -131,7 +131,7 @@ Intent document(const Document &doc, const Day &today, const QString &source, co
     prompt += QStringLiteral("。")
         + (insurance ? QStringLiteral("帮我看看怎么续保划算，需要对比哪些保障和价格。")
                      : QStringLiteral("请告诉我怎么续办：需要准备什么材料、去哪里办、大概多久。"));
-    card.suggestions.push_back(ask(insurance ? QStringLiteral("问问怎么续保划算") : QStringLiteral("问问怎么续办"), prompt));
+    card.suggestions.push_back(askSuggestion(insurance ? QStringLiteral("问问怎么续保划算") : QStringLiteral("问问怎么续办"), prompt));
 
     const QString line = expiry ? title + QStringLiteral(" ") + dueText(d) : title;
     QString summary = QStringLiteral("档案「") + title + QStringLiteral("」（") + typeLabel
@@ -184,9 +184,9 @@ Intent person(const Person &person, const Day &today, const QString &source)
         noteParts << QStringLiteral("%1 岁").arg(years);
     if (!noteParts.isEmpty())
         card.note = noteParts.join(QStringLiteral(" · "));
-    card.suggestions.push_back(ask(QStringLiteral("想想礼物"),
+    card.suggestions.push_back(askSuggestion(QStringLiteral("想想礼物"),
         context + QStringLiteral("结合你记得的关于 TA 的信息，帮我想 3 个合适的礼物，说说理由和大概价位。")));
-    card.suggestions.push_back(ask(QStringLiteral("写段祝福"),
+    card.suggestions.push_back(askSuggestion(QStringLiteral("写段祝福"),
         context + QStringLiteral("帮我写一段真诚、不落俗套的生日祝福，可以直接发给 TA。")));
     if (next)
         card.suggestions.push_back(remind(QStringLiteral("提醒我提前准备"), std::max(next->adding(-3), today),
@@ -221,7 +221,7 @@ Intent reminder(const Reminder &reminder, const Day &today, const QString &sourc
     card.time = timeText;
     if (!reminder.note().isEmpty())
         card.note = reminder.note();
-    card.suggestions.push_back(ask(QStringLiteral("问问怎么安排"),
+    card.suggestions.push_back(askSuggestion(QStringLiteral("问问怎么安排"),
         QStringLiteral("我有个提醒「") + title + QStringLiteral("」在 ") + when + noteText
             + QStringLiteral("。帮我看看怎么安排比较好，需要提前准备什么。")));
     return make(source, QStringLiteral("提醒：") + title + QStringLiteral("（") + when + QStringLiteral("）"), card,
@@ -269,17 +269,17 @@ Intent plan(const PlanRepository::Item &item, const Day &today, const QString &s
 
     Suggestion askOption;
     if (iou && lent) {
-        askOption = ask(QStringLiteral("帮我想想怎么开口"),
+        askOption = askSuggestion(QStringLiteral("帮我想想怎么开口"),
                         quoted + QStringLiteral("还剩 ") + amountText + QStringLiteral(" 没还")
                             + (due ? QStringLiteral("，约定 ") + dueDayText + QStringLiteral(" 还") : QString())
                             + QStringLiteral("。帮我想一段得体、不伤感情的话提醒对方还钱。"));
     } else if (plan.kind == QLatin1String("card")) {
-        askOption = ask(QStringLiteral("问问怎么还更划算"),
+        askOption = askSuggestion(QStringLiteral("问问怎么还更划算"),
                         quoted + QStringLiteral("本期 ") + amountText
                             + (due ? QStringLiteral("，") + dueDayText + QStringLiteral(" 到期") : QString())
                             + QStringLiteral("。帮我看看怎么还更划算，要不要分期。"));
     } else {
-        askOption = ask(QStringLiteral("问问怎么安排"),
+        askOption = askSuggestion(QStringLiteral("问问怎么安排"),
                         quoted + QStringLiteral("下一笔 ") + amountText
                             + (due ? QStringLiteral("，") + dueDayText + QStringLiteral(" 到期") : QString())
                             + QStringLiteral("。帮我看看怎么安排，要不要提前还款。"));
@@ -339,7 +339,7 @@ Intent generic(const QString &title, const QString &sub, const QString &prompt, 
     card.title = title;
     if (!sub.isEmpty())
         card.note = sub;
-    card.suggestions.push_back(ask(label, text));
+    card.suggestions.push_back(askSuggestion(label, text));
     QString summary = QStringLiteral("「") + title + QStringLiteral("」");
     if (!sub.isEmpty())
         summary += QStringLiteral("：") + sub;
@@ -355,7 +355,7 @@ Intent addingPrompt(const Intent &intent, const QString &prompt)
             return intent;
     }
     Intent result = intent;
-    result.card.suggestions.push_back(ask(askLabel(prompt), prompt));
+    result.card.suggestions.push_back(askSuggestion(askLabel(prompt), prompt));
     const int cut = intent.summary.indexOf(kOptionsMarker);
     result.summary = (cut < 0 ? intent.summary : intent.summary.left(cut)) + optionsTail(result.card);
     return result;

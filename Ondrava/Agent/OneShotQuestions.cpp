@@ -28,7 +28,7 @@ QCoro::Task<QString> ask(std::shared_ptr<LLMClient> client, QString system, Chat
     co_return reply.text();
 }
 
-const JSON *member(const JSONObject &object, const char *key)
+const JSON *questionMember(const JSONObject &object, const char *key)
 {
     const auto found = object.find(QString::fromLatin1(key));
     return found == object.end() ? nullptr : &found->second;
@@ -129,21 +129,21 @@ QCoro::Task<QList<OneShotQuestions::Step>> OneShotQuestions::planSteps(QString t
     if (!object)
         throw unreadable(kPlanFailure);
     QList<Step> steps;
-    const JSON *list = member(*object, "steps");
+    const JSON *list = questionMember(*object, "steps");
     if (!list || !list->isArray())
         co_return steps;
     for (const JSON &element : list->arrayValue()) {
         if (!element.isObject() || element.objectValue().empty())
             continue;
         const JSONObject &item = element.objectValue();
-        const JSON *stepTitle = member(item, "title");
+        const JSON *stepTitle = questionMember(item, "title");
         if (!stepTitle || !stepTitle->isString())
             continue;
         Step step;
         step.title = stepTitle->stringValue();
-        if (const JSON *detail = member(item, "detail"); detail && detail->isString())
+        if (const JSON *detail = questionMember(item, "detail"); detail && detail->isString())
             step.detail = detail->stringValue();
-        if (const JSON *due = member(item, "due"); due && due->isString())
+        if (const JSON *due = questionMember(item, "due"); due && due->isString())
             step.due = Day::parse(due->stringValue(), today);
         steps << step;
         if (steps.size() == kMaxSteps)

@@ -84,7 +84,7 @@ bool isInt64(const json &v)
     return v.is_number_unsigned() && v.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max());
 }
 
-QString text(const json &v)
+QString jsonText(const json &v)
 {
     return QString::fromStdString(v.get<std::string>());
 }
@@ -256,8 +256,8 @@ Reader::Reader(QIODevice &in) : m_in(in)
     if (header.at("kdf") != "argon2id" || header.at("cipher") != "aes-256-gcm-stream"
         || header.at("chunk").get<qint64>() != chunkSize)
         fail(Failure::Kind::newerVersion);
-    m_salt = text(header.at("salt"));
-    m_nonce = text(header.at("nonce"));
+    m_salt = jsonText(header.at("salt"));
+    m_nonce = jsonText(header.at("nonce"));
     m_ops = header.at("ops").get<qint64>();
     m_mem = header.at("mem").get<qint64>();
     m_headerHash = AssetCrypto::sha256(start + version + lengthBytes + headerText);
@@ -460,9 +460,9 @@ Manifest Manifest::decode(const QByteArray &bytes)
     Manifest m;
     m.format = need(doc, "format", isInt64).get<qint64>();
     m.exportedAt = need(doc, "exportedAt", isInt64).get<qint64>();
-    m.app = text(need(doc, "app", isString));
-    m.platform = text(need(doc, "platform", isString));
-    m.device = text(need(doc, "device", isString));
+    m.app = jsonText(need(doc, "app", isString));
+    m.platform = jsonText(need(doc, "platform", isString));
+    m.device = jsonText(need(doc, "device", isString));
     const json &countsObject = need(doc, "counts", [](const json &v) { return v.is_object(); });
     for (auto it = countsObject.begin(); it != countsObject.end(); ++it) {
         if (!isInt64(it.value()))
@@ -474,11 +474,11 @@ Manifest Manifest::decode(const QByteArray &bytes)
         if (!f.is_object())
             fail(Failure::Kind::corrupted);
         FileEntry entry;
-        entry.name = text(need(f, "name", isString));
-        entry.kind = text(need(f, "kind", isString));
-        entry.mime = text(need(f, "mime", isString));
+        entry.name = jsonText(need(f, "name", isString));
+        entry.kind = jsonText(need(f, "kind", isString));
+        entry.mime = jsonText(need(f, "mime", isString));
         entry.size = need(f, "size", isInt64).get<qint64>();
-        entry.sha256 = text(need(f, "sha256", isString));
+        entry.sha256 = jsonText(need(f, "sha256", isString));
         m.files << entry;
     }
     return m;
@@ -530,7 +530,7 @@ void keepImages(BackupData &data, const QSet<QString> &found)
     auto prune = [&](const char *arrayKey, bool withList) {
         for (json &element : data.array(arrayKey)) {
             const auto path = element.find("imagePath");
-            if (path != element.end() && (!path->is_string() || !found.contains(text(*path))))
+            if (path != element.end() && (!path->is_string() || !found.contains(jsonText(*path))))
                 element.erase(path);
             if (!withList)
                 continue;
@@ -539,7 +539,7 @@ void keepImages(BackupData &data, const QSet<QString> &found)
                 continue;
             json kept = json::array();
             for (const json &e : *list)
-                if (e.is_string() && found.contains(text(e)))
+                if (e.is_string() && found.contains(jsonText(e)))
                     kept.push_back(e);
             *list = kept;
         }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kOff = QStringLiteral("用户没有开启提醒事项连接器，可以引导去 我的 → 分身 → 连接器 开启");
+const QString kRemindersOff = QStringLiteral("用户没有开启提醒事项连接器，可以引导去 我的 → 分身 → 连接器 开启");
 // In its own context: one reminder's label has the same Chinese, but the connector holds many.
 const char *const kNameContext = "RemindersConnector";
 const char *const kName = QT_TRANSLATE_NOOP("RemindersConnector", "提醒事项");
@@ -198,7 +198,7 @@ ToolList RemindersConnector::tools()
         },
         [self](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             if (!self || !self->enabled())
-                co_return kOff;
+                co_return kRemindersOff;
             const auto list = argString(args, QStringLiteral("list"));
             if (list && self->calendars(list).isEmpty())
                 co_return QStringLiteral("没有叫「") + *list + QStringLiteral("」的列表。现有列表：")
@@ -227,7 +227,7 @@ ToolList RemindersConnector::tools()
         },
         [self](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             if (!self || !self->enabled())
-                co_return kOff;
+                co_return kRemindersOff;
             const auto title = argString(args, QStringLiteral("title"));
             if (!title)
                 throw ToolError(QStringLiteral("缺少参数 title"));
@@ -245,7 +245,7 @@ ToolList RemindersConnector::tools()
         },
         [self](JSONObject args, ToolContext) -> QCoro::Task<QString> {
             if (!self || !self->enabled())
-                co_return kOff;
+                co_return kRemindersOff;
             const auto id = argString(args, QStringLiteral("id"));
             if (!id)
                 throw ToolError(QStringLiteral("缺少参数 id"));

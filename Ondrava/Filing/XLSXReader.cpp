@@ -14,7 +14,7 @@ const QString kRelationships = QStringLiteral("xl/_rels/workbook.xml.rels");
 const QString kSharedStrings = QStringLiteral("xl/sharedStrings.xml");
 const QString kDefaultSheet = QStringLiteral("xl/worksheets/sheet1.xml");
 
-void fail(ZipArchive::Failure *out, ZipArchive::Failure failure)
+void setFailure(ZipArchive::Failure *out, ZipArchive::Failure failure)
 {
     if (out)
         *out = failure;
@@ -93,7 +93,7 @@ std::optional<QStringList> sharedStrings(const QByteArray &xml, ZipArchive::Fail
                 inSI = false;
                 // More strings than a sheet can have cells: no sheet can use them all.
                 if (strings.size() >= maxCells) {
-                    fail(failure, ZipArchive::Failure::tooLarge);
+                    setFailure(failure, ZipArchive::Failure::tooLarge);
                     return std::nullopt;
                 }
                 strings << si;
@@ -181,7 +181,7 @@ bool readSheet(const QByteArray &xml, const QStringList &rawShared, const RowSin
                 if (column >= row.size()) {
                     cells += column + 1 - row.size();
                     if (cells > maxCells) {
-                        fail(failure, ZipArchive::Failure::corrupt);
+                        setFailure(failure, ZipArchive::Failure::corrupt);
                         return false;
                     }
                     while (row.size() <= column)
@@ -189,13 +189,13 @@ bool readSheet(const QByteArray &xml, const QStringList &rawShared, const RowSin
                 }
                 textUnits += value.size();
                 if (textUnits > maxTextUnits) {
-                    fail(failure, ZipArchive::Failure::tooLarge);
+                    setFailure(failure, ZipArchive::Failure::tooLarge);
                     return false;
                 }
                 row[column] = value;
             } else if (name == u"row") {
                 if (rowCount >= maxRows) {
-                    fail(failure, ZipArchive::Failure::corrupt);
+                    setFailure(failure, ZipArchive::Failure::corrupt);
                     return false;
                 }
                 ++rowCount;
@@ -281,7 +281,7 @@ bool readRows(const QByteArray &workbook, const RowSink &sink, ZipArchive::Failu
         return false;
     const ZipArchive::Entry *sheet = archive->entry(*path);
     if (!sheet) {
-        fail(failure, ZipArchive::Failure::corrupt);
+        setFailure(failure, ZipArchive::Failure::corrupt);
         return false;
     }
     const auto bytes = archive->extract(*sheet, std::nullopt, failure);

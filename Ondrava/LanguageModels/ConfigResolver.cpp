@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kFallbackActive = QStringLiteral("ark_plan");
+const QString kResolverFallbackActive = QStringLiteral("ark_plan");
 const QString kCloudId = QString::fromUtf16(kCloudProviderId);
 
 std::mutex &migrationLock()
@@ -20,7 +20,7 @@ std::mutex &migrationLock()
     return lock;
 }
 
-QString providerKey(const QString &id, const char *field)
+QString resolverProviderKey(const QString &id, const char *field)
 {
     return QStringLiteral("provider.%1.%2").arg(id, QLatin1String(field));
 }
@@ -36,7 +36,7 @@ QByteArray storedData(const AppDefaults &defaults, const QString &key)
     return {};
 }
 
-std::optional<QString> optionalString(const AppDefaults &defaults, const QString &key)
+std::optional<QString> resolverOptionalString(const AppDefaults &defaults, const QString &key)
 {
     const QVariant value = defaults.value(key);
     if (!value.isValid())
@@ -44,7 +44,7 @@ std::optional<QString> optionalString(const AppDefaults &defaults, const QString
     return value.toString();
 }
 
-bool isKeyReadable(SecretStore::Status status)
+bool resolverKeyReadable(SecretStore::Status status)
 {
     return status == SecretStore::Status::ok || status == SecretStore::Status::notFound;
 }
@@ -64,7 +64,7 @@ QString ConfigResolver::storedActive() const
     const QString id = m_defaults.string(QStringLiteral("provider_active"));
     if (!id.isEmpty() && providerById(id))
         return id;
-    return kFallbackActive;
+    return kResolverFallbackActive;
 }
 
 QList<CustomProvider> ConfigResolver::loadCustoms() const
@@ -182,7 +182,7 @@ QCoro::Task<LLMConfig> ConfigResolver::loadVisionConfig() const
 QMap<QString, Caps> ConfigResolver::caps(const QString &id) const
 {
     QMap<QString, Caps> result;
-    const QByteArray data = storedData(m_defaults, providerKey(id, "caps"));
+    const QByteArray data = storedData(m_defaults, resolverProviderKey(id, "caps"));
     if (data.isEmpty())
         return result;
     const auto json = nlohmann::json::parse(data.constBegin(), data.constEnd(), nullptr, false);
@@ -202,7 +202,7 @@ void ConfigResolver::storeCaps(const QString &id, const QMap<QString, Caps> &map
     nlohmann::json json = nlohmann::json::object();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         json[it.key().toStdString()] = it.value().toJson();
-    m_defaults.setValue(providerKey(id, "caps"), QByteArray::fromStdString(json.dump()));
+    m_defaults.setValue(resolverProviderKey(id, "caps"), QByteArray::fromStdString(json.dump()));
 }
 
 std::optional<bool> ConfigResolver::visionCapability(const QString &id, const QString &model) const
@@ -222,9 +222,9 @@ std::optional<bool> ConfigResolver::visionCapability(const QString &id, const QS
 LLMConfig ConfigResolver::visionConfig() const
 {
     ensureMigrated();
-    if (const auto fallback = optionalString(m_defaults, QStringLiteral("vision_fallback"));
+    if (const auto fallback = resolverOptionalString(m_defaults, QStringLiteral("vision_fallback"));
         fallback && providerById(*fallback))
-        return llmConfig(*fallback, optionalString(m_defaults, QStringLiteral("vision_fallback_model")));
+        return llmConfig(*fallback, resolverOptionalString(m_defaults, QStringLiteral("vision_fallback_model")));
     return llmConfig(storedActive());
 }
 
@@ -232,7 +232,7 @@ std::optional<std::pair<Provider, LLMConfig>> ConfigResolver::searchProvider() c
 {
     ensureMigrated();
     QStringList candidates{storedActive()};
-    if (const auto fallback = optionalString(m_defaults, QStringLiteral("search_fallback")))
+    if (const auto fallback = resolverOptionalString(m_defaults, QStringLiteral("search_fallback")))
         candidates.append(*fallback);
     for (const QString &id : std::as_const(candidates)) {
         const auto row = Provider::find(id); // user-added services never search
@@ -265,11 +265,11 @@ QList<ScanRoute::Pick> ConfigResolver::scanCandidates() const
     ensureMigrated();
     QList<ScanRoute::Pick> candidates;
     std::optional<QString> fallback;
-    if (const auto stored = optionalString(m_defaults, QStringLiteral("vision_fallback"))) {
+    if (const auto stored = resolverOptionalString(m_defaults, QStringLiteral("vision_fallback"))) {
         if ((fallback = knownServiceId(*stored))) {
             candidates.append(
                 {*fallback,
-                 llmConfig(*fallback, optionalString(m_defaults, QStringLiteral("vision_fallback_model"))).model});
+                 llmConfig(*fallback, resolverOptionalString(m_defaults, QStringLiteral("vision_fallback_model"))).model});
         }
     }
     const QString active = storedActive();
@@ -322,15 +322,15 @@ void ConfigResolver::migrateProviders(const KeyReader &readKey) const
     // Every read comes before the first write, so a refused read leaves everything as it was.
     const KeyringRead mainKey = readKey(QStringLiteral("api_key"));
     const KeyringRead visionKey = readKey(QStringLiteral("vision_key"));
-    if (!isKeyReadable(mainKey.status) || !isKeyReadable(visionKey.status))
+    if (!resolverKeyReadable(mainKey.status) || !resolverKeyReadable(visionKey.status))
         return;
 
     ProviderMigration::Old old;
-    old.baseURL = optionalString(d, QStringLiteral("base_url"));
-    old.model = optionalString(d, QStringLiteral("model"));
+    old.baseURL = resolverOptionalString(d, QStringLiteral("base_url"));
+    old.model = resolverOptionalString(d, QStringLiteral("model"));
     old.hasKey = !mainKey.text.isEmpty();
-    old.visionBase = optionalString(d, QStringLiteral("vision_base"));
-    old.visionModel = optionalString(d, QStringLiteral("vision_model"));
+    old.visionBase = resolverOptionalString(d, QStringLiteral("vision_base"));
+    old.visionModel = resolverOptionalString(d, QStringLiteral("vision_model"));
     old.hasVisionKey = !visionKey.text.isEmpty();
     const ProviderMigration::Result result = ProviderMigration::run(old);
 
@@ -339,7 +339,7 @@ void ConfigResolver::migrateProviders(const KeyReader &readKey) const
         if (!target || freeSlot.contains(*target))
             continue;
         const KeyringRead existing = readKey(ServiceKeys::account(*target));
-        if (!isKeyReadable(existing.status))
+        if (!resolverKeyReadable(existing.status))
             return;
         freeSlot.insert(*target, existing.text.isEmpty());
     }
@@ -348,14 +348,14 @@ void ConfigResolver::migrateProviders(const KeyReader &readKey) const
     if (!result.customs.isEmpty())
         d.setValue(QStringLiteral("provider_customs"), CustomProvider::listToJson(result.customs));
     for (auto it = result.bases.cbegin(); it != result.bases.cend(); ++it)
-        d.setValue(providerKey(it.key(), "base"), it.value());
+        d.setValue(resolverProviderKey(it.key(), "base"), it.value());
     for (auto it = result.models.cbegin(); it != result.models.cend(); ++it) {
         if (it.value().isEmpty())
             continue;
         const auto row = Provider::find(it.key());
         if (row && row->defaultModel == it.value())
             continue;
-        d.setValue(providerKey(it.key(), "model"), it.value());
+        d.setValue(resolverProviderKey(it.key(), "model"), it.value());
     }
     if (result.mainKeyTo) {
         if (freeSlot.value(*result.mainKeyTo) && m_keys.write(ServiceKeys::account(*result.mainKeyTo), mainKey.text))

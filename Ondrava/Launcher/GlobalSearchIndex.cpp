@@ -22,7 +22,7 @@ namespace {
 
 const QString separator = QStringLiteral(" · ");
 
-QString text(const char *key)
+QString indexText(const char *key)
 {
     return localizedText(QString::fromUtf8(key));
 }
@@ -408,7 +408,7 @@ GlobalSearchIndex::built(DataStore &store, Which which, const QString &language,
                 const QString label =
                     birthdayText(*person.birthMonth(), *person.birthDay(), person.lunarBirthday(), language);
                 if (!label.isEmpty())
-                    birthday = text("生日 ") + label;
+                    birthday = indexText("生日 ") + label;
             }
             return SearchHit{QStringLiteral("p%1").arg(person.id()), u"亲友"_qs, u"person"_qs,
                              person.displayName(language),

@@ -8,13 +8,13 @@
 
 namespace {
 
-const QString kTooLarge = QStringLiteral("金额过大");
+const QString kIouTooLarge = QStringLiteral("金额过大");
 
-qint64 checkedAdd(qint64 a, qint64 b)
+qint64 iouCheckedAdd(qint64 a, qint64 b)
 {
     qint64 out = 0;
     if (__builtin_add_overflow(a, b, &out))
-        throw PlanError(kTooLarge);
+        throw PlanError(kIouTooLarge);
     return out;
 }
 
@@ -23,7 +23,7 @@ qint64 repaidTotal(const std::vector<PlanEntry> &entries)
     qint64 total = 0;
     for (const PlanEntry &entry : entries) {
         if (entry.type == QLatin1String("repay") && entry.amount)
-            total = checkedAdd(total, *entry.amount);
+            total = iouCheckedAdd(total, *entry.amount);
     }
     return total;
 }
@@ -47,7 +47,7 @@ qint64 IouKind::interest(const Day &to, qint64 principal, const LoanCalc::Platfo
     const qint64 days = std::max<qint64>(0, to.dayNumber() - from.dayNumber());
     const Decimal value = Decimal(principal) * rate / 100 * days / 365;
     if (value >= Decimal("4611686018427387903") || value <= Decimal("-4611686018427387903"))
-        throw PlanError(kTooLarge);
+        throw PlanError(kIouTooLarge);
     // Halves away from zero: the only rounding of the interest.
     const Decimal rounded = value >= 0 ? boost::multiprecision::floor(value + Decimal("0.5"))
                                        : boost::multiprecision::ceil(value - Decimal("0.5"));
@@ -77,9 +77,9 @@ qint64 IouKind::oneOffInterest(const JSONObject &params, const std::vector<PlanE
     std::stable_sort(repayments.begin(), repayments.end(), [](const PlanEntry *a, const PlanEntry *b) { return a->date < b->date; });
     qint64 sum = 0;
     for (const PlanEntry *entry : repayments) {
-        sum = checkedAdd(sum, *entry->amount);
+        sum = iouCheckedAdd(sum, *entry->amount);
         const qint64 owed = interest(entry->date, *principal, rate, *start);
-        if (sum >= checkedAdd(*principal, owed))
+        if (sum >= iouCheckedAdd(*principal, owed))
             return owed;
     }
     return interest(today, *principal, rate, *start);
@@ -145,7 +145,7 @@ PlanSummary::Iou IouKind::instalmentSummary(const Plan &plan, const std::vector<
             continue;
         }
         const qint64 rest = o.amount.value_or(0) - o.paidAmount.value_or(0);
-        iou.remaining = checkedAdd(iou.remaining, rest);
+        iou.remaining = iouCheckedAdd(iou.remaining, rest);
         loan.remainingInterest += interest;
         if (!loan.nextPeriod) {
             loan.nextPeriod = o.period;
@@ -169,10 +169,10 @@ PlanSummary::Iou IouKind::oneOffSummary(const Plan &plan, const std::vector<Plan
     iou.lend = lends(plan.params);
     iou.repaid = repaidTotal(entries);
     iou.interest = oneOffInterest(plan.params, entries, today);
-    const qint64 total = checkedAdd(paramInt(QStringLiteral("principal"), plan.params).value_or(0), iou.interest);
+    const qint64 total = iouCheckedAdd(paramInt(QStringLiteral("principal"), plan.params).value_or(0), iou.interest);
     qint64 remaining = 0;
     if (__builtin_sub_overflow(total, iou.repaid, &remaining))
-        throw PlanError(kTooLarge);
+        throw PlanError(kIouTooLarge);
     iou.remaining = std::max<qint64>(0, remaining);
     iou.dueDate = parseDay(argString(plan.params, QStringLiteral("dueDate")).value_or(QString()));
     iou.isOverdue = iou.remaining > 0 && iou.dueDate && *iou.dueDate < today;

@@ -9,7 +9,7 @@ namespace PlanSheetRules {
 
 namespace {
 
-constexpr qint64 kMostFen = 2'305'843'009'213'693'950;
+constexpr qint64 kSheetMostFen = 2'305'843'009'213'693'950;
 
 Check make(Check::Kind kind)
 {
@@ -83,7 +83,7 @@ Check prepay(const QString &amount, const QString &after, LoanCalc::PrepayMode m
     if (amount.trimmed().isEmpty())
         return make(Check::Kind::Incomplete);
     const auto fen = PlanForm::fen(amount);
-    if (!fen || *fen < 1 || *fen > kMostFen)
+    if (!fen || *fen < 1 || *fen > kSheetMostFen)
         return make(Check::Kind::BadAmount);
     const auto accepted = period(after, item.entries, summary.count, QStringLiteral("prepay"));
     if (const auto *check = std::get_if<Check>(&accepted))

@@ -273,7 +273,7 @@ void expand(icalcomponent *event, icalcomponent *calendar, const QDateTime &from
     }
 }
 
-bool isUtf8(const QByteArray &bytes)
+bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder(bytes);
@@ -287,7 +287,7 @@ std::shared_ptr<icalcomponent> parseCalendar(const QString &path)
     if (file.size() > VdirCalendarStore::maxFileSize || !file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray text = file.readAll();
-    if (!isUtf8(text))
+    if (!isValidUtf8(text))
         return {};
     icalcomponent *calendar = icalparser_parse_string(text.constData());
     if (!calendar)

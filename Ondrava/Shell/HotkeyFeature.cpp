@@ -9,7 +9,7 @@
 
 namespace {
 
-QString text(const char *key)
+QString hotkeyText(const char *key)
 {
     return localizedText(QString::fromUtf8(key));
 }
@@ -138,11 +138,11 @@ QString hotkeyGroupTitle(HotkeyGroup group)
 {
     switch (group) {
     case HotkeyGroup::common:
-        return text(QT_TRANSLATE_NOOP("Ondrava", "常用"));
+        return hotkeyText(QT_TRANSLATE_NOOP("Ondrava", "常用"));
     case HotkeyGroup::toolbox:
-        return text(QT_TRANSLATE_NOOP("Ondrava", "工具箱"));
+        return hotkeyText(QT_TRANSLATE_NOOP("Ondrava", "工具箱"));
     case HotkeyGroup::assistant:
-        return text(QT_TRANSLATE_NOOP("Ondrava", "助理"));
+        return hotkeyText(QT_TRANSLATE_NOOP("Ondrava", "助理"));
     }
     return {};
 }
@@ -192,7 +192,7 @@ const QList<HotkeyFeature> &HotkeyFeature::all()
     if (found == tables.end()) {
         QList<HotkeyFeature> list;
         for (const Row &row : rows)
-            list.append({QString::fromLatin1(row.id), text(row.title), text(row.subtitle),
+            list.append({QString::fromLatin1(row.id), hotkeyText(row.title), hotkeyText(row.subtitle),
                          KeyCombo{row.keysym, row.modifiers}, QString::fromLatin1(row.icon), row.group});
         found = tables.emplace(language, list).first;
     }

@@ -26,14 +26,14 @@
 
 namespace {
 
-QString tr(const char *key)
+QString upcomingText(const char *key)
 {
     return localizedText(QString::fromUtf8(key));
 }
 
 QString ageSuffix(std::optional<qint64> age)
 {
-    return age ? tr(" · %1 岁").arg(*age) : QString();
+    return age ? upcomingText(" · %1 岁").arg(*age) : QString();
 }
 
 } // namespace
@@ -74,9 +74,9 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
             continue;
         QString sub = ::monthDayText(next->month, next->day, language);
         if (person->lunarBirthday())
-            sub += tr("（农历）");
+            sub += upcomingText("（农历）");
         sub += ageSuffix(ageOn(*next, person->birthYear(), person->lunarBirthday()));
-        rows.append({QStringLiteral("p%1").arg(person->id()), tr("%1的生日").arg(person->name()), sub, days,
+        rows.append({QStringLiteral("p%1").arg(person->id()), upcomingText("%1的生日").arg(person->name()), sub, days,
                      days < 8 ? DocLevel::urgent : DocLevel::soon, QStringLiteral("birthday"), person->id()});
     }
 
@@ -86,9 +86,9 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
             if (days >= 0 && days <= 30) {
                 QString sub = ::monthDayText(next->month, next->day, language);
                 if (own->lunar)
-                    sub += tr("（农历）");
+                    sub += upcomingText("（农历）");
                 sub += ageSuffix(ageOn(*next, own->year, own->lunar));
-                rows.append({QStringLiteral("p-self"), tr("我的生日"), sub, days,
+                rows.append({QStringLiteral("p-self"), upcomingText("我的生日"), sub, days,
                              days < 8 ? DocLevel::urgent : DocLevel::soon, QStringLiteral("birthday"), -1});
             }
         }
@@ -103,7 +103,7 @@ QList<Upcoming> upcomingList(const UpcomingInput &input)
         const qint64 days = due->dayNumber() - today.dayNumber();
         if (days > 14)
             continue;
-        QString sub = tr("提醒 · %1").arg(::monthDayText(due->month, due->day, language));
+        QString sub = upcomingText("提醒 · %1").arg(::monthDayText(due->month, due->day, language));
         if (const auto time = reminder->time())
             sub += QStringLiteral(" ") + QString::asprintf("%02d:%02d", *time / 60, *time % 60);
         rows.append({QStringLiteral("r%1").arg(reminder->id()), reminder->title(), sub, days,
@@ -138,8 +138,8 @@ QList<Upcoming> planUpcomingRows(const std::vector<PlanRepository::Item> &items,
             amount = iou.schedule && iou.schedule->nextAmount ? iou.schedule->nextAmount : std::optional<qint64>(iou.remaining);
             collect = iou.lend;
         }
-        const QString sub = (collect ? tr("收回") + QStringLiteral(" · ") : QString()) + planMonthDay(due->month, due->day, language)
-            + QStringLiteral(" · ") + (amount ? formatFen(*amount) : tr("金额未填"));
+        const QString sub = (collect ? upcomingText("收回") + QStringLiteral(" · ") : QString()) + planMonthDay(due->month, due->day, language)
+            + QStringLiteral(" · ") + (amount ? formatFen(*amount) : upcomingText("金额未填"));
         rows.append({QStringLiteral("plan%1").arg(item.plan.id), item.plan.title, sub, days,
                      days < 0 ? DocLevel::expired : days < 2 ? DocLevel::urgent : DocLevel::soon, QStringLiteral("plan"),
                      item.plan.id});
@@ -152,12 +152,12 @@ QString upcomingDayLabel(const Upcoming &row)
     if (row.kind == QLatin1String("plan"))
         return dueLabel(row.days, currentLanguage());
     if (row.days == 0)
-        return tr("今天");
+        return upcomingText("今天");
     if (row.days == 1)
-        return tr("明天");
+        return upcomingText("明天");
     if (row.days < 0)
         return expiryCountdownText(row.days);
-    return tr("%1 天后").arg(row.days);
+    return upcomingText("%1 天后").arg(row.days);
 }
 
 std::optional<OwnBirthday> selfBirthday(const QHash<QString, QString> &profile)

@@ -87,7 +87,7 @@ QString trimmedText(const std::optional<QString> &text)
     return text ? trimmedHorizontalSpace(*text) : QString();
 }
 
-std::optional<Day> dayOf(const QList<qint64> &numbers)
+std::optional<Day> dayOfParts(const QList<qint64> &numbers)
 {
     return Day::make(numbers[0], int(numbers[1]), int(numbers[2]));
 }
@@ -112,11 +112,11 @@ std::optional<Day> Day::parse(const std::optional<QString> &text, const Day &tod
     const DatePatterns &p = patterns();
     if (const auto match = p.fullDate.match(s); match.hasMatch()) {
         const auto numbers = matchNumbers(match, 3);
-        return numbers ? dayOf(*numbers) : std::nullopt;
+        return numbers ? dayOfParts(*numbers) : std::nullopt;
     }
     if (const auto match = p.compactDate.match(s); match.hasMatch()) {
         const auto numbers = matchNumbers(match, 3);
-        return numbers ? dayOf(*numbers) : std::nullopt;
+        return numbers ? dayOfParts(*numbers) : std::nullopt;
     }
     const auto numbers = matchNumbers(p.monthDay.match(s), 2);
     if (!numbers)
@@ -157,7 +157,7 @@ std::optional<MonthDay> parseMonthDay(const std::optional<QString> &text)
         if (!numbers)
             return std::nullopt;
         // A birthday that never was ("2024-13-40", "2023-02-29") is no birthday.
-        const auto day = dayOf(*numbers);
+        const auto day = dayOfParts(*numbers);
         if (!day)
             return std::nullopt;
         return MonthDay{day->month, day->day, day->year};
@@ -183,7 +183,7 @@ std::optional<DayAndTime> parseDayAndTime(const std::optional<QString> &text, co
     if (const auto match = patterns().fullDate.match(s); match.hasMatch()) {
         const auto numbers = matchNumbers(match, 3);
         if (numbers)
-            day = dayOf(*numbers);
+            day = dayOfParts(*numbers);
         if (!day)
             return std::nullopt;
         rest = s.mid(match.capturedEnd(0));

@@ -9,7 +9,7 @@ QVariant optionalValue(const auto &value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
-std::optional<Day> dayOf(const std::optional<qint64> &dayNumber)
+std::optional<Day> documentDay(const std::optional<qint64> &dayNumber)
 {
     if (!dayNumber)
         return std::nullopt;
@@ -41,12 +41,12 @@ Document::Document(qint64 id, const QString &type, const QString &name, const QS
 
 std::optional<Day> Document::issuedDay() const
 {
-    return dayOf(issuedAt());
+    return documentDay(issuedAt());
 }
 
 std::optional<Day> Document::expiryDay() const
 {
-    return dayOf(expiry());
+    return documentDay(expiry());
 }
 
 QStringList Document::imageNames() const

@@ -4,7 +4,7 @@
 
 namespace {
 
-QVariant optionalText(const std::optional<QString> &value)
+QVariant optionalField(const std::optional<QString> &value)
 {
     return value ? QVariant(*value) : QVariant();
 }
@@ -19,19 +19,19 @@ MessageRecord::MessageRecord(const StoredMessage &message, qint64 id)
     initField(f_conversationId, message.conversationId);
     initField(f_role, message.role);
     initField(f_content, message.content);
-    initField(f_imagePath, optionalText(message.imagePath));
-    initField(f_toolCallsJSON, optionalText(message.toolCallsJSON));
-    initField(f_toolCallId, optionalText(message.toolCallId));
-    initField(f_toolName, optionalText(message.toolName));
-    initField(f_toolArgs, optionalText(message.toolArgs));
-    initField(f_toolTitle, optionalText(message.toolTitle));
-    initField(f_toolStatus, optionalText(message.toolStatus));
-    initField(f_error, optionalText(message.error));
+    initField(f_imagePath, optionalField(message.imagePath));
+    initField(f_toolCallsJSON, optionalField(message.toolCallsJSON));
+    initField(f_toolCallId, optionalField(message.toolCallId));
+    initField(f_toolName, optionalField(message.toolName));
+    initField(f_toolArgs, optionalField(message.toolArgs));
+    initField(f_toolTitle, optionalField(message.toolTitle));
+    initField(f_toolStatus, optionalField(message.toolStatus));
+    initField(f_error, optionalField(message.error));
     initField(f_createdAt, message.createdAt);
-    initField(f_cardJSON, optionalText(message.cardJSON));
+    initField(f_cardJSON, optionalField(message.cardJSON));
     initField(f_extraImages, message.extraImages);
-    initField(f_errorKind, optionalText(message.errorKind));
-    initField(f_ending, optionalText(message.ending));
+    initField(f_errorKind, optionalField(message.errorKind));
+    initField(f_ending, optionalField(message.ending));
     initField(f_draft, message.draft);
 }
 

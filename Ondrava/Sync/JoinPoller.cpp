@@ -19,14 +19,14 @@ qint64 monotonicMs()
     return timer.elapsed();
 }
 
-QCoro::Task<void> timerSleep(int ms)
+QCoro::Task<void> joinTimerSleep(int ms)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
 }
 
 } // namespace
 
-JoinPoller::JoinPoller(QObject *parent) : JoinPoller(&monotonicMs, &timerSleep, parent) {}
+JoinPoller::JoinPoller(QObject *parent) : JoinPoller(&monotonicMs, &joinTimerSleep, parent) {}
 
 JoinPoller::JoinPoller(Clock clock, Sleep sleep, QObject *parent)
     : QObject(parent), m_clock(std::move(clock)), m_sleep(std::move(sleep))
@@ -98,7 +98,7 @@ QCoro::Task<void> JoinPoller::run(quint64 generation)
     }
 }
 
-JoinWaitTimeout::JoinWaitTimeout(QObject *parent) : JoinWaitTimeout(&timerSleep, parent) {}
+JoinWaitTimeout::JoinWaitTimeout(QObject *parent) : JoinWaitTimeout(&joinTimerSleep, parent) {}
 
 JoinWaitTimeout::JoinWaitTimeout(JoinPoller::Sleep sleep, QObject *parent) : QObject(parent), m_sleep(std::move(sleep)) {}
 

@@ -33,7 +33,7 @@ bool isLowerHex(const QString &text)
 }
 
 // strtod-style reading without leading blanks; none for text that is not wholly a finite number.
-std::optional<double> readSeconds(const QString &text)
+std::optional<double> pairingSeconds(const QString &text)
 {
     if (text.isEmpty() || text.at(0).isSpace())
         return std::nullopt;
@@ -88,7 +88,7 @@ std::optional<LinkRequest> LinkRequest::parse(const QString &text)
     out.deviceName = leadingCharacters(name, 40);
     // A link without its time would never grow old: whoever saw it once could use it for ever.
     const auto t = first(QStringLiteral("t"));
-    const auto seconds = t ? readSeconds(*t) : std::nullopt;
+    const auto seconds = t ? pairingSeconds(*t) : std::nullopt;
     const double ms = seconds ? *seconds * 1000.0 : 0.0;
     // Beyond what a date holds is no time at all.
     if (!seconds || !(std::abs(ms) < 8.64e15))

@@ -91,7 +91,7 @@ std::optional<CardJson> readCard(const std::optional<QString> &text)
     return CardJson{std::move(*json), entity};
 }
 
-QString tr(const char *text)
+QString syncSourceText(const char *text)
 {
     return QCoreApplication::translate("RecordSyncSource", text);
 }
@@ -165,7 +165,7 @@ namespace RecordSyncSourceInternals {
 
 [[noreturn]] void unreadable()
 {
-    throw SyncFailure(tr("本机数据暂时无法读取，这次没有同步"));
+    throw SyncFailure(syncSourceText("本机数据暂时无法读取，这次没有同步"));
 }
 
 // "sha256:" and 64 lower-case hex digits: anything else never names a file or a blob.
@@ -561,7 +561,7 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
                 const bool ok = hash && !local ? m_state->setPendingRef(table.entity, uid, field.name, value.text())
                                                : m_state->clearPendingRef(table.entity, uid, field.name);
                 if (!ok)
-                    throw SyncFailure(tr("同步记录写入失败"));
+                    throw SyncFailure(syncSourceText("同步记录写入失败"));
             }
             write = local ? QVariant(*local) : cleared;
             break;
@@ -597,7 +597,7 @@ void RecordSyncSource::decodeFields(const SyncEntityDescriptor &table, Persisten
                 const bool ok = named && !target ? m_state->setPendingRef(table.entity, uid, field.name, value.text())
                                                  : m_state->clearPendingRef(table.entity, uid, field.name);
                 if (!ok)
-                    throw SyncFailure(tr("同步记录写入失败"));
+                    throw SyncFailure(syncSourceText("同步记录写入失败"));
             }
             if (target)
                 write = QVariant::fromValue(*target);
@@ -1006,7 +1006,7 @@ void RecordSyncSource::applyDelete(const QString &entity, const QString &uid)
     if (m_state)
         for (const auto &field : table->fields)
             if ((field.kind == K::reference || field.kind == K::image) && !m_state->clearPendingRef(entity, uid, field.name))
-                throw SyncFailure(tr("同步记录写入失败"));
+                throw SyncFailure(syncSourceText("同步记录写入失败"));
 }
 
 void RecordSyncSource::parkLinksTo(const std::shared_ptr<PersistentRecord> &person, const QString &uid)
@@ -1018,10 +1018,10 @@ void RecordSyncSource::parkLinksTo(const std::shared_ptr<PersistentRecord> &pers
     const qint64 id = person->field(QStringLiteral("id")).toLongLong();
     for (const auto &document : m_store.all<Document>(Document::q(Document::f_personId) == id))
         if (!m_state->setPendingRef(SyncEntities::documents, document->uid(), QStringLiteral("personUid"), uid))
-            throw SyncFailure(tr("同步记录写入失败"));
+            throw SyncFailure(syncSourceText("同步记录写入失败"));
     for (const auto &plan : m_store.all<PlanRecord>(PlanRecord::q(PlanRecord::f_personId) == id))
         if (!m_state->setPendingRef(QStringLiteral("plans"), plan->uid(), QStringLiteral("personUid"), uid))
-            throw SyncFailure(tr("同步记录写入失败"));
+            throw SyncFailure(syncSourceText("同步记录写入失败"));
 }
 
 void RecordSyncSource::settleApplied(bool kept)
@@ -1168,7 +1168,7 @@ void RecordSyncSource::applyUpsert(const QString &entity, const QString &uid, co
             return all;
         }(), deviceId);
         if (!m_state->setRoster(merged))
-            throw SyncFailure(tr("同步记录写入失败"));
+            throw SyncFailure(syncSourceText("同步记录写入失败"));
         return;
     }
     const auto *table = descriptor(entity);

@@ -26,7 +26,7 @@ const QByteArray methodDelete = QByteArrayLiteral("DELETE");
 const QList<int> acceptOk{200, 201};
 const QList<int> acceptDelete{200, 204, 404};
 
-QString tr(const char *text)
+QString relayText(const char *text)
 {
     return QCoreApplication::translate("RelayClient", text);
 }
@@ -66,16 +66,16 @@ QString RelayError::message() const
 {
     switch (m_kind) {
     case Kind::forbidden:
-        return tr("同步密钥与服务器记录不符，请重新加入同步圈");
+        return relayText("同步密钥与服务器记录不符，请重新加入同步圈");
     case Kind::http:
         // 507: the server's disk or this circle's share of it is full; waiting will not help.
         if (m_status == 507)
-            return tr("同步服务器的存储空间已满（%1）").arg(m_status);
-        return tr("同步服务器暂时不可用（%1）").arg(m_status);
+            return relayText("同步服务器的存储空间已满（%1）").arg(m_status);
+        return relayText("同步服务器暂时不可用（%1）").arg(m_status);
     case Kind::badResponse:
-        return tr("同步服务器的回答无法读取");
+        return relayText("同步服务器的回答无法读取");
     case Kind::network:
-        return m_detail.isEmpty() ? tr("连不上同步服务器") : tr("连不上同步服务器：%1").arg(m_detail);
+        return m_detail.isEmpty() ? relayText("连不上同步服务器") : relayText("连不上同步服务器：%1").arg(m_detail);
     }
     return {};
 }
@@ -95,19 +95,19 @@ std::optional<QUrl> RelayClient::baseFromSetting(const QString &setting, QString
 {
     const QString text = setting.trimmed();
     if (text.isEmpty()) {
-        *why = tr("没有设置同步服务器地址，同步不可用");
+        *why = relayText("没有设置同步服务器地址，同步不可用");
         return std::nullopt;
     }
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         || !url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment()) {
-        *why = tr("同步服务器地址无效：%1").arg(text);
+        *why = relayText("同步服务器地址无效：%1").arg(text);
         return std::nullopt;
     }
     // The token would travel readable over plain http: only to this machine.
     if (scheme == QLatin1String("http") && !isLoopback(url.host())) {
-        *why = tr("同步服务器必须使用 https 地址（本机除外）");
+        *why = relayText("同步服务器必须使用 https 地址（本机除外）");
         return std::nullopt;
     }
     return url;
@@ -211,14 +211,14 @@ QCoro::Task<RelayClient::Answer> RelayClient::attempt(const QByteArray &method, 
     deadline.stop();
     cancel.throwIfCancelled();
     if (oversized)
-        throw RelayError::badResponse(tr("回答过大"));
+        throw RelayError::badResponse(relayText("回答过大"));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !timedOut) {
         received += reply->readAll();
         co_return Answer{received, status.toInt()};
     }
     if (timedOut)
-        throw RelayError::network(QNetworkReply::TimeoutError, tr("等待超时"));
+        throw RelayError::network(QNetworkReply::TimeoutError, relayText("等待超时"));
     if (reply->error() == QNetworkReply::NoError)
         throw RelayError::badResponse();
     throw RelayError::network(reply->error(), reply->errorString());
@@ -272,7 +272,7 @@ QCoro::Task<RelayClient::BatchList> RelayClient::list(std::optional<QString> aft
     BatchList list;
     list.more = more->get<bool>();
     if (qsizetype(items->size()) > qMax(limit, 0))
-        throw RelayError::badResponse(tr("列表超出所请求的数量"));
+        throw RelayError::badResponse(relayText("列表超出所请求的数量"));
     QString previous = after.value_or(QString());
     for (const auto &item : *items) {
         const auto id = item.is_object() ? item.find("id") : item.end();
@@ -283,7 +283,7 @@ QCoro::Task<RelayClient::BatchList> RelayClient::list(std::optional<QString> aft
         const QString text = SyncJson::text(id->get<std::string>());
         // Every id must be a well-formed batch id past the cursor and the one before it.
         if (!isBatchId(text) || text <= previous)
-            throw RelayError::badResponse(tr("列表中的批次编号无效或顺序不对"));
+            throw RelayError::badResponse(relayText("列表中的批次编号无效或顺序不对"));
         previous = text;
         list.items.append({text, size->get<qint64>()});
     }
@@ -296,7 +296,7 @@ QCoro::Task<RelayClient::BatchList> RelayClient::list(std::optional<QString> aft
 QCoro::Task<QByteArray> RelayClient::download(QString id, CancelToken cancel)
 {
     if (!isBatchId(id))
-        throw RelayError::badResponse(tr("批次编号无效"));
+        throw RelayError::badResponse(relayText("批次编号无效"));
     const QUrl address = url(QStringList{QStringLiteral("batches"), id});
     const Answer answer = co_await send(methodGet, address, QByteArray(), acceptOk, maxBodyBytes, cancel);
     co_return answer.body;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr char kEnvelopeVersion = 0x01;
-constexpr int kNonceSize = 12;
+constexpr int kKeyNonceSize = 12;
 
 } // namespace
 
@@ -150,7 +150,7 @@ SyncCryptoFailure::SyncCryptoFailure(Kind kind) : std::runtime_error("sync envel
 
 QByteArray sealEnvelope(const QByteArray &plain, const QByteArray &key, const std::optional<QByteArray> &nonce)
 {
-    const auto box = SealedBox::seal(key, plain, nonce ? *nonce : randomBytes(kNonceSize));
+    const auto box = SealedBox::seal(key, plain, nonce ? *nonce : randomBytes(kKeyNonceSize));
     if (!box)
         throw SyncCryptoFailure(SyncCryptoFailure::Kind::seal);
     return *box;

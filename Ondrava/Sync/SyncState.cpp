@@ -29,7 +29,7 @@ const QByteArray sealedPrefix = QByteArrayLiteral("sealed:");
 // Set once no row of the shadow is of its earlier form.
 const QString compactShadowKey = QStringLiteral("shadow.compact");
 
-QString tr(const char *text)
+QString syncStateText(const char *text)
 {
     return QCoreApplication::translate("SyncState", text);
 }
@@ -141,7 +141,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        state->m_error = tr("无法打开同步记录 %1：%2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+        state->m_error = syncStateText("无法打开同步记录 %1：%2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
         return state;
     }
@@ -164,7 +164,7 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
         state->m_checkpointer.reset();
         sqlite3_close(db);
         state->m_db = nullptr;
-        state->m_error = tr("无法打开同步记录 %1：%2").arg(path, why);
+        state->m_error = syncStateText("无法打开同步记录 %1：%2").arg(path, why);
     }
     return state;
 }
@@ -180,13 +180,13 @@ std::unique_ptr<SyncState> SyncState::openConnection(const QString &path, std::s
     state->m_keyring = std::move(keyring);
     state->m_path = path;
     if (path.isEmpty()) {
-        state->m_error = tr("数据库未打开");
+        state->m_error = syncStateText("数据库未打开");
         return state;
     }
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        state->m_error = tr("无法打开同步记录 %1：%2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
+        state->m_error = syncStateText("无法打开同步记录 %1：%2").arg(path, QString::fromUtf8(sqlite3_errstr(rc)));
         sqlite3_close(db);
         return state;
     }
@@ -226,7 +226,7 @@ SyncState::~SyncState()
 
 bool SyncState::fail(const QString &what)
 {
-    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : tr("数据库未打开");
+    const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : syncStateText("数据库未打开");
     m_error = what.isEmpty() ? detail : what + QStringLiteral("：") + detail;
     return false;
 }
@@ -248,7 +248,7 @@ bool SyncState::exec(const char *sql)
 sqlite3_stmt *SyncState::prepare(const QString &sql, const QStringList &params)
 {
     if (!m_db) {
-        fail(tr("同步记录写入失败"));
+        fail(syncStateText("同步记录写入失败"));
         return nullptr;
     }
     // Statements are kept prepared: parsing one per field and op was most of an apply. One in
@@ -259,7 +259,7 @@ sqlite3_stmt *SyncState::prepare(const QString &sql, const QStringList &params)
     } else {
         stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK || !stmt) {
-            fail(tr("同步记录语句无法执行"));
+            fail(syncStateText("同步记录语句无法执行"));
             sqlite3_finalize(stmt);
             return nullptr;
         }
@@ -271,7 +271,7 @@ sqlite3_stmt *SyncState::prepare(const QString &sql, const QStringList &params)
     for (int i = 0; i < params.size(); ++i) {
         const QByteArray value = params.at(i).toUtf8();
         if (sqlite3_bind_text(stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
-            fail(tr("同步记录语句无法执行"));
+            fail(syncStateText("同步记录语句无法执行"));
             release(stmt);
             return nullptr;
         }
@@ -303,7 +303,7 @@ bool SyncState::run(const QString &sql, const QStringList &params)
         rc = sqlite3_step(stmt);
     while (rc == SQLITE_ROW);
     if (rc != SQLITE_DONE)
-        return fail(tr("同步记录写入失败"));
+        return fail(syncStateText("同步记录写入失败"));
     return true;
 }
 
@@ -323,7 +323,7 @@ std::optional<QList<QStringList>> SyncState::query(const QString &sql, const QSt
         rows.append(row);
     }
     if (rc != SQLITE_DONE) {
-        fail(tr("同步记录读取失败"));
+        fail(syncStateText("同步记录读取失败"));
         return std::nullopt;
     }
     return rows;
@@ -337,7 +337,7 @@ bool SyncState::transaction(const std::function<bool()> &work)
     // between this one's read and its first write, which a deferred transaction could then
     // not make without beginning again; waiting for the lock is what the busy handler does.
     if (!exec(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE"))
-        return fail(tr("同步记录写入失败"));
+        return fail(syncStateText("同步记录写入失败"));
     m_inTransaction = true;
     bool ok = false;
     try {
@@ -439,7 +439,7 @@ std::optional<QByteArray> SyncState::stateKey()
     if (m_key)
         return m_key;
     if (!m_keyring) {
-        m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
+        m_error = syncStateText("钥匙串不可用，无法读取同步记录的加密密钥");
         return std::nullopt;
     }
     const auto read = m_keyring->read(keyService, keyAccount);
@@ -447,7 +447,7 @@ std::optional<QByteArray> SyncState::stateKey()
         const QByteArray key = QByteArray::fromBase64(read.text.toLatin1());
         if (key.size() != SealedBox::keySize) {
             // Never replace a stored key: what it sealed would be lost for good.
-            m_error = tr("钥匙串中的同步记录密钥已损坏");
+            m_error = syncStateText("钥匙串中的同步记录密钥已损坏");
             return std::nullopt;
         }
         m_key = key;
@@ -455,12 +455,12 @@ std::optional<QByteArray> SyncState::stateKey()
     }
     // A reader never makes the key: the connection that writes does, before sealing anything.
     if (read.status == SecretStore::Status::unavailable || m_readOnly) {
-        m_error = tr("钥匙串不可用，无法读取同步记录的加密密钥");
+        m_error = syncStateText("钥匙串不可用，无法读取同步记录的加密密钥");
         return std::nullopt;
     }
     const QByteArray key = SealedBox::randomBytes(SealedBox::keySize);
     if (!m_keyring->store(keyService, keyAccount, QString::fromLatin1(key.toBase64()))) {
-        m_error = tr("钥匙串不可用，无法保存同步记录的加密密钥");
+        m_error = syncStateText("钥匙串不可用，无法保存同步记录的加密密钥");
         return std::nullopt;
     }
     m_key = key;
@@ -476,7 +476,7 @@ std::optional<QByteArray> SyncState::sealText(const QString &entity, const QByte
         return std::nullopt;
     const auto box = SealedBox::seal(*key, text);
     if (!box) {
-        m_error = tr("同步记录无法加密");
+        m_error = syncStateText("同步记录无法加密");
         return std::nullopt;
     }
     return sealedPrefix + box->toBase64();
@@ -518,7 +518,7 @@ const SyncSnapshot *SyncState::shadowMap()
         map[columnText(stmt, 0)].insert(columnText(stmt, 1), shadowFields(*text));
     }
     if (rc != SQLITE_DONE) {
-        fail(tr("同步记录读取失败"));
+        fail(syncStateText("同步记录读取失败"));
         return nullptr;
     }
     m_shadowCache = std::move(map);
@@ -544,7 +544,7 @@ SyncRead<std::optional<SyncFields>> SyncState::shadow(const QString &entity, con
     if (rc == SQLITE_DONE)
         return {true, std::nullopt};
     if (rc != SQLITE_ROW) {
-        fail(tr("同步记录读取失败"));
+        fail(syncStateText("同步记录读取失败"));
         return {};
     }
     const auto text = openText(columnBytes(stmt, 0));
@@ -568,7 +568,7 @@ bool SyncState::visitShadow(const QString &sql, const QStringList &params,
         row(columnText(stmt, 0), shadowFields(*text));
     }
     if (rc != SQLITE_DONE)
-        return fail(tr("同步记录读取失败"));
+        return fail(syncStateText("同步记录读取失败"));
     return true;
 }
 
@@ -656,7 +656,7 @@ bool SyncState::eachShadow(const std::function<void(const QString &entity, const
         row(columnText(stmt, 0), columnText(stmt, 1), shadowFields(*text));
     }
     if (rc != SQLITE_DONE)
-        return fail(tr("同步记录读取失败"));
+        return fail(syncStateText("同步记录读取失败"));
     return true;
 }
 
@@ -690,7 +690,7 @@ std::optional<qint64> SyncState::compactShadow(qint64 afterRow, int limit)
                 rows.append({last, columnText(stmt, 1), columnText(stmt, 2), text});
         }
         if (rc != SQLITE_DONE) {
-            fail(tr("同步记录读取失败"));
+            fail(syncStateText("同步记录读取失败"));
             return std::nullopt;
         }
     }
@@ -766,7 +766,7 @@ std::optional<QByteArray> SyncState::shadowText(const SyncFields &fields)
             out.push_back(syncValueToJSON(fields.value(name)));
         return SyncJson::dump(out);
     } catch (const std::exception &) {
-        m_error = tr("同步记录含有无法保存的数值");
+        m_error = syncStateText("同步记录含有无法保存的数值");
         return std::nullopt;
     }
 }
@@ -854,7 +854,7 @@ std::optional<qint64> SyncState::fieldSetId(const QByteArray &fields)
     bool number = false;
     const qint64 id = row.value ? row.value->toLongLong(&number) : 0;
     if (!number) {
-        fail(tr("同步记录写入失败"));
+        fail(syncStateText("同步记录写入失败"));
         return std::nullopt;
     }
     m_fieldSetIds.insert(fields, id);
@@ -959,7 +959,7 @@ bool SyncState::moveFieldClocks()
                 record.insert(columnText(stmt, 2), columnText(stmt, 3));
             }
             if (ok && rc != SQLITE_DONE)
-                ok = fail(tr("同步记录读取失败"));
+                ok = fail(syncStateText("同步记录读取失败"));
         }
         return ok && flush() && exec("DROP TABLE clock");
     });
@@ -992,7 +992,7 @@ bool SyncState::enqueue(const SyncOp &op)
 {
     const auto text = encodeOp(op);
     if (!text) {
-        m_error = tr("同步操作含有无法保存的数值");
+        m_error = syncStateText("同步操作含有无法保存的数值");
         return false;
     }
     const auto stored = sealText(op.entity, *text);
@@ -1020,7 +1020,7 @@ std::optional<QList<SyncOp>> SyncState::outboxOps(int limit)
             ops.append(std::move(*op));
     }
     if (rc != SQLITE_DONE) {
-        fail(tr("同步记录读取失败"));
+        fail(syncStateText("同步记录读取失败"));
         return std::nullopt;
     }
     return ops;
@@ -1042,7 +1042,7 @@ std::optional<QList<SyncOutboxRow>> SyncState::outboxAfter(qint64 afterSeq, int 
         rows.append({sqlite3_column_int64(stmt, 0), decodeOpRow(*text)});
     }
     if (rc != SQLITE_DONE) {
-        fail(tr("同步记录读取失败"));
+        fail(syncStateText("同步记录读取失败"));
         return std::nullopt;
     }
     return rows;

@@ -16,7 +16,7 @@ const QString kCallFailure = QStringLiteral("这台设备不能打电话");
 // Longer than any phone number or mail address; keeps a runaway argument out of an address.
 constexpr int kMaxAddressLength = 254;
 
-QString twoDigits(int value)
+QString clockTwoDigits(int value)
 {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -28,7 +28,7 @@ QString nativeDayText(const Day &day)
 
 QString timeText(int minuteOfDay)
 {
-    return twoDigits(minuteOfDay / 60) + QLatin1Char(':') + twoDigits(minuteOfDay % 60);
+    return clockTwoDigits(minuteOfDay / 60) + QLatin1Char(':') + clockTwoDigits(minuteOfDay % 60);
 }
 
 QString optionalArg(const JSONObject &args, const char *key)

@@ -74,7 +74,7 @@ QString lowerIfLatin(const QString &text)
     return !text.isEmpty() && !containsCJK(text) ? text.toLower() : text;
 }
 
-qsizetype characterCount(const QString &text)
+qsizetype codePointCount(const QString &text)
 {
     return text.toUcs4().size();
 }
@@ -147,7 +147,7 @@ QString normalizeRelationWord(const QString &word)
         text = text.mid(2);
     if (text.startsWith(QStringLiteral("我家")))
         text = text.mid(2);
-    if (characterCount(text) > 1 && text.startsWith(QStringLiteral("我")) && !kSelfWords.contains(text))
+    if (codePointCount(text) > 1 && text.startsWith(QStringLiteral("我")) && !kSelfWords.contains(text))
         text = text.mid(1);
     if (text.endsWith(QStringLiteral("的")))
         text.chop(1);
@@ -285,13 +285,13 @@ QList<std::shared_ptr<Person>> PersonRef::resolve(const QString &word, const QLi
     const QString normalized = normalizeRelationWord(word);
     if (normalized.isEmpty() || kSelfWords.contains(lowerIfLatin(normalized)))
         return {};
-    const bool longWord = characterCount(normalized) >= 2;
+    const bool longWord = codePointCount(normalized) >= 2;
     const std::function<bool(const Person &)> passes[] = {
         [&](const Person &p) { return candidateNames(p).contains(normalized); },
         [&](const Person &p) { return relationMatches(p.relation(), normalized); },
         [&](const Person &p) {
             for (const QString &name : candidateNames(p)) {
-                if (characterCount(name) >= 2 && normalized.contains(name))
+                if (codePointCount(name) >= 2 && normalized.contains(name))
                     return true;
             }
             return false;

@@ -31,14 +31,14 @@
 
 namespace {
 
-const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+const QDateTime kClipboardReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 const QString kEnabledKey = QStringLiteral("clipboard.enabled");
 const QString kExcludedKey = QStringLiteral("clipboard.excluded");
 const QString kHistoryFile = QStringLiteral("history.json");
 const QString kPasswordHint = QStringLiteral("x-kde-passwordManagerHint");
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QString localText(const char *text)
+QString clipboardText(const char *text)
 {
     return localizedText(QString::fromUtf8(text));
 }
@@ -117,7 +117,7 @@ std::optional<ClipItem> itemFrom(const nlohmann::json &object)
     const double seconds = date->get<double>();
     if (!std::isfinite(seconds) || std::fabs(seconds) > 1e11)
         return std::nullopt;
-    item.date = kReferenceDate.addMSecs(qint64(std::llround(seconds * 1000)));
+    item.date = kClipboardReferenceDate.addMSecs(qint64(std::llround(seconds * 1000)));
     item.pinned = pinned->get<bool>();
     for (const auto &[key, field] : {std::pair{"image", &item.image}, std::pair{"sourceApp", &item.sourceApp},
                                      std::pair{"sourceBundle", &item.sourceBundle}}) {
@@ -172,7 +172,7 @@ QString ClipItem::preview(const ClipItem &item)
         return names.join(QStringLiteral("、"));
     }
     case Kind::image:
-        return localText("图片");
+        return clipboardText("图片");
     default:
         return item.text.trimmed().replace(QLatin1Char('\n'), QStringLiteral(" ⏎ "));
     }
@@ -530,7 +530,7 @@ void ClipboardStore::save()
             object["sourceApp"] = item.sourceApp->toStdString();
         if (item.sourceBundle)
             object["sourceBundle"] = item.sourceBundle->toStdString();
-        object["date"] = double(kReferenceDate.msecsTo(item.date)) / 1000.0;
+        object["date"] = double(kClipboardReferenceDate.msecsTo(item.date)) / 1000.0;
         object["pinned"] = item.pinned;
         json.push_back(std::move(object));
     }
@@ -634,10 +634,10 @@ QCoro::Task<void> ClipboardStore::paste(ClipItem item, bool handBack)
     // Without a panel that handed the keyboard back, this program's own window is in front:
     // the keystroke would paste into it (its search field), so the entry waits on the clipboard.
     if (!handBack) {
-        showHint(localText("已复制，切到要粘贴的地方按 Ctrl+V"));
+        showHint(clipboardText("已复制，切到要粘贴的地方按 Ctrl+V"));
         co_return;
     }
     const bool sent = co_await sendPaste(handBack);
     if (!sent && self)
-        showHint(localText("已复制，按 Ctrl+V 粘贴"));
+        showHint(clipboardText("已复制，按 Ctrl+V 粘贴"));
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QString localText(const char *text)
+QString formatterText(const char *text)
 {
     return localizedText(QString::fromUtf8(text));
 }
@@ -57,9 +57,9 @@ QString title(FormatterMode mode)
 {
     switch (mode) {
     case FormatterMode::pretty:
-        return localText("美化");
+        return formatterText("美化");
     case FormatterMode::minify:
-        return localText("压缩");
+        return formatterText("压缩");
     case FormatterMode::toYAML:
         return QStringLiteral("JSON → YAML");
     case FormatterMode::toJSON:
@@ -76,7 +76,7 @@ bool usesIndent(FormatterMode mode)
 std::variant<QString, FormatFailure> apply(FormatterMode mode, const QString &input, int indent)
 {
     if (isBlank(input))
-        return FormatFailure{localText("内容是空的"), std::nullopt, std::nullopt, FormatFailure::Format::none};
+        return FormatFailure{formatterText("内容是空的"), std::nullopt, std::nullopt, FormatFailure::Format::none};
     const JsonYaml::Kind kind = JsonYaml::detect(input);
     const JsonYaml::ParseResult parsed = JsonYaml::parse(input, kind);
     if (const auto *failure = std::get_if<FormatFailure>(&parsed))
@@ -269,7 +269,7 @@ void FormatterModel::replaceInput()
 
 QString FormatterModel::explainPrompt() const
 {
-    return localText("帮我看看这段 %1 是什么意思、有没有问题：\n```\n%2\n```")
+    return formatterText("帮我看看这段 %1 是什么意思、有没有问题：\n```\n%2\n```")
         .arg(kindName(), leadingCharacters(m_input, 6000));
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString jsonYamlText(const char *text)
 {
     return localizedText(QString::fromUtf8(text));
 }
@@ -29,15 +29,15 @@ FormatFailure failure(const QString &message, FormatFailure::Format format = For
 
 FormatFailure emptyFailure()
 {
-    return failure(tr("内容是空的"));
+    return failure(jsonYamlText("内容是空的"));
 }
 
 FormatFailure structureFailure()
 {
-    return failure(tr("结构不对"), FormatFailure::Format::yaml);
+    return failure(jsonYamlText("结构不对"), FormatFailure::Format::yaml);
 }
 
-bool isBlank(const QString &text)
+bool isBlankLine(const QString &text)
 {
     for (const QChar c : text) {
         if (!c.isSpace())
@@ -114,11 +114,11 @@ std::optional<QString> FormatFailure::title(Format format)
     case Format::none:
         return std::nullopt;
     case Format::json:
-        return tr("JSON 格式有误");
+        return jsonYamlText("JSON 格式有误");
     case Format::yaml:
-        return tr("YAML 格式有误");
+        return jsonYamlText("YAML 格式有误");
     case Format::unknown:
-        return tr("无法识别为 JSON 或 YAML");
+        return jsonYamlText("无法识别为 JSON 或 YAML");
     }
     return std::nullopt;
 }
@@ -136,7 +136,7 @@ QString FormatFailure::displayText() const
     const auto heading = title(format);
     if (!heading)
         return body;
-    return tr("%1：%2").arg(*heading, body);
+    return jsonYamlText("%1：%2").arg(*heading, body);
 }
 
 FormatFailure FormatFailure::refined(FormatFailure failure, const QString &input)
@@ -170,31 +170,31 @@ QString jsonMessage(const std::string &complaint)
 {
     const std::string c = lower(complaint);
     if (contains(c, "unterminated string"))
-        return tr("字符串没有结束的引号");
+        return jsonYamlText("字符串没有结束的引号");
     if (contains(c, "no string key for value"))
-        return tr("这里应当是带双引号的键：检查是不是多了逗号，或键没加引号");
+        return jsonYamlText("这里应当是带双引号的键：检查是不是多了逗号，或键没加引号");
     if (contains(c, "no value for key"))
-        return tr("键后面缺少冒号或值");
+        return jsonYamlText("键后面缺少冒号或值");
     if (contains(c, "looked like a 'true'") || contains(c, "looked like a 'false'") ||
         contains(c, "looked like a 'null'"))
-        return tr("true / false / null 拼写不对");
+        return jsonYamlText("true / false / null 拼写不对");
     if (contains(c, "leading zero"))
-        return tr("数字不能以 0 开头");
+        return jsonYamlText("数字不能以 0 开头");
     if (contains(c, "badly formed object") || (contains(c, "expected") && contains(c, "object")))
-        return tr("对象格式不对：检查逗号、冒号和键的引号");
+        return jsonYamlText("对象格式不对：检查逗号、冒号和键的引号");
     if (contains(c, "badly formed array"))
-        return tr("数组格式不对：检查逗号和括号");
+        return jsonYamlText("数组格式不对：检查逗号和括号");
     if (contains(c, "unexpected end of file") || contains(c, "unexpected end"))
-        return tr("内容提前结束：括号或引号没有闭合");
+        return jsonYamlText("内容提前结束：括号或引号没有闭合");
     if (contains(c, "invalid value") || contains(c, "unexpected character"))
-        return tr("这里有无法识别的字符");
+        return jsonYamlText("这里有无法识别的字符");
     if (contains(c, "garbage at end"))
-        return tr("结尾多了内容");
+        return jsonYamlText("结尾多了内容");
     if (contains(c, "number"))
-        return tr("数字格式不对");
+        return jsonYamlText("数字格式不对");
     if (contains(c, "escape"))
-        return tr("字符串里的转义不对");
-    return tr("检查这附近的逗号、括号和引号");
+        return jsonYamlText("字符串里的转义不对");
+    return jsonYamlText("检查这附近的逗号、括号和引号");
 }
 
 namespace {
@@ -313,7 +313,7 @@ struct NullSax
 
 std::optional<FormatFailure> checkJSON(const QString &text)
 {
-    if (isBlank(text))
+    if (isBlankLine(text))
         return emptyFailure();
     const QByteArray utf8 = text.toUtf8();
     NullSax sax;
@@ -354,22 +354,22 @@ QString yamlMessage(const QString &problem)
 {
     const std::string c = lower(problem.toStdString());
     if (contains(c, "did not find expected ',' or ']'") || contains(c, "did not find expected ',' or '}'"))
-        return tr("括号没有闭合，或者缺少逗号");
+        return jsonYamlText("括号没有闭合，或者缺少逗号");
     if (contains(c, "mapping values are not allowed"))
-        return tr("这里不能出现冒号：检查缩进，或给值加引号");
+        return jsonYamlText("这里不能出现冒号：检查缩进，或给值加引号");
     if (contains(c, "could not find expected ':'"))
-        return tr("缺少冒号");
+        return jsonYamlText("缺少冒号");
     if (contains(c, "cannot start any token"))
-        return tr("有无法识别的字符（YAML 不能用 Tab 缩进）");
+        return jsonYamlText("有无法识别的字符（YAML 不能用 Tab 缩进）");
     if (contains(c, "did not find expected key") || contains(c, "did not find expected node"))
-        return tr("缩进不对齐");
+        return jsonYamlText("缩进不对齐");
     if (contains(c, "found unexpected end of stream") || contains(c, "unexpected end"))
-        return tr("内容提前结束：引号或括号没有闭合");
+        return jsonYamlText("内容提前结束：引号或括号没有闭合");
     if (contains(c, "found undefined tag") || contains(c, "undefined alias"))
-        return tr("引用了不存在的锚点或标签");
+        return jsonYamlText("引用了不存在的锚点或标签");
     if (contains(c, "duplicate"))
-        return tr("有重复的键");
-    return tr("结构不对（%1）").arg(problem);
+        return jsonYamlText("有重复的键");
+    return jsonYamlText("结构不对（%1）").arg(problem);
 }
 
 namespace {
@@ -620,7 +620,7 @@ ParseResult parse(const QString &text, Kind kind)
             return *problem;
         return parseCheckedJSON(text.toUtf8());
     }
-    if (isBlank(text))
+    if (isBlankLine(text))
         return emptyFailure();
 
     const QByteArray utf8 = text.toUtf8();
@@ -1183,7 +1183,7 @@ EmitResult emitYAML(const YamlNode &node)
                     yaml_stream_end_event_initialize(&event) && yaml_emitter_emit(&e.emitter, &event) &&
                     yaml_emitter_flush(&e.emitter);
     if (!ok)
-        return failure(tr("无法输出 YAML"));
+        return failure(jsonYamlText("无法输出 YAML"));
     return std::move(e.out);
 }
 

@@ -220,7 +220,7 @@ const QString kSaveFailed = QStringLiteral("保存失败：数据暂时无法写
 // Longest text argument taken: beyond it a call is refused rather than stored or searched.
 constexpr qsizetype maxArgumentLength = 4000;
 
-std::optional<QString> text(const JSONObject &args, const char *key)
+std::optional<QString> toolText(const JSONObject &args, const char *key)
 {
     auto value = argString(args, QString::fromLatin1(key));
     if (value && value->size() > maxArgumentLength)
@@ -341,7 +341,7 @@ void takeGiven(T &field, const std::optional<V> &given)
 
 std::optional<qint64> quotaDate(const JSONObject &args, const char *key)
 {
-    const auto t = text(args, key);
+    const auto t = toolText(args, key);
     if (!t)
         return std::nullopt;
     static const QRegularExpression pattern(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
@@ -380,7 +380,7 @@ Tool tool(const char *name, const char *title, Risk risk, const QString &descrip
     return t;
 }
 
-QStringList kindKeys()
+QStringList toolKindKeys()
 {
     QStringList out;
     for (AssetKind kind : AssetKinds::all())
@@ -388,7 +388,7 @@ QStringList kindKeys()
     return out;
 }
 
-QStringList relationKeys()
+QStringList toolRelationKeys()
 {
     QStringList out;
     for (AssetRelationType type : AssetRelationTypes::all())
@@ -405,17 +405,17 @@ ToolList vaultTools(AssetRepository &repository)
 
     {
         ParamSchema s = stringParam("query", "关键词：名称、服务、登录名、标签", false);
-        s = enumParam("kind", "分类", kindKeys(), false, s);
+        s = enumParam("kind", "分类", toolKindKeys(), false, s);
         tools.push_back(tool("list_accounts", "查看数字资产", Risk::Read,
                              QStringLiteral("列出用户的数字资产（账号、钱包、服务器、API Key、安全笔记）：名称、分类、完整登录名、被依赖数、订阅额度。机密字段的内容永远不会给你。"),
                              objectSchema(s), [repo](const JSONObject &args, ToolContext &) {
                                  const AssetLibrary library = repo->library();
                                  const AssetGraph graph(library.assets, library.relations);
                                  std::optional<QString> q;
-                                 if (auto t = text(args, "query"))
+                                 if (auto t = toolText(args, "query"))
                                      q = t->toLower();
                                  std::optional<AssetKind> kind;
-                                 if (auto k = text(args, "kind"))
+                                 if (auto k = toolText(args, "kind"))
                                      kind = AssetKinds::fromKey(*k).value_or(AssetKind::other);
                                  QStringList lines;
                                  for (const Asset &asset : library.assets) {
@@ -437,7 +437,7 @@ ToolList vaultTools(AssetRepository &repository)
                          QStringLiteral("查一个账号的详情：除机密字段外的全部内容（完整登录名、手机号、网址、备注、关系、额度、失守影响）。结果会在对话里展示账号卡片。密码、2FA 密钥、API Key、助记词、私钥等机密字段的内容不会交给你：用户问“密码是多少”“验证码是多少”时调用本工具，然后告诉用户点卡片解锁后查看或复制，绝不编造。"),
                          objectSchema(idQuery()), [repo](const JSONObject &args, ToolContext &context) {
                              const AssetLibrary library = repo->library();
-                             const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), text(args, "query"));
+                             const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), toolText(args, "query"));
                              if (!asset)
                                  return QStringLiteral("没有找到这个账号");
                              const AssetGraph graph(library.assets, library.relations);
@@ -449,7 +449,7 @@ ToolList vaultTools(AssetRepository &repository)
                          objectSchema(idQuery()), [repo](const JSONObject &args, ToolContext &) {
                              const AssetLibrary library = repo->library();
                              const AssetGraph graph(library.assets, library.relations);
-                             if (const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), text(args, "query")))
+                             if (const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), toolText(args, "query")))
                                  return accountDetail(*asset, graph);
                              if (library.relations.isEmpty())
                                  return QStringLiteral("还没有记录任何账号关系");
@@ -472,7 +472,7 @@ ToolList vaultTools(AssetRepository &repository)
             ids << service.id;
         ParamSchema s = integerParam("id", "要修改的资产编号；新建不传", false);
         s = stringParam("title", "名称，如「Outlook 主邮箱」", false, s);
-        s = enumParam("kind", "分类", kindKeys(), false, s);
+        s = enumParam("kind", "分类", toolKindKeys(), false, s);
         s = stringParam("service", "服务预设 id（可选）", false, s);
         s = stringParam("email", "登录邮箱", false, s);
         s = stringParam("username", "用户名", false, s);
@@ -491,10 +491,10 @@ ToolList vaultTools(AssetRepository &repository)
                                      if (!existing)
                                          return QStringLiteral("没有这个资产");
                                  }
-                                 const auto serviceArg = text(args, "service");
+                                 const auto serviceArg = toolText(args, "service");
                                  const AssetService *service = serviceArg ? AssetService::find(*serviceArg) : nullptr;
                                  QString title;
-                                 if (const auto t = text(args, "title"))
+                                 if (const auto t = toolText(args, "title"))
                                      title = *t;
                                  else if (existing)
                                      title = existing->title();
@@ -503,7 +503,7 @@ ToolList vaultTools(AssetRepository &repository)
                                  else
                                      throw ToolError(QStringLiteral("新建时需要 title"));
                                  AssetKind kind = AssetKind::other;
-                                 if (const auto k = text(args, "kind"))
+                                 if (const auto k = toolText(args, "kind"))
                                      kind = AssetKinds::fromKey(*k).value_or(AssetKind::other);
                                  else if (existing)
                                      kind = AssetKinds::fromKey(existing->kind()).value_or(AssetKind::other);
@@ -514,10 +514,10 @@ ToolList vaultTools(AssetRepository &repository)
                                      {"email", AssetFieldType::email}, {"username", AssetFieldType::username},
                                      {"phone", AssetFieldType::phone}, {"url", AssetFieldType::url}};
                                  for (const auto &[key, type] : plainArgs) {
-                                     if (const auto value = text(args, key))
+                                     if (const auto value = toolText(args, key))
                                          fields.append({QString(), type, *value});
                                  }
-                                 if (!existing && !text(args, "url") && service && !service->url.isEmpty())
+                                 if (!existing && !toolText(args, "url") && service && !service->url.isEmpty())
                                      fields.append({QString(), AssetFieldType::url, service->url});
                                  std::optional<QString> serviceId;
                                  if (service)
@@ -525,7 +525,7 @@ ToolList vaultTools(AssetRepository &repository)
                                  else if (existing)
                                      serviceId = existing->serviceId();
                                  QString notes;
-                                 if (const auto n = text(args, "notes"))
+                                 if (const auto n = toolText(args, "notes"))
                                      notes = *n;
                                  else if (existing)
                                      notes = existing->notes();
@@ -549,16 +549,16 @@ ToolList vaultTools(AssetRepository &repository)
     {
         ParamSchema s = stringParam("from", "依赖方：编号（#3）或名称", true);
         s = stringParam("to", "被依赖方：编号（#3）或名称", true, s);
-        s = enumParam("type", "关系类型", relationKeys(), true, s);
+        s = enumParam("type", "关系类型", toolRelationKeys(), true, s);
         s = stringParam("note", "说明", false, s);
         tools.push_back(tool("link_accounts", "关联账号", Risk::Write,
                              QStringLiteral("记录账号关系：from 依赖 to（如 X 的验证邮箱是 Outlook：from=X，to=Outlook，type=recoveryEmail）。alias 表示两个资产是同一个邮箱的不同地址。"),
                              objectSchema(s), [repo](const JSONObject &args, ToolContext &) {
                                  const AssetLibrary library = repo->library();
-                                 const auto fromText = text(args, "from");
+                                 const auto fromText = toolText(args, "from");
                                  if (!fromText)
                                      throw ToolError(QStringLiteral("缺少参数 from"));
-                                 const auto toText = text(args, "to");
+                                 const auto toText = toolText(args, "to");
                                  if (!toText)
                                      throw ToolError(QStringLiteral("缺少参数 to"));
                                  const Asset *from = resolveAssetRef(library, *fromText);
@@ -569,11 +569,11 @@ ToolList vaultTools(AssetRepository &repository)
                                      return QStringLiteral("没有找到账号：") + *toText;
                                  if (from->id == to->id)
                                      return QStringLiteral("不能关联到自己");
-                                 const auto typeText = text(args, "type");
+                                 const auto typeText = toolText(args, "type");
                                  if (!typeText)
                                      throw ToolError(QStringLiteral("缺少参数 type"));
                                  const AssetRelationType type = AssetRelationTypes::fromKey(*typeText).value_or(AssetRelationType::other);
-                                 switch (repo->addRelation(from->id, to->id, type, text(args, "note").value_or(QString()))) {
+                                 switch (repo->addRelation(from->id, to->id, type, toolText(args, "note").value_or(QString()))) {
                                  case AssetRepository::Added::exists:
                                      return QStringLiteral("这个关系已经存在");
                                  case AssetRepository::Added::failed:
@@ -619,13 +619,13 @@ ToolList vaultTools(AssetRepository &repository)
                              QStringLiteral("更新账号的订阅与额度（ChatGPT、Claude 等）：计划、已用、上限、单位、重置日、续费日、月费。没传的项保持不变。"),
                              objectSchema(s), [repo](const JSONObject &args, ToolContext &) {
                                  const AssetLibrary library = repo->library();
-                                 const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), text(args, "query"));
+                                 const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), toolText(args, "query"));
                                  if (!asset)
                                      return QStringLiteral("没有找到这个账号");
                                  AssetQuota quota = asset->quota.value_or(AssetQuota::make());
-                                 takeGiven(quota.plan, text(args, "plan"));
-                                 takeGiven(quota.unit, text(args, "unit"));
-                                 takeGiven(quota.monthlyCost, text(args, "monthly_cost"));
+                                 takeGiven(quota.plan, toolText(args, "plan"));
+                                 takeGiven(quota.unit, toolText(args, "unit"));
+                                 takeGiven(quota.monthlyCost, toolText(args, "monthly_cost"));
                                  takeGiven(quota.used, figure(args, "used"));
                                  takeGiven(quota.limit, figure(args, "limit"));
                                  takeGiven(quota.resetAt, quotaDate(args, "reset_date"));
@@ -641,7 +641,7 @@ ToolList vaultTools(AssetRepository &repository)
                         QStringLiteral("删除一个数字资产及其全部字段和关系（包括加密的密码）。此操作不可撤销。"),
                         objectSchema(idQuery()), [repo](const JSONObject &args, ToolContext &) {
                             const AssetLibrary library = repo->library();
-                            const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), text(args, "query"));
+                            const Asset *asset = findAsset(library, argInt(args, QStringLiteral("id")), toolText(args, "query"));
                             if (!asset)
                                 return QStringLiteral("没有找到这个账号");
                             const QString title = asset->title;
