@@ -31,7 +31,7 @@ struct Fixture
     }
 };
 
-json user(const char *email = "a@b.c")
+json accountJson(const char *email = "a@b.c")
 {
     return json{{"email", email}, {"bundleRev", 4}};
 }
@@ -41,7 +41,7 @@ json user(const char *email = "a@b.c")
 TEST(CloudClientTest, SendsMembersTokenAndEscapedIdsAndReadsTheRecords)
 {
     Fixture f;
-    f.server.enqueue(FakeLLMServer::json(200, {{"token", "t1"}, {"account", user()}}));
+    f.server.enqueue(FakeLLMServer::json(200, {{"token", "t1"}, {"account", accountJson()}}));
     const CloudSession session = QCoro::waitFor(f.client.login("a@b.c", "AK", std::nullopt));
     EXPECT_EQ(session.token, "t1");
     EXPECT_EQ(session.account.bundle, std::nullopt);
@@ -103,7 +103,7 @@ TEST(CloudClientTest, TellsRefusalsConflictsAndBadAnswersApart)
               std::make_pair(-1, QString("decode")));
     EXPECT_EQ(code(FakeLLMServer::raw(302, "", "text/plain")), std::make_pair(302, QString("http_302")));
 
-    f.server.enqueue(FakeLLMServer::json(409, {{"error", "conflict"}, {"account", user("z@z.z")}}));
+    f.server.enqueue(FakeLLMServer::json(409, {{"error", "conflict"}, {"account", accountJson("z@z.z")}}));
     try {
         std::rethrow_exception(failureOf(f.client.putBundle("tok", "B", 3)));
         FAIL() << "no conflict";

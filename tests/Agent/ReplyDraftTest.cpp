@@ -16,7 +16,7 @@
 
 namespace {
 
-StoredMessage row(qint64 conversation, MessageRole role, const QString &content, bool draft)
+StoredMessage draftRow(qint64 conversation, MessageRole role, const QString &content, bool draft)
 {
     StoredMessage m;
     m.conversationId = conversation;
@@ -140,15 +140,15 @@ TEST_F(AgentTest, AFailedOrStoppedReplyLeavesNoDraft)
 TEST_F(AgentTest, TheLastRunsHalfWrittenRowsAreToldAsCutOff)
 {
     ConversationCore &core = store.conversations();
-    core.keep(row(conversation, MessageRole::user, QStringLiteral("讲个故事"), false));
-    core.keep(row(conversation, MessageRole::assistant, QStringLiteral("从前有座山，"), true));
+    core.keep(draftRow(conversation, MessageRole::user, QStringLiteral("讲个故事"), false));
+    core.keep(draftRow(conversation, MessageRole::assistant, QStringLiteral("从前有座山，"), true));
 
     const qint64 other = *core.createConversation();
-    core.keep(row(other, MessageRole::user, QStringLiteral("记一下买牛奶"), false));
-    StoredMessage reply = row(other, MessageRole::assistant, QString(), false);
+    core.keep(draftRow(other, MessageRole::user, QStringLiteral("记一下买牛奶"), false));
+    StoredMessage reply = draftRow(other, MessageRole::assistant, QString(), false);
     reply.toolCallsJSON = QStringLiteral(R"([{"id":"c1","type":"function","function":{"name":"note","arguments":"{\"what\":\"买牛奶\"}"}}])");
     core.keep(reply);
-    StoredMessage call = row(other, MessageRole::tool, QString(), true);
+    StoredMessage call = draftRow(other, MessageRole::tool, QString(), true);
     call.toolCallId = QStringLiteral("c1");
     call.toolName = QStringLiteral("note");
     call.toolArgs = QStringLiteral(R"({"what":"买牛奶"})");
@@ -157,8 +157,8 @@ TEST_F(AgentTest, TheLastRunsHalfWrittenRowsAreToldAsCutOff)
     core.keep(call);
     // A draft with no text yet leaves nothing.
     const qint64 empty = *core.createConversation();
-    core.keep(row(empty, MessageRole::user, QStringLiteral("在吗"), false));
-    core.keep(row(empty, MessageRole::assistant, QStringLiteral("  "), true));
+    core.keep(draftRow(empty, MessageRole::user, QStringLiteral("在吗"), false));
+    core.keep(draftRow(empty, MessageRole::assistant, QStringLiteral("  "), true));
 
     runner->recoverCutOffTurns();
 

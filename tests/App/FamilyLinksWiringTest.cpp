@@ -24,7 +24,7 @@ class FamilyLinksWiringTest : public InMemoryAppTest
 {
 };
 
-QString uniqueService()
+QString uniqueLinksService()
 {
     return QStringLiteral("org.ondrava.OndravaFamilyLinkTest.p%1").arg(QCoreApplication::applicationPid());
 }
@@ -44,7 +44,7 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
     {
         auto container = inMemoryContainer();
         ASSERT_TRUE(container);
-        InstanceBus first(uniqueService());
+        InstanceBus first(uniqueLinksService());
         ASSERT_TRUE(first.claim()) << first.errorString().toStdString();
         OndravaApplication app(std::move(container), &first);
         QQuickWindow *window = app.mainWindow();
@@ -57,7 +57,7 @@ TEST_F(FamilyLinksWiringTest, AnInviteHandedOverTheBusOpensTheJoinScreenWithItsA
                               && sheet->property("visible").toBool(),
                           2000);
 
-        InstanceBus second(uniqueService());
+        InstanceBus second(uniqueLinksService());
         ASSERT_FALSE(second.claim());
         const QString link = FamilyInviteRoute::link(QByteArray(32, '\x04'), QStringLiteral("熊家"));
         ASSERT_TRUE(second.sendOpenUrls({QStringLiteral("ondrava://family?v=2&k=x"), link}));

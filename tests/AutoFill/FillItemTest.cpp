@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Doc = FillSource::Doc;
-using Person = FillSource::Person;
+using FillPerson = FillSource::Person;
 
 QStringList ids(const QList<FillItem> &items)
 {
@@ -34,7 +34,7 @@ struct Snapshot
         {9, u"green_card"_s, u"妈妈的绿卡"_s, u"AB"_s, u""_s, 2},
         {10, u"insurance_policy"_s, u"保险"_s, u"P-1"_s, u""_s, 99},
     };
-    QList<Person> people{
+    QList<FillPerson> people{
         {2, u"张丽"_s, u"妈妈"_s, u"13800001111"_s, u"北京市朝阳区建国路 88 号"_s, u""_s},
         {3, u"小王"_s, u"父母"_s, u""_s, u"上海徐汇"_s, u""_s},
         {4, u""_s, u"朋友"_s, u""_s, u""_s, u"  "_s},
@@ -181,7 +181,7 @@ TEST(FillItemTest, HostileValuesGiveShortOneLinePreviews)
 {
     const QString huge = QString(100000, u'9');
     const QList<Doc> docs{{1, u"passport"_s, QString(100000, u'护'), huge, u"A\nB\tC\u202E"_s + huge, std::nullopt}};
-    const QList<Person> people{{5, u"小\n王"_s, u""_s, u""_s, u"路\r\n1号"_s + QString(5000, u'x'), u""_s}};
+    const QList<FillPerson> people{{5, u"小\n王"_s, u""_s, u""_s, u"路\r\n1号"_s + QString(5000, u'x'), u""_s}};
     const auto items = FillSource::items(docs, people, {}, u"zh"_s);
     for (const FillItem &item : items) {
         SCOPED_TRACE(item.id.toStdString());

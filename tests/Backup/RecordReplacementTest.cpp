@@ -48,7 +48,7 @@ BackupData notesDocument(int count)
 }
 
 // Runs the task to its end; the message of the BackupError it threw, or none.
-std::optional<QString> failureOf(QCoro::Task<void> task)
+std::optional<QString> taskFailure(QCoro::Task<void> task)
 {
     std::optional<QString> failure;
     QCoro::waitFor([](QCoro::Task<void> t, std::optional<QString> *out) -> QCoro::Task<void> {
@@ -84,7 +84,7 @@ TEST_F(RecordReplacementTest, SlicesReplaceEverythingWithTheInterfaceRunningBetw
     // Each slice says how far it is: 3,000 taken out and 5,001 put in.
     QList<std::pair<qint64, qint64>> reported;
     RecordReplacement replacement(notesDocument(5000));
-    const auto failure = failureOf(replacement.runInSlices(
+    const auto failure = taskFailure(replacement.runInSlices(
         *store, std::chrono::milliseconds(1), [&](qint64 done, qint64 total) { reported.append({done, total}); }));
     tick.stop();
     ASSERT_FALSE(failure) << failure->toStdString();
@@ -127,7 +127,7 @@ TEST_F(RecordReplacementTest, AFailingSliceTakesEverySliceBackAndMovesNoCounter)
 
     QSignalSpy failed(store.get(), &DataStore::saveFailed);
     RecordReplacement replacement(notesDocument(2000));
-    const auto failure = failureOf(replacement.runInSlices(*store, std::chrono::milliseconds(1)));
+    const auto failure = taskFailure(replacement.runInSlices(*store, std::chrono::milliseconds(1)));
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, QStringLiteral("记录没能写入，原来的数据保持不变"));
     EXPECT_FALSE(store->context().hasChanges());

@@ -4,7 +4,7 @@
 
 namespace {
 
-UINode node(const QString &role, QList<int> path, const QString &title = {}, std::optional<QRectF> frame = QRectF(0, 0, 10, 10))
+UINode elementNode(const QString &role, QList<int> path, const QString &title = {}, std::optional<QRectF> frame = QRectF(0, 0, 10, 10))
 {
     UINode n;
     n.role = role;
@@ -34,55 +34,55 @@ TEST(ElementIdsTest, IdsStayWithTheirPathsAndLookUpLoosely)
 
 TEST(ElementIdsTest, LinesShowNameValueMarkersAndCentre)
 {
-    UINode field = node("AXTextField", {1}, "姓名", QRectF(600, 340, 81.4, 24.4));
+    UINode field = elementNode("AXTextField", {1}, "姓名", QRectF(600, 340, 81.4, 24.4));
     field.value = "张三\n李四";
     field.placeholder = "请输入";
     field.focused = true;
     EXPECT_EQ(UITreeListing::line(field, "e3", {}), "e3 TextField \"姓名\" = \"张三 李四\" 提示\"请输入\" [焦点] @640,352");
 
-    UINode secure = node("AXTextField", {2}, "密码");
+    UINode secure = elementNode("AXTextField", {2}, "密码");
     secure.subrole = "AXSecureTextField";
     secure.value = "hunter2";
     EXPECT_EQ(UITreeListing::line(secure, "e4", {}), "e4 SecureField \"密码\" = \"••••\" @5,5");
     secure.value = "";
     EXPECT_EQ(UITreeListing::line(secure, "e4", {}), "e4 SecureField \"密码\" @5,5");
 
-    UINode box = node("AXCheckBox", {3}, "同意");
+    UINode box = elementNode("AXCheckBox", {3}, "同意");
     box.value = "2";
     box.enabled = false;
     EXPECT_EQ(UITreeListing::line(box, "e5", {}), "e5 CheckBox \"同意\" [未选] [不可用] @5,5");
 
-    UINode button = node("AXButton", {4}, {}, std::nullopt);
+    UINode button = elementNode("AXButton", {4}, {}, std::nullopt);
     button.value = "确定";
     EXPECT_EQ(UITreeListing::line(button, "e6", {}), "e6 Button");
     EXPECT_TRUE(UITreeListing::matches(button, QString("确定")));
 
-    UINode same = node("AXTextField", {5}, {}, std::nullopt);
+    UINode same = elementNode("AXTextField", {5}, {}, std::nullopt);
     same.placeholder = "搜索";
     EXPECT_EQ(UITreeListing::line(same, "e7", {}), "e7 TextField \"搜索\"");
 
     const QString eighty(80, u'字');
-    EXPECT_EQ(UITreeListing::line(node("AXStaticText", {6}, eighty, std::nullopt), "e8", {}), "e8 StaticText \"" + eighty + "\"");
-    EXPECT_EQ(UITreeListing::line(node("AXStaticText", {6}, eighty + "多", std::nullopt), "e8", {}),
+    EXPECT_EQ(UITreeListing::line(elementNode("AXStaticText", {6}, eighty, std::nullopt), "e8", {}), "e8 StaticText \"" + eighty + "\"");
+    EXPECT_EQ(UITreeListing::line(elementNode("AXStaticText", {6}, eighty + "多", std::nullopt), "e8", {}),
               "e8 StaticText \"" + eighty + "…\"");
-    EXPECT_EQ(UITreeListing::line(node("AXStaticText", {6}, "abc", std::nullopt), "e8", upper), "e8 StaticText \"ABC\"");
+    EXPECT_EQ(UITreeListing::line(elementNode("AXStaticText", {6}, "abc", std::nullopt), "e8", upper), "e8 StaticText \"ABC\"");
 }
 
 TEST(ElementIdsTest, RenderSkipsUnnamedGroupsFiltersByQueryAndKeepsIdsOverBudget)
 {
-    UINode root = node("AXWindow", {}, "表单", QRectF(0, 0, 0, 0)); // the window passes even without size
-    UINode group = node("AXGroup", {0});
-    UINode named = node("AXGroup", {1}, "联系方式");
-    UINode hidden = node("AXButton", {2}, "看不见", QRectF(0, 0, 0, 10));
-    UINode emptyText = node("AXStaticText", {3}, {}, std::nullopt);
+    UINode root = elementNode("AXWindow", {}, "表单", QRectF(0, 0, 0, 0)); // the window passes even without size
+    UINode group = elementNode("AXGroup", {0});
+    UINode named = elementNode("AXGroup", {1}, "联系方式");
+    UINode hidden = elementNode("AXButton", {2}, "看不见", QRectF(0, 0, 0, 10));
+    UINode emptyText = elementNode("AXStaticText", {3}, {}, std::nullopt);
     emptyText.value = "";
-    group.children = {node("AXButton", {0, 0}, "确定"), node("AXTextField", {0, 1}, "电话")};
-    named.children = {node("AXTextField", {1, 0}, "邮箱")};
+    group.children = {elementNode("AXButton", {0, 0}, "确定"), elementNode("AXTextField", {0, 1}, "电话")};
+    named.children = {elementNode("AXTextField", {1, 0}, "邮箱")};
     root.children = {group, named, hidden, emptyText};
     // Deep nesting stops indenting after eight levels.
-    UINode deep = node("AXButton", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "深处");
+    UINode deep = elementNode("AXButton", {4, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "深处");
     for (int level = 9; level >= 1; --level) {
-        UINode wrapper = node("AXGroup", deep.path.mid(0, level), QStringLiteral("层%1").arg(level));
+        UINode wrapper = elementNode("AXGroup", deep.path.mid(0, level), QStringLiteral("层%1").arg(level));
         wrapper.children = {deep};
         deep = wrapper;
     }
@@ -116,14 +116,14 @@ TEST(ElementIdsTest, ListingCutAtTheLineBudgetIsThePrefixOfTheWholeOne)
 {
     // Named groups of buttons and a field a level deeper, one of them filled: past the budget
     // elements are only counted, yet numbered as in the whole listing.
-    UINode root = node("AXWindow", {}, "窗口");
+    UINode root = elementNode("AXWindow", {}, "窗口");
     for (int g = 0; g < 5; ++g) {
-        UINode group = node("AXGroup", {g}, QStringLiteral("组%1").arg(g));
+        UINode group = elementNode("AXGroup", {g}, QStringLiteral("组%1").arg(g));
         for (int b = 0; b < 4; ++b)
-            group.children << node("AXButton", {g, b}, QStringLiteral("按钮%1-%2").arg(g).arg(b));
-        UINode field = node("AXTextField", {g, 4, 0}, "字段");
+            group.children << elementNode("AXButton", {g, b}, QStringLiteral("按钮%1-%2").arg(g).arg(b));
+        UINode field = elementNode("AXTextField", {g, 4, 0}, "字段");
         field.value = "abc";
-        UINode inner = node("AXGroup", {g, 4}, "内层");
+        UINode inner = elementNode("AXGroup", {g, 4}, "内层");
         inner.children = {field};
         group.children << inner;
         root.children << group;

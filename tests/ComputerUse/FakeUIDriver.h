@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QStringPrinter.h"
 #include "UIDriver.h"
 
 #include <QCoro/QCoroTimer>
@@ -114,8 +115,3 @@ inline UINode uiNode(const QString &role, QList<int> path, const QString &title 
     return n;
 }
 
-#include <ostream>
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}

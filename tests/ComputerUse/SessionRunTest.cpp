@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 using Phase = ComputerUseSession::Phase;
-using Kind = Phase::Kind;
+using Kind = ComputerUseSession::Phase::Kind;
 
 namespace {
 

@@ -20,7 +20,7 @@ QStringList keys(const QList<Trigger> &triggers)
     return out;
 }
 
-DocInfo document(qint64 id, const QString &type, qint64 daysLeft)
+DocInfo documentInfo(qint64 id, const QString &type, qint64 daysLeft)
 {
     return DocInfo{.id = id, .type = type, .name = QStringLiteral("证件%1").arg(id), .expiry = today.adding(daysLeft)};
 }
@@ -94,18 +94,18 @@ TEST(ReminderTriggers, DocumentStagesAndCatchUps)
     };
     const Case cases[] = {
         {"passport with 100 days: catch-up of 180 and the 90 stage",
-         document(1, u"passport"_qs, 100),
+         documentInfo(1, u"passport"_qs, 100),
          {u"doc:1:2025-06-18:180@2025-03-10"_qs, u"doc:1:2025-06-18:90@2025-03-20"_qs}},
         {"licence with 5 days: catch-up of 7, then 1 and 0",
-         document(2, u"drivers_license"_qs, 5),
+         documentInfo(2, u"drivers_license"_qs, 5),
          {u"doc:2:2025-03-15:7@2025-03-10"_qs, u"doc:2:2025-03-15:1@2025-03-14"_qs,
           u"doc:2:2025-03-15:0@2025-03-15"_qs}},
         {"days left equal to a stage: no catch-up",
-         document(3, u"drivers_license"_qs, 7),
+         documentInfo(3, u"drivers_license"_qs, 7),
          {u"doc:3:2025-03-17:7@2025-03-10"_qs, u"doc:3:2025-03-17:1@2025-03-16"_qs,
           u"doc:3:2025-03-17:0@2025-03-17"_qs}},
-        {"expiring today", document(4, u"id_card"_qs, 0), {u"doc:4:2025-03-10:0@2025-03-10"_qs}},
-        {"expired yesterday", document(5, u"id_card"_qs, -1), {u"doc:5:expired:2025-03-09@2025-03-10"_qs}},
+        {"expiring today", documentInfo(4, u"id_card"_qs, 0), {u"doc:4:2025-03-10:0@2025-03-10"_qs}},
+        {"expired yesterday", documentInfo(5, u"id_card"_qs, -1), {u"doc:5:expired:2025-03-09@2025-03-10"_qs}},
         {"no expiry", DocInfo{.id = 6, .type = u"id_card"_qs, .name = u"身份证"_qs}, {}},
     };
     for (const Case &c : cases) {
@@ -113,13 +113,13 @@ TEST(ReminderTriggers, DocumentStagesAndCatchUps)
         EXPECT_EQ(keys(buildTriggers(today, {c.doc}, {}, {}, 60, zh)), c.expected);
     }
 
-    const auto passport = buildTriggers(today, {document(1, u"passport"_qs, 100)}, {}, {}, 60, zh);
+    const auto passport = buildTriggers(today, {documentInfo(1, u"passport"_qs, 100)}, {}, {}, 60, zh);
     EXPECT_EQ(passport.at(0).title, u"证件1还有 100 天到期");
     EXPECT_EQ(passport.at(0).body, u"出境通常要求剩余 6 个月以上有效期，建议现在预约换发。");
-    const auto today0 = buildTriggers(today, {document(4, u"id_card"_qs, 0)}, {}, {}, 60, zh);
+    const auto today0 = buildTriggers(today, {documentInfo(4, u"id_card"_qs, 0)}, {}, {}, 60, zh);
     EXPECT_EQ(today0.at(0).title, u"证件4今天到期");
     EXPECT_EQ(today0.at(0).body, u"到期日 2025-03-10，点我看看怎么续办。");
-    const auto expired = buildTriggers(today, {document(5, u"id_card"_qs, -1)}, {}, {}, 60, zh);
+    const auto expired = buildTriggers(today, {documentInfo(5, u"id_card"_qs, -1)}, {}, {}, 60, zh);
     EXPECT_EQ(expired.at(0).title, u"证件5已过期");
     EXPECT_EQ(expired.at(0).body, u"已过期 1 天，建议尽快办理换领。");
 }

@@ -6,14 +6,14 @@
 
 namespace {
 
-struct Birth
+struct RowBirth
 {
     std::optional<int> year, month, day;
     bool lunar = false;
 };
 
 std::shared_ptr<Person> person(const QString &uid, const QString &name, const QString &scope = QStringLiteral("family"),
-                               const Birth &birth = {}, const QString &realName = {}, const QString &relation = {})
+                               const RowBirth &birth = {}, const QString &realName = {}, const QString &relation = {})
 {
     auto p = std::make_shared<Person>(1, name, relation, birth.month, birth.day, birth.year, QString(), QString(),
                                       QDateTime(), QStringLiteral("女"), QString(), QString(), QString(), birth.lunar,
@@ -116,7 +116,7 @@ TEST(FamilyRow, SelfNicknameFallsBackToRealNameThenMe)
 TEST(FamilyRow, BirthDates)
 {
     const struct {
-        Birth birth;
+        RowBirth birth;
         std::optional<Day> expected;
     } cases[] = {
         {{1960, 3, 5, false}, Day{1960, 3, 5}},

@@ -15,10 +15,10 @@
 
 namespace {
 
-const QByteArray secret(32, '\x09');
+const QByteArray kJoinSecret(32, '\x09');
 
 template <typename T>
-T await(QCoro::Task<T> task)
+T awaitJoin(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -45,7 +45,7 @@ TEST_F(JoinFamilyModelTest, TheRoutersInvitationIsOfferedOnce)
     EXPECT_FALSE(already.offer());
 
     fake.engine.enabled = false;
-    router.setFamilyInvite(AppRouter::FamilyInvite{QUuid::createUuid(), secret, u"熊家"_qs});
+    router.setFamilyInvite(AppRouter::FamilyInvite{QUuid::createUuid(), kJoinSecret, u"熊家"_qs});
     JoinFamilyModel model(fake.services.get());
     EXPECT_FALSE(model.already().isValid());
     model.appeared();
@@ -86,10 +86,10 @@ TEST_F(JoinFamilyModelTest, ReadTextsAreSortedOut)
     EXPECT_EQ(model.note().toString(), u"这是添加设备的二维码，不是家庭邀请。在这台电脑上打开二维码里的链接，岚朵会转到添加设备"_qs);
     EXPECT_FALSE(model.confirming());
     // A link with a circle's secret itself is taken from nowhere.
-    model.handleText(u"ondrava://pair?v=1&k="_qs + base64Url(secret));
+    model.handleText(u"ondrava://pair?v=1&k="_qs + base64Url(kJoinSecret));
     EXPECT_EQ(fake.toasts.last(), u"这不是岚朵的二维码"_qs);
 
-    model.handleText(FamilyInviteRoute::link(secret, QString()));
+    model.handleText(FamilyInviteRoute::link(kJoinSecret, QString()));
     ASSERT_TRUE(model.confirming());
     EXPECT_EQ(model.confirmTitle(), u"加入家庭『』？"_qs);
     model.confirmJoin();
@@ -116,7 +116,7 @@ protected:
     {
         const auto host = PairCode::host(code);
         EXPECT_TRUE(host);
-        EXPECT_EQ(await(PairCode::offer(*host, fake.engine.relay, &network)).kind, LinkSendResult::sent);
+        EXPECT_EQ(awaitJoin(PairCode::offer(*host, fake.engine.relay, &network)).kind, LinkSendResult::sent);
         return *host;
     }
 
@@ -126,7 +126,7 @@ protected:
     {
         std::optional<PairAsk> ask;
         for (int poll = 0; poll < 100 && !ask; ++poll) {
-            ask = await(PairCode::fetchAsk(host, fake.engine.relay, &network));
+            ask = awaitJoin(PairCode::fetchAsk(host, fake.engine.relay, &network));
             if (!ask)
                 tick();
         }
@@ -137,7 +137,7 @@ protected:
     // Its answer: the family key and who it is.
     bool answer(const PairAsk &asked, const QByteArray &familySecret)
     {
-        const auto sent = await(PairCode::answer(asked, u"family"_qs, admission(familySecret), fake.engine.relay, &network));
+        const auto sent = awaitJoin(PairCode::answer(asked, u"family"_qs, admission(familySecret), fake.engine.relay, &network));
         return sent && sent->kind == LinkSendResult::sent;
     }
 
@@ -246,7 +246,7 @@ TEST_F(JoinFamilyRelayTest, JoinFailuresAreTold)
         fake.engine.joinOutcome = c.outcome;
         JoinFamilyModel model(fake.services.get());
         model.appeared();
-        joinThroughLink(model, u"熊家"_qs, secret);
+        joinThroughLink(model, u"熊家"_qs, kJoinSecret);
         ASSERT_EVENTUALLY(tick() && model.note().toString() == c.note);
         EXPECT_FALSE(model.busy());
         EXPECT_EQ(model.entered(), QString()) << "the form is usable again";
@@ -257,7 +257,7 @@ TEST_F(JoinFamilyRelayTest, JoinFailuresAreTold)
     fake.engine.holdJoin = true;
     JoinFamilyModel left(fake.services.get());
     left.appeared();
-    joinThroughLink(left, u"熊家"_qs, secret);
+    joinThroughLink(left, u"熊家"_qs, kJoinSecret);
     ASSERT_EVENTUALLY(tick() && left.busy());
     left.disappeared();
     fake.engine.holdJoin = false;
@@ -329,10 +329,10 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
 TEST(FamilyLinkCheckTest, TheLinkFieldAcceptsProgramLinksOnly)
 {
     LanguageOverride chinese(u"zh"_qs);
-    const QString invite = FamilyInviteRoute::link(secret, u"熊家"_qs);
+    const QString invite = FamilyInviteRoute::link(kJoinSecret, u"熊家"_qs);
     EXPECT_EQ(FamilyLinkCheck::error(u"  \n"_qs + invite + u"\n "_qs), QString());
     EXPECT_EQ(FamilyLinkCheck::trimmed(u"  \n"_qs + invite + u"\n "_qs), invite);
-    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://pair?v=1&k="_qs + base64Url(secret)), u"这不是家庭邀请链接"_qs);
-    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://family?v=2&k="_qs + base64Url(secret)), u"这不是家庭邀请链接"_qs);
+    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://pair?v=1&k="_qs + base64Url(kJoinSecret)), u"这不是家庭邀请链接"_qs);
+    EXPECT_EQ(FamilyLinkCheck::error(u"ondrava://family?v=2&k="_qs + base64Url(kJoinSecret)), u"这不是家庭邀请链接"_qs);
     EXPECT_EQ(FamilyLinkCheck::error(u"熊家"_qs), u"这不是家庭邀请链接"_qs);
 }

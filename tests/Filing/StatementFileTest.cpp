@@ -16,7 +16,7 @@ using Case = StatementFile::Outcome::Case;
 
 namespace {
 
-Day day(int y, int m, int d)
+Day statementDay(int y, int m, int d)
 {
     return *Day::make(y, m, d);
 }
@@ -82,10 +82,10 @@ TEST(StatementFileTest, ReadsNumbersAndDates)
         QString text;
         std::optional<Day> value;
     } dates[] = {
-        {"2024-01-15 10:30:00", day(2024, 1, 15)}, {"2024/1/5", day(2024, 1, 5)}, {"2024.01.15", day(2024, 1, 15)},
-        {"2024年1月5日", day(2024, 1, 5)}, {"交易 2024 - 3 - 9", day(2024, 3, 9)}, {"20240230", std::nullopt},
-        {"20240115", day(2024, 1, 15)}, {"2024-13-01", std::nullopt}, {"20241301", std::nullopt},
-        {"45292", day(2024, 1, 1)}, {"29999", std::nullopt}, {"80000", std::nullopt}, {"202401151", std::nullopt},
+        {"2024-01-15 10:30:00", statementDay(2024, 1, 15)}, {"2024/1/5", statementDay(2024, 1, 5)}, {"2024.01.15", statementDay(2024, 1, 15)},
+        {"2024年1月5日", statementDay(2024, 1, 5)}, {"交易 2024 - 3 - 9", statementDay(2024, 3, 9)}, {"20240230", std::nullopt},
+        {"20240115", statementDay(2024, 1, 15)}, {"2024-13-01", std::nullopt}, {"20241301", std::nullopt},
+        {"45292", statementDay(2024, 1, 1)}, {"29999", std::nullopt}, {"80000", std::nullopt}, {"202401151", std::nullopt},
     };
     for (const auto &d : dates)
         EXPECT_EQ(StatementFile::parseDate(d.text), d.value) << d.text.toStdString();
@@ -98,7 +98,7 @@ TEST(StatementFileTest, FindsTheHeaderAndTheKindOfExport)
     EXPECT_EQ(alipay->source, StatementImport::Source::alipay);
     ASSERT_EQ(alipay->rows.size(), 4);
     const StatementRow &lunch = alipay->rows.at(0);
-    EXPECT_EQ(lunch.day, day(2024, 1, 15));
+    EXPECT_EQ(lunch.day, statementDay(2024, 1, 15));
     EXPECT_EQ(lunch.amount, 30);
     EXPECT_EQ(lunch.note, "美团 · 午餐");
     EXPECT_EQ(lunch.category, "餐饮");
@@ -151,9 +151,9 @@ TEST(StatementFileTest, SkipRulesAndDuplicates)
                                        "2024-01-16,滴滴,打车,20,退款成功\n"
                                        "2024-01-17,,%1,9,交易成功\n")
                             .arg(QString(100, u'说'));
-    const QList<ExistingExpense> existing = {{day(2024, 1, 14), 15, "瑞幸咖啡"},
-                                             {day(2024, 1, 15), 15, "早上的瑞幸咖啡"},
-                                             {day(2024, 1, 17), 9, "x" + QString(100, u'说')}};
+    const QList<ExistingExpense> existing = {{statementDay(2024, 1, 14), 15, "瑞幸咖啡"},
+                                             {statementDay(2024, 1, 15), 15, "早上的瑞幸咖啡"},
+                                             {statementDay(2024, 1, 17), 9, "x" + QString(100, u'说')}};
     const auto rows = parsed(csv, existing);
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows.at(0).skipReason, "已记过");

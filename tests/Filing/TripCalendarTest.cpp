@@ -13,7 +13,7 @@
 
 namespace {
 
-Day day(int y, int m, int d)
+Day tripDay(int y, int m, int d)
 {
     return *Day::make(y, m, d);
 }
@@ -78,19 +78,19 @@ TEST_F(TripCalendarTest, EventsAndRemindersOfEachKind)
         QDateTime remind;
         QString title;
     } cases[] = {
-        {"flight at 07:30", leg(0, Kind::flight, "CA1234", day(2024, 5, 1), 450),
+        {"flight at 07:30", leg(0, Kind::flight, "CA1234", tripDay(2024, 5, 1), 450),
          QDateTime(QDate(2024, 5, 1), QTime(7, 30)), QDateTime(QDate(2024, 5, 1), QTime(9, 30)), false, "北京",
          QDateTime(QDate(2024, 5, 1), QTime(4, 30)), "CA1234 北京→上海 07:30出发"},
-        {"train without time", leg(0, Kind::train, "G1", day(2024, 5, 1), std::nullopt),
+        {"train without time", leg(0, Kind::train, "G1", tripDay(2024, 5, 1), std::nullopt),
          QDateTime(QDate(2024, 5, 1), QTime(0, 0)), QDateTime(QDate(2024, 5, 1), QTime(2, 0)), true, "北京",
          QDateTime(QDate(2024, 5, 1), QTime(9, 0)), "G1 北京→上海 出发"},
-        {"train after midnight", leg(0, Kind::train, "Z2", day(2024, 5, 1), 30),
+        {"train after midnight", leg(0, Kind::train, "Z2", tripDay(2024, 5, 1), 30),
          QDateTime(QDate(2024, 5, 1), QTime(0, 30)), QDateTime(QDate(2024, 5, 1), QTime(2, 30)), false, "北京",
          QDateTime(QDate(2024, 4, 30), QTime(23, 0)), "Z2 北京→上海 00:30出发"},
-        {"hotel stay", leg(0, Kind::hotel, "如家酒店", day(2024, 6, 1), std::nullopt, day(2024, 6, 3)),
+        {"hotel stay", leg(0, Kind::hotel, "如家酒店", tripDay(2024, 6, 1), std::nullopt, tripDay(2024, 6, 3)),
          QDateTime(QDate(2024, 6, 1), QTime(0, 0)), QDateTime(QDate(2024, 6, 3), QTime(0, 0)), true, "如家酒店",
          QDateTime(QDate(2024, 6, 1), QTime(9, 0)), "今天入住 如家酒店"},
-        {"hotel without check-out", leg(0, Kind::hotel, "如家酒店", day(2024, 6, 30), std::nullopt),
+        {"hotel without check-out", leg(0, Kind::hotel, "如家酒店", tripDay(2024, 6, 30), std::nullopt),
          QDateTime(QDate(2024, 6, 30), QTime(0, 0)), QDateTime(QDate(2024, 7, 1), QTime(0, 0)), true, "如家酒店",
          QDateTime(QDate(2024, 6, 30), QTime(9, 0)), "今天入住 如家酒店"},
     };
@@ -109,9 +109,9 @@ TEST_F(TripCalendarTest, EventsAndRemindersOfEachKind)
 
 TEST_F(TripCalendarTest, AddsIncludedSegmentsToTheFolderAndTheStore)
 {
-    QList<TripSegment> segments = {leg(0, Kind::train, "Z2", day(2024, 5, 1), 30),
-                                   leg(1, Kind::flight, "CA1", day(2024, 5, 2), 600),
-                                   leg(2, Kind::hotel, "如家酒店", day(2024, 6, 1), std::nullopt, day(2024, 6, 3))};
+    QList<TripSegment> segments = {leg(0, Kind::train, "Z2", tripDay(2024, 5, 1), 30),
+                                   leg(1, Kind::flight, "CA1", tripDay(2024, 5, 2), 600),
+                                   leg(2, Kind::hotel, "如家酒店", tripDay(2024, 6, 1), std::nullopt, tripDay(2024, 6, 3))};
     segments[1].include = false;
     const TripCalendar::Result result = TripCalendar::addTrip(segments, *store, folder, now);
     EXPECT_EQ(result.events, 2);
@@ -122,7 +122,7 @@ TEST_F(TripCalendarTest, AddsIncludedSegmentsToTheFolderAndTheStore)
     const auto made = reminders();
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(made[0]->title(), "Z2 北京→上海 00:30出发");
-    EXPECT_EQ(made[0]->day(), day(2024, 4, 30));
+    EXPECT_EQ(made[0]->day(), tripDay(2024, 4, 30));
     EXPECT_EQ(made[0]->time(), 23 * 60);
     EXPECT_EQ(made[0]->note(), "5月1日 00:30");
     EXPECT_EQ(made[0]->repeatRule(), "NONE");
@@ -153,7 +153,7 @@ TEST_F(TripCalendarTest, AnUnwritableFolderCostsTheEventsNotTheReminders)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
     const auto result = TripCalendar::addTrip(
-        {leg(0, Kind::flight, "CA1", day(2024, 5, 2), 600), leg(1, Kind::train, "G2", day(2024, 5, 3), 600)}, *store,
+        {leg(0, Kind::flight, "CA1", tripDay(2024, 5, 2), 600), leg(1, Kind::train, "G2", tripDay(2024, 5, 3), 600)}, *store,
         folder, now);
     EXPECT_EQ(result.events, 0);
     EXPECT_EQ(result.reminders, 2);
@@ -169,9 +169,9 @@ TEST_F(TripCalendarTest, AFailedSaveLeavesNothingBehind)
     // A reminder already holds the number the counter gives next, so the save fails.
     const qint64 taken = nextRecordNumber<Reminder>() + 1;
     store->context().insert(
-        std::make_shared<Reminder>(taken, "旧", "", day(2024, 1, 1).dayNumber(), "NONE", false, std::nullopt, now));
+        std::make_shared<Reminder>(taken, "旧", "", tripDay(2024, 1, 1).dayNumber(), "NONE", false, std::nullopt, now));
     ASSERT_TRUE(store->save());
-    const auto result = TripCalendar::addTrip({leg(0, Kind::flight, "CA1", day(2024, 5, 2), 600)}, *store, folder, now);
+    const auto result = TripCalendar::addTrip({leg(0, Kind::flight, "CA1", tripDay(2024, 5, 2), 600)}, *store, folder, now);
     EXPECT_FALSE(result.saved);
     EXPECT_EQ(reminders().size(), 1);
     EXPECT_FALSE(store->context().hasChanges());

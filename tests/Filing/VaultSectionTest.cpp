@@ -8,7 +8,7 @@
 
 namespace {
 
-const Day kToday = *Day::make(2025, 3, 10);
+const Day kVaultToday = *Day::make(2025, 3, 10);
 
 std::shared_ptr<Document> doc(qint64 id, const QString &type, std::optional<qint64> person,
                               std::optional<int> expiresIn = std::nullopt, const QString &number = QString())
@@ -16,7 +16,7 @@ std::shared_ptr<Document> doc(qint64 id, const QString &type, std::optional<qint
     const QDateTime now = QDateTime::currentDateTime();
     std::optional<qint64> expiry;
     if (expiresIn)
-        expiry = kToday.adding(*expiresIn).dayNumber();
+        expiry = kVaultToday.adding(*expiresIn).dayNumber();
     return std::make_shared<Document>(id, type, QString(), number, QString(), std::nullopt, expiry, QString(),
                                       std::nullopt, now, now, person);
 }
@@ -101,18 +101,18 @@ TEST(DocCard, LevelStatusAndTail)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
-        const DocCard card = DocCard::make(*doc(1, QString::fromLatin1(c.type), std::nullopt, c.expiresIn), kToday);
+        const DocCard card = DocCard::make(*doc(1, QString::fromLatin1(c.type), std::nullopt, c.expiresIn), kVaultToday);
         EXPECT_EQ(card.level, c.level);
         EXPECT_EQ(card.status, c.status);
     }
-    EXPECT_EQ(DocCard::make(*doc(1, "zzz_unknown", std::nullopt, std::nullopt, "A1234567"), kToday).tail,
+    EXPECT_EQ(DocCard::make(*doc(1, "zzz_unknown", std::nullopt, std::nullopt, "A1234567"), kVaultToday).tail,
               QStringLiteral("尾号 4567"));
-    EXPECT_FALSE(DocCard::make(*doc(1, "passport", std::nullopt), kToday).tail);
+    EXPECT_FALSE(DocCard::make(*doc(1, "passport", std::nullopt), kVaultToday).tail);
     // The user's cards: without a bound self, the documents without owner.
     const QList<std::shared_ptr<Document>> docs{doc(2, "passport", std::nullopt), doc(3, "id_card", 7)};
-    EXPECT_EQ(DocCard::cards(0, docs, std::nullopt, kToday).size(), 1);
-    EXPECT_EQ(DocCard::cards(0, docs, 7, kToday).size(), 2);
-    EXPECT_EQ(DocCard::cards(7, docs, std::nullopt, kToday).first().id, 3);
+    EXPECT_EQ(DocCard::cards(0, docs, std::nullopt, kVaultToday).size(), 1);
+    EXPECT_EQ(DocCard::cards(0, docs, 7, kVaultToday).size(), 2);
+    EXPECT_EQ(DocCard::cards(7, docs, std::nullopt, kVaultToday).first().id, 3);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 
 const QString kCloud = QStringLiteral("ondrava_cloud");
 
-QString keyAccount(const QString &id)
+QString scanKeyAccount(const QString &id)
 {
     return QStringLiteral("provider.%1.key").arg(id);
 }
@@ -36,8 +36,8 @@ protected:
         appDefaults().setValue(QStringLiteral("providers_migrated"), true);
         localId = TestSettings().settings.addCustom(QStringLiteral("本机模型"), local.baseURL());
         ASSERT_FALSE(localId.isEmpty());
-        keys->store(ServiceKeys::shared().service(), keyAccount(localId), QStringLiteral("local-key"));
-        keys->store(ServiceKeys::shared().service(), keyAccount(kCloud), QStringLiteral("cloud-token"));
+        keys->store(ServiceKeys::shared().service(), scanKeyAccount(localId), QStringLiteral("local-key"));
+        keys->store(ServiceKeys::shared().service(), scanKeyAccount(kCloud), QStringLiteral("cloud-token"));
         appDefaults().setValue(QStringLiteral("provider.%1.model").arg(localId), QStringLiteral("llava"));
         // The account's cloud service answers under the cloud address.
         appDefaults().setValue(QStringLiteral("cloud_base_url"), cloud.baseURL(QString()));

@@ -38,7 +38,7 @@ LoanDecimal parsed(const char *text)
     return LoanDecimal::parse(QString::fromLatin1(text), QStringLiteral("x"));
 }
 
-QString errorOf(const std::function<void()> &run)
+QString decimalErrorOf(const std::function<void()> &run)
 {
     try {
         run();
@@ -93,7 +93,7 @@ TEST(LoanDecimal, ParsesExactlyAndRefusesOtherForms)
     for (const char *text : {"1.", ".5", "+1", "1e3", "1,000", "5%", "", "4.9\n", "--1", "１"}) {
         SCOPED_TRACE(text);
         const QString input = QString::fromUtf8(text);
-        EXPECT_EQ(errorOf([&] { LoanDecimal::parse(input, QStringLiteral("年利率")); }),
+        EXPECT_EQ(decimalErrorOf([&] { LoanDecimal::parse(input, QStringLiteral("年利率")); }),
                   QStringLiteral("年利率不是数字：") + input);
     }
 }
@@ -132,6 +132,6 @@ TEST(LoanDecimal, LongInputsStayBounded)
     const LoanDecimal huge = LoanDecimal::parse(digits, QStringLiteral("x"));
     EXPECT_EQ(LoanDecimal::divided(huge, LoanDecimal::fromInteger(100)).digitCount(), 50);
     EXPECT_FALSE(LoanDecimal::toInt64(huge).has_value());
-    EXPECT_EQ(errorOf([&] { LoanCalc::compute({100, 1, digits, LoanCalc::Method::EqualPayment, Day{2024, 1, 1}, {}, {}}); }),
+    EXPECT_EQ(decimalErrorOf([&] { LoanCalc::compute({100, 1, digits, LoanCalc::Method::EqualPayment, Day{2024, 1, 1}, {}, {}}); }),
               QStringLiteral("金额过大"));
 }

@@ -32,7 +32,7 @@ PlanEntry entryOf(const char *type, std::optional<int> period, std::optional<qin
 }
 
 template<typename F>
-QString errorOf(F &&run)
+QString kindErrorOf(F &&run)
 {
     try {
         run();
@@ -197,7 +197,7 @@ TEST(LoanKindTest, ValidateNormalisesAndRefuses)
             params.erase(c.key);
         else
             params[c.key] = c.value;
-        EXPECT_EQ(errorOf([&] { kind.validate(params, Day{2024, 1, 1}); }), QString::fromUtf8(c.message)) << c.key;
+        EXPECT_EQ(kindErrorOf([&] { kind.validate(params, Day{2024, 1, 1}); }), QString::fromUtf8(c.message)) << c.key;
     }
 }
 
@@ -210,8 +210,8 @@ TEST(CardKindTest, PeriodsAndBills)
     const JSONObject after{{"startMonth", "2024-3"}, {"statementDay", JSON::number(20)}, {"dueAfter", JSON::number(20)},
                            {"dueDay", JSON::number(99)}};
     EXPECT_EQ(CardKind::periodDates(after, 1).second, (Day{2024, 4, 9}));
-    EXPECT_EQ(errorOf([&] { CardKind::periodDates(params, 1001); }), QStringLiteral("期数超出范围"));
-    EXPECT_EQ(errorOf([&] { CardKind::periodDates({{"statementDay", JSON::number(-5)}, {"startMonth", "2024-01"}}, 1); }),
+    EXPECT_EQ(kindErrorOf([&] { CardKind::periodDates(params, 1001); }), QStringLiteral("期数超出范围"));
+    EXPECT_EQ(kindErrorOf([&] { CardKind::periodDates({{"statementDay", JSON::number(-5)}, {"startMonth", "2024-01"}}, 1); }),
               QStringLiteral("账单日应在 1 到 31 号之间"));
 
     const CardKind kind;
@@ -238,12 +238,12 @@ TEST(CardKindTest, PeriodsAndBills)
     EXPECT_FALSE(out.count("dueDay"));
     EXPECT_EQ(kind.validate({{"statementDay", JSON::number(5)}, {"dueDay", JSON::number(25)}}, Day{2024, 5, 10}).at("startMonth").stringValue(),
               QStringLiteral("2024-05"));
-    EXPECT_EQ(errorOf([&] { kind.validate({{"statementDay", JSON::number(5)}}, today); }),
+    EXPECT_EQ(kindErrorOf([&] { kind.validate({{"statementDay", JSON::number(5)}}, today); }),
               QStringLiteral("缺少还款日（每月几号，或账单日后几天）"));
-    EXPECT_EQ(errorOf([&] { kind.validate({{"statementDay", JSON::number(5)}, {"dueDay", JSON::number(5)}, {"startMonth", "2024-13"}}, today); }),
+    EXPECT_EQ(kindErrorOf([&] { kind.validate({{"statementDay", JSON::number(5)}, {"dueDay", JSON::number(5)}, {"startMonth", "2024-13"}}, today); }),
               QStringLiteral("第 1 期账单月应是 yyyy-MM"));
     // A stored start month past 9999 stays bounded and refused.
-    EXPECT_EQ(errorOf([&] { kind.summary(planOf("card", {{"startMonth", "9999-12"}, {"statementDay", JSON::number(1)}, {"dueDay", JSON::number(2)}}),
+    EXPECT_EQ(kindErrorOf([&] { kind.summary(planOf("card", {{"startMonth", "9999-12"}, {"statementDay", JSON::number(1)}, {"dueDay", JSON::number(2)}}),
                                          {}, Day{100000, 1, 1}); }),
               QStringLiteral("第 1 期账单月不合法"));
 }
@@ -277,16 +277,16 @@ TEST(IouKindTest, OneOffInterestAndInstalments)
                                          Day{2024, 5, 1});
     EXPECT_EQ(validated.at("firstDate").stringValue(), QStringLiteral("2024-02-29"));
     EXPECT_FALSE(validated.count("dueDate"));
-    EXPECT_EQ(errorOf([&] { kind.validate({{"direction", "Lend"}, {"principal", JSON::number(1)}}, Day{2024, 1, 1}); }),
+    EXPECT_EQ(kindErrorOf([&] { kind.validate({{"direction", "Lend"}, {"principal", JSON::number(1)}}, Day{2024, 1, 1}); }),
               QStringLiteral("方向只能是 lend（我借出）或 borrow（我借入）"));
-    EXPECT_EQ(errorOf([&] { kind.validate({{"direction", "lend"}, {"principal", JSON::number(1)}, {"startDate", "2024-1-5"}}, Day{2024, 1, 1}); }),
+    EXPECT_EQ(kindErrorOf([&] { kind.validate({{"direction", "lend"}, {"principal", JSON::number(1)}, {"startDate", "2024-1-5"}}, Day{2024, 1, 1}); }),
               QStringLiteral("日期格式应为 yyyy-MM-dd：2024-1-5"));
-    EXPECT_EQ(errorOf([&] { kind.validate({{"direction", "lend"}, {"principal", JSON::number(1)}, {"startDate", "2024-01-05"},
+    EXPECT_EQ(kindErrorOf([&] { kind.validate({{"direction", "lend"}, {"principal", JSON::number(1)}, {"startDate", "2024-01-05"},
                                            {"dueDate", "2024-01-04"}}, Day{2024, 1, 1}); }),
               QStringLiteral("约定还款日不能早于借款日"));
     // Repayments past 64 bits are refused instead of wrapping.
     const std::vector<PlanEntry> huge{entryOf("repay", 1, std::numeric_limits<qint64>::max()), entryOf("repay", 1, 1)};
-    EXPECT_EQ(errorOf([&] { kind.summary(oneOff, huge, Day{2024, 4, 1}); }), QStringLiteral("金额过大"));
+    EXPECT_EQ(kindErrorOf([&] { kind.summary(oneOff, huge, Day{2024, 4, 1}); }), QStringLiteral("金额过大"));
 }
 
 TEST(IouKindTest, InstalmentTermsReadLikeALoansAndRefuseTheFeeMethod)
@@ -315,6 +315,6 @@ TEST(IouKindTest, InstalmentTermsReadLikeALoansAndRefuseTheFeeMethod)
             params.erase(c.key);
         else
             params[c.key] = c.value;
-        EXPECT_EQ(errorOf([&] { IouKind::calcParams(params); }), QString::fromUtf8(c.message)) << c.key;
+        EXPECT_EQ(kindErrorOf([&] { IouKind::calcParams(params); }), QString::fromUtf8(c.message)) << c.key;
     }
 }

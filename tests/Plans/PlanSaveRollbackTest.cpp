@@ -13,8 +13,8 @@
 
 namespace {
 
-const Day kToday{2024, 4, 10};
-const QString kLoan = QStringLiteral(R"({"principal":300,"months":3,"rate":"0","firstDate":"2024-02-10","autoDebit":false})");
+const Day kRollbackToday{2024, 4, 10};
+const QString kRollbackLoan = QStringLiteral(R"({"principal":300,"months":3,"rate":"0","firstDate":"2024-02-10","autoDebit":false})");
 
 QCoro::Task<QString> runTool(const Tool *tool, JSONObject args)
 {
@@ -39,7 +39,7 @@ protected:
     void refuseNextSave()
     {
         for (int i = 0; i < 2; ++i)
-            store->context().insert(std::make_shared<PlanEntryRecord>(999, 999, u"paid"_qs, 1, kToday, 1, u"{}"_qs,
+            store->context().insert(std::make_shared<PlanEntryRecord>(999, 999, u"paid"_qs, 1, kRollbackToday, 1, u"{}"_qs,
                                                                       QDateTime::currentDateTimeUtc()));
     }
 
@@ -52,11 +52,11 @@ protected:
 TEST_F(PlanSaveRollbackTest, ARefusedCreateLeavesNothing)
 {
     refuseNextSave();
-    EXPECT_THROW(repo.create(u"loan"_qs, u"房贷"_qs, kLoan, std::nullopt, true), PlanSaveFailed);
+    EXPECT_THROW(repo.create(u"loan"_qs, u"房贷"_qs, kRollbackLoan, std::nullopt, true), PlanSaveFailed);
     store->context().rollback();
     EXPECT_TRUE(store->all<PlanRecord>().isEmpty());
     // The number is free again.
-    const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kLoan, 7, true);
+    const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kRollbackLoan, 7, true);
     EXPECT_EQ(plan(id)->personId(), 7);
     EXPECT_TRUE(plan(id)->logExpense());
 }
@@ -65,7 +65,7 @@ TEST_F(PlanSaveRollbackTest, ARefusedCreateLeavesNothing)
 // through one update: a refused save gives every field back, whichever the writer touched.
 TEST_F(PlanSaveRollbackTest, ARefusedUpdateGivesEveryFieldBack)
 {
-    const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kLoan, 3, false);
+    const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kRollbackLoan, 3, false);
     const auto record = plan(id);
     const QDateTime updated = record->updatedAt();
     refuseNextSave();
@@ -84,7 +84,7 @@ TEST_F(PlanSaveRollbackTest, ARefusedUpdateGivesEveryFieldBack)
         EXPECT_EQ(error.message(), PlanRepository::saveFailedText());
     }
     EXPECT_EQ(record->title(), u"房贷"_qs);
-    EXPECT_EQ(record->params(), kLoan);
+    EXPECT_EQ(record->params(), kRollbackLoan);
     EXPECT_EQ(record->status(), u"active"_qs);
     EXPECT_FALSE(record->logExpense());
     EXPECT_EQ(record->personId(), 3);
@@ -95,8 +95,8 @@ TEST_F(PlanSaveRollbackTest, ARefusedUpdateGivesEveryFieldBack)
 
 TEST_F(PlanSaveRollbackTest, TheToolSaysARefusedEditAndKeepsThePlan)
 {
-    const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kLoan, std::nullopt, false);
-    const TestClock clock(kToday);
+    const qint64 id = repo.create(u"loan"_qs, u"房贷"_qs, kRollbackLoan, std::nullopt, false);
+    const TestClock clock(kRollbackToday);
     const auto tools = planTools(repo, [](const QString &) { return PersonMatch{}; }, clock);
     const Tool *save = nullptr;
     for (const auto &t : tools)

@@ -11,7 +11,7 @@
 
 namespace {
 
-Plan planOf(const char *kind, JSONObject params, const char *title = "房贷")
+Plan textPlanOf(const char *kind, JSONObject params, const char *title = "房贷")
 {
     Plan plan;
     plan.id = 3;
@@ -69,7 +69,7 @@ PlanEntry snooze(int period, Day from, Day until)
     return e;
 }
 
-QStringList keysOf(const std::vector<PlanReminders::Due> &dues)
+QStringList dueKeysOf(const std::vector<PlanReminders::Due> &dues)
 {
     QStringList out;
     for (const auto &due : dues)
@@ -83,12 +83,12 @@ TEST(PlanTexts, DescribesEveryKind)
 {
     EXPECT_EQ(formatFen(-1), QStringLiteral("-¥0.01"));
     EXPECT_EQ(formatFen(100000000), QStringLiteral("¥1,000,000.00"));
-    EXPECT_EQ(describePlan(planOf("loan", {}), loanSummary(Day{2024, 5, 10}, 427016, 90000000, 1)),
+    EXPECT_EQ(describePlan(textPlanOf("loan", {}), loanSummary(Day{2024, 5, 10}, 427016, 90000000, 1)),
               QStringLiteral("#3 房贷（贷款·等额本息·年利率%·自动扣款）：剩余本金¥900,000.00，已还2/12期，下次2024-05-10 ¥4,270.16，逾期1期"));
-    EXPECT_EQ(describePlan(planOf("card", {{"statementDay", JSON::number(5)}, {"dueAfter", JSON::number(20)}, {"autoDebit", JSON::boolean(true)}}, "招行"),
+    EXPECT_EQ(describePlan(textPlanOf("card", {{"statementDay", JSON::number(5)}, {"dueAfter", JSON::number(20)}, {"autoDebit", JSON::boolean(true)}}, "招行"),
                            cardSummary(Day{2024, 5, 25}, std::nullopt, true, true)),
               QStringLiteral("#3 招行（信用卡·账单日5日·账单日后20天还款·自动还款）：本期2024-05-05出账，2024-05-25到期，金额未填，已还"));
-    EXPECT_EQ(describePlan(planOf("iou", {}, "小王"), iouSummary(true, 500)),
+    EXPECT_EQ(describePlan(textPlanOf("iou", {}, "小王"), iouSummary(true, 500)),
               QStringLiteral("#3 小王（借出）：剩余¥5.00，没约定日期"));
     EXPECT_EQ(planMonthDay(12, 5, "en"), QStringLiteral("Dec 5"));
     EXPECT_EQ(planYearMonth(2024, 1, "en"), QStringLiteral("Jan 2024"));
@@ -98,23 +98,23 @@ TEST(PlanTexts, DescribesEveryKind)
 TEST(PlanTexts, ReminderWording)
 {
     const PlanTrigger over{QStringLiteral("k"), Day{2024, 5, 11}, QStringLiteral("over"), 4};
-    EXPECT_EQ(planReminderText(planOf("loan", {}), over, std::nullopt, 5, 10, "zh").first, QStringLiteral("房贷第 4 期还没标记已还"));
+    EXPECT_EQ(planReminderText(textPlanOf("loan", {}), over, std::nullopt, 5, 10, "zh").first, QStringLiteral("房贷第 4 期还没标记已还"));
     const PlanTrigger over2{QStringLiteral("k"), Day{2024, 5, 11}, QStringLiteral("over2"), 1};
-    EXPECT_EQ(planReminderText(planOf("iou", {}, "小王"), over2, std::nullopt, 5, 10, "en"),
+    EXPECT_EQ(planReminderText(textPlanOf("iou", {}, "小王"), over2, std::nullopt, 5, 10, "en"),
               std::make_pair(QStringLiteral("小王: 2 weeks overdue"), QStringLiteral(" still outstanding. Want help bringing it up?")));
     const PlanTrigger d0{QStringLiteral("k"), Day{2024, 5, 10}, QStringLiteral("d0"), 1};
-    EXPECT_EQ(planReminderText(planOf("card", {}, "招行"), d0, 12345, 5, 10, "zh").second, QStringLiteral("本期 ¥123.45。还了之后点「已还」。"));
-    EXPECT_EQ(planReminderPrompt(planOf("card", {}, "招行"), QStringLiteral("招行今天到期"), "zh"), QStringLiteral("关于「招行」：招行今天到期。"));
+    EXPECT_EQ(planReminderText(textPlanOf("card", {}, "招行"), d0, 12345, 5, 10, "zh").second, QStringLiteral("本期 ¥123.45。还了之后点「已还」。"));
+    EXPECT_EQ(planReminderPrompt(textPlanOf("card", {}, "招行"), QStringLiteral("招行今天到期"), "zh"), QStringLiteral("关于「招行」：招行今天到期。"));
 }
 
 TEST(PlanTotals, MonthAndNext)
 {
     const Day today{2024, 5, 8};
     const std::vector<std::pair<Plan, PlanSummary>> plans{
-        {planOf("loan", {}, "房贷"), loanSummary(Day{2024, 5, 15}, 300000, 1000000)},
-        {planOf("card", {}, "招行"), cardSummary(Day{2024, 5, 12}, 5000, true)},
-        {planOf("iou", {}, "借出"), iouSummary(true, 700, Day{2024, 5, 1}, true)},
-        {planOf("iou", {}, "欠款"), iouSummary(false, 900, Day{2024, 5, 15})},
+        {textPlanOf("loan", {}, "房贷"), loanSummary(Day{2024, 5, 15}, 300000, 1000000)},
+        {textPlanOf("card", {}, "招行"), cardSummary(Day{2024, 5, 12}, 5000, true)},
+        {textPlanOf("iou", {}, "借出"), iouSummary(true, 700, Day{2024, 5, 1}, true)},
+        {textPlanOf("iou", {}, "欠款"), iouSummary(false, 900, Day{2024, 5, 15})},
     };
     const auto totals = PlanTotals::compute(plans, today);
     EXPECT_EQ(totals.monthDue, 300900);
@@ -129,8 +129,8 @@ TEST(PlanTotals, MonthAndNext)
 
     // Amounts that skipped validation saturate instead of wrapping.
     const std::vector<std::pair<Plan, PlanSummary>> huge{
-        {planOf("iou", {}), iouSummary(false, std::numeric_limits<qint64>::max(), Day{2024, 5, 20})},
-        {planOf("iou", {}), iouSummary(false, std::numeric_limits<qint64>::max(), Day{2024, 5, 20})}};
+        {textPlanOf("iou", {}), iouSummary(false, std::numeric_limits<qint64>::max(), Day{2024, 5, 20})},
+        {textPlanOf("iou", {}), iouSummary(false, std::numeric_limits<qint64>::max(), Day{2024, 5, 20})}};
     const auto saturated = PlanTotals::compute(huge, today);
     EXPECT_EQ(saturated.debt, std::numeric_limits<qint64>::max());
     EXPECT_EQ(saturated.monthDue, std::numeric_limits<qint64>::max());
@@ -161,27 +161,27 @@ TEST(PlanRulesTest, MergeEntryAndLabels)
 TEST(PlanRemindersTest, SnoozesFilterAndReissue)
 {
     const JSONObject card{{"startMonth", "2025-05"}, {"statementDay", JSON::number(20)}, {"dueDay", JSON::number(10)}};
-    const Plan plan = planOf("card", card, "招行");
+    const Plan plan = textPlanOf("card", card, "招行");
     // Period 1: statement 20 May, due 10 June; "over" on 11 June. Snoozed on 12 June until 13 June.
     const std::vector<PlanEntry> entries{snooze(1, Day{2025, 6, 12}, Day{2025, 6, 13})};
     const QString key = QStringLiteral("plan:u:1:z2025-06-13@2025-06-13");
     const auto june12 = PlanReminders::dues({{plan, entries}}, Day{2025, 6, 12}, "zh");
-    EXPECT_FALSE(keysOf(june12).contains(QStringLiteral("plan:u:1:over@2025-06-12")));
-    EXPECT_TRUE(keysOf(june12).contains(key));
+    EXPECT_FALSE(dueKeysOf(june12).contains(QStringLiteral("plan:u:1:over@2025-06-12")));
+    EXPECT_TRUE(dueKeysOf(june12).contains(key));
     const auto june13 = PlanReminders::dues({{plan, entries}}, Day{2025, 6, 13}, "zh");
-    EXPECT_EQ(keysOf(june13).count(key), 1);
+    EXPECT_EQ(dueKeysOf(june13).count(key), 1);
     EXPECT_EQ(june13.front().trigger.kind, QStringLiteral("plan"));
     EXPECT_EQ(june13.front().trigger.refId, 3);
 
     // A loan period due 10 June, snoozed on 9 June until 10 June: the d0 trigger keeps its key.
-    const Plan loan = planOf("loan", {{"principal", JSON::number(300)}, {"months", JSON::number(3)}, {"rate", "0"},
+    const Plan loan = textPlanOf("loan", {{"principal", JSON::number(300)}, {"months", JSON::number(3)}, {"rate", "0"},
                                       {"firstDate", "2025-06-10"}, {"autoDebit", JSON::boolean(false)}});
     const std::vector<PlanEntry> loanEntries{snooze(1, Day{2025, 6, 9}, Day{2025, 6, 10})};
-    const auto june9 = keysOf(PlanReminders::dues({{loan, loanEntries}}, Day{2025, 6, 9}, "zh"));
+    const auto june9 = dueKeysOf(PlanReminders::dues({{loan, loanEntries}}, Day{2025, 6, 9}, "zh"));
     EXPECT_FALSE(june9.contains(QStringLiteral("plan:u:1:d1@2025-06-09")));
     EXPECT_TRUE(june9.contains(QStringLiteral("plan:u:1:d0@2025-06-10")));
     EXPECT_FALSE(june9.join(u' ').contains(QStringLiteral(":z")));
-    const auto june10 = keysOf(PlanReminders::dues({{loan, loanEntries}}, Day{2025, 6, 10}, "zh"));
+    const auto june10 = dueKeysOf(PlanReminders::dues({{loan, loanEntries}}, Day{2025, 6, 10}, "zh"));
     EXPECT_TRUE(june10.contains(QStringLiteral("plan:u:1:d0@2025-06-10")));
 
     // Closed plans, unknown kinds and plans that cannot be computed give nothing.
@@ -189,7 +189,7 @@ TEST(PlanRemindersTest, SnoozesFilterAndReissue)
     closed.status = QStringLiteral("closed");
     Plan broken = loan;
     broken.params = {{"months", JSON::number(1e9)}};
-    EXPECT_TRUE(PlanReminders::dues({{closed, {}}, {broken, {}}, {planOf("bond", {}), {}}}, Day{2025, 6, 9}, "zh").empty());
+    EXPECT_TRUE(PlanReminders::dues({{closed, {}}, {broken, {}}, {textPlanOf("bond", {}), {}}}, Day{2025, 6, 9}, "zh").empty());
 }
 
 TEST(PlanTexts, KindsAndDescriptions)

@@ -21,7 +21,7 @@ using Call = FakeLLMServer::ScriptedCall;
 
 namespace {
 
-const Day kToday{2025, 3, 20};
+const Day kAgentToday{2025, 3, 20};
 
 // The assistant driving the six plan tools through a real turn against the local fake service.
 class PlanToolsAgentTest : public OndravaTest
@@ -76,7 +76,7 @@ protected:
     std::shared_ptr<OpenAIClient> client;
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<PlanRepository> repo;
-    const TestClock clock{kToday};
+    const TestClock clock{kAgentToday};
     std::unique_ptr<ToolRegistry> registry;
     std::unique_ptr<AgentRunner> runner;
     qint64 conversation = 0;
@@ -92,7 +92,7 @@ TEST_F(PlanToolsAgentTest, CalculateSaveAndRecordThroughATurn)
     server.enqueue(FakeLLMServer::textStream({QStringLiteral("月供 4270.16 元。")}));
     turn(QStringLiteral("100万贷30年，利率3.1，月供多少"));
 
-    LoanCalc::Params params{100'000'000, 360, QStringLiteral("3.1"), LoanCalc::Method::EqualPayment, oneMonthLater(kToday), std::nullopt,
+    LoanCalc::Params params{100'000'000, 360, QStringLiteral("3.1"), LoanCalc::Method::EqualPayment, oneMonthLater(kAgentToday), std::nullopt,
                             std::nullopt};
     ASSERT_EQ(toolResults().size(), 1);
     EXPECT_EQ(toolResults()[0], loanCalcText(params));

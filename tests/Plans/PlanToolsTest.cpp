@@ -13,7 +13,7 @@
 
 namespace {
 
-const Day kToday{2024, 4, 10};
+const Day kToolsToday{2024, 4, 10};
 
 struct PlanToolRun
 {
@@ -75,7 +75,7 @@ protected:
     LanguageOverride chinese{QStringLiteral("zh")};
     std::unique_ptr<DataStore> store;
     std::unique_ptr<PlanRepository> repo;
-    const TestClock clock{kToday};
+    const TestClock clock{kToolsToday};
     ToolList tools;
     QStringList personRefs;
     // The saves of plans.
@@ -179,7 +179,7 @@ TEST_F(PlanToolsTest, SaveRecordAndSimulate)
 
     auto paid = run("record_plan_entry", {{"id", JSON::number(1)}, {"type", "paid"}, {"period", JSON::number(1)}});
     EXPECT_TRUE(paid.text.startsWith(QStringLiteral("已记录。#1 房贷"))) << paid.text.toStdString();
-    EXPECT_EQ(repo->item(1, kToday)->entries.at(0).amount, 102372);
+    EXPECT_EQ(repo->item(1, kToolsToday)->entries.at(0).amount, 102372);
     EXPECT_TRUE(run("record_plan_entry", {{"id", JSON::number(1)}, {"type", "paid"}, {"period", JSON::number(1)}})
                     .text.startsWith(QStringLiteral("这一期已经记录过已还（或已还清），没有重复记录。")));
     EXPECT_EQ(run("record_plan_entry", {{"id", JSON::number(1)}, {"type", "paid"}, {"date", "2024-04-11"}}).text,
@@ -219,7 +219,7 @@ TEST_F(PlanToolsTest, AFailedSaveIsSaidAndTakenBack)
     ASSERT_FALSE(run("save_plan", {{"kind", "card"}, {"statementDay", JSON::number(5)}, {"dueDay", JSON::number(25)}, {"startMonth", "2024-01"}}).failed);
     // A record already holds the number the counter gives next, so the save fails.
     store->context().insert(std::make_shared<PlanRecord>(2, "loan", "占位", "{}", std::nullopt, false));
-    store->context().insert(std::make_shared<PlanEntryRecord>(1, 99, "paid", 1, kToday, 1, "{}", QDateTime::currentDateTimeUtc()));
+    store->context().insert(std::make_shared<PlanEntryRecord>(1, 99, "paid", 1, kToolsToday, 1, "{}", QDateTime::currentDateTimeUtc()));
     ASSERT_TRUE(store->save());
     const int before = *changes;
     const auto saved = run("save_plan", {{"kind", "iou"}, {"direction", "borrow"}, {"amount", "5"}});
@@ -228,6 +228,6 @@ TEST_F(PlanToolsTest, AFailedSaveIsSaidAndTakenBack)
     EXPECT_EQ(recorded.text, PlanRepository::saveFailedText());
     EXPECT_TRUE(store->save());
     EXPECT_EQ(store->all<PlanRecord>().size(), 2);
-    EXPECT_TRUE(repo->item(1, kToday)->entries.empty());
+    EXPECT_TRUE(repo->item(1, kToolsToday)->entries.empty());
     EXPECT_EQ(*changes, before);
 }

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kNotifierService = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotifierPath = QStringLiteral("/org/freedesktop/Notifications");
 
 // A small notification server on the tests' private session bus.
 class NotificationServer : public QObject
@@ -47,7 +47,7 @@ private:
 
 void emitFrom(QDBusConnection bus, const QString &name, const QVariantList &arguments)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, name);
+    QDBusMessage signal = QDBusMessage::createSignal(kNotifierPath, kNotifierService, name);
     signal.setArguments(arguments);
     bus.send(signal);
 }
@@ -58,7 +58,7 @@ TEST(FreedesktopNotifier, ShowsThroughTheServiceAndHearsOnlyItsOwner)
 {
     // The server lives on a connection of its own, as another process would.
     NotificationServer server;
-    FakeBusService service(&server, kService, kPath, QDBusConnection::ExportAllSlots);
+    FakeBusService service(&server, kNotifierService, kNotifierPath, QDBusConnection::ExportAllSlots);
     ASSERT_TRUE(service.isOffered()) << "needs a session bus (dbus-run-session)";
 
     FreedesktopNotifier notifier;

@@ -91,7 +91,7 @@ qint64 least(const ServerProcess &server)
     return out;
 }
 
-QByteArray blobHead(qint64 length)
+QByteArray memoryBlobHead(qint64 length)
 {
     return "PUT /v1/c/c" + QUuid::createUuid().toString(QUuid::Id128).toLatin1()
         + "/blobs/big HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t\r\nContent-Length: " + QByteArray::number(length)
@@ -120,7 +120,7 @@ TEST(RelayMemoryTest, StalledBodiesAndSlowHeadsHoldLittleAndGiveItBack)
     constexpr int bodyCount = 16;
     constexpr qint64 bodyBytes = 4 * 1024 * 1024;
     for (int i = 0; i < bodyCount; ++i)
-        ASSERT_TRUE(bodies.open(blobHead(bodyBytes) + QByteArray(int(bodyBytes - 1), 'b'))) << i;
+        ASSERT_TRUE(bodies.open(memoryBlobHead(bodyBytes) + QByteArray(int(bodyBytes - 1), 'b'))) << i;
     const qint64 withBodies = most(server);
     // Spooled as they came: 64 MiB sent, a few MiB held.
     EXPECT_LT(withBodies - quiet, 16 * 1024) << quiet << " KiB quiet, " << withBodies << " KiB with the bodies";

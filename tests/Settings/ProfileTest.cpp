@@ -19,7 +19,7 @@ class ProfileTest : public OndravaTest
 {
 };
 
-QString profile(DataStore &store, const QString &key)
+QString storedProfile(DataStore &store, const QString &key)
 {
     const auto entry = store.first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == key);
     return entry ? entry->value() : QStringLiteral("<none>");
@@ -60,13 +60,13 @@ TEST_F(ProfileTest, SaveWritesEveryListedKeyAndTheBirthday)
     screen.setValue("self_real_name", "王明");
     // A solar birthday without a year.
     screen.birthday()->setKnowYear(false);
-    EXPECT_EQ(profile(*rig.store, "sex"), "<none>") << "nothing is written before 保存";
+    EXPECT_EQ(storedProfile(*rig.store, "sex"), "<none>") << "nothing is written before 保存";
     screen.save();
-    EXPECT_EQ(profile(*rig.store, "city"), "<none>") << "a blank field removes its entry";
-    EXPECT_EQ(profile(*rig.store, "sex"), "女");
-    EXPECT_EQ(profile(*rig.store, "allergies"), "青霉素");
-    EXPECT_EQ(profile(*rig.store, "self_birthday"), "--03-07");
-    EXPECT_EQ(profile(*rig.store, "birth_year"), "<none>");
+    EXPECT_EQ(storedProfile(*rig.store, "city"), "<none>") << "a blank field removes its entry";
+    EXPECT_EQ(storedProfile(*rig.store, "sex"), "女");
+    EXPECT_EQ(storedProfile(*rig.store, "allergies"), "青霉素");
+    EXPECT_EQ(storedProfile(*rig.store, "self_birthday"), "--03-07");
+    EXPECT_EQ(storedProfile(*rig.store, "birth_year"), "<none>");
     EXPECT_EQ(rig.toasts.shown, QStringList{"已保存"});
     EXPECT_EQ(screen.headerName(), "王明（阿明）");
 
@@ -108,7 +108,7 @@ TEST_F(ProfileTest, OwnDocumentsAreReadOffTheGuiThreadAndThePageSavesOnce)
     screen.setValue("sex", "男");
     screen.save();
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(profile(*rig.store, "city"), "杭州");
+    EXPECT_EQ(storedProfile(*rig.store, "city"), "杭州");
     // The save reads the documents again on a worker: let it end while the store's folder is there.
     QThreadPool::globalInstance()->waitForDone();
 }
@@ -126,9 +126,9 @@ TEST_F(ProfileTest, LunarAndYearOnlyBirthdaysAndTheFamilyRow)
     screen.birthday()->setLunarYear(QStringLiteral("1990"));
     screen.setValue("family", "");
     screen.save();
-    EXPECT_EQ(profile(*rig.store, "self_birthday_lunar"), "1");
-    EXPECT_EQ(profile(*rig.store, "birth_year"), "1991") << "lunar 1990-12-20 falls in January 1991";
-    EXPECT_EQ(profile(*rig.store, "family"), "<none>");
+    EXPECT_EQ(storedProfile(*rig.store, "self_birthday_lunar"), "1");
+    EXPECT_EQ(storedProfile(*rig.store, "birth_year"), "1991") << "lunar 1990-12-20 falls in January 1991";
+    EXPECT_EQ(storedProfile(*rig.store, "family"), "<none>");
 
     // Only a year: the birthday entries go, the year stays.
     SettingsRig other;
@@ -136,8 +136,8 @@ TEST_F(ProfileTest, LunarAndYearOnlyBirthdaysAndTheFamilyRow)
     ProfileScreenModel yearOnly(other.environment());
     EXPECT_EQ(yearOnly.birthday()->yearOnly().toInt(), 1985);
     yearOnly.save();
-    EXPECT_EQ(profile(*other.store, "birth_year"), "1985");
-    EXPECT_EQ(profile(*other.store, "self_birthday"), "<none>");
+    EXPECT_EQ(storedProfile(*other.store, "birth_year"), "1985");
+    EXPECT_EQ(storedProfile(*other.store, "self_birthday"), "<none>");
 }
 
 TEST_F(ProfileTest, ScreenLoadsOffscreen)

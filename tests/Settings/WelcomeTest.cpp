@@ -28,7 +28,7 @@ class WelcomeTest : public OndravaTest
 {
 };
 
-QString profile(DataStore &store, const QString &key)
+QString welcomeProfile(DataStore &store, const QString &key)
 {
     const auto entry = store.first<ProfileEntry>(ProfileEntry::q(ProfileEntry::f_key) == key);
     return entry ? entry->value() : QStringLiteral("<none>");
@@ -51,7 +51,7 @@ TEST_F(WelcomeTest, FinishStoresTheAnswersOnceAndEndsTheFlow)
         welcome.setName(QString::fromUtf8(c.name));
         welcome.finish(WelcomeScreenModel::Destination::home);
         EXPECT_EQ(rig.settings.assistantName(), QString::fromUtf8(c.storedName));
-        EXPECT_EQ(profile(*rig.store, "assistant_name"), QString::fromUtf8(c.profileName));
+        EXPECT_EQ(welcomeProfile(*rig.store, "assistant_name"), QString::fromUtf8(c.profileName));
         EXPECT_TRUE(rig.settings.onboarded());
         EXPECT_TRUE(rig.routes.isEmpty()) << "进入首页 navigates nowhere";
     }
@@ -66,7 +66,7 @@ TEST_F(WelcomeTest, FinishStoresTheAnswersOnceAndEndsTheFlow)
     welcome.finish(WelcomeScreenModel::Destination::home);
     welcome.finish(WelcomeScreenModel::Destination::home);
     EXPECT_EQ(rig.settings.avatar(), 0);
-    EXPECT_EQ(profile(*rig.store, "self_nickname"), "一二三四五六七八九十一二");
+    EXPECT_EQ(welcomeProfile(*rig.store, "self_nickname"), "一二三四五六七八九十一二");
     const auto memories = rig.store->all<Memory>();
     ASSERT_EQ(memories.size(), 1) << "finishing twice leaves one introduction";
     EXPECT_EQ(memories.first()->content(), "关于我：" + QString(80, QChar(u'字')));

@@ -106,7 +106,7 @@ void click(QQuickWindow *window, QQuickItem *item)
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
 }
 
-const Day today{2024, 8, 1};
+const Day kSystemToday{2024, 8, 1};
 
 } // namespace
 
@@ -595,12 +595,12 @@ TEST_F(TrayDashboardPanelTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     auto store = DataStore::inMemory();
     auto &context = store->context();
     context.insert(std::make_shared<BriefingRecord>(
-        today, R"({"headline":"五件事","items":[{"title":"一","detail":"","prompt":"p1"},{"title":"二","detail":"",
+        kSystemToday, R"({"headline":"五件事","items":[{"title":"一","detail":"","prompt":"p1"},{"title":"二","detail":"",
         "prompt":"p2"},{"title":"三","detail":"","prompt":"p3"},{"title":"四","detail":"","prompt":"p4"},
         {"title":"五","detail":"","prompt":"p5"}]})"));
     for (int i = 0; i < 8; ++i)
         context.insert(std::make_shared<Reminder>(10 + i, QStringLiteral("事%1").arg(i), QString(),
-                                                  today.adding(i).dayNumber(), QString(), false, std::nullopt,
+                                                  kSystemToday.adding(i).dayNumber(), QString(), false, std::nullopt,
                                                   QDateTime::currentDateTime()));
     store->save();
 
@@ -615,7 +615,7 @@ TEST_F(TrayDashboardPanelTest, RowsOfBriefUpcomingAndToolsRunFromKeyboard)
     TrayDashboardDeps env;
     env.tools = [&state] { return TrayPanelController::tools(state); };
     env.close = [&](bool escape) { closes << (escape ? "escape" : "action"); };
-    TrayDashboardContent content(store.get(), nullptr, env, today);
+    TrayDashboardContent content(store.get(), nullptr, env, kSystemToday);
 
     QStringList ids;
     for (const QVariant &item : content.items())

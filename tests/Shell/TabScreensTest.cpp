@@ -41,7 +41,7 @@ QDateTime at(int daysAgo, int hour = 10)
 }
 
 // A navigator whose chat and routes are recorded instead of shown.
-struct Recorder
+struct TabRecorder
 {
     std::unique_ptr<DataStore> store = DataStore::inMemory();
     std::unique_ptr<Navigator> nav;
@@ -54,7 +54,7 @@ struct Recorder
     QList<Ask> asks;
     QList<IntentCards::Intent> intents;
 
-    Recorder()
+    TabRecorder()
     {
         NavigatorDeps env;
         env.store = store.get();
@@ -84,9 +84,9 @@ QStringList column(const QVariantList &rows, const char *key)
 }
 
 // One view offscreen over its model.
-struct View : ThemedView
+struct TabView : ThemedView
 {
-    View(const QString &type, QObject *model)
+    TabView(const QString &type, QObject *model)
         : ThemedView(("import Ondrava.Shell\n" + type + " {}").toUtf8(), {{"model", QVariant::fromValue(model)}},
                      QSize(760, 1600))
     {
@@ -103,7 +103,7 @@ class TabScreensTest : public OndravaTest
 
 TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
 {
-    Recorder r;
+    TabRecorder r;
     ExploreScreenModel model(r.store.get(), r.nav.get());
     EXPECT_TRUE(model.goals().isEmpty());
     r.insert(std::make_shared<Goal>(1, "旧目标", "", "archived", std::nullopt, at(9)));
@@ -143,7 +143,7 @@ TEST_F(TabScreensTest, ExploreGoalsShowProgressAndNextStep)
 // time it is made, without the rows of the pages read before.
 TEST_F(TabScreensTest, ExploreGoalsComeAPageAtATimeFromTheTop)
 {
-    Recorder r;
+    TabRecorder r;
     const int page = ExploreScreenModel::firstGoals;
     const int count = page + 2 * ExploreScreenModel::goalsPerPage + 5;
     for (int i = 1; i <= count; ++i)
@@ -183,7 +183,7 @@ TEST_F(TabScreensTest, ExploreGoalsComeAPageAtATimeFromTheTop)
 
 TEST_F(TabScreensTest, ExploreFollowsOnlyTheSavesOfWhatItShows)
 {
-    Recorder r;
+    TabRecorder r;
     ExploreScreenModel model(r.store.get(), r.nav.get());
     QSignalSpy changed(&model, &ExploreScreenModel::changed);
     r.insert(std::make_shared<MoodRecord>(1, 3, QString(), Day::fromLocal(at(0)), at(0)));
@@ -202,7 +202,7 @@ TEST_F(TabScreensTest, ExploreFollowsOnlyTheSavesOfWhatItShows)
 
 TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
 {
-    Recorder r;
+    TabRecorder r;
     r.nav->setAvailableRoutes({});
     r.insert(std::make_shared<UserCard>("documents", 0));
     r.insert(std::make_shared<UserCard>("repayments", 1));
@@ -229,10 +229,10 @@ TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
     EXPECT_TRUE(r.routes.isEmpty());
     {
         WarningCollector warnings;
-        View g(QStringLiteral("GoalsScreen"), &goals);
+        TabView g(QStringLiteral("GoalsScreen"), &goals);
         ASSERT_TRUE(g.item) << g.errors.toStdString();
         EXPECT_EQ(g.find(QStringLiteral("goals-add")), nullptr);
-        View e(QStringLiteral("ExploreScreen"), &explore);
+        TabView e(QStringLiteral("ExploreScreen"), &explore);
         ASSERT_TRUE(e.item) << e.errors.toStdString();
         EXPECT_EQ(e.find(QStringLiteral("explore-card-repayments")), nullptr);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
@@ -249,7 +249,7 @@ TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
     explore.openCard(QStringLiteral("repayments"));
     goals.openGoal(0);
     EXPECT_EQ(r.routes, (QList<Route>{Route::make(Route::Case::repayments), Route::numbered(Route::Case::goal, 0)}));
-    View g(QStringLiteral("GoalsScreen"), &goals);
+    TabView g(QStringLiteral("GoalsScreen"), &goals);
     EXPECT_NE(g.find(QStringLiteral("goals-add")), nullptr);
 }
 
@@ -260,7 +260,7 @@ TEST_F(TabScreensTest, EntriesWhoseScreensDoNotExistStayHidden)
 // starts from the first page again.
 TEST_F(TabScreensTest, GoalsGrowPageByPageAsTheScreenScrolls)
 {
-    Recorder r;
+    TabRecorder r;
     const int first = GoalsScreenModel::firstPageRows;
     const int count = first + GoalsScreenModel::rowsPerPage + 10;
     for (int i = 1; i <= count; ++i)
@@ -275,7 +275,7 @@ TEST_F(TabScreensTest, GoalsGrowPageByPageAsTheScreenScrolls)
     WarningCollector warnings;
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);
-        View g(QStringLiteral("GoalsScreen"), &goals);
+        TabView g(QStringLiteral("GoalsScreen"), &goals);
         ASSERT_TRUE(g.item) << g.errors.toStdString();
         auto *flick = g.item->property("detailScrollProxy").value<QQuickItem *>();
         ASSERT_TRUE(flick);
@@ -298,10 +298,10 @@ TEST_F(TabScreensTest, GoalsGrowPageByPageAsTheScreenScrolls)
 // there only while there are no goals. A card opens its goal.
 TEST_F(TabScreensTest, GoalCardsLayOutTheirLinesAndTheEmptyStateOnlyWithoutGoals)
 {
-    Recorder r;
+    TabRecorder r;
     GoalsScreenModel goals(r.store.get(), r.nav.get());
     WarningCollector warnings;
-    View g(QStringLiteral("GoalsScreen"), &goals);
+    TabView g(QStringLiteral("GoalsScreen"), &goals);
     ASSERT_TRUE(g.item) << g.errors.toStdString();
     const auto texts = [](QQuickItem *root) {
         QList<QQuickItem *> out;
@@ -366,7 +366,7 @@ TEST_F(TabScreensTest, GoalCardsLayOutTheirLinesAndTheEmptyStateOnlyWithoutGoals
 // the card's items kept.
 TEST_F(TabScreensTest, AGoalsSaveChangesItsOwnCardInPlace)
 {
-    Recorder r;
+    TabRecorder r;
     r.insert(std::make_shared<Goal>(1, "读完十本书", "", "active", std::nullopt, at(3)));
     r.insert(std::make_shared<Goal>(2, "学游泳", "", "active", std::nullopt, at(2)));
     r.insert(std::make_shared<GoalStep>(10, 1, 0, "第一本", "", std::nullopt, false));
@@ -382,7 +382,7 @@ TEST_F(TabScreensTest, AGoalsSaveChangesItsOwnCardInPlace)
     EXPECT_EQ(value(1, "row").toMap().value("next").toString(), QStringLiteral("第一本")) << "the same fields as one map";
 
     WarningCollector warnings;
-    View g(QStringLiteral("GoalsScreen"), &goals);
+    TabView g(QStringLiteral("GoalsScreen"), &goals);
     ASSERT_TRUE(g.item) << g.errors.toStdString();
     QObject *card = g.find(QStringLiteral("goal-1"));
     QObject *other = g.find(QStringLiteral("goal-2"));
@@ -516,7 +516,7 @@ TEST_F(TabScreensTest, GoalCardTapsOnlyWhenItCanOpenItsGoal)
 
 TEST_F(TabScreensTest, ExploreCardsAreAddedAtTheEndAndRemoved)
 {
-    Recorder r;
+    TabRecorder r;
     ExploreScreenModel model(r.store.get(), r.nav.get());
     const auto position = [&](const QString &key) -> std::optional<int> {
         if (auto card = r.s().first<UserCard>(UserCard::q(UserCard::f_key) == key))
@@ -559,7 +559,7 @@ TEST_F(TabScreensTest, ExploreCardsAreAddedAtTheEndAndRemoved)
 
 TEST_F(TabScreensTest, ExploreStarterPromptOpensANewChatWithExactlyThatText)
 {
-    Recorder r;
+    TabRecorder r;
     ExploreScreenModel model(r.store.get(), r.nav.get());
     const QStringList prompts = model.prompts();
     ASSERT_EQ(prompts.size(), 6);
@@ -590,7 +590,7 @@ TEST_F(TabScreensTest, InboxIcons)
 
 TEST_F(TabScreensTest, InboxListsPendingApprovalsAndOpensTheirConversation)
 {
-    Recorder r;
+    TabRecorder r;
     InboxScreenModel model(r.store.get(), r.nav.get(), {});
     model.setActive(true);
     const auto tool = [](qint64 conversation, const char *title, std::optional<QString> status) {
@@ -630,7 +630,7 @@ TEST_F(TabScreensTest, InboxListsPendingApprovalsAndOpensTheirConversation)
 
 TEST_F(TabScreensTest, InboxReadAndRemoveFlags)
 {
-    Recorder r;
+    TabRecorder r;
     InboxScreenModel model(r.store.get(), r.nav.get(), {});
     model.setActive(true);
     EXPECT_FALSE(model.hasUnread());
@@ -677,7 +677,7 @@ TEST_F(TabScreensTest, InboxReadAndRemoveFlags)
 
 TEST_F(TabScreensTest, InboxOpensItemsAsChatsOrTheFamilyScreen)
 {
-    Recorder r;
+    TabRecorder r;
     InboxScreenModel model(r.store.get(), r.nav.get(), {});
     model.setActive(true);
     const Day today = Day::fromLocal(QDateTime::currentDateTime());
@@ -704,7 +704,7 @@ TEST_F(TabScreensTest, InboxOpensItemsAsChatsOrTheFamilyScreen)
 
 TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
 {
-    Recorder r;
+    TabRecorder r;
     TestToasts toasts;
     QList<MergePair> merged, declined;
     int familyChanged = 0;
@@ -739,7 +739,7 @@ TEST_F(TabScreensTest, InboxAnswersTheSamePersonQuestion)
 // holds in place, and leaving the screen lets go of them.
 TEST_F(TabScreensTest, InboxPagesItsItemsAndHoldsThemOnlyWhileShown)
 {
-    Recorder r;
+    TabRecorder r;
     for (int i = 1; i <= 120; ++i)
         r.insert(std::make_shared<InboxItem>(i, QStringLiteral("k%1").arg(i), "care", QStringLiteral("第 %1 条").arg(i), "",
                                              0, "", true, false, at(0).addSecs(i)));
@@ -848,14 +848,14 @@ double bottom(const QQuickItem *item)
 TEST_F(TabScreensTest, InboxRowsLayOutTheirTextsAndFollowTheirItems)
 {
     WarningCollector warnings;
-    Recorder r;
+    TabRecorder r;
     r.insert(std::make_shared<InboxItem>(1, "family_merge:p|f", "family_merge", "是同一个人吗？", "正文", 0, "", false,
                                          false, at(0)));
     r.insert(std::make_shared<InboxItem>(2, "k2", "care", "早点休息", "", 0, "", true, false, at(2)));
     r.insert(std::make_shared<InboxItem>(3, "k3", "suggestion", QString(90, QChar(u'长')), "", 0, "", false, false, at(3)));
     r.s().save();
     InboxScreenModel inbox(r.store.get(), r.nav.get(), {});
-    View v(QStringLiteral("InboxScreen"), &inbox);
+    TabView v(QStringLiteral("InboxScreen"), &inbox);
     ASSERT_TRUE(v.item) << v.errors.toStdString();
     auto *merge = qobject_cast<QQuickItem *>(v.find(QStringLiteral("inbox-item-1")));
     auto *plain = qobject_cast<QQuickItem *>(v.find(QStringLiteral("inbox-item-2")));
@@ -931,7 +931,7 @@ TEST_F(TabScreensTest, InboxRowsLayOutTheirTextsAndFollowTheirItems)
 TEST_F(TabScreensTest, InboxViewShowsAWindowOfRowsAndMoreAsItScrolls)
 {
     WarningCollector warnings;
-    Recorder r;
+    TabRecorder r;
     for (int i = 1; i <= 60; ++i)
         r.insert(std::make_shared<InboxItem>(i, QStringLiteral("k%1").arg(i), "care", QStringLiteral("第 %1 条").arg(i),
                                              "正文", 0, "", true, false, at(0).addSecs(i)));
@@ -972,7 +972,7 @@ TEST_F(TabScreensTest, InboxViewShowsAWindowOfRowsAndMoreAsItScrolls)
 namespace {
 struct MeFixture
 {
-    Recorder r;
+    TabRecorder r;
     TestSettings made;
     UserPreferences &settings = made.preferences;
     TestSelfPerson self;
@@ -1122,7 +1122,7 @@ TEST_F(TabScreensTest, MeRemovalNoticesStayUntilAcknowledged)
 TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
 {
     WarningCollector warnings;
-    Recorder r;
+    TabRecorder r;
     r.insert(std::make_shared<Goal>(2, "读完十本书", "", "active", std::nullopt, at(3)));
     r.insert(std::make_shared<GoalStep>(11, 2, 0, "第一步", "", std::nullopt, false));
     r.insert(std::make_shared<UserCard>("documents", 0));
@@ -1139,7 +1139,7 @@ TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
 
     ExploreScreenModel explore(r.store.get(), r.nav.get());
     {
-        View v(QStringLiteral("ExploreScreen"), &explore);
+        TabView v(QStringLiteral("ExploreScreen"), &explore);
         ASSERT_TRUE(v.item) << v.errors.toStdString();
         ASSERT_TRUE(v.find(QStringLiteral("explore-goal-2")));
         QObject *add = v.find(QStringLiteral("explore-card-mood"));
@@ -1155,7 +1155,7 @@ TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
     inboxDeps.decline = [&](const MergePair &pair) { declined << pair; };
     InboxScreenModel inbox(r.store.get(), r.nav.get(), inboxDeps);
     {
-        View v(QStringLiteral("InboxScreen"), &inbox);
+        TabView v(QStringLiteral("InboxScreen"), &inbox);
         ASSERT_TRUE(v.item) << v.errors.toStdString();
         EXPECT_TRUE(v.find(QStringLiteral("inbox-pending-9")));
         // Only the same-person question has the two answers, and they reach the model.
@@ -1189,7 +1189,7 @@ TEST_F(TabScreensTest, ViewsLoadOffscreenAndFollowTheirModels)
     me.removedBy = QStringLiteral("旧 MacBook");
     me.model->refresh();
     {
-        View v(QStringLiteral("MeScreen"), me.model.get());
+        TabView v(QStringLiteral("MeScreen"), me.model.get());
         ASSERT_TRUE(v.item) << v.errors.toStdString();
         ASSERT_TRUE(v.find(QStringLiteral("me-data-sources")));
         QObject *notice = v.find(QStringLiteral("me-sync-notice"));

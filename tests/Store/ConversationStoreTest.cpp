@@ -13,7 +13,7 @@
 
 namespace {
 
-const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+const QDateTime kConversationTime = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
 
 StoredMessage userMessage(qint64 conversationId, const QString &text)
 {
@@ -22,7 +22,7 @@ StoredMessage userMessage(qint64 conversationId, const QString &text)
     m.conversationId = conversationId;
     m.role = QStringLiteral("user");
     m.content = text;
-    m.createdAt = kTime;
+    m.createdAt = kConversationTime;
     return m;
 }
 
@@ -97,7 +97,7 @@ TEST_F(ConversationStoreTest, UpdateWritesOnlyTheChangeableFields)
     change.toolCallId = QStringLiteral("c2");
     change.toolName = QStringLiteral("x");
     change.toolArgs.reset();
-    change.createdAt = kTime.addDays(3);
+    change.createdAt = kConversationTime.addDays(3);
     change.toolStatus = QStringLiteral("approved");
     change.content = QStringLiteral("已删除");
     change.extraImages = {QStringLiteral("i.png")};
@@ -110,7 +110,7 @@ TEST_F(ConversationStoreTest, UpdateWritesOnlyTheChangeableFields)
     EXPECT_EQ(stored.toolCallId, std::optional<QString>(QStringLiteral("c1")));
     EXPECT_EQ(stored.toolName, std::optional<QString>(QStringLiteral("delete_note")));
     EXPECT_EQ(stored.toolArgs, std::optional<QString>(QStringLiteral("{\"id\":3}")));
-    EXPECT_EQ(stored.createdAt, kTime);
+    EXPECT_EQ(stored.createdAt, kConversationTime);
     EXPECT_EQ(stored.toolStatus, std::optional<QString>(QStringLiteral("approved")));
     EXPECT_EQ(stored.content, QStringLiteral("已删除"));
     EXPECT_EQ(stored.extraImages, QStringList{QStringLiteral("i.png")});
@@ -154,10 +154,10 @@ TEST_F(ConversationStoreTest, AnAppendThatCannotBeWrittenIsReportedAndLeavesNoTr
 
     // Another writer left a pending inbox entry that clashes with a stored one.
     store->context().insert(std::make_shared<InboxItem>(1, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"),
-                                                        QString(), QString(), 0, QString(), false, false, kTime));
+                                                        QString(), QString(), 0, QString(), false, false, kConversationTime));
     ASSERT_TRUE(store->save());
     auto clash = std::make_shared<InboxItem>(2, QStringLiteral("brief:2024-03-05"), QStringLiteral("briefing"),
-                                             QString(), QString(), 0, QString(), false, false, kTime);
+                                             QString(), QString(), 0, QString(), false, false, kConversationTime);
     QSignalSpy failed(store.get(), &DataStore::saveFailed);
     store->context().insert(clash);
     const auto owner = store->conversation(*conversationId);

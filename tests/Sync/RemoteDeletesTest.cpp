@@ -13,6 +13,7 @@
 #include "PlanRecord.h"
 #include "SyncMerger.h"
 #include "SyncState.h"
+#include "SyncValueShorthands.h"
 #include "TestEnvironment.h"
 #include "Uid.h"
 
@@ -22,11 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-SyncValue S(const QString &text)
-{
-    return SyncValue::string(text);
-}
 
 class RemoteDeletesTest : public OndravaTest
 {

@@ -5,6 +5,7 @@
 #include "InMemorySecretStore.h"
 #include "Person.h"
 #include "SyncState.h"
+#include "SyncValueShorthands.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,6 @@
 #include <thread>
 
 namespace {
-
-SyncValue S(const char *t) { return SyncValue::string(QString::fromUtf8(t)); }
 
 // The record sync source in memory: every entity's records in one map.
 class MemoryRecordSource : public RecordSyncBase

@@ -1,5 +1,7 @@
 #include "SyncDevice.h"
 
+#include "SyncValueShorthands.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,7 +11,6 @@ SyncDevice named(const QString &id)
     d.device = id;
     return d;
 }
-SyncValue S(const char *t) { return SyncValue::string(QString::fromUtf8(t)); }
 } // namespace
 
 TEST(SyncDeviceTest, ReadsWhatItCanAndDefaultsTheRest)

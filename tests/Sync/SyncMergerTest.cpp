@@ -1,6 +1,7 @@
 #include "SyncMerger.h"
 
 #include "InMemorySecretStore.h"
+#include "SyncValueShorthands.h"
 #include "TestEnvironment.h"
 #include "Uid.h"
 
@@ -9,10 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-SyncValue S(const char *t) { return SyncValue::string(QString::fromUtf8(t)); }
-SyncValue I(qint64 v) { return SyncValue::integer(v); }
-SyncValue B(bool v) { return SyncValue::boolean(v); }
 
 QString H(quint64 ms, const char *device = "r") { return HLC{ms, 0, QString::fromUtf8(device)}.description(); }
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-SyncDevice named(const QString &id)
+SyncDevice deviceNamed(const QString &id)
 {
     SyncDevice d;
     d.device = id;
@@ -367,11 +367,11 @@ TEST_F(SyncStateTest, SecretsRestSealedUnderTheDeviceKey)
 
 TEST_F(SyncStateTest, RosterPeersCountsAndWipe)
 {
-    SyncDevice b = named(QStringLiteral("b"));
+    SyncDevice b = deviceNamed(QStringLiteral("b"));
     b.addedAt = 5;
-    SyncDevice a = named(QStringLiteral("a"));
+    SyncDevice a = deviceNamed(QStringLiteral("a"));
     a.addedAt = 5;
-    SyncDevice first = named(QStringLiteral("z"));
+    SyncDevice first = deviceNamed(QStringLiteral("z"));
     first.addedAt = 1;
     for (const auto &d : {b, a, first})
         ASSERT_TRUE(state->setRoster(d));

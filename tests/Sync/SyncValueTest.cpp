@@ -1,6 +1,7 @@
 #include "BatchEnvelope.h"
 #include "SyncOp.h"
 #include "SyncValue.h"
+#include "SyncValueShorthands.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +10,7 @@
 
 namespace {
 
-SyncValue S(const char *t) { return SyncValue::string(QString::fromUtf8(t)); }
-SyncValue I(qint64 v) { return SyncValue::integer(v); }
 SyncValue D(double v) { return SyncValue::floating(v); }
-SyncValue B(bool v) { return SyncValue::boolean(v); }
 
 SyncOp updateOp()
 {

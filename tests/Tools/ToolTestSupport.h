@@ -1,16 +1,9 @@
 #pragma once
 
+#include "QStringPrinter.h"
 #include "Tool.h"
 
 #include <QCoro/QCoroTask>
-
-#include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 // The outcome of one tool run: its answer, or the ToolError text it threw.
 struct ToolOutcome

@@ -6,6 +6,7 @@
 #include "AppDefaults.h"
 #include "ClipboardAccess.h"
 #include "Eventually.h"
+#include "QStringPrinter.h"
 #include "QmlTestHelpers.h"
 #include "RelativeDate.h"
 #include "TestClipboard.h"
@@ -25,12 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -2,18 +2,13 @@
 #include "JsonYaml.h"
 
 #include "AppLanguage.h"
+#include "QStringPrinter.h"
 
 #include <QElapsedTimer>
 
 #include <yaml.h>
 
 #include <gtest/gtest.h>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -37,7 +32,7 @@ FormatFailure failureOf(FormatterMode mode, const QString &input)
 }
 
 // Re-reads YAML output with libyaml into compact JSON, so YAML is compared by meaning.
-QString yamlAsJson(const QString &yaml)
+QString yamlTextAsJson(const QString &yaml)
 {
     const auto parsed = JsonYaml::parse(yaml, JsonYaml::Kind::yaml);
     if (!std::holds_alternative<YamlNode::Ptr>(parsed))
@@ -105,13 +100,13 @@ TEST(JsonYaml, WritesYamlWithOnlyTheQuotesItNeeds)
     ASSERT_TRUE(yaml);
     EXPECT_TRUE(yaml->contains(QStringLiteral("name: x"))) << yaml->toStdString();
     EXPECT_TRUE(yaml->contains(QStringLiteral("a b, \"c: d\", \"yes\", \"\""))) << yaml->toStdString();
-    EXPECT_EQ(yamlAsJson(*yaml), QStringLiteral(R"({"name":"x","tags":["a b","c: d","yes",""]})"));
+    EXPECT_EQ(yamlTextAsJson(*yaml), QStringLiteral(R"({"name":"x","tags":["a b","c: d","yes",""]})"));
 
     const auto block = convert(FormatterMode::pretty, "a: \"one\\ntwo\"\nb: [1, {c: d}]\n# gone\n");
     ASSERT_TRUE(block);
     EXPECT_TRUE(block->contains(QStringLiteral("a: |-\n  one\n  two"))) << block->toStdString();
     EXPECT_FALSE(block->contains(QStringLiteral("gone")));
-    EXPECT_EQ(yamlAsJson(*block), QStringLiteral(R"({"a":"one\ntwo","b":[1,{"c":"d"}]})"));
+    EXPECT_EQ(yamlTextAsJson(*block), QStringLiteral(R"({"a":"one\ntwo","b":[1,{"c":"d"}]})"));
     // Indentation does not apply to YAML.
     EXPECT_EQ(convert(FormatterMode::toYAML, "[1]", 4), convert(FormatterMode::toYAML, "[1]", 2));
 }
