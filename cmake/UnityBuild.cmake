@@ -4,12 +4,16 @@
 # unoptimised build otherwise compiles again for every object.
 # CMake's own UNITY_BUILD names the sources by absolute path, which would give every clone other
 # objects in ccache; these batch files name them relative to themselves instead.
+# A source's batch follows its place among the target's C++ sources and the batch size: adding,
+# removing or renaming a source gives the sources after it new neighbours. So no two sources of
+# a target may define one file-local name (in an anonymous namespace, static, or a namespace-scope
+# constant), nor leave a macro defined that another names: the BatchNames test
+# (cmake/FileLocalNames.py) finds them, whichever batch each is in now.
 # A source is compiled on its own when it has definitions, options or include folders of its own,
-# skips the precompiled headers, carries SKIP_UNITY_BUILD_INCLUSION or
-# is listed in ONDRAVA_UNITY_ALONE below: a source whose file-local names (an anonymous namespace,
-# a static function) clash with those of a neighbour goes there, or renames them. The error names
-# both. -DONDRAVA_UNITY_BUILD=OFF compiles every source alone,
-# which also finds a source that leans on a header only an earlier source of its batch includes.
+# skips the precompiled headers, carries SKIP_UNITY_BUILD_INCLUSION, or includes (itself or through
+# the project's headers) one of ONDRAVA_UNITY_MACRO_HEADERS. -DONDRAVA_UNITY_BUILD=OFF compiles
+# every source alone, which also finds a source that leans on a header only an earlier source of
+# its batch includes (.ci/run compiles alone every source changed since the last such build).
 option(ONDRAVA_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(ONDRAVA_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a batched target")
 
@@ -32,60 +36,70 @@ function(_ondrava_unity_flush target name dir)
   set_property(GLOBAL APPEND PROPERTY ONDRAVA_UNITY_SOURCES ${ARGN})
 endfunction()
 
-# Sources of the project (relative to its root) that are compiled on their own: their headers
-# define macros that break the Qt headers of a later source (X11's None and Bool, GLib's signals).
-set(ONDRAVA_UNITY_ALONE
-  Ondrava/Platform/AXDriver.cpp Ondrava/Platform/AXDriverCapture.cpp Ondrava/Platform/AXDriverInput.cpp
-  Ondrava/Platform/AXDriverLaunch.cpp Ondrava/Platform/AXDriverTree.cpp Ondrava/Platform/AtspiAccessibility.cpp
-  Ondrava/Platform/AtspiRoles.cpp Ondrava/Platform/DesktopApplications.cpp Ondrava/Platform/DesktopApps.cpp
-  Ondrava/Platform/X11SyntheticInput.cpp Ondrava/Platform/XInputEscWatch.cpp
-  tests/ComputerUse/helpers/CUProbe.cpp tests/Platform/DesktopApplicationsTest.cpp
-  tests/Platform/LazyLibrariesTest.cpp bench/ComputerUse/ComputerUseBench.cpp)
-# Their file-local names (in an anonymous namespace, or static) clash with those of a source in
-# their batch (renaming them would let them join it again):
-list(APPEND ONDRAVA_UNITY_ALONE
-  tests/App/InstanceBusTest.cpp tests/App/RecordSavesWiringTest.cpp
-  tests/App/SyncHooksWiringTest.cpp tests/Sync/SyncDeviceTest.cpp tests/Sync/SyncMergerTest.cpp
-  tests/Sync/SyncStateTest.cpp tests/Sync/SyncValueTest.cpp Ondrava/Utilities/ClipboardStore.cpp
-  Ondrava/Utilities/ClipboardViewModel.cpp Ondrava/Utilities/FormatterModel.cpp
-  Ondrava/Utilities/JsonYaml.cpp tests/Filing/StatementFileTest.cpp
-  tests/Filing/TripCalendarTest.cpp tests/Shell/SystemTest.cpp tests/Shell/TabScreensTest.cpp
-  Ondrava/Account/CloudCrypto.cpp tests/AutoFill/FillItemTest.cpp
-  tests/AutoFill/LoadSourcesTest.cpp tests/Plans/PlanRepositoryTest.cpp
-  tests/Plans/PlanSaveRollbackTest.cpp tests/Plans/PlanTextsTest.cpp
-  tests/Plans/PlanToolsAgentTest.cpp tests/Plans/PlanToolsTest.cpp
-  tests/ComputerUse/ElementIdsTest.cpp tests/Settings/ProfileTest.cpp
-  tests/Settings/WelcomeTest.cpp tests/FamilyScreens/JoinFamilyModelTest.cpp
-  tests/Utilities/JsonYamlTest.cpp Ondrava/Store/Document.cpp server/CloudServer.cpp
-  tests/Platform/FreedesktopNotifierTest.cpp Ondrava/LanguageModels/ServiceKeys.cpp
-  Ondrava/Agent/ContextLoader.cpp Ondrava/Connectors/ReminderTriggers.cpp
-  Ondrava/Connectors/RemindersConnector.cpp Ondrava/Family/FamilyRekey.cpp
-  Ondrava/Family/FamilyRow.cpp Ondrava/Family/FamilySync.cpp Ondrava/Filing/ItineraryParser.cpp
-  Ondrava/Filing/Screens/StatementImportSheetModel.cpp
-  Ondrava/LanguageModels/Screens/ProviderScreenModel.cpp Ondrava/Platform/AssetCrypto.cpp
-  Ondrava/Platform/AtspiBusClient.cpp Ondrava/Platform/Cpace.cpp Ondrava/Platform/ModelContext.cpp
-  Ondrava/Platform/VcardAddressBook.cpp Ondrava/Platform/VdirTaskLists.cpp
-  Ondrava/QuickAsk/ToolPanelController.cpp Ondrava/Shell/MeScreenModel.cpp
-  Ondrava/Sync/RecordSyncSource.cpp Ondrava/Sync/SyncMerger.cpp Ondrava/Tools/NativeTools.cpp
-  Ondrava/Tools/PersonRef.cpp Ondrava/Vault/AssetTools.cpp server/HttpServer.cpp
-  server/RelayMaintenance.cpp tests/Agent/ContextLoaderTest.cpp tests/Agent/PlanIntentTest.cpp
-  tests/Agent/ProactiveServiceTest.cpp tests/Backup/DataScreenTest.cpp
-  tests/Connectors/ReminderTriggersTest.cpp tests/Family/FamilyInvitePollingTest.cpp
-  tests/Family/FamilyRowTest.cpp tests/Filing/VaultSectionTest.cpp
-  tests/FilingScreens/StatementImportTest.cpp tests/Kit/KitFieldsTest.cpp
-  tests/Kit/KitLooksTest.cpp tests/Kit/KitViewsTest.cpp
-  tests/LanguageModels/ServiceSettingsTest.cpp tests/ModelScreens/ScreenViewsTest.cpp
-  tests/ModelScreens/ModelServicesScreenTest.cpp tests/Platform/CpaceTest.cpp
-  tests/Server/RelayLimitsTest.cpp tests/Server/RelayUnderAttackTest.cpp
-  tests/Store/DataStoreTest.cpp tests/Store/RecordModelsTest.cpp tests/Sync/RelaySyncEngineTest.cpp)
+# A source whose includes, followed through the project's headers, reach one of these is
+# compiled on its own: X11's macros (None, Bool, Status) break the Qt headers of a later
+# source, and Qt's signals keyword breaks GLib's headers after it. Decided by what the source
+# includes, so that it holds for a renamed source too.
+set(ONDRAVA_UNITY_MACRO_HEADERS "^(X11/|xdo\\.h|glib|gio/|gobject/|atspi/|libsecret/)")
+
+# _ondrava_unity_reaches(PATH OUT): OUT is TRUE when PATH, or a project header it includes,
+# includes one of ONDRAVA_UNITY_MACRO_HEADERS.
+function(_ondrava_unity_reaches path out)
+  get_property(known GLOBAL PROPERTY "ONDRAVA_UNITY_REACHES_${path}" SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY "ONDRAVA_UNITY_REACHES_${path}")
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
+  # Marked before the includes are followed: a header that includes itself again ends here.
+  set_property(GLOBAL PROPERTY "ONDRAVA_UNITY_REACHES_${path}" FALSE)
+  get_property(indexed GLOBAL PROPERTY ONDRAVA_UNITY_HEADERS_INDEXED)
+  if(NOT indexed)
+    file(GLOB_RECURSE headers LIST_DIRECTORIES false
+      "${CMAKE_SOURCE_DIR}/Ondrava/*.h" "${CMAKE_SOURCE_DIR}/tests/*.h"
+      "${CMAKE_SOURCE_DIR}/server/*.h" "${CMAKE_SOURCE_DIR}/bench/*.h")
+    foreach(header IN LISTS headers)
+      get_filename_component(base "${header}" NAME)
+      set_property(GLOBAL PROPERTY "ONDRAVA_UNITY_HEADER_${base}" "${header}")
+    endforeach()
+    set_property(GLOBAL PROPERTY ONDRAVA_UNITY_HEADERS_INDEXED TRUE)
+  endif()
+  file(STRINGS "${path}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  set(result FALSE)
+  foreach(line IN LISTS includes)
+    if(line MATCHES "include[ \t]*<([^>]+)>")
+      if(CMAKE_MATCH_1 MATCHES "${ONDRAVA_UNITY_MACRO_HEADERS}")
+        set(result TRUE)
+        break()
+      endif()
+    elseif(line MATCHES "include[ \t]*\"([^\"]+)\"")
+      set(name "${CMAKE_MATCH_1}")
+      get_filename_component(dir "${path}" DIRECTORY)
+      set(included)
+      if(EXISTS "${dir}/${name}" AND NOT IS_DIRECTORY "${dir}/${name}")
+        get_filename_component(included "${dir}/${name}" ABSOLUTE)
+      else()
+        # The project's header names are unique: the name finds the header.
+        get_filename_component(base "${name}" NAME)
+        get_property(included GLOBAL PROPERTY "ONDRAVA_UNITY_HEADER_${base}")
+      endif()
+      if(included)
+        _ondrava_unity_reaches("${included}" reached)
+        if(reached)
+          set(result TRUE)
+          break()
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY "ONDRAVA_UNITY_REACHES_${path}" ${result})
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
 
 # ondrava_unity(TARGET ...): compiles the C++ sources of each TARGET in batches. A source keeps
 # its batch when another leaves the target's list (it is placed by its position in the list, not
 # among the batched ones), so that taking one out gives no others new neighbours.
 function(ondrava_unity)
-  if(NOT ONDRAVA_UNITY_BUILD)
-    return()
-  endif()
   foreach(target IN LISTS ARGN)
     get_target_property(done ${target} ONDRAVA_UNITY)
     if(done)
@@ -142,18 +156,23 @@ function(ondrava_unity)
         if(own)
           continue()
         endif()
-        file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${path}")
-        if(relative IN_LIST ONDRAVA_UNITY_ALONE)
-          set(own TRUE)
-        endif()
+        _ondrava_unity_reaches("${path}" own)
       endif()
       math(EXPR slot "${position} / ${ONDRAVA_UNITY_BATCH_SIZE}")
       math(EXPR position "${position} + 1")
       if(NOT own)
-        list(APPEND batch_${slot} "${path}")
-        list(APPEND slots ${slot})
+        set_property(GLOBAL APPEND PROPERTY ONDRAVA_UNITY_MANIFEST "${target}|${path}")
+        if(ONDRAVA_UNITY_BUILD)
+          list(APPEND batch_${slot} "${path}")
+          list(APPEND slots ${slot})
+        endif()
       endif()
     endforeach()
+    # Without batches every source is compiled alone; which sources would be batched is still
+    # written down for the check of their names.
+    if(NOT ONDRAVA_UNITY_BUILD)
+      continue()
+    endif()
     list(REMOVE_DUPLICATES slots)
     if(slots)
       list(GET slots -1 last)
@@ -196,4 +215,12 @@ function(ondrava_unity_folder directory)
   foreach(subdirectory IN LISTS subdirectories)
     ondrava_unity_folder("${subdirectory}" EXCEPT ${U_EXCEPT})
   endforeach()
+endfunction()
+
+# ondrava_unity_manifest(FILE): writes "target|source" for every source that is batched (or would
+# be, without -DONDRAVA_UNITY_BUILD=OFF).
+function(ondrava_unity_manifest file)
+  get_property(entries GLOBAL PROPERTY ONDRAVA_UNITY_MANIFEST)
+  list(JOIN entries "\n" text)
+  file(CONFIGURE OUTPUT "${file}" CONTENT "${text}\n" @ONLY)
 endfunction()
