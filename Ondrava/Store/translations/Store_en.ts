@@ -294,10 +294,6 @@
         <translation>The disk is full.</translation>
     </message>
     <message>
-        <source>记录库正被另一个程序占用，请稍后再试。</source>
-        <translation>Another program is using the record store. Try again later.</translation>
-    </message>
-    <message>
         <source>读写磁盘时出错。</source>
         <translation>The disk could not be read or written.</translation>
     </message>
