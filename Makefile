@@ -19,12 +19,14 @@ deps:
 BUILD_TYPE ?= Dev
 
 configure: deps
+	@echo "Configuring $(BUILD) ($(BUILD_TYPE))"
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: deps
+	@echo "Configuring $(RUN_BUILD) (RelWithDebInfo, the program alone)"
 	@cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONDRAVA_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(RUN_BUILD) -j $(JOBS) --target ondrava
 	$(RUN_BUILD)/bin/ondrava
@@ -33,6 +35,7 @@ run: deps
 # Options after SERVE_ARGS, e.g. make serve SERVE_ARGS="--address 0.0.0.0 --tls-cert c.pem --tls-key k.pem".
 SERVE_ARGS ?=
 serve: deps
+	@echo "Configuring $(SERVE_BUILD) (Release, the server alone)"
 	@cmake -S . -B $(SERVE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DONDRAVA_BUILD_TESTS=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(SERVE_BUILD) -j $(JOBS) --target ondrava-server
 	$(SERVE_BUILD)/bin/ondrava-server $(SERVE_ARGS)
@@ -47,12 +50,14 @@ test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(TEST_WRAP) ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps
+	@echo "Configuring $(BENCH_BUILD) (Release, the benchmarks)"
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bin/bench_*; do echo "== $$b"; QT_QPA_PLATFORM=offscreen $$b || exit 1; done
 
 # The idle cost of a focused window over 60 s against a bare Qt Quick window (takes a few minutes).
 bench-idle: deps
+	@echo "Configuring $(BENCH_BUILD) (Release, the benchmarks)"
 	@cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_startup
 	$(BENCH_BUILD)/bin/bench_startup --runs 3 --idle 60
@@ -70,6 +75,7 @@ FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function 
 # Optimisation and debug information (.ci/run builds with "-O0 -gline-tables-only" for its short runs).
 FUZZ_OPT ?= -O1 -g
 fuzz: deps
+	@echo "Configuring $(FUZZ_BUILD) (clang with the sanitizers, $(FUZZ_OPT))"
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Dev \
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
 		-DCMAKE_C_FLAGS_DEV="$(FUZZ_OPT)" -DCMAKE_CXX_FLAGS_DEV="$(FUZZ_OPT)" -DCMAKE_NM=/usr/bin/nm \
