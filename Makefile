@@ -8,7 +8,7 @@ SERVE_BUILD ?= build-serve
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run serve test bench bench-idle fuzz clean
+.PHONY: all deps configure build run serve test check-alone bench bench-idle fuzz clean
 
 all: build
 
@@ -48,6 +48,12 @@ TEST_WRAP ?= $(shell command -v xvfb-run >/dev/null && echo "xvfb-run -a") $(she
 test: CMAKE_FLAGS += -DONDRAVA_BUILD_BENCH=ON
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(TEST_WRAP) ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Compiles alone, with only the headers it includes, each batched source changed since the last
+# full check (cmake/sources-alone.txt) or including a header changed since; FULL=1 compiles them
+# all and, on a clean working tree, writes that stamp to commit.
+check-alone: build
+	@JOBS=$(JOBS) python3 cmake/CompileAlone.py $(BUILD) $(if $(FULL),--all --stamp)
 
 bench: deps
 	@echo "Configuring $(BENCH_BUILD) (Release, the benchmarks)"

@@ -1,0 +1,7 @@
+// Includes what it uses.
+#include <string>
+
+std::string greeting()
+{
+    return "hello";
+}

@@ -1,0 +1,5 @@
+// Uses std::string, which only the source before it in its batch includes.
+std::string farewell()
+{
+    return "bye";
+}
