@@ -125,7 +125,9 @@ bool readSheet(const QByteArray &xml, const QStringList &rawShared, const RowSin
     bool collecting = false;
     QString buf;
     QString cellType;
-    std::optional<int> cellCol;
+    // The cell's column from its reference, or -1 (a plain number: the optimised build took an
+    // empty optional's value for one read uninitialised).
+    int cellCol = -1;
     bool cellColInvalid = false;
     QString cellValue;
     const double size = std::max<double>(1, double(xml.size()));
@@ -142,13 +144,13 @@ bool readSheet(const QByteArray &xml, const QStringList &rawShared, const RowSin
                 const auto attributes = reader.attributes();
                 cellType = attributes.hasAttribute(QStringLiteral("t")) ? attributes.value(QStringLiteral("t")).toString()
                                                                          : QStringLiteral("n");
-                cellCol.reset();
+                cellCol = -1;
                 cellColInvalid = false;
                 if (attributes.hasAttribute(QStringLiteral("r"))) {
                     const QString reference = attributes.value(QStringLiteral("r")).toString();
-                    cellCol = columnIndex(reference);
+                    cellCol = columnIndex(reference).value_or(-1);
                     // Letters naming a column past XFD: the cell is dropped.
-                    cellColInvalid = !cellCol && !reference.isEmpty() && reference.at(0).isLetter()
+                    cellColInvalid = cellCol < 0 && !reference.isEmpty() && reference.at(0).isLetter()
                                      && reference.at(0).unicode() < 128;
                 }
                 cellValue.clear();
@@ -175,7 +177,7 @@ bool readSheet(const QByteArray &xml, const QStringList &rawShared, const RowSin
                 } else {
                     value = cellValue.trimmed();
                 }
-                const qsizetype column = cellCol ? *cellCol : row.size();
+                const qsizetype column = cellCol >= 0 ? cellCol : row.size();
                 if (cellColInvalid || column >= maxColumns)
                     continue;
                 if (column >= row.size()) {

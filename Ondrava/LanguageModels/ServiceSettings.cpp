@@ -234,7 +234,11 @@ void ServiceSettings::updateCaps(const QString &id, const QString &model, std::o
     m_configs.ensureMigrated();
     reload();
     QMap<QString, Caps> map = m_configs.caps(id);
-    Caps entry = map.value(model);
+    // Found, not map.value(model): the copy of its empty default read as uninitialised to the
+    // optimised build.
+    Caps entry;
+    if (const auto found = map.constFind(model); found != map.constEnd())
+        entry = *found;
     if (vision)
         entry.vision = vision;
     if (search) {
