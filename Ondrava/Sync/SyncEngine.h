@@ -485,7 +485,8 @@ private:
 
     enum class IntegrityProblem { missing, replayed, forked, forged, keyChangeKept, accountAhead, accountAheadLinked, silent, split };
     enum class ChainVerdict { next, duplicate, replayed, forked, gap };
-    enum class BatchVerdict { apply, applyOwn, defer, drop };
+    // `deferBehind`: set aside behind what the same device wrote before and waits already.
+    enum class BatchVerdict { apply, applyOwn, defer, deferBehind, drop };
     void raiseAlert(IntegrityProblem problem, const QString &device);
     void noteOutdatedWriter(const SyncBatch &batch);
     void noteWriterVersion(const OpenedBatch &batch);

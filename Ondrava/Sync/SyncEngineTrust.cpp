@@ -787,7 +787,10 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
     } catch (const SyncCryptoFailure &) {
     } catch (const SyncBatchError &) {
     }
-    const BatchVerdict verdict = opened ? judge(*opened) : BatchVerdict::drop;
+    BatchVerdict verdict = opened ? judge(*opened) : BatchVerdict::drop;
+    const bool behind = verdict == BatchVerdict::deferBehind;
+    if (behind)
+        verdict = BatchVerdict::defer;
     if (verdict == BatchVerdict::defer) {
         auto deferred = deferredBatches();
         deferred << qMakePair(id, opened->position.device);
@@ -865,7 +868,7 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
         }
         return state.markBatchSeen(id);
     });
-    co_return trustChanged;
+    co_return trustChanged || behind;
 }
 
 QCoro::Task<void> SyncEngine::takeDeferred(RelayClient &relay, const SyncKeys &keys, const OpsHook &hook,
@@ -1163,8 +1166,15 @@ SyncEngine::BatchVerdict SyncEngine::judge(const OpenedBatch &opened)
     }
     const QString &author = opened.position.device;
     auto known = m_trust->find(author);
-    if (!known && author != m_device && (admitRenamed(opened) || admitByAccountSignature(opened)))
+    if (!known && author != m_device && (admitRenamed(opened) || admitByAccountSignature(opened))) {
         known = m_trust->find(author);
+        // Let in by its own word (the account's signature, a rename): what it wrote before,
+        // set aside while nobody here knew it, is read first and this batch after it, in the
+        // order of its log.
+        const auto waiting = deferredBatches();
+        if (known && std::any_of(waiting.cbegin(), waiting.cend(), [&](const auto &item) { return item.second == author; }))
+            return BatchVerdict::deferBehind;
+    }
     // This device's own earlier writes count as its own (a device that erased its records and
     // joined again gets them back), whatever chain they were in.
     if (author == m_device)

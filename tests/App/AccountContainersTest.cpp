@@ -175,3 +175,152 @@ TEST_F(AccountContainersTest, ASignedOutDeviceLeavesItsCircleAtStartUnlessItIsAD
     QCoro::waitFor(c.start());
     EXPECT_FALSE(c.syncEngine().isEnabled());
 }
+
+namespace {
+
+constexpr char phaseFile[] = "ONDRAVA_SECOND_DEVICE_PHASE";
+
+// Gives the second device its next step through a file it watches.
+void tellPhase(const QString &path, const QByteArray &phase)
+{
+    QFile file(path + QStringLiteral(".new"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(phase);
+    file.close();
+    QFile::remove(path);
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
+}
+
+QString phaseOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool listed(const QList<SyncPeer> &peers, const QString &id)
+{
+    return std::any_of(peers.begin(), peers.end(), [&](const SyncPeer &peer) { return peer.id == id; });
+}
+
+} // namespace
+
+// A second device signed in by the password, renamed, signed out and signed in again: the
+// first device, over an honest server, raises no alarm at any step, lists it as one of the
+// user's devices under its new name while it is in, and not once it has left.
+TEST_F(AccountContainersTest, ASecondDeviceRaisesNoAlarmAcrossARenameASignOutAndARejoin)
+{
+    const QString email = QStringLiteral("h.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
+    auto first = device();
+    AppContainer &a = first->container();
+    addNote(a.store(), QStringLiteral("甲"));
+    ASSERT_TRUE(a.store().save());
+    ASSERT_FALSE(failureOf(a.cloudAccount().client().sendCode(email, QStringLiteral("register"))));
+    ASSERT_FALSE(failureOf(a.cloudAccount().registerAccount(email, password, mailedCode(email), true)));
+    QCoro::waitFor(a.periodicRefresh());
+
+    const QString phase = dir.filePath(QStringLiteral("phase"));
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(secondBase), base());
+    environment.insert(QString::fromLatin1(secondEmail), email);
+    environment.insert(QString::fromLatin1(phaseFile), phase);
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                  QStringLiteral("--gtest_filter=AccountContainersTest.DISABLED_SecondDeviceComesAndGoes")});
+    QString output;
+    // The next value the second device printed as "key=value", once it has.
+    const auto said = [&](const QString &key) -> QString {
+        const QRegularExpression pattern(QStringLiteral("(?:^|\\n)") + key + QStringLiteral("=(\\S+)"));
+        QString value;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                output += QString::fromUtf8(second.readAll());
+                const auto match = pattern.match(output);
+                value = match.hasMatch() ? match.captured(1) : QString();
+                return !value.isEmpty() || second.state() == QProcess::NotRunning;
+            },
+            120000));
+        EXPECT_FALSE(value.isEmpty()) << output.toStdString();
+        return value;
+    };
+    const auto refresh = [&a] {
+        for (int round = 0; round < 3; ++round) {
+            QCoro::waitFor(a.periodicRefresh());
+            ASSERT_EVENTUALLY(!a.syncEngine().isSyncing());
+        }
+    };
+
+    const QString b = said(QStringLiteral("device"));
+    refresh();
+    EXPECT_EQ(titles(a.store()), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+    EXPECT_TRUE(a.syncEngine().integrityAlert().isEmpty()) << a.syncEngine().integrityAlert().toStdString();
+    EXPECT_TRUE(listed(a.syncEngine().peers(), b));
+    EXPECT_FALSE(listed(a.syncEngine().unregisteredPeers(), b)) << "the same version, so no upgrade to ask for";
+    for (const SyncPeer &peer : a.syncEngine().peers()) {
+        if (peer.id == b) {
+            EXPECT_EQ(peer.info.name, QStringLiteral("乙笔记本"));
+        }
+    }
+
+    tellPhase(phase, "signOut");
+    said(QStringLiteral("signedOut"));
+    refresh();
+    EXPECT_TRUE(a.syncEngine().integrityAlert().isEmpty()) << a.syncEngine().integrityAlert().toStdString();
+    EXPECT_FALSE(listed(a.syncEngine().peers(), b)) << "a device that left is not listed as synced";
+
+    tellPhase(phase, "signIn");
+    const QString again = said(QStringLiteral("rejoined"));
+    refresh();
+    EXPECT_TRUE(a.syncEngine().integrityAlert().isEmpty()) << a.syncEngine().integrityAlert().toStdString();
+    EXPECT_TRUE(listed(a.syncEngine().peers(), again));
+    EXPECT_FALSE(listed(a.syncEngine().unregisteredPeers(), again));
+
+    tellPhase(phase, "end");
+    ASSERT_EVENTUALLY(second.state() == QProcess::NotRunning, 120000);
+    output += QString::fromUtf8(second.readAll());
+    EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+}
+
+// Run only by the test above, as its second device, one step at a time.
+TEST_F(AccountContainersTest, DISABLED_SecondDeviceComesAndGoes)
+{
+    const QString base = qEnvironmentVariable(secondBase);
+    const QString phase = qEnvironmentVariable(phaseFile);
+    ASSERT_FALSE(base.isEmpty() || phase.isEmpty());
+    appDefaults().setValue(QStringLiteral("cloud_base_url"), base);
+    const QString email = qEnvironmentVariable(secondEmail);
+    auto app = device();
+    AppContainer &b = app->container();
+    const auto refresh = [&b] {
+        for (int round = 0; round < 3; ++round) {
+            QCoro::waitFor(b.periodicRefresh());
+            ASSERT_EVENTUALLY(!b.syncEngine().isSyncing());
+        }
+    };
+    ASSERT_FALSE(failureOf(b.cloudAccount().signIn(email, password, true)));
+    refresh();
+    ASSERT_EQ(titles(b.store()), QStringList{QStringLiteral("甲")});
+    b.syncEngine().renameDevice(QStringLiteral("乙笔记本"));
+    addNote(b.store(), QStringLiteral("乙"));
+    ASSERT_TRUE(b.store().save());
+    refresh();
+    ASSERT_EQ(b.syncEngine().lastError(), QString());
+    std::printf("device=%s\n", qPrintable(b.syncEngine().device()));
+    std::fflush(stdout);
+
+    ASSERT_EVENTUALLY(phaseOf(phase) == QStringLiteral("signOut"), 120000);
+    ASSERT_FALSE(failureOf(b.cloudAccount().signOut(true, false)));
+    ASSERT_FALSE(b.syncEngine().isEnabled());
+    std::printf("signedOut=1\n");
+    std::fflush(stdout);
+
+    ASSERT_EVENTUALLY(phaseOf(phase) == QStringLiteral("signIn"), 120000);
+    ASSERT_FALSE(failureOf(b.cloudAccount().signIn(email, password, true)));
+    refresh();
+    ASSERT_TRUE(b.syncEngine().isEnabled());
+    std::printf("rejoined=%s\n", qPrintable(b.syncEngine().device()));
+    std::fflush(stdout);
+    ASSERT_EVENTUALLY(phaseOf(phase) == QStringLiteral("end"), 120000);
+}
