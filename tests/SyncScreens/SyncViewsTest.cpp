@@ -15,6 +15,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,6 +107,47 @@ TEST_F(SyncViewsTest, EveryViewLoadsWithoutWarnings)
         EXPECT_TRUE(s.shown(u"cut-off"_qs));
         EXPECT_TRUE(s.shown(u"trust"_qs));
         EXPECT_TRUE(s.shown(u"keys-lost"_qs));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+namespace {
+
+// What a screen reader is offered of a window: the name of every accessible object in it.
+QStringList screenReaderNames(QQuickWindow *window)
+{
+    QStringList names;
+    const bool wasActive = QAccessible::isActive();
+    QAccessible::setActive(true);
+    const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *node, int depth) {
+        if (!node || depth > 40)
+            return;
+        if (const QString name = node->text(QAccessible::Name); !name.isEmpty())
+            names << name;
+        for (int i = 0; i < node->childCount(); ++i)
+            walk(node->child(i), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(window), 0);
+    QAccessible::setActive(wasActive);
+    return names;
+}
+
+} // namespace
+
+// The notices' sentences, the alarm about the server above all, are read to a screen reader,
+// not only their buttons.
+TEST_F(SyncViewsTest, TheNoticesSentencesReachAScreenReader)
+{
+    screens.engine.isCutOff = true;
+    screens.engine.trust = QStringLiteral("同步服务器把『乙笔记本』早先的修改又发了一遍，已经忽略：可能有人动过服务器上的数据。");
+    WarningCollector warnings;
+    {
+        SyncScene s("SyncKeyNotices { objectName: \"view\"; width: 480; services: parent.services }", screens.services.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(30);
+        const QStringList names = screenReaderNames(s.find(u"view"_qs)->window());
+        EXPECT_TRUE(names.contains(screens.engine.trust)) << names.join(u'|').toStdString();
+        EXPECT_TRUE(names.contains(QStringLiteral("这台设备已被移出同步，请重新登录。"))) << names.join(u'|').toStdString();
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

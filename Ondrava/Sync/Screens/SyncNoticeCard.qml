@@ -27,11 +27,16 @@ Item {
             width: parent.width - 32
             spacing: 10
             Text {
+                objectName: "sync-notice-text"
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: root.text
                 font: Theme.body
                 color: Theme.ink
+                // The sentence is the notice: a screen reader reads it, not only its button.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !root.visible
             }
             Text {
                 objectName: "sync-notice-action"
