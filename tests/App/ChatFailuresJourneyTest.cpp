@@ -19,6 +19,8 @@
 #include <QQuickWindow>
 #include <QTcpServer>
 
+#include <nlohmann/json.hpp>
+
 using namespace Journey;
 
 namespace {

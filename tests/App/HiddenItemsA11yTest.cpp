@@ -6,6 +6,7 @@
 #include "InMemoryAppTest.h"
 #include "Journey.h"
 #include "Navigator.h"
+#include "OndravaApplication.h"
 #include "Route.h"
 #include "SidebarNavigation.h"
 
