@@ -18,6 +18,13 @@ HttpExchange::HttpExchange(QNetworkAccessManager *manager, QNetworkRequest reque
     });
     m_reply = postBody.isNull() ? manager->get(request) : manager->post(request, postBody);
     m_reply->setReadBufferSize(readBuffer);
+    // Once more as the answer begins: a request with a body is under way only after this
+    // constructor, and a size set before then never reached the network layer (a model's
+    // stream was buffered whole).
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (m_reply)
+            m_reply->setReadBufferSize(readBuffer);
+    });
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HttpExchange::activity);
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         m_timer.start();

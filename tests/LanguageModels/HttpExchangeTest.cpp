@@ -83,8 +83,11 @@ TEST(HttpExchangeTest, ABodyArrivingFasterThanItIsReadIsHeldBackAtTheSocket)
     });
 
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/stream").arg(server.serverPort())));
-    HttpExchange exchange(&manager, request, QByteArray(), std::chrono::seconds(30), CancelToken());
+    // Posted, as a model's request is.
+    const QNetworkRequest request =
+        HttpExchange::jsonRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/v1/chat/completions").arg(server.serverPort())),
+                                  "text/event-stream", QStringLiteral("key"));
+    HttpExchange exchange(&manager, request, QByteArray("{}"), std::chrono::seconds(30), CancelToken());
     std::optional<int> status;
     const auto statusBody = [&]() -> QCoro::Task<> { status = co_await exchange.status(); };
     auto waiting = statusBody();
