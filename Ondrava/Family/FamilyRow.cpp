@@ -1,5 +1,6 @@
 #include "FamilyRow.h"
 
+#include "AppLanguage.h"
 #include "FamilyRecords.h"
 #include "LunarCalendar.h"
 #include "Person.h"
@@ -41,6 +42,18 @@ bool unitsLess(const QString &a, const QString &b)
 
 } // namespace
 
+QString otherMemberName(const QString &name, const QString &memberName, const QString &realName,
+                        const QString &language)
+{
+    const QString me = QStringLiteral("我");
+    for (const QString &candidate : {name.trimmed(), memberName.trimmed()})
+        if (!candidate.isEmpty() && candidate != me)
+            return candidate;
+    if (const QString legal = realName.trimmed(); !legal.isEmpty())
+        return legal;
+    return localizedText(QStringLiteral("家人"), language, "FamilyRow");
+}
+
 std::optional<Day> familyBirth(std::optional<qint64> year, std::optional<int> month, std::optional<int> day, bool lunar)
 {
     if (!year || !month || !day)
@@ -63,10 +76,10 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
             familyUids.insert(person->uid());
     }
     // The first member bound to each person uid.
-    QHash<QString, QString> memberOf;
+    QHash<QString, std::shared_ptr<FamilyMember>> memberOf;
     for (const auto &member : members) {
         if (const auto personUid = member->personUid(); personUid && !memberOf.contains(*personUid))
-            memberOf.insert(*personUid, member->uid());
+            memberOf.insert(*personUid, member);
     }
 
     QList<FamilyRow> rows;
@@ -77,9 +90,13 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
         row.key = QStringLiteral("person:") + person->uid();
         row.person = person;
         row.isSelf = selfPersonUid && *selfPersonUid == person->uid();
-        if (const auto member = memberOf.constFind(person->uid()); member != memberOf.constEnd())
-            row.memberUid = *member;
         row.nickname = person->name();
+        if (const auto member = memberOf.constFind(person->uid()); member != memberOf.constEnd()) {
+            row.memberUid = (*member)->uid();
+            // Another member's own record, by that member's name.
+            if (!row.isSelf && !(selfMemberUid && *selfMemberUid == (*member)->uid()))
+                row.nickname = otherMemberName(person->name(), (*member)->name(), person->realName(), language);
+        }
         row.realName = person->realName();
         row.relation = row.isSelf ? QString() : person->relation();
         row.gender = person->gender();
@@ -98,7 +115,7 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
         FamilyRow row;
         row.key = QStringLiteral("member:") + member->uid();
         row.memberUid = member->uid();
-        row.nickname = member->name();
+        row.nickname = otherMemberName(member->name(), QString(), QString(), language);
         rows << row;
     }
     return sortFamilyRows(std::move(rows), language);

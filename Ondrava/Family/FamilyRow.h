@@ -36,6 +36,11 @@ QList<FamilyRow> buildFamilyRows(const QList<std::shared_ptr<Person>> &people,
                                  const std::optional<QString> &selfPersonUid,
                                  const std::optional<QString> &selfMemberUid, const QHash<QString, QString> &profile,
                                  const QString &language);
+// What another member's own record is called on this device: "我" is that member's word for
+// themselves and would read as this user, so the member's name stands in for it, else the
+// record's legal name, else "家人" in `language`.
+QString otherMemberName(const QString &name, const QString &memberName, const QString &realName,
+                        const QString &language);
 // Oldest first, then those without a birth date; ties by label, then key.
 QList<FamilyRow> sortFamilyRows(QList<FamilyRow> rows, const QString &language);
 // The Gregorian birth date of a birthday: a lunar one converted, an impossible date read as

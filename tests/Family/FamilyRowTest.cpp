@@ -95,6 +95,38 @@ TEST(FamilyRow, RowsForFamilyPeopleTheUserAndUnboundMembers)
     EXPECT_EQ(row(rows, "self").memberUid, std::nullopt);
 }
 
+// "我" is each member's word for themselves: on this device only the user's own record reads
+// so; another member's is called by their member name, else its legal name, else "家人".
+TEST(FamilyRow, AnotherMembersOwnRecordIsNeverMe)
+{
+    const QList<std::shared_ptr<Person>> people{
+        person("me", "我"),
+        person("c", "我"),
+        person("d", "我", "family", {}, "王丽"),
+        person("f", "小芳"),
+    };
+    const QList<std::shared_ptr<FamilyMember>> members{
+        member("m-me", QStringLiteral("me"), "我"), member("m-c", QStringLiteral("c"), "小红"),
+        member("m-d", QStringLiteral("d"), "我"),   member("m-e", std::nullopt, "我"),
+        member("m-f", QStringLiteral("f"), "我"),
+    };
+    const struct {
+        const char *language;
+        const char *key;
+        const char *nickname;
+    } cases[] = {
+        {"zh", "person:me", "我"},    {"zh", "person:c", "小红"},   {"zh", "person:d", "王丽"},
+        {"zh", "member:m-e", "家人"}, {"zh", "person:f", "小芳"},   {"en", "member:m-e", "Family member"},
+        {"en", "person:me", "我"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key);
+        const auto rows = buildFamilyRows(people, members, QStringLiteral("me"), QStringLiteral("m-me"), {},
+                                          QString::fromLatin1(c.language));
+        EXPECT_EQ(row(rows, QString::fromLatin1(c.key)).nickname, QString::fromUtf8(c.nickname));
+    }
+}
+
 TEST(FamilyRow, SelfNicknameFallsBackToRealNameThenMe)
 {
     const struct {

@@ -244,9 +244,15 @@ TEST_F(FamilyHomeModelsTest, ReusedRowsFollowTheFamilyAndTheLanguage)
 
 TEST_F(FamilyHomeModelsTest, RemovingAMember)
 {
+    // V's own record reads "我" (V's word for themselves): here V goes by their member name.
+    f.addPerson(41, QStringLiteral("我"), QStringLiteral("family"));
+    f.store->save();
     f.engine.memberList = {f.member(QStringLiteral("m-self"), QStringLiteral("我")),
-                           f.member(QStringLiteral("m-v"), QStringLiteral("小V"))};
+                           f.member(QStringLiteral("m-v"), QStringLiteral("小V"), QStringLiteral("u41"))};
     JoinedFamilyModel model(&f.services);
+    const QVariantList members = model.property("members").toList();
+    ASSERT_EQ(members.size(), 2);
+    EXPECT_EQ(members.at(1).toMap().value("title").toString(), u"小V");
 
     // The user's own member is never offered.
     model.requestRemove(QStringLiteral("m-self"));
@@ -527,7 +533,8 @@ TEST_F(FamilyHomeModelsTest, MemberScreenFollowsTheEngine)
     f.engine.memberList = {f.member(QStringLiteral("m-v"), QStringLiteral("我"))};
     FamilyMemberModel model(&f.services, QStringLiteral("m-v"));
     EXPECT_TRUE(model.found());
-    EXPECT_EQ(model.title(), "我");
+    // "我" is what that member calls themselves: here they are another member.
+    EXPECT_EQ(model.title(), "家人");
     EXPECT_TRUE(model.subtitle().startsWith("0 台设备 · 加入于 "));
     f.engine.deviceList = {f.device(QStringLiteral("m-v"), QStringLiteral("aa")), f.device(QStringLiteral("m-x"), QStringLiteral("bb"))};
     f.engine.memberList = {f.member(QStringLiteral("m-v"), QStringLiteral("我")), f.member(QStringLiteral("m-x"), QStringLiteral("X"))};
@@ -536,8 +543,11 @@ TEST_F(FamilyHomeModelsTest, MemberScreenFollowsTheEngine)
     {
         LanguageOverride english(QStringLiteral("en"));
         model.reload();
-        EXPECT_EQ(model.title(), "Me");
+        EXPECT_EQ(model.title(), "Family member");
     }
+    f.engine.memberList = {f.member(QStringLiteral("m-v"), QStringLiteral("小红"))};
+    emit f.engine.changed();
+    EXPECT_EQ(model.title(), "小红");
     f.engine.memberList.clear();
     emit f.engine.changed();
     EXPECT_FALSE(model.found());

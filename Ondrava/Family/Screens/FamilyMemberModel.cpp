@@ -33,7 +33,7 @@ void FamilyMemberModel::reload()
     m_subtitle.clear();
     if (member) {
         const QString language = currentLanguage();
-        m_title = selfLabel(member->name(), language);
+        m_title = FamilyTexts::memberTitle(*member, nullptr, engine->selfMemberUid() == member->uid(), language);
         int devices = 0;
         for (const auto &device : engine->devices())
             devices += device->memberUid() == m_uid ? 1 : 0;

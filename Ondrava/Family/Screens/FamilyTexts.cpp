@@ -1,7 +1,11 @@
 #include "FamilyTexts.h"
 
 #include "AppLanguage.h"
+#include "FamilyRecords.h"
+#include "FamilyRow.h"
 #include "IconSystem.h"
+#include "Person.h"
+#include "PersonLabel.h"
 #include "PlaceholderText.h"
 
 #include <QTextBoundaryFinder>
@@ -21,6 +25,16 @@ QString fill(const char *key, const QStringList &values)
 QString count(const char *key, qint64 number, const QStringList &values)
 {
     return fillPlaceholders(localizedCount(QString::fromUtf8(key), number), values);
+}
+
+QString memberTitle(const FamilyMember &member, const Person *person, bool isSelf, const QString &language)
+{
+    if (isSelf) {
+        const QString shown = person ? person->displayName(language) : QString();
+        return shown.isEmpty() ? selfLabel(member.name(), language) : shown;
+    }
+    const QString realName = person ? person->realName() : QString();
+    return personLabel(otherMemberName(person ? person->name() : QString(), member.name(), realName, language), realName, language);
 }
 
 QString summary(bool inFamily, const QString &name, qsizetype members)

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class FamilyMember;
+class Person;
 struct IconSpec;
 
 // The family screens' texts that are rules rather than layout.
@@ -26,6 +28,10 @@ QString defaultName(const QString &realName, const QString &language);
 QString clampName(const QString &name);
 // The family's name, or "家庭" when it has none.
 QString title(const QString &name);
+
+// What a member is called: the user's own member by their person's name, else their member
+// name ("我" as "Me" in English); another member never as "我", but by their name.
+QString memberTitle(const FamilyMember &member, const Person *person, bool isSelf, const QString &language);
 
 // {symbol, tint} for QML; the user's own green tile.
 QVariantMap tile(const IconSpec &spec);

@@ -2,6 +2,7 @@
 
 #include "AppLanguage.h"
 #include "FamilyInvite.h"
+#include "FamilyRow.h"
 #include "FamilyScreens.h"
 #include "PersonRef.h"
 #include "PlaceholderText.h"
@@ -128,12 +129,14 @@ void InviteFamilyModel::setWindowActive(bool value)
 QString InviteFamilyModel::memberLabel(const FamilyMember &member) const
 {
     const QString personUid = member.personUid().value_or(QString());
-    if (!personUid.isEmpty() && m_services && m_services->engine()) {
-        const QString name = m_services->engine()->personName(personUid);
-        if (!name.isEmpty())
-            return name;
-    }
-    return selfLabel(member.name(), currentLanguage());
+    QString name;
+    if (!personUid.isEmpty() && m_services && m_services->engine())
+        name = m_services->engine()->personName(personUid);
+    // The one who joined is another member: never "我" (nor "Me") here.
+    const QString language = currentLanguage();
+    if (name == selfLabel(QStringLiteral("我"), language))
+        name.clear();
+    return otherMemberName(name, member.name(), QString(), language);
 }
 
 QString InviteFamilyModel::sameName(const QString &name)

@@ -116,12 +116,11 @@ void JoinedFamilyModel::rebuild()
     for (const auto &member : m_engine->members()) {
         const bool isSelf = selfMember && *selfMember == member->uid();
         const auto person = member->personUid() ? byUid.value(*member->personUid()) : nullptr;
-        const QString display = person ? person->displayName(language) : QString();
         const int devices = deviceCounts.value(member->uid());
         members << QVariantMap{
             {QStringLiteral("uid"), member->uid()},
             {QStringLiteral("name"), member->name()},
-            {QStringLiteral("title"), display.isEmpty() ? selfLabel(member->name(), language) : display},
+            {QStringLiteral("title"), FamilyTexts::memberTitle(*member, person.get(), isSelf, language)},
             {QStringLiteral("subtitle"), FamilyTexts::count("%n 台设备", devices)},
             {QStringLiteral("tile"), isSelf ? FamilyTexts::selfTile()
                                             : FamilyTexts::tile(IconSpec::forPerson(person ? person->relation() : QString(),
@@ -235,7 +234,7 @@ bool JoinedFamilyModel::needsClaim() const
 
 QString JoinedFamilyModel::removeTitle() const
 {
-    return m_removing ? FamilyTexts::fill("移出%@？", {selfLabel(m_removing->name, currentLanguage())}) : QString();
+    return m_removing ? FamilyTexts::fill("移出%@？", {m_removing->name}) : QString();
 }
 
 void JoinedFamilyModel::setShown(bool shown)
@@ -302,7 +301,7 @@ void JoinedFamilyModel::requestRemove(const QString &memberUid)
         // The user's own member is never offered for removal.
         if (member.value(QStringLiteral("isSelf")).toBool())
             return;
-        m_removing = Removing{memberUid, member.value(QStringLiteral("name")).toString()};
+        m_removing = Removing{memberUid, member.value(QStringLiteral("title")).toString()};
         emit removingChanged();
         return;
     }

@@ -82,6 +82,7 @@ private:
     struct Removing
     {
         QString uid;
+        // As the member list shows it.
         QString name;
     };
     struct RowTarget

@@ -702,4 +702,11 @@
         <translation>This device's key differs from the one recorded for it before, so it was not invited.</translation>
     </message>
 </context>
+<context>
+    <name>FamilyRow</name>
+    <message>
+        <source>家人</source>
+        <translation>Family member</translation>
+    </message>
+</context>
 </TS>
