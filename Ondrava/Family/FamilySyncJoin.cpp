@@ -223,6 +223,12 @@ std::optional<JoinOffer> FamilySync::joinOffer() const
     const auto signingKey = m_deviceKeys->signingPublicKey();
     if (!signingKey)
         return std::nullopt;
-    // "linux": every version of this application publishes its key.
-    return JoinOffer{deviceInfo().name, QStringLiteral("linux"), m_device, *signingKey};
+    // "linux": every version of this application publishes its key. The inviter is asked by
+    // the person, and sees which of their devices asks.
+    const auto profile = m_store->profileValues();
+    QString person;
+    for (const QString &key : {QStringLiteral("self_nickname"), QStringLiteral("self_real_name")})
+        if (person.isEmpty())
+            person = profile.value(key).trimmed();
+    return JoinOffer{deviceInfo().name, QStringLiteral("linux"), m_device, *signingKey, person};
 }

@@ -113,6 +113,10 @@ void FamilySync::bindMember(const std::optional<QString> &personUid)
         const auto person = m_store->first<Person>(Person::q(Person::f_uid) == *personUid);
         if (!person)
             throw FamilyError::noSuchPerson();
+        // A record of the user's that went in as "我" (before they gave a name) takes the name:
+        // everyone else in the family sees it.
+        if (const QString name = memberName(); person->name().trimmed() == QStringLiteral("我") && name != person->name())
+            person->setName(name);
         m_moves->bindSelf(person);
         selfUid = person->uid();
     } else {

@@ -109,6 +109,8 @@ QByteArray requestText(const JoinOffer &offer, const QString &kind, const QByteA
                        {QStringLiteral("c"), QString::fromLatin1(answerChannel.toHex())}};
     if (!kind.isEmpty())
         object.insert(QStringLiteral("k"), kind);
+    if (!offer.person.isEmpty())
+        object.insert(QStringLiteral("p"), offer.person);
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -136,6 +138,7 @@ PairAsk readRequest(const QString &code, const QByteArray &text)
     const QJsonValue kind = object.value(QStringLiteral("k"));
     if (kind.isString())
         ask.kind = kind.toString();
+    ask.person = object.value(QStringLiteral("p")).toString();
     return ask;
 }
 
@@ -162,6 +165,26 @@ struct PlainKey
 };
 
 } // namespace
+
+namespace {
+
+// Trimmed of spaces and tabs and cut to 40 characters.
+QString shownName(QString trimmed)
+{
+    while (!trimmed.isEmpty() && (trimmed.front() == u' ' || trimmed.front() == u'\t'))
+        trimmed.remove(0, 1);
+    while (!trimmed.isEmpty() && (trimmed.back() == u' ' || trimmed.back() == u'\t'))
+        trimmed.chop(1);
+    return leadingCharacters(trimmed, 40);
+}
+
+} // namespace
+
+QString PairAsk::askerName() const
+{
+    const QString shown = shownName(person);
+    return shown.isEmpty() ? displayName() : shown;
+}
 
 QString PairAsk::displayName() const
 {

@@ -27,6 +27,8 @@ struct JoinOffer
     QString platform;
     QString device;
     QByteArray signingKey; // 32 bytes
+    // Who asks, for a family: the person's own name; empty when they never gave one.
+    QString person = {};
 };
 
 // A join request as the inviting device read it under `code`.
@@ -44,8 +46,13 @@ struct PairAsk
     QByteArray answerChannel;
     std::shared_ptr<const SecureBytes> answerKey;
 
+    // Who asks, as the request says (empty from a version that did not say).
+    QString person;
+
     // Trimmed and cut to 40 characters; "新设备" when empty.
     QString displayName() const;
+    // The asking person's name, trimmed and cut the same way; else the device's displayName.
+    QString askerName() const;
     friend bool operator==(const PairAsk &, const PairAsk &) = default;
 };
 

@@ -68,6 +68,8 @@ TEST_F(FamilyInviteLinkTest, ALinkJoinWaitsForTheOwnerAndARefusalKeepsTheDeviceO
 {
     auto a = device();
     auto b = device();
+    b->store().setProfile(QStringLiteral("self_nickname"), QStringLiteral("小红"));
+    ASSERT_TRUE(b->store().save());
     ASSERT_TRUE(succeeds(a->family().create(QStringLiteral("李家"), true, {})));
     ASSERT_TRUE(succeeds(a->family().sync()));
 

@@ -85,3 +85,23 @@ TEST_F(FamilyRejoinTest, ARemovedMemberInvitedAgainRejoins)
     personalRun(*c);
     EXPECT_FALSE(familyC.isEnabled());
 }
+
+// C's own record from before went into the family as "我", which every other member would
+// read as themselves: claimed again by C, who now has a name, it takes that name everywhere.
+TEST_F(FamilyRejoinTest, AnOwnRecordCalledMeTakesTheNameWhenClaimed)
+{
+    ASSERT_TRUE(succeeds(invite(*a, *c, QString())));
+    auto people = c->family().unclaimedPeople();
+    ASSERT_EQ(people.size(), 1);
+    people.first()->setName(QStringLiteral("我"));
+    ASSERT_TRUE(c->store().save());
+    ASSERT_EQ(c->family().joinOffer()->person, QStringLiteral("小红"));
+
+    ASSERT_TRUE(succeeds(c->family().claimSelf(people.first()->uid())));
+    EXPECT_EQ(people.first()->name(), QStringLiteral("小红"));
+    ASSERT_TRUE(succeeds(c->family().sync()));
+    ASSERT_TRUE(succeeds(a->family().sync()));
+    const auto onA = a->store().first<Person>(Person::q(Person::f_uid) == people.first()->uid());
+    ASSERT_TRUE(onA);
+    EXPECT_EQ(onA->name(), QStringLiteral("小红"));
+}

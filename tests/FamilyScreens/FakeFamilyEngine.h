@@ -48,6 +48,8 @@ public:
     QHash<QString, QString> claimed;
     QList<MergePair> pairs;
     QHash<QString, QString> personNames;
+    // The profile's name of the user, as a join request gives it.
+    QString ownName = QStringLiteral("小红");
     QUrl relay = QUrl(QStringLiteral("http://127.0.0.1:9/"));
     QNetworkAccessManager network;
     bool suspended = false;
@@ -120,8 +122,9 @@ public:
     QString deviceName() const override { return device; }
     std::optional<JoinOffer> joinOffer() const override
     {
-        return JoinOffer{device, QStringLiteral("linux"), deviceId, signingKey};
+        return JoinOffer{device, QStringLiteral("linux"), deviceId, signingKey, ownName};
     }
+    void setOwnName(const QString &name) override { ownName = name; }
     QList<FamilyClaimPerson> unclaimedPeople() const override { return people; }
     int ownDocumentsToShare() const override { return ownDocuments; }
 

@@ -52,6 +52,12 @@ TEST_F(FamilyViewsTest, EveryViewLoadsWithoutWarnings)
          [&] { fake.engine.enabled = false; }, "family-join-form"},
         {"JoinFamilyScreen already", "JoinFamilyScreen { anchors.fill: parent; services: parent.services }", [] {},
          "family-join-already"},
+        {"JoinFamilyScreen asks the name", "JoinFamilyScreen { anchors.fill: parent; services: parent.services }",
+         [&] {
+             fake.engine.enabled = false;
+             fake.engine.ownName.clear();
+         },
+         "family-join-name"},
         {"ClaimSelfScreen", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }", [] {}, "family-claim-p-a"},
         {"ClaimSelfScreen outdated", "ClaimSelfScreen { anchors.fill: parent; services: parent.services }",
          [&] { fake.engine.outdated = {old}; }, "remove-old-d1"},
@@ -65,6 +71,7 @@ TEST_F(FamilyViewsTest, EveryViewLoadsWithoutWarnings)
             fake.engine.enabled = true;
             fake.engine.settled = true;
             fake.engine.outdated.clear();
+            fake.engine.ownName = u"小红"_qs;
             view.prepare();
             WarningCollector warnings;
             {
@@ -94,12 +101,25 @@ TEST_F(FamilyViewsTest, SheetsAndAlertsShowTheirQuestions)
         ASSERT_EVENTUALLY(dialog->property("visible").toBool());
         ASSERT_EVENTUALLY(s.shown(u"family-join-confirm-join"_qs));
         EXPECT_EQ(dialog->property("title").toString(), u"加入家庭『熊家』？"_qs);
+        EXPECT_FALSE(s.shown(u"family-join-confirm-name"_qs)) << "the user's name is known";
         QMetaObject::invokeMethod(s.find(u"family-join-confirm-join"_qs), "clicked");
         ASSERT_EVENTUALLY(!dialog->property("visible").toBool());
         // The link only asks the inviter: nothing is joined by it.
         QTest::qWait(100);
         EXPECT_TRUE(fake.engine.calls.filter(u"join"_qs).isEmpty());
         EXPECT_EQ(fake.claims, 0);
+    }
+    {
+        // Without a name of the user's, the alert asks for it: "加入" waits for it.
+        fake.engine.ownName.clear();
+        router.setFamilyInvite(AppRouter::FamilyInvite{QUuid::createUuid(), QByteArray(32, '\x03'), u"熊家"_qs});
+        FamilyScene s("JoinFamilyScreen { anchors.fill: parent; services: parent.services }", fake.services.get(), size);
+        ASSERT_TRUE(s.root) << s.errors.toStdString();
+        ASSERT_EVENTUALLY(s.shown(u"family-join-confirm-name"_qs));
+        QQuickItem *join = s.find(u"family-join-confirm-join"_qs);
+        EXPECT_FALSE(join->isEnabled());
+        s.find(u"family-join-confirm-name"_qs)->setProperty("text", u"小红"_qs);
+        EXPECT_TRUE(join->isEnabled());
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

@@ -50,10 +50,11 @@ protected:
 
     // A joining device's share under `code`, posted once the inviter's commitment is there and
     // the listener's fetch under way has ended and it sleeps.
-    PairJoin post(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"))
+    PairJoin post(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"),
+                  const QString &person = {})
     {
         QTest::qWait(50);
-        const JoinOffer offer{name, QStringLiteral("linux"), QStringLiteral("3a3a3a3a"), randomBytes(32)};
+        const JoinOffer offer{name, QStringLiteral("linux"), QStringLiteral("3a3a3a3a"), randomBytes(32), person};
         PairCode::Asked asked;
         for (int attempt = 0; attempt < 100 && asked.result.kind != LinkSendResult::sent; ++attempt) {
             if (attempt)
@@ -67,9 +68,9 @@ protected:
     // The same, and its request once the listener showed its share for it; the clock moves no
     // further than `until`.
     PairJoin ask(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"),
-                 qint64 until = std::numeric_limits<qint64>::max())
+                 qint64 until = std::numeric_limits<qint64>::max(), const QString &person = {})
     {
-        const PairJoin posted = post(code, kind, name);
+        const PairJoin posted = post(code, kind, name, person);
         std::optional<PairJoin> completed;
         for (int poll = 0; poll < 400 && !completed; ++poll) {
             tick(until);
@@ -191,16 +192,18 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
     model.appeared();
     ASSERT_EQ(model.state(), u"inviting"_qs);
     const QString code = model.code();
-    const PairJoin join = ask(code, QStringLiteral("family"));
+    // The request says who asks, and from which device: the person names it.
+    const PairJoin join = ask(code, QStringLiteral("family"), QStringLiteral("妈妈的手机"),
+                              std::numeric_limits<qint64>::max(), QStringLiteral("妈妈"));
     ASSERT_EVENTUALLY(tick() && model.asking());
     EXPECT_EQ(model.askName(), u"妈妈的手机"_qs);
     EXPECT_EQ(model.askSas(), join.check);
     EXPECT_EQ(model.askSas().size(), 6);
-    EXPECT_EQ(model.askTitle(), u"『妈妈的手机』请求加入家庭『熊家』"_qs);
+    EXPECT_EQ(model.askTitle(), u"『妈妈』请求加入家庭『熊家』"_qs);
 
     fake.confirmOwner = false;
     model.approve();
-    EXPECT_EQ(fake.reasons, QStringList{u"允许「妈妈的手机」加入家庭"_qs});
+    EXPECT_EQ(fake.reasons, QStringList{u"允许「妈妈」加入家庭"_qs});
     EXPECT_TRUE(model.asking()) << "a refused owner check keeps the request";
     EXPECT_TRUE(fake.engine.calls.isEmpty());
 
@@ -210,14 +213,14 @@ TEST_F(InviteFamilyModelTest, APairCodeRequestIsApprovedAndAwaited)
     EXPECT_EQ(fake.engine.calls, QStringList{u"send "_qs + code});
     EXPECT_FALSE(model.asking());
     EXPECT_NE(model.code(), code) << "the code that carried a request is replaced";
-    EXPECT_EQ(model.waitingTitle(), u"正在等待『妈妈的手机』加入"_qs);
+    EXPECT_EQ(model.waitingTitle(), u"正在等待『妈妈』加入"_qs);
     const auto secret = answerOf(join);
     ASSERT_TRUE(secret);
     EXPECT_EQ(*secret, fake.engine.circle->secret);
 
     fake.time.advance(300'000, 20'000);
     ASSERT_EVENTUALLY(model.state() == u"waitFailed"_qs);
-    EXPECT_EQ(model.waitFailedTitle(), u"没等到『妈妈的手机』加入"_qs);
+    EXPECT_EQ(model.waitFailedTitle(), u"没等到『妈妈』加入"_qs);
     model.retryWait();
     EXPECT_EQ(model.state(), u"waiting"_qs);
     const int syncs = fake.engine.syncs;

@@ -325,6 +325,31 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     EXPECT_EQ(fake.engine.calls.filter(u"join "_qs).size(), 1) << "no second join";
 }
 
+// A user who never gave their name is asked for it before a request goes: it becomes their
+// name, and the request tells the inviter who asks, beside the device's name.
+TEST_F(JoinFamilyRelayTest, AJoinerWithoutANameIsAskedForIt)
+{
+    fake.engine.ownName.clear();
+    JoinFamilyModel model(fake.services.get());
+    model.appeared();
+    EXPECT_TRUE(model.needsName());
+    const QString code = PairCode::make();
+    const PairCode::Host host = invite(code);
+    model.sendCode(code);
+    EXPECT_EQ(model.entered(), QString()) << "nothing is sent without the name";
+    EXPECT_EQ(model.note().toString(), u"先写上你的名字：家人会在家庭里看到它。"_qs);
+
+    model.setYourName(u"  小红 "_qs);
+    model.sendCode(code);
+    ASSERT_EVENTUALLY(model.entered() == code);
+    EXPECT_EQ(fake.engine.ownName, u"小红"_qs);
+    EXPECT_FALSE(model.needsName());
+    const PairAsk asked = request(host);
+    EXPECT_EQ(asked.person, u"小红"_qs);
+    EXPECT_EQ(asked.name, u"书房的电脑"_qs);
+    EXPECT_EQ(asked.askerName(), u"小红"_qs);
+}
+
 // The link field takes invites and device links, trimmed; nothing else.
 TEST(FamilyLinkCheckTest, TheLinkFieldAcceptsProgramLinksOnly)
 {

@@ -107,6 +107,8 @@ public:
     // This device as a join request tells the inviter about it; none while its signing key
     // cannot be read.
     virtual std::optional<JoinOffer> joinOffer() const = 0;
+    // The user's own name (the profile's nickname), for a user who never gave one.
+    virtual void setOwnName(const QString &name) = 0;
     virtual QList<FamilyClaimPerson> unclaimedPeople() const = 0;
     virtual int ownDocumentsToShare() const = 0;
 

@@ -270,6 +270,15 @@ std::optional<JoinOffer> FamilySyncScreenEngine::joinOffer() const
     return m_family ? m_family->joinOffer() : std::nullopt;
 }
 
+void FamilySyncScreenEngine::setOwnName(const QString &name)
+{
+    if (!m_family)
+        return;
+    DataStore &store = m_family->store();
+    store.setProfile(QStringLiteral("self_nickname"), name);
+    store.save();
+}
+
 QCoro::Task<FamilyOutcome> FamilySyncScreenEngine::join(LinkPairing::Admission admission, QString name)
 {
     QPointer<FamilySync> family = m_family;

@@ -64,6 +64,7 @@ public:
     QCoro::Task<std::optional<LinkSendResult>> sendFamilyKey(PairAsk ask) override;
     QCoro::Task<FamilyOutcome> join(LinkPairing::Admission admission, QString name) override;
     std::optional<JoinOffer> joinOffer() const override;
+    void setOwnName(const QString &name) override;
     QCoro::Task<FamilyOutcome> claimSelf(std::optional<QString> personUid) override;
     QCoro::Task<void> create(QString name, bool includeSelf, QList<std::shared_ptr<Person>> people) override;
     QCoro::Task<void> removeMember(QString memberUid) override;

@@ -114,7 +114,7 @@ QString InviteFamilyModel::askTitle() const
 {
     if (!m_ask || !m_services || !m_services->engine())
         return {};
-    return fillPlaceholders(tr("『%@』请求加入家庭『%@』"), {m_ask->displayName(), m_services->engine()->name()});
+    return fillPlaceholders(tr("『%@』请求加入家庭『%@』"), {m_ask->askerName(), m_services->engine()->name()});
 }
 
 void InviteFamilyModel::setWindowActive(bool value)
@@ -291,7 +291,7 @@ void InviteFamilyModel::approve()
         return;
     const PairAsk ask = *m_ask;
     QPointer<InviteFamilyModel> self(this);
-    m_services->authenticate(fillPlaceholders(tr("允许「%@」加入家庭"), {ask.displayName()}), this,
+    m_services->authenticate(fillPlaceholders(tr("允许「%@」加入家庭"), {ask.askerName()}), this,
                              [self, ask](bool confirmed) {
                                  if (!self || !confirmed || !self->m_ask || !(*self->m_ask == ask))
                                      return;
@@ -325,7 +325,7 @@ QCoro::Task<void> InviteFamilyModel::send(PairAsk ask)
     switch (result->kind) {
     case LinkSendResult::sent: {
         const QString name = trimSpacesTabs(ask.name);
-        m_waiting = JoinWaitTimeout::Session{ask.displayName(), name.isEmpty() ? std::nullopt : std::optional(name), true};
+        m_waiting = JoinWaitTimeout::Session{ask.askerName(), name.isEmpty() ? std::nullopt : std::optional(name), true};
         m_sentCircle = circle;
         m_waitLost = false;
         ++m_waitRound;

@@ -47,8 +47,10 @@ void JoinFamilyModel::appeared()
         return;
     }
     m_shown = true;
-    if (!m_offer && m_services->engine())
+    if (!m_offer && m_services->engine()) {
         m_offer = m_services->engine()->joinOffer();
+        m_needsName = m_offer && m_offer->person.isEmpty();
+    }
     if (m_invite && !m_confirming)
         m_confirming = m_invite;
     // A form back on screen waits for the awaited answer again, from now.
@@ -65,6 +67,30 @@ void JoinFamilyModel::disappeared()
     m_waitStopped = true;
 }
 
+void JoinFamilyModel::setYourName(const QString &name)
+{
+    if (m_yourName == name)
+        return;
+    m_yourName = name;
+    emit changed();
+}
+
+bool JoinFamilyModel::takeName()
+{
+    if (!m_needsName)
+        return true;
+    const QString name = FamilyInviteRoute::cleanName(m_yourName.trimmed()).trimmed();
+    if (name.isEmpty() || !m_services || !m_services->engine()) {
+        m_note = tr("先写上你的名字：家人会在家庭里看到它。");
+        emit changed();
+        return false;
+    }
+    m_services->engine()->setOwnName(name);
+    m_offer = m_services->engine()->joinOffer();
+    m_needsName = !m_offer || m_offer->person.isEmpty();
+    return m_offer.has_value();
+}
+
 void JoinFamilyModel::sendCode(const QString &code)
 {
     if (!m_offer && m_services && m_services->engine())
@@ -78,6 +104,8 @@ void JoinFamilyModel::sendCode(const QString &code)
         return;
     const auto normal = PairCode::normalize(code);
     if (!normal)
+        return;
+    if (!takeName())
         return;
     m_note.reset();
     emit changed();
@@ -243,6 +271,8 @@ void JoinFamilyModel::confirmJoin()
     emit changed();
     // The link only names where to ask: the inviter lets this device in or not.
     if (!m_offer || !m_services || m_entered || m_busy)
+        return;
+    if (!takeName())
         return;
     m_note.reset();
     runSend(route.code(), route.name);

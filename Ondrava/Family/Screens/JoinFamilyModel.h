@@ -33,6 +33,10 @@ class JoinFamilyModel : public QObject
     // The confirmation alert: shown while an invitation waits for "加入" or "取消".
     Q_PROPERTY(bool confirming READ confirming NOTIFY changed)
     Q_PROPERTY(QString confirmTitle READ confirmTitle NOTIFY changed)
+    // The user never gave their name: the request and the family would call them nothing but
+    // 我, so the form asks for it.
+    Q_PROPERTY(bool needsName READ needsName NOTIFY changed)
+    Q_PROPERTY(QString yourName READ yourName WRITE setYourName NOTIFY changed)
     Q_PROPERTY(QString scannerTitle READ scannerTitle CONSTANT)
     Q_PROPERTY(QString scannerHint READ scannerHint CONSTANT)
 
@@ -51,6 +55,9 @@ public:
     QVariant note() const { return m_note ? QVariant(*m_note) : QVariant(); }
     bool confirming() const { return m_confirming.has_value(); }
     QString confirmTitle() const;
+    bool needsName() const { return m_needsName; }
+    QString yourName() const { return m_yourName; }
+    void setYourName(const QString &name);
     QString scannerTitle() const { return FamilyScan::scannerTitle(); }
     QString scannerHint() const { return FamilyScan::scannerHint(); }
     const std::optional<JoinOffer> &offer() const { return m_offer; }
@@ -76,11 +83,16 @@ private:
     QCoro::Task<void> runSend(QString code, std::optional<QString> family);
     QCoro::Task<void> waitForKeys(quint64 generation, PairJoin join);
     void setEntered(std::optional<QString> code);
+    // Before a request goes out: the name typed becomes the user's, and the request carries it.
+    // False, with the note that asks for it, while none is typed.
+    bool takeName();
 
     QPointer<FamilyScreens> m_services;
     std::optional<bool> m_already;
     std::optional<FamilyInviteRoute> m_invite;
     std::optional<JoinOffer> m_offer;
+    bool m_needsName = false;
+    QString m_yourName;
     std::optional<QString> m_entered;
     // Where the awaited answer comes and how it opens.
     std::optional<PairJoin> m_join;

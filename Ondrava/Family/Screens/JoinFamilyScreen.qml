@@ -74,6 +74,17 @@ DetailScreen {
                     font.pixelSize: 15
                     color: Theme.inkSecondary
                 }
+                // Asked once, of a user who never gave a name: the family sees it.
+                Field {
+                    id: nameField
+                    objectName: "family-join-name"
+                    visible: root.model.needsName
+                    width: parent.width
+                    label: qsTr("你的名字")
+                    placeholder: qsTr("家人会在家庭里看到它，如：小红")
+                    Component.onCompleted: text = root.model.yourName
+                    onTextChanged: root.model.yourName = text
+                }
                 Column {
                     width: parent.width
                     spacing: 10
@@ -128,12 +139,24 @@ DetailScreen {
         anchors.centerIn: parent
         modal: true
         title: root.model.confirmTitle
+        onAboutToShow: confirmName.text = root.model.yourName
         onRejected: root.model.cancelConfirm()
         onClosed: root.model.cancelConfirm()
+        // The name goes with the request: asked here too for an invitation opened as a link.
+        Field {
+            id: confirmName
+            objectName: "family-join-confirm-name"
+            visible: root.model.needsName
+            width: 280
+            label: qsTr("你的名字")
+            placeholder: qsTr("家人会在家庭里看到它，如：小红")
+            onTextChanged: root.model.yourName = text
+        }
         footer: DialogButtonBox {
             Button {
                 objectName: "family-join-confirm-join"
                 text: qsTr("加入")
+                enabled: !root.model.needsName || root.model.yourName.trim() !== ""
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
                 onClicked: root.model.confirmJoin()
             }

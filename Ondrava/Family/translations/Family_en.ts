@@ -192,6 +192,10 @@
         <translation>Sent. Waiting for your family member’s device to respond…</translation>
     </message>
     <message>
+        <source>先写上你的名字：家人会在家庭里看到它。</source>
+        <translation>Enter your name first: your family will see it in the family.</translation>
+    </message>
+    <message>
         <source>已经在家庭『%@』里。先退出才能加入另一个家庭。</source>
         <translation>Already in the family “%@”. Leave it first to join another family.</translation>
     </message>
@@ -254,6 +258,14 @@
 </context>
 <context>
     <name>JoinFamilyScreen</name>
+    <message>
+        <source>你的名字</source>
+        <translation>Your name</translation>
+    </message>
+    <message>
+        <source>家人会在家庭里看到它，如：小红</source>
+        <translation>Your family will see it, e.g. Alex</translation>
+    </message>
     <message>
         <source>加入家庭</source>
         <translation>Join a family</translation>
