@@ -236,8 +236,9 @@ TEST_F(SyncModelsTest, RemovalSaysWhatItCutsOffAndAsksTheOwner)
     int closes = 0;
     QObject::connect(&removal, &DeviceRemovalModel::closeRequested, [&] { ++closes; });
     screens.ownerConfirms = false;
+    EXPECT_TRUE(removal.wiping());
     removal.confirm();
-    EXPECT_EQ(screens.reasons, QStringList{u"移除『旧电脑』"_qs});
+    EXPECT_EQ(screens.reasons, QStringList{u"移除『旧电脑』并清除它上面的数据"_qs}) << "the owner is told it erases";
     EXPECT_EQ(closes, 0);
     EXPECT_FALSE(removal.verifying());
     EXPECT_TRUE(screens.account.calls.isEmpty());
@@ -276,7 +277,7 @@ TEST_F(SyncModelsTest, RemovalTakesTheDevicesItLetInUnlessKept)
 
     removal.choose(true);
     removal.confirm();
-    EXPECT_EQ(screens.reasons, QStringList{u"移除『旧电脑』和它加进来的 1 台设备"_qs});
+    EXPECT_EQ(screens.reasons, QStringList{u"移除『旧电脑』和它加进来的 1 台设备，并清除『旧电脑』上的数据"_qs});
     ASSERT_EVENTUALLY(screens.engine.calls.contains(u"remove in1 0"_qs));
     EXPECT_EQ(screens.engine.calls.filter(u"remove"_qs), (QStringList{u"remove target 1"_qs, u"remove in1 0"_qs}));
     EXPECT_EQ(screens.account.calls, (QStringList{u"revoke target"_qs, u"revoke in1"_qs}));
@@ -290,7 +291,9 @@ TEST_F(SyncModelsTest, RemovalTakesTheDevicesItLetInUnlessKept)
     again.setDeviceId(QStringLiteral("target"));
     again.appeared();
     again.choose(false);
+    EXPECT_FALSE(again.wiping());
     again.confirm();
+    EXPECT_EQ(screens.reasons.last(), u"移除『旧电脑』和它加进来的 2 台设备"_qs);
     ASSERT_EVENTUALLY_EQ(screens.engine.calls.filter(u"remove"_qs).size(), 3);
     EXPECT_EQ(screens.toasts.shown, QStringList{u"网络不通，稍后会自动完成移除"_qs});
 }

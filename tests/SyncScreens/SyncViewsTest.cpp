@@ -152,6 +152,27 @@ TEST_F(SyncViewsTest, TheNoticesSentencesReachAScreenReader)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// Removing with "移除并清除它上面的数据": the question before the owner check says it erases.
+TEST_F(SyncViewsTest, ARemovalThatErasesSaysSoBeforeItIsConfirmed)
+{
+    fillCircle();
+    WarningCollector warnings;
+    {
+        SyncScene s("DeviceRemovalSheet { objectName: \"view\"; width: 440; height: 600; services: parent.services;"
+                    " deviceId: \"p1\" }",
+                    screens.services.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        s.settle(30);
+        QMetaObject::invokeMethod(s.find(u"remove-wipe"_qs), "press");
+        s.settle(30);
+        ASSERT_TRUE(s.shown(u"confirm"_qs));
+        EXPECT_TRUE(s.shown(u"remove-wipe-line"_qs));
+        EXPECT_EQ(s.find(u"confirm"_qs)->property("text").toString(), u"移除并清除"_qs);
+        EXPECT_TRUE(s.find(u"view"_qs)->property("title").toString().startsWith(u"移除并清除『"_qs));
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 // A notice's action runs for a screen reader's press as for a click.
 TEST_F(SyncViewsTest, ANoticesActionRunsOnAnAccessiblePress)
 {
@@ -224,6 +245,8 @@ TEST_F(SyncViewsTest, SectionShowsTheCircleAndOpensItsSheets)
         QMetaObject::invokeMethod(s.find(u"remove-keep"_qs), "press");
         s.settle(30);
         ASSERT_TRUE(s.shown(u"confirm"_qs));
+        EXPECT_FALSE(s.shown(u"remove-wipe-line"_qs)) << "only removed: nothing is erased";
+        EXPECT_EQ(s.find(u"confirm"_qs)->property("text").toString(), u"移除"_qs);
         QMetaObject::invokeMethod(s.find(u"confirm"_qs), "press");
         ASSERT_EVENTUALLY(view->property("removingId").toString().isEmpty());
         EXPECT_TRUE(screens.engine.calls.contains(u"remove p1 0"_qs));

@@ -97,8 +97,15 @@ void DeviceRemovalModel::confirm()
     emit stateChanged();
     QPointer<DeviceRemovalModel> self(this);
     const QList<SyncPeer> along = chosenAdmitted();
-    const QString reason = along.isEmpty() ? tr("移除『%1』").arg(name())
-                                           : tr("移除『%1』和它加进来的 %n 台设备", nullptr, int(along.size())).arg(name());
+    // The owner is told what they allow: an erase above all.
+    QString reason;
+    if (*m_wipe)
+        reason = along.isEmpty()
+            ? tr("移除『%1』并清除它上面的数据").arg(name())
+            : tr("移除『%1』和它加进来的 %n 台设备，并清除『%1』上的数据", nullptr, int(along.size())).arg(name());
+    else
+        reason = along.isEmpty() ? tr("移除『%1』").arg(name())
+                                 : tr("移除『%1』和它加进来的 %n 台设备", nullptr, int(along.size())).arg(name());
     services()->authenticate(reason, this, [self, along](bool confirmed) {
         if (!self)
             return;

@@ -17,6 +17,8 @@ class DeviceRemovalModel : public SyncScreenModel
     Q_PROPERTY(QString name READ name NOTIFY targetChanged)
     // "choice" until a choice is made and the outdated devices are known, then "confirm".
     Q_PROPERTY(QString stage READ stage NOTIFY stateChanged)
+    // "移除并清除它上面的数据" was chosen: everything after says it erases.
+    Q_PROPERTY(bool wiping READ wiping NOTIFY stateChanged)
     Q_PROPERTY(QString outdatedLine READ outdatedLine NOTIFY stateChanged)
     Q_PROPERTY(QString familyLine READ familyLine NOTIFY stateChanged)
     Q_PROPERTY(bool verifying READ verifying NOTIFY stateChanged)
@@ -30,6 +32,7 @@ public:
     void setDeviceId(const QString &id);
     QString name() const;
     QString stage() const { return m_wipe && m_outdated ? QStringLiteral("confirm") : QStringLiteral("choice"); }
+    bool wiping() const { return m_wipe.value_or(false); }
     QString outdatedLine() const;
     QString familyLine() const;
     bool verifying() const { return m_verifying; }

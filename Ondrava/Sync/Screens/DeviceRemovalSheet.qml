@@ -13,7 +13,8 @@ SheetBody {
     signal closeRequested()
 
     implicitWidth: 440
-    title: removal.stage === "confirm" ? qsTr("移除『%1』？").arg(removal.name) : removal.name
+    title: removal.stage !== "confirm" ? removal.name
+           : removal.wiping ? qsTr("移除并清除『%1』？").arg(removal.name) : qsTr("移除『%1』？").arg(removal.name)
     detents: removal.stage === "confirm" ? ["medium", "large"] : ["medium"]
 
     DeviceRemovalModel {
@@ -63,6 +64,15 @@ SheetBody {
             color: Theme.inkSecondary
         }
         Text {
+            objectName: "remove-wipe-line"
+            visible: removal.wiping
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("它上面岚朵的记录、图片和模型服务的密钥会全部清除，清除后无法恢复。")
+            font: Theme.body
+            color: Theme.danger
+        }
+        Text {
             objectName: "remove-outdated"
             visible: removal.outdatedLine !== ""
             width: parent.width
@@ -103,7 +113,7 @@ SheetBody {
         Item { width: 1; height: 6 }
         PillButton {
             objectName: "confirm"
-            text: qsTr("移除")
+            text: removal.wiping ? qsTr("移除并清除") : qsTr("移除")
             danger: true
             full: true
             enabled: !removal.verifying

@@ -146,6 +146,17 @@
 </context>
 <context>
     <name>DeviceRemovalModel</name>
+    <message>
+        <source>移除『%1』并清除它上面的数据</source>
+        <translation>Remove “%1” and erase its data</translation>
+    </message>
+    <message numerus="yes">
+        <source>移除『%1』和它加进来的 %n 台设备，并清除『%1』上的数据</source>
+        <translation>
+            <numerusform>Remove “%1” and the %n device it added, and erase the data on “%1”</numerusform>
+            <numerusform>Remove “%1” and the %n devices it added, and erase the data on “%1”</numerusform>
+        </translation>
+    </message>
     <message numerus="yes">
         <source>移除『%1』和它加进来的 %n 台设备</source>
         <translation>
@@ -180,6 +191,18 @@
 </context>
 <context>
     <name>DeviceRemovalSheet</name>
+    <message>
+        <source>移除并清除『%1』？</source>
+        <translation>Remove and erase “%1”?</translation>
+    </message>
+    <message>
+        <source>它上面岚朵的记录、图片和模型服务的密钥会全部清除，清除后无法恢复。</source>
+        <translation>Its Ondrava records, pictures and model service keys will all be erased. This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>移除并清除</source>
+        <translation>Remove and erase</translation>
+    </message>
     <message>
         <source>这些设备是它加进来的，也一起移除（不清除它们上面的数据）。认得的可以留下：</source>
         <translation>These devices were added by it and are removed with it (their data is not erased). Keep the ones you know:</translation>
