@@ -324,3 +324,96 @@ TEST_F(AccountContainersTest, DISABLED_SecondDeviceComesAndGoes)
     std::fflush(stdout);
     ASSERT_EVENTUALLY(phaseOf(phase) == QStringLiteral("end"), 120000);
 }
+
+// "移除并清除它上面的数据": the removed device erases its records however it learns of the
+// removal first: the account page's check (its session is revoked), a pull, or a write the
+// closed circle refuses.
+TEST_F(AccountContainersTest, ARemovedDeviceErasesItselfWhicheverWayItLearns)
+{
+    for (const char *way : {"account", "pull", "push"}) {
+        SCOPED_TRACE(way);
+        const QString email = QStringLiteral("w.") + QUuid::createUuid().toString(QUuid::Id128).left(12)
+                            + QStringLiteral("@example.org");
+        auto first = device();
+        AppContainer &a = first->container();
+        addNote(a.store(), QStringLiteral("甲"));
+        ASSERT_TRUE(a.store().save());
+        ASSERT_FALSE(failureOf(a.cloudAccount().client().sendCode(email, QStringLiteral("register"))));
+        ASSERT_FALSE(failureOf(a.cloudAccount().registerAccount(email, password, mailedCode(email), true)));
+        QCoro::waitFor(a.periodicRefresh());
+
+        const QString phase = dir.filePath(QStringLiteral("removal-") + QString::fromLatin1(way));
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(secondBase), base());
+        environment.insert(QString::fromLatin1(secondEmail), email);
+        environment.insert(QString::fromLatin1(phaseFile), phase);
+        second.setProcessEnvironment(environment);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_also_run_disabled_tests"),
+                      QStringLiteral("--gtest_filter=AccountContainersTest.DISABLED_SecondDeviceIsRemoved")});
+        QString output;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                output += QString::fromUtf8(second.readAll());
+                return output.contains(QStringLiteral("device=")) || second.state() == QProcess::NotRunning;
+            },
+            120000));
+        const auto id = QRegularExpression(QStringLiteral("device=(\\S+)")).match(output);
+        ASSERT_TRUE(id.hasMatch()) << output.toStdString();
+        for (int round = 0; round < 10 && titles(a.store()).size() < 2; ++round) {
+            QCoro::waitFor(a.periodicRefresh());
+            ASSERT_EVENTUALLY(!a.syncEngine().isSyncing());
+        }
+        ASSERT_EQ(titles(a.store()).size(), 2);
+
+        // As the removal sheet does it: the device's session goes, then the device.
+        QCoro::waitFor(a.cloudAccount().revokeDevice(id.captured(1)));
+        ASSERT_FALSE(failureOf(a.syncEngine().removeDevice(id.captured(1), true)));
+        tellPhase(phase, way);
+        ASSERT_EVENTUALLY(second.state() == QProcess::NotRunning, 120000);
+        output += QString::fromUtf8(second.readAll());
+        EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("erased=1"))) << output.toStdString();
+    }
+}
+
+// Run only by the test above, as the device removed.
+TEST_F(AccountContainersTest, DISABLED_SecondDeviceIsRemoved)
+{
+    const QString base = qEnvironmentVariable(secondBase);
+    const QString phase = qEnvironmentVariable(phaseFile);
+    ASSERT_FALSE(base.isEmpty() || phase.isEmpty());
+    appDefaults().setValue(QStringLiteral("cloud_base_url"), base);
+    auto app = device();
+    AppContainer &b = app->container();
+    const auto refresh = [&b] {
+        QCoro::waitFor(b.periodicRefresh());
+        ASSERT_EVENTUALLY(!b.syncEngine().isSyncing());
+    };
+    ASSERT_FALSE(failureOf(b.cloudAccount().signIn(qEnvironmentVariable(secondEmail), password, true)));
+    refresh();
+    addNote(b.store(), QStringLiteral("乙"));
+    ASSERT_TRUE(b.store().save());
+    refresh();
+    refresh();
+    ASSERT_EQ(titles(b.store()).size(), 2);
+    std::printf("device=%s\n", qPrintable(b.syncEngine().device()));
+    std::fflush(stdout);
+
+    ASSERT_EVENTUALLY(!phaseOf(phase).isEmpty(), 120000);
+    const QString way = phaseOf(phase);
+    if (way == QLatin1String("account")) {
+        // The account page asks the service while its sync section runs a pass.
+        auto pass = b.syncEngine().syncNow();
+        QCoro::waitFor(b.cloudAccount().usage());
+        QCoro::waitFor(std::move(pass));
+    } else if (way == QLatin1String("push")) {
+        addNote(b.store(), QStringLiteral("丙"));
+        ASSERT_TRUE(b.store().save());
+    }
+    refresh();
+    std::printf("erased=%d\n", titles(b.store()).isEmpty() && !b.syncEngine().isEnabled() ? 1 : 0);
+    std::fflush(stdout);
+}
