@@ -434,6 +434,10 @@ AppScreens::AppScreens(AppContainer &container, AppDelegate &delegate, QQmlAppli
                 if (!prompt.isEmpty())
                     navigator->openChat(prompt);
             });
+    connect(&container.notifier(), &Notifier::inboxOpened, this, [windows, navigation = m_sidebarNavigation] {
+        windows->showMainWindow();
+        navigation->open(SidebarItem::inbox);
+    });
     connect(&container.windows(), &AppWindowRequests::openChatRequested, navigator,
             [navigator](const QString &prompt) { navigator->openChat(prompt); });
 

@@ -29,6 +29,8 @@ nlohmann::json toJson(const NotificationRequest &n)
         j["filing_path"] = n.filingPath.toStdString();
     if (!n.sound.isEmpty())
         j["sound"] = n.sound.toStdString();
+    if (n.inInbox)
+        j["in_inbox"] = true;
     if (n.at)
         j["at"] = n.at->toMSecsSinceEpoch();
     return j;
@@ -56,6 +58,8 @@ std::optional<NotificationRequest> fromJson(const nlohmann::json &j)
         n.inboxId = it->get<qint64>();
     if (const auto it = j.find("at"); it != j.end() && it->is_number_integer())
         n.at = QDateTime::fromMSecsSinceEpoch(it->get<qint64>());
+    if (const auto it = j.find("in_inbox"); it != j.end() && it->is_boolean())
+        n.inInbox = it->get<bool>();
     return n;
 }
 
@@ -158,6 +162,7 @@ NotificationCenter::Hold::~Hold()
 {
     if (--m_center.m_holds > 0)
         return;
+    m_center.showHeldNotices();
     if (std::exchange(m_center.m_unsaved, false))
         m_center.persist();
     if (std::exchange(m_center.m_unarmed, false))
@@ -182,6 +187,37 @@ void NotificationCenter::persist()
 
 void NotificationCenter::deliverNow(const NotificationRequest &request)
 {
+    m_delivered.prepend(request);
+    m_delivered = m_delivered.mid(0, kDeliveredKept);
+    // A notice the inbox keeps waits for the end of its run; the others (alarms, filing offers)
+    // show at once.
+    const bool filed = (request.inboxId > 0 || request.inInbox) && request.actions.isEmpty()
+        && request.filingPath.isEmpty();
+    if (m_holds > 0 && filed) {
+        m_heldNotices << request;
+        return;
+    }
+    show(request);
+}
+
+void NotificationCenter::showHeldNotices()
+{
+    const QList<NotificationRequest> held = std::exchange(m_heldNotices, {});
+    const qsizetype summed = std::max<qsizetype>(0, held.size() - kShownPerRun);
+    // The latest moments: a catch-up runs oldest first.
+    for (qsizetype i = summed; i < held.size(); ++i)
+        show(held.at(i));
+    if (summed == 0)
+        return;
+    NotificationRequest summary;
+    summary.identifier = QStringLiteral("inbox:summary");
+    summary.title = localizedCount(QStringLiteral("另有 %n 条提醒，已放入消息"), summed);
+    summary.opensInbox = true;
+    show(summary);
+}
+
+void NotificationCenter::show(const NotificationRequest &request)
+{
     QPointer<NotificationCenter> self(this);
     DesktopNotifier::Notice notice{request.title, request.body, request.thread, request.sound, {}, request.actions};
     notice.shown = [self, request](quint32 id) {
@@ -197,8 +233,6 @@ void NotificationCenter::deliverNow(const NotificationRequest &request)
         if (failure)
             qWarning("notification not shown: %s", qPrintable(*failure));
     });
-    m_delivered.prepend(request);
-    m_delivered = m_delivered.mid(0, kDeliveredKept);
 }
 
 std::optional<QString> NotificationCenter::add(const NotificationRequest &request)
@@ -232,6 +266,8 @@ void NotificationCenter::removePending(const QSet<QString> &identifiers)
 
 void NotificationCenter::deliverDue()
 {
+    // What fell due while the program was not running comes at once: one run.
+    const Hold run(*this);
     const QDateTime now = m_clock.now();
     // A request without a time (only a damaged file has one) is due now.
     auto due = [&](const NotificationRequest &n) { return !n.at || *n.at <= now; };

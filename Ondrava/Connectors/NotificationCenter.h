@@ -33,6 +33,11 @@ struct NotificationRequest
     QString sound;                // a freedesktop sound name; empty for the default
     // Buttons besides the notice itself, (action id, title); only for notices delivered at once.
     QList<std::pair<QString, QString>> actions;
+    // The inbox holds what it says (or will, once the next reminder pass has seen it delivered),
+    // besides any `inboxId`: such a notice may be summed up with others of its pass.
+    bool inInbox = false;
+    // The summary of a pass's many notices: opening it opens the inbox. Never stored.
+    bool opensInbox = false;
 
     bool operator==(const NotificationRequest &) const = default;
 };
@@ -69,7 +74,10 @@ public:
     bool serviceAvailable() const;
 
     // While one is held, the file is written and the timer set once, when the last one ends,
-    // so a run of changes (a scheduler pass) costs one write instead of one per request.
+    // so a run of changes (a scheduler pass) costs one write instead of one per request. Of the
+    // notices the run delivers whose items the inbox keeps, the desktop shows the last few
+    // when it ends, and one summary for the rest (an imported store's first pass catches up on
+    // a thousand moments at once).
     class Hold
     {
     public:
@@ -85,6 +93,7 @@ public:
     // How long the timer may sleep before the wall clock is looked at again.
     static constexpr int kMaxWaitMs = 30000;
     static constexpr int kDeliveredKept = 50;
+    static constexpr int kShownPerRun = 3;
 
 signals:
     // The user acted on a notice this process showed: "default" for opening it, "dismiss"
@@ -97,6 +106,9 @@ private:
     void writeFinished(quint64 number, bool ok);
     void arm();
     void deliverNow(const NotificationRequest &request);
+    void show(const NotificationRequest &request);
+    // The held run's notices shown: the last few, and a summary of the others.
+    void showHeldNotices();
 
     QString m_path;
     const Clock &m_clock;
@@ -109,6 +121,7 @@ private:
     QList<NotificationRequest> m_pending;
     QList<NotificationRequest> m_delivered;
     QHash<quint32, NotificationRequest> m_shown;
+    QList<NotificationRequest> m_heldNotices;
     QTimer m_timer;
     int m_holds = 0;
     bool m_unsaved = false;

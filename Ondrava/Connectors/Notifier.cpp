@@ -82,5 +82,9 @@ void Notifier::respond(const NotificationRequest &request, const QString &action
     }
     if (action != u"default")
         return;
+    if (request.opensInbox) {
+        emit inboxOpened();
+        return;
+    }
     emit opened(request.prompt, request.inboxId > 0 ? std::optional<qint64>(request.inboxId) : std::nullopt);
 }

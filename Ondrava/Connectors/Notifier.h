@@ -52,6 +52,8 @@ public:
 signals:
     // A notification the user opened: its prompt, and the inbox item it stands for.
     void opened(const QString &prompt, std::optional<qint64> inboxId);
+    // The summary of many notices opened: what they said is in the inbox.
+    void inboxOpened();
     // An answer to a Downloads suggestion (a button or a dismissal) for the file at `path`.
     void filingAnswered(const QString &path, const QString &action);
 

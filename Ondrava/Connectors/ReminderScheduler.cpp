@@ -344,6 +344,8 @@ void ReminderScheduler::apply(Gathered gathered, const QDateTime &now)
             request.body = schedule.trigger.body;
             request.prompt = promptOf(schedule.trigger);
             request.at = schedule.fireDate;
+            // Once delivered, the next pass files its moment in the inbox.
+            request.inInbox = true;
             m_notifier.center().add(request);
             scheduled.insert(request.identifier);
         }

@@ -2,6 +2,7 @@
 #include "Notifier.h"
 
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "FakeDesktop.h"
 #include "TestEnvironment.h"
 
@@ -178,4 +179,59 @@ TEST_F(NotificationCenterTest, AServiceThatNeverAnswersDoesNotHoldTheCaller)
     EXPECT_TRUE(notifier.isAuthorized());
     desktop->present = false;
     EXPECT_FALSE(notifier.isAuthorized());
+}
+
+// Of the many notices one run delivers (what fell due while the program was closed, a pass's
+// catch-up), the desktop shows the last three whose items the inbox keeps and one summary of the
+// rest, which opens the inbox; alarms and filing offers still show each. The list keeps them all.
+TEST_F(NotificationCenterTest, ARunOfManyNoticesShowsTheLastThreeAndASummary)
+{
+    const LanguageOverride chinese(QStringLiteral("zh"));
+    {
+        auto center = open();
+        for (int i = 1; i <= 10; ++i)
+            center->add(request(QStringLiteral("brief:%1").arg(i), now.addSecs(60 * i)));
+        NotificationRequest scheduled = request(QStringLiteral("plan:rem:1"), now.addSecs(3600));
+        scheduled.inboxId = 0;
+        scheduled.inInbox = true;
+        center->add(scheduled);
+        NotificationRequest alarm;
+        alarm.identifier = QStringLiteral("alarm:1");
+        alarm.title = QStringLiteral("起床");
+        alarm.at = now.addSecs(30);
+        center->add(alarm);
+    }
+    now = now.addSecs(7200);
+    auto center = open();
+    Notifier notifier(*center, appDefaults());
+    int inboxOpened = 0;
+    int opened = 0;
+    QObject::connect(&notifier, &Notifier::inboxOpened, [&] { ++inboxOpened; });
+    QObject::connect(&notifier, &Notifier::opened, [&] { ++opened; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop->titles,
+              (QStringList{"起床", "brief:9", "brief:10", "plan:rem:1", "另有 8 条提醒，已放入消息"}));
+    EXPECT_EQ(center->delivered().size(), 12);
+
+    desktop->events.invoked(desktop->lastId, QStringLiteral("default"));
+    EXPECT_EQ(inboxOpened, 1);
+    EXPECT_EQ(opened, 0);
+
+    // Held, a scheduler's pass delivers the same way; a filing offer among them shows at once.
+    desktop->titles.clear();
+    {
+        const NotificationCenter::Hold pass(*center);
+        for (int i = 1; i <= 4; ++i)
+            center->add(request(QStringLiteral("plan:doc:%1:now").arg(i), std::nullopt));
+        NotificationRequest filing = request(QStringLiteral("filing-a.pdf"), std::nullopt);
+        filing.filingPath = QStringLiteral("/home/u/Downloads/a.pdf");
+        center->add(filing);
+        EXPECT_EQ(desktop->titles, QStringList{"filing-a.pdf"});
+    }
+    EXPECT_EQ(desktop->titles, (QStringList{"filing-a.pdf", "plan:doc:2:now", "plan:doc:3:now", "plan:doc:4:now",
+                                            "另有 1 条提醒，已放入消息"}));
+    // Three or fewer need no summary.
+    desktop->titles.clear();
+    center->add(request(QStringLiteral("care:1"), std::nullopt));
+    EXPECT_EQ(desktop->titles, QStringList{"care:1"});
 }

@@ -2,6 +2,7 @@
 #include "ReminderScheduler.h"
 
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "DataStore.h"
 #include "FakeDesktop.h"
 #include "Goal.h"
@@ -291,6 +292,9 @@ TEST_F(ReminderSchedulerTest, ACatchUpOfHundredsFilesEachMomentOnceInOneSave)
         keys.insert(item->dedupeKey());
     EXPECT_EQ(inbox().size(), count);
     EXPECT_EQ(keys.size(), count);
+    // Each is in the inbox; the desktop shows the latest three and one line for the others.
+    ASSERT_EQ(desktop->titles.size(), 4);
+    EXPECT_EQ(desktop->titles.last(), localizedCount(QStringLiteral("另有 %n 条提醒，已放入消息"), count - 4));
 }
 
 TEST(ReminderSchedulerPlan, MomentsAroundNowAndAroundMidnightFallOnTheRightSide)

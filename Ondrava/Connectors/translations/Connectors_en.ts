@@ -202,6 +202,13 @@
         <source>%lld 岁 · </source>
         <translation>turns %lld · </translation>
     </message>
+    <message numerus="yes">
+        <source>另有 %n 条提醒，已放入消息</source>
+        <translation>
+            <numerusform>%n more reminder is in the Inbox</numerusform>
+            <numerusform>%n more reminders are in the Inbox</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Ondrava</name>
