@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppliedPace.h"
 #include "AsyncLock.h"
 #include "BatchEnvelope.h"
 #include "DeviceKeys.h"
@@ -535,6 +536,8 @@ private:
     bool m_keyringUnavailable = false;
     bool m_keysPending = false;
     bool m_applying = false;
+    // How long pulled pieces take here: each is sized to a few milliseconds.
+    AppliedPace m_appliedPace;
     bool m_rerun = false;
     bool m_carried = false;
     // The writer of the capture under way, over a file.

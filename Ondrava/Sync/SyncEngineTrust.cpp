@@ -1,5 +1,7 @@
 #include "SyncEngine.h"
 
+#include <QElapsedTimer>
+
 #include "AssetCrypto.h"
 #include "Base64Url.h"
 #include "CryptoLabels.h"
@@ -10,6 +12,7 @@
 #include "Uid.h"
 #include "SyncEntities.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 #include <QCoro/QCoroFuture>
@@ -763,9 +766,6 @@ bool SyncEngine::acceptDeviceListOp(SyncOp &op, const QString &author, bool *tru
 
 namespace {
 
-// Ops of a large batch of records taken in one unit: the window runs between units.
-constexpr qsizetype kAppliedAtOnce = 25;
-
 // Whether every op writes a record: none changes whom this device believes, its list of
 // devices or the circle's key.
 bool onlyRecords(const QList<SyncOp> &ops)
@@ -805,40 +805,45 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
         auto breathing = breatheWhileFolding(storeFolding);
         co_await breathing;
     }
-    if (applies && opened->batch.ops.size() > kAppliedAtOnce && onlyRecords(opened->batch.ops)) {
-        // A first sync's batches of records take a while each in a large store: they go in a
-        // few records at a time, the last few with the batch's bookkeeping. A failure midway
-        // leaves the batch unseen, and taking it again merges what went in to the same records.
+    if (applies && onlyRecords(opened->batch.ops)) {
+        // A batch of records goes in pieces of a few milliseconds each (a first sync's batches
+        // of long notes took a tenth of a second whole), the last with the batch's bookkeeping;
+        // the window runs between them. A failure midway leaves the batch unseen, and taking it
+        // again merges what went in to the same records.
         const QString author = opened->position.device;
         // Of records alone, so nothing in it changes whom this device believes.
         bool trustChanged = false;
         QList<SyncOp> ops = authoredOps(*opened, &trustChanged);
         if (hook)
             ops = hook(ops);
-        qsizetype at = 0;
-        for (; ops.size() - at > kAppliedAtOnce; at += kAppliedAtOnce) {
-            const QList<SyncOp> piece = ops.mid(at, kAppliedAtOnce);
+        for (qsizetype at = 0;;) {
+            const qsizetype end = m_appliedPace.pieceEnd(ops, at);
+            const bool last = end >= ops.size();
+            const QList<SyncOp> piece = ops.mid(at, end - at);
+            QElapsedTimer took;
+            took.start();
             transactionOrThrow(state, [&] {
+                if (last && opened->batch.info)
+                    state.setDeviceInfo(author, *opened->batch.info);
                 changed.unite(applyBatchOps(piece, author));
-                return true;
+                if (!last)
+                    return true;
+                noteHeard(*opened);
+                if (verdict == BatchVerdict::apply) {
+                    checkView(*opened);
+                    advanceChain(*opened);
+                    noteWriterVersion(*opened);
+                }
+                return state.markBatchSeen(id);
             });
+            m_appliedPace.took(ops, at, end, double(took.nsecsElapsed()) / 1e6);
+            if (last)
+                break;
+            at = end;
             // And so does the next piece.
             auto breathing = breatheWhileFolding(storeFolding);
             co_await breathing;
         }
-        const QList<SyncOp> last = ops.mid(at);
-        transactionOrThrow(state, [&] {
-            if (opened->batch.info)
-                state.setDeviceInfo(author, *opened->batch.info);
-            changed.unite(applyBatchOps(last, author));
-            noteHeard(*opened);
-            if (verdict == BatchVerdict::apply) {
-                checkView(*opened);
-                advanceChain(*opened);
-                noteWriterVersion(*opened);
-            }
-            return state.markBatchSeen(id);
-        });
         co_return false;
     }
     bool trustChanged = false;

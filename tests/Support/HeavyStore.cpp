@@ -49,6 +49,14 @@ public:
             out += pick(kPhrases) + (i + 1 < phrases ? QStringLiteral("，") : QStringLiteral("。"));
         return out;
     }
+    // Phrases up to about `chars` characters, ending on a full stop.
+    QString textOf(int chars)
+    {
+        QString out;
+        while (out.size() < chars)
+            out += pick(kPhrases) + (out.size() + 12 < chars ? QStringLiteral("，") : QStringLiteral("。"));
+        return out;
+    }
     QString name() { return pick(kSurnames) + pick(kGiven) + (chance(50) ? pick(kGiven) : QString()); }
 
 private:
@@ -203,7 +211,9 @@ void fillHeavyStore(DataStore &store, const HeavyStoreScale &scale, const QDateT
 
     for (int i = 1; i <= scale.notes; ++i) {
         const QDateTime at = before(r.below(int(days)));
-        out.insert(std::make_shared<Note>(i, r.text(1).left(12), r.text(4 + r.below(20)), QString(), r.chance(1), at, at));
+        // 200 to 3,000 characters: a note is kept for what it says at length.
+        out.insert(std::make_shared<Note>(i, r.text(1).left(12), r.textOf(200 + r.below(2'801)), QString(), r.chance(1), at,
+                                          at));
     }
 
     for (int i = 1; i <= scale.people; ++i) {

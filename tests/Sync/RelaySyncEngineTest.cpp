@@ -101,11 +101,39 @@ public:
     int foldFrom = -1;
     bool folding = false;
     bool logFolding() const override { return folding; }
+    // Each note takes this long to write, as a long one with its text index does.
+    int noteMicroseconds = 0;
+    // The pieces a pull applies: how many began while the log was folded, the most notes one
+    // held, and where the one under way when the fold began ended.
+    int pieces = 0;
+    int begunWhileFolding = 0;
+    int mostNotesInAPiece = 0;
+    int foldedPieceEnd = -1;
+    bool beginApplying() override
+    {
+        ++pieces;
+        begunWhileFolding += folding;
+        m_notesAtBegin = notesApplied;
+        return true;
+    }
+    bool finishApplying(bool keep) override
+    {
+        mostNotesInAPiece = std::max(mostNotesInAPiece, notesApplied - m_notesAtBegin);
+        if (folding && foldedPieceEnd < 0)
+            foldedPieceEnd = notesApplied;
+        return keep;
+    }
 
     void apply(const SyncChange &change) override
     {
         if (!writeFailsFor.isEmpty() && change.uid == writeFailsFor)
             throw SyncFailure(QStringLiteral("保存失败"));
+        if (change.entity == QLatin1String("notes") && noteMicroseconds > 0) {
+            QElapsedTimer writing;
+            writing.start();
+            while (writing.nsecsElapsed() < qint64(noteMicroseconds) * 1000) {
+            }
+        }
         if (change.entity == QLatin1String("notes") && ++notesApplied == foldFrom)
             folding = true;
         if (change.entity == QLatin1String("devices")) {
@@ -194,6 +222,9 @@ public:
         return records.value(QStringLiteral("notes")).value(uid).value(QStringLiteral("text")).text();
     }
     bool hasNote(const QString &uid) const { return records.value(QStringLiteral("notes")).contains(uid); }
+
+private:
+    int m_notesAtBegin = 0;
 };
 
 // One device: its own data folder, keyring, state database and engine.
@@ -526,10 +557,9 @@ TEST_F(SyncEngineTest, APulledBatchWaitsWhileTheStoresLogIsFolded)
         int notes;
         int batchSize;
         int foldFrom;
-        int appliedWhenFolded;
     } cases[] = {
-        {"between the pieces of one batch", 100, 200, 10, 25},
-        {"before a small batch after the last piece of a large one", 120, 110, 101, 110},
+        {"between the pieces of one batch", 100, 200, 10},
+        {"before a small batch after the last piece of a large one", 120, 110, 101},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -541,7 +571,10 @@ TEST_F(SyncEngineTest, APulledBatchWaitsWhileTheStoresLogIsFolded)
             a->source.note(QStringLiteral("f%1").arg(i), QStringLiteral("第 %1 条").arg(i), i);
         a->sync();
 
+        // A few notes to a piece.
+        b->source.noteMicroseconds = 1000;
         b->source.foldFrom = c.foldFrom;
+        b->source.pieces = 0;
         int appliedWhenFolded = -1;
         int turnsWhileFolded = 0;
         QTimer turns;
@@ -557,9 +590,32 @@ TEST_F(SyncEngineTest, APulledBatchWaitsWhileTheStoresLogIsFolded)
         turns.start();
         b->sync();
         EXPECT_EQ(b->engine->lastError(), QString());
-        EXPECT_EQ(appliedWhenFolded, c.appliedWhenFolded) << "what was under way ends, the next waits for the fold";
+        EXPECT_GT(b->source.pieces, 2);
+        EXPECT_EQ(b->source.begunWhileFolding, 0) << "no piece begins while the log is folded";
+        EXPECT_EQ(appliedWhenFolded, b->source.foldedPieceEnd) << "the piece under way ends, the next waits";
+        EXPECT_LE(appliedWhenFolded, c.batchSize);
         EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), c.notes);
     }
+}
+
+// However few records a batch holds, each piece applied on the window's thread takes a few
+// milliseconds: a piece of 25 long notes with their text index took a tenth of a second.
+TEST_F(SyncEngineTest, APulledBatchOfSlowRecordsGoesInPiecesOfAFewMilliseconds)
+{
+    auto [a, b] = pair();
+    a->sync();
+    b->sync();
+    for (int i = 0; i < 25; ++i)
+        a->source.note(QStringLiteral("s%1").arg(i), QStringLiteral("第 %1 条").arg(i), i);
+    a->sync();
+
+    b->source.noteMicroseconds = 4000;
+    b->source.pieces = 0;
+    b->sync();
+    EXPECT_EQ(b->engine->lastError(), QString());
+    EXPECT_EQ(b->source.records.value(QStringLiteral("notes")).size(), 25);
+    EXPECT_LE(b->source.mostNotesInAPiece, 2);
+    EXPECT_GE(b->source.pieces, 12);
 }
 
 // Each device's batches form a signed chain: a batch the relay serves again, one it hides, and
