@@ -515,9 +515,12 @@ Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const Sna
         if (!person->relation().isEmpty())
             line += QStringLiteral("（") + person->relation() + QStringLiteral("）");
         line += QStringLiteral("生日 ") + monthDayText(next->month, next->day, QStringLiteral("zh"));
-        if (person->lunarBirthday())
-            line += QStringLiteral("（") + birthdayText(*person->birthMonth(), *person->birthDay(), true, QStringLiteral("zh"))
-                + QStringLiteral("）");
+        if (person->lunarBirthday()) {
+            line += QStringLiteral("（") + birthdayText(*person->birthMonth(), *person->birthDay(), true, QStringLiteral("zh"));
+            if (lunarBirthdayMoved(*next, *person->birthDay()))
+                line += QStringLiteral("，") + lunarBirthdayMovedText(*person->birthMonth(), QStringLiteral("zh"));
+            line += QStringLiteral("）");
+        }
         upcoming << UpcomingLine{line + QStringLiteral("，还有 %1 天").arg(days), days};
     }
 
@@ -527,8 +530,12 @@ Snapshot ContextLoader::snapshotOf(DataStore &store, const Day &today, const Sna
             const qint64 days = daysBetween(today, *next);
             if (days <= 30) {
                 QString line = QStringLiteral("用户（我）的生日 ") + monthDayText(next->month, next->day, QStringLiteral("zh"));
-                if (birthday->lunar)
-                    line += QStringLiteral("（") + birthdayLine.value_or(QString()) + QStringLiteral("）");
+                if (birthday->lunar) {
+                    line += QStringLiteral("（") + birthdayLine.value_or(QString());
+                    if (lunarBirthdayMoved(*next, *birthday->day))
+                        line += QStringLiteral("，") + lunarBirthdayMovedText(*birthday->month, QStringLiteral("zh"));
+                    line += QStringLiteral("）");
+                }
                 upcoming << UpcomingLine{line + QStringLiteral("，还有 %1 天").arg(days), days};
             }
         }

@@ -115,7 +115,8 @@ void addBirthday(CalendarDayItems &items, const Day &from, const Day &to, const 
     const QString birthday = lunar ? lunarDateText(*month, *day, false) : monthDayText(*month, *day, currentLanguage());
     const QString title = localFormat(u"%@的生日"_qs, person.name());
     for (qint64 year = from.year - 1; year <= to.year; ++year) {
-        const auto occurrence = lunar ? lunarToSolar(year, *month, *day)
+        // A lunar 30th falls on the last day of a 29-day month, as the next birthday does.
+        const auto occurrence = lunar ? lunarToSolarOrLastDay(year, *month, *day)
                                       : Day::make(year, *month, *day).value_or(Day{year, *month, 28});
         if (!occurrence || *occurrence < from || *occurrence > to)
             continue;
@@ -123,9 +124,11 @@ void addBirthday(CalendarDayItems &items, const Day &from, const Day &to, const 
         // Nobody has a birthday before being born.
         if (age && *age < 0)
             continue;
+        QString detail = (age ? ageText(*age) : QString()) + birthday;
+        if (lunar && lunarBirthdayMoved(*occurrence, *day))
+            detail += u" · "_qs + lunarBirthdayMovedText(*month, currentLanguage());
         items[*occurrence].append({u"p"_qs + QString::number(person.id()) + u'-' + QString::number(year),
-                                   CalendarEvent::Kind::birthday, title, (age ? ageText(*age) : QString()) + birthday,
-                                   person.id()});
+                                   CalendarEvent::Kind::birthday, title, detail, person.id()});
     }
 }
 

@@ -199,6 +199,8 @@ QList<Trigger> buildTriggers(const Day &today, const QList<DocInfo> &documents, 
             if (age && *age >= 0)
                 body = countText(u"%n 岁生日。"_qs, *age, language);
         }
+        if (person.lunar && lunarBirthdayMoved(*next, person.day))
+            body += text(u"%@。"_qs, language, {lunarBirthdayMovedText(person.month, language)});
         body += person.isSelf ? text(u"生日快乐！要我帮你安排一下这一天吗？"_qs, language)
                               : text(u"要我帮你想想祝福语或礼物吗？"_qs, language);
         const QString keyBase = (person.isSelf ? u"bday:self"_qs : u"bday:"_qs + QString::number(person.id)) + u':'

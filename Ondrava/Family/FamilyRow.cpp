@@ -58,7 +58,9 @@ std::optional<Day> familyBirth(std::optional<qint64> year, std::optional<int> mo
 {
     if (!year || !month || !day)
         return std::nullopt;
-    const std::optional<Day> date = lunar ? lunarToSolar(*year, *month, *day) : Day::make(*year, *month, *day);
+    // A lunar 30th that its month lacks that year sorts on the month's last day, where the
+    // birthday itself is kept.
+    const std::optional<Day> date = lunar ? lunarToSolarOrLastDay(*year, *month, *day) : Day::make(*year, *month, *day);
     if (date)
         return date;
     return Day::make(*year, 1, 1);

@@ -64,6 +64,16 @@ QString KitText::lunarDayTitle(int day) const
     return lunarDayName(day);
 }
 
+QString KitText::lunarDayMissing(const QVariant &year, int month, int day) const
+{
+    bool ok = false;
+    const qint64 lunarYear = year.isValid() && !year.isNull() ? year.toLongLong(&ok) : 0;
+    if (!ok || day < 1 || day > 30 || !LunarCalendar::monthLength(lunarYear, month) || LunarCalendar::toSolar(lunarYear, month, day))
+        return {};
+    const QString name = kitLanguage() == u"en" ? QString::number(month) : lunarMonthName(month, false);
+    return kitText(u"农历%1年的%2只有 29 天，没有三十，请核对年份或日子"_qs).arg(QString::number(lunarYear), name);
+}
+
 QString KitText::photoCaption(const QString &typeKey, int position, int count) const
 {
     return photoLabel(typeKey, position, count);

@@ -34,6 +34,9 @@ public:
     Q_INVOKABLE QString dayLong(int year, int month, int day) const;
     Q_INVOKABLE QString lunarMonthTitle(int month) const;
     Q_INVOKABLE QString lunarDayTitle(int day) const;
+    // Says that a lunar month had no such day in the lunar year given (a 30th of a 29-day
+    // month); empty when it had, or when the year is null or outside the calendar.
+    Q_INVOKABLE QString lunarDayMissing(const QVariant &year, int month, int day) const;
     Q_INVOKABLE QString photoCaption(const QString &typeKey, int position, int count) const;
     Q_INVOKABLE QString timeText(int minutes) const;
     Q_INVOKABLE QString firstCharacter(const QString &text) const { return ::firstCharacter(text); }

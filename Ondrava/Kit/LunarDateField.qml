@@ -2,20 +2,24 @@ import QtQuick
 import Ondrava.Kit
 import QtQuick.Controls
 
-// A birthday in the lunar calendar as a month (1–12) and a day (1–30), without a year.
+// A birthday in the lunar calendar as a month (1–12) and a day (1–30), without a year; given
+// the lunar year of birth, it says when that year's month had no such day.
 Item {
     id: root
 
     property string label
     property var month: null
     property var day: null
+    property var year: null
     property bool open: false
     property int m: 1
     property int d: 1
     readonly property bool hasMonth: month !== null && month !== undefined
     readonly property bool hasDay: day !== null && day !== undefined
 
-    implicitHeight: box.implicitHeight
+    readonly property string missingDay: hasMonth && hasDay ? KitText.lunarDayMissing(year, month, day) : ""
+
+    implicitHeight: box.implicitHeight + (note.visible ? note.implicitHeight + 6 : 0)
     width: parent ? parent.width : implicitWidth
 
     function openPicker() {
@@ -39,6 +43,18 @@ Item {
         clearable: root.hasMonth
         onOpen: root.openPicker()
         onClear: { root.month = null; root.day = null }
+    }
+    Text {
+        id: note
+        objectName: "lunar-date-missing"
+        visible: root.missingDay !== ""
+        Accessible.ignored: !visible
+        y: box.implicitHeight + 6
+        width: root.width
+        wrapMode: Text.Wrap
+        text: root.missingDay
+        font: Theme.caption
+        color: Theme.warning
     }
 
     ClosableSheet {

@@ -47,7 +47,7 @@ BirthdayDraft BirthdayDraft::from(std::optional<int> month, std::optional<int> d
 BirthdayDraft::Parts BirthdayDraft::parts() const
 {
     if (lunar && lunarMonth && lunarDay)
-        return {signedInteger(trimSpacesTabs(lunarYear)), lunarMonth, lunarDay};
+        return {lunarBirthYear(), lunarMonth, lunarDay};
     if (!lunar && date) {
         std::optional<int> year;
         if (knowYear && date->year >= std::numeric_limits<int>::min() && date->year <= std::numeric_limits<int>::max())
@@ -55,6 +55,11 @@ BirthdayDraft::Parts BirthdayDraft::parts() const
         return {year, date->month, date->day};
     }
     return {yearOnly, std::nullopt, std::nullopt};
+}
+
+std::optional<int> BirthdayDraft::lunarBirthYear() const
+{
+    return signedInteger(trimSpacesTabs(lunarYear));
 }
 
 void BirthdayDraft::setLunar(bool value)
@@ -67,6 +72,7 @@ void BirthdayDraft::setLunar(bool value)
         }
     } else if (!value && lunar && lunarMonth && lunarDay) {
         if (const auto year = signedInteger(lunarYear)) {
+            // None for a 30th that month lacked that year: no solar day is made up.
             date = lunarToSolar(*year, *lunarMonth, *lunarDay);
             knowYear = true;
         } else {

@@ -33,6 +33,8 @@ struct BirthdayDraft
     static BirthdayDraft from(std::optional<int> month, std::optional<int> day, std::optional<int> year, bool lunar);
     // The year, month and day to store.
     Parts parts() const;
+    // The lunar birth year typed, as it is stored; none while it is not a number.
+    std::optional<int> lunarBirthYear() const;
     // Switches between the calendars, converting the date where there is one to convert.
     void setLunar(bool value);
 };

@@ -95,6 +95,11 @@ void BirthdayDraftModel::setLunarYear(const QString &year)
     setDraft(draft);
 }
 
+QVariant BirthdayDraftModel::lunarBirthYear() const
+{
+    return optionalInt(m_draft.lunarBirthYear());
+}
+
 QVariant BirthdayDraftModel::yearOnly() const
 {
     return optionalInt(m_draft.yearOnly);

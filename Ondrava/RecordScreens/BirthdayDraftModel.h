@@ -20,6 +20,8 @@ class BirthdayDraftModel : public QObject
     Q_PROPERTY(QVariant lunarMonth READ lunarMonth WRITE setLunarMonth NOTIFY changed)
     Q_PROPERTY(QVariant lunarDay READ lunarDay WRITE setLunarDay NOTIFY changed)
     Q_PROPERTY(QString lunarYear READ lunarYear WRITE setLunarYear NOTIFY changed)
+    // The lunar year typed as a number, or null.
+    Q_PROPERTY(QVariant lunarBirthYear READ lunarBirthYear NOTIFY changed)
     Q_PROPERTY(QVariant yearOnly READ yearOnly NOTIFY changed)
     Q_PROPERTY(bool showLunarSwitch READ showLunarSwitch NOTIFY changed)
 public:
@@ -44,6 +46,7 @@ public:
     void setLunarDay(const QVariant &day);
     QString lunarYear() const { return m_draft.lunarYear; }
     void setLunarYear(const QString &year);
+    QVariant lunarBirthYear() const;
     QVariant yearOnly() const;
     // The lunar switch shows in the Chinese region, or while the birthday is lunar.
     bool showLunarSwitch() const;

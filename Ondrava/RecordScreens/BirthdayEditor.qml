@@ -20,6 +20,7 @@ Column {
         label: qsTr("生日（农历）")
         month: root.model.lunarMonth === undefined ? null : root.model.lunarMonth
         day: root.model.lunarDay === undefined ? null : root.model.lunarDay
+        year: root.model.lunarBirthYear === undefined ? null : root.model.lunarBirthYear
         onMonthChanged: if (month !== root.model.lunarMonth) root.model.lunarMonth = month
         onDayChanged: if (day !== root.model.lunarDay) root.model.lunarDay = day
     }

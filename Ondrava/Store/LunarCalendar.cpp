@@ -124,9 +124,19 @@ std::optional<LunarDate> LunarCalendar::icuFromSolar(const Day &day)
     return out;
 }
 
-std::optional<Day> LunarCalendar::icuToSolar(qint64 year, int month, int day)
+namespace {
+
+// The first day and the length of a lunar month.
+struct MonthSpan
 {
-    if (month < 1 || month > 12 || day < 1 || day > 30)
+    qint64 first = 0; // day number
+    int length = 0;
+};
+
+// An ordinary month through ICU, for the years outside the table.
+std::optional<MonthSpan> icuMonthSpan(qint64 year, int month)
+{
+    if (month < 1 || month > 12)
         return std::nullopt;
     const auto midYear = shanghaiNoon(year, 7, 1);
     auto calendar = cloneOf(shanghaiPrototype(true));
@@ -150,14 +160,52 @@ std::optional<Day> LunarCalendar::icuToSolar(qint64 year, int month, int day)
         || calendar->get(UCAL_IS_LEAP_MONTH, status) != 0)
         return std::nullopt;
     int length = calendar->getActualMaximum(UCAL_DATE, status);
-    if (U_FAILURE(status) || length <= 0)
+    if (U_FAILURE(status) || length < 29 || length > 30)
         length = 29;
-    calendar->setTime(first, status);
-    calendar->add(UCAL_DATE, std::min(day, length) - 1, status);
-    const UDate result = calendar->getTime(status);
-    if (U_FAILURE(status))
+    const auto day = shanghaiDay(first);
+    if (!day)
         return std::nullopt;
-    return shanghaiDay(result);
+    return MonthSpan{day->dayNumber(), length};
+}
+
+// A leap month outside the table: the month that follows the ordinary one, when it is leap.
+std::optional<MonthSpan> icuLeapMonthSpan(qint64 year, int month)
+{
+    const auto ordinary = icuMonthSpan(year, month);
+    if (!ordinary)
+        return std::nullopt;
+    const qint64 n = ordinary->first + ordinary->length;
+    const auto lunar = LunarCalendar::icuFromSolar(Day::fromDayNumber(n));
+    if (!lunar || lunar->day != 1 || !lunar->leap || lunar->month != month)
+        return std::nullopt;
+    const auto next = LunarCalendar::icuFromSolar(Day::fromDayNumber(n + 29));
+    return MonthSpan{n, next && next->day == 1 ? 29 : 30};
+}
+
+std::optional<MonthSpan> monthSpan(qint64 year, int month, bool leap)
+{
+    if (month < 1 || month > 12)
+        return std::nullopt;
+    if (const auto info = lunarYearInfo(year)) {
+        int index = info->leapMonth > 0 && info->leapMonth < month ? month : month - 1;
+        if (leap) {
+            if (info->leapMonth != month)
+                return std::nullopt;
+            index = month;
+        }
+        return MonthSpan{info->monthStart(index), info->monthLength(index)};
+    }
+    return leap ? icuLeapMonthSpan(year, month) : icuMonthSpan(year, month);
+}
+
+} // namespace
+
+std::optional<Day> LunarCalendar::icuToSolar(qint64 year, int month, int day)
+{
+    const auto span = icuMonthSpan(year, month);
+    if (!span || day < 1 || day > span->length)
+        return std::nullopt;
+    return Day::fromDayNumber(span->first + day - 1);
 }
 
 std::optional<LunarDate> LunarCalendar::fromSolar(const Day &day)
@@ -189,50 +237,42 @@ std::optional<LunarDate> LunarCalendar::fromSolar(const Day &day)
 
 std::optional<Day> LunarCalendar::toSolar(qint64 year, int month, int day, bool leap)
 {
-    if (month < 1 || month > 12 || day < 1 || day > 30)
+    if (day < 1 || day > 30)
         return std::nullopt;
-    if (const auto info = lunarYearInfo(year)) {
-        int index = info->leapMonth > 0 && info->leapMonth < month ? month : month - 1;
-        if (leap) {
-            if (info->leapMonth != month)
-                return std::nullopt;
-            index = month;
-        }
-        const qint64 start = info->monthStart(index);
-        return Day::fromDayNumber(start + std::min(day, info->monthLength(index)) - 1);
-    }
-    if (leap) {
-        // Outside the table only ordinary months are looked up; a leap one is checked by
-        // walking from the ordinary month's start.
-        const auto ordinary = icuToSolar(year, month, 1);
-        if (!ordinary)
-            return std::nullopt;
-        for (qint64 n = ordinary->dayNumber() + 29; n <= ordinary->dayNumber() + 30; ++n) {
-            const auto lunar = icuFromSolar(Day::fromDayNumber(n));
-            if (lunar && lunar->day == 1) {
-                if (!lunar->leap || lunar->month != month)
-                    return std::nullopt;
-                const auto next = icuFromSolar(Day::fromDayNumber(n + 29));
-                const int length = next && next->day == 1 ? 29 : 30;
-                return Day::fromDayNumber(n + std::min(day, length) - 1);
-            }
-        }
+    const auto span = monthSpan(year, month, leap);
+    if (!span || day > span->length)
         return std::nullopt;
-    }
-    return icuToSolar(year, month, day);
+    return Day::fromDayNumber(span->first + day - 1);
+}
+
+std::optional<Day> LunarCalendar::toSolarOrLastDay(qint64 year, int month, int day, bool leap)
+{
+    if (day < 1 || day > 30)
+        return std::nullopt;
+    const auto span = monthSpan(year, month, leap);
+    if (!span)
+        return std::nullopt;
+    return Day::fromDayNumber(span->first + std::min(day, span->length) - 1);
+}
+
+std::optional<int> LunarCalendar::monthLength(qint64 year, int month, bool leap)
+{
+    const auto span = monthSpan(year, month, leap);
+    return span ? std::optional<int>(span->length) : std::nullopt;
 }
 
 std::optional<Day> LunarCalendar::nextSolar(const Day &today, int month, int day)
 {
     if (month < 1 || month > 12 || day < 1 || day > 30)
         return std::nullopt;
-    // The lunar year that holds today began in this Gregorian year or the one before.
+    // The lunar year that holds today began in this Gregorian year or the one before. A 30th
+    // falls on the last day of a 29-day month, so that no year goes without the day.
     for (qint64 year = today.year - 1; year <= today.year + 1; ++year) {
-        const auto candidate = toSolar(year, month, day);
+        const auto candidate = toSolarOrLastDay(year, month, day);
         if (candidate && *candidate >= today)
             return candidate;
     }
-    return toSolar(today.year + 2, month, day);
+    return toSolarOrLastDay(today.year + 2, month, day);
 }
 
 const QStringList &LunarCalendar::monthNames()
@@ -281,6 +321,11 @@ std::optional<Day> lunarToSolar(qint64 year, int month, int day)
     return LunarCalendar::toSolar(year, month, day);
 }
 
+std::optional<Day> lunarToSolarOrLastDay(qint64 year, int month, int day)
+{
+    return LunarCalendar::toSolarOrLastDay(year, month, day);
+}
+
 Day nextLunarDate(const Day &from, int month, int day)
 {
     return LunarCalendar::nextSolar(from, month, day).value_or(from);
@@ -296,6 +341,18 @@ std::optional<Day> nextBirthday(const Day &from, int month, int day, bool lunar)
     const auto inYear = [&](qint64 year) { return Day::make(year, month, day).value_or(Day{year, month, 28}); };
     const Day candidate = inYear(from.year);
     return candidate >= from ? candidate : inYear(from.year + 1);
+}
+
+bool lunarBirthdayMoved(const Day &occurrence, int day)
+{
+    const auto lunar = LunarCalendar::fromSolar(occurrence);
+    return lunar && lunar->day < day;
+}
+
+QString lunarBirthdayMovedText(int month, const QString &language)
+{
+    const QString name = language == u"en" ? QString::number(month) : LunarCalendar::monthText(month);
+    return fillPlaceholders(localizedText(u"%@只有 29 天，这次的生日在廿九"_qs, language), {name});
 }
 
 std::optional<qint64> ageOn(const Day &day, std::optional<int> birthYear, bool lunar)

@@ -26,12 +26,17 @@ class LunarCalendar
 public:
     // The lunar date of a Gregorian day; none when neither the table nor ICU can tell.
     static std::optional<LunarDate> fromSolar(const Day &day);
-    // The Gregorian day of a lunar month and day in the lunar year that begins in `year`;
-    // a day 30 of a 29-day month falls on its last day. None for numbers out of range and for
-    // a leap month the year does not have.
+    // The Gregorian day of a lunar month and day in the lunar year that begins in `year`.
+    // None for a day the month does not have (the 30th of a 29-day month), for numbers out of
+    // range and for a leap month the year does not have.
     static std::optional<Day> toSolar(qint64 year, int month, int day, bool leap = false);
+    // The same, but a 30th of a 29-day month gives the month's last day: where a birthday or
+    // a birth on the 30th is kept in a year whose month is short.
+    static std::optional<Day> toSolarOrLastDay(qint64 year, int month, int day, bool leap = false);
+    // 29 or 30; none for a month the year does not have.
+    static std::optional<int> monthLength(qint64 year, int month, bool leap = false);
     // The first Gregorian day on or after `today` on which the (ordinary) lunar month and
-    // day fall.
+    // day fall; a 30th falls on the last day of a 29-day month, so no year skips it.
     static std::optional<Day> nextSolar(const Day &today, int month, int day);
 
     // ICU's answers, which serve the years outside the table.
@@ -50,13 +55,23 @@ public:
 
 std::optional<LunarDate> solarToLunar(qint64 year, int month, int day);
 inline std::optional<LunarDate> solarToLunar(const Day &day) { return LunarCalendar::fromSolar(day); }
-// Month m is always the ordinary month m, never the leap month of that number.
+// Month m is always the ordinary month m, never the leap month of that number. None for a
+// lunar day that does not exist.
 std::optional<Day> lunarToSolar(qint64 year, int month, int day);
-// The next day on or after `from` of a lunar month and day; `from` itself when none is found.
+// The same, but the 30th of a 29-day month gives the month's last day.
+std::optional<Day> lunarToSolarOrLastDay(qint64 year, int month, int day);
+// The next day on or after `from` of a lunar month and day (the 30th on the last day of a
+// 29-day month); `from` itself when none is found.
 Day nextLunarDate(const Day &from, int month, int day);
 // The next birthday on or after `from`; a solar 29 February falls on the 28th in a common
-// year. None for a month or day that no calendar has.
+// year, a lunar 30th on the 29th where the month has 29 days. None for a month or day that
+// no calendar has.
 std::optional<Day> nextBirthday(const Day &from, int month, int day, bool lunar);
+// Whether a lunar birthday on `day` falls on an earlier day than its own on `occurrence`
+// (a 30th kept on the 29th).
+bool lunarBirthdayMoved(const Day &occurrence, int day);
+// Says so: "腊月只有 29 天，这次的生日在廿九" in the language given.
+QString lunarBirthdayMovedText(int month, const QString &language);
 // The age reached on a birthday `day`; lunar birthdays count lunar years.
 std::optional<qint64> ageOn(const Day &day, std::optional<int> birthYear, bool lunar);
 

@@ -251,7 +251,8 @@ QHash<QString, QString> SelfBinding::profileUpdates(const QHash<QString, QString
         } else if (!p.lunarBirthday()) {
             year = profileYear;
         } else if (p.birthYear()) {
-            const auto solar = lunarToSolar(*p.birthYear(), *p.birthMonth(), *p.birthDay());
+            // As the profile's Gregorian birth year is worked out (SelfIdentity::profileBirthdayFields).
+            const auto solar = lunarToSolarOrLastDay(*p.birthYear(), *p.birthMonth(), *p.birthDay());
             const qint64 gregorian = solar ? solar->year : *p.birthYear();
             if (gregorian == *profileYear)
                 year = *p.birthYear();

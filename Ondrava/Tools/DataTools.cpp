@@ -7,6 +7,7 @@
 #include "AppLanguage.h"
 #include "DataStore.h"
 #include "DateParsing.h"
+#include "LunarCalendar.h"
 #include "Money.h"
 #include "RecordNumbers.h"
 #include "SelfPerson.h"
@@ -87,6 +88,22 @@ std::optional<MonthDay> readBirthday(const QString &text, bool lunar)
     if (!match.captured(1).isEmpty())
         out.year = match.captured(1).toLongLong();
     return out;
+}
+
+// A lunar birth date that its year does not have (a 30th of a month that had 29 days then)
+// is kept, and the answer says so, so that the model can check it with the user.
+QString missingLunarDayNote(const MonthDay &birthday, bool lunar)
+{
+    if (!lunar || !birthday.year)
+        return {};
+    const auto length = LunarCalendar::monthLength(*birthday.year, birthday.month);
+    if (!length || *length >= birthday.day)
+        return {};
+    return QStringLiteral("。注意：农历 %1 年的%2只有 %3 天，没有%4，请和用户核对出生年份或日子；月份只有 29 天的年份生日按廿九过")
+        .arg(*birthday.year)
+        .arg(LunarCalendar::monthText(birthday.month))
+        .arg(*length)
+        .arg(LunarCalendar::dayText(birthday.day));
 }
 
 QString personCardNote(const Person &person)
@@ -308,7 +325,7 @@ ToolList dataTools(DataToolDeps services)
                 QString text = birthdayText(birthday->month, birthday->day, lunar, QStringLiteral("zh"));
                 if (birthday->year)
                     text += QStringLiteral("（%1 年）").arg(*birthday->year);
-                co_return QStringLiteral("已更新生日：") + text;
+                co_return QStringLiteral("已更新生日：") + text + missingLunarDayNote(*birthday, lunar);
             }
             store.setProfile(key, value);
             saveOrThrow(store);
@@ -422,6 +439,8 @@ ToolList dataTools(DataToolDeps services)
                 answer += QStringLiteral("，生日 ")
                           + birthdayText(*month, person->birthDay().value_or(1), person->lunarBirthday(), QStringLiteral("zh"))
                           + QStringLiteral("，会提前 7 天和 1 天提醒");
+            if (birthday && person->birthYear())
+                answer += missingLunarDayNote({birthday->month, birthday->day, *person->birthYear()}, lunar);
             co_return answer;
         }));
 

@@ -32,8 +32,12 @@ QString personLine(const Person &person, const Day &today, int documents)
     if (person.birthMonth() && person.birthDay()) {
         if (const auto next = nextBirthday(person, today)) {
             line += QStringLiteral(" 生日 ") + birthdayText(*person.birthMonth(), *person.birthDay(), person.lunarBirthday(), QStringLiteral("zh"));
-            if (person.lunarBirthday())
-                line += QStringLiteral("（今年是公历 ") + monthDayText(next->month, next->day, QStringLiteral("zh")) + QStringLiteral("）");
+            if (person.lunarBirthday()) {
+                line += QStringLiteral("（今年是公历 ") + monthDayText(next->month, next->day, QStringLiteral("zh"));
+                if (lunarBirthdayMoved(*next, *person.birthDay()))
+                    line += QStringLiteral("，") + lunarBirthdayMovedText(*person.birthMonth(), QStringLiteral("zh"));
+                line += QStringLiteral("）");
+            }
             line += QStringLiteral("，还有 %1 天").arg(next->dayNumber() - today.dayNumber());
             if (const auto age = personAge(person, *next))
                 line += QStringLiteral("，将满 %1 岁").arg(*age);

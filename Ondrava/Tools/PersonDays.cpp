@@ -25,7 +25,7 @@ std::optional<qint64> personAge(const Person &person, const Day &day)
             return std::nullopt;
         year = lunar->year;
         // Compared as Gregorian days, so a day 30 kept on a 29-day month still counts.
-        const auto birthday = lunarToSolar(year, month, birthDay);
+        const auto birthday = lunarToSolarOrLastDay(year, month, birthDay);
         before = birthday && day < *birthday;
     }
     const qint64 age = year - *birthYear - (before ? 1 : 0);

@@ -105,9 +105,10 @@ QHash<QString, QString> profileBirthdayFields(const SelfBirthday &birthday)
     QString year;
     if (birthday.year) {
         qint64 gregorian = *birthday.year;
-        // A lunar date late in its year falls in the next Gregorian year.
+        // A lunar date late in its year falls in the next Gregorian year; a 30th the month lacks
+        // that year is taken on the month's last day, whose year it shares.
         if (lunar)
-            if (const auto solar = lunarToSolar(*birthday.year, *birthday.month, *birthday.day))
+            if (const auto solar = lunarToSolarOrLastDay(*birthday.year, *birthday.month, *birthday.day))
                 gregorian = solar->year;
         year = QString::number(gregorian);
     }

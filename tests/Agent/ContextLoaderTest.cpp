@@ -149,6 +149,22 @@ TEST_F(ContextLoaderTest, ABirthdayWithoutYearReachesThePrompt)
     EXPECT_EQ(s.upcoming, QStringList{QStringLiteral("用户（我）的生日 12月20日，还有 5 天")});
 }
 
+// Lunar 2026's twelfth month has 29 days: a 腊月三十 birthday is on its 廿九, 2027-02-05, and
+// the line says so, for a relative and for the user alike.
+TEST_F(ContextLoaderTest, ALunarThirtiethInAShortMonthSaysItFallsOnThe29th)
+{
+    auto grandmother = person(2, QStringLiteral("阿婆"), QString());
+    grandmother->setBirthMonth(12);
+    grandmother->setBirthDay(30);
+    grandmother->setLunarBirthday(true);
+    profile(QStringLiteral("self_birthday"), QStringLiteral("--12-30"));
+    profile(QStringLiteral("self_birthday_lunar"), QStringLiteral("1"));
+    const Snapshot s = loader.snapshot(Day{2027, 1, 20});
+    EXPECT_EQ(s.upcoming,
+              (QStringList{QStringLiteral("阿婆生日 2月5日（农历腊月三十，腊月只有 29 天，这次的生日在廿九），还有 16 天"),
+                           QStringLiteral("用户（我）的生日 2月5日（农历腊月三十，腊月只有 29 天，这次的生日在廿九），还有 16 天")}));
+}
+
 TEST_F(ContextLoaderTest, UpcomingDocumentsBirthdaysAndReminders)
 {
     self.person = 1;

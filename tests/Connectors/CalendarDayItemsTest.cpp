@@ -107,7 +107,7 @@ TEST_F(CalendarDayItemsTest, BirthdaysSolarAndLunarWithTheAgeReached)
     // Day 30 of a lunar month that has 29 days this year falls on its last day.
     std::optional<int> shortMonth;
     for (int month = 1; month <= 12 && !shortMonth; ++month) {
-        if (LunarCalendar::toSolar(2025, month, 30) == LunarCalendar::toSolar(2025, month, 29))
+        if (LunarCalendar::monthLength(2025, month) == 29)
             shortMonth = month;
     }
     ASSERT_TRUE(shortMonth);
@@ -115,6 +115,12 @@ TEST_F(CalendarDayItemsTest, BirthdaysSolarAndLunarWithTheAgeReached)
     const auto thirtieth = describe(eventsByDay(last, last, {}, {person(6, u"三十"_qs, *shortMonth, 30, {}, true)}, {}, {}));
     ASSERT_EQ(thirtieth.size(), 1);
     EXPECT_TRUE(thirtieth.first().startsWith(last.description() + u" p6-2025"_qs));
+    // The day says why the birthday is a day early.
+    EXPECT_TRUE(thirtieth.first().endsWith(u" · "_qs + lunarBirthdayMovedText(*shortMonth, u"zh"_qs))) << thirtieth.first().toStdString();
+    // In a year whose month has 30 days it is on the 30th, and says nothing more.
+    const Day full = *LunarCalendar::toSolar(2023, 12, 30);
+    const auto onTheDay = describe(eventsByDay(full, full, {}, {person(6, u"三十"_qs, 12, 30, {}, true)}, {}, {}));
+    EXPECT_EQ(onTheDay, QStringList{full.description() + u" p6-2023 三十的生日 | 农历腊月三十"_qs});
 }
 
 TEST_F(CalendarDayItemsTest, DocumentExpiriesNameTheirOwnerOnce)

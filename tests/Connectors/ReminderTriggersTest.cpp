@@ -171,6 +171,21 @@ TEST(ReminderTriggers, Birthdays)
     EXPECT_EQ(lunarTriggers.last().dedupeKey, u"bday:9:2025-03-14:0");
     EXPECT_TRUE(lunarTriggers.last().body.startsWith(u"80 岁生日。"));
 
+    // 二月三十: lunar 2025's second month has 29 days, so the day is 2025-03-28, its 廿九, and
+    // the reminder says why.
+    const PersonInfo thirtieth{12, u"阿公"_qs, 2, 30, 1950, true};
+    const auto shortMonth = buildTriggers(Day{2025, 3, 28}, {}, {thirtieth}, {}, 60, zh);
+    ASSERT_EQ(shortMonth.size(), 1);
+    EXPECT_EQ(shortMonth.first().dedupeKey, u"bday:12:2025-03-28:0");
+    EXPECT_EQ(shortMonth.first().body, u"75 岁生日。二月只有 29 天，这次的生日在廿九。要我帮你想想祝福语或礼物吗？");
+    EXPECT_EQ(buildTriggers(Day{2025, 3, 28}, {}, {thirtieth}, {}, 60, u"en"_qs).first().body,
+              u"75 years old. Lunar month 2 has 29 days this time, so the birthday falls on the 29th. "
+              "Shall I help you think of a message or a gift?");
+    // Where the month has 30 days the birthday is on its 30th and the text is the usual one.
+    const auto fullMonth = buildTriggers(Day{2024, 2, 9}, {}, {PersonInfo{13, u"阿婆"_qs, 12, 30, std::nullopt, true}}, {}, 60, zh);
+    ASSERT_EQ(fullMonth.size(), 1);
+    EXPECT_EQ(fullMonth.first().body, u"要我帮你想想祝福语或礼物吗？");
+
     // A birth year after the birthday shows no age; an impossible day gives nothing.
     const PersonInfo unborn{10, u"宝宝"_qs, 3, 11, 2030};
     EXPECT_EQ(buildTriggers(today, {}, {unborn}, {}, 60, zh).first().body, u"要我帮你想想祝福语或礼物吗？");

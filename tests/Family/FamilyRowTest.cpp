@@ -155,6 +155,7 @@ TEST(FamilyRow, BirthDates)
         {{2024, 8, 15, true}, Day{2024, 9, 17}},     // lunar: the Gregorian day of that lunar date
         {{1990, 2, 30, false}, Day{1990, 1, 1}},     // no such day: 1 January of the year
         {{2025, 1, 31, true}, Day{2025, 1, 1}},      // no such lunar day
+        {{2024, 12, 30, true}, Day{2025, 1, 28}},    // a 30th its month lacked: sorted as the month's last day
         {{std::nullopt, 3, 5, false}, std::nullopt}, // without a year there is no birth
         {{1990, std::nullopt, 5, false}, std::nullopt},
     };

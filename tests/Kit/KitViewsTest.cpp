@@ -268,6 +268,26 @@ TEST_F(KitViewsTest, TimeAndLunarFieldsAcceptDefaults)
     EXPECT_EQ(lunar->property("month").toInt(), 1);
     EXPECT_EQ(lunar->property("day").toInt(), 12);
     EXPECT_TRUE(s.find(u"lunar-date"_qs));
+
+    // Given a lunar birth year, the field says when that year's month had no such day: lunar
+    // 2024's twelfth month had 29 days, 2023's had 30.
+    QQuickItem *missing = s.find(u"lunar-date-missing"_qs);
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->isVisible());
+    const qreal closedHeight = lunar->implicitHeight();
+    lunar->setProperty("month", 12);
+    lunar->setProperty("day", 30);
+    lunar->setProperty("year", 2024);
+    EXPECT_TRUE(missing->isVisible());
+    EXPECT_TRUE(missing->property("text").toString().contains(u"2024"_qs)) << missing->property("text").toString().toStdString();
+    EXPECT_GT(lunar->implicitHeight(), closedHeight);
+    for (const QVariant &year : {QVariant(2023), QVariant::fromValue(nullptr), QVariant(5000000)}) {
+        lunar->setProperty("year", year);
+        EXPECT_FALSE(missing->isVisible()) << year.toString().toStdString();
+    }
+    lunar->setProperty("year", 2024);
+    lunar->setProperty("day", 29);
+    EXPECT_FALSE(missing->isVisible());
 }
 
 TEST_F(KitViewsTest, LineChartPointsFollowTheRange)

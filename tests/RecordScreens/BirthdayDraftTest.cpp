@@ -52,6 +52,16 @@ TEST(BirthdayDraft, SwitchingCalendars)
     EXPECT_EQ(back.date, Day::make(2024, 2, 10));
     EXPECT_TRUE(back.knowYear);
 
+    // A 30th that the month lacked that year (lunar 2024's twelfth had 29 days) has no solar day;
+    // one that it had is converted.
+    BirthdayDraft missing = BirthdayDraft::from(12, 30, 2024, true);
+    missing.setLunar(false);
+    EXPECT_FALSE(missing.date);
+    EXPECT_TRUE(missing.knowYear);
+    BirthdayDraft thirtieth = BirthdayDraft::from(12, 30, 2023, true);
+    thirtieth.setLunar(false);
+    EXPECT_EQ(thirtieth.date, Day::make(2024, 2, 9));
+
     // Switching parses the year as typed; storing trims spaces and tabs first.
     BirthdayDraft spaced = BirthdayDraft::from(1, 1, std::nullopt, true);
     spaced.lunarYear = QStringLiteral(" 1966");

@@ -394,6 +394,18 @@ TEST_F(PersonTest, ScreensLoadWithoutWarnings)
         EXPECT_TRUE(scene->find(QStringLiteral("doc-card-1")));
         EXPECT_TRUE(scene->find(QStringLiteral("doc-card-add")));
         EXPECT_TRUE(scene->find(QStringLiteral("birthday-lunar"))->isVisible());
+        // A lunar birth year whose twelfth month had no 30th (2024): the field says so.
+        QQuickItem *missing = scene->find(QStringLiteral("lunar-date-missing"));
+        ASSERT_TRUE(missing);
+        EXPECT_FALSE(missing->isVisible());
+        model.birthday()->setLunarMonth(12);
+        model.birthday()->setLunarDay(30);
+        model.birthday()->setLunarYear(QStringLiteral(" 2024"));
+        scene->settle();
+        EXPECT_TRUE(missing->isVisible());
+        model.birthday()->setLunarYear(QStringLiteral("2023"));
+        scene->settle();
+        EXPECT_FALSE(missing->isVisible());
         EXPECT_TRUE(scene->find(QStringLiteral("relation-chip-2")));
         model.toggleSelf();
         model.saveTapped();

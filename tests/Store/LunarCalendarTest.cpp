@@ -39,12 +39,49 @@ TEST(LunarCalendar, SolarDaysReadAsLunarDates)
 
 TEST(LunarCalendar, MissingDaysAndMonths)
 {
-    // The twelfth month of lunar 2024 has 29 days: its 30th falls on the last day.
-    EXPECT_EQ(LunarCalendar::toSolar(2024, 12, 30), day(2025, 1, 28));
+    // The twelfth month of lunar 2024 has 29 days: it has no 30th, and the form that asks for
+    // the last day by name gives its 29th.
+    EXPECT_FALSE(LunarCalendar::toSolar(2024, 12, 30));
+    EXPECT_FALSE(lunarToSolar(2024, 12, 30));
+    EXPECT_EQ(LunarCalendar::toSolarOrLastDay(2024, 12, 30), day(2025, 1, 28));
+    EXPECT_EQ(lunarToSolarOrLastDay(2024, 12, 30), day(2025, 1, 28));
+    EXPECT_EQ(LunarCalendar::monthLength(2024, 12), 29);
+    EXPECT_EQ(LunarCalendar::monthLength(2023, 12), 30);
+    EXPECT_EQ(LunarCalendar::toSolar(2023, 12, 30), day(2024, 2, 9));
+    // Lunar 2023's leap second month has 29 days.
+    EXPECT_EQ(LunarCalendar::monthLength(2023, 2, true), 29);
+    EXPECT_FALSE(LunarCalendar::toSolar(2023, 2, 30, true));
+    EXPECT_EQ(LunarCalendar::toSolarOrLastDay(2023, 2, 30, true), day(2023, 4, 19));
     // Lunar 2024 has no leap second month; 2023 has one.
     EXPECT_FALSE(LunarCalendar::toSolar(2024, 2, 1, true));
-    for (const auto &[y, m, d] : {std::tuple{2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0}, {2024, 1, 31}, {5000000, 1, 1}})
+    EXPECT_FALSE(LunarCalendar::monthLength(2024, 2, true));
+    for (const auto &[y, m, d] : {std::tuple{2024, 0, 1}, {2024, 13, 1}, {2024, 1, 0}, {2024, 1, 31}, {5000000, 1, 1}}) {
         EXPECT_FALSE(LunarCalendar::toSolar(y, m, d)) << y << "-" << m << "-" << d;
+        EXPECT_FALSE(LunarCalendar::toSolarOrLastDay(y, m, d)) << y << "-" << m << "-" << d;
+    }
+}
+
+// Outside the table ICU answers, with the same rule for a missing 30th.
+TEST(LunarCalendar, MissingDaysOutsideTheTable)
+{
+    int shortMonths = 0;
+    for (qint64 year : {1890, 2150}) {
+        for (int month = 1; month <= 12; ++month) {
+            SCOPED_TRACE(QStringLiteral("%1-%2").arg(year).arg(month).toStdString());
+            const auto length = LunarCalendar::monthLength(year, month);
+            ASSERT_TRUE(length == 29 || length == 30);
+            const auto last = LunarCalendar::toSolar(year, month, *length);
+            ASSERT_TRUE(last);
+            // The day after the last is the next month's first.
+            const auto after = LunarCalendar::fromSolar(last->adding(1));
+            ASSERT_TRUE(after);
+            EXPECT_EQ(after->day, 1);
+            EXPECT_EQ(LunarCalendar::toSolar(year, month, 30).has_value(), *length == 30);
+            EXPECT_EQ(LunarCalendar::toSolarOrLastDay(year, month, 30), last);
+            shortMonths += *length == 29;
+        }
+    }
+    EXPECT_GT(shortMonths, 0);
 }
 
 TEST(LunarCalendar, NextSolarDayOfALunarDate)
@@ -99,7 +136,9 @@ TEST(LunarCalendar, LunarToSolarTakesTheOrdinaryMonth)
     EXPECT_EQ(lunarToSolar(2024, 8, 15), day(2024, 9, 17));
     EXPECT_EQ(lunarToSolar(2025, 8, 15), day(2025, 10, 6));
     EXPECT_EQ(lunarToSolar(2023, 2, 1), day(2023, 2, 20));
-    EXPECT_EQ(lunarToSolar(2025, 2, 30), day(2025, 3, 28));
+    // Lunar 2025's second month has 29 days.
+    EXPECT_FALSE(lunarToSolar(2025, 2, 30));
+    EXPECT_EQ(lunarToSolarOrLastDay(2025, 2, 30), day(2025, 3, 28));
     EXPECT_FALSE(lunarToSolar(2025, 13, 1));
     EXPECT_FALSE(lunarToSolar(2025, 1, 31));
     // Outside the table through ICU; far outside its range there is none.

@@ -68,6 +68,7 @@ TEST(LunarReference, EveryMonthStartAndLeapMonthAgree)
     const QSet<Day> publishedEarlier = {Day{1914, 11, 18}, Day{1916, 2, 4}, Day{1920, 11, 11}, Day{2097, 8, 8}};
 
     QStringList disagreements;
+    int missing = 0, missingInLeapMonths = 0;
     QSet<Day> seenEarlier;
     // Where the table's month begins: the reference's day, or the day before it for the four.
     const auto tableStart = [&](const Day &reference) {
@@ -86,12 +87,80 @@ TEST(LunarReference, EveryMonthStartAndLeapMonthAgree)
                 if (LunarCalendar::fromSolar(Day::fromDayNumber(n)) != expected)
                     disagreements << Day::fromDayNumber(n).description();
             }
-            if (LunarCalendar::toSolar(first.year, first.month, 1, first.leap) != Day::fromDayNumber(begin))
-                disagreements << u"to solar "_qs + starts[i].description();
+            // Every lunar day 1 to 30 of the month: its solar day where the month has it, none
+            // where it does not, and the month's last day from the form that asks for it.
+            for (int d = 1; d <= 30; ++d) {
+                const qint64 n = begin + d - 1;
+                const auto expected = n < end ? std::optional<Day>(Day::fromDayNumber(n)) : std::nullopt;
+                const Day last = Day::fromDayNumber(std::min(n, end - 1));
+                if (LunarCalendar::toSolar(first.year, first.month, d, first.leap) != expected
+                    || LunarCalendar::toSolarOrLastDay(first.year, first.month, d, first.leap) != last
+                    || LunarCalendar::monthLength(first.year, first.month, first.leap) != int(end - begin))
+                    disagreements << u"to solar %1 %2%3 %4"_qs.arg(first.year).arg(first.leap ? u"leap "_qs : QString())
+                                         .arg(first.month).arg(d);
+                if (!first.leap && lunarToSolar(first.year, first.month, d) != expected)
+                    disagreements << u"lunarToSolar %1 %2 %3"_qs.arg(first.year).arg(first.month).arg(d);
+                missing += !expected;
+                missingInLeapMonths += !expected && first.leap;
+            }
         }
     }
     EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(u' ').toStdString();
     EXPECT_EQ(seenEarlier, publishedEarlier);
+    // Every 30th of a 29-day month, of ordinary and leap months alike.
+    EXPECT_EQ(missing, 1156);
+    EXPECT_EQ(missingInLeapMonths, 53);
+}
+
+// A birthday on a lunar 30th, looked up from each day of the year before it: in a year whose
+// month has 29 days it falls on that month's last day, never skipping the year, never on the
+// day it is looked up from unless that is the day.
+TEST(LunarReference, BirthdaysOnTheThirtiethFallOnTheLastDayOfAShortMonth)
+{
+    const Reference reference = readReference();
+    ASSERT_EQ(reference.years.size(), 199);
+    const QSet<Day> publishedEarlier = {Day{1914, 11, 18}, Day{1916, 2, 4}, Day{1920, 11, 11}, Day{2097, 8, 8}};
+    const auto tableStart = [&](const Day &day) { return day.dayNumber() - (publishedEarlier.contains(day) ? 1 : 0); };
+    // The day each ordinary month's birthday falls on, in order of time.
+    QList<std::pair<int, Day>> birthdays;
+    int shortMonths = 0;
+    for (const auto &[year, leap, starts] : reference.years) {
+        for (int i = 0; i + 1 < starts.size(); ++i) {
+            if (leap != 0 && i == leap)
+                continue;
+            const qint64 begin = tableStart(starts[i]), end = tableStart(starts[i + 1]);
+            shortMonths += end - begin == 29;
+            birthdays.append({leap == 0 || i < leap ? i + 1 : i, Day::fromDayNumber(std::min(begin + 29, end - 1))});
+        }
+    }
+    QStringList disagreements;
+    for (int month = 1; month <= 12; ++month) {
+        std::optional<Day> previous;
+        for (const auto &[m, birthday] : birthdays) {
+            if (m != month)
+                continue;
+            // From the day after the one before, and from the day itself.
+            for (const Day &from : {previous ? previous->adding(1) : birthday.adding(-300), birthday}) {
+                if (from.year < 1902 || from.year > 2097)
+                    continue;
+                if (nextBirthday(from, month, 30, true) != birthday)
+                    disagreements << u"%1/30 from %2"_qs.arg(month).arg(from.description());
+            }
+            previous = birthday;
+        }
+    }
+    EXPECT_TRUE(disagreements.isEmpty()) << disagreements.join(u' ').toStdString();
+    EXPECT_GT(shortMonths, 1000);
+    // The two of the report: 五月三十 from 2017-09-15 is 2018's 五月廿九, not 2019's 五月三十; and
+    // 腊月三十 in the years 2024–2028, whose 腊月 all have 29 days, is never the day asked from.
+    EXPECT_EQ(nextBirthday({2017, 9, 15}, 5, 30, true), (Day{2018, 7, 12}));
+    for (const Day &from : {Day{2025, 3, 1}, Day{2026, 3, 1}, Day{2027, 3, 1}, Day{2028, 3, 1}}) {
+        const auto next = nextBirthday(from, 12, 30, true);
+        ASSERT_TRUE(next);
+        EXPECT_NE(*next, from);
+        EXPECT_EQ(LunarCalendar::fromSolar(*next), (LunarDate{from.year, 12, 29, false}));
+        EXPECT_TRUE(lunarBirthdayMoved(*next, 30));
+    }
 }
 
 // The new years the calendar screen had a day off: new moons 2027-02-06 23:56 and

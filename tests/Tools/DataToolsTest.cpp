@@ -209,6 +209,11 @@ TEST_F(DataToolsTest, ProfileUpdatesAndBirthdays)
         {{{"key", "self_birthday"}, {"value", "02-30"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("已更新生日：农历二月三十"), "--02-30", "1", ""},
         {{{"key", "self_birthday"}, {"value", "02-31"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("生日格式应为 yyyy-MM-dd 或 MM-dd"), "--02-30", "1", ""},
         {{{"key", "self_birthday"}, {"value", "1990-12-20"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("已更新生日：农历腊月二十（1990 年）"), "1990-12-20", "1", "1991"},
+        // Lunar 2024's twelfth month had 29 days: kept, said, and the Gregorian year is the one of its end.
+        {{{"key", "self_birthday"}, {"value", "2024-12-30"}, {"lunar", JSON::boolean(true)}},
+         QStringLiteral("已更新生日：农历腊月三十（2024 年）。注意：农历 2024 年的腊月只有 29 天，没有三十，请和用户核对出生年份或日子；月份只有 29 天的年份生日按廿九过"),
+         "2024-12-30", "1", "2025"},
+        {{{"key", "self_birthday"}, {"value", "2023-12-30"}, {"lunar", JSON::boolean(true)}}, QStringLiteral("已更新生日：农历腊月三十（2023 年）"), "2023-12-30", "1", "2024"},
         {{{"key", "self_birthday"}, {"value", ""}}, QStringLiteral("已清除生日"), "", "", ""},
     };
     for (const auto &c : cases) {
@@ -297,6 +302,17 @@ TEST_F(DataToolsTest, AddPersonKeepsALunarBirthdayLunar)
               QStringLiteral("已保存 妈妈，生日 9月21日，会提前 7 天和 1 天提醒"));
     EXPECT_FALSE(mother->lunarBirthday());
     EXPECT_EQ(mother->birthYear(), 1962);
+
+    // A lunar 30th that the birth year's month lacked is saved, and the answer asks to check it;
+    // given without a year, the year stored already is the one checked.
+    const QString check = QStringLiteral("。注意：农历 2024 年的腊月只有 29 天，没有三十，请和用户核对出生年份或日子；月份只有 29 天的年份生日按廿九过");
+    EXPECT_EQ(run("add_person", {{"name", "宝宝"}, {"birthday", "2024-12-30"}, {"lunar", JSON::boolean(true)}}).text,
+              QStringLiteral("已保存 宝宝，生日 农历腊月三十，会提前 7 天和 1 天提醒") + check);
+    EXPECT_EQ(run("add_person", {{"name", "宝宝"}, {"birthday", "12-30"}, {"lunar", JSON::boolean(true)}}).text,
+              QStringLiteral("已保存 宝宝，生日 农历腊月三十，会提前 7 天和 1 天提醒") + check);
+    EXPECT_EQ(run("add_person", {{"name", "宝宝"}, {"birthday", "2023-12-30"}, {"lunar", JSON::boolean(true)}}).text,
+              QStringLiteral("已保存 宝宝，生日 农历腊月三十，会提前 7 天和 1 天提醒"));
+    EXPECT_EQ(store->personNamed(QStringLiteral("宝宝"))->birthDay(), 30);
 }
 
 TEST_F(DataToolsTest, AFailedSaveIsReportedAndLeavesNothingBehind)

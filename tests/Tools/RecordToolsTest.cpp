@@ -242,11 +242,17 @@ TEST_F(RecordToolsTest, ListPeopleByComingBirthday)
     lunar->setBirthMonth(8);
     lunar->setBirthDay(15);
     lunar->setLunarBirthday(true);
+    // Lunar 2025's second month has 29 days: a 30th is kept on its 29th, and the line says so.
+    auto thirtieth = addPerson(6, "阿公");
+    thirtieth->setBirthMonth(2);
+    thirtieth->setBirthDay(30);
+    thirtieth->setLunarBirthday(true);
     for (qint64 id : {20, 21, 22})
         addDocument(id, "id_card", "身份证", 3);
     EXPECT_EQ(run("list_people").text,
               QStringLiteral("#4 妈妈 生日 3月1日，还有 0 天 电话 13800000000\n"
                              "#3 小满（女儿） 真实姓名 王小满 生日 3月5日，还有 4 天，将满 10 岁 名下证件 3 份\n"
+                             "#6 阿公 生日 农历二月三十（今年是公历 3月28日，二月只有 29 天，这次的生日在廿九），还有 27 天\n"
                              "#5 奶奶 生日 农历八月十五（今年是公历 10月6日），还有 219 天\n"
                              "#2 老王 身高 175.5cm"));
 }

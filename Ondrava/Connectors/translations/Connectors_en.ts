@@ -75,6 +75,10 @@
         <translation>Happy birthday! Shall I help you plan the day?</translation>
     </message>
     <message>
+        <source>%@。</source>
+        <translation>%@. </translation>
+    </message>
+    <message>
         <source>要我帮你想想祝福语或礼物吗？</source>
         <translation>Shall I help you think of a message or a gift?</translation>
     </message>

@@ -185,6 +185,10 @@
         <translation>Day %lld</translation>
     </message>
     <message>
+        <source>农历%1年的%2只有 29 天，没有三十，请核对年份或日子</source>
+        <translation>Lunar month %2 of %1 had 29 days, no 30th: please check the year or the day</translation>
+    </message>
+    <message>
         <source>证件照片</source>
         <translation>Document photos</translation>
     </message>

@@ -194,6 +194,10 @@
         <translation>Lunar %@</translation>
     </message>
     <message>
+        <source>%@只有 29 天，这次的生日在廿九</source>
+        <translation>Lunar month %@ has 29 days this time, so the birthday falls on the 29th</translation>
+    </message>
+    <message>
         <source>plan.repayments</source>
         <translation>Repayments</translation>
     </message>
