@@ -75,10 +75,15 @@ CalcDecimal CalcDecimal::fromParts(Int mantissa, std::int64_t exponent)
     const bool negative = mantissa < 0;
     Int magnitude = negative ? Int(-mantissa) : mantissa;
     const int digits = digitCount(magnitude);
-    if (digits > precision) {
-        const int drop = digits - precision;
-        magnitude = dropDigits(magnitude, drop);
+    // Digits beyond the precision, and those below the smallest exponent, go in one rounding.
+    const std::int64_t drop = std::max<std::int64_t>(digits - precision, minExponent - exponent);
+    if (drop > 0) {
+        // Dropping more digits than there are leaves less than half a unit: zero.
+        magnitude = drop > digits ? Int(0) : dropDigits(magnitude, int(drop));
         exponent += drop;
+        // Too small for the range: below half of its smallest step.
+        if (magnitude == 0)
+            return nan();
     }
     // Rounding may carry into a 39th digit (99…9 → 100…0); the zeros come off below.
     while (magnitude % 10 == 0) {
@@ -221,13 +226,10 @@ CalcDecimal divideExact(const Int &numerator, std::int64_t numeratorExponent, co
     // Two digits more than kept, so the rounding digit is in the quotient; the rest of the
     // quotient cannot turn a digit below five into a half.
     const int scale = std::max(0, CalcDecimal::precision + 2 + digitCount(d) - digitCount(n));
-    Int quotient = (n * powerOfTen(scale)) / d;
-    const int digits = digitCount(quotient);
-    std::int64_t exponent = numeratorExponent - denominatorExponent - scale;
-    if (digits > CalcDecimal::precision) {
-        quotient = dropDigits(quotient, digits - CalcDecimal::precision);
-        exponent += digits - CalcDecimal::precision;
-    }
+    // The truncated quotient rounds as the exact one would: what it leaves out is less than one
+    // unit of its last digit, which never makes a dropped part reach or leave one half.
+    const Int quotient = (n * powerOfTen(scale)) / d;
+    const std::int64_t exponent = numeratorExponent - denominatorExponent - scale;
     return CalcDecimal::fromParts(negative ? Int(-quotient) : quotient, exponent);
 }
 

@@ -257,13 +257,13 @@ CalcNum approxBinary(const QString &op, double a, double b)
     return CalcNum::approx(r);
 }
 
-// An exact result out of the decimal's range goes on in double precision; the operands are
-// only turned into doubles then, since that costs a text conversion each.
-CalcNum exactOr(const CalcDecimal &result, const QString &op, const CalcDecimal &a, const CalcDecimal &b)
+// An exact result out of the decimal's range is out of the calculator's: double precision
+// would give a number of another kind (1e-300 × 1e-300 is no 0).
+CalcNum exactOrOverflow(const CalcDecimal &result)
 {
-    if (!result.isNaN())
-        return CalcNum::exact(result);
-    return approxBinary(op, a.toDouble(), b.toDouble());
+    if (result.isNaN())
+        fail(CalcError::Case::overflow);
+    return CalcNum::exact(result);
 }
 
 CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
@@ -273,13 +273,13 @@ CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
     const CalcDecimal &a = l.decimal;
     const CalcDecimal &b = r.decimal;
     switch (op.at(0).unicode()) {
-    case '+': return exactOr(a + b, op, a, b);
-    case '-': return exactOr(a - b, op, a, b);
-    case '*': return exactOr(a * b, op, a, b);
+    case '+': return exactOrOverflow(a + b);
+    case '-': return exactOrOverflow(a - b);
+    case '*': return exactOrOverflow(a * b);
     case '/':
         if (b.isZero())
             fail(CalcError::Case::divideByZero);
-        return exactOr(a / b, op, a, b);
+        return exactOrOverflow(a / b);
     default:
         break;
     }
@@ -290,7 +290,7 @@ CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
         const auto n = std::int64_t(exponent);
         if (n < 0 && a.isZero())
             fail(CalcError::Case::divideByZero);
-        return exactOr(a.power(n), op, a, b);
+        return exactOrOverflow(a.power(n));
     }
     return approxPower(a.toDouble(), exponent);
 }
@@ -298,11 +298,8 @@ CalcNum applyBinary(const QString &op, const CalcNum &l, const CalcNum &r)
 CalcNum applyPostfix(const QString &mark, const CalcNum &value)
 {
     if (mark == QStringLiteral("%")) {
-        if (value.isExact()) {
-            const CalcDecimal r = value.decimal / CalcDecimal(100);
-            if (!r.isNaN())
-                return CalcNum::exact(r);
-        }
+        if (value.isExact())
+            return exactOrOverflow(value.decimal / CalcDecimal(100));
         return CalcNum::approx(value.toDouble() / 100);
     }
     if (mark == QStringLiteral("°"))
@@ -785,16 +782,10 @@ private:
             const std::optional<CalcDecimal> d = CalcDecimal::parse(token.text);
             if (!d)
                 fail(CalcError::Case::unexpected, token.text);
-            if (!d->isNaN())
-                return CalcNode::makeNum(CalcNum::exact(*d));
-            // Beyond the decimal's range the literal is read in double precision, as a
-            // computed value of that size would be.
-            const std::string text = token.text.toStdString();
-            double value = 0;
-            const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (parsed.ec != std::errc() || !std::isfinite(value))
+            // A number beyond the decimal's range (1e200, 1e-300) is beyond the calculator's.
+            if (d->isNaN())
                 fail(CalcError::Case::overflow);
-            return CalcNode::makeNum(CalcNum::approx(value));
+            return CalcNode::makeNum(CalcNum::exact(*d));
         }
         case CalcToken::Case::ident:
             if (isConstantName(token.text))

@@ -89,11 +89,27 @@ const Row rows[] = {
     {"√4^2", "4"},
     {"sin -30", "看不懂这里：-", true},
     {"SIN(30°)+1", "1.5"},
-    // Exact results beyond the decimal's range go on in double precision.
-    {"9^200", "7.05507910866e190"},
-    {"0.1^200", "1e-200"},
-    {"1e200", "1e200"},
+    // An exact result, or a number typed, beyond the decimal's range (a 38-digit mantissa,
+    // exponents -128 to 127) is overflow; powers above 400 go through double precision.
+    {"9^200", "数字太大，超出了计算范围", true},
+    {"0.1^200", "数字太大，超出了计算范围", true},
+    {"10^200", "数字太大，超出了计算范围", true},
+    {"1e100*1e100", "数字太大，超出了计算范围", true},
+    {"2^400", "2.58224987809e120"},
+    {"2^400*2^400", "数字太大，超出了计算范围", true},
+    {"1e-300*1e-300", "数字太大，超出了计算范围", true},
+    {"1e-100*1e-100", "数字太大，超出了计算范围", true},
+    {"1e-127%", "数字太大，超出了计算范围", true},
+    {"1e200", "数字太大，超出了计算范围", true},
     {"1e400", "数字太大，超出了计算范围", true},
+    {"2^1000*2", "2.14301721437e301"},
+    {"10^401", "数字太大，超出了计算范围", true},
+    // Inside the range down to 10^-128, with fewer digits where they fall below it.
+    {"1/3*1e-100", "3.33333333333e-101"},
+    {"1e-64*5e-65", "1e-128"},
+    {"1e-64*4e-65", "数字太大，超出了计算范围", true},
+    {"10^127*10^37", "1e164"},
+    {"10^127*10^38", "数字太大，超出了计算范围", true},
 };
 
 TEST(CalcEngine, EdgeCasesInBothAngleModesWithAndWithoutGrouping)
