@@ -38,8 +38,8 @@ double MarkdownRange::guessedRowHeight(const QString &kind, int extent, int left
 double MarkdownRange::guessedRowHeight(const MarkdownDocument &document, int index, double width)
 {
     const MarkdownDocument::Row &row = document.rows().at(index);
-    return guessedRowHeight(row.kind, MarkdownDocument::extentOf(row), row.quote * 16 + row.indent * 20, row.spacing,
-                            width);
+    return guessedRowHeight(row.kind, MarkdownDocument::extentOf(row),
+                            int(MarkdownDocument::rowInset(row.quote, row.indent, width)), row.spacing, width);
 }
 
 double MarkdownRange::guessedHeight(double width) const

@@ -671,6 +671,15 @@ QVariant styledCells(const QStringList &cells)
 
 } // namespace
 
+qreal MarkdownDocument::rowInset(int quote, int indent, qreal width)
+{
+    const auto levels = [](int count, qreal step) {
+        constexpr int spread = 4;
+        return count <= spread ? count * step : spread * step + (count - spread) * 4.0;
+    };
+    return std::min(levels(quote, 16) + levels(indent, 20), std::floor(std::max<qreal>(0, width) * 0.4));
+}
+
 int MarkdownDocument::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_shown);

@@ -125,6 +125,13 @@ public:
                              const MarkdownParser::TableResume *resumeTable = nullptr,
                              const MarkdownParser::BlockResume *resumeBlock = nullptr);
 
+    // Where a row's text begins, `quote` levels of quote and then `indent` levels of list deep,
+    // in a row `width` wide: 16 a level of quote and 20 of list for the first few, closer deeper
+    // down, and never past 40 % of the row, so that a row nested deep still shows its text. A
+    // quote's bar for level `quote` stands at `rowInset(quote, 0, width)`.
+    static qreal rowInset(int quote, int indent, qreal width);
+    Q_INVOKABLE qreal rowInsetOf(int quote, int indent, qreal width) const { return rowInset(quote, indent, width); }
+
     // The widest a table cell's text gets before it wraps.
     static constexpr qreal tableCellCap = 220;
     // Gives the rows that are parts of a longer block (a table, code) the row of their first

@@ -147,7 +147,9 @@ Column {
 
                             objectName: "markdown-row"
                             readonly property bool built: loader.status === Loader.Ready
-                            readonly property real leftInset: quote * 16 + indent * 20
+                            // Nested deep, the levels draw closer and the text keeps most of the row.
+                            readonly property real leftInset: quote === 0 && indent === 0 ? 0
+                                                            : root.shown.rowInsetOf(quote, indent, root.width)
                             readonly property color ink: quote > 0 ? Theme.inkSecondary : root.color
 
                             // A row never built yet guesses its height from its text (as its run does
@@ -186,18 +188,13 @@ Column {
                                     band.rowResized(row, delta)
                             }
 
-                            // A bar per level of quote, none for most rows.
-                            Repeater {
-                                model: row.quote
-                                Rectangle {
-                                    required property int index
-                                    x: index * 16
-                                    y: 0
-                                    width: 3
-                                    height: row.height
-                                    visible: row.shown
-                                    color: Theme.hairline
-                                }
+                            // A bar per level of quote, all in one item; none for most rows.
+                            Loader {
+                                active: row.quote > 0
+                                width: row.width
+                                height: row.height
+                                visible: row.shown
+                                sourceComponent: MarkdownQuoteBars { levels: row.quote; color: Theme.hairline }
                             }
 
                             Loader {

@@ -441,17 +441,26 @@ MDBlock Scanner::readCode(const Fence &f, int fenceIndent, bool atFence, bool ta
     return MDBlock::code(text, f.language);
 }
 
+// The quoted lines are taken out of this scanner's lines and cut down in place: a copy of them
+// for each level of a quote nested deep held every level's copy at once (a staircase of 2 MB
+// quoted 32 deep held hundreds of megabytes while it was parsed).
 MDBlock Scanner::readQuote()
 {
     QStringList inner;
     while (index < lines.size()) {
-        const QString t = trimmedHorizontalSpace(lines[index]);
-        if (!t.startsWith(u'>'))
+        QString &line = lines[index];
+        qsizetype lead = 0;
+        while (lead < line.size() && isHorizontalSpace(line[lead]))
+            ++lead;
+        if (lead >= line.size() || line[lead] != u'>')
             break;
-        QString rest = t.mid(1);
-        if (rest.startsWith(u' '))
-            rest.remove(0, 1);
-        inner << rest;
+        qsizetype end = line.size();
+        while (end > lead && isHorizontalSpace(line[end - 1]))
+            --end;
+        QString rest = std::move(line);
+        rest.truncate(end);
+        rest.remove(0, lead + 1 + (lead + 1 < end && rest[lead + 1] == u' ' ? 1 : 0));
+        inner << std::move(rest);
         ++index;
     }
     if (depth + 1 >= maxNesting) {
@@ -466,7 +475,7 @@ MDBlock Scanner::readQuote()
         return MDBlock::quote(std::move(blocks));
     }
     Scanner nested;
-    nested.lines = inner;
+    nested.lines = std::move(inner);
     nested.depth = depth + 1;
     return MDBlock::quote(nested.scanBlocks());
 }

@@ -9,6 +9,7 @@
 #include "QmlTestHelpers.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -462,6 +463,31 @@ TEST(MarkdownDocument, AGrowingLongBlockCostsWhatItsLastPiecesDo)
     }
 }
 
+// A staircase of quotes (line i opened by i `>`, 2 MB) is laid out at a cost in proportion to its
+// text: the levels past the nesting bound are text, and parsing it once held a copy of its lines
+// for each of its 32 levels at once.
+TEST(MarkdownDocument, AQuoteStaircaseCostsInProportionToItsText)
+{
+    QString text;
+    for (int i = 1; i <= 2000; ++i)
+        text += QString(i, u'>') + QStringLiteral(" 第 %1 层\n").arg(i);
+    const auto residentMB = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        return statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(1).toDouble() * 4096 / (1024 * 1024) : 0.0;
+    };
+    const double before = residentMB();
+    const MarkdownDocument::Layout layout = MarkdownDocument::layoutFrom(text);
+    const double added = residentMB() - before;
+    int deepest = 0;
+    for (const MarkdownDocument::Row &row : layout.rows)
+        deepest = std::max(deepest, row.quote);
+    EXPECT_EQ(deepest, MarkdownParser::maxNesting);
+    ASSERT_FALSE(layout.rows.isEmpty());
+    EXPECT_TRUE(layout.rows.back().html.contains(QStringLiteral("第 2000 层")));
+    // The text is 4 MB as UTF-16 and its rich text four times that ("&gt;" for each `>`).
+    EXPECT_LT(added, 50) << "MB";
+}
+
 // The finished reply's row takes over what the streaming document laid out, while that
 // document still shows it and after it was cleared.
 TEST(MarkdownDocument, FinishedRowTakesOverTheStreamedLayout)
@@ -775,11 +801,11 @@ TEST(MarkdownBand, RowsOfEveryKindComeAndGoWithTheView)
         return all.size() > 10 && built(top ? all.first() : all.last()) && !built(top ? all.last() : all.first());
     };
     ASSERT_EVENTUALLY(reply->height() > 10000 && builtAt(true), 10000);
-    // A quoted row has a bar per level of quote, as tall as the row; others have none.
+    // A quoted row has its bars, one per level of quote, as tall as the row; others have none.
     const auto bars = [](QQuickItem *row) {
         QList<QQuickItem *> out;
         std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
-            if (item->inherits("QQuickRectangle") && item->width() == 3)
+            if (item->inherits("MarkdownQuoteBars"))
                 out << item;
             for (QQuickItem *child : item->childItems())
                 walk(child);
@@ -793,9 +819,11 @@ TEST(MarkdownBand, RowsOfEveryKindComeAndGoWithTheView)
             continue;
         const int quote = row->property("quote").toInt();
         const QList<QQuickItem *> found = bars(row);
-        ASSERT_EQ(found.size(), quote) << row->property("html").toString().toStdString();
-        for (QQuickItem *bar : found)
+        ASSERT_EQ(found.size(), quote > 0 ? 1 : 0) << row->property("html").toString().toStdString();
+        for (QQuickItem *bar : found) {
+            EXPECT_EQ(bar->property("levels").toInt(), quote);
             EXPECT_EQ(bar->height(), row->height());
+        }
         quoteDepths << quote;
     }
     EXPECT_EQ(quoteDepths, QSet<int>({0, 1, 2}));
@@ -953,4 +981,69 @@ TEST(MarkdownBand, RunLetGoKeepsItsHeightUntilItsGuessChanges)
     reply->setWidth(300);
     scene.settle(200);
     EXPECT_DOUBLE_EQ(run->height(), guess());
+}
+
+// Nested past what a row can indent, a row still shows its text: the levels draw closer and the
+// text begins within the row's first 40 %, for a line of 10,000 `>` (the levels past the bound
+// are its text) and a list 32 deep; the bars of every level are one item.
+TEST(MarkdownBand, ARowNestedDeepShowsItsText)
+{
+    WarningCollector warnings;
+    QString list;
+    for (int depth = 0; depth < 40; ++depth)
+        list += QString(depth * 2, u' ') + QStringLiteral("- 第 %1 层\n").arg(depth);
+    const struct {
+        const char *name;
+        QString text;
+        QString shown;
+    } cases[] = {
+        {"10,000 quote marks", QString(10000, u'>') + QStringLiteral(" 引用的话"), QStringLiteral("引用的话")},
+        {"a list 40 deep", list, QStringLiteral("第 39 层")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OffscreenScene scene("import QtQuick\nimport Ondrava.Chat\n"
+                             "Flickable { id: f; width: 380; height: 600; contentHeight: reply.height\n"
+                             "  property alias reply: reply\n"
+                             "  MarkdownText { id: reply; width: 380; viewport: f } }",
+                             QUrl(QStringLiteral("qrc:/markdown-band-test/Deep.qml")), {}, QSize(380, 600));
+        ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+        auto *reply = scene.root->property("reply").value<QQuickItem *>();
+        reply->setProperty("text", c.text);
+        // The text items showing the expected words, once built.
+        const auto showing = [&] {
+            QList<QQuickItem *> out;
+            for (QQuickItem *row : findItems(reply, QStringLiteral("markdown-row"))) {
+                if (!row->property("built").toBool() || !row->property("html").toString().contains(c.shown))
+                    continue;
+                std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                    if (item->inherits("QQuickTextEdit") && item->isVisible())
+                        out << item;
+                    for (QQuickItem *child : item->childItems())
+                        walk(child);
+                };
+                walk(row);
+            }
+            return out;
+        };
+        // At the end of the reply, where the words are.
+        ASSERT_EVENTUALLY((scene.root->setProperty("contentY", std::max(0.0, reply->height() - 600)), !showing().isEmpty()), 10000);
+        scene.settle(100);
+        for (QQuickItem *text : showing()) {
+            const qreal left = text->mapToItem(reply, QPointF()).x();
+            EXPECT_LE(left, 380 * 0.4 + 20);
+            EXPECT_GE(text->width(), 380 * 0.5);
+        }
+        for (QQuickItem *row : findItems(reply, QStringLiteral("markdown-row"))) {
+            int bars = 0;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                bars += item->inherits("QQuickRectangle") && item->width() == 3 ? 1 : 0;
+                for (QQuickItem *child : item->childItems())
+                    walk(child);
+            };
+            walk(row);
+            EXPECT_EQ(bars, 0) << "bars drawn one item each";
+        }
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
