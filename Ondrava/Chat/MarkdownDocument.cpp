@@ -585,13 +585,33 @@ void MarkdownDocument::applyRows(const QList<Row> &laidOut, qsizetype firstRow)
         endRemoveRows();
     }
     m_rows.resize(std::min(m_rows.size(), total));
+    // Where the text of a row that changed or went ends is not known any more.
+    QList<int> untold;
+    for (auto it = m_tails.begin(); it != m_tails.end();) {
+        if (it.key() >= m_rows.size()) {
+            untold << it.key();
+            it = m_tails.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (qsizetype i = firstRow; i < m_rows.size(); ++i) {
         if (!(m_rows.at(i) == next.at(i - firstRow))) {
+            // Its text ends elsewhere only where what it shows changed.
+            const Row &was = m_rows.at(i);
+            const Row &now = next.at(i - firstRow);
+            const bool moved = was.html != now.html || was.kind != now.kind || was.level != now.level
+                               || was.indent != now.indent || was.quote != now.quote || was.markerWidth != now.markerWidth
+                               || was.join != now.join;
             m_rows[i] = next[i - firstRow];
+            if (moved && m_tails.remove(int(i)))
+                untold << int(i);
             if (i < m_shown)
                 emit dataChanged(index(int(i)), index(int(i)));
         }
     }
+    for (const int row : std::as_const(untold))
+        emit tailChanged(row);
     for (qsizetype i = m_rows.size(); i < total; ++i)
         m_rows << next[i - firstRow];
 
@@ -678,6 +698,23 @@ qreal MarkdownDocument::rowInset(int quote, int indent, qreal width)
         return count <= spread ? count * step : spread * step + (count - spread) * 4.0;
     };
     return std::min(levels(quote, 16) + levels(indent, 20), std::floor(std::max<qreal>(0, width) * 0.4));
+}
+
+void MarkdownDocument::setTail(int row, const Tail &tail)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    const auto known = m_tails.constFind(row);
+    if (known != m_tails.cend() && *known == tail)
+        return;
+    m_tails.insert(row, tail);
+    emit tailChanged(row);
+}
+
+std::optional<MarkdownDocument::Tail> MarkdownDocument::tail(int row) const
+{
+    const auto known = m_tails.constFind(row);
+    return known == m_tails.cend() ? std::nullopt : std::optional(*known);
 }
 
 int MarkdownDocument::rowCount(const QModelIndex &parent) const

@@ -143,8 +143,23 @@ public:
     // A whole text longer than this is laid out off the GUI thread.
     static constexpr qsizetype layoutElsewhereFrom = 64 * 1024;
 
+    // Where a row's text ends as its view laid it out: the end of its last line, that line's
+    // height, and the width the row had. The row below, going on that line, starts there.
+    struct Tail
+    {
+        qreal x = 0;
+        qreal line = 0;
+        qreal width = 0;
+
+        bool operator==(const Tail &) const = default;
+    };
+    void setTail(int row, const Tail &tail);
+    std::optional<Tail> tail(int row) const;
+
 signals:
     void textChanged();
+    // The end of a row's text moved, or is no longer known.
+    void tailChanged(int row);
 
 private:
     bool sharesStart(const QString &text, qsizetype length) const;
@@ -172,4 +187,5 @@ private:
     MarkdownChunks *m_chunks = nullptr;
     // Each table's column widths, by the row of its first part.
     QHash<int, QVariantList> m_tableWidths;
+    QHash<int, Tail> m_tails;
 };

@@ -47,6 +47,8 @@ Column {
             id: chunk
             required property var range
             required property int index
+            // The document's row the run begins at.
+            required property int first
             // Set by the band: the run makes its rows.
             property bool near: false
             // Set by the band while the run, left behind (no longer near), lets its row items
@@ -144,6 +146,8 @@ Column {
                             required property var lines
                             required property int firstPart
                             required property int extent
+                            required property int join
+                            readonly property int documentRow: chunk.first + index
 
                             objectName: "markdown-row"
                             readonly property bool built: loader.status === Loader.Ready
@@ -230,14 +234,17 @@ Column {
         // every change (every delta of a streaming reply).
         Item {
             readonly property Item row: parent ? parent.parent : row
-            height: line.height
+            height: line.height - flow.overlap
             RichLine {
                 id: line
+                // A row going on the line of the row above draws its first line there.
+                y: -flow.overlap
                 width: parent.width
                 html: row.html
                 color: row.ink
                 font: row.kind === "heading" ? (row.level <= 2 ? Theme.headline : Theme.bodyMedium) : Theme.body
             }
+            MarkdownRowFlow { id: flow; text: line; document: root.shown; documentRow: row.documentRow; join: row.join }
         }
     }
 
@@ -256,7 +263,7 @@ Column {
         // marker made every item of a long list cost two more items to make and to draw.
         Item {
             readonly property Item row: parent ? parent.parent : row
-            height: Math.max(markerText.height, itemText.height)
+            height: (markerText.visible ? Math.max(markerText.height, itemText.height) : itemText.height) - flow.overlap
             Text {
                 id: markerText
                 visible: row.markerKind !== "continuation"
@@ -268,11 +275,13 @@ Column {
             RichLine {
                 id: itemText
                 x: row.markerWidth
+                y: -flow.overlap
                 width: row.width - row.leftInset - row.markerWidth
                 html: row.html
                 color: row.markerKind === "task" && row.checked ? Theme.inkSecondary : row.ink
                 font: Theme.body
             }
+            MarkdownRowFlow { id: flow; text: itemText; document: root.shown; documentRow: row.documentRow; join: row.join }
         }
     }
 

@@ -1047,3 +1047,82 @@ TEST(MarkdownBand, ARowNestedDeepShowsItsText)
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// A paragraph too long for one row reads as one wrapped paragraph: each later row goes on the
+// last line of the row above, right after its text (after the space the cut took out), or where
+// the next word would not have fitted there, begins the next line; no line ends early, and the
+// rows' texts joined give the paragraph back.
+TEST(MarkdownBand, ALongParagraphsRowsReadAsOneWrappedParagraph)
+{
+    WarningCollector warnings;
+    const QString paragraph = QStringLiteral("The follow-up is at nine tomorrow, bring the insurance card and last month's report. "
+                                             "明天上午九点复查，记得带上医保卡和上个月的检查报告。")
+                                  .repeated(70)
+                                  .trimmed();
+    OffscreenScene scene("import QtQuick\nimport Ondrava.Chat\nMarkdownText { width: 380 }",
+                         QUrl(QStringLiteral("qrc:/markdown-band-test/Flow.qml")), {}, QSize(380, 800));
+    ASSERT_TRUE(scene.root) << scene.errors.toStdString();
+    // Streamed in, as a reply comes: each row is made while it is the last, and takes its place
+    // once the next one comes.
+    for (qsizetype at = 0; at < paragraph.size(); at += 300) {
+        scene.root->setProperty("text", paragraph.left(at + 300));
+        scene.settle(10);
+    }
+    QList<QQuickItem *> rows;
+    ASSERT_EVENTUALLY((rows = findItemsTopDown(scene.root, QStringLiteral("markdown-row"))).size() > 3
+                      && std::all_of(rows.cbegin(), rows.cend(), [](QQuickItem *row) { return row->property("built").toBool(); }));
+    scene.settle(200);
+    const auto textOf = [](QQuickItem *row) -> QQuickItem * {
+        QQuickItem *found = nullptr;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (!found && item->inherits("QQuickTextEdit"))
+                found = item;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(row);
+        return found;
+    };
+    // A position's caret rectangle in the reply's coordinates.
+    const auto caret = [&](QQuickItem *text, int position) {
+        QRectF rect;
+        QMetaObject::invokeMethod(text, "positionToRectangle", Q_RETURN_ARG(QRectF, rect), Q_ARG(int, position));
+        return QRectF(text->mapToItem(scene.root, rect.topLeft()), rect.size());
+    };
+    const auto plain = [](QQuickItem *text) {
+        QString out;
+        QMetaObject::invokeMethod(text, "getText", Q_RETURN_ARG(QString, out), Q_ARG(int, 0),
+                                  Q_ARG(int, text->property("length").toInt()));
+        return out;
+    };
+    QString joined;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        QQuickItem *text = textOf(rows[i]);
+        ASSERT_NE(text, nullptr);
+        const int join = rows[i]->property("join").toInt();
+        joined += (join == MarkdownDocument::AfterSpace ? QStringLiteral(" ") : QString()) + plain(text);
+        if (i == 0) {
+            EXPECT_EQ(join, MarkdownDocument::OwnLine);
+            continue;
+        }
+        ASSERT_NE(join, MarkdownDocument::OwnLine);
+        QQuickItem *above = textOf(rows[i - 1]);
+        const QRectF end = caret(above, above->property("length").toInt());
+        const QRectF start = caret(text, 0);
+        const qreal room = text->mapToItem(scene.root, QPointF(text->width(), 0)).x() - end.x();
+        // The width of this row's first word, as drawn.
+        const QString own = plain(text);
+        const qsizetype space = own.indexOf(u' ');
+        const qreal firstWord = caret(text, int(space > 0 ? space : 1)).x() - start.x();
+        if (std::abs(start.y() - end.y()) < 1) {
+            EXPECT_GE(start.x(), end.x() - 0.5) << "drawn over the text before it";
+            EXPECT_LT(start.x() - end.x(), 12) << "a gap in the line";
+        } else {
+            EXPECT_NEAR(start.y(), end.y() + end.height(), 2) << "not on the next line";
+            EXPECT_LT(room, firstWord + 12) << "the line above ended early";
+        }
+    }
+    EXPECT_EQ(joined, paragraph);
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
