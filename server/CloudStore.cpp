@@ -1,6 +1,7 @@
 #include "CloudStore.h"
 
 #include "ServerDatabase.h"
+#include "SqliteConnection.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -157,6 +158,10 @@ std::optional<QSqlQuery> CloudStore::run(const QString &sql, const QVariantList 
     QSqlQuery &q = *it;
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds.at(i));
+    // A write outside a transaction takes the write lock for itself.
+    std::optional<SqliteConnection::WantsWriteLock> turn;
+    if (!m_postgres && !m_inTransaction && !sql.startsWith(QLatin1String("SELECT")))
+        turn.emplace();
     if (!q.exec()) {
         noteError(q.lastError());
         // A statement the server dropped (a lost connection) is prepared again next time.
@@ -177,6 +182,9 @@ bool CloudStore::begin()
     release();
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
     // SQLite: the write lock at once, so two writers never deadlock on an upgrade.
+    std::optional<SqliteConnection::WantsWriteLock> turn;
+    if (!m_postgres)
+        turn.emplace();
     if (!q.exec(m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"))) {
         noteError(q.lastError());
         return false;

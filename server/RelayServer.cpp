@@ -600,6 +600,7 @@ void RelayServer::handleLink(HttpExchange &exchange, const Route &route)
         RelayWriter::Job job;
         job.kind = RelayWriter::Job::Kind::putLink;
         job.key = std::string(channel);
+        job.client = head.client().toStdString();
         job.body = std::move(exchange.body());
         return submit(exchange, std::move(job), [](const RelayWriter::Outcome &outcome) {
             switch (outcome.result) {

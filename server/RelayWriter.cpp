@@ -37,10 +37,22 @@ bool RelayWriter::submit(Job job)
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_stopping || (m_queuedBytes > 0 && m_queuedBytes + job.body.size() > m_limits.maxQueuedBytes))
+        const qint64 size = job.body.size();
+        if (m_stopping || (m_queuedBytes > 0 && m_queuedBytes + size > m_limits.maxQueuedBytes))
             return false;
-        m_queuedBytes += job.body.size();
-        m_queue.push_back(std::move(job));
+        // Small writes have lanes of their own, whose turns come first.
+        const bool small = size <= smallWriteBytes;
+        Lanes &lanes = small ? m_small : m_large;
+        Lane &lane = lanes.byClient[job.client];
+        // One client's writes may fill a share of the queue, not all of it.
+        if (lane.bytes > 0 && lane.bytes + size > m_limits.maxQueuedBytes / 8)
+            return false;
+        if (lane.jobs.empty())
+            lanes.turns.push_back(job.client);
+        lane.bytes += size;
+        m_queuedBytes += size;
+        ++m_queued;
+        lane.jobs.push_back(std::move(job));
     }
     m_wake.notify_one();
     return true;
@@ -52,20 +64,32 @@ void RelayWriter::run()
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty())
+            m_wake.wait(lock, [this] { return m_stopping || m_queued > 0; });
+            if (m_queued == 0)
                 return; // stopping, and every queued write is done
-            // Whatever came meanwhile, within the bounds of one transaction.
-            std::size_t count = 0;
+            // Whatever came meanwhile, within the bounds of one transaction: the small writes
+            // while there are any, the large ones else, a write of each client in turn, so one
+            // that sends much waits for its own writes, not the others for it.
             qint64 bytes = 0;
-            while (count < m_queue.size() && count < std::size_t(m_limits.maxGroup)
-                   && (count == 0 || bytes + m_queue[count].body.size() <= m_limits.maxGroupBytes)) {
-                bytes += m_queue[count].body.size();
-                ++count;
+            Lanes *lanes = m_small.turns.empty() ? &m_large : &m_small;
+            {
+                while (!lanes->turns.empty() && jobs.size() < std::size_t(m_limits.maxGroup)) {
+                    auto lane = lanes->byClient.find(lanes->turns.front());
+                    const qint64 size = lane->second.jobs.front().body.size();
+                    if (!jobs.empty() && bytes + size > m_limits.maxGroupBytes)
+                        break;
+                    lanes->turns.pop_front();
+                    bytes += size;
+                    lane->second.bytes -= size;
+                    jobs.push_back(std::move(lane->second.jobs.front()));
+                    lane->second.jobs.pop_front();
+                    if (lane->second.jobs.empty())
+                        lanes->byClient.erase(lane);
+                    else
+                        lanes->turns.push_back(lane->first);
+                }
             }
-            jobs.assign(std::make_move_iterator(m_queue.begin()),
-                        std::make_move_iterator(m_queue.begin() + std::ptrdiff_t(count)));
-            m_queue.erase(m_queue.begin(), m_queue.begin() + std::ptrdiff_t(count));
+            m_queued -= jobs.size();
             m_queuedBytes -= bytes;
         }
         runGroup(jobs);
@@ -175,14 +199,26 @@ void RelayWriter::runGroup(std::vector<Job> &jobs)
             return aLink != bLink ? aLink < bLink : a.key < b.key;
         });
     }
+    for (std::size_t from = 0; from < jobs.size();)
+        from = runPart(jobs, from);
+}
+
+std::size_t RelayWriter::runPart(std::vector<Job> &jobs, std::size_t from)
+{
     std::vector<Outcome> outcomes;
-    bool grouped = jobs.size() > 1 && m_store->begin();
+    std::size_t end = jobs.size();
+    bool grouped = end - from > 1 && m_store->begin();
     qint64 added = 0;
     if (grouped) {
-        outcomes.reserve(jobs.size());
-        for (Job &job : jobs) {
+        outcomes.reserve(end - from);
+        for (std::size_t i = from; i < end; ++i) {
+            // Another writer of this process waiting for the lock has it after what is written.
+            if (i > from && m_store->connection().othersWaitToWrite()) {
+                end = i;
+                break;
+            }
             qint64 bytes = 0;
-            outcomes.push_back(apply(job, m_limits.maxStorageBytes - m_storedBytes - added, &bytes));
+            outcomes.push_back(apply(jobs[i], m_limits.maxStorageBytes - m_storedBytes - added, &bytes));
             if (storageFailed(outcomes.back())) {
                 grouped = false;
                 break;
@@ -196,14 +232,15 @@ void RelayWriter::runGroup(std::vector<Job> &jobs)
     }
     if (grouped) {
         committed(added);
-        for (std::size_t i = 0; i < jobs.size(); ++i) {
+        for (std::size_t i = from; i < end; ++i) {
             if (jobs[i].done)
-                jobs[i].done(outcomes[i]);
+                jobs[i].done(outcomes[i - from]);
         }
-        return;
+        return end;
     }
     // Alone, so each write gets its own outcome.
-    for (Job &job : jobs) {
+    for (std::size_t i = from; i < end; ++i) {
+        Job &job = jobs[i];
         const Outcome outcome = runAlone(job);
         if (outcome.result == RelayStore::Result::failed)
             qWarning("relay storage failed: %s", qPrintable(m_store->errorString()));
@@ -212,4 +249,5 @@ void RelayWriter::runGroup(std::vector<Job> &jobs)
         if (job.done)
             job.done(outcome);
     }
+    return end;
 }

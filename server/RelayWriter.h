@@ -7,11 +7,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // The relay's writes, on a thread of its own over a connection of its own: whatever has
@@ -51,7 +53,8 @@ public:
         qint64 reservedStorageBytes = 0; // of that, what only established circles may take
         qint64 maxQueuedBytes = 0;   // bodies waiting for the writer, in memory or spooled
         int maxGroup = 512;          // writes in one transaction
-        qint64 maxGroupBytes = 64ll * 1024 * 1024;
+        // A group's bodies: a write that comes behind a large group waits for its commit.
+        qint64 maxGroupBytes = 4ll * 1024 * 1024;
     };
 
     // New circles are counted against their client where their first write is admitted, so
@@ -78,6 +81,9 @@ public:
 private:
     void run();
     void runGroup(std::vector<Job> &jobs);
+    // The jobs from `from` in one transaction, or as many as were written before another writer
+    // asked for the lock; the next one's index.
+    std::size_t runPart(std::vector<Job> &jobs, std::size_t from);
     // Runs one write alone in a transaction of its own, tried again after a deadlock or a lost
     // connection.
     Outcome runAlone(Job &job);
@@ -92,7 +98,22 @@ private:
     Limits m_limits;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<Job> m_queue;
+    // The writes waiting, in a lane per client, and the clients with writes in the order of
+    // their turns; small writes and large in lanes of their own.
+    static constexpr qint64 smallWriteBytes = 64 * 1024;
+    struct Lane
+    {
+        std::deque<Job> jobs;
+        qint64 bytes = 0;
+    };
+    struct Lanes
+    {
+        std::unordered_map<std::string, Lane> byClient;
+        std::deque<std::string> turns;
+    };
+    Lanes m_small;
+    Lanes m_large;
+    std::size_t m_queued = 0;
     qint64 m_queuedBytes = 0;
     bool m_stopping = false;
     std::atomic<qint64> m_storedBytes{0};

@@ -1,7 +1,10 @@
 #include "ServerDatabase.h"
 
+#include "SqliteConnection.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -39,6 +42,12 @@ std::optional<QSqlDatabase> openServerDatabase(const QString &url, bool postgres
         return std::nullopt;
     }
     if (!postgres) {
+        // The relay's writer commits often: waits for its lock are short steps, not SQLite's own.
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            if (sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData()))
+                SqliteConnection::waitBrieflyOnLocks(connection);
+        }
         // With WAL, NORMAL loses no committed data on a crash of the server, only possibly the
         // last commits on a power loss, and spares a flush per commit.
         QSqlQuery pragma(db);

@@ -58,6 +58,8 @@ public:
     virtual bool begin() = 0;
     virtual bool commit() = 0;
     virtual void rollback() = 0;
+    // Whether another writer of this process waits for the lock this one's transaction holds.
+    virtual bool othersWaitToWrite() const { return false; }
 
     Failure failure() const { return m_failure; }
     const QString &errorString() const { return m_error; }

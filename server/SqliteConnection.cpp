@@ -127,7 +127,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, QS
         return nullptr;
     }
     sqlite3_extended_result_codes(out->m_db, 0);
-    sqlite3_busy_handler(out->m_db, waitBriefly, nullptr);
+    waitBrieflyOnLocks(out->m_db);
     // Pages are read through a mapping rather than a read call each, which a listing after
     // another connection's commit would otherwise repeat for every page.
     for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA mmap_size=268435456"}) {
@@ -138,6 +138,11 @@ std::unique_ptr<SqliteConnection> SqliteConnection::open(const QString &path, QS
     }
     sqlite3_wal_autocheckpoint(out->m_db, 0);
     return out;
+}
+
+void SqliteConnection::waitBrieflyOnLocks(sqlite3 *db)
+{
+    sqlite3_busy_handler(db, waitBriefly, nullptr);
 }
 
 bool SqliteConnection::noteResult(int code)
@@ -183,6 +188,9 @@ bool SqliteConnection::execute(const std::string &sql)
 
 bool SqliteConnection::begin()
 {
+    // Others of this process waiting for the lock get it first, for 20 ms at most.
+    for (int i = 0; i < 100 && s_waiting.load(std::memory_order_relaxed) > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     return execute("BEGIN IMMEDIATE");
 }
 

@@ -2,6 +2,7 @@
 
 #include "SqlConnection.h"
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -23,11 +24,27 @@ public:
     bool begin() override;
     bool commit() override;
     void rollback() override;
+    bool othersWaitToWrite() const override { return s_waiting.load(std::memory_order_relaxed) > 0; }
 
     // PASSIVE copies what it can without waiting for anyone; TRUNCATE waits for readers and
     // writers to pause and leaves an empty log. False when the log could not be emptied.
     bool checkpoint(bool truncate);
     sqlite3 *handle() const { return m_db; }
+    // While another connection holds the write lock, `db` waits in short steps, so a commit that
+    // ends a moment later is not followed by a long sleep (SQLite's own steps reach 100 ms).
+    static void waitBrieflyOnLocks(sqlite3 *db);
+
+    // Held by a connection of this process that is about to take the write lock for a write of
+    // its own (the account service's): the relay's writer, which would otherwise take it again
+    // at once after each commit, lets it go first.
+    class WantsWriteLock
+    {
+    public:
+        WantsWriteLock() { s_waiting.fetch_add(1, std::memory_order_relaxed); }
+        ~WantsWriteLock() { s_waiting.fetch_sub(1, std::memory_order_relaxed); }
+        WantsWriteLock(const WantsWriteLock &) = delete;
+        WantsWriteLock &operator=(const WantsWriteLock &) = delete;
+    };
     // Notes the error of the last call on the connection.
     bool noteResult(int code);
 
@@ -35,6 +52,7 @@ private:
     class Statement;
     SqliteConnection() = default;
 
+    static inline std::atomic<int> s_waiting{0};
     sqlite3 *m_db = nullptr;
     std::unordered_map<std::string, std::unique_ptr<Statement>> m_statements;
     // Statements that did not prepare, kept while callers may hold them.

@@ -3,16 +3,19 @@
 #include "RelayStore.h"
 #include "RelayWriter.h"
 #include "ServerProcess.h"
+#include "SqliteConnection.h"
 #include "TestEnvironment.h"
 
 #include "Eventually.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -227,6 +230,116 @@ TEST(RelayWriterTest, AFailedWriteTakesNoOtherOfItsGroupWithIt)
     ASSERT_EQ(reader->list("one", "hash-a", "", 100, [&](std::string_view, qint64 size) { sizes.push_back(size); }, &more),
               RelayStore::Result::ok);
     EXPECT_EQ(sizes, (std::vector<qint64>{10, 12}));
+}
+
+// A client that sends many large writes waits for its own: another's small write is stored in
+// the next transaction, and no client fills more than its share of the queue.
+TEST(RelayWriterTest, OneClientsManyWritesWaitForItsOwn)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("relay.sqlite"));
+    std::unique_ptr<RelayStore> store = openStore(file);
+    ASSERT_TRUE(store);
+    {
+        QSqlDatabase db = sideConnection(file, QStringLiteral("holding"));
+        QSqlQuery q(db);
+        // The writer waits for this lock while the writes queue up behind it.
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        RelayWriter::Limits limits;
+        limits.maxStorageBytes = 1 << 30;
+        limits.maxQueuedBytes = 32 * 1024 * 1024;
+        RelayWriter writer(std::move(store), limits);
+        // Let go of before the writer goes, whatever fails.
+        auto release = qScopeGuard([&] { q.exec(QStringLiteral("ROLLBACK")); });
+        std::mutex mutex;
+        std::vector<std::string> stored;
+        const auto job = [&](const std::string &client, const std::string &circle, int size) {
+            RelayWriter::Job out;
+            out.kind = RelayWriter::Job::Kind::upload;
+            out.key = circle;
+            out.tokenHash = "hash-" + client;
+            out.client = client;
+            out.body = HttpBody(QByteArray(size, 'x'));
+            out.done = [&, name = client + '/' + circle](const RelayWriter::Outcome &outcome) {
+                std::lock_guard lock(mutex);
+                stored.push_back(outcome.result == RelayStore::Result::ok ? name : name + " refused");
+            };
+            return out;
+        };
+        ASSERT_TRUE(writer.submit(job("stranger", "s0", 100 * 1024)));
+        QThread::msleep(50);
+        for (int i = 1; i <= 20; ++i)
+            ASSERT_TRUE(writer.submit(job("stranger", "s" + std::to_string(i), 100 * 1024)));
+        ASSERT_TRUE(writer.submit(job("owner", "mine", 1024)));
+        // A share of an eighth of the queue each.
+        EXPECT_FALSE(writer.submit(job("stranger", "s21", 3 * 1024 * 1024)));
+        EXPECT_TRUE(writer.submit(job("other", "big", 3 * 1024 * 1024)));
+        release.dismiss();
+        ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+        ASSERT_EVENTUALLY([&] {
+            std::lock_guard lock(mutex);
+            return stored.size() == 23;
+        }());
+        EXPECT_EQ(stored.at(0), "stranger/s0");
+        EXPECT_EQ(stored.at(1), "owner/mine");
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), "other/big"), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("holding"));
+}
+
+// Another writer of this process (the account service's) waiting for the lock has it after
+// the write at hand: the writer commits what it has rather than hold the lock for its whole
+// group.
+TEST(RelayWriterTest, AWriterOfThisProcessWaitingHasTheLockBetweenWrites)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("relay.sqlite"));
+    std::unique_ptr<RelayStore> store = openStore(file);
+    ASSERT_TRUE(store);
+    {
+        QSqlDatabase db = sideConnection(file, QStringLiteral("waiting"));
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        RelayWriter::Limits limits;
+        limits.maxStorageBytes = 1 << 30;
+        limits.maxQueuedBytes = 1 << 30;
+        RelayWriter writer(std::move(store), limits);
+        auto release = qScopeGuard([&] { q.exec(QStringLiteral("ROLLBACK")); });
+        std::atomic<int> done{0};
+        std::optional<SqliteConnection::WantsWriteLock> waiting;
+        waiting.emplace();
+        const quint64 before = writer.commits();
+        for (int i = 0; i < 10; ++i) {
+            RelayWriter::Job job;
+            job.kind = RelayWriter::Job::Kind::upload;
+            job.key = "circle";
+            job.tokenHash = "hash";
+            job.body = HttpBody(QByteArray(100, 'x'));
+            job.done = [&](const RelayWriter::Outcome &) { ++done; };
+            ASSERT_TRUE(writer.submit(std::move(job)));
+        }
+        release.dismiss();
+        ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+        ASSERT_EVENTUALLY(done == 10);
+        EXPECT_EQ(writer.commits() - before, 10u);
+        // Nobody waiting, writes that queue up are stored together again.
+        waiting.reset();
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        const quint64 alone = writer.commits();
+        for (int i = 0; i < 10; ++i) {
+            RelayWriter::Job job;
+            job.kind = RelayWriter::Job::Kind::upload;
+            job.key = "circle";
+            job.tokenHash = "hash";
+            job.body = HttpBody(QByteArray(100, 'y'));
+            job.done = [&](const RelayWriter::Outcome &) { ++done; };
+            ASSERT_TRUE(writer.submit(std::move(job)));
+        }
+        ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK")));
+        ASSERT_EVENTUALLY(done == 20);
+        EXPECT_LE(writer.commits() - alone, 2u);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("waiting"));
 }
 
 // The write-ahead log is checkpointed while writes come and emptied once they pause.
