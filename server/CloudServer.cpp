@@ -1,6 +1,8 @@
 #include "CloudServer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,10 +127,30 @@ struct CloudServer::Call
     void ok() const { reply(200, json::object()); }
 };
 
+namespace {
+
+// Tries of code requests a client or network may make for each code it may be sent: a few
+// fail for reasons of their own (an address in use, a mistyped one).
+constexpr int codeTriesPerCode = 2;
+constexpr qint64 codeHourMs = 60 * 60 * 1000;
+
+// Each of these runs the call waiting longest of the highest turn: Qt's own priorities are not
+// kept among events posted while others are being delivered, which a busy thread always does.
+QEvent::Type callEvent()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+} // namespace
+
 CloudServer::CloudServer(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
     , m_callbacks(m_options.callbacksPerClient, oauthStateLifetimeMs)
+    , m_codeTriesByClient(codeTriesPerCode * m_options.codesPerClient, codeHourMs)
+    , m_codeTriesByNetwork(codeTriesPerCode * m_options.codesPerNetwork, codeHourMs)
+    , m_codeNetworks(1, codeHourMs)
 {
     if (!m_options.clock)
         m_options.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -239,6 +261,44 @@ HttpAdmission CloudServer::admit(const HttpRequest &head)
             return refuse(401, "bad_token");
     }
     return admission;
+}
+
+CloudServer::Turn CloudServer::triage(const HttpHead &head)
+{
+    if (head.method() != "POST" || head.path() != "/v1/account/code")
+        return Turn::queued;
+    const QString &client = head.client();
+    const QString network = networkOf(client);
+    const qint64 at = now();
+    if (!m_codeTriesByClient.take(client, at) || !m_codeTriesByNetwork.take(network, at))
+        return Turn::refused;
+    return m_codeNetworks.take(network, at) ? Turn::first : Turn::queued;
+}
+
+void CloudServer::post(std::function<void()> call, Turn turn)
+{
+    {
+        std::lock_guard lock(m_callsMutex);
+        (turn == Turn::first ? m_firstCalls : m_calls).push_back(std::move(call));
+    }
+    // Posted events go with their receiver, and the calls waiting with it.
+    QCoreApplication::postEvent(this, new QEvent(callEvent()));
+}
+
+void CloudServer::customEvent(QEvent *event)
+{
+    if (event->type() != callEvent())
+        return;
+    std::function<void()> call;
+    {
+        std::lock_guard lock(m_callsMutex);
+        std::deque<std::function<void()>> &calls = m_firstCalls.empty() ? m_calls : m_firstCalls;
+        if (calls.empty())
+            return;
+        call = std::move(calls.front());
+        calls.pop_front();
+    }
+    call();
 }
 
 QString CloudServer::normalEmail(const QString &email)

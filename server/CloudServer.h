@@ -10,8 +10,10 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include <nlohmann/json_fwd.hpp>
@@ -72,6 +74,15 @@ public:
 
     // Whether a request path belongs to this service.
     static bool owns(QByteArrayView path);
+    // On the listener's thread, before a request is handed to this service's: e-mail code
+    // requests past what a client or its network may try in an hour are refused there, so a
+    // flood never waits for this thread, and the first of a network in the hour goes ahead of
+    // every other request waiting for it.
+    enum class Turn { refused, first, queued };
+    Turn triage(const HttpHead &head);
+    // Runs `call` on this service's thread, a `first` one before those queued; never once the
+    // service is gone.
+    void post(std::function<void()> call, Turn turn);
     qint64 bodyLimit(const QByteArray &method, const QByteArray &path) const;
     // Before a body is read: the route and, for the model service, the session decide.
     HttpAdmission admit(const HttpRequest &head);
@@ -140,4 +151,13 @@ private:
     IdTokenVerifier *m_verifier = nullptr;
     AiProxy *m_ai = nullptr;
     ClientRateLimit m_callbacks;
+    // Code requests tried an hour, by client and by network, and the networks that asked.
+    ClientRateLimit m_codeTriesByClient;
+    ClientRateLimit m_codeTriesByNetwork;
+    ClientRateLimit m_codeNetworks;
+    // Calls handed over from the listener's threads, those ahead apart.
+    std::mutex m_callsMutex;
+    std::deque<std::function<void()>> m_firstCalls;
+    std::deque<std::function<void()>> m_calls;
+    void customEvent(QEvent *event) override;
 };

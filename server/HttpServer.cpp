@@ -834,6 +834,8 @@ public:
         return reply;
     }
 
+    int admissionTag() const override { return m_admissionTag; }
+
     void admit(HttpAdmission admission) override
     {
         if (m_phase != Phase::admitting || m_admission)
@@ -970,6 +972,7 @@ private:
             charge();
         }
         m_admission.reset();
+        m_admissionTag = 0;
         m_admittingLater = false;
         m_answered = false;
         m_deferred = false;
@@ -1087,6 +1090,7 @@ private:
             return;
         if (auto refusal = admissionRefusal(m_head.contentLength(), admission))
             return refuse(*refusal);
+        m_admissionTag = admission.tag;
         // Its room is taken before a byte of it is held: on disk for a large body its route
         // lets go there, else in memory.
         const qint64 length = m_head.contentLength();
@@ -1354,6 +1358,7 @@ private:
     std::string m_answerHead;
     std::string m_answerBody;
     std::optional<HttpAdmission> m_admission;
+    int m_admissionTag = 0;
     Clock::time_point m_bodyDeadline;
     qint64 m_charged = 0;
     ByteBudget *m_chargedTo = nullptr;

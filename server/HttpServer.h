@@ -152,6 +152,8 @@ struct HttpAdmission
     std::optional<HttpAnswer> refusal;
     // The handler takes the body as a file too (HttpBody::read), so a large one is spooled.
     bool spool = false;
+    // What the handler wants to know of its admission when the body is in.
+    int tag = 0;
 };
 
 // The request a connection has read, on the connection's own thread. Each call of the
@@ -173,6 +175,8 @@ public:
     // Admission (before a body): one of these, once.
     virtual void admit(HttpAdmission admission) = 0;
     virtual std::function<void(HttpAdmission)> admitLater() = 0;
+    // The tag the request's admission gave (0 without one).
+    virtual int admissionTag() const = 0;
 
 protected:
     ~HttpExchange() = default;

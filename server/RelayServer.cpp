@@ -323,13 +323,12 @@ void RelayServer::toCloud(HttpExchange &exchange)
     std::shared_ptr<HttpReply> reply = exchange.answerLater();
     HttpRequest request = exchange.head().request();
     request.body = exchange.body().bytes();
+    // A request let in ahead keeps its place for its body.
+    const auto turn = exchange.admissionTag() == firstTurn ? CloudServer::Turn::first : CloudServer::Turn::queued;
     std::lock_guard lock(m_cloudMutex);
     if (!m_cloud)
         return reply->send(textAnswer(503, "account service unavailable"));
-    // Queued to its thread: the event goes with the object if it goes first.
-    QMetaObject::invokeMethod(
-        m_cloud, [cloud = m_cloud, request = std::move(request), reply] { cloud->handle(request, reply); },
-        Qt::QueuedConnection);
+    m_cloud->post([cloud = m_cloud, request = std::move(request), reply] { cloud->handle(request, reply); }, turn);
 }
 
 // Before a body is read: the route, the token, the client's budget and the room left decide.
@@ -338,13 +337,20 @@ void RelayServer::admit(HttpExchange &exchange)
     const HttpHead &head = exchange.head();
     const std::string_view path = head.path();
     if (m_routesCloud && CloudServer::owns(QByteArrayView(path.data(), qsizetype(path.size())))) {
-        const auto decide = exchange.admitLater();
-        std::lock_guard lock(m_cloudMutex);
+        std::unique_lock lock(m_cloudMutex);
         if (!m_cloud)
-            return decide(HttpAdmission{0, textAnswer(503, "account service unavailable")});
-        QMetaObject::invokeMethod(
-            m_cloud, [cloud = m_cloud, head = head.request(), decide] { decide(cloud->admit(head)); },
-            Qt::QueuedConnection);
+            return exchange.admit(HttpAdmission{0, textAnswer(503, "account service unavailable")});
+        const CloudServer::Turn turn = m_cloud->triage(head);
+        if (turn == CloudServer::Turn::refused)
+            return exchange.admit(HttpAdmission{0, HttpAnswer{429, "{\"error\":\"rate_limited\"}", "application/json", {}}});
+        const auto decide = exchange.admitLater();
+        m_cloud->post(
+            [cloud = m_cloud, head = head.request(), decide, turn] {
+                HttpAdmission admission = cloud->admit(head);
+                admission.tag = turn == CloudServer::Turn::first ? firstTurn : 0;
+                decide(std::move(admission));
+            },
+            turn);
         return;
     }
     HttpAdmission admission;

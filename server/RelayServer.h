@@ -72,6 +72,8 @@ public:
     void setCloud(CloudServer *cloud);
 
     static constexpr qint64 newCircleWindowMs = 60 * 60 * 1000;
+    // The admission tag of a request the account service takes ahead of the others.
+    static constexpr int firstTurn = 1;
 
 private:
     struct Route;

@@ -48,10 +48,11 @@ public:
 
     bool connected() const { return m_connected; }
 
+    // `fields`: more lines of the head, each ending in CRLF.
     Answer request(const QByteArray &method, const QByteArray &path, const QByteArray &token = {},
-                   const QByteArray &body = {})
+                   const QByteArray &body = {}, const QByteArray &fields = {})
     {
-        QByteArray head = method + ' ' + path + " HTTP/1.1\r\nHost: relay\r\n";
+        QByteArray head = method + ' ' + path + " HTTP/1.1\r\nHost: relay\r\n" + fields;
         if (!token.isEmpty())
             head += "Authorization: Bearer " + token + "\r\n";
         if (!body.isEmpty() || method == "PUT" || method == "POST")

@@ -3,7 +3,9 @@
 #include "RawClient.h"
 #include "ServerProcess.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <list>
 #include <thread>
@@ -253,6 +255,84 @@ TEST_F(RelayLimitsTest, ANewcomerIsSentACodeWhileStrangersFloodFromManyAddresses
     EXPECT_EQ(ask("192.0.2.77", email), 429);
     EXPECT_EQ(ask("192.0.2.77"), 200);
     EXPECT_EQ(mailCount(), cloudOptions.codesPerHour - reserved + 2);
+}
+
+namespace {
+
+// A code request for `email` sent by a thread of its own, as `client` behind the proxy.
+BlockingClient::Answer askOnItsOwn(quint16 port, const QByteArray &client, const QString &email = {})
+{
+    BlockingClient blocking(port);
+    const QString to = email.isEmpty()
+        ? QStringLiteral("on-its-own.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org")
+        : email;
+    const QByteArray body = QByteArray::fromStdString(json{{"email", to.toStdString()}, {"purpose", "register"}}.dump());
+    return blocking.request("POST", "/v1/account/code", {}, body,
+                            "Content-Type: application/json\r\nX-Forwarded-For: " + client + "\r\n");
+}
+
+} // namespace
+
+TEST_F(RelayLimitsTest, CodeRequestsPastAClientsTriesAreRefusedWithoutWaiting)
+{
+    const QByteArray stranger = prefix + "8";
+    int refused = 0;
+    for (int i = 0; i < 2 * cloudOptions.codesPerClient; ++i)
+        refused += ask(stranger) == 429;
+    EXPECT_EQ(refused, cloudOptions.codesPerClient);
+    // This thread is the account service's: while it waits here, that service answers nothing,
+    // and the next try is refused all the same.
+    BlockingClient::Answer answer;
+    std::thread other([&] { answer = askOnItsOwn(relay->port(), stranger); });
+    other.join();
+    EXPECT_EQ(answer.status, 429);
+    EXPECT_EQ(answer.body, R"({"error":"rate_limited"})");
+}
+
+TEST_F(RelayLimitsTest, ANetworksFirstCodeRequestGoesAheadOfThoseWaiting)
+{
+    const QByteArray site = prefix.left(prefix.lastIndexOf('.', prefix.size() - 2) + 1);
+    const QByteArray crowded = site + "211.";
+    ASSERT_EQ(ask(crowded + "1"), 200);
+    // As many as the network may try after its first, so each waits for the account service.
+    const int waiters = 2 * cloudOptions.codesPerNetwork - 1;
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> waiting;
+    const auto send = [&](const QByteArray &client, const QString &email) {
+        waiting.emplace_back([&, client, email] {
+            askOnItsOwn(relay->port(), client, email);
+            ++finished;
+        });
+    };
+    // This thread does not serve the account service meanwhile: the requests wait for it.
+    for (int i = 0; i < waiters; ++i)
+        send(crowded + QByteArray::number(10 + i), QStringLiteral("crowd-%1-%2@example.org").arg(tag).arg(i));
+    QThread::msleep(300);
+    send("192.0.2." + QByteArray::number(QRandomGenerator::global()->bounded(1, 250)),
+         QStringLiteral("newcomer-%1@example.org").arg(tag));
+    QThread::msleep(200);
+    QElapsedTimer spent;
+    spent.start();
+    while (finished < waiters + 1 && spent.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (auto &thread : waiting)
+        thread.join();
+    // The mails in the order they were sent: the newcomer's before the crowd's, or after one or
+    // two of them whose bodies were read a moment sooner (in turn, it would come after all four).
+    QStringList order;
+    const QDir folder(cloudOptions.mail.folder);
+    for (const QString &name : folder.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name)) {
+        QFile mail(folder.filePath(name));
+        if (!mail.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = mail.readAll();
+        if (text.contains(tag.toLatin1()))
+            order << QString::fromLatin1(text.mid(text.indexOf("To: ") + 4)).section(u'\r', 0, 0);
+    }
+    ASSERT_EQ(order.size(), cloudOptions.codesPerNetwork) << order.join(u' ').toStdString();
+    const qsizetype newcomer = order.indexOf(QStringLiteral("newcomer-%1@example.org").arg(tag));
+    EXPECT_TRUE(newcomer >= 0 && newcomer <= 2) << order.join(u' ').toStdString();
 }
 
 TEST_F(RelayLimitsTest, ReadsAreAnsweredWhileTheAccountServiceIsBusy)
