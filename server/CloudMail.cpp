@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -39,13 +38,19 @@ void CloudMail::send(const QString &to, const QString &subject, const QString &b
             return;
         }
         QFile::setPermissions(m_options.folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QSaveFile file(QDir(m_options.folder)
-                           .filePath(QStringLiteral("%1-%2-%3.eml")
-                                         .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
-                                         .arg(++m_sequence, 8, 10, QLatin1Char('0'))
-                                         .arg(QUuid::createUuid().toString(QUuid::Id128))));
-        const bool ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size()
-            && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && file.commit();
+        const QString name = QDir(m_options.folder)
+                                 .filePath(QStringLiteral("%1-%2-%3.eml")
+                                               .arg(QDateTime::currentMSecsSinceEpoch(), 15, 10, QLatin1Char('0'))
+                                               .arg(++m_sequence, 8, 10, QLatin1Char('0'))
+                                               .arg(QUuid::createUuid().toString(QUuid::Id128)));
+        // Whole or not at all under its name, but not waited for on the disk: a flush of the
+        // file would wait for every write the disk has pending, the relay's included, and a
+        // code lost with the power is asked for again.
+        QFile file(name + QStringLiteral(".part"));
+        const bool ok = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(data) == data.size()
+            && file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) && file.flush() && file.rename(name);
+        if (!ok)
+            file.remove();
         done(ok);
         return;
     }
