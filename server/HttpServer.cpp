@@ -874,18 +874,18 @@ private:
             return m_stream;
     }
 
-    // What every connection holds without counting: one read's buffer, a small head and a
-    // small answer.
-    static constexpr qint64 keptBytes = qint64(readChunk) + 8 * 1024;
+    // What a connection holds without counting: one read's buffer while its head comes, and a
+    // small head and a small answer beside it while it is answered.
+    qint64 keptBytes() const { return qint64(readChunk) + (m_phase == Phase::head ? 0 : 8 * 1024); }
     static constexpr std::size_t keptAnswerBytes = 4 * 1024;
 
     // Brings the connection's share of the memory bound in line with what its buffers hold
-    // beyond `keptBytes`; false, with the share as it was, when it would have to grow past it.
+    // beyond `keptBytes()`; false, with the share as it was, when it would have to grow past it.
     bool charge(std::size_t bufferCapacity)
     {
         const qint64 held = qint64(bufferCapacity + m_head.heldBytes() + m_answerBody.capacity()
                                    + m_answerHead.capacity());
-        const qint64 wanted = std::max<qint64>(0, held - keptBytes);
+        const qint64 wanted = std::max<qint64>(0, held - keptBytes());
         ByteBudget *budget = m_phase == Phase::head ? m_shared->heads.get() : m_shared->memory.get();
         if (budget != m_chargedTo) {
             if (m_chargedTo)

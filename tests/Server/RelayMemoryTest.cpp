@@ -131,9 +131,10 @@ TEST(RelayMemoryTest, StalledBodiesAndSlowHeadsHoldLittleAndGiveItBack)
     while (sent < 600 && heads.open(head))
         ++sent;
     const qint64 withHeads = most(server);
-    // 600 heads of 60 KiB: at most the memory bound and one read's buffer each, and what the
-    // allocator keeps beside the bound (a quarter of it, read on a loaded machine).
-    EXPECT_LT(withHeads - withBodies, 16 * 1024 * 5 / 4 + 600 * 12) << withBodies << " KiB before the heads, " << withHeads;
+    // 600 heads of 60 KiB: at most the heads' quarter of the memory bound and one read's buffer
+    // with a little more each, and what the allocator keeps beside the bound (a quarter of it,
+    // read on a loaded machine).
+    EXPECT_LT(withHeads - withBodies, 16 * 1024 / 4 * 5 / 4 + 600 * 12) << withBodies << " KiB before the heads, " << withHeads;
 
     bodies.closeAll();
     heads.closeAll();
