@@ -874,9 +874,9 @@ private:
             return m_stream;
     }
 
-    // What a connection holds without counting: one read's buffer while its head comes, and a
-    // small head and a small answer beside it while it is answered.
-    qint64 keptBytes() const { return qint64(readChunk) + (m_phase == Phase::head ? 0 : 8 * 1024); }
+    // What a connection holds without counting: one read's buffer and a little more while its
+    // head comes, and a small head and a small answer beside it while it is answered.
+    qint64 keptBytes() const { return qint64(readChunk) + (m_phase == Phase::head ? 1024 : 8 * 1024); }
     static constexpr std::size_t keptAnswerBytes = 4 * 1024;
 
     // Brings the connection's share of the memory bound in line with what its buffers hold
@@ -1297,6 +1297,17 @@ private:
         m_keepAlive = false;
         m_phase = Phase::writing;
         evictable = true;
+        // Nothing more of the request is read: what it held goes now, so that strangers turned
+        // away for their heads do not hold them against the bound of bodies and answers.
+        if (!m_writing) {
+            m_buffer.clear();
+            m_buffer.shrink_to_fit();
+            m_head.startOver(&m_peer, &m_client, true);
+            std::string().swap(m_answerBody);
+            std::string().swap(m_answerHead);
+        }
+        dropBody();
+        charge();
         m_out.push_back({answerBytes(answer, true), true, true});
         if (!m_writing)
             writeNext();

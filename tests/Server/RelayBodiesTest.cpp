@@ -121,5 +121,10 @@ TEST_F(RelayBodiesTest, HeadsThatNeverEndLeaveRoomForBodies)
         refused += statusLineOf(head.readUntil(1, [](const QByteArray &) { return false; })).startsWith("HTTP/1.1 503");
     EXPECT_GT(refused, 0);
     EXPECT_LT(refused, 40);
-    EXPECT_EQ(putBlob(bodiesCircle(), "photo", QByteArray(int(mib), 'p')).status, 201);
+    // Others' heads and bodies need no share of it.
+    const QString circle = bodiesCircle();
+    const Answer upload = putBlob(circle, "photo", QByteArray(int(mib), 'p'));
+    EXPECT_EQ(upload.status, 201) << upload.body.toStdString();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(call("GET", QStringLiteral("/v1/c/%1/batches").arg(circle), std::nullopt, QStringLiteral("t")).status, 200);
 }
