@@ -3,14 +3,20 @@
 // a bare Beast server answering the same bytes, and a bare Beast server running the same
 // statements through SQLite with the same JSON (over PostgreSQL: pgbench with the same
 // statement on as many connections); uploads against the same transaction through the sqlite3
-// C API on one writer (pgbench's over PostgreSQL); one PostgreSQL node against four; then the
-// honest listings' p99 beside 5,000 idle connections from many addresses, 2,000 slow heads, a
-// code flood from 250 addresses, random-token circle creation, and idle connections past the
-// connection cap. PostgreSQL is the database ONDRAVA_BENCH_RELAY_DATABASE names, or a private
-// cluster the bench starts when the server binaries are installed. Every loop is bounded.
+// C API on one writer (pgbench's over PostgreSQL); one PostgreSQL node against four. Then what
+// strangers without a token can do, each beside the quiet run just before it, with honest
+// listings, uploads and newcomers' code requests measured at once and the server's resident
+// memory: 5,000 idle connections from many addresses, 2,000 slow heads, 6,000 heads of 60 KiB
+// that never end, 24 blobs of 32 MiB a byte short, a code flood from 250 addresses of 25
+// networks, random-token circles, new circles under a new forwarded client each (the limiters
+// holding more than 100,000 clients), new circles from one IPv6 /64, strangers filling the
+// storage beside circles a week old, and idle connections past the connection cap.
+// PostgreSQL is the database ONDRAVA_BENCH_RELAY_DATABASE names, or a private cluster the
+// bench starts when the server binaries are installed. Every loop is bounded.
 //
 //   bench_relay [--seconds S (3)] [--threads T (a third of the cores)] [--no-postgres]
-//               [--only sqlite|postgres|attacks]
+//               [--only sqlite|postgres|attacks] [--attack idle|slow|heads|bodies|codes|circles|
+//               forwarded|ipv6|storage|cap (repeatable)]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -44,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -1021,111 +1028,383 @@ private:
     Clock::time_point m_ticked;
 };
 
-void attacks(const Settings &settings)
+// One request on a connection of its own from `from`: the status (0 when none came) and the
+// milliseconds it took.
+std::pair<int, double> once(const std::string &from, quint16 port, const std::string &request)
 {
+    const auto started = Clock::now();
+    const int fd = connectFrom(from, port);
+    if (fd < 0)
+        return {0, 0};
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string in;
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0)
+            break;
+        in.append(chunk, std::size_t(got));
+        const std::size_t end = in.find("\r\n\r\n");
+        const std::size_t at = in.find("Content-Length: ");
+        if (end != std::string::npos && at < end && in.size() >= end + 4 + std::stoul(in.substr(at + 16, 20)))
+            break;
+    }
+    ::close(fd);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    return {in.size() > 12 ? std::atoi(in.c_str() + 9) : 0, ms};
+}
+
+std::string codeFor(const std::string &email)
+{
+    const std::string body = "{\"email\":\"" + email + "\",\"purpose\":\"register\"}";
+    return "POST /v1/account/code HTTP/1.1\r\nHost: b\r\nContent-Type: application/json\r\nConnection: close\r\n"
+           "Content-Length: "
+        + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// What honest clients see at once: listings from 100 kept-alive clients, uploads from 10, and
+// code requests of newcomers, each from an address of a network that has not asked before.
+struct Honest
+{
+    Figures listings;
+    Figures uploads;
+    Figures codes;
+};
+
+class HonestLoad
+{
+public:
+    HonestLoad(quint16 port, const Settings &settings)
+        : m_port(port)
+        , m_settings(settings)
+    {
+    }
+
+    Honest run(const std::function<void()> &beside = {})
+    {
+        Honest out;
+        std::atomic<bool> running{true};
+        std::thread uploads([&] {
+            Load load(m_port, 10, [](int i) { return honestAddress(2000 + 20 * i); }, 1);
+            out.uploads = load.run(m_settings.seconds, upload);
+        });
+        std::thread codes([&] {
+            std::vector<double> latencies;
+            while (running) {
+                // One request every 250 ms, so the newcomers of a whole run stay within the
+                // fifth of the hour's codes kept for them.
+                const auto next = Clock::now() + std::chrono::milliseconds(250);
+                const int n = s_newcomers++;
+                const std::string from = "127." + std::to_string(40 + n / 250) + '.' + std::to_string(n % 250) + ".1";
+                const auto [status, ms] = once(from, m_port, codeFor("newcomer-" + randomHex(8) + "@example.org"));
+                ++out.codes.statuses[status];
+                if (status == 200)
+                    latencies.push_back(ms);
+                else
+                    ++out.codes.failed;
+                std::this_thread::sleep_until(next);
+            }
+            out.codes.perSecond = double(latencies.size()) / m_settings.seconds;
+            out.codes.p50 = percentile(latencies, 0.5);
+            out.codes.p99 = percentile(latencies, 0.99);
+        });
+        Load listings(m_port, 100, honestAddress, m_settings.loadThreads);
+        out.listings = listings.run(m_settings.seconds, listing, beside);
+        running = false;
+        uploads.join();
+        codes.join();
+        return out;
+    }
+
+private:
+    quint16 m_port;
+    Settings m_settings;
+    static inline int s_newcomers = 0;
+};
+
+qint64 mostResidentKb = 0;
+
+// The server's resident memory, sampled while an attack runs.
+class Memory
+{
+public:
+    explicit Memory(qint64 pid)
+        : m_pid(pid)
+        , m_before(residentKb(pid))
+        , m_peak(m_before)
+    {
+    }
+    void sample()
+    {
+        if (++m_ticks % 5 == 0)
+            m_peak = std::max(m_peak, residentKb(m_pid));
+        mostResidentKb = std::max(mostResidentKb, m_peak);
+    }
+    std::string text() const
+    {
+        char out[96];
+        std::snprintf(out, sizeof out, "; server %.0f MB, +%.1f MB", double(m_before) / 1024, double(m_peak - m_before) / 1024);
+        return out;
+    }
+    qint64 before() const { return m_before; }
+
+private:
+    qint64 m_pid;
+    qint64 m_before;
+    qint64 m_peak;
+    int m_ticks = 0;
+};
+
+void attacks(const Settings &settings, const QStringList &only)
+{
+    const auto wanted = [&](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
     QTemporaryDir dir;
     const QString database = dir.filePath(QStringLiteral("relay.sqlite"));
     Process server;
-    if (!server.start(serverProgram(), serverArguments(database, settings.threads)))
+    // Strangers behind a proxy on 127.0.0.1 name a client of their own in each request.
+    if (!server.start(serverProgram(), serverArguments(database, settings.threads,
+                                                       {QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")})))
         return;
     fill(server.port(), settings);
-    constexpr int honest = 100;
-    std::printf("honest listings (%d clients) beside attacks, SQLite; each beside the quiet run just before it\n", honest);
-    Figures quiet;
+    std::printf("honest clients beside attacks, SQLite, each beside the quiet run just before it: listings (100 "
+                "clients), uploads (10), e-mail codes of newcomers (4 a second, each from a network of its own)\n");
+    HonestLoad honest(server.port(), settings);
+    Honest quiet;
     const auto calm = [&] {
-        quiet = measure(server.port(), honest, settings, listing);
+        quiet = honest.run();
         char extra[64];
-        std::snprintf(extra, sizeof extra, "   p99 %s (bound 10 ms)", quiet.p99 <= 10 ? "ok" : "OVER");
-        line("quiet", quiet, extra);
+        std::snprintf(extra, sizeof extra, "   p99 %s (bound 10 ms)", quiet.listings.p99 <= 10 ? "ok" : "OVER");
+        line("quiet: listings", quiet.listings, extra);
+        line("       uploads", quiet.uploads);
+        line("       newcomers' codes", quiet.codes);
     };
-    const auto judged = [&](const char *name, const Figures &f, const std::string &more) {
-        const double r = quiet.p99 > 0 ? f.p99 / quiet.p99 : 0;
-        char extra[256];
-        std::snprintf(extra, sizeof extra, "   p99 %.2fx quiet (bound 2) %s%s", r, r <= 2.0 ? "ok" : "OVER", more.c_str());
-        line(name, f, extra);
+    const auto judged = [&](const char *name, const Honest &f, const std::string &more) {
+        const auto ratio = [](const Figures &now, const Figures &then) {
+            const double r = then.p99 > 0 ? now.p99 / then.p99 : 0;
+            char extra[96];
+            std::snprintf(extra, sizeof extra, "   p99 %.2fx quiet (bound 2) %s", r, r <= 2.0 ? "ok" : "OVER");
+            return std::string(extra);
+        };
+        std::printf(" %s%s\n", name, more.c_str());
+        line("  listings", f.listings, ratio(f.listings, quiet.listings).c_str());
+        line("  uploads", f.uploads, ratio(f.uploads, quiet.uploads).c_str());
+        const std::string served = ratio(f.codes, quiet.codes) + "; served " + std::to_string(f.codes.statuses.count(200) ? f.codes.statuses.at(200) : 0)
+            + " of " + std::to_string(std::accumulate(f.codes.statuses.begin(), f.codes.statuses.end(), qint64(0),
+                                                      [](qint64 sum, const auto &item) { return sum + item.second; }));
+        line("  newcomers' codes", f.codes, served.c_str());
+    };
+    const auto count = [](const Figures &f, int status) {
+        return std::to_string(f.statuses.count(status) ? f.statuses.at(status) : 0);
     };
 
-    calm();
-    {
-        const qint64 before = residentKb(server.pid());
-        qint64 peak = before;
+    if (wanted("idle")) {
+        calm();
+        Memory memory(server.pid());
         Crowd idle(server.port(), 5000, 10, {});
-        const Figures f = measure(server.port(), honest, settings, listing, [&] {
+        const Honest f = honest.run([&] {
             idle.tick();
-            static int ticks = 0;
-            if (++ticks % 10 == 0)
-                peak = std::max(peak, residentKb(server.pid()));
+            memory.sample();
         });
-        char more[128];
-        std::snprintf(more, sizeof more, "; %d idle held, server +%.1f MB", idle.open(), double(peak - before) / 1024);
-        judged("beside 5,000 idle connections", f, more);
+        judged("beside 5,000 idle connections from 1,000 addresses", f,
+               "; " + std::to_string(idle.open()) + " held" + memory.text());
     }
-    calm();
-    {
+    if (wanted("slow")) {
+        calm();
         Crowd slow(server.port(), 2000, 11, "GET /v1/c/slow/batches HTTP/1.1\r\nHost: b\r\n");
-        const Figures f = measure(server.port(), honest, settings, listing, [&] { slow.tick(); });
-        judged("beside 2,000 slow heads", f, "");
+        judged("beside 2,000 slow heads", honest.run([&] { slow.tick(); }), "");
     }
-    calm();
-    {
-        Load flood(server.port(), 250, [](int i) { return strangerAddress(12, i); }, 2);
+    if (wanted("heads")) {
+        // Heads of 60 KiB that never end: what they hold is bounded, and given back once they go.
+        calm();
+        Memory memory(server.pid());
+        qint64 after = 0;
+        Honest f;
+        {
+            Crowd heads(server.port(), 6000, 15, "GET /v1/c/slow/batches HTTP/1.1\r\nHost: b\r\nCookie: " + std::string(60 * 1024, 'c'));
+            f = honest.run([&] {
+                heads.tick();
+                memory.sample();
+            });
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        after = residentKb(server.pid());
+        char more[96];
+        std::snprintf(more, sizeof more, "; %+.1f MB once they went", double(after - memory.before()) / 1024);
+        judged("beside 6,000 heads of 60 KiB that never end", f, memory.text() + more);
+    }
+    if (wanted("bodies")) {
+        // The largest blobs, sent at once but one byte short, from 24 addresses with new circles.
+        calm();
+        Memory memory(server.pid());
+        std::vector<int> stalled;
+        std::thread sender([&] {
+            const std::string body(32 * 1024 * 1024 - 1, 'b');
+            for (int i = 0; i < 24; ++i) {
+                const int fd = connectFrom(strangerAddress(16, i), server.port());
+                if (fd < 0)
+                    continue;
+                const std::string head = "PUT /v1/c/s" + randomHex(12) + "/blobs/big HTTP/1.1\r\nHost: b\r\nAuthorization: "
+                                         "Bearer " + randomHex(16) + "\r\nContent-Length: " + std::to_string(body.size() + 1) + "\r\n\r\n";
+                ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+                ::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+                stalled.push_back(fd);
+            }
+        });
+        const Honest f = honest.run([&] { memory.sample(); });
+        sender.join();
+        for (const int fd : stalled)
+            ::close(fd);
+        judged("beside 24 blobs of 32 MiB that stop a byte short", f, memory.text());
+    }
+    if (wanted("codes")) {
+        // From 250 addresses of 25 networks: each network is bounded, and a fifth of the hour's
+        // codes is kept for newcomers.
+        calm();
+        Load flood(server.port(), 250, [](int i) { return "127.12." + std::to_string(i / 10) + '.' + std::to_string(1 + i % 10); }, 2);
         Figures flooded;
         std::thread flooder([&] { flooded = flood.run(settings.seconds, codeRequest); });
-        const Figures f = measure(server.port(), honest, settings, listing);
+        const Honest f = honest.run();
         flooder.join();
-        const std::string more = "; codes sent " + std::to_string(flooded.statuses[200]) + ", refused "
-            + std::to_string(flooded.statuses[429]);
-        judged("beside a code flood from 250 addresses", f, more);
+        judged("beside a code flood from 250 addresses of 25 networks", f,
+               "; codes sent to it " + count(flooded, 200) + ", refused " + count(flooded, 429));
     }
-    calm();
-    {
+    if (wanted("circles")) {
+        calm();
         Load flood(server.port(), 250, [](int i) { return strangerAddress(13, i); }, 2);
         Figures flooded;
         std::thread flooder([&] { flooded = flood.run(settings.seconds, randomCircle); });
-        const Figures f = measure(server.port(), honest, settings, listing);
+        const Honest f = honest.run();
         flooder.join();
-        const std::string more = "; circles opened " + std::to_string(flooded.statuses[201]) + ", refused "
-            + std::to_string(flooded.statuses[429] + flooded.statuses[507]);
-        judged("beside random-token circles from 250 addresses", f, more);
+        judged("beside random-token circles from 250 addresses", f,
+               "; circles opened " + count(flooded, 201) + ", refused " + std::to_string(std::stoll(count(flooded, 429)) + std::stoll(count(flooded, 507))));
+    }
+    if (wanted("forwarded")) {
+        // Through the trusted proxy, a client of its own in every request: the limiters hold
+        // more than 100,000 clients before the honest ones are measured.
+        const auto forwarded = [](int, quint64) {
+            const quint32 n = QRandomGenerator::global()->generate();
+            return "PUT /v1/c/f" + randomHex(12) + "/batches HTTP/1.1\r\nHost: b\r\nX-Forwarded-For: 10." + std::to_string(n >> 16 & 255)
+                + '.' + std::to_string(n >> 8 & 255) + '.' + std::to_string(n & 255) + "\r\nAuthorization: Bearer " + randomHex(16)
+                + "\r\nContent-Length: 64\r\n\r\n" + std::string(64, 'f');
+        };
+        Load prefill(server.port(), 64, [](int) { return std::string("127.0.0.1"); }, 2);
+        Figures filled;
+        for (int round = 0; round < 20 && (filled.statuses.count(201) ? filled.statuses.at(201) : 0) < 110'000; ++round) {
+            const Figures more = prefill.run(2, forwarded);
+            filled.statuses[201] += more.statuses.count(201) ? more.statuses.at(201) : 0;
+        }
+        calm();
+        Load flood(server.port(), 64, [](int) { return std::string("127.0.0.1"); }, 2);
+        Figures flooded;
+        std::thread flooder([&] { flooded = flood.run(settings.seconds, forwarded); });
+        const Honest f = honest.run();
+        flooder.join();
+        char more[160];
+        std::snprintf(more, sizeof more, "; %s circles opened before, %.0f a second beside", count(filled, 201).c_str(),
+                      double(flooded.statuses.count(201) ? flooded.statuses.at(201) : 0) / settings.seconds);
+        judged("beside new circles under a new forwarded client each", f, more);
+    }
+    if (wanted("ipv6")) {
+        calm();
+        const std::string network = "2001:db8:" + randomHex(2) + ':' + randomHex(2) + "::";
+        const auto fromOneNetwork = [network](int, quint64) {
+            return "PUT /v1/c/v" + randomHex(12) + "/batches HTTP/1.1\r\nHost: b\r\nX-Forwarded-For: " + network + randomHex(2)
+                + ':' + randomHex(2) + "\r\nAuthorization: Bearer " + randomHex(16) + "\r\nContent-Length: 64\r\n\r\n"
+                + std::string(64, 'v');
+        };
+        Load flood(server.port(), 64, [](int) { return std::string("127.0.0.1"); }, 2);
+        Figures flooded;
+        std::thread flooder([&] { flooded = flood.run(settings.seconds, fromOneNetwork); });
+        const Honest f = honest.run();
+        flooder.join();
+        judged("beside new circles from the addresses of one IPv6 /64", f,
+               "; circles opened " + count(flooded, 201) + ", refused " + count(flooded, 429));
     }
     server.stop();
 
-    // Past the cap: strangers hold more idle connections than the server allows; new honest
-    // connections still get in, one request each.
-    Process capped;
-    if (!capped.start(serverProgram(), serverArguments(database, settings.threads,
-                                                       {QStringLiteral("--max-connections"), QStringLiteral("3000")})))
-        return;
-    quiet = measure(capped.port(), honest, settings, listing);
-    line("quiet, capped at 3,000", quiet);
-    Crowd crowd(capped.port(), 5000, 14, {});
-    std::atomic<bool> running{true};
-    std::atomic<qint64> served{0}, refused{0};
-    std::thread fresh([&] {
-        int n = 0;
-        while (running) {
-            const int fd = connectFrom(honestAddress(n++ % 1000), capped.port());
-            std::string request = listing(n, 0);
-            request.insert(request.size() - 2, "Connection: close\r\n");
-            std::string in;
-            if (fd >= 0) {
-                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-                char chunk[16384];
-                ssize_t got;
-                while ((got = ::recv(fd, chunk, sizeof chunk, 0)) > 0)
-                    in.append(chunk, std::size_t(got));
-                ::close(fd);
-            }
-            (in.compare(0, 12, "HTTP/1.1 200") == 0 ? served : refused)++;
+    if (wanted("storage")) {
+        // Strangers fill the storage with new circles; the circles that held data for a week
+        // (the bench's own, aged here) still take their uploads.
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(database.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "UPDATE circles SET created_ms = created_ms - 8 * 86400000 WHERE id LIKE 'bench-circle-%'", nullptr,
+                     nullptr, nullptr);
+        sqlite3_stmt *sum = nullptr;
+        sqlite3_prepare_v2(db, "SELECT SUM(used_bytes) FROM circles", -1, &sum, nullptr);
+        sqlite3_step(sum);
+        const qint64 stored = sqlite3_column_int64(sum, 0);
+        sqlite3_finalize(sum);
+        sqlite3_close_v2(db);
+        Process filled;
+        if (filled.start(serverProgram(),
+                         serverArguments(database, settings.threads,
+                                         {QStringLiteral("--max-storage-bytes"), QString::number(stored + 512ll * 1024 * 1024)}))) {
+            HonestLoad owners(filled.port(), settings);
+            const auto bigCircle = [](int, quint64) {
+                static const std::string body(1024 * 1024, 's');
+                return "PUT /v1/c/s" + randomHex(12) + "/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer " + randomHex(16)
+                    + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+            };
+            quiet = owners.run();
+            line("quiet: uploads, 512 MiB of room", quiet.uploads);
+            Load flood(filled.port(), 250, [](int i) { return strangerAddress(17, i); }, 2);
+            Figures flooded;
+            std::thread flooder([&] { flooded = flood.run(settings.seconds, bigCircle); });
+            const Honest f = owners.run();
+            flooder.join();
+            judged("beside strangers filling the storage with new circles", f,
+                   "; their MiB taken " + count(flooded, 201) + ", refused " + count(flooded, 507)
+                       + "; the owners' uploads refused " + count(f.uploads, 507));
         }
-    });
-    const Figures f = measure(capped.port(), honest, settings, listing, [&] { crowd.tick(); });
-    running = false;
-    fresh.join();
-    char more[160];
-    std::snprintf(more, sizeof more, "; new connections served %lld, refused %lld; strangers closed %lld",
-                  static_cast<long long>(served), static_cast<long long>(refused), static_cast<long long>(crowd.closed()));
-    judged("5,000 idle past a cap of 3,000", f, more);
+    }
+
+    if (wanted("cap")) {
+        // Past the cap: strangers hold more idle connections than the server allows; new honest
+        // connections still get in, one request each.
+        Process capped;
+        if (!capped.start(serverProgram(), serverArguments(database, settings.threads,
+                                                           {QStringLiteral("--max-connections"), QStringLiteral("3000")})))
+            return;
+        HonestLoad others(capped.port(), settings);
+        quiet = others.run();
+        line("quiet, capped at 3,000: listings", quiet.listings);
+        Crowd crowd(capped.port(), 5000, 14, {});
+        std::atomic<bool> running{true};
+        std::atomic<qint64> served{0}, refused{0};
+        std::thread fresh([&] {
+            int n = 0;
+            while (running) {
+                std::string request = listing(n, 0);
+                request.insert(request.size() - 2, "Connection: close\r\n");
+                (once(honestAddress(n++ % 1000), capped.port(), request).first == 200 ? served : refused)++;
+            }
+        });
+        Memory memory(capped.pid());
+        const Honest f = others.run([&] {
+            crowd.tick();
+            memory.sample();
+        });
+        running = false;
+        fresh.join();
+        char more[160];
+        std::snprintf(more, sizeof more, "; new connections served %lld, refused %lld; strangers closed %lld",
+                      static_cast<long long>(served), static_cast<long long>(refused), static_cast<long long>(crowd.closed()));
+        judged("5,000 idle past a cap of 3,000", f, more + memory.text());
+    }
+
+    // What docs/server-api.md gives as the bound at these options: 48 MB, 10 KiB a connection
+    // (the cap as the server lowers it to the descriptors it may open), the request memory, an
+    // answer being built on each thread and the body the writer stores (the largest blob each),
+    // and a transaction's bodies.
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const qint64 connections = std::min<qint64>(50'000, qint64(files.rlim_cur) - 256);
+    const qint64 boundKb = 48 * 1024 + connections * 10 + 256 * 1024 + (settings.threads + 1) * 32 * 1024 + 4 * 1024;
+    std::printf("the server's most resident memory beside these attacks: %.0f MB; the bound at its options, besides "
+                "mapped database pages: %.0f MB %s\n",
+                double(mostResidentKb) / 1024, double(boundKb) / 1024, mostResidentKb <= boundKb ? "ok" : "OVER");
 }
 
 } // namespace
@@ -1154,6 +1433,7 @@ int main(int argc, char **argv)
     settings.threads = std::max(2, int(std::thread::hardware_concurrency()) / 3);
     bool postgres = true;
     QString only; // "sqlite", "postgres" or "attacks": one part alone
+    QStringList attackNames; // of the attacks, these alone
     const QStringList arguments = app.arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--seconds") && i + 1 < arguments.size())
@@ -1164,6 +1444,8 @@ int main(int argc, char **argv)
             postgres = false;
         else if (arguments[i] == QLatin1String("--only") && i + 1 < arguments.size())
             only = arguments[++i];
+        else if (arguments[i] == QLatin1String("--attack") && i + 1 < arguments.size())
+            attackNames << arguments[++i];
     }
     settings.loadThreads = std::max(2, settings.threads);
 
@@ -1196,6 +1478,6 @@ int main(int argc, char **argv)
         }
     }
     if (only.isEmpty() || only == QLatin1String("attacks"))
-        attacks(settings);
+        attacks(settings, attackNames);
     return 0;
 }
