@@ -17,9 +17,13 @@ Column {
     readonly property bool signedIn: !!(root.account && root.account.signedIn)
     readonly property bool circleOn: !!(root.account && root.account.sync && root.account.sync.isEnabled)
     // The sync block's section: signed in unless the account reports a key conflict or a family
-    // block; signed out only while sync still runs.
+    // block, or sync waits for the password (the form alone says what comes next) or is being
+    // opened by it; signed out only while sync still runs.
+    readonly property bool waitsForPassword: !!(root.account && (root.account.needsPassword && !root.circleOn
+                                                                 || pageModel.unlockBusy))
     readonly property bool sectionShown: !root.compact && root.syncBlock !== null
-        && (root.signedIn ? !!(root.account && !root.account.conflict && !root.account.familyBlock) : root.circleOn)
+        && (root.signedIn ? !!(root.account && !root.account.conflict && !root.account.familyBlock) && !root.waitsForPassword
+                          : root.circleOn)
     spacing: 14
     width: parent ? parent.width : implicitWidth
 

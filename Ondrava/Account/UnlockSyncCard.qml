@@ -10,8 +10,10 @@ Item {
     property AccountPageModel page
     property string password
 
+    // While the password opens the key and the device joins, the card says how far it is.
+    readonly property bool working: !!(root.page && root.page.unlockBusy)
     width: parent ? parent.width : implicitWidth
-    visible: !!(root.account && root.account.needsPassword)
+    visible: !!(root.account && root.account.needsPassword) || working
     height: visible ? card.implicitHeight + 32 : 0
 
     Glass { anchors.fill: parent; radius: 18 }
@@ -33,8 +35,20 @@ Item {
             font: Theme.body
             color: Theme.inkSecondary
         }
+        LoadingState {
+            objectName: "account-unlock-progress"
+            visible: root.working
+            size: "row"
+            width: parent.width
+            // The password is checked first (its key takes a moment to derive); then this device
+            // takes the circle's data, as far as the sync pass has come.
+            title: root.account && root.account.needsPassword ? qsTr("正在核对密码…") : qsTr("正在加入同步…")
+            detail: root.account && !root.account.needsPassword && root.account.sync && root.account.sync.progress !== ""
+                    ? root.account.sync.progress : qsTr("可能需要一会儿，请不要关闭岚朵")
+        }
         KeyField {
             objectName: "account-unlock-password"
+            visible: !root.working
             label: qsTr("密码")
             placeholder: qsTr("密码")
             text: root.password
@@ -50,6 +64,7 @@ Item {
         }
         PillButton {
             objectName: "account-unlock"
+            visible: !root.working
             full: true
             text: root.page && root.page.unlockBusy ? qsTr("请稍候…") : qsTr("开启同步")
             enabled: !!(root.page && !root.page.unlockBusy && root.password !== "")

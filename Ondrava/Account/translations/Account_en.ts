@@ -741,6 +741,18 @@
 <context>
     <name>UnlockSyncCard</name>
     <message>
+        <source>正在核对密码…</source>
+        <translation>Checking the password…</translation>
+    </message>
+    <message>
+        <source>正在加入同步…</source>
+        <translation>Joining sync…</translation>
+    </message>
+    <message>
+        <source>可能需要一会儿，请不要关闭岚朵</source>
+        <translation>This may take a while; please keep Velmor open</translation>
+    </message>
+    <message>
         <location filename="../UnlockSyncCard.qml" line="25"/>
         <source>输入密码开启同步</source>
         <translation>Enter your password to turn on sync</translation>
