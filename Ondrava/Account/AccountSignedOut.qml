@@ -83,10 +83,12 @@ Column {
         function onAccepted() { flow.lookUp() }
     }
 
-    // The fields of later steps are made when their step comes (a zero-sized loader takes no
-    // place in the column): the form opens on its first step in the welcome of a new user.
+    // The fields of later steps are made when their step comes: the form opens on its first
+    // step in the welcome of a new user. A loader put out of use keeps the size of what it
+    // held, so it is hidden too and the column closes up.
     Loader {
         active: flow.step === "password" || (flow.step === "code" && flow.purpose !== "login")
+        visible: active
         width: root.width
         sourceComponent: KeyField {
             objectName: "account-password"
@@ -99,6 +101,7 @@ Column {
 
     Loader {
         active: flow.step === "code"
+        visible: active
         width: root.width
         sourceComponent: codeStep
     }
@@ -199,6 +202,7 @@ Column {
 
     Loader {
         active: flow.step === "password"
+        visible: active
         anchors.horizontalCenter: parent.horizontalCenter
         sourceComponent: Row {
             spacing: 20

@@ -249,3 +249,34 @@ TEST_F(AccountViewsTest, TheSignInFormMakesEachStepsFieldsWhenTheStepComes)
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// Moving from the password to a code login takes the password field away and its place with
+// it: the code's lines follow the address at the form's own spacing.
+TEST_F(AccountViewsTest, TheCodeLoginLeavesNoGapWhereThePasswordWas)
+{
+    device->account->setClient(CloudClient(CloudClient::baseFromSetting(server.baseURL(QString())), &network));
+    WarningCollector warnings;
+    {
+        WindowScene s(scene("AccountSignedOut { objectName: \"form\"; width: 400; account: win.account }", false),
+                      device->account.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        auto *form = qobject_cast<QQuickItem *>(s.find(QStringLiteral("form")));
+        ASSERT_TRUE(form);
+        auto *flow = form->findChild<SignInFlow *>();
+        ASSERT_TRUE(flow);
+        flow->setEmail(QStringLiteral("me@example.org"));
+        flow->toPassword();
+        s.settle(30);
+        ASSERT_TRUE(s.find(QStringLiteral("account-password")));
+        flow->toCode(QStringLiteral("login"));
+        s.settle(30);
+        auto *address = qobject_cast<QQuickItem *>(s.find(QStringLiteral("account-email-entered")));
+        auto *sent = qobject_cast<QQuickItem *>(s.find(QStringLiteral("account-code-sent")));
+        ASSERT_TRUE(address && sent);
+        const QQuickItem *row = address->parentItem();
+        const qreal rowBottom = row->mapToItem(form, QPointF(0, row->height())).y();
+        const qreal codeTop = sent->mapToItem(form, QPointF(0, 0)).y();
+        EXPECT_EQ(codeTop - rowBottom, form->property("spacing").toReal());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
