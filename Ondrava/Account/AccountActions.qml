@@ -31,7 +31,7 @@ Column {
         primary: false
         text: root.page && root.page.leaving ? qsTr("正在退出同步圈…") : qsTr("退出登录")
         enabled: !!(root.page && !root.page.leaving)
-        onClicked: logoutDialog.open()
+        onClicked: root.askingLogout = true
     }
     PillButton {
         objectName: "account-delete"
@@ -42,69 +42,37 @@ Column {
         onClicked: { root.page.clearSheet(); root.deleting = true }
     }
 
-    Dialog {
-        id: logoutDialog
+    // The questions of signing out, in the kit's own sheet.
+    property bool askingLogout: false
+    ChoiceSheet {
         objectName: "account-logout-confirm"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
+        isPresented: root.askingLogout
+        onDismissRequested: root.askingLogout = false
         title: qsTr("退出登录")
-        Label {
-            width: 340
-            wrapMode: Text.Wrap
-            text: qsTr("退出登录后，这台设备会退出同步圈，其他设备的设备列表里不再有它。要保留这台设备上的数据吗？")
-                  + (root.inFamily ? "\n\n" + qsTr("这台设备也会退出家庭『%1』，家人的资料会从本机移除，重新登录后会自动回来。").arg(root.familyLabel) : "")
-        }
-        footer: DialogButtonBox {
-            Button {
-                objectName: "account-logout-keep"
-                text: qsTr("退出并保留本机数据")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-                onClicked: { logoutDialog.close(); root.page.signOut(true, false) }
-            }
-            Button {
-                objectName: "account-logout-erase"
-                text: qsTr("退出并清除本机数据")
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: { logoutDialog.close(); root.page.signOut(false, false) }
-            }
-            Button {
-                text: qsTr("取消")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-        }
+        message: qsTr("退出登录后，这台设备会退出同步圈，其他设备的设备列表里不再有它。要保留这台设备上的数据吗？")
+                 + (root.inFamily ? "\n\n" + qsTr("这台设备也会退出家庭『%1』，家人的资料会从本机移除，重新登录后会自动回来。").arg(root.familyLabel) : "")
+        buttons: [
+            {text: qsTr("退出并保留本机数据"), role: "", name: "account-logout-keep"},
+            {text: qsTr("退出并清除本机数据"), role: "destructive", name: "account-logout-erase"},
+            {text: qsTr("取消"), role: "cancel", name: "account-logout-cancel"}
+        ]
+        onChosen: index => root.page.signOut(index === 0, false)
     }
-
-    Dialog {
-        id: notSentDialog
+    ChoiceSheet {
         objectName: "account-leave-not-sent"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        visible: !!(root.page !== undefined && root.page !== null && root.page.leaveNotSent !== null && root.page.leaveNotSent !== undefined)
+        isPresented: !!(root.page && root.page.leaveNotSent !== null && root.page.leaveNotSent !== undefined)
+        onDismissRequested: if (root.page) root.page.forgetLeaveQuestion()
         title: qsTr("没能通知到其他设备")
-        onClosed: if (root.page) root.page.forgetLeaveQuestion()
-        Label {
-            width: 340
-            wrapMode: Text.Wrap
-            text: qsTr("可能没有网络。仍然退出的话，其他设备上会暂时还显示这台设备，可以在那边把它移除。")
-        }
-        footer: DialogButtonBox {
-            Button {
-                text: qsTr("仍然退出")
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: {
-                    const keep = root.page.leaveNotSent
-                    root.page.forgetLeaveQuestion()
-                    if (keep !== null && keep !== undefined)
-                        root.page.signOut(keep, true)
-                }
-            }
-            Button {
-                text: qsTr("取消")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-                onClicked: root.page.forgetLeaveQuestion()
-            }
+        message: qsTr("可能没有网络。仍然退出的话，其他设备上会暂时还显示这台设备，可以在那边把它移除。")
+        buttons: [
+            {text: qsTr("仍然退出"), role: "destructive", name: "account-leave-anyway"},
+            {text: qsTr("取消"), role: "cancel", name: "account-leave-cancel"}
+        ]
+        onChosen: {
+            const keep = root.page.leaveNotSent
+            root.page.forgetLeaveQuestion()
+            if (keep !== null && keep !== undefined)
+                root.page.signOut(keep, true)
         }
     }
 

@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -70,6 +72,22 @@ struct WindowScene
     }
     QQuickWindow *quickWindow() const { return qobject_cast<QQuickWindow *>(window.get()); }
     QObject *find(const QString &name) const { return window ? window->findChild<QObject *>(name) : nullptr; }
+    // An item anywhere in the window, popups' content included.
+    QQuickItem *item(const QString &name) const
+    {
+        QQuickWindow *w = quickWindow();
+        const std::function<QQuickItem *(QQuickItem *)> walk = [&](QQuickItem *at) -> QQuickItem * {
+            if (!at)
+                return nullptr;
+            if (at->objectName() == name)
+                return at;
+            for (QQuickItem *child : at->childItems())
+                if (QQuickItem *found = walk(child))
+                    return found;
+            return nullptr;
+        };
+        return w ? walk(w->contentItem()->parentItem() ? w->contentItem()->parentItem() : w->contentItem()) : nullptr;
+    }
     void settle(int ms) { QTest::qWait(ms); }
 };
 
@@ -277,6 +295,32 @@ TEST_F(AccountViewsTest, TheCodeLoginLeavesNoGapWhereThePasswordWas)
         const qreal rowBottom = row->mapToItem(form, QPointF(0, row->height())).y();
         const qreal codeTop = sent->mapToItem(form, QPointF(0, 0)).y();
         EXPECT_EQ(codeTop - rowBottom, form->property("spacing").toReal());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
+// The sign-out question is the kit's own sheet, in the look of every other, and its answers
+// sign out keeping or erasing this device's data.
+TEST_F(AccountViewsTest, TheSignOutQuestionIsTheKitsSheet)
+{
+    signIn({"password"});
+    WarningCollector warnings;
+    {
+        WindowScene s(scene("AccountActions { width: 400; account: win.account;"
+                            " page: AccountPageModel { account: win.account } }",
+                            false),
+                      device->account.get());
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        QMetaObject::invokeMethod(s.find(QStringLiteral("account-logout")), "press");
+        ASSERT_EVENTUALLY(s.item(QStringLiteral("account-logout-keep")) != nullptr);
+        QObject *keep = s.item(QStringLiteral("account-logout-keep"));
+        EXPECT_TRUE(QString::fromLatin1(keep->metaObject()->className()).startsWith(QStringLiteral("PillButton")))
+            << keep->metaObject()->className();
+        QObject *erase = s.item(QStringLiteral("account-logout-erase"));
+        ASSERT_TRUE(erase);
+        EXPECT_TRUE(erase->property("danger").toBool());
+        QMetaObject::invokeMethod(keep, "press");
+        ASSERT_EVENTUALLY(!device->account->signedIn());
     }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }

@@ -100,7 +100,7 @@ TEST_F(FamilyHomeViewsTest, EveryViewLoadsWithoutWarnings)
         {u"MemberRow"_qs, "MemberRow { objectName: \"view\"; width: 400; member: ({uid: \"m\", title: \"A\", subtitle: \"1 台设备\", tile: IconSystem.forPerson(\"\", \"\", false), isSelf: false}) }"},
         {u"PickRow"_qs, "PickRow { objectName: \"view\"; width: 400; title: \"A\"; checked: true; me: true }"},
         {u"MeTag"_qs, "MeTag { objectName: \"view\" }"},
-        {u"FamilyDialog"_qs, "Item { objectName: \"view\"; width: 400; height: 400; FamilyDialog { isPresented: true; title: \"T\"; message: \"M\"; buttons: [{text: \"A\", role: \"destructive\"}, {text: \"B\", role: \"cancel\"}] } }"},
+        {u"ChoiceSheet"_qs, "Item { objectName: \"view\"; width: 400; height: 400; ChoiceSheet { isPresented: true; title: \"T\"; message: \"M\"; buttons: [{text: \"A\", role: \"destructive\"}, {text: \"B\", role: \"cancel\"}] } }"},
     };
     for (const auto &[name, body] : views) {
         for (const bool dark : {false, true}) {

@@ -289,7 +289,7 @@ DetailScreen {
             }
         }
     }
-    FamilyDialog {
+    ChoiceSheet {
         objectName: "family-remove-dialog"
         isPresented: screen.model.removing
         title: screen.model.removeTitle
@@ -299,7 +299,7 @@ DetailScreen {
         onDismissRequested: screen.model.cancelRemove()
         onChosen: screen.model.confirmRemove()
     }
-    FamilyDialog {
+    ChoiceSheet {
         objectName: "family-leave-dialog"
         isPresented: screen.leaving
         title: screen.model.leaveTitle
@@ -314,7 +314,7 @@ DetailScreen {
                 screen.wiping = true
         }
     }
-    FamilyDialog {
+    ChoiceSheet {
         objectName: "family-wipe-dialog"
         isPresented: screen.wiping
         title: qsTr("全部删除？")

@@ -40,7 +40,7 @@ Item {
             }
         }
     }
-    FamilyDialog {
+    ChoiceSheet {
         objectName: "person-move-out-dialog"
         isPresented: root.movingOut
         title: root.model.moveOutTitle

@@ -1,9 +1,8 @@
 import QtQuick
 import Ondrava.Kit
-import Ondrava.Family
 
-// A confirmation with its title always shown, an optional message and a column of buttons
-// ({text, role: "destructive", "cancel" or "", name}); any button closes it.
+// A question in the kit's own sheet: its title always shown, an optional message and a column
+// of buttons ({text, role: "destructive", "cancel" or "", name}); any button closes it.
 ClosableSheet {
     id: root
 
