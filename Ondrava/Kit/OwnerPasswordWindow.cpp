@@ -1,5 +1,7 @@
 #include "OwnerPasswordWindow.h"
 
+#include "OwnerPromptState.h"
+
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -48,6 +50,11 @@ void OwnerPasswordWindow::ask(const QString &reason, const QString &error, Answe
             connect(m_window, &QWindow::heightChanged, this, &OwnerPasswordWindow::centre);
             connect(m_window, SIGNAL(submitted(QString)), this, SLOT(submitted(QString)));
             connect(m_window, SIGNAL(cancelled()), this, SLOT(cancelled()));
+            // The sheets of the window behind step aside while it is up.
+            connect(m_window, &QWindow::visibleChanged, this, [this](bool shown) {
+                if (OwnerPromptState *state = OwnerPromptState::of(m_engine))
+                    state->setShown(shown);
+            });
         } else {
             qWarning("OwnerPasswordWindow: %s", qPrintable(component.errorString()));
         }

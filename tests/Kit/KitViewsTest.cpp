@@ -507,6 +507,40 @@ TEST_F(KitViewsTest, OwnerPasswordDialogHandsOverThePasswordOnce)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
+// The prompt is a window of its own over the middle of the window that asked: an open sheet
+// there steps aside while it is up (its dim stays), so the prompt is not drawn over the
+// sheet's text and buttons, and comes back when it closes.
+TEST_F(KitViewsTest, AnOpenSheetStepsAsideForTheOwnerPrompt)
+{
+    WarningCollector warnings;
+    {
+        QmlScene s(viewsScene("ClosableSheet { objectName: \"sheet\"; isPresented: true;"
+                              " content: Component { SheetBody { title: \"移除『笔记本』？\" } } }"));
+        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+        QObject *sheet = s.root->findChild<QObject *>(QStringLiteral("sheet"));
+        ASSERT_TRUE(sheet);
+        ASSERT_EVENTUALLY(sheet->property("opened").toBool());
+        auto *content = qvariant_cast<QQuickItem *>(sheet->property("contentItem"));
+        auto *background = qvariant_cast<QQuickItem *>(sheet->property("background"));
+        ASSERT_TRUE(content && background);
+        EXPECT_TRUE(content->isVisible() && background->isVisible());
+
+        OwnerPasswordWindow prompt(&s.engine);
+        std::optional<std::optional<QByteArray>> answer;
+        prompt.ask(QStringLiteral("移除『笔记本』"), QString(), [&](std::optional<QByteArray> typed) { answer = typed; });
+        ASSERT_TRUE(prompt.window());
+        ASSERT_EVENTUALLY(prompt.window()->isVisible());
+        EXPECT_FALSE(content->isVisible());
+        EXPECT_FALSE(background->isVisible());
+        EXPECT_TRUE(sheet->property("visible").toBool()) << "it stays open, dimming the window, for what follows";
+
+        prompt.window()->close();
+        ASSERT_EVENTUALLY(answer.has_value());
+        EXPECT_TRUE(content->isVisible() && background->isVisible());
+    }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
+
 namespace {
 
 // The rows of `drawn` that are neither `expected`'s row at the same place nor the one just above
