@@ -1,5 +1,6 @@
 #include "InlineMarkdown.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <unicode/uchar.h>
@@ -154,11 +155,81 @@ bool isAsciiAlnum(QChar c)
     return c.unicode() < 0x80 && c.isLetterOrNumber();
 }
 
+// An address of CommonMark's e-mail autolinks: no backslash, no space, labels of letters,
+// digits and inner hyphens.
+bool isEmailAddress(QStringView address)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?"
+        "(?:\\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$"));
+    return form.match(address).hasMatch();
+}
+
+// The host of a web address as it is written: after "//", before the path, without the user
+// and the port.
+QStringView writtenHost(QStringView href)
+{
+    qsizetype start = href.indexOf(u"//");
+    if (start < 0)
+        return {};
+    start += 2;
+    qsizetype end = start;
+    while (end < href.size() && !QStringView(u"/?#\\").contains(href[end]))
+        ++end;
+    QStringView authority = href.mid(start, end - start);
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+        authority = authority.mid(at + 1);
+    if (authority.startsWith(u'['))
+        return authority.left(authority.indexOf(u']') + 1);
+    if (const qsizetype colon = authority.lastIndexOf(u':'); colon >= 0)
+        authority = authority.left(colon);
+    return authority;
+}
+
+// A label a browser reads as a number: decimal digits, or "0x" and hexadecimal ones.
+bool isNumberLabel(QStringView label)
+{
+    const bool hex = label.startsWith(u"0x", Qt::CaseInsensitive);
+    const QStringView digits = hex ? label.mid(2) : label;
+    const QStringView allowed = hex ? QStringView(u"0123456789abcdefABCDEF") : QStringView(u"0123456789");
+    return (hex || !digits.isEmpty())
+           && std::all_of(digits.begin(), digits.end(), [&](QChar c) { return allowed.contains(c); });
+}
+
+// A browser reads a host whose last label is a number (2130706433, 0x7f.1, 1.2) as an IPv4
+// address; only four decimal parts from 0 to 255 read as they are written.
+bool numericHostReadAsWritten(QStringView host)
+{
+    const QStringView name = host.endsWith(u'.') ? host.chopped(1) : host;
+    if (!isNumberLabel(name.mid(name.lastIndexOf(u'.') + 1)))
+        return true;
+    static const QRegularExpression dotted(
+        QStringLiteral("^(?:(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\\.){3}(?:25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$"));
+    return dotted.match(host).hasMatch();
+}
+
+// A link is written as an anchor only where it opens what its text says: http, https and
+// mailto, and for the web the host written, never one QUrl or a browser would read otherwise
+// (http://2130706433 is 127.0.0.1 to both).
 bool allowedLink(const QString &href)
 {
     const QUrl url(href);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https" || scheme == u"mailto");
+    if (!url.isValid())
+        return false;
+    if (scheme == u"mailto")
+        return true;
+    if (scheme != u"http" && scheme != u"https")
+        return false;
+    if (!href.startsWith(scheme + QStringLiteral("://"), Qt::CaseInsensitive))
+        return false;
+    const QStringView host = writtenHost(href);
+    if (host.isEmpty() || !numericHostReadAsWritten(host))
+        return false;
+    if (host.startsWith(u'['))
+        return host.mid(1, host.size() - 2).compare(url.host(), Qt::CaseInsensitive) == 0;
+    const QByteArray written = QUrl::toAce(host.toString());
+    return !written.isEmpty() && QString::fromLatin1(written) == url.host(QUrl::EncodeUnicode);
 }
 
 void appendEscaped(QString &out, QStringView text)
@@ -418,8 +489,14 @@ qsizetype Parser::delimiterRun(qsizetype i)
     const qsizetype length = j - i;
     // CommonMark's flanking rules, where a CJK character outside the run counts as a space or
     // punctuation would, and CJK punctuation inside it as a letter: "价格**¥100**" and
-    // "**加粗，**后面" are bold. Text without CJK reads as CommonMark has it.
-    const Side b = sideBefore(s, i), a = sideAfter(s, j);
+    // "**加粗，**后面" are bold. Text without CJK reads as CommonMark has it. Tildes beside the
+    // run are looked past, as GitHub's strikethrough has it: "**hi~**there" is bold.
+    qsizetype before = i, after = j;
+    while (before > 0 && s[before - 1] == u'~')
+        --before;
+    while (after < s.size() && s[after] == u'~')
+        ++after;
+    const Side b = sideBefore(s, before), a = sideAfter(s, after);
     const bool left = !a.space && (!a.latinPunct || b.space || b.latinPunct || b.cjk || b.ideographicVariation);
     const bool right = !b.space && (!b.latinPunct || a.space || a.latinPunct || a.cjk);
     bool canOpen = left, canClose = right;
@@ -568,8 +645,8 @@ qsizetype Parser::angleAutolink(qsizetype i)
         || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
         || address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
     if (!web) {
-        const qsizetype at = address.indexOf(u'@');
-        if (at <= 0 || at == address.size() - 1 || address.contains(u':'))
+        // A backslash escapes nothing here: "<foo\+@bar.example.com>" is text.
+        if (!isEmailAddress(address))
             return i;
         href = QStringLiteral("mailto:") + address;
     }

@@ -76,6 +76,7 @@ TEST(InlineMarkdown, HostileInputIsLinear)
         {"urls", QStringLiteral("https://a.org/(")},
         {"strike", QStringLiteral("~~a")},
         {"single tildes", QStringLiteral("~a")},
+        {"tildes beside marks", QStringLiteral("~**a~")},
         {"addresses", QStringLiteral("w a.b@c.d ")},
         {"address runs", QStringLiteral("a.b-c_")},
         {"www", QStringLiteral("www.a_")},
