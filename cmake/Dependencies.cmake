@@ -1,5 +1,5 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Gui Qml Quick QuickControls2 Network DBus Concurrent Svg HttpServer Test
+  Core Gui Qml Quick QuickControls2 Network DBus Concurrent Svg HttpServer Test QuickTest
   LinguistTools TextToSpeech Widgets Core5Compat)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network DBus Qml)
 qcoro_enable_coroutines()

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QQmlComponent>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace {
 QMutex mutex;
@@ -115,6 +116,19 @@ void OffscreenScene::settle(int ms)
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (window)
+        waitForPolish(window.get());
+}
+
+void waitForPolish(QQuickWindow *window, int ms)
+{
+    // A window that is not exposed draws no frame, and polishes nothing until it is.
+    if (!window->isExposed())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    while (QQuickTest::qIsPolishScheduled(window) && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 QObject *kitTheme(QQmlEngine &engine, std::unique_ptr<QObject> *holder)
@@ -145,6 +159,7 @@ ThemedView::ThemedView(const QByteArray &qml, const QVariantMap &properties, QSi
     }
     window.show();
     QTest::qWait(40);
+    waitForPolish(&window);
 }
 
 ThemedView::~ThemedView()
@@ -165,5 +180,6 @@ void ThemedView::bothSchemes()
         if (theme)
             theme->setProperty("dark", dark);
         QTest::qWait(30);
+        waitForPolish(&window);
     }
 }

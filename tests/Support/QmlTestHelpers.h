@@ -45,9 +45,15 @@ struct OffscreenScene
     bool shown(const QString &objectName) const;
     // Clicks the middle of the item with `button`; false when there is no such item.
     bool click(const QString &objectName, Qt::MouseButton button = Qt::LeftButton);
-    // Runs the event loop for `ms` milliseconds.
+    // Runs the event loop for `ms` milliseconds, and on until the window has laid out what
+    // those events changed.
     void settle(int ms = 30);
 };
+
+// Runs the event loop until the window has polished every item that asked for it (or `ms` have
+// passed): lists make their rows and positioners place their children only then, at the window's
+// next frame, which a loaded machine may draw well after the events that asked for it.
+void waitForPolish(QQuickWindow *window, int ms = 5000);
 
 // The kit's Theme singleton of `engine`, read through a small object that `holder` keeps.
 QObject *kitTheme(QQmlEngine &engine, std::unique_ptr<QObject> *holder);
