@@ -33,7 +33,11 @@ struct Screens
         engine = std::make_unique<FamilySyncScreenEngine>(screenEngineOf(device));
         FamilyScreens::Deps config;
         config.engine = engine.get();
-        config.sleep = [](int) -> QCoro::Task<void> { co_await QCoro::sleepFor(20ms); };
+        config.sleep = [this](int ms) -> QCoro::Task<void> {
+            if (ms == InviteFamilyModel::listenPauseMs)
+                ++listenPauses;
+            co_await QCoro::sleepFor(20ms);
+        };
         config.markJustJoined = [](const QString &, const QString &) {};
         config.openClaim = [] {};
         config.authenticate = [this](const QString &, QObject *, std::function<void(bool)> done) {
@@ -47,6 +51,10 @@ struct Screens
     AppRouter router;
     bool ownerAllows = false;
     int ownerChecks = 0;
+    // An inviter pauses between listens once it has put its codes' channels on the relay. A
+    // joiner tries a code a few pauses long before it counts as not shown, and the pauses here
+    // are short: it scans once the inviter is that far, as a person who took a moment to.
+    int listenPauses = 0;
     std::unique_ptr<FamilySyncScreenEngine> engine;
     std::unique_ptr<FamilyScreens> services;
 };
@@ -86,6 +94,7 @@ TEST_F(FamilyInviteLinkTest, ALinkJoinWaitsForTheOwnerAndARefusalKeepsTheDeviceO
     Screens joiner(*b);
     JoinFamilyModel join(joiner.services.get());
     join.appeared();
+    ASSERT_EVENTUALLY(inviter.listenPauses > 0, 10000);
     join.handleText(link);
     ASSERT_TRUE(join.confirming());
     join.confirmJoin();
@@ -107,6 +116,8 @@ TEST_F(FamilyInviteLinkTest, ALinkJoinWaitsForTheOwnerAndARefusalKeepsTheDeviceO
     // A new scan of the link now shown; the owner allows it this time.
     const QString second = invite.qrLink();
     ASSERT_NE(second, link) << "the link that carried a request is replaced";
+    const int pausesBefore = inviter.listenPauses;
+    ASSERT_EVENTUALLY(inviter.listenPauses > pausesBefore, 10000);
     JoinFamilyModel again(joiner.services.get());
     again.appeared();
     again.handleText(second);
