@@ -61,7 +61,8 @@ TEST_F(HiddenItemsA11yTest, EveryScreenOffersOnlyWhatItShows)
 {
     SidebarNavigation &sidebar = *app->screens().sidebarNavigation();
     const auto check = [&](const QString &where) {
-        // Once the page has come and settled.
+        // Once the page has come, made its rows (each in a slice of its own) and settled.
+        EXPECT_TRUE(madeWhole()) << where.toStdString() << " was still being made";
         QTest::qWait(60);
         const QStringList hidden = hiddenOnTheBus();
         EXPECT_TRUE(hidden.isEmpty()) << where.toStdString() << ": " << hidden.join(u'\n').toStdString();

@@ -13,6 +13,8 @@
 #include "Records.h"
 #include "Tool.h"
 
+#include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -123,6 +125,17 @@ void MainWindowJourney::TearDown()
     app.reset();
     EXPECT_TRUE(noWarnings(warnings));
     InMemoryAppTest::TearDown();
+}
+
+bool MainWindowJourney::madeWhole(int ms) const
+{
+    QQmlIncubationController *slices = app ? app->engine().incubationController() : nullptr;
+    if (!window || !slices)
+        return false;
+    if (!QTest::qWaitFor([slices] { return slices->incubatingObjectCount() == 0; }, ms))
+        return false;
+    waitForPolish(window);
+    return true;
 }
 
 QQuickItem *MainWindowJourney::waitShown(const QString &name, int ms) const

@@ -59,6 +59,9 @@ protected:
     void TearDown() override;
     // The first drawn item of that name, sheets included, once it shows; null when it does not.
     QQuickItem *waitShown(const QString &name, int ms = 5000) const;
+    // Whether the window has made all it makes in slices (a page's rows, a list's delegates
+    // beyond the view) and laid it out, waiting up to `ms` for it.
+    bool madeWhole(int ms = 10000) const;
 
     WarningCollector warnings;
     std::unique_ptr<OndravaApplication> app;
