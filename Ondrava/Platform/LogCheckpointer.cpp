@@ -29,6 +29,14 @@ constexpr unsigned long kTruncatePauseMs = 100;
 constexpr int kBeginAgainAttempts = 20;
 constexpr unsigned long kBeginAgainPauseMs = 2;
 
+// Free pages given back a step at a time: a step moves at most this many pages from the end
+// of the file into free places, a few milliseconds under the writer's lock.
+constexpr int kVacuumStepPages = 256;
+// Steps a job of the worker takes before it lets queued folds run and queues the rest.
+constexpr int kVacuumStepsPerJob = 16;
+constexpr unsigned long kVacuumPauseMs = 5;
+constexpr int kVacuumTries = 20;
+
 } // namespace
 
 LogCheckpointer::LogCheckpointer(sqlite3 *db, const QString &path, Writers writers)
@@ -71,6 +79,7 @@ LogCheckpointer::LogCheckpointer(sqlite3 *db, const QString &path, Writers write
 
 LogCheckpointer::~LogCheckpointer()
 {
+    m_closing = true;
     sqlite3_wal_hook(m_main, nullptr, nullptr);
     sqlite3_busy_timeout(m_main, busyTimeoutMs);
     // Closed first, so that closing the main connection, the last one, folds the whole log
@@ -156,11 +165,11 @@ void LogCheckpointer::truncateLog()
         thread().run([this] { truncate(); });
 }
 
-void LogCheckpointer::truncate()
+void LogCheckpointer::truncate(bool anyLength)
 {
     m_truncateQueued = false;
     // A short log is left as it is: cutting it costs more than it keeps.
-    if (QFileInfo(m_path + QStringLiteral("-wal")).size() < kTruncateFrom || !openOwn())
+    if ((!anyLength && QFileInfo(m_path + QStringLiteral("-wal")).size() < kTruncateFrom) || !openOwn())
         return;
     m_folding = true;
     // A reader or writer in the way: tried again a little later, a few times.
@@ -222,4 +231,61 @@ WorkerThread &LogCheckpointer::thread()
     if (!m_worker)
         m_worker = std::make_unique<WorkerThread>(QStringLiteral("database checkpoint"));
     return *m_worker;
+}
+
+int LogCheckpointer::pragmaValue(const char *sql)
+{
+    int value = -1;
+    sqlite3_stmt *read = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &read, nullptr) == SQLITE_OK && sqlite3_step(read) == SQLITE_ROW)
+        value = sqlite3_column_int(read, 0);
+    sqlite3_finalize(read);
+    return value;
+}
+
+void LogCheckpointer::giveBackFreePages()
+{
+    if (!m_vacuumQueued.exchange(true))
+        thread().run([this] { vacuum(); });
+}
+
+void LogCheckpointer::vacuum(bool steppedBefore)
+{
+    if (m_closing || !openOwn()) {
+        m_vacuumQueued = false;
+        return;
+    }
+    // 2: incremental. A file made before keeps all its pages until a whole VACUUM, which
+    // would hold every writer off for as long as it copies the file.
+    if (pragmaValue("PRAGMA auto_vacuum") != 2) {
+        m_vacuumQueued = false;
+        return;
+    }
+    const QByteArray step = "PRAGMA incremental_vacuum(" + QByteArray::number(kVacuumStepPages) + ")";
+    int steps = 0;
+    for (int failures = 0; steps < kVacuumStepsPerJob && failures < kVacuumTries && !m_closing;) {
+        if (pragmaValue("PRAGMA freelist_count") <= 0)
+            break;
+        // Announced first: a commit that finds the lock taken waits for the step.
+        m_holdsWriter = true;
+        const bool stepped = sqlite3_exec(m_db, step.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        m_holdsWriter = false;
+        if (!stepped) {
+            ++failures;
+            QThread::msleep(kVacuumPauseMs * 4);
+            continue;
+        }
+        ++steps;
+        QThread::msleep(kVacuumPauseMs);
+    }
+    if (steps == kVacuumStepsPerJob && !m_closing && pragmaValue("PRAGMA freelist_count") > 0) {
+        // The log the steps wrote is folded as they go; the rest comes after what is queued.
+        fold();
+        thread().run([this] { vacuum(true); });
+        return;
+    }
+    m_vacuumQueued = false;
+    // The file ends where its last page in use ends once the log is folded back whole.
+    if (!m_closing && (steps > 0 || steppedBefore))
+        truncate(true);
 }

@@ -38,6 +38,13 @@ public:
     // file as long as it grew). Called on the main connection's thread.
     void truncateLog();
 
+    // Gives the file's free pages back to the disk (a first pass leaves its drained queue's
+    // pages behind), a few at a time on the worker, each step under the writer's lock, so a
+    // commit here waits out a step at most; then folds the log and begins it again, which cuts
+    // the file. Nothing for a file that does not keep its free pages for this (auto_vacuum
+    // other than incremental). Called on the main connection's thread.
+    void giveBackFreePages();
+
     // True while a checkpoint runs on the worker: writers that hold off wait for the end of it.
     bool folding() const { return m_folding; }
 
@@ -48,7 +55,9 @@ private:
     // On the worker.
     bool openOwn();
     void checkpoint();
-    void truncate();
+    // `anyLength`: also a log too short to be worth it on its own (the steps of giving pages
+    // back cut the file only once it is folded).
+    void truncate(bool anyLength = false);
     // Folds what the log holds, a few times while commits keep coming; true when all of it is
     // in the file.
     bool fold();
@@ -57,6 +66,9 @@ private:
     // Begins the log again by a write of this connection, so that its header's sync is paid
     // here; false when a writer was in the way throughout.
     bool beginLogAgain();
+    // A few steps of giving pages back; queues the next few while pages are left.
+    void vacuum(bool steppedBefore = false);
+    int pragmaValue(const char *sql);
     // Started by the first long log, so a database that never grows one costs no thread.
     WorkerThread &thread();
 
@@ -66,6 +78,8 @@ private:
     sqlite3 *m_db = nullptr; // used on the worker only
     std::atomic_bool m_queued = false;
     std::atomic_bool m_truncateQueued = false;
+    std::atomic_bool m_vacuumQueued = false;
+    std::atomic_bool m_closing = false;
     std::atomic_bool m_folding = false;
     std::atomic_bool m_holdsWriter = false; // the worker's connection holds the writer's lock
     int m_othersHeldMs = 0; // used by the main connection's busy handler only

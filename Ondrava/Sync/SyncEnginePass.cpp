@@ -67,8 +67,11 @@ QCoro::Task<void> SyncEngine::syncNow()
     co_await compactShadow();
     if (!self)
         co_return;
-    // A pass (a first one above all) writes much: its log goes while nothing is written.
+    // A pass (a first one above all) writes much: its log goes while nothing is written, and
+    // once the queue is empty, the pages it held.
     m_deps.state->truncateLog();
+    if (m_deps.state->outboxCount().value_or(1) == 0)
+        m_deps.state->giveBackFreePages();
     // The slices a large capture read are freed, but the heap keeps their pages until asked;
     // asking walks the heap, so a worker does it.
     if (std::exchange(m_largeCapture, false))

@@ -1,5 +1,6 @@
 #include "SyncMerger.h"
 
+#include "ShadowDigest.h"
 #include "SyncDevice.h"
 #include "Uid.h"
 #include "SyncEntities.h"
@@ -176,6 +177,8 @@ std::optional<SyncChange> SyncMerger::applyInside(const SyncOp &op, bool *ok)
         }
         if (!m_state.setShadow(op.entity, op.uid, surviving))
             return failed();
+        // A text the shadow keeps as a digest is the one the record holds: it stays as it is.
+        surviving.removeIf([](const auto &field) { return ShadowDigest::isDigest(field.value()); });
         return SyncChange::upsert(op.entity, op.uid, std::move(surviving), false);
     }
 
@@ -301,7 +304,7 @@ SyncCapturePlan SyncMerger::compare(const SyncLocalSnapshot &snapshot, const Syn
                     previous.insert(it.key(), value);
                     continue;
                 }
-                if (!sameValue(&value, held ? &*stored : nullptr))
+                if (!ShadowDigest::matches(&value, held ? &*stored : nullptr))
                     changed.insert(it.key(), value);
             }
             if (changed.isEmpty() && !additions)
@@ -509,7 +512,7 @@ bool SyncMerger::refreshShadow(const QString &entity, const QString &uid, const 
             continue;
         const SyncValue value = it->finiteOnly();
         const auto held = updated.constFind(name);
-        if (held != updated.cend() && *held == value)
+        if (held != updated.cend() && (ShadowDigest::isDigest(*held) ? ShadowDigest::matches(&value, &*held) : *held == value))
             continue;
         updated.insert(name, value);
         differs = true;

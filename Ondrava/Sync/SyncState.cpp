@@ -3,11 +3,13 @@
 #include "LogCheckpointer.h"
 #include "OwnerOnly.h"
 #include "SealedBox.h"
+#include "ShadowDigest.h"
 #include "SecretStore.h"
 #include "SyncEntities.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
@@ -28,6 +30,9 @@ const QString keyAccount = QStringLiteral("state_key");
 const QByteArray sealedPrefix = QByteArrayLiteral("sealed:");
 // Set once no row of the shadow is of its earlier form.
 const QString compactShadowKey = QStringLiteral("shadow.compact");
+// Set once no row holds a long text that a digest stands for now.
+const QString digestedShadowKey = QStringLiteral("shadow.digests");
+constexpr qint64 kCompactSliceMs = 8;
 
 QString syncStateText(const char *text)
 {
@@ -151,6 +156,11 @@ std::unique_ptr<SyncState> SyncState::open(const QString &path, std::shared_ptr<
     // pass commits a slice at a time on the interface's thread); a checkpoint still syncs the
     // log and the file, and a log begun again its header, both on the checkpoint's worker.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // A new file keeps its free pages apart, to give them back once a pass has drained the
+    // queue (see giveBackFreePages). Asked of a file with tables, the pragma would write to it
+    // and change nothing.
+    if (!state->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")).value_or(QList<QStringList>{{}}).size())
+        sqlite3_exec(db, "PRAGMA auto_vacuum=INCREMENTAL", nullptr, nullptr, nullptr);
     // WAL can be refused (in memory, some file systems); the database still works without it.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     if (!path.isEmpty())
@@ -366,6 +376,12 @@ void SyncState::truncateLog()
 {
     if (m_checkpointer)
         m_checkpointer->truncateLog();
+}
+
+void SyncState::giveBackFreePages()
+{
+    if (m_checkpointer)
+        m_checkpointer->giveBackFreePages();
 }
 
 bool SyncState::logFolding() const
@@ -662,50 +678,71 @@ bool SyncState::eachShadow(const std::function<void(const QString &entity, const
 
 std::optional<qint64> SyncState::compactShadow(qint64 afterRow, int limit)
 {
-    const auto done = meta(compactShadowKey);
-    if (!done.ok)
+    const auto compact = meta(compactShadowKey);
+    const auto digested = meta(digestedShadowKey);
+    if (!compact.ok || !digested.ok)
         return std::nullopt;
-    if (done.value)
+    if (compact.value && digested.value)
         return afterRow;
     struct Row
     {
         qint64 row;
-        QString entity, uid;
-        QByteArray text;
+        QString entity;
+        QByteArray text; // empty: nothing to rewrite
     };
     QList<Row> rows;
-    qint64 last = afterRow;
     {
         // In row order, so each chunk reads on where the last one ended.
-        sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT rowid, e, u, f FROM shadow WHERE rowid > ? ORDER BY rowid LIMIT ?"),
+        sqlite3_stmt *stmt = prepare(QStringLiteral("SELECT rowid, e, f FROM shadow WHERE rowid > ? ORDER BY rowid LIMIT ?"),
                                      {QString::number(afterRow), QString::number(qMax(1, limit))});
         if (!stmt)
             return std::nullopt;
         Statement guard{this, stmt};
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            last = sqlite3_column_int64(stmt, 0);
-            const QByteArray text = columnBytes(stmt, 3);
-            if (text.startsWith('{') && text != "{}")
-                rows.append({last, columnText(stmt, 1), columnText(stmt, 2), text});
+            const QString entity = columnText(stmt, 1);
+            QByteArray text = columnBytes(stmt, 2);
+            // Rows of the earlier form, and rows holding texts a digest now stands for.
+            const bool earlier = text.startsWith('{') && text != "{}";
+            const bool long_ = !digested.value && text.startsWith('[') && !ShadowDigest::keepsWhole(entity);
+            rows.append({sqlite3_column_int64(stmt, 0), entity, earlier || long_ ? std::move(text) : QByteArray()});
         }
         if (rc != SQLITE_DONE) {
             fail(syncStateText("同步记录读取失败"));
             return std::nullopt;
         }
     }
-    if (last == afterRow) {
-        if (!setMeta(compactShadowKey, QStringLiteral("1")))
+    if (rows.isEmpty()) {
+        if (!setMeta(compactShadowKey, QStringLiteral("1")) || !setMeta(digestedShadowKey, QStringLiteral("1")))
             return std::nullopt;
         return afterRow;
     }
+    // A few milliseconds at a time on the window's thread; the next chunk reads on from the
+    // last row looked at.
+    QElapsedTimer spent;
+    spent.start();
+    qint64 last = afterRow;
     // A row that does not read is left as it is: rewritten, it would lose what it holds.
     const bool ok = transaction([&] {
         for (const Row &row : std::as_const(rows)) {
-            const auto parsed = SyncJson::parse(row.text);
-            if (!parsed || !parsed->is_object())
+            if (last != afterRow && spent.elapsed() >= kCompactSliceMs)
+                break;
+            last = row.row;
+            if (row.text.isEmpty())
                 continue;
-            const auto text = shadowText(fieldsFromJSON(row.text));
+            SyncFields fields;
+            if (row.text.startsWith('{')) {
+                const auto parsed = SyncJson::parse(row.text);
+                if (!parsed || !parsed->is_object())
+                    continue;
+                fields = fieldsFromJSON(row.text);
+            } else {
+                fields = shadowFields(row.text);
+            }
+            const SyncFields kept = keptFields(row.entity, fields);
+            if (!row.text.startsWith('{') && kept == fields)
+                continue;
+            const auto text = shadowText(kept);
             if (!text || !run(QStringLiteral("UPDATE shadow SET f = ? WHERE rowid = ?"),
                               {QString::fromUtf8(*text), QString::number(row.row)}))
                 return false;
@@ -717,11 +754,22 @@ std::optional<qint64> SyncState::compactShadow(qint64 afterRow, int limit)
     return last;
 }
 
+SyncFields SyncState::keptFields(const QString &entity, const SyncFields &fields)
+{
+    if (ShadowDigest::keepsWhole(entity))
+        return fields;
+    SyncFields out = fields;
+    for (auto it = out.begin(); it != out.end(); ++it)
+        *it = ShadowDigest::stored(entity, *it);
+    return out;
+}
+
 bool SyncState::setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields)
 {
     ++m_shadowWrites;
     if (fields) {
-        const auto text = shadowText(*fields);
+        const SyncFields kept = keptFields(entity, *fields);
+        const auto text = shadowText(kept);
         if (!text)
             return false;
         const auto stored = sealText(entity, *text);
@@ -731,7 +779,7 @@ bool SyncState::setShadow(const QString &entity, const QString &uid, const std::
                  {entity, uid, QString::fromUtf8(*stored)}))
             return false;
         if (m_shadowCache)
-            (*m_shadowCache)[entity].insert(uid, *fields);
+            (*m_shadowCache)[entity].insert(uid, kept);
         return true;
     }
     if (!run(QStringLiteral("DELETE FROM shadow WHERE e = ? AND u = ?"), {entity, uid}))
@@ -915,9 +963,11 @@ bool SyncState::markCompactWhenEmpty()
         return true;
     // Written once: an open that changes nothing leaves the file as it was.
     const auto done = meta(compactShadowKey);
-    if (!done.ok)
+    const auto digested = meta(digestedShadowKey);
+    if (!done.ok || !digested.ok)
         return false;
-    return done.value || setMeta(compactShadowKey, QStringLiteral("1"));
+    return (done.value || setMeta(compactShadowKey, QStringLiteral("1")))
+        && (digested.value || setMeta(digestedShadowKey, QStringLiteral("1")));
 }
 
 bool SyncState::moveFieldClocks()

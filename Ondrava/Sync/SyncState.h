@@ -83,6 +83,9 @@ public:
     // After a long run of writes: the log is folded back into the file and begun again, on a
     // worker. Nothing for a database in memory.
     void truncateLog();
+    // After a drained queue: the file's free pages go back to the disk, a few at a time on the
+    // log's worker. Only a file made by this version keeps them for it; nothing in memory.
+    void giveBackFreePages();
     // While the log is folded back on its worker, a long run of writes holds off between its
     // transactions: the fold then ends with nothing behind it, and no commit here waits for it.
     bool logFolding() const;
@@ -110,9 +113,10 @@ public:
     std::optional<QStringList> shadowUidsAfter(const QString &entity, const QString &after, int limit);
     // Hands `row` every shadow record in turn, keeping none; false when the read failed.
     bool eachShadow(const std::function<void(const QString &entity, const QString &uid, const SyncFields &)> &row);
-    // Rewrites up to `limit` rows of the shadow's earlier form (an object of names and values)
-    // after row `afterRow` in the present one, in a transaction; gives the last row looked at,
-    // `afterRow` again once none are left (then never looked for again), none on a failure.
+    // Rewrites rows of the shadow's earlier forms (an object of names and values, long texts
+    // kept whole) among the `limit` rows after row `afterRow` in the present one, in a
+    // transaction of a few milliseconds; gives the last row looked at, `afterRow` again once
+    // none are left (then never looked for again), none on a failure.
     std::optional<qint64> compactShadow(qint64 afterRow, int limit);
     // A held cache follows only a successful write.
     bool setShadow(const QString &entity, const QString &uid, const std::optional<SyncFields> &fields);
@@ -219,6 +223,8 @@ private:
     std::optional<qint64> fieldSetId(const QByteArray &fields);
     // A record's shadow as stored, and back.
     std::optional<QByteArray> shadowText(const SyncFields &fields);
+    // The fields as the shadow of `entity` keeps them (see ShadowDigest).
+    static SyncFields keptFields(const QString &entity, const SyncFields &fields);
     SyncFields shadowFields(const QByteArray &text);
     std::optional<QStringList> fieldSet(qint64 id);
     // Rows of (uid, sealed or plain fields) from `sql`.

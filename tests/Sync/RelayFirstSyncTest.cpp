@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using Fault = FaultProxy::Fault;
@@ -281,48 +283,75 @@ TEST_F(FirstSyncTest, AFirstPassSendsAsItCapturesAndResumesWhereItStopped)
     EXPECT_EQ(fresh->notes(), kNotes);
 }
 
-// After a first pass of many records the bookkeeping stays within twice the records it
-// describes: its log is cut to its first frame once the pass ends, and the shadow holds the
-// records' values without their field names.
-TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingWithinTwiceTheStore)
+// After a first pass of many records the bookkeeping is smaller than the records it
+// describes: its log is cut to its first frame once the pass ends, the pages of the drained
+// queue go back to the disk, and the shadow holds the records' values without their field
+// names and their long texts as digests.
+TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingSmallerThanTheStore)
 {
     auto a = device(QStringLiteral("书房电脑"));
     a->fill(4'000, 8);
     ASSERT_TRUE(finished(a->engine->enable()));
     ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
     ASSERT_EQ(a->engine->pendingCount(), 0);
-    ASSERT_EVENTUALLY(a->logSize() < 16 * 1024);
+    const auto freePages = [&] {
+        return a->state->query(QStringLiteral("PRAGMA freelist_count"))->first().first().toInt();
+    };
+    ASSERT_EVENTUALLY(freePages() == 0 && a->logSize() < 16 * 1024, 10'000);
     const qint64 store = StoreDevice::withLog(a->dir.filePath(QStringLiteral("records.store")));
     const qint64 sync = StoreDevice::withLog(a->dir.filePath(QStringLiteral("sync.sqlite")));
-    EXPECT_LT(sync, 2 * store) << "bookkeeping " << sync << " bytes for a store of " << store;
+    EXPECT_LT(sync, store) << "bookkeeping " << sync << " bytes for a store of " << store;
 }
 
 // Bookkeeping written before the shadow left out its field names (an object of names and
-// values a record) is read as the same records: the next pass sends only the record changed
-// since, and rewrites the rows in the present form without losing any.
+// values a record), or before it kept long texts as digests, is read as the same records: the
+// next pass sends only the record changed since, and rewrites the rows in the present form
+// without losing any.
 TEST_F(FirstSyncTest, AShadowOfTheEarlierFormMergesAsBefore)
 {
     auto a = device(QStringLiteral("书房电脑"));
-    a->fill(300);
+    // Texts long enough to rest as digests.
+    a->fill(300, 4);
     ASSERT_TRUE(finished(a->engine->enable()));
     ASSERT_TRUE(a->engine->lastError().isEmpty()) << a->engine->lastError().toStdString();
     const auto shadow = a->state->readShadow();
     ASSERT_TRUE(shadow);
     ASSERT_EQ(shadow->value(QStringLiteral("notes")).size(), 300);
+    const auto listed = [&](const QString &sql, const QStringList &params) {
+        return nlohmann::json::parse(a->state->query(sql, params)->first().first().toStdString());
+    };
     ASSERT_TRUE(a->state->transaction([&] {
+        int row = 0;
         for (auto e = shadow->cbegin(); e != shadow->cend(); ++e)
-            for (auto r = e->cbegin(); r != e->cend(); ++r)
-                if (!SyncState::isSealedEntity(e.key())
-                    && !a->state->run(QStringLiteral("UPDATE shadow SET f = ? WHERE e = ? AND u = ?"),
-                                      {QString::fromUtf8(*fieldsToJSON(*r)), e.key(), r.key()}))
+            for (auto r = e->cbegin(); r != e->cend(); ++r) {
+                if (SyncState::isSealedEntity(e.key()))
+                    continue;
+                const SyncFields whole = e.key() == u"notes" ? *a->source->fields(e.key(), r.key()) : *r;
+                QString text = QString::fromUtf8(*fieldsToJSON(whole));
+                if (++row % 2 == 0 && !whole.isEmpty()) {
+                    // The present list of values, its texts whole.
+                    const auto present = listed(QStringLiteral("SELECT f FROM shadow WHERE e = ? AND u = ?"), {e.key(), r.key()});
+                    const qint64 set = present.front().get<qint64>();
+                    nlohmann::json values = nlohmann::json::array({set});
+                    for (const auto &name : listed(QStringLiteral("SELECT f FROM field_set WHERE id = ?"), {QString::number(set)}))
+                        values.push_back(syncValueToJSON(whole.value(QString::fromStdString(name.get<std::string>()))));
+                    text = QString::fromStdString(values.dump());
+                }
+                if (!a->state->run(QStringLiteral("UPDATE shadow SET f = ? WHERE e = ? AND u = ?"), {text, e.key(), r.key()}))
                     return false;
-        return a->state->setMeta(QStringLiteral("shadow.compact"), std::nullopt);
+            }
+        return a->state->setMeta(QStringLiteral("shadow.compact"), std::nullopt)
+            && a->state->setMeta(QStringLiteral("shadow.digests"), std::nullopt);
     }));
     a->state->dropShadowCache();
     const auto earlierRows = [&] {
         return a->state->query(QStringLiteral("SELECT COUNT(*) FROM shadow WHERE f LIKE '{%' AND f != '{}'"))->first().first().toInt();
     };
-    ASSERT_GE(earlierRows(), 300);
+    const auto wholeTexts = [&] {
+        return a->state->query(QStringLiteral("SELECT COUNT(*) FROM shadow WHERE instr(f, '笔记的内容。第') > 0"))->first().first().toInt();
+    };
+    ASSERT_GE(earlierRows(), 150);
+    ASSERT_EQ(wholeTexts(), 300);
     const auto note = a->store->first<Note>(Note::q(Note::f_id) == 1);
     ASSERT_TRUE(note);
     note->setTitle(QStringLiteral("改过的标题"));
@@ -338,6 +367,7 @@ TEST_F(FirstSyncTest, AShadowOfTheEarlierFormMergesAsBefore)
     EXPECT_EQ(uploadsSince(*proxy, from), 1) << "only the changed note went out";
     // The pass rewrote the rows in the present form, in place: the next finds nothing to send.
     EXPECT_EQ(earlierRows(), 0);
+    EXPECT_EQ(wholeTexts(), 0);
     const int later = proxy->requestCount();
     QCoro::waitFor(a->engine->syncNow());
     EXPECT_EQ(uploadsSince(*proxy, later), 0);

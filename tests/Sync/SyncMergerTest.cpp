@@ -275,3 +275,47 @@ TEST_F(SyncMergerTest, MergersSharingAClockStampOneRisingSequence)
     SyncMerger again(*file, QStringLiteral("me"), [this] { return now; });
     EXPECT_GT(again.stamp().value_or(QString()), stamps.last());
 }
+
+// A long text rests in the shadow as a digest: a capture still tells an edited text from the
+// one synced, an applied text rests as a digest too, and a delete that leaves a record alive
+// hands the record none of the digests. People keep their texts whole, as the family's scope
+// reads them back.
+TEST_F(SyncMergerTest, LongTextsRestAsDigestsAndMergeAsBefore)
+{
+    const QString text = QStringLiteral("今天下午开完会之后，记得给妈妈打个电话，周末想带孩子去公园。");
+    const SyncFields note{{QStringLiteral("text"), SyncValue::string(text)}, {QStringLiteral("title"), S("短")},
+                          {QStringLiteral("createdAt"), I(1)}};
+    SyncSnapshot local{{QStringLiteral("notes"), {{QStringLiteral("n"), note}}},
+                       {QStringLiteral("people"), {{QStringLiteral("p"), {{QStringLiteral("note"), SyncValue::string(text)}}}}}};
+    const QStringList entities{QStringLiteral("notes"), QStringLiteral("people")};
+    ASSERT_EQ(merger.capture(snapshotOf(local, entities), entities)->size(), 2);
+    const SyncFields shadow = *state->shadow(QStringLiteral("notes"), QStringLiteral("n")).value;
+    EXPECT_NE(shadow.value(QStringLiteral("text")).text(), text);
+    EXPECT_LT(shadow.value(QStringLiteral("text")).text().size(), 30);
+    EXPECT_EQ(shadow.value(QStringLiteral("title")), S("短"));
+    EXPECT_EQ(state->shadow(QStringLiteral("people"), QStringLiteral("p")).value->value(QStringLiteral("note")).text(), text);
+
+    // Unchanged, nothing goes; one character changed, the text goes.
+    EXPECT_TRUE(merger.capture(snapshotOf(local, entities), entities)->isEmpty());
+    local[QStringLiteral("notes")][QStringLiteral("n")][QStringLiteral("text")] = SyncValue::string(text + u'！');
+    const auto edited = merger.capture(snapshotOf(local, entities), entities);
+    ASSERT_EQ(edited->size(), 1);
+    EXPECT_EQ(edited->first().fields->value(QStringLiteral("text")).text(), text + u'！');
+
+    // A remote text newer than the local one wins and rests as a digest; the shadow then
+    // matches the record that took it.
+    const QString remote = text + QStringLiteral("还有一件事。");
+    const quint64 later = merger.clock().last().ms + 10;
+    const auto change = apply(upsert("r1", H(later), {{QStringLiteral("text"), SyncValue::string(remote)}}, "notes", "n"));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->fields.value(QStringLiteral("text")).text(), remote);
+    local[QStringLiteral("notes")][QStringLiteral("n")][QStringLiteral("text")] = SyncValue::string(remote);
+    EXPECT_TRUE(merger.capture(snapshotOf(local, entities), entities)->isEmpty());
+
+    // An older delete keeps the record for its newer text, which the record holds already.
+    const auto kept = apply(remove("r2", H(later - 1), "notes", "n"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->kind, SyncChange::Kind::upsert);
+    EXPECT_FALSE(kept->fields.contains(QStringLiteral("text")));
+    EXPECT_TRUE(state->shadow(QStringLiteral("notes"), QStringLiteral("n")).value->contains(QStringLiteral("text")));
+}

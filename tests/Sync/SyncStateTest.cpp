@@ -453,3 +453,31 @@ TEST_F(SyncStateTest, TheDatabaseAndItsLogAreTheOwnersAlone)
     }
     ::umask(umaskBefore);
 }
+
+// Texts long enough rest as digests in the shadow of records only the capture compares; short
+// ones, picture names and the records read back as records (people, documents, the secrets)
+// keep their values.
+TEST_F(SyncStateTest, OnlyLongTextsOfRecordsTheCaptureAloneReadsRestAsDigests)
+{
+    const QString longText = QStringLiteral("周末想带孩子去公园，下周三要出差去上海。");
+    const QString picture = QStringLiteral("sha256:") + QString(64, u'a');
+    const SyncFields fields{{QStringLiteral("text"), SyncValue::string(longText)},
+                            {QStringLiteral("title"), SyncValue::string(QStringLiteral("标题"))},
+                            {QStringLiteral("ascii"), SyncValue::string(QString(40, u'x'))},
+                            {QStringLiteral("imagePath"), SyncValue::string(picture)},
+                            {QStringLiteral("tags"), SyncValue::array({SyncValue::string(longText)})}};
+    for (const char *entity : {"messages", "people", "documents", "providerKeys"}) {
+        ASSERT_TRUE(state->setShadow(QLatin1String(entity), QStringLiteral("u"), fields)) << entity;
+        state->dropShadowCache();
+        const SyncFields read = *state->shadow(QLatin1String(entity), QStringLiteral("u")).value;
+        if (QLatin1String(entity) != u"messages") {
+            EXPECT_EQ(read, fields) << entity;
+            continue;
+        }
+        EXPECT_NE(read.value(QStringLiteral("text")).text(), longText);
+        EXPECT_EQ(read.value(QStringLiteral("title")), fields.value(QStringLiteral("title")));
+        EXPECT_EQ(read.value(QStringLiteral("ascii")), fields.value(QStringLiteral("ascii")));
+        EXPECT_EQ(read.value(QStringLiteral("imagePath")), fields.value(QStringLiteral("imagePath")));
+        EXPECT_EQ(read.value(QStringLiteral("tags")), fields.value(QStringLiteral("tags")));
+    }
+}
