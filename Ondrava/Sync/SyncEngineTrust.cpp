@@ -797,10 +797,13 @@ QCoro::Task<bool> SyncEngine::takeBatch(QString id, QByteArray bytes, SyncKeys k
         setDeferredBatches(deferred);
     }
     const bool applies = verdict == BatchVerdict::apply || (verdict == BatchVerdict::applyOwn && !m_deps.ignoresOwnBatches);
-    // A fold of the store's log that commits set off ends under the writer's lock, its disk
-    // syncs with it: a batch's writes wait for it here, where the window runs, rather than in
-    // their begin.
-    const auto storeFolding = [source = m_deps.source] { return source->logFolding(); };
+    // A fold of the store's log or of this bookkeeping's that commits set off ends under the
+    // writer's lock, its disk syncs with it (and the first commit after it begins the log
+    // again, which syncs its header): a batch's writes wait for it here, where the window runs,
+    // rather than in their begin or commit.
+    const auto storeFolding = [source = m_deps.source, state = m_deps.state] {
+        return source->logFolding() || state->logFolding();
+    };
     if (applies && storeFolding()) {
         auto breathing = breatheWhileFolding(storeFolding);
         co_await breathing;
