@@ -1212,8 +1212,13 @@ void attacks(const Settings &settings, const QStringList &only)
     }
     if (wanted("slow")) {
         calm();
+        Memory memory(server.pid());
         Crowd slow(server.port(), 2000, 11, "GET /v1/c/slow/batches HTTP/1.1\r\nHost: b\r\n");
-        judged("beside 2,000 slow heads", honest.run([&] { slow.tick(); }), "");
+        const Honest f = honest.run([&] {
+            slow.tick();
+            memory.sample();
+        });
+        judged("beside 2,000 slow heads", f, memory.text());
     }
     if (wanted("heads")) {
         // Heads of 60 KiB that never end: what they hold is bounded, and given back once they go.
@@ -1262,23 +1267,26 @@ void attacks(const Settings &settings, const QStringList &only)
         // From 250 addresses of 25 networks: each network is bounded, and a fifth of the hour's
         // codes is kept for newcomers.
         calm();
+        Memory memory(server.pid());
         Load flood(server.port(), 250, [](int i) { return "127.12." + std::to_string(i / 10) + '.' + std::to_string(1 + i % 10); }, 2);
         Figures flooded;
         std::thread flooder([&] { flooded = flood.run(settings.seconds, codeRequest); });
-        const Honest f = honest.run();
+        const Honest f = honest.run([&] { memory.sample(); });
         flooder.join();
         judged("beside a code flood from 250 addresses of 25 networks", f,
-               "; codes sent to it " + count(flooded, 200) + ", refused " + count(flooded, 429));
+               "; codes sent to it " + count(flooded, 200) + ", refused " + count(flooded, 429) + memory.text());
     }
     if (wanted("circles")) {
         calm();
+        Memory memory(server.pid());
         Load flood(server.port(), 250, [](int i) { return strangerAddress(13, i); }, 2);
         Figures flooded;
         std::thread flooder([&] { flooded = flood.run(settings.seconds, randomCircle); });
-        const Honest f = honest.run();
+        const Honest f = honest.run([&] { memory.sample(); });
         flooder.join();
         judged("beside random-token circles from 250 addresses", f,
-               "; circles opened " + count(flooded, 201) + ", refused " + std::to_string(std::stoll(count(flooded, 429)) + std::stoll(count(flooded, 507))));
+               "; circles opened " + count(flooded, 201) + ", refused "
+                   + std::to_string(std::stoll(count(flooded, 429)) + std::stoll(count(flooded, 507))) + memory.text());
     }
     if (wanted("forwarded")) {
         // Through the trusted proxy, a client of its own in every request: the limiters hold
@@ -1296,15 +1304,16 @@ void attacks(const Settings &settings, const QStringList &only)
             filled.statuses[201] += more.statuses.count(201) ? more.statuses.at(201) : 0;
         }
         calm();
+        Memory memory(server.pid());
         Load flood(server.port(), 64, [](int) { return std::string("127.0.0.1"); }, 2);
         Figures flooded;
         std::thread flooder([&] { flooded = flood.run(settings.seconds, forwarded); });
-        const Honest f = honest.run();
+        const Honest f = honest.run([&] { memory.sample(); });
         flooder.join();
         char more[160];
         std::snprintf(more, sizeof more, "; %s circles opened before, %.0f a second beside", count(filled, 201).c_str(),
                       double(flooded.statuses.count(201) ? flooded.statuses.at(201) : 0) / settings.seconds);
-        judged("beside new circles under a new forwarded client each", f, more);
+        judged("beside new circles under a new forwarded client each", f, more + memory.text());
     }
     if (wanted("ipv6")) {
         calm();
@@ -1340,23 +1349,25 @@ void attacks(const Settings &settings, const QStringList &only)
         Process filled;
         if (filled.start(serverProgram(),
                          serverArguments(database, settings.threads,
-                                         {QStringLiteral("--max-storage-bytes"), QString::number(stored + 512ll * 1024 * 1024)}))) {
+                                         {QStringLiteral("--max-storage-bytes"), QString::number(stored + 64ll * 1024 * 1024)}))) {
             HonestLoad owners(filled.port(), settings);
+            // Bodies of 64 KiB, so what they leave of the room is less than one of them.
             const auto bigCircle = [](int, quint64) {
-                static const std::string body(1024 * 1024, 's');
+                static const std::string body(64 * 1024, 's');
                 return "PUT /v1/c/s" + randomHex(12) + "/batches HTTP/1.1\r\nHost: b\r\nAuthorization: Bearer " + randomHex(16)
                     + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
             };
             quiet = owners.run();
-            line("quiet: uploads, 512 MiB of room", quiet.uploads);
+            line("quiet: uploads, 64 MiB of room", quiet.uploads);
+            Memory memory(filled.pid());
             Load flood(filled.port(), 250, [](int i) { return strangerAddress(17, i); }, 2);
             Figures flooded;
             std::thread flooder([&] { flooded = flood.run(settings.seconds, bigCircle); });
-            const Honest f = owners.run();
+            const Honest f = owners.run([&] { memory.sample(); });
             flooder.join();
             judged("beside strangers filling the storage with new circles", f,
-                   "; their MiB taken " + count(flooded, 201) + ", refused " + count(flooded, 507)
-                       + "; the owners' uploads refused " + count(f.uploads, 507));
+                   "; their uploads of 64 KiB taken " + count(flooded, 201) + ", refused " + count(flooded, 507)
+                       + "; the owners' uploads refused " + count(f.uploads, 507) + memory.text());
         }
     }
 
