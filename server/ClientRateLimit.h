@@ -17,7 +17,10 @@
 class ClientRateLimit
 {
 public:
-    ClientRateLimit(int count, qint64 windowMs, qsizetype maxClients = 1'000'000)
+    // About 150 bytes each: the memory one limit may take is bounded too.
+    static constexpr qsizetype defaultMaxClients = 200'000;
+
+    ClientRateLimit(int count, qint64 windowMs, qsizetype maxClients = defaultMaxClients)
         : m_count(count)
         , m_windowMs(windowMs)
         , m_maxClients(std::max<qsizetype>(1, maxClients))

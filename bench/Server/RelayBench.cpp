@@ -1408,11 +1408,15 @@ void attacks(const Settings &settings, const QStringList &only)
     // What docs/server-api.md gives as the bound at these options: 48 MB, 10 KiB a connection
     // (the cap as the server lowers it to the descriptors it may open), the request memory, an
     // answer being built on each thread and the body the writer stores (the largest blob each),
-    // and a transaction's bodies.
+    // a transaction's bodies and the limits per client that strangers fill.
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
     const qint64 connections = std::min<qint64>(50'000, qint64(files.rlim_cur) - 256);
-    const qint64 boundKb = 48 * 1024 + connections * 10 + 256 * 1024 + (settings.threads + 1) * 32 * 1024 + 4 * 1024;
+    // The limits per client these attacks fill: new circles, and the code tries of clients and
+    // of networks and the networks that asked.
+    const qint64 limitsKb = 4 * 30 * 1024;
+    const qint64 boundKb = 48 * 1024 + connections * 10 + 256 * 1024 + (settings.threads + 1) * 32 * 1024 + 4 * 1024
+        + limitsKb;
     std::printf("the server's most resident memory beside these attacks: %.0f MB; the bound at its options, besides "
                 "mapped database pages: %.0f MB %s\n",
                 double(mostResidentKb) / 1024, double(boundKb) / 1024, mostResidentKb <= boundKb ? "ok" : "OVER");
