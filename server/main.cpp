@@ -201,13 +201,13 @@ int main(int argc, char **argv)
         number(httpDefaults.maxConnectionsPerClient));
     const QCommandLineOption requestMemory(
         QStringLiteral("max-request-memory"),
-        QStringLiteral("Most bytes all connections together hold in memory beyond a few KiB each: heads, bodies "
-                       "and answers (256 MiB); past it new ones get 503."),
+        QStringLiteral("Most bytes all connections together hold in memory beyond a read's buffer each (256 MiB): "
+                       "heads still coming a quarter of it, bodies and answers the rest; past it new ones get 503."),
         QStringLiteral("bytes"), number(httpDefaults.maxRequestMemory));
     const QCommandLineOption spoolBytes(
         QStringLiteral("spool-body-bytes"),
-        QStringLiteral("Uploads larger than this are written to an unnamed file beside the database as they "
-                       "arrive, not held in memory (262144)."),
+        QStringLiteral("Uploads larger than this are written to an unnamed file beside the SQLite database (for "
+                       "PostgreSQL in the temporary folder) as they arrive, not held in memory (262144)."),
         QStringLiteral("bytes"), number(httpDefaults.spoolBodyBytes));
     const QCommandLineOption maxSpooled(
         QStringLiteral("max-spooled-bytes"),
