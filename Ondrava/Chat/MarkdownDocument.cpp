@@ -535,8 +535,20 @@ void MarkdownDocument::linkParts(QList<Row> &rows, qsizetype base, const Row *ab
         const bool continues = (row.part == 2 || row.part == 3) && before && before->kind == row.kind
                                && (before->part == 1 || before->part == 2);
         row.firstPart = continues ? before->firstPart : int(base + i);
-        if (row.kind != u"table")
+        if (row.kind == u"code") {
+            // The longest line in this part and the block's parts before it, in characters.
+            qsizetype longest = 0;
+            for (qsizetype at = 0; at <= row.html.size();) {
+                qsizetype end = row.html.indexOf(u'\n', at);
+                if (end < 0)
+                    end = row.html.size();
+                longest = std::max(longest, end - at);
+                at = end + 1;
+            }
+            const qreal above = continues && !before->widest.isEmpty() ? before->widest.first() : 0;
+            row.widest = {std::max(above, qreal(longest))};
             continue;
+        }
         if (row.naturals.size() != row.cellTexts.size()) {
             row.naturals.clear();
             for (qsizetype t = 0; t < row.cellTexts.size(); ++t) {
@@ -615,27 +627,41 @@ void MarkdownDocument::applyRows(const QList<Row> &laidOut, qsizetype firstRow)
     for (qsizetype i = m_rows.size(); i < total; ++i)
         m_rows << next[i - firstRow];
 
-    // A table's columns are as wide in every part: a part that came now may widen the columns
-    // of the parts before it, which are told, once per change of the widths.
+    // A table's columns are as wide in every part, and a code block's parts as wide as its
+    // longest line: a part that came now may widen the parts before it, which are told, once per
+    // change of the widths.
     const QHash<int, QVariantList> widthsBefore = m_tableWidths;
-    for (auto it = m_tableWidths.begin(); it != m_tableWidths.end();)
-        it = it.key() >= firstRow ? m_tableWidths.erase(it) : std::next(it);
+    const QHash<int, int> columnsBefore = m_codeColumns;
+    const auto forgetFrom = [firstRow](auto &hash) {
+        for (auto it = hash.begin(); it != hash.end();)
+            it = it.key() >= firstRow ? hash.erase(it) : std::next(it);
+    };
+    forgetFrom(m_tableWidths);
+    forgetFrom(m_codeColumns);
     for (qsizetype i = firstRow; i < m_rows.size(); ++i) {
         const Row &row = m_rows.at(i);
         const bool last = i + 1 == m_rows.size() || m_rows.at(i + 1).firstPart != row.firstPart
                           || m_rows.at(i + 1).kind != row.kind;
-        if (row.kind != u"table" || !last)
+        if ((row.kind != u"table" && row.kind != u"code") || !last)
             continue;
-        QVariantList widths;
-        for (const qreal w : row.widest)
-            widths << std::min(tableCellCap, w);
-        m_tableWidths.insert(row.firstPart, widths);
-        const auto before = widthsBefore.constFind(row.firstPart);
-        if (before != widthsBefore.cend() && *before == widths)
-            continue;
+        bool changed = false;
+        if (row.kind == u"code") {
+            const int columns = row.widest.isEmpty() ? 0 : int(row.widest.first());
+            m_codeColumns.insert(row.firstPart, columns);
+            changed = columnsBefore.value(row.firstPart, -1) != columns;
+        } else {
+            QVariantList widths;
+            for (const qreal w : row.widest)
+                widths << std::min(tableCellCap, w);
+            m_tableWidths.insert(row.firstPart, widths);
+            const auto before = widthsBefore.constFind(row.firstPart);
+            changed = before == widthsBefore.cend() || *before != widths;
+        }
         const qsizetype to = std::min(i, m_shown - 1);
-        if (row.firstPart <= to)
-            emit dataChanged(index(row.firstPart), index(int(to)), {WidthsRole, LinesRole});
+        if (changed && row.firstPart <= to) {
+            emit dataChanged(index(row.firstPart), index(int(to)),
+                             row.kind == u"code" ? QList<int>{ColumnsRole} : QList<int>{WidthsRole, LinesRole});
+        }
     }
     showMore();
 }
@@ -758,6 +784,7 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     case LinesRole: return r.kind == u"table" ? linesOf(r) : QVariantList();
     case FirstPartRole: return r.firstPart;
     case JoinRole: return r.join;
+    case ColumnsRole: return r.kind == u"code" ? m_codeColumns.value(r.firstPart) : 0;
     case ExtentRole: return extentOf(r);
     }
     return {};
@@ -779,5 +806,5 @@ QHash<int, QByteArray> MarkdownDocument::roleNames() const
             {MarkerWidthRole, "markerWidth"}, {CheckedRole, "checked"}, {HeaderRole, "header"},
             {RowsRole, "rows"}, {AlignRole, "align"}, {SpacingRole, "spacing"}, {PartRole, "part"},
             {WidthsRole, "widths"}, {LinesRole, "lines"}, {FirstPartRole, "firstPart"}, {ExtentRole, "extent"},
-            {JoinRole, "join"}};
+            {JoinRole, "join"}, {ColumnsRole, "columns"}};
 }

@@ -48,7 +48,8 @@ public:
         // A table part: the plain text of each cell of its table rows and of the header, first;
         // their one-line widths (measured on the GUI thread, where the view's fonts live); and
         // the widest of each column in this part and the table's parts before it. Every part
-        // shows its columns as wide as the table's last part says (up to `tableCellCap`).
+        // shows its columns as wide as the table's last part says (up to `tableCellCap`). A
+        // code part: its longest line and those of the block's parts before it, in characters.
         QList<QStringList> cellTexts;
         QList<QList<qreal>> naturals;
         QList<qreal> widest;
@@ -63,6 +64,8 @@ public:
         KindRole = Qt::UserRole + 1, HtmlRole, LevelRole, IndentRole, QuoteRole, MarkerRole,
         MarkerKindRole, MarkerWidthRole, CheckedRole, HeaderRole, RowsRole, AlignRole, SpacingRole, PartRole,
         WidthsRole, LinesRole, FirstPartRole, JoinRole,
+        // A code block's longest line in characters, the same in every part of the block.
+        ColumnsRole,
         // What a row's guessed height grows with: a code block's lines, a table's rows with its
         // header, else the length of its text. A view reading the text itself for its guess
         // copied it into the script heap at every delta, and those copies brought collections.
@@ -187,5 +190,7 @@ private:
     MarkdownChunks *m_chunks = nullptr;
     // Each table's column widths, by the row of its first part.
     QHash<int, QVariantList> m_tableWidths;
+    // Each code block's longest line, by the row of its first part.
+    QHash<int, int> m_codeColumns;
     QHash<int, Tail> m_tails;
 };

@@ -30,6 +30,11 @@ Column {
     property var partOffsets: ({})
     signal partsScrolled(int first, real x)
 
+    // The width of a character of code, to make each part of a code block as wide as its longest
+    // line wherever that is.
+    FontMetrics { id: codeMetrics; font.family: Theme.monospaceFamily; font.pixelSize: 13 }
+    readonly property real codeCharWidth: codeMetrics.advanceWidth("0")
+
     // The band places rows once the reply is made: a reply let go while being made never is.
     MarkdownBand { id: band; runs: chunkRepeater; viewport: root.viewport; streaming: root.streaming }
     Component.onCompleted: band.column = root
@@ -147,6 +152,7 @@ Column {
                             required property int firstPart
                             required property int extent
                             required property int join
+                            required property int columns
                             readonly property int documentRow: chunk.first + index
 
                             objectName: "markdown-row"
@@ -291,24 +297,32 @@ Column {
             id: codeFrame
             readonly property Item row: parent ? parent.parent : row
             readonly property bool first: row.part <= 1
+            readonly property bool last: row.part === 0 || row.part === 3
+            // As wide as the block's longest line, in whichever part it is, so that every part
+            // scrolls as far as the others.
+            readonly property real blockWidth: Math.max(codeText.implicitWidth, row.columns * root.codeCharWidth)
+            readonly property bool scrolls: !root.wrapCode && blockWidth > codeFlick.width + 0.5
+            // The wrap toggle has a strip of its own above the first line, which it covered.
+            readonly property bool toggles: first && (scrolls || root.wrapCode)
+            readonly property real codeTop: first ? (toggles ? 28 : 12) : 0
             color: Theme.surfaceSunken
             // A long block comes in several rows that join without a seam.
             radius: row.part === 0 ? 10 : 0
-            height: codeFlick.height + (row.part === 0 || row.part === 1 ? 12 : 0) + (row.part === 0 || row.part === 3 ? 12 : 0)
+            height: codeTop + codeFlick.height + (last ? 12 : 0)
             Flickable {
                 id: codeFlick
                 objectName: "markdown-code"
                 x: 12
-                y: row.part === 0 || row.part === 1 ? 12 : 0
+                y: codeFrame.codeTop
                 width: parent.width - 24
-                // Room for the scroll bar of a block whose lines run past the frame.
-                height: codeText.height + (scrolls ? 8 : 0)
-                readonly property bool scrolls: codeText.width > width + 0.5
-                contentWidth: codeText.width
+                // Room for the block's one scroll bar, under its last part: a bar under every
+                // part of a long block stood at each of their seams.
+                height: codeText.height + (codeFrame.scrolls && codeFrame.last ? 8 : 0)
+                contentWidth: root.wrapCode ? width : codeFrame.blockWidth
                 contentHeight: codeText.height
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
-                interactive: scrolls
+                interactive: codeFrame.scrolls
                 clip: true
                 // The parts of a long block scroll sideways as one.
                 property bool following: false
@@ -349,9 +363,8 @@ Column {
                     width: root.wrapCode ? codeFlick.width : implicitWidth
                 }
             }
-            // Made only where lines run past the frame: a block of many parts makes one per part.
             Loader {
-                active: codeFlick.scrolls
+                active: codeFrame.scrolls && codeFrame.last
                 x: codeFlick.x
                 y: codeFlick.y + codeFlick.height - 8
                 width: codeFlick.width
@@ -366,9 +379,11 @@ Column {
             }
             // Long lines scroll sideways, or wrap: one choice for the reply's code, at its top.
             Loader {
-                active: codeFrame.first && (codeFlick.scrolls || root.wrapCode)
+                active: codeFrame.toggles
                 anchors.right: parent.right
+                anchors.rightMargin: 4
                 anchors.top: parent.top
+                anchors.topMargin: 2
                 sourceComponent: IconButton {
                     objectName: "markdown-code-wrap"
                     icon: root.wrapCode ? "arrow.right" : "text.alignleft"

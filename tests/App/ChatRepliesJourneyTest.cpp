@@ -5,6 +5,7 @@
 #include "ChatViewModel.h"
 #include "FakeLLMServer.h"
 #include "InMemoryAppTest.h"
+#include "ListEnd.h"
 #include "Journey.h"
 #include "OndravaApplication.h"
 #include "UserPreferences.h"
@@ -269,6 +270,66 @@ TEST_F(ChatRepliesJourneyTest, ALongCodeBlocksPartsScrollSidewaysAsOne)
             << first->property("contentX").toReal();
         first->setProperty("contentX", 0.0);
         ASSERT_EVENTUALLY(last->property("contentX").toReal() < 1) << last->property("contentX").toReal();
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A code block of many parts has one sideways scroll bar, under its last part (a bar under every
+// part stood at each of their seams), and every part scrolls as far as the block's longest line,
+// whichever part holds it; the wrap toggle has a strip of its own, over none of the code.
+TEST_F(ChatRepliesJourneyTest, ALongCodeBlockHasOneScrollBarAndTheToggleCoversNoCode)
+{
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << (i == 5 ? QStringLiteral("line_5 = ") + QStringLiteral("compute(argument), ").repeated(30)
+                         : QStringLiteral("line_%1 = 1").arg(i));
+    const QString reply = QStringLiteral("```\n") + lines.join(u'\n') + QStringLiteral("\n```\n");
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        ask(app, window, QStringLiteral("一段很长的代码"), reply);
+        const auto parts = [&] {
+            QList<QQuickItem *> out = named(window->contentItem(), QStringLiteral("markdown-code"));
+            out.removeIf([](QQuickItem *part) { return !part->isVisible() || part->width() <= 0; });
+            std::sort(out.begin(), out.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+            return out;
+        };
+        // The first part, with the long line, and the last, with none, each in view in turn, as
+        // the user scrolls there.
+        QQuickItem *list = shown(window, QStringLiteral("chat-list"));
+        ASSERT_NE(list, nullptr);
+        shown(window, QStringLiteral("chat-screen"))->setProperty("follow", false);
+        const auto firstPart = [&]() -> QQuickItem * {
+            const QList<QQuickItem *> all = parts();
+            return !all.isEmpty() && all.first()->parentItem()->property("first").toBool() ? all.first() : nullptr;
+        };
+        QQuickItem *first = nullptr;
+        list->setProperty("contentY", list->property("originY").toReal());
+        // Its toggle may be made a turn after it.
+        ASSERT_EVENTUALLY((first = firstPart()) && first->property("interactive").toBool()
+                          && named(first->parentItem(), QStringLiteral("markdown-code-wrap")).size() == 1);
+        const qreal firstWidth = first->property("contentWidth").toReal();
+        EXPECT_GT(firstWidth, first->width() + 100);
+        // The toggle over no line of the code.
+        QQuickItem *toggle = named(first->parentItem(), QStringLiteral("markdown-code-wrap")).first();
+        const QRectF toggleArea(toggle->mapToScene(QPointF()), toggle->size());
+        const QRectF codeArea(first->mapToScene(QPointF()), first->size());
+        EXPECT_LE(toggleArea.bottom(), codeArea.top() + 0.5) << "the toggle covers the first line";
+        EXPECT_TRUE(named(first->parentItem(), QStringLiteral("markdown-code-scroll")).isEmpty()) << "a bar under a part that is not the last";
+
+        QQuickItem *last = nullptr;
+        list->setProperty("contentY", ListEnd::endY(list));
+        ASSERT_EVENTUALLY((last = parts().isEmpty() ? nullptr : parts().last()) && last->parentItem()->property("last").toBool()
+                          && last->property("interactive").toBool()
+                          && !named(last->parentItem(), QStringLiteral("markdown-code-scroll")).isEmpty());
+        EXPECT_NEAR(last->property("contentWidth").toReal(), firstWidth, 1) << "the last part scrolls only as far as its own lines";
+        const QList<QQuickItem *> bars = named(window->contentItem(), QStringLiteral("markdown-code-scroll"));
+        ASSERT_EQ(bars.size(), 1);
+        EXPECT_GT(bars.first()->mapToScene(QPointF()).y(), last->mapToScene(QPointF()).y()) << "the bar is not under the last part";
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
