@@ -74,6 +74,8 @@ bench-idle: deps
 # and stops the run. `make fuzz FUZZ_TARGETS="sse markdown"` runs only those.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# Harnesses that run at a time (each is one thread).
+FUZZ_JOBS ?= 1
 FUZZ_TARGETS ?= $(sort $(basename $(filter-out CorpusDriver.cpp,$(notdir $(wildcard fuzz/*.cpp)))))
 # (The function check is left out: with it clang 14 cannot compile coroutines.)
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined \
@@ -88,14 +90,12 @@ fuzz: deps
 		-DONDRAVA_BUILD_TESTS=OFF -DONDRAVA_FUZZ=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@mkdir -p $(FUZZ_BUILD)/artifacts
-	@for t in $(FUZZ_TARGETS); do \
-		echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; mkdir -p $(FUZZ_BUILD)/corpus/$$t; \
-		QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD)/bin/fuzz_$$t $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t \
+	@printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(FUZZ_JOBS) -I{} sh -c 'mkdir -p $(FUZZ_BUILD)/corpus/{}; \
+		if QT_QPA_PLATFORM=offscreen $(FUZZ_BUILD)/bin/fuzz_{} $(FUZZ_BUILD)/corpus/{} fuzz/corpus/{} \
 			-max_total_time=$(FUZZ_SECONDS) -timeout=20 -rss_limit_mb=3072 -max_len=1048576 -print_final_stats=1 \
-			-artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t- 2>$(FUZZ_BUILD)/fuzz_$$t.log \
-			|| { tail -40 $(FUZZ_BUILD)/fuzz_$$t.log; exit 1; }; \
-		grep -E "^stat::number_of_executed_units|^#[0-9]+.*DONE" $(FUZZ_BUILD)/fuzz_$$t.log | tail -1; \
-	done
+			-artifact_prefix=$(FUZZ_BUILD)/artifacts/{}- 2>$(FUZZ_BUILD)/fuzz_{}.log; then \
+			echo "== fuzz_{} ($(FUZZ_SECONDS) s): $$(grep -E "^stat::number_of_executed_units" $(FUZZ_BUILD)/fuzz_{}.log)"; \
+		else echo "== fuzz_{} failed:"; tail -40 $(FUZZ_BUILD)/fuzz_{}.log; exit 255; fi'
 
 clean:
 	rm -rf $(BUILD) $(RUN_BUILD) $(BENCH_BUILD) $(SERVE_BUILD) $(FUZZ_BUILD)
