@@ -21,24 +21,18 @@ Popup {
     padding: 0
     closePolicy: Popup.NoAutoClose      // Escape goes through SheetClose
     visible: isPresented
-    // The owner-password prompt, a window of its own, stands alone over the dimmed window: the
-    // sheet steps aside meanwhile (off the accessibility bus too) and takes the keys again after.
-    readonly property bool aside: OwnerPromptState.shown
-    onAsideChanged: if (!aside && root.opened) ModalFocus.contentChanged(root)
     width: sheetWidth > 0 ? sheetWidth : Math.max(360, close.implicitWidth)
     height: parent ? Math.min(close.implicitHeight, parent.height - 40) : close.implicitHeight
 
     onClosed: dismissed()
 
     background: Rectangle {
-        visible: !root.aside
         radius: 22
         color: Theme.surface
         border.color: Theme.line
     }
     contentItem: SheetClose {
         id: close
-        visible: !root.aside
         content: root.content
         onDismiss: root.dismissRequested()
         // A sheet's next step, or content made after it opened: its first field takes the keys.

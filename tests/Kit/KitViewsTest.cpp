@@ -507,38 +507,53 @@ TEST_F(KitViewsTest, OwnerPasswordDialogHandsOverThePasswordOnce)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-// The prompt is a window of its own over the middle of the window that asked: an open sheet
-// there steps aside while it is up (its dim stays), so the prompt is not drawn over the
-// sheet's text and buttons, and comes back when it closes.
+// The prompt is a window of its own over the middle of the window that asked: a modal sheet,
+// popup or dialog open there steps aside while it is up (its dim stays, and it is off the
+// accessibility bus), so the prompt is not drawn over its text and buttons, and comes back after.
 TEST_F(KitViewsTest, AnOpenSheetStepsAsideForTheOwnerPrompt)
 {
-    WarningCollector warnings;
-    {
-        QmlScene s(viewsScene("ClosableSheet { objectName: \"sheet\"; isPresented: true;"
-                              " content: Component { SheetBody { title: \"移除『笔记本』？\" } } }"));
-        ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-        QObject *sheet = s.root->findChild<QObject *>(QStringLiteral("sheet"));
-        ASSERT_TRUE(sheet);
-        ASSERT_EVENTUALLY(sheet->property("opened").toBool());
-        auto *content = qvariant_cast<QQuickItem *>(sheet->property("contentItem"));
-        auto *background = qvariant_cast<QQuickItem *>(sheet->property("background"));
-        ASSERT_TRUE(content && background);
-        EXPECT_TRUE(content->isVisible() && background->isVisible());
+    const QByteArray bodies[] = {
+        "ClosableSheet { objectName: \"sheet\"; isPresented: true;"
+        " content: Component { SheetBody { title: \"移除『笔记本』？\" } } }",
+        "Popup { objectName: \"sheet\"; modal: true; visible: true; width: 300; height: 200;"
+        " contentItem: Text { text: \"邀请家人\" } }",
+        "Dialog { objectName: \"sheet\"; modal: true; visible: true; title: \"退出登录\";"
+        " footer: DialogButtonBox { standardButtons: DialogButtonBox.Ok } }",
+    };
+    for (const QByteArray &body : bodies) {
+        SCOPED_TRACE(body.toStdString());
+        WarningCollector warnings;
+        {
+            QmlScene s("import QtQuick\nimport QtQuick.Controls\nimport Ondrava.Kit\nItem { width: 600; height: 600\n"
+                       + body + "\n}\n");
+            ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+            QObject *sheet = s.root->findChild<QObject *>(QStringLiteral("sheet"));
+            ASSERT_TRUE(sheet);
+            ASSERT_EVENTUALLY(sheet->property("opened").toBool());
+            QList<QQuickItem *> parts;
+            for (const char *part : {"contentItem", "background", "footer"})
+                if (auto *item = qvariant_cast<QQuickItem *>(sheet->property(part)))
+                    parts << item;
+            ASSERT_GE(parts.size(), 2);
+            for (QQuickItem *part : parts)
+                EXPECT_TRUE(part->isVisible());
 
-        OwnerPasswordWindow prompt(&s.engine);
-        std::optional<std::optional<QByteArray>> answer;
-        prompt.ask(QStringLiteral("移除『笔记本』"), QString(), [&](std::optional<QByteArray> typed) { answer = typed; });
-        ASSERT_TRUE(prompt.window());
-        ASSERT_EVENTUALLY(prompt.window()->isVisible());
-        EXPECT_FALSE(content->isVisible());
-        EXPECT_FALSE(background->isVisible());
-        EXPECT_TRUE(sheet->property("visible").toBool()) << "it stays open, dimming the window, for what follows";
+            OwnerPasswordWindow prompt(&s.engine);
+            std::optional<std::optional<QByteArray>> answer;
+            prompt.ask(QStringLiteral("移除『笔记本』"), QString(), [&](std::optional<QByteArray> typed) { answer = typed; });
+            ASSERT_TRUE(prompt.window());
+            ASSERT_EVENTUALLY(prompt.window()->isVisible());
+            for (QQuickItem *part : parts)
+                EXPECT_FALSE(part->isVisible()) << part->metaObject()->className();
+            EXPECT_TRUE(sheet->property("visible").toBool()) << "it stays open, dimming the window, for what follows";
 
-        prompt.window()->close();
-        ASSERT_EVENTUALLY(answer.has_value());
-        EXPECT_TRUE(content->isVisible() && background->isVisible());
+            prompt.window()->close();
+            ASSERT_EVENTUALLY(answer.has_value());
+            for (QQuickItem *part : parts)
+                EXPECT_TRUE(part->isVisible());
+        }
+        EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
     }
-    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 namespace {

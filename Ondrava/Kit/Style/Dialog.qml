@@ -8,6 +8,19 @@ Fusion.Dialog {
 
     focus: modal
 
+    // While the application's own owner-password prompt, a window of its own over the middle of
+    // the window, is up, a modal one steps aside (its dim stays, and it is off the accessibility
+    // bus): the prompt stands alone instead of over its text and buttons. After, it has the keys again.
+    readonly property bool aside: modal && OwnerPromptState.shown
+    onAsideChanged: if (!aside && opened) ModalFocus.contentChanged(control)
+    // Held by the popup itself: a child would go with the content item a popup puts in its place.
+    property list<QtObject> asideBindings: [
+        Binding { target: control.contentItem; property: "visible"; value: false; when: control.aside && !!control.contentItem },
+        Binding { target: control.background; property: "visible"; value: false; when: control.aside && !!control.background },
+        Binding { target: control.header; property: "visible"; value: false; when: control.aside && !!control.header },
+        Binding { target: control.footer; property: "visible"; value: false; when: control.aside && !!control.footer }
+    ]
+
     onAboutToShow: if (modal) ModalFocus.showing(control)
     onOpened: if (modal) ModalFocus.opened(control)
     onAboutToHide: ModalFocus.hiding(control)
