@@ -304,6 +304,8 @@ signals:
     void isEnabledChanged();
 
 private:
+    // Reads the family circle's key unless read already; throws while the keyring cannot be read.
+    QCoro::Task<void> keysKnown();
     QCoro::Task<void> createBody(SyncKeys keys, QString name, bool includeSelf, QList<std::shared_ptr<Person>> people);
     QCoro::Task<void> joinBody(SyncKeys keys, QString name, std::optional<DeviceAnchor> inviter);
     QCoro::Task<void> joinFromSecretsBody(SyncKeys keys, QString familyName, QString memberUid);

@@ -52,9 +52,22 @@ QCoro::Task<void> FamilySync::create(QString name, bool includeSelf, QList<std::
     reload();
 }
 
+QCoro::Task<void> FamilySync::keysKnown()
+{
+    // Until the family circle's key was read, "in no family" is not known: nothing is wiped
+    // for a new family over the one the keyring has not answered for yet.
+    auto reading = m_engine->readKeys();
+    if (!co_await reading)
+        throw SyncFailure(SyncEngine::keyringUnavailableText());
+}
+
 QCoro::Task<void> FamilySync::createBody(SyncKeys keys, QString name, bool includeSelf,
                                          QList<std::shared_ptr<Person>> people)
 {
+    {
+        auto knowing = keysKnown();
+        co_await knowing;
+    }
     if (isEnabled())
         throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
     checkOwnFamily(std::nullopt);
@@ -134,6 +147,10 @@ QCoro::Task<void> FamilySync::pullInvited(SyncKeys keys)
 
 QCoro::Task<void> FamilySync::joinBody(SyncKeys keys, QString name, std::optional<DeviceAnchor> inviter)
 {
+    {
+        auto knowing = keysKnown();
+        co_await knowing;
+    }
     if (isEnabled())
         throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
     checkOwnFamily(keys);
@@ -166,6 +183,10 @@ QCoro::Task<void> FamilySync::joinFromSecrets(SyncKeys keys, QString familyName,
 
 QCoro::Task<void> FamilySync::joinFromSecretsBody(SyncKeys keys, QString familyName, QString memberUid)
 {
+    {
+        auto knowing = keysKnown();
+        co_await knowing;
+    }
     if (isEnabled())
         throw FamilyError::alreadyJoined(m_local->get(familyNameKey).value_or(QString()));
     // This device left that very circle: it does not come back through another's secrets.

@@ -13,6 +13,11 @@
 
 QCoro::Task<QSet<QString>> FamilySync::sync()
 {
+    // A keyring that may wait on the desktop is read here first, once.
+    {
+        auto reading = m_engine->readKeys();
+        co_await reading;
+    }
     if (!isEnabled())
         co_return {};
     std::exception_ptr failure;

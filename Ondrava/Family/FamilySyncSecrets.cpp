@@ -122,6 +122,13 @@ void FamilySync::checkOwnFamily(const std::optional<SyncKeys> &candidate)
 
 QCoro::Task<void> FamilySync::adoptSecrets(SyncEngine &personal)
 {
+    // Whether this device is in a family is known once the family circle's own key was read:
+    // before, the record of the family it is in would read as an invitation to join it anew.
+    {
+        auto reading = m_engine->readKeys();
+        if (!co_await reading)
+            co_return;
+    }
     const auto record = personal.state().shadow(SyncEntities::secrets, secretsUid()).value;
     if (!record)
         co_return;

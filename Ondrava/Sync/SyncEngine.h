@@ -164,6 +164,10 @@ public:
 
     // The pass: push, pull, import; never throws, a failure lands in `lastError`.
     QCoro::Task<void> syncNow();
+    // The circle's keys, read from a keyring that may wait on the desktop unless read already;
+    // false while it cannot be read. Only after it does `isEnabled` say whether this device is
+    // in the circle. Never throws.
+    QCoro::Task<bool> readKeys();
     // Turns sync on in a new circle (new random secret) or the given one. False when the
     // keyring refused: nothing is enabled over a secret that is only locked away. A device
     // takes writes from itself and, when given, the device that let it in (others it learns

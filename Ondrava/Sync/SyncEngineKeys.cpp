@@ -148,6 +148,15 @@ QCoro::Task<bool> SyncEngine::ensureKeys()
     co_return applied;
 }
 
+QCoro::Task<bool> SyncEngine::readKeys()
+{
+    QPointer<SyncEngine> self(this);
+    const bool loaded = co_await ensureKeys();
+    if (self && loaded)
+        setEnabled(m_keys.has_value());
+    co_return loaded;
+}
+
 QCoro::Task<bool> SyncEngine::saveSecret(std::optional<QByteArray> secret)
 {
     if (!m_deps.secrets)

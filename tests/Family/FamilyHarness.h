@@ -20,6 +20,7 @@
 #include "RecordSyncSource.h"
 #include "ScopedSyncSource.h"
 #include "SyncEngine.h"
+#include "SlowKeyring.h"
 #include "SyncState.h"
 #include "TestEnvironment.h"
 #include "TestRelay.h"
@@ -88,8 +89,11 @@ inline QString failureText(std::exception_ptr failure)
 class Node
 {
 public:
-    Node(QString name, quint16 relayPort, QNetworkAccessManager *session)
-        : m_name(std::move(name)), m_port(relayPort), m_session(session)
+    // `desktopKeyring`: a keyring that may wait on the desktop, as the program's does: the
+    // engines read their keys from it off the GUI thread, after they are made.
+    Node(QString name, quint16 relayPort, QNetworkAccessManager *session, bool desktopKeyring = false)
+        : keyring(desktopKeyring ? std::make_shared<SlowKeyring>() : std::make_shared<InMemorySecretStore>())
+        , m_name(std::move(name)), m_port(relayPort), m_session(session)
     {
         QDir(m_dir.path()).mkpath(QStringLiteral("images"));
         start();
@@ -295,7 +299,10 @@ protected:
         proxy = std::make_unique<FaultProxy>(relay.port());
     }
 
-    std::unique_ptr<Node> node(const QString &name) { return std::make_unique<Node>(name, proxy->port(), &session); }
+    std::unique_ptr<Node> node(const QString &name, bool desktopKeyring = false)
+    {
+        return std::make_unique<Node>(name, proxy->port(), &session, desktopKeyring);
+    }
 
     // Both users' devices, each user's two in one personal circle.
     void makeDevices()
