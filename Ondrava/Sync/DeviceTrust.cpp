@@ -210,6 +210,8 @@ bool DeviceTrust::readmit(const QString &device, const QByteArray &signingKey, c
         d.wipe = false;
         d.removedBy.clear();
         d.changedAt = stamp;
+        // Let in again, it is bound anew to the member it comes as, not the one it was removed with.
+        d.member.clear();
         return save(list);
     }
     return false;

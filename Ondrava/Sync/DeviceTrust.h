@@ -55,6 +55,7 @@ public:
     bool setPublicKey(const QString &device, const QString &publicKey, const QByteArray &keySignature);
     // Only a stamp later than the device's last change counts; none always does.
     bool markRemoved(const QString &device, const QString &by, bool wipe, const QString &stamp = {});
+    // Let in again after a removal: its member is to be bound anew.
     bool readmit(const QString &device, const QByteArray &signingKey, const QString &stamp);
     // Binds a listed device that has no member yet to `member`; true when the list changed.
     bool bind(const QString &device, const QString &member);

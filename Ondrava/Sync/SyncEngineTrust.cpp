@@ -382,9 +382,12 @@ std::optional<TrustedDevice> SyncEngine::selfTrust()
 
 bool SyncEngine::beginTrust(const std::optional<DeviceAnchor> &anchor, const QList<TrustedDevice> &alsoTrusted)
 {
-    const auto self = selfTrust();
+    auto self = selfTrust();
     if (!self)
         return false;
+    // A list begun anew is of another family: whose this device is there is bound once the user
+    // says who they are, never the member it was in the family before.
+    self->member.clear();
     QList<TrustedDevice> devices{*self};
     QSet<QString> listed{m_device};
     if (anchor && anchor->device != m_device && anchor->signingKey.size() == 32) {

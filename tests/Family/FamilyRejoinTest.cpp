@@ -72,6 +72,15 @@ TEST_F(FamilyRejoinTest, ARemovedMemberInvitedAgainRejoins)
     const QString again = familyC.selfMemberUid().value_or(QString());
     EXPECT_TRUE(std::any_of(familyA.members().begin(), familyA.members().end(),
                             [&](const auto &member) { return member->uid() == again; }));
+    // C's device is C's new member's, here and at A (whose invitation waits for just that), not
+    // the member C was before.
+    EXPECT_EQ(c->familyEngine().memberOf(c->familyEngine().device()), again);
+    EXPECT_EQ(a->familyEngine().memberOf(c->familyEngine().device()), again);
+    for (const auto &device : familyA.devices()) {
+        if (device->device() == c->familyEngine().device()) {
+            EXPECT_EQ(device->memberUid(), again);
+        }
+    }
 
     // Once it names the new family, the record is what the user's devices go by again: a
     // second device of C's comes in through it, and when C leaves there, C leaves here too.
