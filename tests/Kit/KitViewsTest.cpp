@@ -524,8 +524,10 @@ TEST_F(KitViewsTest, AnOpenSheetStepsAsideForTheOwnerPrompt)
         SCOPED_TRACE(body.toStdString());
         WarningCollector warnings;
         {
+            // A sheet that is not open meanwhile opens as ever afterwards.
             QmlScene s("import QtQuick\nimport QtQuick.Controls\nimport Ondrava.Kit\nItem { width: 600; height: 600\n"
-                       + body + "\n}\n");
+                       + body + "\nClosableSheet { objectName: \"later\"; isPresented: false;"
+                       " content: Component { SheetBody { title: \"移出Hong？\" } } }\n}\n");
             ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
             QObject *sheet = s.root->findChild<QObject *>(QStringLiteral("sheet"));
             ASSERT_TRUE(sheet);
@@ -547,10 +549,34 @@ TEST_F(KitViewsTest, AnOpenSheetStepsAsideForTheOwnerPrompt)
                 EXPECT_FALSE(part->isVisible()) << part->metaObject()->className();
             EXPECT_TRUE(sheet->property("visible").toBool()) << "it stays open, dimming the window, for what follows";
 
+            // Answered, as the owner types the password.
+            auto *field = prompt.window()->findChild<QObject *>(QStringLiteral("ownerPasswordField"));
+            auto *confirm = prompt.window()->findChild<QObject *>(QStringLiteral("ownerPasswordConfirm"));
+            ASSERT_TRUE(field && confirm);
+            field->setProperty("text", QStringLiteral("pass"));
+            QMetaObject::invokeMethod(confirm, "clicked");
+            ASSERT_EVENTUALLY(answer.has_value());
+            for (QQuickItem *part : parts)
+                EXPECT_TRUE(part->isVisible());
+
+            // Asked again and closed: the same.
+            answer.reset();
+            prompt.ask(QStringLiteral("再来"), QString(), [&](std::optional<QByteArray> typed) { answer = typed; });
+            ASSERT_EVENTUALLY(prompt.window()->isVisible());
+            for (QQuickItem *part : parts)
+                EXPECT_FALSE(part->isVisible());
             prompt.window()->close();
             ASSERT_EVENTUALLY(answer.has_value());
             for (QQuickItem *part : parts)
                 EXPECT_TRUE(part->isVisible());
+
+            QObject *later = s.root->findChild<QObject *>(QStringLiteral("later"));
+            ASSERT_TRUE(later);
+            later->setProperty("isPresented", true);
+            ASSERT_EVENTUALLY(later->property("opened").toBool());
+            auto *laterContent = qvariant_cast<QQuickItem *>(later->property("contentItem"));
+            ASSERT_TRUE(laterContent);
+            EXPECT_TRUE(laterContent->isVisible());
         }
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
     }

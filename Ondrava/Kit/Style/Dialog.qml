@@ -11,7 +11,9 @@ Fusion.Dialog {
     // While the application's own owner-password prompt, a window of its own over the middle of
     // the window, is up, a modal one steps aside (its dim stays, and it is off the accessibility
     // bus): the prompt stands alone instead of over its text and buttons. After, it has the keys again.
-    readonly property bool aside: modal && OwnerPromptState.shown
+    // Only while shown: an item's `visible` reads false inside a closed popup, and that would be
+    // what the bindings put back.
+    readonly property bool aside: modal && visible && OwnerPromptState.shown
     onAsideChanged: if (!aside && opened) ModalFocus.contentChanged(control)
     // Held by the popup itself: a child would go with the content item a popup puts in its place.
     property list<QtObject> asideBindings: [
