@@ -184,7 +184,15 @@ void AmbientMesh::tick()
     // The drift goes on from where it held, so that waking never jumps.
     m_time += double(m_lastTick.restart()) / 1000.0;
     emit timeChanged();
-    update();
+    const auto points = meshPoints(m_time);
+    for (qsizetype i = 0; i < qsizetype(points.size()); ++i) {
+        const QPointF moved = points[std::size_t(i)] - m_drawnPoints[std::size_t(i)];
+        if (std::max(std::abs(moved.x()), std::abs(moved.y())) * kRaster >= 1) {
+            m_drawnPoints = points;
+            update();
+            break;
+        }
+    }
     updateRunning();
 }
 
@@ -212,6 +220,7 @@ void AmbientMesh::itemChange(ItemChange change, const ItemChangeData &value)
 void AmbientMesh::paint(QPainter *painter)
 {
     const auto points = meshPoints(m_time);
+    m_drawnPoints = points;
     const auto colors = meshColors(m_dark);
     QImage raster(kRaster, kRaster, QImage::Format_RGB32);
     raster.fill(colors[4]);

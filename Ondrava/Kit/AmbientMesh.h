@@ -73,6 +73,10 @@ private:
     QElapsedTimer m_drift;     // since the last change that set the mesh drifting
     QElapsedTimer m_lastTick;  // the mesh's time advances only while it drifts
     QMetaObject::Connection m_windowVisibility;
+    // Where the mesh's points were when it was last drawn: a tick draws only once one has
+    // moved a pixel of the raster (the drift moves one about every second; a frame at every
+    // tick changed no more than the edges of its patches).
+    std::array<QPointF, 9> m_drawnPoints{};
 
     // The CPU scene graph's small texture, and what it was painted for.
     QImage m_texture;

@@ -19,8 +19,11 @@ Item {
         height: root.height
         opacity: root.shown ? 1 : 0
         y: root.shown || Theme.reduceMotion ? 0 : 12
-        Behavior on opacity { SpringAnimation { spring: 3.5; damping: 0.5; epsilon: 0.005 } }
-        Behavior on y { SpringAnimation { spring: 3.5; damping: 0.5; epsilon: 0.05 } }
+        // The curve of a spring of a 0.55 s response, nearly critically damped, over the time it
+        // moves visibly: it ends there, where a spring animation went on drawing a frame every
+        // 16 ms for as long again while its last hundredths of a pixel settled.
+        Behavior on opacity { NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
+        Behavior on y { NumberAnimation { duration: 450; easing.type: Easing.OutCubic } }
     }
 
     Timer {
