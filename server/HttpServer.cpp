@@ -587,7 +587,10 @@ void HttpServer::Shared::watchMemory(const std::shared_ptr<Shared> &self)
 {
     trimTimer->expires_after(std::chrono::seconds(1));
     trimTimer->async_wait([self](beast::error_code ec) {
-        if (ec)
+        // A check already due when the listener closed is not cancelled: armed again, it would
+        // keep the accepting thread, and the server's stop that waits for it, going for ever.
+        // Both run on that thread, so the closed acceptor is seen here.
+        if (ec || !self->acceptor->is_open())
             return;
         std::size_t open = 0;
         std::size_t mostOpen = 0;
