@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
+#include <utility>
 
 // A clock the test moves on; sleeps end once it has passed their deadline, or when the
 // timeline goes (a sleep left over from a finished test then ends at once).
@@ -23,6 +25,8 @@ struct FakeTimeline
     {
         qint64 ms = 1'000'000;
         bool alive = true;
+        // The sleeps under way: their deadlines and how long each was asked for.
+        std::multiset<std::pair<qint64, int>> sleeps;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
     qint64 &ms = state->ms;
@@ -34,8 +38,20 @@ struct FakeTimeline
     static QCoro::Task<void> sleep(std::shared_ptr<State> state, int duration)
     {
         const qint64 deadline = state->ms + duration;
+        const auto entry = state->sleeps.insert({deadline, duration});
         while (state->alive && state->ms < deadline)
             co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        state->sleeps.erase(entry);
+    }
+    // Whether a sleep (of `duration`; of any length when 0) waits for the clock to move. While
+    // none does, what runs takes real time (a fetch from the relay, a key derivation), and moving
+    // the clock then would spend the fake time a wait has on how fast the machine is.
+    bool awaited(int duration = 0) const
+    {
+        for (const auto &[deadline, length] : state->sleeps)
+            if (deadline > state->ms && (duration == 0 || length == duration))
+                return true;
+        return false;
     }
     FamilyScreens::Sleep sleeper()
     {

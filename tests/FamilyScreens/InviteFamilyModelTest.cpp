@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "TestRelay.h"
 
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -48,17 +49,19 @@ protected:
         fake.engine.memberList = {member(QStringLiteral("m-self"), QStringLiteral("我")), member(QStringLiteral("m-old"))};
     }
 
-    // A joining device's share under `code`, posted once the inviter's commitment is there and
-    // the listener's fetch under way has ended and it sleeps.
+    // A joining device's share under `code`, posted once the listener has put the inviter's
+    // commitment there and sleeps, with no fetch under way.
     PairJoin post(const QString &code, const QString &kind, const QString &name = QStringLiteral("妈妈的手机"),
                   const QString &person = {})
     {
-        QTest::qWait(50);
+        EXPECT_TRUE(listenerSleeps());
         const JoinOffer offer{name, QStringLiteral("linux"), QStringLiteral("3a3a3a3a"), randomBytes(32), person};
         PairCode::Asked asked;
-        for (int attempt = 0; attempt < 100 && asked.result.kind != LinkSendResult::sent; ++attempt) {
-            if (attempt)
-                QTest::qWait(20);
+        QElapsedTimer waited;
+        waited.start();
+        asked = await(PairCode::ask(offer, code, kind, fake.engine.relay, &network));
+        while (asked.result.kind != LinkSendResult::sent && waited.elapsed() < 10000) {
+            QTest::qWait(20);
             asked = await(PairCode::ask(offer, code, kind, fake.engine.relay, &network));
         }
         EXPECT_EQ(asked.result.kind, LinkSendResult::sent);
@@ -72,12 +75,21 @@ protected:
     {
         const PairJoin posted = post(code, kind, name, person);
         std::optional<PairJoin> completed;
-        for (int poll = 0; poll < 400 && !completed; ++poll) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!completed && waited.elapsed() < 10000) {
             tick(until);
             completed = await(PairCode::complete(posted, fake.engine.relay, &network));
         }
         EXPECT_TRUE(completed);
         return completed.value_or(PairJoin{});
+    }
+
+    // Whether the listener comes to sleep between its polls (10 s at most, for a loaded machine's
+    // key derivations and fetches).
+    bool listenerSleeps()
+    {
+        return QTest::qWaitFor([this] { return fake.time.awaited(InviteFamilyModel::listenPauseMs); }, 10000);
     }
 
     // The family key as the joiner receives it, once the inviter sent it.
@@ -90,12 +102,13 @@ protected:
         return admission->secret;
     }
 
-    // Half a second on, for conditions that wait for a poll: a fetch still under way when the
-    // clock moved starts its pause after the move, so the clock keeps moving until they hold,
-    // though not past `until` (on a loaded machine the relay's answers take many ticks).
+    // Half a second on while the listener sleeps between its polls, for conditions that wait for
+    // a poll, though not past `until`; while it fetches or derives a code's channels, only the
+    // event loop runs, so that its work spends none of the code's 300 s however long the machine
+    // takes over it.
     bool tick(qint64 until = std::numeric_limits<qint64>::max())
     {
-        if (fake.time.ms + 500 <= until)
+        if (fake.time.awaited(InviteFamilyModel::listenPauseMs) && fake.time.ms + 500 <= until)
             fake.time.advance(500, 500);
         else
             QTest::qWait(5);
@@ -344,22 +357,19 @@ TEST_F(InviteFamilyModelTest, AnAnswerWithoutTheCodeSpendsTheCode)
     model.appeared();
     const QString code = model.code();
     const PairCode::Channels channels = PairCode::channels(code);
-    QTest::qWait(50);
     auto guess = Cpace::start(QByteArray("00000000"), QByteArray(CryptoLabels::pairRun), channels.first);
     ASSERT_TRUE(guess);
-    int status = 0;
-    for (int attempt = 0; attempt < 100 && status != 201; ++attempt) {
-        QTest::qWait(20);
-        status = await(PairIntruder::put(&network, PairIntruder::slot(fake.engine.relay, channels.first, "ans"),
-                                         PairIntruder::message("Y", guess->share)));
-    }
-    ASSERT_EQ(status, 201);
+    // Once the inviter's commitment is there.
+    ASSERT_TRUE(listenerSleeps());
+    ASSERT_EQ(await(PairIntruder::put(&network, PairIntruder::slot(fake.engine.relay, channels.first, "ans"),
+                                      PairIntruder::message("Y", guess->share))),
+              201);
     std::optional<QByteArray> shown;
-    for (int poll = 0; poll < 100 && !shown; ++poll) {
-        tick();
-        shown = await(PairIntruder::get(&network, PairIntruder::slot(fake.engine.relay, channels.second, "req")));
-    }
-    ASSERT_TRUE(shown);
+    ASSERT_EVENTUALLY(
+        tick()
+            && (shown = await(PairIntruder::get(&network, PairIntruder::slot(fake.engine.relay, channels.second, "req"))))
+                   .has_value(),
+        10000);
     ASSERT_EQ(await(PairIntruder::put(&network, PairIntruder::slot(fake.engine.relay, channels.second, "ans"),
                                       PairIntruder::message("r", randomBytes(120)))),
               201);

@@ -146,12 +146,12 @@ protected:
         return {familySecret, DeviceAnchor{u"1a2b3c4d"_qs, QByteArray(32, '\x66')}};
     }
 
-    // Half a second on, for conditions that wait for a poll: a fetch still under way when the
-    // clock moved starts its pause after the move, so the clock keeps moving until they hold,
-    // though not past `until` (on a loaded machine the relay's answers take many ticks).
+    // Half a second on while the form's poll sleeps, for conditions that wait for a poll, though
+    // not past `until`; while it fetches, only the event loop runs, so that the fetch spends none
+    // of the wait's time.
     bool tick(qint64 until = std::numeric_limits<qint64>::max())
     {
-        if (fake.time.ms + 500 <= until)
+        if (fake.time.awaited() && fake.time.ms + 500 <= until)
             fake.time.advance(500, 500);
         else
             QTest::qWait(5);
@@ -310,7 +310,9 @@ TEST_F(JoinFamilyRelayTest, APairCodeJoinWaitsForTheAnswer)
     JoinFamilyModel third(fake.services.get());
     third.appeared();
     third.sendCode(PairCode::make());
-    ASSERT_EVENTUALLY(tick() && third.note().isValid());
+    // Five tries, each deriving the code's channels through Argon2id, which a loaded machine
+    // takes seconds over.
+    ASSERT_EVENTUALLY(tick() && third.note().isValid(), 30000);
     EXPECT_TRUE(third.note().toString().startsWith(u"发送失败：找不到这个配对码"_qs)) << third.note().toString().toStdString();
 
     // No answer within 300 s.
