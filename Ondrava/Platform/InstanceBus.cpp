@@ -5,8 +5,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -91,6 +94,22 @@ QDBusMessage call(const QString &service, const QString &method, const QVariantL
                                                   QString::fromLatin1(InstanceBus::Interface), method);
     message.setArguments(args);
     return message;
+}
+
+// The reply to a call, waited for with the event loop running (a hand-over inside the owning
+// process is answered on that loop), or the error of its timeout. Qt 6.4's own wait of that kind
+// (QDBus::BlockWithGui) starts to listen for the reply only after it has looked for one, so a
+// reply that came in between was never heard and the call waited for ever; a watcher of the
+// pending call is told of its reply whenever that came.
+QDBusMessage replyTo(const QDBusMessage &message, int timeoutMs)
+{
+    QDBusPendingCallWatcher watcher(clientConnection().asyncCall(message, timeoutMs));
+    if (!watcher.isFinished()) {
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return watcher.reply();
 }
 } // namespace
 
@@ -204,36 +223,31 @@ bool InstanceBus::waitUntilRunning(int timeoutMs) const
 
 bool InstanceBus::sendActivate() const
 {
-    auto reply = clientConnection().call(call(m_service, QStringLiteral("Activate"), {}),
-                                                    QDBus::BlockWithGui, HandOverTimeoutMs);
+    auto reply = replyTo(call(m_service, QStringLiteral("Activate"), {}), HandOverTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool InstanceBus::sendOpenUrls(const QStringList &urls) const
 {
-    auto reply = clientConnection().call(call(m_service, QStringLiteral("OpenUrls"), {urls}),
-                                                    QDBus::BlockWithGui, HandOverTimeoutMs);
+    auto reply = replyTo(call(m_service, QStringLiteral("OpenUrls"), {urls}), HandOverTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool InstanceBus::sendOpenFiles(const QStringList &paths) const
 {
-    auto reply = clientConnection().call(call(m_service, QStringLiteral("OpenFiles"), {paths}),
-                                                    QDBus::BlockWithGui, HandOverTimeoutMs);
+    auto reply = replyTo(call(m_service, QStringLiteral("OpenFiles"), {paths}), HandOverTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 bool InstanceBus::sendAskByVoice() const
 {
-    auto reply = clientConnection().call(call(m_service, QStringLiteral("AskByVoice"), {}), QDBus::BlockWithGui,
-                                         HandOverTimeoutMs);
+    auto reply = replyTo(call(m_service, QStringLiteral("AskByVoice"), {}), HandOverTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
 std::optional<QString> InstanceBus::sendAsk(const QString &text, int timeoutMs) const
 {
-    auto reply = clientConnection().call(call(m_service, QStringLiteral("Ask"), {text}),
-                                                    QDBus::BlockWithGui, timeoutMs);
+    auto reply = replyTo(call(m_service, QStringLiteral("Ask"), {text}), timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return reply.arguments().constFirst().toString();
@@ -241,8 +255,8 @@ std::optional<QString> InstanceBus::sendAsk(const QString &text, int timeoutMs) 
 
 std::optional<QString> InstanceBus::sendQuickAsk(const QString &text, const QString &appName) const
 {
-    auto reply = clientConnection().call(call(m_service, QStringLiteral("QuickAsk"), {quickAskText(text), appName}),
-                                         QDBus::BlockWithGui, HandOverTimeoutMs);
+    auto reply = replyTo(call(m_service, QStringLiteral("QuickAsk"), {quickAskText(text), appName}),
+                         HandOverTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage)
         return std::nullopt;
     return reply.errorMessage().isEmpty() ? QCoreApplication::translate("InstanceBus", "岚朵没有响应")
