@@ -10,8 +10,9 @@
 
 #include <memory>
 
-// What a Loader makes asynchronously (here a column of 2,000 rows) is made over many turns of the event loop, not in one,
-// and is complete at the end; an engine that has a controller keeps its own.
+// What a Loader makes asynchronously (here a column of 6,000 rows) is made over many turns of the event loop, not in one,
+// and is complete at the end; an engine that has a controller keeps its own. The rows are many enough that an idle, fast
+// machine still needs well over three slices of 4 ms for them.
 TEST(SlicedIncubationController, MakesAsynchronousContentOverManyTurnsAndKeepsAnEnginesOwn)
 {
     QQmlEngine engine;
@@ -26,7 +27,7 @@ TEST(SlicedIncubationController, MakesAsynchronousContentOverManyTurnsAndKeepsAn
                       "Item {\n"
                       "  property alias loader: loader\n"
                       "  Loader { id: loader; asynchronous: true\n"
-                      "    sourceComponent: Column { Repeater { model: 2000; Rectangle { width: 10; height: 4 } } } }\n"
+                      "    sourceComponent: Column { Repeater { model: 6000; Rectangle { width: 10; height: 4 } } } }\n"
                       "}\n",
                       QUrl(QStringLiteral("qrc:/kit-test/Incubate.qml")));
     std::unique_ptr<QObject> root(component.create());
@@ -48,7 +49,7 @@ TEST(SlicedIncubationController, MakesAsynchronousContentOverManyTurnsAndKeepsAn
     EXPECT_GT(turns, 3) << "made in one go";
     auto *column = loader->property("item").value<QQuickItem *>();
     ASSERT_TRUE(column);
-    EXPECT_EQ(column->childItems().size(), 2000 + 1) << "every row and the repeater";
+    EXPECT_EQ(column->childItems().size(), 6000 + 1) << "every row and the repeater";
 }
 
 // Slices are short while any view holds them so and full again once none does; a hold on an engine with another
