@@ -79,12 +79,15 @@ public:
         s_onMain = 0;
         s_elsewhere = 0;
         s_logOnMain = 0;
+        s_logWritten = 0;
     }
     // Syncs of the database file.
     int onMain() const { return s_onMain; }
     int elsewhere() const { return s_elsewhere; }
     // Syncs of the log (its header when it begins again) on the main thread.
     int logOnMain() const { return s_logOnMain; }
+    // Bytes written to the log, wherever in it.
+    qint64 logWritten() const { return s_logWritten; }
     // A slow disk for the database file's syncs on other threads.
     void slowElsewhere(int ms) { s_slowMs = ms; }
 
@@ -119,6 +122,12 @@ private:
                     }
                     return of->base->xSync(f, syncFlags);
                 };
+                kind.methods.xWrite = [](sqlite3_file *f, const void *data, int amount, sqlite3_int64 offset) {
+                    const Kind *of = kindOf(f->pMethods);
+                    if (of->log)
+                        s_logWritten += amount;
+                    return of->base->xWrite(f, data, amount, offset);
+                };
                 return &kind.methods;
             }
         }
@@ -141,6 +150,7 @@ private:
     static inline std::atomic_int s_onMain = 0;
     static inline std::atomic_int s_elsewhere = 0;
     static inline std::atomic_int s_logOnMain = 0;
+    static inline std::atomic<qint64> s_logWritten = 0;
     static inline std::atomic_int s_slowMs = 0;
 };
 
@@ -644,7 +654,6 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
         SyncWatch syncs;
         auto store = openStore(path);
         syncs.reset();
-        qint64 firstLog = 0;
         for (int round = 0; round < rounds; ++round) {
             const int before = syncs.elsewhere();
             const auto commit = [&] {
@@ -670,14 +679,14 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
                 seen = now;
             }
             ASSERT_GT(syncs.elsewhere(), before) << "round " << round;
-            if (round == 0)
-                firstLog = QFileInfo(log).size();
         }
         // Commits never synced the database file on the thread that made them: every checkpoint
         // ran elsewhere.
         EXPECT_EQ(syncs.onMain(), 0);
-        // Folded back, the log began again instead of growing by every round.
-        EXPECT_LT(QFileInfo(log).size(), 2 * firstLog);
+        // Folded back, the log began again instead of growing by every round: the file stays
+        // under half of what was written to it. (How much a round commits depends on how soon a
+        // loaded machine checkpoints, so no one round measures the others.)
+        EXPECT_LT(QFileInfo(log).size(), syncs.logWritten() / 2);
     }
     EXPECT_FALSE(QFile::exists(path + QStringLiteral("-wal")));
 
