@@ -4,6 +4,7 @@
 #include "MarkdownDocument.h"
 #include "SlicedIncubationController.h"
 
+#include "ChatListView.h"
 #include "Eventually.h"
 #include "FindItem.h"
 #include "QmlTestHelpers.h"
