@@ -49,11 +49,12 @@ test: CMAKE_FLAGS += -DONDRAVA_BUILD_BENCH=ON
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen $(TEST_WRAP) ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Compiles alone, with only the headers it includes, each batched source changed since the last
-# full check (cmake/sources-alone.txt) or including a header changed since; FULL=1 compiles them
-# all and, on a clean working tree, writes that stamp to commit.
+# Compiles alone, with only the headers it includes, each batched source that changed, or whose
+# project headers did, since it last compiled alone (the fingerprints in cmake/sources-alone.txt);
+# STAMP=1 adds the fingerprints of those that pass to that file, to commit, and FULL=1 compiles
+# them all and writes it anew.
 check-alone: build
-	@JOBS=$(JOBS) python3 cmake/CompileAlone.py $(BUILD) $(if $(FULL),--all --stamp)
+	@JOBS=$(JOBS) python3 cmake/CompileAlone.py $(BUILD) $(if $(FULL),--all --stamp,$(if $(STAMP),--stamp))
 
 bench: deps
 	@echo "Configuring $(BENCH_BUILD) (Release, the benchmarks)"

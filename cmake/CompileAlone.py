@@ -7,17 +7,22 @@ one that uses a header it does not include compiles there and fails alone
 source alone (syntax only, with its batch's options and precompiled headers) in a built build
 folder.
 
-    CompileAlone.py BUILD            the sources changed since the last full check (the stamp
-                                     cmake/sources-alone.txt), and those that include a
-                                     changed header
-    CompileAlone.py BUILD --all      every batched source; with --stamp, and a clean working
-                                     tree, writes the stamp for the tree it checked
+    CompileAlone.py BUILD            the sources that changed, or whose project headers did,
+                                     since they last compiled alone (as the stamp
+                                     cmake/sources-alone.txt records them)
+    CompileAlone.py BUILD --all      every batched source
+    ... --stamp                      also records in the stamp each source that compiled alone
+    ... --stamp-file=PATH            another stamp than cmake/sources-alone.txt
 
-The first source of a batch is compiled alone by the build itself and is left out. Exits 1 when
-a source fails, with the compiler's errors.
+The stamp holds a fingerprint of each source that compiled alone: its text and the text of
+every project header it includes, itself or through them. A source whose fingerprint is the
+same compiles alone as it did, whatever commit it is in. The first source of a batch is
+compiled alone by the build itself and is left out. Exits 1 when a source fails, with the
+compiler's errors.
 """
 
 import concurrent.futures
+import hashlib
 import json
 import os
 import re
@@ -27,17 +32,12 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-STAMP = "cmake/sources-alone.txt"
+STAMP = os.path.join(ROOT, "cmake", "sources-alone.txt")
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
 
 
-def git(*args):
-    result = subprocess.run(["git", "-C", ROOT, *args], capture_output=True, text=True)
-    return result.stdout.strip() if result.returncode == 0 else None
-
-
 def batches(build):
-    """{source: (command, directory)} for every batched source but each batch's first."""
+    """{source: (command, directory, batch)} for every batched source but each batch's first."""
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as f:
         commands = json.load(f)
     result = {}
@@ -57,79 +57,92 @@ def batches(build):
 
 def alone(command, batch, source):
     """The batch's compile command for the source alone, checking syntax only."""
-    words = shlex.split(command)
     out = []
-    skip = 0
-    for word in words:
+    skip = False
+    for word in shlex.split(command):
         if skip:
-            skip -= 1
-            continue
-        if word in ("-o", "-MF", "-MT", "-MQ"):
-            skip = 1
-            continue
-        if word in ("-MD", "-MMD", "-c") or word == batch:
-            continue
-        out.append(word)
+            skip = False
+        elif word in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+        elif word not in ("-MD", "-MMD", "-c") and word != batch:
+            out.append(word)
     return out + ["-fsyntax-only", source]
 
 
-def stamp_base():
-    """The commit whose tree the stamp names: the one it was committed on, while its tree is
-    the one checked (a stamp replayed elsewhere names another tree and is passed over)."""
-    history = git("log", "--format=%H", "--", STAMP)
-    for commit in (history or "").split():
-        text = git("show", f"{commit}:{STAMP}") or ""
-        m = re.search(r"^tree ([0-9a-f]{40})$", text, re.M)
-        parent_tree = git("rev-parse", f"{commit}^^{{tree}}")
-        if m and parent_tree == m.group(1):
-            return git("rev-parse", f"{commit}^")
-    return None
+class Fingerprints:
+    """A source's text and that of the project headers it includes, itself or through them."""
 
+    def __init__(self):
+        self.headers = {}
+        for folder in ("Ondrava", "tests", "server", "bench", "fuzz"):
+            for directory, _, files in os.walk(os.path.join(ROOT, folder)):
+                for name in files:
+                    if name.endswith(".h"):
+                        self.headers.setdefault(name, os.path.join(directory, name))
+        self.texts = {}
+        self.includes = {}
 
-def changed_since(base):
-    names = set((git("diff", "--name-only", base) or "").split("\n"))
-    names |= set((git("ls-files", "--others", "--exclude-standard") or "").split("\n"))
-    return {os.path.join(ROOT, name) for name in names if name}
-
-
-def includers(sources, changed):
-    """The sources whose quoted includes, followed through the project's headers, reach a
-    changed file (or that changed themselves)."""
-    headers = {}
-    for folder in ("Ondrava", "tests", "server", "bench", "fuzz"):
-        for directory, _, files in os.walk(os.path.join(ROOT, folder)):
-            for name in files:
-                if name.endswith(".h"):
-                    headers.setdefault(name, os.path.join(directory, name))
-    reaches = {}
-
-    def reached(path, trail):
-        if path in reaches:
-            return reaches[path]
-        if path in trail:
-            return False
-        result = path in changed
-        if not result:
-            try:
-                with open(path, encoding="utf-8", errors="replace") as f:
-                    names = INCLUDE.findall(f.read())
-            except OSError:
-                names = []
-            for name in names:
+    def included(self, path):
+        """The project headers a file names in its quoted includes."""
+        if path not in self.includes:
+            found = []
+            for name in INCLUDE.findall(self.text(path).decode("utf-8", "replace")):
                 beside = os.path.normpath(os.path.join(os.path.dirname(path), name))
-                header = beside if os.path.isfile(beside) else headers.get(os.path.basename(name))
-                if header and reached(header, trail | {path}):
-                    result = True
-                    break
-        reaches[path] = result
-        return result
+                header = beside if os.path.isfile(beside) else self.headers.get(os.path.basename(name))
+                if header:
+                    found.append(header)
+            self.includes[path] = found
+        return self.includes[path]
 
-    return [source for source in sources if reached(source, frozenset())]
+    def text(self, path):
+        if path not in self.texts:
+            with open(path, "rb") as f:
+                self.texts[path] = f.read()
+        return self.texts[path]
+
+    def closure(self, path):
+        found = {}
+        pending = [path]
+        while pending:
+            for header in self.included(pending.pop()):
+                if header not in found and header != path:
+                    found[header] = None
+                    pending.append(header)
+        return sorted(found)
+
+    def of(self, source):
+        digest = hashlib.sha1()
+        for path in [source] + self.closure(source):
+            digest.update(os.path.relpath(path, ROOT).encode() + b"\0" + self.text(path) + b"\0")
+        return digest.hexdigest()[:16]
+
+
+def read_stamp(stamp):
+    stamped = {}
+    if os.path.exists(stamp):
+        with open(stamp, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#") or not line.strip():
+                    continue
+                fingerprint, path = line.split(maxsplit=1)
+                stamped[path.strip()] = fingerprint
+    return stamped
+
+
+def write_stamp(stamp, stamped):
+    with open(stamp, "w", encoding="utf-8") as f:
+        f.write("# The batched sources that compiled alone, with only the headers they include, each with a\n"
+                "# fingerprint of its text and of the project headers it includes (cmake/CompileAlone.py,\n"
+                "# written by `make check-alone FULL=1`, added to by `make check-alone STAMP=1`). .ci/run\n"
+                "# compiles alone the sources whose fingerprint is not here.\n")
+        for path in sorted(stamped):
+            f.write(f"{stamped[path]} {path}\n")
 
 
 def main(argv):
     args = [a for a in argv[1:] if not a.startswith("--")]
-    flags = {a for a in argv[1:] if a.startswith("--")}
+    flags = {a for a in argv[1:] if a.startswith("--") and not a.startswith("--stamp-file=")}
+    stamp = next((a.split("=", 1)[1] for a in argv[1:] if a.startswith("--stamp-file=")), STAMP)
     if len(args) != 1 or flags - {"--all", "--stamp"}:
         print(__doc__, file=sys.stderr)
         return 2
@@ -139,22 +152,20 @@ def main(argv):
         print(f"{build} has no batches (configured with -DONDRAVA_UNITY_BUILD=OFF, every source "
               "is compiled alone already)")
         return 0
+    fingerprints = Fingerprints()
+    current = {source: fingerprints.of(source) for source in known}
+    stamped = read_stamp(stamp)
     if "--all" in flags:
         chosen = sorted(known)
         print(f"Compiling alone all {len(chosen)} sources that follow another in their batch")
     else:
-        base = stamp_base()
-        if base is None:
-            chosen = sorted(known)
-            print(f"No full check of this history ({STAMP} names no tree of it): compiling alone "
-                  f"all {len(chosen)} sources that follow another in their batch")
-        else:
-            chosen = includers(sorted(known), changed_since(base))
-            print(f"Compiling alone the {len(chosen)} batched sources changed since {base[:10]} "
-                  "(the last full check) or including a header changed since")
+        chosen = sorted(s for s in known if stamped.get(os.path.relpath(s, ROOT)) != current[s])
+        print(f"Compiling alone the {len(chosen)} of {len(known)} batched sources that changed, or whose "
+              f"headers did, since they last compiled alone ({os.path.relpath(stamp, ROOT)})")
     jobs = int(os.environ.get("JOBS") or len(os.sched_getaffinity(0)))
     started = time.monotonic()
     failures = []
+    passed = []
 
     def compile_one(source):
         command, directory, batch = known[source]
@@ -166,26 +177,21 @@ def main(argv):
             if code != 0:
                 failures.append(source)
                 print(f"FAILED alone: {os.path.relpath(source, ROOT)}\n{errors}", flush=True)
+            else:
+                passed.append(source)
     took = time.monotonic() - started
     print(f"{len(chosen)} sources compiled alone in {took:.0f} s; {len(failures)} failed")
+    if "--stamp" in flags:
+        # What compiled alone joins the stamp; entries of sources no longer batched go.
+        kept = {os.path.relpath(s, ROOT): stamped[os.path.relpath(s, ROOT)] for s in known
+                if os.path.relpath(s, ROOT) in stamped and s not in failures}
+        kept.update({os.path.relpath(s, ROOT): current[s] for s in passed})
+        write_stamp(stamp, kept)
+        print(f"Wrote {os.path.relpath(stamp, ROOT)}: {len(kept)} sources")
     if failures:
         print("A source that fails alone uses a header that only an earlier source of its batch "
               "includes: include it in the source")
         return 1
-    if "--stamp" in flags and "--all" in flags:
-        dirty = git("status", "--porcelain", "--untracked-files=no")
-        if dirty is None or any(line[3:] != STAMP for line in dirty.splitlines()):
-            print(f"Not writing {STAMP}: the working tree has changes, and the stamp names a "
-                  "committed tree")
-            return 0
-        tree = git("rev-parse", "HEAD^{tree}")
-        with open(os.path.join(ROOT, STAMP), "w", encoding="utf-8") as f:
-            f.write("# Every batched source compiled alone, with only the headers it includes, at the\n"
-                    "# tree below (`make check-alone FULL=1`, cmake/CompileAlone.py): commit this file\n"
-                    "# on that tree. .ci/run then compiles alone the sources changed since.\n"
-                    f"tree {tree}\n"
-                    f"sources {len(chosen)}\n")
-        print(f"Wrote {STAMP} for tree {tree[:10]}: commit it")
     return 0
 
 
