@@ -737,7 +737,7 @@ QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText
     ToolOutcome outcome;
     try {
         outcome.result = co_await tool.run(args, context);
-        outcome.status = status;
+        outcome.status = context.report->unfinished ? ToolStatus::failed : status;
         outcome.card = context.sink->card;
     } catch (const ToolError &e) {
         outcome.status = ToolStatus::failed;

@@ -140,9 +140,11 @@ Item {
                             anchors.fill: parent
                             visible: modelData.state !== "running"
                             symbol: modelData.state === "done" ? "checkmark"
-                                  : modelData.state === "blocked" ? "hand.raised.fill" : "exclamationmark.circle"
+                                  : modelData.state === "blocked" ? "hand.raised.fill"
+                                  : modelData.state === "stopped" ? "stop.circle.fill" : "exclamationmark.circle"
                             color: modelData.state === "done" ? Theme.accent
-                                 : modelData.state === "blocked" ? Theme.warning : Theme.danger
+                                 : modelData.state === "blocked" ? Theme.warning
+                                 : modelData.state === "stopped" ? Theme.inkSecondary : Theme.danger
                         }
                     }
                     Text {

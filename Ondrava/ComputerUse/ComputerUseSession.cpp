@@ -57,7 +57,7 @@ QVariantList ComputerUseSession::actionRows() const
 {
     QVariantList rows;
     for (const Action &action : m_actions) {
-        static const char *const states[] = {"running", "done", "blocked", "failed"};
+        static const char *const states[] = {"running", "done", "blocked", "failed", "stopped"};
         rows << QVariantMap{{QStringLiteral("id"), action.id},
                             {QStringLiteral("text"), action.text},
                             {QStringLiteral("state"), QString::fromLatin1(states[int(action.state)])}};
@@ -245,8 +245,7 @@ QCoro::Task<ComputerUseSession::Phase> ComputerUseSession::runLoop()
         messages.append(ChatMessage::assistant(reply.text(), calls.isEmpty() ? std::nullopt : std::optional(calls)));
         if (calls.isEmpty()) {
             const QString text = reply.text();
-            co_return text.isEmpty() ? Phase::completed(localizedPair(QStringLiteral("已完成")))
-                                     : Phase::completed(MessagePair{text, std::nullopt});
+            co_return completedPhase(text.isEmpty() ? localizedPair(QStringLiteral("已完成")) : MessagePair{text, std::nullopt});
         }
 
         std::optional<QString> pendingImage;
@@ -309,6 +308,8 @@ ComputerUseSession::Action::State ComputerUseSession::stateFor(const Result &res
 {
     if (result.end && result.end->kind == Phase::Kind::handedBack)
         return Action::State::blocked;
+    if (result.end && result.end->kind == Phase::Kind::stopped)
+        return Action::State::stopped;
     if (result.text.startsWith(QStringLiteral("失败")))
         return Action::State::failed;
     return Action::State::done;
@@ -339,10 +340,26 @@ QCoro::Task<ComputerUseSession::Result> ComputerUseSession::perform(const QStrin
             result.text.replace(value, CUSafety::tailTag(value), Qt::CaseInsensitive);
     const Action::State state = thrown ? Action::State::failed : stateFor(result);
     updateAction(id, state, thrown ? std::nullopt : result.display);
-    static const char *const statuses[] = {"approved", "approved", "denied", "failed"};
+    // What the model claims done at the end is only done when each of these last worked.
+    static const QStringList onTheWindow{"read_window", "click", "type_text", "key", "scroll"};
+    if (onTheWindow.contains(tool)) {
+        if (state == Action::State::failed)
+            m_failedSteps.insert(tool, thrown || !result.display ? label : *result.display);
+        else if (state == Action::State::done)
+            m_failedSteps.remove(tool);
+    }
+    static const char *const statuses[] = {"approved", "approved", "denied", "failed", "failed"};
     writeAudit(QStringLiteral("computer.") + tool, label, auditArgs(args), leadingCharacters(result.text, 300),
                QString::fromLatin1(statuses[int(state)]));
     co_return result;
+}
+
+ComputerUseSession::Phase ComputerUseSession::completedPhase(const MessagePair &summary) const
+{
+    if (m_failedSteps.isEmpty())
+        return Phase::completed(summary);
+    QStringList steps(m_failedSteps.cbegin(), m_failedSteps.cend());
+    return Phase::failed(localizedPair(QStringLiteral("「%@」没有成功，代办没有完成"), {steps.join(QStringLiteral("、"))}));
 }
 
 void ComputerUseSession::writeAudit(const QString &tool, const QString &title, const QString &args, const QString &result,

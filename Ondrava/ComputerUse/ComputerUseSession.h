@@ -59,7 +59,7 @@ public:
 
     struct Action
     {
-        enum class State { running, done, blocked, failed };
+        enum class State { running, done, blocked, failed, stopped };
         int id = 0;
         QString text;
         State state = State::running;
@@ -156,6 +156,9 @@ public:
 
     // A result's outcome for the row and the audit entry.
     static Action::State stateFor(const Result &result);
+    // The end the model asked for with its summary: completed, unless a step that reads or acts
+    // on the window failed and no later step of its kind worked.
+    Phase completedPhase(const MessagePair &summary) const;
 
 signals:
     void phaseChanged();
@@ -202,6 +205,7 @@ private:
     QHash<QString, UINode> m_shown;
     QSet<QList<int>> m_filledPaths;
     QStringList m_filledValues; // masked in every text; never shown or logged
+    QMap<QString, QString> m_failedSteps; // tool → the row of its last step, while that failed
     bool m_authorized = false;
     CancelToken m_cancel;
     std::unique_ptr<UIWatch> m_escWatch;

@@ -285,8 +285,7 @@ QCoro::Task<Result> ComputerUseSession::execute(const QString &tool, const JSONO
     if (tool == QLatin1String("finish")) {
         const auto summary = argString(args, QStringLiteral("summary"));
         co_return Result{QStringLiteral("好的"), {},
-                         summary ? Phase::completed(MessagePair{*summary, std::nullopt})
-                                 : Phase::completed(localizedPair(QStringLiteral("已完成"))),
+                         completedPhase(summary ? MessagePair{*summary, std::nullopt} : localizedPair(QStringLiteral("已完成"))),
                          {}};
     }
     if (tool == QLatin1String("hand_back")) {

@@ -61,7 +61,8 @@ QString computerUseResult(const ComputerUseSession::Phase &end, int steps)
         .encodedString();
 }
 
-QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseToolDeps &services)
+QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseToolDeps &services,
+                                      std::shared_ptr<ToolReport> report)
 {
     if (!computerUseEnabled())
         throw ToolError(QStringLiteral("用户在「设置 → 代办」里关闭了这个功能"));
@@ -133,6 +134,8 @@ QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, Comput
     const ComputerUseSession::Phase end = co_await std::move(running);
     if (services.panel)
         services.panel->hideLater(8.0);
+    if (report && end.kind != ComputerUseSession::Phase::Kind::completed)
+        report->unfinished = true;
     co_return computerUseResult(end, session->steps());
 }
 
@@ -172,7 +175,7 @@ ToolList cuTools(std::function<ComputerUseToolDeps *()> services)
             if (!s)
                 throw ToolError(QStringLiteral("代办还没有准备好"));
             CUPlan plan = CUPlan::parse(args);
-            auto starting = startComputerUse(std::move(plan), context.conversationId, *s);
+            auto starting = startComputerUse(std::move(plan), context.conversationId, *s, context.report);
             co_return co_await std::move(starting);
         }));
     return tools;

@@ -51,5 +51,7 @@ bool computerUseEnabled();
 void setComputerUseEnabled(bool enabled);
 QMap<QString, QString> computerUseFillLabels(const QList<CUFillItem> &items, const QString &language);
 // Runs a confirmed plan to its end; throws ToolError for the refusals.
-QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseToolDeps &services);
+// `report` is told when the session ended otherwise than completed.
+QCoro::Task<QString> startComputerUse(CUPlan plan, qint64 conversationId, ComputerUseToolDeps &services,
+                                      std::shared_ptr<ToolReport> report = {});
 QString computerUseResult(const ComputerUseSession::Phase &end, int steps);

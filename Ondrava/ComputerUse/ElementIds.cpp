@@ -67,13 +67,36 @@ QString quoted(const QString &text)
     return u'"' + text + u'"';
 }
 
+bool hasNoSize(const UINode &node)
+{
+    return node.frame && (node.frame->width() <= 0 || node.frame->height() <= 0) && node.role != QLatin1String("AXWindow");
+}
+
+// A menu of a menu bar opens when pressed, also while its items are hidden.
+bool isPressableMenu(const UINode &node)
+{
+    return node.role == QLatin1String("AXMenu") && node.name();
+}
+
+// The element itself is worth a line: a control, a named text or picture, and without a query a
+// named container; with a query only one whose texts contain it.
+bool listsItself(const UINode &node, const std::optional<QString> &query)
+{
+    if (actionRoles().contains(node.role) || isSearchField(node) || isPressableMenu(node))
+        return matches(node, query);
+    if (isTextRole(node.role))
+        return node.name() && matches(node, query);
+    if (node.role == QLatin1String("AXImage"))
+        return node.label && !node.label->isEmpty() && matches(node, query);
+    return !query && containerRoles().contains(node.role) && node.name();
+}
+
 void renderNode(const UINode &node, int depth, const std::optional<QString> &query, ElementIds &ids, int maxLines,
                 qsizetype &used, int maxChars, const Mask &mask, const Hidden &hidden, Result &result)
 {
     if (!isRelevant(node, query))
         return;
-    const bool listed = actionRoles().contains(node.role) || isTextRole(node.role) || node.role == QLatin1String("AXImage")
-        || isSearchField(node) || (!query && containerRoles().contains(node.role) && node.name());
+    const bool listed = listsItself(node, query);
     int childDepth = depth;
     if (listed) {
         const QString id = ids.id(node.path);
@@ -120,14 +143,11 @@ bool matches(const UINode &node, const std::optional<QString> &query)
 
 bool isRelevant(const UINode &node, const std::optional<QString> &query)
 {
-    if (node.frame && (node.frame->width() <= 0 || node.frame->height() <= 0) && node.role != QLatin1String("AXWindow"))
+    if (hasNoSize(node))
         return false;
-    if (actionRoles().contains(node.role) || isSearchField(node))
-        return matches(node, query);
-    if (isTextRole(node.role))
-        return node.name() && matches(node, query);
-    if (node.role == QLatin1String("AXImage"))
-        return node.label && !node.label->isEmpty() && matches(node, query);
+    if ((!containerRoles().contains(node.role) || isPressableMenu(node)) && listsItself(node, query))
+        return true;
+    // A control may hold others (a notebook's page tab holds its page): what matches inside counts.
     for (const UINode &child : node.children)
         if (isRelevant(child, query))
             return true;

@@ -64,7 +64,8 @@ class WindowReader
 public:
     WindowReader() : m_bus(kTimeoutMs, QStringLiteral("reader")), m_thread(QStringLiteral("ondrava-atspi-reader")) {}
 
-    QFuture<WindowRead> read(qint64 pid);
+    // Elements off `screen` (root coordinates) are left out; an empty one keeps them all.
+    QFuture<WindowRead> read(qint64 pid, QRect screen);
 
 private:
     AtspiBusClient m_bus; // used on the thread only, so it outlives it
@@ -172,6 +173,15 @@ struct X11Windows
     {
         XWindowAttributes attributes;
         return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    }
+
+    // The whole X screen, every monitor of it, in root coordinates.
+    QRect screenArea() const
+    {
+        if (!display)
+            return {};
+        const int screen = DefaultScreen(display);
+        return QRect(0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen));
     }
 
     // The window's frame in root coordinates.

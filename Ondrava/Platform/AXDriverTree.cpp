@@ -67,9 +67,22 @@ struct NodeRead
 {
     UINode node;
     AtspiRole role = ATSPI_ROLE_INVALID;
-    quint64 states = 0;
+    std::optional<quint64> states;
     QStringList interfaces;
     QList<AtspiRef> children;
+
+    // What the user can see: an element the toolkit says is showing, on the screen. The items
+    // of closed menus and hidden toolbars stay on the bus, off screen, and would fill a listing.
+    bool shownOn(const QRect &screen) const
+    {
+        if (states && !(AtspiBusClient::hasState(*states, ATSPI_STATE_SHOWING)
+                         && AtspiBusClient::hasState(*states, ATSPI_STATE_VISIBLE)))
+            return false;
+        if (!node.frame || screen.isEmpty())
+            return true;
+        const QRectF frame = *node.frame;
+        return frame.isEmpty() ? QRectF(screen).contains(frame.topLeft()) : frame.intersects(QRectF(screen));
+    }
 };
 
 QCoro::Task<NodeRead> finishNode(NodeCalls calls)
@@ -84,20 +97,21 @@ QCoro::Task<NodeRead> finishNode(NodeCalls calls)
     if (const auto placeholder = attributes.constFind(QStringLiteral("placeholder-text")); placeholder != attributes.constEnd())
         read.node.placeholder = *placeholder;
     read.node.identifier = nonEmpty(stringOf(co_await calls.identifier));
-    if (const auto frame = AtspiBusClient::rect(co_await calls.extents))
+    // Extents of -1 by -1 say the toolkit does not know them (a notebook's page tab).
+    if (const auto frame = AtspiBusClient::rect(co_await calls.extents); frame && frame->width() >= 0 && frame->height() >= 0)
         read.node.frame = QRectF(*frame);
     const auto interfaces = AtspiBusClient::value(co_await calls.interfaces);
     if (interfaces)
         read.interfaces = interfaces->toStringList();
     if (calls.children)
         read.children = AtspiBusClient::refs(co_await *calls.children);
+    read.states = states;
     if (states) {
-        read.states = *states;
-        read.node.enabled = AtspiBusClient::hasState(read.states, ATSPI_STATE_ENABLED)
-            || AtspiBusClient::hasState(read.states, ATSPI_STATE_SENSITIVE);
-        read.node.focused = AtspiBusClient::hasState(read.states, ATSPI_STATE_FOCUSED);
+        read.node.enabled = AtspiBusClient::hasState(*states, ATSPI_STATE_ENABLED)
+            || AtspiBusClient::hasState(*states, ATSPI_STATE_SENSITIVE);
+        read.node.focused = AtspiBusClient::hasState(*states, ATSPI_STATE_FOCUSED);
     }
-    const auto [ax, subrole] = axRole(read.role, AtspiBusClient::hasState(read.states, ATSPI_STATE_MULTI_LINE));
+    const auto [ax, subrole] = axRole(read.role, states && AtspiBusClient::hasState(*states, ATSPI_STATE_MULTI_LINE));
     read.node.role = ax;
     read.node.subrole = subrole;
     co_return read;
@@ -116,7 +130,7 @@ ValueCall askValue(const AtspiBusClient &bus, const AtspiRef &ref, const NodeRea
     if (read.role == ATSPI_ROLE_PASSWORD_TEXT)
         return {};
     if (read.role == ATSPI_ROLE_CHECK_BOX || read.role == ATSPI_ROLE_RADIO_BUTTON || read.role == ATSPI_ROLE_TOGGLE_BUTTON)
-        return {AtspiBusClient::hasState(read.states, ATSPI_STATE_CHECKED) ? QStringLiteral("1") : QStringLiteral("0"),
+        return {read.states && AtspiBusClient::hasState(*read.states, ATSPI_STATE_CHECKED) ? QStringLiteral("1") : QStringLiteral("0"),
                 std::nullopt, std::nullopt};
     if (read.interfaces.contains(kText))
         return {std::nullopt, bus.call(ref, kText, QStringLiteral("GetText"), {0, kMaxTextRead}), std::nullopt};
@@ -167,8 +181,8 @@ UINode assemble(QList<Slot> &cells, int index)
 }
 
 // The tree breadth first: the calls of every element already found are in flight while the
-// answers of earlier ones are read.
-QCoro::Task<std::pair<UINode, QMap<QList<int>, AtspiRef>>> walk(const AtspiBusClient &bus, AtspiRef window)
+// answers of earlier ones are read. Only what shows on `screen` is kept, with what it holds.
+QCoro::Task<std::pair<UINode, QMap<QList<int>, AtspiRef>>> walk(const AtspiBusClient &bus, AtspiRef window, QRect screen)
 {
     QList<Slot> cells;
     QList<Queued> queue;
@@ -186,7 +200,7 @@ QCoro::Task<std::pair<UINode, QMap<QList<int>, AtspiRef>>> walk(const AtspiBusCl
         Slot &slot = cells[item.slot];
         slot.node = std::move(read.node);
         slot.node.path = slot.path;
-        if (item.depth > 0 && read.role == ATSPI_ROLE_APPLICATION) {
+        if (item.depth > 0 && (read.role == ATSPI_ROLE_APPLICATION || !read.shownOn(screen))) {
             slot.dropped = true;
             continue;
         }
@@ -228,7 +242,7 @@ QCoro::Task<UINode> readElement(const AtspiBusClient &bus, AtspiRef ref)
     co_return read.node;
 }
 
-QCoro::Task<WindowRead> readTargetWindow(AtspiBusClient &bus, qint64 pid)
+QCoro::Task<WindowRead> readTargetWindow(AtspiBusClient &bus, qint64 pid, QRect screen)
 {
     auto finding = bus.application(pid);
     const auto app = co_await std::move(finding);
@@ -244,7 +258,7 @@ QCoro::Task<WindowRead> readTargetWindow(AtspiBusClient &bus, qint64 pid)
     const QDBusMessage first = co_await asking;
     if (AtspiBusClient::failed(first))
         co_return WindowRead{};
-    auto walking = walk(bus, *window);
+    auto walking = walk(bus, *window, screen);
     auto [tree, handles] = co_await std::move(walking);
     // A top-level child of the application is its window, whatever role the toolkit gives it
     // (a plain Qt widget window says "filler").
@@ -254,11 +268,11 @@ QCoro::Task<WindowRead> readTargetWindow(AtspiBusClient &bus, qint64 pid)
 }
 
 
-QFuture<WindowRead> WindowReader::read(qint64 pid)
+QFuture<WindowRead> WindowReader::read(qint64 pid, QRect screen)
 {
-    return m_thread.run([this, pid]() -> QCoro::Task<WindowRead> {
+    return m_thread.run([this, pid, screen]() -> QCoro::Task<WindowRead> {
         try {
-            auto reading = readTargetWindow(m_bus, pid);
+            auto reading = readTargetWindow(m_bus, pid, screen);
             co_return co_await std::move(reading);
         } catch (...) {
             co_return WindowRead{};
@@ -275,7 +289,7 @@ QCoro::Task<std::optional<UINode>> AXDriver::readWindow(qint64 pid)
     d->ready();
     if (d->wayland || !d->display || !d->reader)
         co_return std::nullopt;
-    QFuture<WindowRead> reading = d->reader->read(pid);
+    QFuture<WindowRead> reading = d->reader->read(pid, d->screenArea());
     WindowRead read = co_await reading;
     if (!read.tree)
         co_return std::nullopt;

@@ -16,10 +16,19 @@
 #include <vector>
 
 
+// What a run tells the chat beside its answer to the model.
+struct ToolReport
+{
+    // The run answered, but what it was asked to do did not get done (a plan on another
+    // application that stopped or failed): its line is not shown as done.
+    bool unfinished = false;
+};
+
 struct ToolContext
 {
     qint64 conversationId = 0;
     std::shared_ptr<CardSink> sink = std::make_shared<CardSink>();
+    std::shared_ptr<ToolReport> report = std::make_shared<ToolReport>();
 };
 
 // A run answers the model with a text; a failure the model should read is thrown as

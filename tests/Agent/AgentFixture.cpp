@@ -63,6 +63,13 @@ AgentTest::AgentTest()
                                  ++toolRuns;
                                  co_return QStringLiteral("已准备好邮件");
                              }));
+    // Answers the model, yet what it was asked to do did not get done.
+    tools.push_back(makeTool(QStringLiteral("half_done"), Risk::Write,
+                             [this](const JSONObject &, ToolContext ctx) -> QCoro::Task<QString> {
+                                 ++toolRuns;
+                                 ctx.report->unfinished = true;
+                                 co_return QStringLiteral(R"({"status":"failed"})");
+                             }));
     tools.push_back(makeTool(QStringLiteral("slow"), Risk::Write,
                              [this](const JSONObject &, ToolContext) -> QCoro::Task<QString> {
                                  ++toolRuns;

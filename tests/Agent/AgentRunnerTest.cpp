@@ -118,6 +118,18 @@ TEST_F(AgentTest, FailingToolIsReportedToTheModelWithoutItsCard)
     EXPECT_EQ(actions().value(0).status, QStringLiteral("failed"));
 }
 
+TEST_F(AgentTest, AToolThatAnsweredButDidNotGetItsTaskDoneIsNotRecordedAsDone)
+{
+    server.enqueue(FakeLLMServer::toolCallStream({{"h1", "half_done", "{}"}}));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("没有做成。")}));
+    collect(runner->send(conversation, QStringLiteral("试试"), {}));
+    const StoredMessage tool = stored()[2];
+    EXPECT_EQ(tool.toolStatus, QStringLiteral("failed"));
+    // The model still reads the tool's own answer.
+    EXPECT_EQ(tool.content, QStringLiteral(R"({"status":"failed"})"));
+    EXPECT_EQ(actions().value(0).status, QStringLiteral("failed"));
+}
+
 TEST_F(AgentTest, ModelThatKeepsCallingToolsStopsAfterEightRequests)
 {
     for (int i = 0; i < 10; ++i)

@@ -395,3 +395,80 @@ TEST_F(AXDriverDesktopTest, OpeningASlowApplicationTakesItsOwnWindow)
     EXPECT_EQ(qint64(result.value(u"pid"_s).toDouble()), latePid) << QJsonDocument(result).toJson().toStdString();
     EXPECT_EQ(result.value(u"name"_s).toString(), u"迟到的应用"_s);
 }
+
+// Real applications as users have them. A GTK editor keeps every item of its closed menus on
+// the bus, off screen: the listing shows what the window shows, its document first of all, and
+// a query finds the document's text. A terminal without accessibility cannot be read, and a
+// plan that could not read it does not end as done.
+TEST_F(AXDriverDesktopTest, ASessionReachesAGtkEditorsDocumentAndNeverCallsAnUnreadTerminalDone)
+{
+    const QString mousepad = QStandardPaths::findExecutable(u"mousepad"_s);
+    const QString xterm = QStandardPaths::findExecutable(u"xterm"_s);
+    if (mousepad.isEmpty() || xterm.isEmpty())
+        GTEST_SKIP() << "mousepad and xterm are not installed";
+    ASSERT_TRUE(model.start());
+    ASSERT_TRUE(vision.start());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile note(folder.filePath(u"note.txt"_s));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("CU test 你好\nsecond line\n");
+    note.close();
+    QProcess *editor = start(mousepad, {note.fileName()});
+    ASSERT_EVENTUALLY(frontPid() == editor->processId(), 20000) << editor->readAllStandardError().toStdString();
+
+    const QJsonObject plan{{"goal", "在 Mousepad 里写一句问候"}, {"steps", QJsonArray{"在文档末尾写一句问候"}}, {"app", "Mousepad"}};
+    // The editor's accessibility comes up a moment after its window.
+    QString listing;
+    for (int attempt = 0; attempt < 20 && !listing.contains(u"TextArea"_s); ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(300);
+        model.enqueue(toolCall("read_window", nlohmann::json::object()));
+        model.enqueue(toolCall("finish", {{"summary", "读完了"}}));
+        const int first = int(model.requests().size());
+        runSession(plan);
+        ASSERT_GE(model.requests().size(), first + 2);
+        listing = lastToolResult(model, first + 1);
+    }
+    const QStringList lines = listing.split(u'\n');
+    QString area;
+    for (const QString &line : lines)
+        if (line.contains(u"TextArea"_s))
+            area = line;
+    EXPECT_TRUE(area.contains(u"= \"CU test 你好 second line\""_s)) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(u"-2147483"_s)) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(u"New From Template"_s)) << listing.toStdString();
+    EXPECT_FALSE(listing.contains(u"没有列出"_s)) << listing.toStdString();
+    EXPECT_LT(lines.size(), 80) << listing.toStdString();
+    const QString areaId = area.trimmed().section(u' ', 0, 0);
+    ASSERT_TRUE(areaId.startsWith(u'e')) << area.toStdString();
+
+    // A query finds the document by its text; typing into it reaches the document. A new session
+    // numbers the same window the same way.
+    const int first = int(model.requests().size());
+    model.enqueue(toolCall("read_window", nlohmann::json::object()));
+    model.enqueue(toolCall("read_window", {{"query", "CU test"}}));
+    model.enqueue(toolCall("type_text", {{"element_id", areaId.toStdString()}, {"text", "问候你"}, {"replace", false}}));
+    model.enqueue(toolCall("read_window", {{"query", "问候你"}}));
+    model.enqueue(toolCall("finish", {{"summary", "写好了"}}));
+    const QJsonObject written = runSession(plan);
+    ASSERT_GE(model.requests().size(), first + 5);
+    const QString found = lastToolResult(model, first + 2);
+    EXPECT_TRUE(found.contains(areaId + u" TextArea"_s)) << found.toStdString();
+    EXPECT_FALSE(found.contains(u"Menu"_s)) << found.toStdString();
+    EXPECT_TRUE(lastToolResult(model, first + 3).startsWith(u"已在 "_s)) << lastToolResult(model, first + 3).toStdString();
+    EXPECT_TRUE(lastToolResult(model, first + 4).contains(u"问候你"_s)) << lastToolResult(model, first + 4).toStdString();
+    EXPECT_EQ(written.value("phase").toString(), "completed") << written.value("message").toString().toStdString();
+
+    // The terminal offers nothing on the bus: the read fails, and the model's "done" is not taken.
+    QProcess *terminal = start(xterm, {});
+    ASSERT_EVENTUALLY(frontPid() == terminal->processId(), 20000);
+    const int before = int(model.requests().size());
+    model.enqueue(toolCall("read_window", nlohmann::json::object()));
+    model.enqueue(toolCall("finish", {{"summary", "写好了"}}));
+    const QJsonObject unread = runSession({{"goal", "在终端里写一句问候"}, {"steps", QJsonArray{"写一句问候"}}, {"app", "XTerm"}});
+    ASSERT_GE(model.requests().size(), before + 2);
+    EXPECT_TRUE(lastToolResult(model, before + 1).startsWith(u"失败：读不到"_s)) << lastToolResult(model, before + 1).toStdString();
+    EXPECT_EQ(unread.value("phase").toString(), "failed");
+    EXPECT_TRUE(unread.value("message").toString().contains(u"没有成功"_s)) << unread.value("message").toString().toStdString();
+}

@@ -48,6 +48,7 @@ protected:
             try {
                 ToolContext context;
                 context.conversationId = 9;
+                report = context.report;
                 auto running = tool->run(args, context);
                 co_return co_await std::move(running);
             } catch (const ToolError &error) {
@@ -67,6 +68,7 @@ protected:
     std::shared_ptr<ComputerUseSession> shown;
     double hiddenAfter = -1;
     QList<ActionLog> audit;
+    std::shared_ptr<ToolReport> report;
 };
 
 JSONObject plan(const QStringList &fill = {})
@@ -107,11 +109,32 @@ TEST_F(ComputerUseToolsTest, RefusesInOrderAndRunsAConfirmedPlan)
         "tool_calls"));
     EXPECT_EQ(run("propose_plan", plan()),
               R"({"hint":"代办完成，请简短告诉用户结果。","status":"completed","steps":1,"summary":"好了"})");
+    EXPECT_FALSE(report->unfinished);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->conversationId(), 9);
     EXPECT_EQ(hiddenAfter, 8.0);
     EXPECT_EQ(audit.last().tool, "computer.session");
     EXPECT_EQ(ComputerUseSession::current(), nullptr);
+}
+
+// A plan that did not end as done answers the model as ever, and its line in the chat is not ticked.
+TEST_F(ComputerUseToolsTest, APlanThatEndedOtherwiseThanDoneIsReportedUnfinished)
+{
+    const auto call = [](const char *name, const char *arguments) {
+        return FakeLLMServer::completion(
+            {{"role", "assistant"},
+             {"content", nullptr},
+             {"tool_calls", {{{"id", "c1"}, {"type", "function"}, {"function", {{"name", name}, {"arguments", arguments}}}}}}},
+            "tool_calls");
+    };
+    server.enqueue(call("hand_back", R"({"reason":"要登录"})"));
+    EXPECT_TRUE(run("propose_plan", plan()).contains(R"("status":"handed_back")"));
+    EXPECT_TRUE(report->unfinished);
+
+    server.enqueue(call("type_text", R"({"element_id":"e7","text":"你好"})"));
+    server.enqueue(call("finish", R"({"summary":"写好了"})"));
+    EXPECT_TRUE(run("propose_plan", plan()).contains(R"("status":"failed")"));
+    EXPECT_TRUE(report->unfinished);
 }
 
 TEST_F(ComputerUseToolsTest, ResultsCarryTheirHints)

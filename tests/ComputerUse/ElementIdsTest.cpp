@@ -144,3 +144,36 @@ TEST(ElementIdsTest, ListingCutAtTheLineBudgetIsThePrefixOfTheWholeOne)
         EXPECT_EQ(ids.next, wholeIds.next);
     }
 }
+
+// An editor as a GTK toolkit shows it: menus of a menu bar whose items the driver left out as
+// hidden, and the document inside a notebook's page tab, a control that holds the page.
+TEST(ElementIdsTest, AQueryReachesWhatAControlHoldsAndMenusStayPressable)
+{
+    UINode root = elementNode("AXWindow", {}, "note.txt - Mousepad");
+    UINode bar = elementNode("AXMenuBar", {0});
+    bar.children = {elementNode("AXMenu", {0, 0}, "File"), elementNode("AXMenu", {0, 1}, "Edit")};
+    UINode tab = elementNode("AXTab", {1}, {}, std::nullopt);
+    UINode document = elementNode("AXTextArea", {1, 0}, {}, QRectF(0, 20, 600, 400));
+    document.value = "CU test 你好\nsecond line";
+    tab.children = {document};
+    root.children = {bar, tab};
+
+    ElementIds ids;
+    const auto full = UITreeListing::render(root, std::nullopt, ids, 220, 12000, {});
+    EXPECT_EQ(full.lines, QStringList({"e1 Window \"note.txt - Mousepad\"", "  e2 Menu \"File\"", "  e3 Menu \"Edit\"", "  e4 Tab",
+                                       "    e5 TextArea = \"CU test 你好 second line\" @300,220"}));
+    const struct
+    {
+        const char *query;
+        QStringList lines;
+    } cases[] = {
+        {"cu test", {"e5 TextArea = \"CU test 你好 second line\" @300,220"}},
+        {"second", {"e5 TextArea = \"CU test 你好 second line\" @300,220"}},
+        {"edit", {"e3 Menu \"Edit\""}},
+        {"nowhere", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(UITreeListing::render(root, QString::fromUtf8(c.query), ids, 220, 12000, {}).lines, c.lines);
+    }
+}

@@ -255,3 +255,51 @@ TEST_F(SessionRunTest, FailuresEndTheRunWithTheirReason)
     auto quiet = makeSession();
     EXPECT_EQ(run(*quiet), Phase::completed(localizedPair("已完成")));
 }
+
+// The model's "done" holds only when every step on the window that failed was later done by a
+// step of its kind; otherwise the run ends as not done, naming the step.
+TEST_F(SessionRunTest, ADoneAfterAFailedStepIsNotTakenUnlessAStepOfItsKindWorkedSince)
+{
+    using Turn = std::vector<std::pair<std::string, std::string>>;
+    const Turn read{{"read_window", "{}"}}, type{{"type_text", R"({"element_id":"e3","text":"你好"})"}}, done{{"finish", R"({"summary":"写好了"})"}};
+    const struct
+    {
+        const char *name;
+        std::vector<Turn> turns;
+        bool typeWorks;
+        Kind kind;
+    } cases[] = {
+        {"typing failed", {read, type, done}, false, Kind::failed},
+        {"typing failed, then the model answers in words", {read, type}, false, Kind::failed},
+        {"a click on no element failed, another worked", {read, {{"click", R"({"element_id":"e9"})"}}, {{"click", R"({"element_id":"e2"})"}}, done},
+         true, Kind::completed},
+        {"typing worked", {read, type, done}, true, Kind::completed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto &turn : c.turns)
+            server.enqueue(toolCalls(turn));
+        if (c.turns.back() != done)
+            server.enqueue(answer("写好了"));
+        driver->typeSucceeds = c.typeWorks;
+        auto session = makeSession();
+        const Phase phase = run(*session);
+        EXPECT_EQ(phase.kind, c.kind) << phase.message.text.toStdString();
+        if (c.kind == Kind::failed)
+            EXPECT_EQ(phase.message.text, "「输入文字」没有成功，代办没有完成");
+    }
+}
+
+TEST_F(SessionRunTest, TheStepEscInterruptsShowsAsStoppedNotDone)
+{
+    server.enqueue(toolCalls({{"read_window", "{}"}}));
+    server.enqueue(toolCalls({{"wait_for", R"({"text":"保存好了","timeout":10})"}}));
+    auto session = makeSession();
+    auto running = session->run();
+    ASSERT_EVENTUALLY(!session->actions().isEmpty() && session->actions().last().text == "等待「保存好了」", 5000);
+    driver->escape();
+    const Phase phase = QCoro::waitFor(std::move(running));
+    EXPECT_EQ(phase.kind, Kind::stopped);
+    EXPECT_EQ(session->actions().last().state, ComputerUseSession::Action::State::stopped);
+    EXPECT_EQ(session->actionRows().last().toMap().value("state"), "stopped");
+}

@@ -24,6 +24,10 @@
         <translation>The task was stopped</translation>
     </message>
     <message>
+        <source>「%@」没有成功，代办没有完成</source>
+        <translation>“%@” did not succeed; the task is not done</translation>
+    </message>
+    <message>
         <source>已完成</source>
         <translation>Done</translation>
     </message>

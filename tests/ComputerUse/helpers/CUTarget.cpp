@@ -89,6 +89,8 @@ int main(int argc, char **argv)
                 lineLayout->addWidget(new QLabel(QStringLiteral("项%1").arg(item++)));
             grid->addWidget(line, 1 + row++, 0, 1, 2);
         }
+        // Small enough that every label stays on the screen: what lies off it is not read.
+        window.setStyleSheet(QStringLiteral("QLabel { font-size: 6px; }"));
         window.setGeometry(0, 0, 1000, 740);
         window.show();
         QTimer::singleShot(800, [] { say(QStringLiteral("READY")); });
