@@ -1011,7 +1011,6 @@ void AppScreens::makeAutoFill()
             [self](DataStore &reader) { return AutoFillController::loadSources(reader, self); });
     };
     fill.language = [] { return currentLanguage(); };
-    fill.trusted = trusted;
     fill.log = [container](const ActionLog &entry) { container->store().logAction(entry); };
     fill.windows = &container->windows();
     fill.owner = container->ownerAuthenticator();

@@ -59,7 +59,10 @@ AutoFillController::AutoFillController(AutoFillDeps deps, QObject *parent)
         m_deps.deliver = [inserter = m_inserter.get()](QString text, FieldInserter::Target target) {
             return inserter->deliver(std::move(text), std::move(target));
         };
-    m_trusted = m_deps.trusted && m_deps.trusted();
+    // The panel says what the delivery will do: type where the desktop lets it, else copy.
+    if (!m_deps.trusted)
+        m_deps.trusted = [inserter = m_inserter.get()] { return inserter->trusted(); };
+    m_trusted = m_deps.trusted();
     m_sourcesSettle.setSingleShot(true);
     m_sourcesSettle.setInterval(SourcesSettleMs);
     connect(&m_sourcesSettle, &QTimer::timeout, this, [this] {
@@ -267,10 +270,7 @@ void AutoFillController::show(bool numbersOnly)
         return;
     m_target = m_deps.captureTarget ? m_deps.captureTarget() : FieldInserter::Target{};
     emit targetChanged();
-    const bool trusted = m_deps.trusted && m_deps.trusted();
-    if (trusted != m_trusted) {
-        m_trusted = trusted;
-    }
+    m_trusted = m_deps.trusted();
     emit trustedChanged();
     m_release.stop();
     m_held = true;

@@ -35,7 +35,8 @@ struct AutoFillDeps
     // opens (the application has no store yet).
     std::function<QFuture<FillSource>()> readSources;
     std::function<QString()> language;
-    // Whether other applications' interface trees can be read and written.
+    // Whether other applications' interface trees can be read and written; none: what the
+    // delivery into `desktop` finds.
     std::function<bool()> trusted;
     // The desktop the target is read from and the value delivered to; none reads and types nothing.
     std::shared_ptr<SelectionCapture> desktop;

@@ -62,28 +62,46 @@ Item {
             Layout.leftMargin: 18; Layout.rightMargin: 18; Layout.topMargin: 16; Layout.bottomMargin: 12
             spacing: 10
 
-            RowLayout {
+            // Placed by hand: a row layout made while the panel was hidden laid every text at
+            // its start, the title and the target over each other.
+            Item {
+                id: header
+                objectName: "autofill-header"
                 Layout.fillWidth: true
-                spacing: 8
+                implicitHeight: Math.max(15, headerTitle.implicitHeight, showAll.implicitHeight)
                 SymbolImage {
-                    Layout.preferredWidth: 15; Layout.preferredHeight: 15
+                    id: headerIcon
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 15; height: 15
                     symbol: "person.text.rectangle"
                     color: Theme.accent
                 }
-                Text { text: qsTr("表单速填"); font: Theme.bodyMedium; color: Theme.ink }
+                Text {
+                    id: headerTitle
+                    objectName: "autofill-title"
+                    x: headerIcon.width + 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("表单速填")
+                    font: Theme.bodyMedium
+                    color: Theme.ink
+                }
                 Text {
                     objectName: "autofill-target"
                     visible: !!root.controller && root.controller.targetApp !== ""
-                    Layout.fillWidth: true
+                    x: headerTitle.x + headerTitle.implicitWidth + 8
+                    width: Math.max(0, (showAllButton.visible ? showAllButton.x - 8 : header.width) - x)
+                    anchors.verticalCenter: parent.verticalCenter
                     text: root.controller ? qsTr("填入「%1」").arg(root.controller.targetApp) : ""
                     font: Theme.caption
                     color: Theme.inkTertiary
                     elide: Text.ElideRight
                 }
-                Item { Layout.fillWidth: true; visible: !root.controller || root.controller.targetApp === "" }
                 PressStyle {
+                    id: showAllButton
                     objectName: "autofill-show-all"
                     visible: !!root.controller && root.controller.numbersOnly
+                    x: header.width - width
+                    anchors.verticalCenter: parent.verticalCenter
                     implicitWidth: showAll.implicitWidth
                     implicitHeight: showAll.implicitHeight
                     onClicked: root.controller.showAll()

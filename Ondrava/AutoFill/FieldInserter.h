@@ -57,6 +57,9 @@ public:
     static bool insert(const QString &text, const std::shared_ptr<AccessibleElement> &element);
     QCoro::Task<Outcome> deliver(QString text, Target target);
     QCoro::Task<Outcome> deliver(QString text, Target target, Timing timing);
+    // Whether a delivery reaches the field itself; else it only copies. The accessibility bus
+    // stands for the permission to read and write other applications.
+    bool trusted();
 
     // Ctrl+V (Ctrl+Shift+V in a terminal) into the application in front, clipboard restored after;
     // false, with no key sent, when there is no clipboard to paste from.
@@ -72,8 +75,6 @@ public:
 
 private:
     bool targetInFront(const Target &target);
-    // The accessibility bus stands for the permission to read and write other applications.
-    bool trusted();
 
     SelectionCapture &m_desktop;
 };

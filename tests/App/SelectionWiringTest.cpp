@@ -48,10 +48,19 @@ TEST_F(SelectionWiringTest, QuickAskAndAutoFillReadTheContainersDesktop)
         EXPECT_EQ(quick.context().text, QStringLiteral("合同第三条"));
         quick.toggle();
 
+        // The panel says it will copy only where its delivery would: here the desktop reaches the
+        // field although the accessibility switch reads as off.
         AutoFillController &fill = app.screens().autoFill();
         fill.show(true);
         EXPECT_EQ(fill.targetApp(), QStringLiteral("Gedit"));
+        EXPECT_TRUE(fill.trusted());
+        EXPECT_EQ(fill.trusted(), FieldInserter(*deps.selection).trusted());
         fill.hide();
+        accessibility->available = false;
+        fill.show(true);
+        EXPECT_FALSE(fill.trusted());
+        fill.hide();
+        accessibility->available = true;
 
         // The history names the application in front, and skips what the program's own copies
         // put there while they hold it off.

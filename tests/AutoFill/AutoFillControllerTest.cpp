@@ -540,3 +540,28 @@ TEST_F(AutoFillControllerTest, ViewShowsNoticesRowsAndEmptyStates)
               u"档案里还没有证件或联系方式。先在「档案库」「亲友」里添加。"_s);
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
+
+// The panel is made hidden at idle time and shown later: its header still lays the title, the
+// target and "显示全部" side by side.
+TEST_F(AutoFillControllerTest, TheHeaderOfAPanelMadeAheadKeepsItsTextsApart)
+{
+    controller->prepare();
+    QTest::qWait(50);
+    target.appName = u"Mousepad"_s;
+    open(true);
+    QTest::qWait(50);
+    QQuickItem *title = item(*controller, u"autofill-title"_s);
+    QQuickItem *app = item(*controller, u"autofill-target"_s);
+    QQuickItem *all = item(*controller, u"autofill-show-all"_s);
+    ASSERT_TRUE(title && app && all);
+    EXPECT_EQ(app->property("text").toString(), u"填入「Mousepad」"_s);
+    const QRectF titleBox = title->mapRectToScene(QRectF(0, 0, title->implicitWidth(), title->height()));
+    const QRectF appBox = app->mapRectToScene(QRectF(0, 0, app->width(), app->height()));
+    const QRectF allBox = all->mapRectToScene(QRectF(0, 0, all->width(), all->height()));
+    EXPECT_GT(titleBox.width(), 0);
+    EXPECT_GE(appBox.left(), titleBox.right());
+    EXPECT_GE(appBox.width(), app->implicitWidth());
+    EXPECT_GE(allBox.left(), appBox.right());
+    EXPECT_LE(allBox.right(), controller->panel()->width());
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
+}
