@@ -3,6 +3,7 @@
 #include "ChatLayoutLog.h"
 #include "MarkdownChunks.h"
 #include "MarkdownDocument.h"
+#include "QuickAskPrompt.h"
 
 #include <QStringView>
 
@@ -388,6 +389,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
         case HasCardRole:
         case CutOffRole: return false;
         case KindRole: return QStringLiteral("assistant.streaming");
+        case QuoteRole: return QVariantMap();
         case DocumentRole: return QVariant::fromValue(static_cast<QObject *>(m_streaming));
         case StreamingRole: return true;
         case DelegateTypeRole: return int(Assistant);
@@ -413,6 +415,7 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     case CutOffRole: return m.cutOff;
     case EndingRole: return m.ending;
     case DelegateTypeRole: return int(delegateTypeOf(m));
+    case QuoteRole: return m.role == u"user" ? quoteOf(m.content) : QVariantMap();
     case KindRole: {
         ChatRowFacts facts;
         facts.role = m.role;
@@ -426,6 +429,16 @@ QVariant ChatMessageModel::data(const QModelIndex &index, int role) const
     }
     }
     return {};
+}
+
+QVariantMap ChatMessageModel::quoteOf(const QString &content)
+{
+    const auto parts = QuickAskPrompt::parse(content);
+    if (!parts)
+        return {};
+    return {{QStringLiteral("question"), parts->question},
+            {QStringLiteral("selection"), parts->selection},
+            {QStringLiteral("appName"), parts->appName ? QVariant(*parts->appName) : QVariant()}};
 }
 
 ChatMessageModel::DelegateType ChatMessageModel::delegateTypeOf(const ChatMessageRow &row)
@@ -453,5 +466,5 @@ QHash<int, QByteArray> ChatMessageModel::roleNames() const
             {ErrorRole, "errorText"}, {ToolNameRole, "toolName"}, {ToolTitleRole, "toolTitle"},
             {ToolArgsRole, "toolArgs"}, {ToolStatusRole, "toolStatus"}, {CardRole, "card"}, {HasCardRole, "hasCard"},
             {KindRole, "rowKind"}, {DocumentRole, "document"}, {StreamingRole, "streaming"}, {CutOffRole, "cutOff"},
-            {DelegateTypeRole, "delegateType"}, {EndingRole, "ending"}};
+            {DelegateTypeRole, "delegateType"}, {EndingRole, "ending"}, {QuoteRole, "quote"}};
 }

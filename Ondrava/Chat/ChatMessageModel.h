@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 #include <QHash>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -58,7 +59,7 @@ public:
     enum Roles {
         IdRole = Qt::UserRole + 1, RoleRole, ContentRole, ImagesRole, ErrorRole, ToolNameRole, ToolTitleRole,
         ToolArgsRole, ToolStatusRole, CardRole, HasCardRole, KindRole, DocumentRole, StreamingRole, CutOffRole,
-        DelegateTypeRole, EndingRole
+        DelegateTypeRole, EndingRole, QuoteRole
     };
     // The view a row takes in the chat list.
     enum DelegateType {
@@ -73,6 +74,9 @@ public:
     };
     Q_ENUM(DelegateType)
     static DelegateType delegateTypeOf(const ChatMessageRow &row);
+    // A question sent with another application's selection, taken apart for its bubble and
+    // chip ({question, selection, appName}); empty for any other text.
+    static QVariantMap quoteOf(const QString &content);
     // The id of the streaming row.
     static constexpr qint64 streamingId = -1;
 

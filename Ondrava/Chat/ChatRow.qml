@@ -27,6 +27,8 @@ Item {
     required property bool cutOff
     // How a cut-off reply ended, in the interface's words; empty for a whole one.
     required property string ending
+    // A question sent with a selection, taken apart; empty for any other row.
+    required property var quote
     property ChatMessageModel messages
     property Component body
 

@@ -385,7 +385,7 @@ Item {
                             id: row
                             width: list.width
                             messages: root.messages
-                            body: Component { UserBubble { content: row.content; imageNames: row.imageNames } }
+                            body: Component { UserBubble { content: row.content; imageNames: row.imageNames; quote: row.quote } }
                         }
                     }
                     DelegateChoice {

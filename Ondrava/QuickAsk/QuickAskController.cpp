@@ -399,13 +399,3 @@ void QuickAskController::navigate(const QString &route, const QVariant &id)
     if (m_deps.navigate)
         m_deps.navigate(route, id);
 }
-
-QVariantMap QuickAskController::parsePrompt(const QString &message) const
-{
-    const auto parts = QuickAskPrompt::parse(message);
-    if (!parts)
-        return {};
-    return {{QStringLiteral("question"), parts->question},
-            {QStringLiteral("selection"), parts->selection},
-            {QStringLiteral("appName"), parts->appName ? QVariant(*parts->appName) : QVariant()}};
-}

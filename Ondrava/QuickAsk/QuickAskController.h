@@ -112,9 +112,6 @@ public:
     Q_INVOKABLE void openModelSettings();
     Q_INVOKABLE void openPermissions();
     Q_INVOKABLE void navigate(const QString &route, const QVariant &id);
-    // A stored message split into its question, selection and application name; empty when it
-    // was not composed with a selection.
-    Q_INVOKABLE QVariantMap parsePrompt(const QString &message) const;
 
     // The panel lost the keyboard.
     void keyboardLost();

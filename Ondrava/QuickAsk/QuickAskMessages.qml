@@ -74,7 +74,7 @@ ListView {
                 width: list.width - list.leftMargin - list.rightMargin
                 messages: list.rows
                 sourceComponent: Component {
-                    QuickAskUserBubble { content: row.content; imageNames: row.imageNames; controller: list.controller }
+                    UserBubble { objectName: "quickask-user"; content: row.content; imageNames: row.imageNames; quote: row.quote }
                 }
             }
         }

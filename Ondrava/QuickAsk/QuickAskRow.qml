@@ -19,6 +19,8 @@ Loader {
     required property MarkdownDocument document
     required property bool streaming
     required property bool cutOff
+    // A question sent with a selection, taken apart; empty for any other row.
+    required property var quote
     property ChatMessageModel messages
 
     Component.onCompleted: if (messages) messages.holdDocument(messageId)

@@ -171,9 +171,9 @@ TEST_F(QuickAskControllerTest, QuestionGoesWithTheSelectionOnceAndTheReplyStream
     // The view shows the composed question as a bubble with its selection chip.
     QQuickItem *view = controller->panel()->view();
     ASSERT_TRUE(view);
-    ASSERT_EVENTUALLY(findItem(view, QStringLiteral("quickask-user-selection-label")))
+    ASSERT_EVENTUALLY(findItem(view, QStringLiteral("user-selection-label")))
         << warnings.warnings().join('\n').toStdString();
-    EXPECT_EQ(findItem(view, QStringLiteral("quickask-user-selection-label"))->property("text"),
+    EXPECT_EQ(findItem(view, QStringLiteral("user-selection-label"))->property("text"),
               QStringLiteral("来自「文本编辑器」的选中文字"));
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }

@@ -182,6 +182,17 @@
     <message><source>收起</source><translation>Hide</translation></message>
 </context>
 <context>
+    <name>UserBubble</name>
+    <message>
+        <source>来自「%1」的选中文字</source>
+        <translation>What I selected in “%1”</translation>
+    </message>
+    <message>
+        <source>我选中的内容</source>
+        <translation>What I selected</translation>
+    </message>
+</context>
+<context>
     <name>MessageImages</name>
     <message><source>图片（点按放大）</source><translation>Image (tap to enlarge)</translation></message>
     <message><source>图片</source><translation>Image</translation></message>

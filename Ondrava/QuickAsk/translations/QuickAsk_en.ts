@@ -131,15 +131,4 @@
         <translation>Show earlier messages (%1 more)</translation>
     </message>
 </context>
-<context>
-    <name>QuickAskUserBubble</name>
-    <message>
-        <source>来自「%1」的选中文字</source>
-        <translation>What I selected in “%1”</translation>
-    </message>
-    <message>
-        <source>我选中的内容</source>
-        <translation>What I selected</translation>
-    </message>
-</context>
 </TS>
