@@ -70,7 +70,7 @@ Item {
             width: parent.width
             height: parent.height - headerBar.height - bottomLoader.height
             contentWidth: width
-            contentHeight: body.height + 32
+            contentHeight: body.height + Theme.toastClearance
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}

@@ -34,7 +34,7 @@ Item {
         anchors.topMargin: root.toolbarBand
         clip: root.toolbarBand > 0
         contentWidth: width
-        contentHeight: stack.height + 32
+        contentHeight: stack.height + Theme.toastClearance
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 

@@ -50,6 +50,9 @@ QtObject {
     readonly property font overline: small
     readonly property font figure: Qt.font({ pixelSize: 20, weight: Font.DemiBold })
     readonly property string monospaceFamily: "monospace"
+    // Room a scrolling screen leaves below its content: the window's toast, 28 above the foot
+    // of the column and about 42 tall, leaves the last control free once it is scrolled to.
+    readonly property real toastClearance: 80
 
     // Icon tints (IconTint): light and dark values; green is the accent.
     function tintColor(tint) {

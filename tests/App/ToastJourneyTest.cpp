@@ -2,6 +2,10 @@
 // toast lies above every sheet and its dimming, inside the window.
 #include "AppContainer.h"
 #include "AppLanguage.h"
+#include "AppScreens.h"
+#include "AssetRepository.h"
+#include "AssetVault.h"
+#include "Navigator.h"
 #include "FilingCoordinator.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
@@ -68,4 +72,43 @@ TEST_F(ToastJourneyTest, AServicesToastReachesTheWindowOfItsContainer)
     const auto *text = toast->childItems().value(0);
     ASSERT_TRUE(text);
     EXPECT_EQ(text->property("text").toString(), said);
+}
+
+// A copy on a digital asset says 已复制 at the foot of the column: the page's last control, 问问岚朵,
+// stays clear of it once the page is scrolled to its end, and on a page too short to scroll.
+TEST_F(ToastJourneyTest, TheVaultsCopiedToastLeavesTheAskButtonFree)
+{
+    LanguageOverride chinese(QStringLiteral("zh"));
+    open(onboarded(inMemoryContainer()));
+    ASSERT_NE(window, nullptr);
+    AppContainer &container = app->container();
+    ASSERT_EQ(QCoro::waitFor(container.assetVault().setUp(QStringLiteral("correct horse"),
+                                                          [&](const auto &records) { return container.assets().saveVaultRecords(records); })),
+              AssetVault::Outcome::done);
+    for (const QString &notes : {QString(), QStringList(40, QStringLiteral("一行备注")).join(u'\n')}) {
+        SCOPED_TRACE(notes.size());
+        const auto id = container.assets().upsert(nullptr, QStringLiteral("邮箱"), AssetKind::other, std::nullopt, notes, false,
+                                                  std::nullopt, {{QStringLiteral("用户名"), AssetFieldType::username, QStringLiteral("me")}});
+        ASSERT_TRUE(id);
+        app->screens().navigator()->goTo(QStringLiteral("assetDetail"), *id, QString());
+        QQuickItem *copy = waitShown(QStringLiteral("asset-copy-用户名"));
+        ASSERT_NE(copy, nullptr);
+        ASSERT_TRUE(click(window, copy));
+        QQuickItem *toast = nullptr;
+        ASSERT_EVENTUALLY((toast = shown(window, QStringLiteral("toast"))) && toast->opacity() == 1, 3000);
+        QQuickItem *ask = waitShown(QStringLiteral("asset-ask"));
+        ASSERT_NE(ask, nullptr);
+        // Scrolled to the end, as one does to reach the last control.
+        for (QQuickItem *outer = ask->parentItem(); outer; outer = outer->parentItem())
+            if (outer->inherits("QQuickFlickable")) {
+                const qreal most = outer->property("contentHeight").toReal() - outer->height();
+                outer->setProperty("contentY", std::max<qreal>(0, most));
+            }
+        ASSERT_TRUE(settled(window, ask));
+        const QRectF askBox = ask->mapRectToScene(QRectF(0, 0, ask->width(), ask->height()));
+        const QRectF toastBox = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+        EXPECT_FALSE(askBox.intersects(toastBox)) << askBox.bottom() << " " << toastBox.top();
+        EXPECT_LE(askBox.bottom(), window->height());
+        container.toaster().setMessage(std::nullopt);
+    }
 }
