@@ -119,7 +119,8 @@ Item {
             width: parent.width - 28
             Rectangle {
                 width: parent.width - 58
-                height: Math.max(48, field.implicitHeight + 2)
+                height: Math.max(48, field.implicitHeight + 2,
+                                 placeholder.visible ? placeholder.implicitHeight + field.topPadding + field.bottomPadding + 2 : 0)
                 radius: 24
                 color: Theme.glassFill
                 border.color: Theme.glassRim
@@ -149,8 +150,7 @@ Item {
                         id: field
                         objectName: "问点什么，或让我帮你做点什么"
                         Accessible.name: qsTr("输入消息")
-                        placeholderText: qsTr("问点什么，或让我帮你做点什么")
-                        placeholderTextColor: Theme.inkFaint
+                        Accessible.description: placeholder.text
                         wrapMode: TextArea.Wrap
                         font: Theme.body
                         color: Theme.ink
@@ -164,6 +164,19 @@ Item {
                             } else if (field.text.trim().length > 0 || root.vm.draftImages.length > 0) {
                                 root.sendNow()
                             }
+                        }
+                        // Wrapped rather than cut: a narrow column leaves the English one a line too short.
+                        Text {
+                            id: placeholder
+                            objectName: "chat-placeholder"
+                            visible: field.length === 0 && field.preeditText.length === 0
+                            x: field.leftPadding
+                            y: field.topPadding
+                            width: field.width - field.leftPadding - field.rightPadding
+                            text: qsTr("问点什么，或让我帮你做点什么")
+                            font: field.font
+                            color: Theme.inkFaint
+                            wrapMode: Text.Wrap
                         }
                         Keys.onEnterPressed: event => Keys.returnPressed(event)
                         Keys.onPressed: event => {

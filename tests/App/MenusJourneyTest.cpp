@@ -1,9 +1,13 @@
-// The menu bar's menus in the English interface, whose labels are the longest: a menu is as wide
-// as its labels, hotkeys included, and ends inside the window, scrolling to its last entry.
+// Texts of the English interface, which are the longest, where they have the least room: a menu
+// as wide as its labels, hotkeys included, ending inside the window and scrolling to its last
+// entry; the chat's placeholder whole in its narrowest column.
 #include "EnglishInterface.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
+#include "AppScreens.h"
+#include "Navigator.h"
 #include "OndravaApplication.h"
+#include "RootLayout.h"
 
 #include <QQuickWindow>
 
@@ -12,13 +16,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MenuBarJourneyTest : public MainWindowJourney
+class MenusJourneyTest : public MainWindowJourney
 {
 };
 
 } // namespace
 
-TEST_F(MenuBarJourneyTest, TheGoMenuShowsWholeLabelsAndReachesItsLastEntryInsideTheWindow)
+TEST_F(MenusJourneyTest, TheGoMenuShowsWholeLabelsAndReachesItsLastEntryInsideTheWindow)
 {
     EnglishInterface english;
     open(onboarded(inMemoryContainer()));
@@ -63,4 +67,24 @@ TEST_F(MenuBarJourneyTest, TheGoMenuShowsWholeLabelsAndReachesItsLastEntryInside
         QMetaObject::invokeMethod(menu, "close");
         ASSERT_EVENTUALLY(!menu->property("visible").toBool());
     }
+}
+
+// The chat's placeholder in a column as narrow as it goes: the whole sentence, inside the field.
+TEST_F(MenusJourneyTest, TheChatPlaceholderIsShownWholeInANarrowColumn)
+{
+    EnglishInterface english;
+    open(onboarded(inMemoryContainer()));
+    ASSERT_NE(window, nullptr);
+    app->screens().rootLayout()->setPreferredChatWidth(320);
+    app->screens().navigator()->setChatPresented(true);
+    const QString sentence = u"Ask anything, or let me do something for you"_s;
+    QQuickItem *placeholder = nullptr;
+    ASSERT_EVENTUALLY((placeholder = shownText(window, sentence)) != nullptr, 3000);
+    QQuickItem *field = waitShown(u"问点什么，或让我帮你做点什么"_s);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(settled(window, field));
+    EXPECT_FALSE(placeholder->property("truncated").toBool());
+    const QRectF fieldBox = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+    const QRectF textBox = placeholder->mapRectToScene(QRectF(0, 0, placeholder->width(), placeholder->property("contentHeight").toReal()));
+    EXPECT_TRUE(fieldBox.adjusted(-1, -1, 1, 1).contains(textBox)) << textBox.bottom() << " " << fieldBox.bottom();
 }
