@@ -3,6 +3,7 @@
 #include "AppDefaults.h"
 #include "AppLanguage.h"
 #include "DesktopClipboard.h"
+#include "RelativeDate.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,12 +32,10 @@ QString text(const char *key)
     return localizedText(QString::fromUtf8(key));
 }
 
-// The row's date, in the interface language the process started with.
+// The row's date as the rest of the interface writes one ("Dec 31, 5:47 PM").
 QString formatDate(const QDateTime &date)
 {
-    static const bool english = currentLanguage() == QStringLiteral("en");
-    static const QLocale locale(english ? QStringLiteral("en_US") : QStringLiteral("zh_CN"));
-    return locale.toString(date.toLocalTime(), english ? QStringLiteral("MMM d HH:mm") : QStringLiteral("M月d日 HH:mm"));
+    return monthDayTimeText(date, currentLanguage());
 }
 
 void putOnClipboard(const QString &value)

@@ -1,6 +1,7 @@
 #include "CalculatorModel.h"
 
 #include "AppDefaults.h"
+#include "AppLanguage.h"
 #include "TestEnvironment.h"
 
 #include <QClipboard>
@@ -221,3 +222,21 @@ TEST_F(CalculatorModelTest, AskPrompt)
 }
 
 } // namespace
+
+// The history writes its times as the rest of the interface does, in either language.
+TEST_F(CalculatorModelTest, HistoryTimesAreWrittenAsTheInterfaceWritesThem)
+{
+    const QDateTime evening(QDate(2025, 12, 31), QTime(17, 49), Qt::LocalTime);
+    const double seconds = double(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC).secsTo(evening));
+    write(QByteArray(R"([{"id":"0B0C1C2E-6A10-4F4B-9E47-9A1C8C1F2A55","expression":"1+1","result":"2","date":)")
+          + QByteArray::number(seconds, 'f', 0) + "}]");
+    for (const auto &[language, expected] : {std::pair{"en", "Dec 31, 5:49 PM"}, {"zh", "12月31日 17:49"}}) {
+        SCOPED_TRACE(language);
+        LanguageOverride shown{QString::fromLatin1(language)};
+        CalculatorModel model(file);
+        ASSERT_EQ(model.historyCount(), 1);
+        CalcHistoryList &rows = *model.historyList();
+        const QString text = rows.data(rows.index(0), rows.roleNames().key("dateText")).toString();
+        EXPECT_EQ(text, QString::fromUtf8(expected));
+    }
+}
