@@ -34,7 +34,8 @@ VaultScreenModel *RecordScreens::vault()
 
 VaultGateModel *RecordScreens::gate()
 {
-    return javaScriptOwned(new VaultGateModel(m_deps.preferences, m_deps.owner, m_deps.ownerVerification));
+    return javaScriptOwned(new VaultGateModel(m_deps.preferences, m_deps.owner, m_deps.ownerVerification, nullptr,
+                                              VaultGateModel::Guards::assets));
 }
 
 RemindersScreenModel *RecordScreens::reminders()

@@ -48,7 +48,7 @@ Item {
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: qsTr("档案库已上锁")
+                text: root.gate ? root.gate.lockedTitle : ""
                 font: Theme.headline
                 color: Theme.ink
             }

@@ -6,9 +6,9 @@
 #include "UserPreferences.h"
 
 VaultGateModel::VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerAuthenticator> owner,
-                               std::shared_ptr<OwnerVerification> verification, QObject *parent)
+                               std::shared_ptr<OwnerVerification> verification, QObject *parent, Guards guards)
     : QObject(parent), m_settings(settings), m_owner(std::move(owner)), m_verification(std::move(verification)),
-      m_unlocked(m_verification && m_verification->verified)
+      m_unlocked(m_verification && m_verification->verified), m_guards(guards)
 {
     if (m_settings)
         connect(m_settings, &UserPreferences::vaultLockChanged, this, &VaultGateModel::lockedChanged);
@@ -19,10 +19,19 @@ bool VaultGateModel::locked() const
     return m_settings && m_settings->vaultLock() && !m_unlocked;
 }
 
+QString VaultGateModel::lockedTitle() const
+{
+    return m_guards == Guards::assets ? localizedText(QStringLiteral("数字资产已上锁"))
+                                      : localizedText(QStringLiteral("档案库已上锁"));
+}
+
 void VaultGateModel::authenticate()
 {
-    confirmOwner(localizedText(QStringLiteral("打开档案库")),
-                 localizedText(QStringLiteral("这台电脑没有可用的身份验证服务，档案库保持上锁")), [this] {
+    const bool assets = m_guards == Guards::assets;
+    confirmOwner(assets ? localizedText(QStringLiteral("打开数字资产")) : localizedText(QStringLiteral("打开档案库")),
+                 assets ? localizedText(QStringLiteral("这台电脑没有可用的身份验证服务，数字资产保持上锁"))
+                        : localizedText(QStringLiteral("这台电脑没有可用的身份验证服务，档案库保持上锁")),
+                 [this] {
                      m_unlocked = true;
                      emit lockedChanged();
                  });

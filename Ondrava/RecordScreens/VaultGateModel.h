@@ -20,15 +20,22 @@ class VaultGateModel : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the screen it guards")
     Q_PROPERTY(bool locked READ locked NOTIFY lockedChanged)
+    // What the locked view says is locked: the documents vault, or the digital assets.
+    Q_PROPERTY(QString lockedTitle READ lockedTitle CONSTANT)
     // Why the owner cannot be asked on this desktop; empty while nothing is known to be wrong.
     Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
 public:
+    // What the gate keeps: the owner is asked, and the locked view says, in its name.
+    enum class Guards { documents, assets };
+
     // `owner` none: nobody can be asked, the gate stays locked.
     VaultGateModel(UserPreferences *settings, std::shared_ptr<OwnerAuthenticator> owner,
-                   std::shared_ptr<OwnerVerification> verification, QObject *parent = nullptr);
+                   std::shared_ptr<OwnerVerification> verification, QObject *parent = nullptr,
+                   Guards guards = Guards::documents);
 
     bool locked() const;
+    QString lockedTitle() const;
     QString problem() const { return m_problem; }
 
     // Asks the owner; success opens this gate and every later one.
@@ -48,4 +55,5 @@ private:
     std::shared_ptr<OwnerVerification> m_verification;
     bool m_unlocked = false;
     QString m_problem;
+    Guards m_guards = Guards::documents;
 };

@@ -17,6 +17,8 @@
 #include "SettingsScreens.h"
 #include "InMemoryAppTest.h"
 #include "AssetVault.h"
+#include "AppLanguage.h"
+#include "EnglishInterface.h"
 #include "StandInAuthenticator.h"
 
 #include <QQuickItem>
@@ -147,6 +149,49 @@ TEST_F(AssetGateWiringTest, EveryOwnerCheckReachesTheContainersOne)
         ASSERT_TRUE(QTest::qWaitFor([&] { return answered == 2; }, 2000));
         EXPECT_EQ(owner->asked, 3);
         EXPECT_EQ(owner->reason, QStringLiteral("家庭"));
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// The owner is asked, and the locked view says, in the name of what the gate keeps: the digital
+// assets' pages name the digital assets, the documents' the document vault.
+TEST_F(AssetGateWiringTest, TheGateNamesWhatItKeeps)
+{
+    WarningCollector warnings;
+    for (const char *language : {"zh", "en"}) {
+        SCOPED_TRACE(language);
+        std::optional<EnglishInterface> english;
+        std::optional<LanguageOverride> chinese;
+        if (language == std::string("en"))
+            english.emplace();
+        else
+            chinese.emplace(QStringLiteral("zh"));
+        auto container = inMemoryContainer(environment);
+        ASSERT_TRUE(container);
+        container->preferences().setVaultLock(true);
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        const int before = owner->asked;
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("assets"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == before + 1; }, 2000));
+        EXPECT_EQ(owner->reason, english ? QStringLiteral("Open Digital assets") : QStringLiteral("打开数字资产"));
+        QQuickItem *locked = findVisible(window->contentItem(), "vault-locked");
+        ASSERT_TRUE(locked);
+        QStringList texts;
+        const auto walk = [&](auto &self, QQuickItem *at) -> void {
+            if (at->isVisible() && at->inherits("QQuickText"))
+                texts << at->property("text").toString();
+            for (QQuickItem *child : at->childItems())
+                self(self, child);
+        };
+        walk(walk, locked);
+        EXPECT_TRUE(texts.contains(english ? QStringLiteral("Digital assets are locked") : QStringLiteral("数字资产已上锁")))
+            << texts.join(u',').toStdString();
+        app.screens().sidebarNavigation()->openItem(QStringLiteral("vault"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return owner->asked == before + 2; }, 2000));
+        EXPECT_EQ(owner->reason, english ? QStringLiteral("Open the document vault") : QStringLiteral("打开档案库"));
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

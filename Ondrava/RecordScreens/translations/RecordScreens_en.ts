@@ -554,6 +554,22 @@
         <translation>Open the document vault</translation>
     </message>
     <message>
+        <source>档案库已上锁</source>
+        <translation>The document vault is locked</translation>
+    </message>
+    <message>
+        <source>打开数字资产</source>
+        <translation>Open Digital assets</translation>
+    </message>
+    <message>
+        <source>数字资产已上锁</source>
+        <translation>Digital assets are locked</translation>
+    </message>
+    <message>
+        <source>这台电脑没有可用的身份验证服务，数字资产保持上锁</source>
+        <translation>This computer has no authentication service, so Digital assets stay locked.</translation>
+    </message>
+    <message>
         <source>我</source>
         <translation>Me</translation>
     </message>
@@ -873,10 +889,6 @@
 </context>
 <context>
     <name>VaultGate</name>
-    <message>
-        <source>档案库已上锁</source>
-        <translation>The document vault is locked</translation>
-    </message>
     <message>
         <source>验证身份</source>
         <translation>Verify identity</translation>
