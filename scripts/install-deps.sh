@@ -52,8 +52,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth dbus dbus-x11
   # a window manager for the tests of the floating panels' focus hand-back
   openbox
-  # applications users have, for the computer-use journeys: a GTK editor and a terminal
-  mousepad xterm
+  # applications users have, for the computer-use and clipboard journeys: a GTK editor, a
+  # terminal and the command-line clipboard tool
+  mousepad xterm xclip
   # the desktop keyring, locked and unlocked, for the keyring and restart journeys
   gnome-keyring libsecret-tools
   # the Argon2 reference library checks libsodium against the published Argon2id vector

@@ -25,6 +25,11 @@ void QtClipboardAccess::setContent(QMimeData *data)
     DesktopClipboard::setContent(data);
 }
 
+bool QtClipboardAccess::ownsContent() const
+{
+    return DesktopClipboard::ownsContent();
+}
+
 void NullClipboardAccess::setContent(QMimeData *data)
 {
     delete data;

@@ -17,6 +17,8 @@ public:
     virtual const QMimeData *content() const = 0;
     // Replaces the content; takes ownership. Null empties the clipboard.
     virtual void setContent(QMimeData *data) = 0;
+    // Whether the content is this program's own copy.
+    virtual bool ownsContent() const { return false; }
 };
 
 // The desktop's clipboard (`DesktopClipboard`).
@@ -28,6 +30,7 @@ public:
     quint64 changeCount() const override;
     const QMimeData *content() const override;
     void setContent(QMimeData *data) override;
+    bool ownsContent() const override;
 };
 
 // No clipboard: nothing changes and nothing is kept.

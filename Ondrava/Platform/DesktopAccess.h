@@ -68,6 +68,10 @@ public:
     virtual bool isAvailable() const = 0;
     virtual QString errorString() const = 0;
     virtual std::optional<FrontApplication> frontmostApplication() = 0;
+    // The application whose copy the clipboard holds, where the desktop tells it: its process is
+    // named on the window that owns the clipboard (GTK's) or on that window's client leader;
+    // none for an owner that names nothing (xclip's, Qt's).
+    virtual std::optional<FrontApplication> clipboardOwner() { return std::nullopt; }
     // Shift, Control, Alt or Super held right now.
     virtual bool modifiersHeld() = 0;
     // A key chord such as "ctrl+c" or "ctrl+shift+c" to the focused window.

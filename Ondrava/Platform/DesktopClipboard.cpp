@@ -49,6 +49,12 @@ QString text()
     return clipboard ? clipboard->text(QClipboard::Clipboard) : QString();
 }
 
+bool ownsContent()
+{
+    QClipboard *clipboard = board();
+    return clipboard && clipboard->ownsClipboard();
+}
+
 void setText(const QString &text)
 {
     if (QClipboard *clipboard = board())

@@ -16,6 +16,8 @@ void setText(const QString &text);
 const QMimeData *content();
 // Replaces the content; takes ownership. Null empties the clipboard.
 void setContent(QMimeData *data);
+// Whether the clipboard holds this program's own copy.
+bool ownsContent();
 // The primary selection's text; empty where the desktop keeps none.
 QString selectionText();
 

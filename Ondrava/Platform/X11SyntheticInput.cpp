@@ -66,6 +66,40 @@ struct X11SyntheticInput::Private
         return value;
     }
 
+    QList<Window> clientWindows() const
+    {
+        QList<Window> windows;
+        Atom property = XInternAtom(display, "_NET_CLIENT_LIST", True);
+        if (property == None)
+            return windows;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data)
+                == Success
+            && data) {
+            if (format == 32)
+                for (unsigned long i = 0; i < count; ++i)
+                    windows << reinterpret_cast<const Window *>(data)[i];
+            XFree(data);
+        }
+        return windows;
+    }
+
+    // The window's class: its instance name as the id, its class as the name.
+    void readClass(Window window, FrontApplication &app) const
+    {
+        XClassHint hint{nullptr, nullptr};
+        if (!XGetClassHint(display, window, &hint))
+            return;
+        app.appId = QString::fromLocal8Bit(hint.res_name);
+        app.name = QString::fromLocal8Bit(hint.res_class);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+
     Window activeWindow() const
     {
         const Window root = DefaultRootWindow(display);
@@ -150,13 +184,36 @@ std::optional<FrontApplication> X11SyntheticInput::frontmostApplication()
     FrontApplication app;
     app.window = window;
     app.pid = qint64(d->cardinalProperty(window, "_NET_WM_PID").value_or(0));
-    XClassHint hint{nullptr, nullptr};
-    if (XGetClassHint(d->display, window, &hint)) {
-        app.appId = QString::fromLocal8Bit(hint.res_name);
-        app.name = QString::fromLocal8Bit(hint.res_class);
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-    }
+    d->readClass(window, app);
+    return app;
+}
+
+std::optional<FrontApplication> X11SyntheticInput::clipboardOwner()
+{
+    if (!d->display)
+        return std::nullopt;
+    const Window owner = XGetSelectionOwner(d->display, XInternAtom(d->display, "CLIPBOARD", False));
+    if (owner == None)
+        return std::nullopt;
+    Window named = owner;
+    std::optional<unsigned long> pid = d->cardinalProperty(owner, "_NET_WM_PID");
+    if (!pid)
+        if (const auto leader = d->cardinalProperty(owner, "WM_CLIENT_LEADER"); leader && *leader != None) {
+            named = Window(*leader);
+            pid = d->cardinalProperty(named, "_NET_WM_PID");
+        }
+    if (!pid || *pid == 0)
+        return std::nullopt;
+    FrontApplication app;
+    app.pid = qint64(*pid);
+    // Named as the desktop shows it: by a window of its own on the desktop, else by the owner.
+    for (const Window client : d->clientWindows())
+        if (d->cardinalProperty(client, "_NET_WM_PID") == pid) {
+            named = client;
+            app.window = client;
+            break;
+        }
+    d->readClass(named, app);
     return app;
 }
 

@@ -14,6 +14,7 @@ public:
     bool isAvailable() const override;
     QString errorString() const override;
     std::optional<FrontApplication> frontmostApplication() override;
+    std::optional<FrontApplication> clipboardOwner() override;
     bool modifiersHeld() override;
     bool sendKeyChord(const QString &chord) override;
     bool typeText(const QString &text) override;

@@ -10,6 +10,7 @@
 #include "TextCut.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +225,8 @@ ClipboardStore::ClipboardStore(ClipboardAccess *clipboard, QString dir, Clipboar
         m_deps.desktop = std::make_shared<SelectionCapture>();
     if (!m_deps.frontmost)
         m_deps.frontmost = [desktop = m_deps.desktop] { return desktop->input().frontmostApplication(); };
+    if (!m_deps.clipboardOwner)
+        m_deps.clipboardOwner = [desktop = m_deps.desktop] { return desktop->input().clipboardOwner(); };
     if (!m_deps.quietUntil)
         m_deps.quietUntil = [desktop = m_deps.desktop] { return desktop->quietUntil(); };
     if (!m_deps.sendPaste)
@@ -304,7 +307,8 @@ void ClipboardStore::poll()
     const QMimeData *data = m_clipboard->content();
     if (!data)
         return;
-    const auto app = m_deps.frontmost();
+    const auto app = sourceOf(m_deps.frontmost(), m_deps.clipboardOwner(), m_clipboard->ownsContent(),
+                              QCoreApplication::applicationPid());
     QSet<QString> blocked = passwordManagers();
     blocked.unite(m_excluded);
     if (shouldSkip(data, app, blocked))
@@ -314,6 +318,17 @@ void ClipboardStore::poll()
         return;
     setItems(prune(merge(*item, m_items), now()));
     save();
+}
+
+std::optional<FrontApplication> ClipboardStore::sourceOf(const std::optional<FrontApplication> &front,
+                                                         const std::optional<FrontApplication> &owner, bool ownCopy,
+                                                         qint64 ownPid)
+{
+    if (owner)
+        return owner;
+    if (front && front->pid == ownPid && !ownCopy)
+        return std::nullopt;
+    return front;
 }
 
 bool ClipboardStore::shouldSkip(const QMimeData *data, const std::optional<FrontApplication> &app,

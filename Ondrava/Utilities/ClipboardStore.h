@@ -53,6 +53,8 @@ struct ClipboardDeps
     const Clock *clock = &Clock::system();
     // The window in front when a copy is seen (this program included).
     std::function<std::optional<FrontApplication>()> frontmost;
+    // The application the desktop names as the clipboard's owner, where it names one.
+    std::function<std::optional<FrontApplication>()> clipboardOwner;
     // Changes seen before then are consumed without being recorded.
     std::function<QDateTime()> quietUntil;
     // Sends the paste keystroke to the window in front; false when this desktop cannot.
@@ -106,6 +108,11 @@ public:
 
     Q_INVOKABLE void start();
     void poll();
+    // Who made the copy: the owner the desktop names; else the application in front, unless that
+    // is this program (`ownPid`) and the copy is not its own: then nobody the history can name.
+    static std::optional<FrontApplication> sourceOf(const std::optional<FrontApplication> &front,
+                                                    const std::optional<FrontApplication> &owner, bool ownCopy,
+                                                    qint64 ownPid);
     // The names in `blocked` are compared with the window's id and class.
     static bool shouldSkip(const QMimeData *data, const std::optional<FrontApplication> &app,
                            const QSet<QString> &blocked);

@@ -192,3 +192,52 @@ TEST_F(ClipboardDesktopTest, PasteTypesTheEntryIntoTheWindowInFront)
     output += probe.readAllStandardOutput();
     EXPECT_FALSE(output.contains("粘贴 pasted")) << output.toStdString();
 }
+
+// While the program's own window is in front another program copies: the history names the
+// program that owns the copy where the desktop tells it, and nobody where it does not (xclip,
+// a Qt application), never the program itself.
+TEST_F(ClipboardDesktopTest, ACopyByAnotherProgramIsNotNamedAfterThisOne)
+{
+    if (display.name().isEmpty())
+        GTEST_SKIP() << "Xvfb cannot start here";
+    if (!hasWindowManager())
+        GTEST_SKIP() << "no window manager (openbox) installed";
+    QProcess probe;
+    QByteArray output;
+    ASSERT_TRUE(startHistory(probe, output, {QStringLiteral("--front")}));
+    const auto keptLine = [&](const QByteArray &start) -> QByteArray {
+        while (!output.contains(start) && probe.waitForReadyRead(15000))
+            output += probe.readAllStandardOutput();
+        const qsizetype at = output.indexOf(start);
+        if (at < 0)
+            return {};
+        while (output.indexOf('\n', at) < 0 && probe.waitForReadyRead(5000))
+            output += probe.readAllStandardOutput();
+        return output.mid(at, output.indexOf('\n', at) - at);
+    };
+    {
+        Owner named(QStringLiteral("named"), QStringLiteral("named copy"));
+        ASSERT_TRUE(named.ready());
+        EXPECT_EQ(keptLine("KEPT text|named copy|"), QByteArray("KEPT text|named copy|Named Owner"));
+    }
+    {
+        Owner plain(QStringLiteral("plain"), QStringLiteral("plain copy"));
+        ASSERT_TRUE(plain.ready());
+        EXPECT_EQ(keptLine("KEPT text|plain copy|"), QByteArray("KEPT text|plain copy|"));
+    }
+    const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+    if (!xclip.isEmpty()) {
+        QProcess copy;
+        copy.setProcessEnvironment(desktopEnvironment());
+        copy.start(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard")});
+        ASSERT_TRUE(copy.waitForStarted(5000));
+        copy.write("xclip copy");
+        ASSERT_TRUE(copy.waitForBytesWritten(5000));
+        copy.closeWriteChannel();
+        EXPECT_EQ(keptLine("KEPT text|xclip copy|"), QByteArray("KEPT text|xclip copy|"));
+        copy.kill();
+        copy.waitForFinished(3000);
+    }
+    probe.closeWriteChannel();
+    ASSERT_TRUE(probe.waitForFinished(10000));
+}

@@ -1,13 +1,16 @@
 // Runs the clipboard history over the desktop's clipboard in a process of its own, the
-// applications named after the folder excluded; prints
+// applications named after the folder excluded ("--front" first: with a window of its own in
+// front, as the program's own window is while another program copies); prints
 // READY once recording; a line "paste TEXT" on its standard input puts TEXT back and pastes it
-// into the window in front; "KEPT kind|text" tells of each new entry as it is kept; when the
-// input closes it prints what it kept, one "kind|text" per line.
+// into the window in front; "KEPT kind|text|source" tells of each new entry as it is kept; when
+// the input closes it prints what it kept, one "kind|text" per line.
 #include "ClipboardAccess.h"
 #include "ClipboardStore.h"
 #include "SelectionCapture.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRasterWindow>
 #include <QSet>
 #include <QSocketNotifier>
 
@@ -36,8 +39,19 @@ int main(int argc, char **argv)
     deps.desktop = SelectionCapture::desktop();
     ClipboardStore store(&clipboard, QString::fromUtf8(argv[1]), deps);
     QSet<QString> excluded;
-    for (int i = 2; i < argc; ++i)
+    const bool front = argc > 2 && QByteArray(argv[2]) == "--front";
+    for (int i = front ? 3 : 2; i < argc; ++i)
         excluded.insert(QString::fromUtf8(argv[i]));
+    QRasterWindow window;
+    if (front) {
+        window.resize(200, 100);
+        window.show();
+        window.requestActivate();
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.isActive() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     store.setExcluded(excluded);
     store.start();
     QSet<QString> told;
@@ -47,7 +61,7 @@ int main(int argc, char **argv)
             if (told.contains(line))
                 continue;
             told.insert(line);
-            std::fprintf(stdout, "KEPT %s\n", line.toUtf8().constData());
+            std::fprintf(stdout, "KEPT %s|%s\n", line.toUtf8().constData(), item.sourceApp.value_or(QString()).toUtf8().constData());
         }
         std::fflush(stdout);
     });

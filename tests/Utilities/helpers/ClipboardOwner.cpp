@@ -2,7 +2,8 @@
 // until it is killed. "secret" and "concealed" mark the copy the way password managers do,
 // "files" offers the text as a file list and "image" offers a small picture instead;
 // "window" copies from a window of its own that is in front, as a user copying in an
-// application would.
+// application would; "named" names its process and class on the window that owns the
+// clipboard, as GTK's applications do.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +13,12 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <unistd.h>
+
+// X11 names clash with Qt's: it comes after every Qt header.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 int main(int argc, char **argv)
 {
@@ -44,6 +51,20 @@ int main(int argc, char **argv)
     }
     QGuiApplication::clipboard()->setMimeData(data);
     QCoreApplication::processEvents();
+    if (mode == QLatin1String("named")) {
+        Display *display = XOpenDisplay(nullptr);
+        const Window owner = display ? XGetSelectionOwner(display, XInternAtom(display, "CLIPBOARD", False)) : None;
+        if (owner != None) {
+            const unsigned long pid = static_cast<unsigned long>(getpid());
+            XChangeProperty(display, owner, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&pid), 1);
+            XClassHint hint{const_cast<char *>("named-owner"), const_cast<char *>("Named Owner")};
+            XSetClassHint(display, owner, &hint);
+            XSync(display, False);
+        }
+        if (display)
+            XCloseDisplay(display);
+    }
     std::fputs("READY\n", stdout);
     std::fflush(stdout);
     return app.exec();
