@@ -49,14 +49,14 @@ void RootLayout::applyWidth(double width, bool chatPresented)
     }
 }
 
-bool RootLayout::chatShown(double measuredWidth, bool chatPresented) const
+bool RootLayout::chatShown(double measuredWidth, bool chatPresented, bool sidebarShown) const
 {
-    return chatPresented && !(m_sidebarVisible && measuredWidth < threshold);
+    return chatPresented && !(sidebarShown && measuredWidth < threshold);
 }
 
-double RootLayout::chatWidth(double measuredWidth, double preferred) const
+double RootLayout::chatWidth(double measuredWidth, double preferred, bool sidebarShown) const
 {
-    const double available = measuredWidth - (m_sidebarVisible ? sidebarWidth : 0) - detailMinimum;
+    const double available = measuredWidth - (sidebarShown ? sidebarWidth : 0) - detailMinimum;
     const double clamped = std::clamp(std::isfinite(preferred) ? preferred : 380.0, 320.0, 520.0);
     return std::max(0.0, std::min(clamped, available));
 }

@@ -31,10 +31,11 @@ public:
     Q_INVOKABLE bool setSidebarVisible(bool visible, bool chatPresented = false);
     // A new measured width, or a change of the chat column.
     Q_INVOKABLE void applyWidth(double width, bool chatPresented);
-    // Whether the chat column is drawn at this measured width.
-    Q_INVOKABLE bool chatShown(double measuredWidth, bool chatPresented) const;
-    // The chat column's width for a preferred width.
-    Q_INVOKABLE double chatWidth(double measuredWidth, double preferred) const;
+    // Whether the chat column is drawn at this measured width beside a sidebar shown or not. The
+    // sidebar's state is an argument, so that a binding over the answer follows it.
+    Q_INVOKABLE bool chatShown(double measuredWidth, bool chatPresented, bool sidebarShown) const;
+    // The chat column's width for a preferred width, beside a sidebar shown or not.
+    Q_INVOKABLE double chatWidth(double measuredWidth, double preferred, bool sidebarShown) const;
 
 signals:
     void sidebarVisibleChanged();

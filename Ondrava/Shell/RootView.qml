@@ -27,7 +27,7 @@ Item {
     // The shared toast: a string while one is on show, null otherwise.
     readonly property var toastMessage: Toaster.message
 
-    readonly property bool chatVisible: layout.chatShown(width, navigator.chatPresented)
+    readonly property bool chatVisible: layout.chatShown(width, navigator.chatPresented, layout.sidebarVisible)
     readonly property var currentPath: sidebarNavigation.currentPath
     // The width the toolbar covers at the right of the detail column, with a gap.
     readonly property real toolbarInset: toolbar.width + toolbar.anchors.rightMargin + 8
@@ -280,7 +280,7 @@ Item {
         Loader {
             id: chatLoader
             active: root.chatVisible && root.chatColumn !== null
-            width: active ? root.layout.chatWidth(root.width, root.preferredChatWidth) : 0
+            width: active ? root.layout.chatWidth(root.width, root.preferredChatWidth, root.layout.sidebarVisible) : 0
             height: parent.height
             sourceComponent: root.chatColumn
 

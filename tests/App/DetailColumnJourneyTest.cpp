@@ -11,6 +11,8 @@
 #include "OndravaApplication.h"
 #include "SidebarNavigation.h"
 #include "UserPreferences.h"
+#include "EnglishInterface.h"
+#include "RootLayout.h"
 
 #include <QQuickWindow>
 
@@ -102,4 +104,63 @@ TEST_F(DetailColumnJourneyTest, TheSyncRouteShowsTheAccountPage)
     EXPECT_EQ(mac.currentPath().size(), 1);
     ASSERT_EVENTUALLY(shown(window, QStringLiteral("account-sync-block")) != nullptr, 3000);
     EXPECT_TRUE(shown(window, QStringLiteral("back-button")) != nullptr);
+}
+
+// Each page of the English interface, opened many times through other pages (by the sidebar and
+// by its route, with the chat column shown and not), lays out its column in one place: centred,
+// held to the readable width, its title where it was on the first visit.
+TEST_F(DetailColumnJourneyTest, EveryPageLaysOutItsColumnTheSameWayOnEveryVisit)
+{
+    EnglishInterface english;
+    window->resize(1280, 820);
+    ASSERT_EVENTUALLY(window->width() == 1280);
+    Navigator &nav = *app->screens().navigator();
+    SidebarNavigation &mac = *app->screens().sidebarNavigation();
+    const QStringList pages = {"health", "finance", "reminders", "repayments", "notes", "settings", "assets"};
+    QHash<QString, QRectF> firstSeen; // page and chat state → its title's place
+    for (int round = 0; round < 3; ++round)
+        for (const bool chat : {false, true})
+            for (const QString &entry : pages) {
+                SCOPED_TRACE((entry + QStringLiteral(" round %1 chat %2").arg(round).arg(chat)).toStdString());
+                nav.setChatPresented(chat);
+                ASSERT_TRUE(click(window, shown(window, QStringLiteral("sidebar-home"))));
+                if (round == 1)
+                    nav.goTo(entry);
+                else
+                    ASSERT_TRUE(click(window, shown(window, QStringLiteral("sidebar-") + entry)));
+                ASSERT_EVENTUALLY(!shownFrames().isEmpty() && shown(window, QStringLiteral("screen-title")), 3000);
+                QQuickItem *title = shown(window, QStringLiteral("screen-title"));
+                ASSERT_TRUE(settled(window, title));
+                for (QQuickItem *frame : shownFrames()) {
+                    QQuickItem *column = frame->parentItem();
+                    ASSERT_NE(column, nullptr);
+                    EXPECT_EQ(frame->width(), column->width());
+                    EXPECT_EQ(frame->property("columnWidth").toReal(), std::min<qreal>(frame->width(), 760));
+                }
+                const QRectF place = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+                const QString key = entry + (chat ? QStringLiteral("+chat") : QString());
+                if (!firstSeen.contains(key))
+                    firstSeen.insert(key, place);
+                EXPECT_EQ(place, firstSeen.value(key)) << place.x() << " " << firstSeen.value(key).x();
+            }
+    // Centred: beside the chat too, the title starts where the readable column does.
+    EXPECT_GT(firstSeen.value(QStringLiteral("health")).x(), 200 + (1080 - 760) / 2);
+}
+
+// In a window too narrow for the sidebar and the chat side by side, asking for the chat shows
+// it in the sidebar's place; the column follows the sidebar's state.
+TEST_F(DetailColumnJourneyTest, TheChatAskedForInANarrowWindowShowsInTheSidebarsPlace)
+{
+    Navigator &nav = *app->screens().navigator();
+    RootLayout *layout = app->screens().rootLayout();
+    nav.setChatPresented(false);
+    window->resize(900, 800);
+    ASSERT_EVENTUALLY(window->width() == 900);
+    ASSERT_TRUE(layout->sidebarVisible());
+    nav.setChatPresented(true);
+    ASSERT_EVENTUALLY(!layout->sidebarVisible());
+    ASSERT_EVENTUALLY(rootView->property("chatVisible").toBool());
+    nav.setChatPresented(false);
+    ASSERT_EVENTUALLY(layout->sidebarVisible());
+    EXPECT_FALSE(rootView->property("chatVisible").toBool());
 }

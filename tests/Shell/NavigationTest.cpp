@@ -305,7 +305,8 @@ TEST(RootLayoutTest, WidthRule)
 
     layout.applyWidth(988, true);
     EXPECT_TRUE(layout.sidebarVisible());
-    EXPECT_FALSE(layout.chatShown(900, true)); // never drawn together under 988
+    EXPECT_FALSE(layout.chatShown(900, true, true)); // never drawn together under 988
+    EXPECT_TRUE(layout.chatShown(900, true, false));
 
     layout.applyWidth(987, true);
     EXPECT_FALSE(layout.sidebarVisible());
@@ -322,9 +323,10 @@ TEST(RootLayoutTest, WidthRule)
     EXPECT_FALSE(layout.setSidebarVisible(false, true));
     EXPECT_TRUE(layout.setSidebarVisible(true, true) == false);
 
-    EXPECT_DOUBLE_EQ(layout.chatWidth(1200, 600), 520);
-    EXPECT_DOUBLE_EQ(layout.chatWidth(1000, 380), 340);
-    EXPECT_DOUBLE_EQ(layout.chatWidth(500, 380), 0);
+    EXPECT_DOUBLE_EQ(layout.chatWidth(1200, 600, true), 520);
+    EXPECT_DOUBLE_EQ(layout.chatWidth(1000, 380, true), 340);
+    EXPECT_DOUBLE_EQ(layout.chatWidth(1000, 380, false), 380);
+    EXPECT_DOUBLE_EQ(layout.chatWidth(500, 380, true), 0);
 }
 
 class RootLayoutDefaultsTest : public OndravaTest
