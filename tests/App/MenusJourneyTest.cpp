@@ -1,14 +1,17 @@
 // Texts of the English interface, which are the longest, where they have the least room: a menu
 // as wide as its labels, hotkeys included, ending inside the window and scrolling to its last
-// entry; the chat's placeholder whole in its narrowest column.
+// entry; the region menu's automatic choice naming an American desktop's region whole; the
+// chat's placeholder whole in its narrowest column.
 #include "EnglishInterface.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
 #include "AppScreens.h"
 #include "Navigator.h"
 #include "OndravaApplication.h"
+#include "Region.h"
 #include "RootLayout.h"
 
+#include <QProcess>
 #include <QQuickWindow>
 
 using namespace Journey;
@@ -67,6 +70,64 @@ TEST_F(MenusJourneyTest, TheGoMenuShowsWholeLabelsAndReachesItsLastEntryInsideTh
         QMetaObject::invokeMethod(menu, "close");
         ASSERT_EVENTUALLY(!menu->property("visible").toBool());
     }
+}
+
+// The automatic region names the desktop's own, and the longest an English desktop shows is
+// an American one's: the test runs again in a process whose locale says so.
+TEST_F(MenusJourneyTest, TheRegionMenuShowsAnAmericanDesktopsAutomaticChoiceWhole)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"en_US.UTF-8"_s);
+    environment.insert(u"LANG"_s, u"en_US.UTF-8"_s);
+    environment.insert(u"LANGUAGE"_s, u"en_US"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {u"--gtest_also_run_disabled_tests"_s,
+                 u"--gtest_filter=MenusJourneyTest.DISABLED_RegionMenuUnderAnAmericanDesktop"_s});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+}
+
+TEST_F(MenusJourneyTest, DISABLED_RegionMenuUnderAnAmericanDesktop)
+{
+    ASSERT_EQ(Region::systemRegionCode().value_or(QString()), u"US"_s);
+    EnglishInterface english;
+    open(onboarded(inMemoryContainer()));
+    ASSERT_NE(window, nullptr);
+    window->resize(1280, 820);
+    ASSERT_EVENTUALLY(window->width() == 1280);
+    app->screens().navigator()->goTo(u"settings"_s);
+    QQuickItem *row = waitShown(u"region-row"_s);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(settled(window, row));
+    ASSERT_TRUE(click(window, row));
+    QObject *menu = window->findChild<QObject *>(u"region-menu-items"_s);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EVENTUALLY(menu->property("opened").toBool());
+    auto *list = menu->property("contentItem").value<QQuickItem *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(settled(window, list));
+    const QRectF box = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    QStringList labels;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem *entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+        ASSERT_NE(entry, nullptr);
+        auto *label = entry->property("contentItem").value<QQuickItem *>();
+        ASSERT_NE(label, nullptr);
+        labels << label->property("text").toString();
+        EXPECT_FALSE(label->property("truncated").toBool()) << labels.last().toStdString();
+        const QRectF at = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(at)) << labels.last().toStdString();
+    }
+    EXPECT_TRUE(labels.contains(u"Automatic (United States)"_s)) << labels.join(u", "_s).toStdString();
+    EXPECT_LE(box.right(), window->width());
+    QMetaObject::invokeMethod(menu, "close");
+    ASSERT_EVENTUALLY(!menu->property("visible").toBool());
 }
 
 // The chat's placeholder in a column as narrow as it goes: the whole sentence, inside the field.
