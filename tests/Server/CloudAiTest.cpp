@@ -7,21 +7,29 @@
 
 namespace {
 
-// Every message the process logs while it lives.
+// Every message the process logs while it lives, from whichever thread: the server's own
+// threads log too.
 class LogCapture
 {
 public:
     LogCapture()
     {
+        QMutexLocker lock(&s_mutex);
         s_lines.clear();
         m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            QMutexLocker lock(&s_mutex);
             s_lines << text;
         });
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
-    QString all() const { return s_lines.join(u'\n'); }
+    QString all() const
+    {
+        QMutexLocker lock(&s_mutex);
+        return s_lines.join(u'\n');
+    }
 
 private:
+    static inline QMutex s_mutex;
     static inline QStringList s_lines;
     QtMessageHandler m_previous;
 };
