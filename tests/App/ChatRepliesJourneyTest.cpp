@@ -302,15 +302,22 @@ TEST_F(ChatRepliesJourneyTest, ALongCodeBlockHasOneScrollBarAndTheToggleCoversNo
         // the user scrolls there.
         QQuickItem *list = shown(window, QStringLiteral("chat-list"));
         ASSERT_NE(list, nullptr);
-        shown(window, QStringLiteral("chat-screen"))->setProperty("follow", false);
+        QQuickItem *screen = shown(window, QStringLiteral("chat-screen"));
         const auto firstPart = [&]() -> QQuickItem * {
             const QList<QQuickItem *> all = parts();
             return !all.isEmpty() && all.first()->parentItem()->property("first").toBool() ? all.first() : nullptr;
         };
+        // The reply's rows are made after it ends: a list still shorter than the view, scrolled
+        // to its top, is at its end as well, and the view followed the reply down as it grew.
+        // The user scrolls up again until the block's top shows.
+        const auto toTop = [&] {
+            screen->setProperty("follow", false);
+            list->setProperty("contentY", list->property("originY").toReal());
+            return true;
+        };
         QQuickItem *first = nullptr;
-        list->setProperty("contentY", list->property("originY").toReal());
         // Its toggle may be made a turn after it.
-        ASSERT_EVENTUALLY((first = firstPart()) && first->property("interactive").toBool()
+        ASSERT_EVENTUALLY(toTop() && (first = firstPart()) && first->property("interactive").toBool()
                           && named(first->parentItem(), QStringLiteral("markdown-code-wrap")).size() == 1);
         const qreal firstWidth = first->property("contentWidth").toReal();
         EXPECT_GT(firstWidth, first->width() + 100);
