@@ -1,18 +1,24 @@
 // Start-up and idle cost of the program against a bare Qt Quick window with one label, each
 // started in turn under one X display and one private session bus, with a fresh home folder
 // per start, on a virtual display of its own:
-//   - time from the start of the process until its main window is mapped (goal ≤ 2× bare),
-//   - resident memory 5 s after the start (goal ≤ 1.5× bare),
+//   - time from the start of the process until its main window is mapped (goal ≤ 1.2× bare),
+//   - the longest the window took to answer a ping (_NET_WM_PING every 10 ms) in the 3 s after
+//     it was mapped, as a desktop sees a window stall (goal ≤ 50 ms),
+//   - resident memory 5 s after the start (goal ≤ 1.3× bare),
 //   - with --idle SECONDS, the CPU time the focused window then uses while nothing happens
 //     (goal ≤ 2× bare). The 60 s idle run is not part of `make test`.
 // With --trace, each start prints the monotonic clock (CLOCK_MONOTONIC, as perf -k and Qt
 // use) at the fork and at the map, and the program's standard error is kept, so that a
 // profile or the program's own prints can be cut to that interval.
-// Usage: bench_startup [--runs N] [--idle SECONDS] [--renderer software|default] [--trace]
+// With --warm, each program keeps its cache folder from a first start that is not counted, as a
+// user's second start finds it (the shaders its renderer compiled).
+// Usage: bench_startup [--runs N] [--idle SECONDS] [--renderer software|default] [--warm] [--trace]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,6 +42,7 @@ namespace {
 struct Sample
 {
     double mapMs = 0;
+    double afterMapWaitMs = 0;
     double residentMB = 0;
     double idleCpuPercent = 0;
 };
@@ -134,7 +141,8 @@ public:
             return false;
         }
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        // Structure too: Qt sends a ping's answer to the root window for those who select it.
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_connection);
         return true;
@@ -176,7 +184,60 @@ public:
         return std::nullopt;
     }
 
+    // The longest the window took to answer a ping (_NET_WM_PING, sent 10 ms after the last
+    // answer, as a desktop asks whether a window still answers: its interface thread replies)
+    // in the first `ms` after it was mapped.
+    double longestPingWait(xcb_window_t window, int ms)
+    {
+        const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+        const xcb_atom_t ping = atom("_NET_WM_PING");
+        QElapsedTimer clock;
+        clock.start();
+        double worst = 0;
+        for (uint32_t serial = 1; clock.elapsed() < ms; ++serial) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window;
+            event.type = protocols;
+            event.data.data32[0] = ping;
+            event.data.data32[1] = serial; // in the timestamp's place: which ping an answer is for
+            event.data.data32[2] = window;
+            xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+            xcb_flush(m_connection);
+            const qint64 sent = clock.nsecsElapsed();
+            bool answered = false;
+            while (!answered && clock.elapsed() < qint64(ms) + 10000) {
+                pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+                ::poll(&fd, 1, 2);
+                while (xcb_generic_event_t *got = xcb_poll_for_event(m_connection)) {
+                    if ((got->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+                        const auto *reply = reinterpret_cast<xcb_client_message_event_t *>(got);
+                        answered = answered
+                            || (reply->type == protocols && reply->data.data32[0] == ping && reply->data.data32[1] == serial);
+                    }
+                    free(got);
+                }
+            }
+            // Unanswered for 10 s: that wait is the figure, far past any goal.
+            if (!answered)
+                return double(clock.nsecsElapsed() - sent) / 1e6;
+            worst = std::max(worst, double(clock.nsecsElapsed() - sent) / 1e6);
+            QThread::msleep(10);
+        }
+        return worst;
+    }
+
 private:
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(qstrlen(name)), name), nullptr);
+        const xcb_atom_t out = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return out;
+    }
+
     bool isLarge(xcb_window_t window)
     {
         xcb_get_geometry_reply_t *geometry =
@@ -197,6 +258,10 @@ struct Options
     int runs = 5;
     int idleSeconds = 0;
     QString renderer = QStringLiteral("software");
+    // Each program's cache folder (its shaders compiled once, Qt's and the GL driver's) kept from
+    // a first start not counted, as a user's second start finds it; by default a fresh one.
+    bool warm = false;
+    QHash<QString, QString> caches;
     bool trace = false;
 };
 
@@ -214,7 +279,7 @@ std::optional<Sample> measure(Display &display, const QString &program, const QS
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), options.caches.value(program, home.filePath(QStringLiteral("cache"))));
     env.insert(QStringLiteral("DISPLAY"), display.name());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -253,6 +318,7 @@ std::optional<Sample> measure(Display &display, const QString &program, const QS
         stop(pid);
         return std::nullopt;
     }
+    sample.afterMapWaitMs = display.longestPingWait(*window, 3000);
     while (clock.elapsed() < 5000)
         QThread::msleep(20);
     sample.residentMB = residentMB(pid);
@@ -277,6 +343,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--trace"))
             options.trace = true;
+        else if (args[i] == QLatin1String("--warm"))
+            options.warm = true;
         else if (i + 1 == args.size())
             break;
         else if (args[i] == QLatin1String("--runs"))
@@ -305,8 +373,18 @@ int main(int argc, char **argv)
     }
     const QString bus = QString::fromLocal8Bit(busDaemon.readLine()).trimmed();
 
-    std::printf("display %s, renderer %s, %d runs each%s\n", qPrintable(display.name()), qPrintable(options.renderer),
-                options.runs, options.idleSeconds ? qPrintable(QStringLiteral(", idle %1 s").arg(options.idleSeconds)) : "");
+    std::printf("display %s, renderer %s%s, %d runs each%s\n", qPrintable(display.name()), qPrintable(options.renderer),
+                options.warm ? ", warm caches" : "", options.runs, options.idleSeconds ? qPrintable(QStringLiteral(", idle %1 s").arg(options.idleSeconds)) : "");
+    QTemporaryDir warmCaches;
+    if (options.warm) {
+        for (const QString &program : {bare, ondrava}) {
+            options.caches.insert(program, warmCaches.filePath(QFileInfo(program).fileName()));
+            if (!measure(display, program, bus, options)) {
+                std::fprintf(stderr, "%s: no window was mapped\n", qPrintable(program));
+                return 1;
+            }
+        }
+    }
     QList<Sample> bareSamples, appSamples;
     // Alternating, so that a slow moment of the machine falls on both sides.
     for (int run = 0; run < options.runs; ++run) {
@@ -318,8 +396,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             (isBare ? bareSamples : appSamples) << *sample;
-            std::printf("%-8s run %d: mapped after %7.1f ms, %6.1f MB resident at 5 s", isBare ? "bare" : "ondrava",
-                        run + 1, sample->mapMs, sample->residentMB);
+            std::printf("%-8s run %d: mapped after %7.1f ms, its longest wait %6.1f ms in the 3 s after, %6.1f MB resident at 5 s",
+                        isBare ? "bare" : "ondrava", run + 1, sample->mapMs, sample->afterMapWaitMs, sample->residentMB);
             if (options.idleSeconds)
                 std::printf(", idle CPU %5.1f %%", sample->idleCpuPercent);
             std::printf("\n");
@@ -340,8 +418,11 @@ int main(int argc, char **argv)
                     ratio, goal, ratio <= goal ? "met" : "NOT met");
     };
     std::printf("medians:\n");
-    report("time to mapped window", &Sample::mapMs, 2.0, "ms");
-    report("resident at 5 s", &Sample::residentMB, 1.5, "MB");
+    report("time to mapped window", &Sample::mapMs, 1.2, "ms");
+    report("resident at 5 s", &Sample::residentMB, 1.3, "MB");
+    const double wait = column(appSamples, &Sample::afterMapWaitMs);
+    std::printf("%-22s bare %8.1f ms  ondrava %8.1f ms  (goal ≤ 50 ms: %s)\n", "longest wait after map",
+                column(bareSamples, &Sample::afterMapWaitMs), wait, wait <= 50 ? "met" : "NOT met");
     if (options.idleSeconds)
         report("idle CPU", &Sample::idleCpuPercent, 2.0, "% ");
     busDaemon.terminate();
