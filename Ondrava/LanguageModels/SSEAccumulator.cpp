@@ -90,18 +90,22 @@ SSEAccumulator::Events SSEAccumulator::feed(QByteArrayView rawLine)
         m_finish = chunk->finishReason;
     if (!chunk->hasDelta)
         return events;
-    // The chunk's texts move into the events (the next line clears the chunk anyway), every
-    // member named: an event built from fewer is cleared whole first. Braces, not parentheses:
-    // clang 14 (the fuzz build) has no aggregate initialisation from parentheses.
+    // The chunk's texts move into the events (the next line clears the chunk anyway), each
+    // event made in its place: one made aside and moved in was moved and destroyed whole.
+    const auto event = [&events](StreamEvent::Kind kind, QString &fragment) {
+        StreamEvent &made = events.emplace_back();
+        made.kind = kind;
+        made.fragment.swap(fragment);
+    };
     if (!chunk->reasoning.isEmpty()) {
         grow(chunk->reasoningBytes);
         m_reasoning.append(chunk->reasoning);
-        events.emplace_back(StreamEvent{StreamEvent::Kind::reasoning, std::move(chunk->reasoning), ChatMessage(), std::nullopt});
+        event(StreamEvent::Kind::reasoning, chunk->reasoning);
     }
     if (!chunk->content.isEmpty()) {
         grow(chunk->contentBytes);
         m_text.append(chunk->content);
-        events.emplace_back(StreamEvent{StreamEvent::Kind::text, std::move(chunk->content), ChatMessage(), std::nullopt});
+        event(StreamEvent::Kind::text, chunk->content);
     }
     for (const auto &fragment : chunk->calls) {
         qint64 index = 0;
