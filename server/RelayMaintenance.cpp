@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <chrono>
 
 #include <fcntl.h>
@@ -74,6 +75,10 @@ void RelayMaintenance::run()
     auto *sqlite = dynamic_cast<SqliteConnection *>(&m_store->connection());
     const QString log = m_options.sqliteFile + QStringLiteral("-wal");
     quint64 checkpointed = m_writer.commits();
+    // Others commit too: the account service and the operator's commands, which leave the
+    // checkpoints to this thread.
+    qint64 version = sqlite ? sqlite->dataVersion() : 0;
+    qint64 changedMs = 0;
     quint64 fullDisks = m_writer.fullDisks();
     bool truncated = false;
     bool recovering = false;
@@ -99,12 +104,16 @@ void RelayMaintenance::run()
             truncated = !recovering;
         } else if (sqlite) {
             const quint64 commits = m_writer.commits();
-            if (commits != checkpointed) {
+            const qint64 seen = sqlite->dataVersion();
+            if (seen != version)
+                changedMs = now;
+            if (commits != checkpointed || seen != version) {
                 checkpointed = commits;
+                version = seen;
                 truncated = false;
                 if (!sqlite->checkpoint(false))
                     qWarning("relay checkpoint failed: %s", qPrintable(sqlite->errorString()));
-            } else if (!truncated && now - m_writer.lastCommitMs() >= m_options.truncateAfterIdleMs
+            } else if (!truncated && now - std::max(m_writer.lastCommitMs(), changedMs) >= m_options.truncateAfterIdleMs
                        && QFileInfo(log).size() > 0) {
                 // Waits for readers to move on and holds writers meanwhile, so only while none write.
                 truncated = sqlite->checkpoint(true);

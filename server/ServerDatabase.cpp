@@ -53,8 +53,11 @@ std::optional<QSqlDatabase> openServerDatabase(const QString &url, bool postgres
         QSqlQuery pragma(db);
         // Pages are read through a mapping rather than a read call each, which a listing
         // after another connection's commit would otherwise repeat for every page.
+        // The server's checkpointer copies the log back: one run inside an account's commit
+        // would wait for the relay's uploads to reach the disk before the answer.
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
-            || !pragma.exec(QStringLiteral("PRAGMA mmap_size=268435456"))) {
+            || !pragma.exec(QStringLiteral("PRAGMA mmap_size=268435456"))
+            || !pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"))) {
             *error = pragma.lastError().text();
             return std::nullopt;
         }

@@ -217,3 +217,11 @@ bool SqliteConnection::checkpoint(bool truncate)
                                                &logFrames, &copied);
     return code == SQLITE_OK && (!truncate || logFrames == 0);
 }
+
+qint64 SqliteConnection::dataVersion()
+{
+    SqlStatement &version = statement("PRAGMA data_version");
+    const qint64 out = version.run() ? version.integer(0) : -1;
+    version.reset();
+    return out;
+}

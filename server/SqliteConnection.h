@@ -29,6 +29,8 @@ public:
     // PASSIVE copies what it can without waiting for anyone; TRUNCATE waits for readers and
     // writers to pause and leaves an empty log. False when the log could not be emptied.
     bool checkpoint(bool truncate);
+    // Changes whenever another connection, of this process or another, commits to the file.
+    qint64 dataVersion();
     sqlite3 *handle() const { return m_db; }
     // While another connection holds the write lock, `db` waits in short steps, so a commit that
     // ends a moment later is not followed by a long sleep (SQLite's own steps reach 100 ms).
