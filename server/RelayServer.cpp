@@ -343,6 +343,15 @@ void RelayServer::admit(HttpExchange &exchange)
         const CloudServer::Turn turn = m_cloud->triage(head);
         if (turn == CloudServer::Turn::refused)
             return exchange.admit(HttpAdmission{0, HttpAnswer{429, "{\"error\":\"rate_limited\"}", "application/json", {}}});
+        if (turn == CloudServer::Turn::first) {
+            // A newcomer's code request needs nothing of the service's thread to be let in: its
+            // body is read at once, not after a turn of that thread and one more of this.
+            const HttpRequest request = head.request();
+            HttpAdmission admission;
+            admission.maxBody = m_cloud->bodyLimit(request.method, request.path);
+            admission.tag = firstTurn;
+            return exchange.admit(std::move(admission));
+        }
         const auto decide = exchange.admitLater();
         m_cloud->post(
             [cloud = m_cloud, head = head.request(), decide, turn] {
