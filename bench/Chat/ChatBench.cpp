@@ -1,29 +1,38 @@
-// The chat screen under load in a real window on a virtual display of its own, drawn as that
-// display draws (the offscreen scene skipped the text shaping and drawing a user waits for):
-// opening and scrolling a conversation of 5,000 messages and a reply streaming at 200 deltas a
-// second, with the GUI thread's worst block taken from the hang watchdog's probe on a thread of
-// its own; then the memory that 1,000 streamed replies leave behind; then hostile replies (10 KB
-// and 200 KB: long unbroken runs, bare addresses, nested brackets, ...), a code block of 1 MB
-// and a plain reply of 1 MB, each against the idle gap of its own run; then 100 turns typed
-// into the composer, each ending with the newest reply in view.
+// The chat as a user has it: the application's main window (its chat column beside the home
+// screen, the real container over a store in memory) on a virtual display of its own, drawn as
+// that display draws, its model service on 127.0.0.1 streaming server-sent events as a service
+// does, on a thread of its own. The GUI thread's worst block comes from the hang watchdog's probe
+// on a thread of its own. Cases: opening and scrolling a conversation of 5,000 messages and a
+// reply streaming at 200 deltas a second; the memory that 1,000 streamed replies leave behind;
+// hostile replies (10 KB and 200 KB: long unbroken runs, bare addresses, nested brackets, ...),
+// replies of a megabyte and more (code, plain text, tables, text without a line break, a quote
+// staircase), each against the idle gap of its own run; then 100 turns typed into the composer,
+// each ending with the newest reply in view.
 // CHAT_BENCH_OFFSCREEN=1 runs the offscreen scene instead.
-#include "BenchLanguageModel.h"
-#include "MarkdownDocument.h"
+#include "AppCommands.h"
+#include "BenchModelService.h"
 #include "ChatLayoutLog.h"
+#include "ChatMessageModel.h"
+#include "ChatViewModel.h"
+#include "ConversationCore.h"
+#include "DataStore.h"
+#include "InMemoryAppTest.h"
+#include "MarkdownDocument.h"
+#include "MemoryTrim.h"
+#include "OndravaApplication.h"
 #include "PrivateDisplay.h"
 #include "QmlTestHelpers.h"
 #include "SlicedIncubationController.h"
-#include "TestChat.h"
 #include "TestEnvironment.h"
 #include "ThreadCpuTimer.h"
+#include "UserPreferences.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -36,6 +45,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -80,16 +90,17 @@ private:
     QList<std::pair<QString, qint64>> m_steps;
 };
 
-class TracingApplication : public QGuiApplication
+// The program's own application object, so that events reach the window as they do there.
+class TracingApplication : public QApplication
 {
 public:
-    using QGuiApplication::QGuiApplication;
+    using QApplication::QApplication;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
         static thread_local int depth = 0;
         if (!TurnTrace::instance().on() || depth > 0 || QThread::currentThread() != thread())
-            return QGuiApplication::notify(receiver, event);
+            return QApplication::notify(receiver, event);
         // Named before it is handled: a deferred deletion deletes the receiver. A window's timer
         // is its frame; the incubation controller's turn timer, its slice.
         const bool timer = event->type() == QEvent::Timer;
@@ -103,7 +114,7 @@ public:
             what = QString::fromLatin1(receiver->metaObject()->className()) + u'/' + QString::number(int(event->type()));
         ++depth;
         const qint64 start = ThreadCpuTimer::nowNs();
-        const bool done = QGuiApplication::notify(receiver, event);
+        const bool done = QApplication::notify(receiver, event);
         --depth;
         const qint64 spent = ThreadCpuTimer::nowNs() - start;
         // A long step's end on the monotonic clock, to find its samples in a profile.
@@ -123,17 +134,13 @@ const QString kReply = QStringLiteral(
     "> 记得带上身份证和医保卡。\n\n| 项目 | 金额 |\n|---|---:|\n| 午饭 | 32 |\n| 打车 | 46 |\n\n"
     "```python\nprint('hello')\n```\n\n1. 第一步\n2. 第二步\n");
 
-QList<ChatMessageRow> conversation(int count)
+QList<std::pair<QString, QString>> conversation(int count)
 {
-    QList<ChatMessageRow> rows;
+    QList<std::pair<QString, QString>> rows;
     rows.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        ChatMessageRow row;
-        row.id = i + 1;
-        row.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
-        row.content = i % 2 ? kReply : QStringLiteral("第 %1 个问题：下周有什么安排？").arg(i);
-        rows << row;
-    }
+    for (int i = 0; i < count; ++i)
+        rows.append({i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                     i % 2 ? kReply : QStringLiteral("第 %1 个问题：下周有什么安排？").arg(i)});
     return rows;
 }
 
@@ -146,27 +153,47 @@ double residentMB()
     return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The chat column in an offscreen window, with a watchdog probing the GUI thread every few
-// milliseconds through its own state steps.
+// What the process holds once the engine's garbage and the objects left for deletion are gone
+// and the heap has given its free pages back, as the program does after a burst: a reading that
+// the earlier case's leftovers do not move.
+double heldMB(QQmlEngine &engine)
+{
+    engine.collectGarbage();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    MemoryTrim::releaseFreeMemory();
+    return residentMB();
+}
+
+// The application's main window with its chat column open, with a watchdog probing the GUI
+// thread every few milliseconds through its own state steps.
 class Scene
 {
 public:
+    // A data folder and defaults of its own, as every test's.
+    TestEnvironment environment;
+
     Scene()
     {
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        // As the application's engine has it: what QML makes asynchronously is made in short
-        // slices between frames.
-        SlicedIncubationController::install(engine);
-        engine.rootContext()->setContextProperty(QStringLiteral("benchVm"), &vm);
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nimport Ondrava.Chat\nChatColumn { vm: benchVm; width: 480; height: 760 }",
-                          QUrl(QStringLiteral("qrc:/chat-bench/Scene.qml")));
-        root.reset(qobject_cast<QQuickItem *>(component.create()));
-        if (!root)
-            qFatal("chat scene: %s", qPrintable(component.errorString()));
-        window.resize(480, 760);
-        root->setParentItem(window.contentItem());
-        window.show();
+        auto container = InMemoryAppTest::inMemoryContainer();
+        if (!container)
+            qFatal("chat scene: no container");
+        InMemoryAppTest::chooseService(container->settings(), model.baseURL());
+        container->preferences().setAiConsent(true);
+        container->preferences().setOnboarded(true);
+        InMemoryAppTest::putTodaysBrief(*container);
+        app = std::make_unique<OndravaApplication>(std::move(container), nullptr);
+        window = app->mainWindow();
+        QElapsedTimer waited;
+        waited.start();
+        while ((!window || !app->hasVisibleMainWindow()) && waited.elapsed() < 20000)
+            turn();
+        if (!window || !app->hasVisibleMainWindow())
+            qFatal("chat scene: the main window did not come up");
+        app->commands().toggleChat();
+        while (!(composer = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"))) && waited.elapsed() < 20000)
+            turn();
+        if (!composer)
+            qFatal("chat scene: no composer");
 
         prober.start();
         ticker = new QTimer;
@@ -179,12 +206,15 @@ public:
         QObject::connect(&busyTicker, &QTimer::timeout, [this] {
             const qint64 now = ThreadCpuTimer::nowNs();
             if (TurnTrace::instance().on())
-                TurnTrace::instance().turn(now - lastCpu, engine.incubationController()->incubatingObjectCount());
+                TurnTrace::instance().turn(now - lastCpu, app->engine().incubationController()->incubatingObjectCount());
             busiest = std::max(busiest, now - lastCpu);
+            const qint64 wall = clock().nsecsElapsed();
+            turns.push_back({wall - lastWall, now - lastCpu});
             lastCpu = now;
+            lastWall = wall;
         });
         busyTicker.start();
-        pump(100);
+        pump(300);
     }
 
     ~Scene()
@@ -195,7 +225,10 @@ public:
         prober.quit();
         prober.wait();
         delete ticker;
-        root.reset();
+        if (window)
+            window->close();
+        app.reset();
+        collect();
     }
 
     // A new watchdog, so the worst block counts from now on. It answers the prober's ticks on
@@ -207,7 +240,9 @@ public:
         dog->moveToThread(&prober);
         QObject::connect(ticker, &QTimer::timeout, dog.get(), &ChatHangWatchdog::check, Qt::QueuedConnection);
         lastCpu = ThreadCpuTimer::nowNs();
+        lastWall = clock().nsecsElapsed();
         busiest = 0;
+        turns.clear();
     }
     double worstMs() const { return dog ? dog->worstRoundTrip() * 1000 : 0; }
 
@@ -224,6 +259,11 @@ public:
     // The most CPU time the GUI thread itself spent between two turns of a 1 ms timer since
     // the last probe: the work that held it, whatever else the machine was doing.
     double busyMs() const { return double(busiest) / 1e6; }
+    // The 99th percentile over the turns of the 1 ms timer since the last probe: of the time
+    // between two of its ticks (the loop's own block, wall clock), and of the GUI thread's CPU in
+    // them. One turn in a hundred may be worse; a stall the user feels on every delta is not.
+    double p99BlockMs() const { return percentile(&Turn::wallNs); }
+    double p99BusyMs() const { return percentile(&Turn::cpuNs); }
 
     static QElapsedTimer &clock()
     {
@@ -250,6 +290,19 @@ public:
     // away) are freed only on request.
     static void collect() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // The first drawn item named `name`: hidden pages may hold another.
+    static QQuickItem *shown(QQuickItem *item, const QString &name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = shown(child, name))
+                return found;
+        return nullptr;
+    }
+
     // The item showing `text` as a finished reply.
     QQuickItem *findReply(QQuickItem *item, const QString &text) const
     {
@@ -263,80 +316,57 @@ public:
         return nullptr;
     }
 
-    QQuickItem *find(QQuickItem *item, const QString &name) const
+    // A conversation of these rows in the store, opened as the history opens one.
+    qint64 storeConversation(const QList<std::pair<QString, QString>> &rows)
     {
-        if (!item)
-            return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (auto *hit = find(child, name))
-                return hit;
-        return nullptr;
+        ConversationCore &core = app->container().store().conversations();
+        const auto conversation = core.createConversation(QStringLiteral("很长的对话"));
+        if (!conversation)
+            qFatal("chat scene: no conversation");
+        for (const auto &[role, content] : rows) {
+            StoredMessage message;
+            message.conversationId = *conversation;
+            message.setKind(role == u"user" ? MessageRole::user : MessageRole::assistant);
+            message.content = content;
+            if (!core.append(message))
+                qFatal("chat scene: a message was not stored");
+        }
+        return *conversation;
     }
 
-    // Asks `question`, as the composer does, and waits until the model is asked.
-    void ask(const QString &question)
+    // Sends `question`, as the composer does, answered by `reply` streamed in `deltas` bursts
+    // at 200 a second (one burst every 5 ms), and waits until the model is asked.
+    void ask(const QString &question, const QString &reply, int deltas)
     {
-        vm.send(question);
-        waitForRequest();
+        const int asked = model.streams();
+        model.setReply(reply, std::max<qsizetype>(1, reply.size() / std::max(1, deltas) + 1));
+        vm().send(question);
+        waitForRequest(asked);
     }
-    void waitForRequest()
+    void waitForRequest(int asked)
     {
         QElapsedTimer waited;
         waited.start();
-        while (!llm->streaming() && waited.elapsed() < 10000)
+        while (model.streams() == asked && waited.elapsed() < 10000)
             turn();
-        if (!llm->streaming())
+        if (model.streams() == asked)
             qFatal("chat scene: the model was never asked");
     }
-
-    // Streams `reply` at `perSecond` deltas a second (0: as fast as the loop turns) to the
-    // question asked last.
-    void stream(const QString &reply, int perSecond, int deltas)
+    // The reply streams in until the service has sent all of it.
+    void stream()
     {
-        const int step = std::max<int>(1, int(reply.size()) / deltas + 1);
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < reply.size(); i += step) {
-            const qint64 start = ThreadCpuTimer::nowNs();
-            // A network read brings many events of a few characters each, as a model's
-            // stream has them.
-            const QString burst = reply.mid(i, step);
-            for (qsizetype at = 0; at < burst.size(); at += 3)
-                llm->push(burst.mid(at, 3));
-            if (TurnTrace::instance().on()) {
-                const qint64 spent = ThreadCpuTimer::nowNs() - start;
-                // A long delta's wall-clock span, to match with a profiler's samples.
-                if (spent > 5'000'000) {
-                    // The monotonic clock, as the profiler's.
-                    const qint64 now = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
-                    fprintf(stderr, "long delta ends at %lld.%09lld after %.2f ms\n", now / 1'000'000'000, now % 1'000'000'000,
-                            double(spent) / 1e6);
-                }
-                const MarkdownDocument *document = vm.messageModel()->streamingDocument();
-                TurnTrace::instance().record(QStringLiteral("delta@%1").arg(document->rowCount()),
-                                             ThreadCpuTimer::nowNs() - start);
-            }
-            // Each delta is one turn of the loop, as a network read would be.
-            QCoreApplication::processEvents();
-            if (perSecond > 0) {
-                const qint64 due = qint64(i / step + 1) * 1000 / perSecond;
-                while (timer.elapsed() < due)
-                    turn();
-            }
-        }
+        while (!model.sent())
+            turn();
     }
 
     // The reply ends: the view model stores it, which takes the streamed row's place.
     void finish()
     {
-        llm->end();
         QElapsedTimer waited;
         waited.start();
-        while (vm.busy() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents();
-        if (vm.busy())
+        while (vm().busy() && waited.elapsed() < 120000)
+            turn();
+        if (vm().busy())
             qFatal("chat scene: the reply was never stored");
     }
 
@@ -346,14 +376,32 @@ public:
     QTimer *ticker = nullptr;
     QTimer busyTicker;
     qint64 lastCpu = 0;
+    qint64 lastWall = 0;
     qint64 busiest = 0;
-    TestEnvironment environment;
-    std::shared_ptr<BenchLanguageModel> llm = std::make_shared<BenchLanguageModel>();
-    TestChat chat{llm};
-    ChatViewModel &vm = *chat.vm;
-    QQmlEngine engine;
-    QQuickWindow window;
-    std::unique_ptr<QQuickItem> root;
+    struct Turn
+    {
+        qint64 wallNs;
+        qint64 cpuNs;
+    };
+    std::vector<Turn> turns;
+    double percentile(qint64 Turn::*field) const
+    {
+        if (turns.empty())
+            return 0;
+        std::vector<qint64> values;
+        values.reserve(turns.size());
+        for (const Turn &t : turns)
+            values.push_back(t.*field);
+        const auto at = values.begin() + qsizetype(double(values.size() - 1) * 0.99);
+        std::nth_element(values.begin(), at, values.end());
+        return double(*at) / 1e6;
+    }
+    BenchModelService model;
+    std::unique_ptr<OndravaApplication> app;
+    QQuickWindow *window = nullptr;
+    QQuickItem *composer = nullptr;
+
+    ChatViewModel &vm() const { return app->chatViewModel(); }
 };
 
 void BM_OpenAndScrollFiveThousand(benchmark::State &state)
@@ -365,20 +413,20 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         Scene::pump(1000);
         const double idleGap = scene.worstMs();
         const double idleBusy = scene.busyMs();
-        const qint64 stored = scene.chat.storeConversation(conversation(5000));
+        const qint64 stored = scene.storeConversation(conversation(5000));
         QElapsedTimer phase;
         scene.probe();
         phase.start();
-        scene.vm.open(stored);
+        scene.vm().open(stored);
         QCoreApplication::processEvents();
         const double openMs = double(phase.elapsed());
         Scene::pump(100);
         const double worstOpen = scene.worstMs();
         const double busyOpen = scene.busyMs();
         scene.probe();
-        auto *list = qobject_cast<QQuickItem *>(scene.find(scene.window.contentItem(), QStringLiteral("chat-list")));
+        auto *list = qobject_cast<QQuickItem *>(Scene::shown(scene.window->contentItem(), QStringLiteral("chat-list")));
         // Scrolled by the user, the view no longer follows the newest row.
-        scene.find(scene.window.contentItem(), QStringLiteral("chat-screen"))->setProperty("follow", false);
+        Scene::shown(scene.window->contentItem(), QStringLiteral("chat-screen"))->setProperty("follow", false);
         // Scroll the shown page up and down, then page back through the earlier messages.
         auto sweep = [&] {
             const double height = list->property("contentHeight").toDouble();
@@ -403,8 +451,8 @@ void BM_OpenAndScrollFiveThousand(benchmark::State &state)
         // which stops following the newest row and keeps the view on the row that was first
         // while the page comes in above it. (The model paged alone, after the sweep ended at the
         // bottom, left the view following: it went back to the newest row after every page.)
-        QQuickItem *screen = scene.find(scene.window.contentItem(), QStringLiteral("chat-screen"));
-        while (scene.vm.messageModel()->hidden() > 0 && pages < int(state.range(0))) {
+        QQuickItem *screen = Scene::shown(scene.window->contentItem(), QStringLiteral("chat-screen"));
+        while (scene.vm().messageModel()->hidden() > 0 && pages < int(state.range(0))) {
             list->setProperty("contentY", list->property("originY").toDouble());
             Scene::pump(5);
             if (!QMetaObject::invokeMethod(screen, "showEarlier"))
@@ -434,14 +482,14 @@ void BM_StreamAt200DeltasPerSecond(benchmark::State &state)
 {
     for (auto _ : state) {
         Scene scene;
-        scene.chat.openConversation(conversation(200));
+        scene.vm().open(scene.storeConversation(conversation(200)));
         Scene::pump(300);
         QString reply;
         while (reply.size() < 3000)
             reply += kReply;
-        scene.ask(QStringLiteral("下周有什么安排？"));
         scene.probe();
-        scene.stream(reply, 200, 600); // three seconds
+        scene.ask(QStringLiteral("下周有什么安排？"), reply, 600); // three seconds
+        scene.stream();
         const double worstStream = scene.worstMs();
         const double busyStream = scene.busyMs();
         scene.probe();
@@ -461,8 +509,8 @@ void BM_MemoryAfterThousandReplies(benchmark::State &state)
         Scene scene;
         double afterTen = 0;
         for (int i = 0; i < 1000; ++i) {
-            scene.ask(QStringLiteral("问题 %1").arg(i));
-            scene.stream(kReply, 0, 30);
+            scene.ask(QStringLiteral("问题 %1").arg(i), kReply, 30);
+            scene.stream();
             scene.finish();
             QCoreApplication::processEvents();
             Scene::collect();
@@ -566,6 +614,35 @@ QString plainMegabyte()
     return text.left(1024 * 1024);
 }
 
+// Text without a single line break, `size` characters: words and Chinese sentences run on.
+QString unbrokenText(qsizetype size)
+{
+    const QString unit = QStringLiteral("今天的安排已经记下了，明天上午九点提醒你去医院复查。The follow-up is at nine, bring the card. ");
+    QString text;
+    text.reserve(size + unit.size());
+    while (text.size() < size)
+        text += unit;
+    return text.left(size);
+}
+
+// A table of `rows` body rows of three columns, or of rows up to 1 MB when `rows` is 0.
+QString tableReply(int rows)
+{
+    QString text = QStringLiteral("| 项目 | 金额 | 备注 |\n|---|---:|---|\n");
+    for (int i = 0; rows > 0 ? i < rows : text.size() < 1024 * 1024; ++i)
+        text += QStringLiteral("| 午饭 %1 | %2 | **好吃** 又便宜 |\n").arg(i).arg(i % 97);
+    return text;
+}
+
+// A blockquote staircase: line i opened by i `>`, about 2 MB over 2,000 lines.
+QString quoteStaircase()
+{
+    QString text;
+    for (int i = 1; i <= 2000; ++i)
+        text += QString(i, u'>') + QStringLiteral(" 第 %1 层\n").arg(i);
+    return text;
+}
+
 // Streams one reply into a scene that has sat idle, and measures what the user would feel:
 // the GUI thread's worst block while it streams and while the row settles, the time from the
 // last delta until the finished row is laid out and drawn, and the memory the reply added.
@@ -574,24 +651,31 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
     for (auto _ : state) {
         Scene scene;
         int frames = 0;
-        QObject::connect(&scene.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
-        scene.chat.openConversation(conversation(20));
+        QObject::connect(scene.window, &QQuickWindow::frameSwapped, [&] { ++frames; });
+        scene.vm().open(scene.storeConversation(conversation(20)));
         Scene::pump(500);
         scene.probe();
         Scene::pump(1000);
         const double idleGap = scene.worstMs();
         const double idleBusy = scene.busyMs();
-        const double before = residentMB();
+        const double before = heldMB(scene.app->engine());
+        // The most the process took at any moment of the reply, read every 50 ms.
+        double peak = before;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentMB()); });
+        sampler.start(50);
 
-        scene.ask(QStringLiteral("写一段"));
         scene.probe();
         if (TurnTrace::instance().on())
             fprintf(stderr, "stream begins\n");
-        scene.stream(reply, 200, deltas);
+        scene.ask(QStringLiteral("写一段"), reply, deltas);
+        scene.stream();
         if (TurnTrace::instance().on())
             fprintf(stderr, "stream ends\n");
         const double worstStream = scene.worstMs();
         const double busyStream = scene.busyMs();
+        const double p99Stream = scene.p99BlockMs();
+        const double p99BusyStream = scene.p99BusyMs();
 
         scene.probe();
         QElapsedTimer settle;
@@ -601,7 +685,7 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         QQuickItem *shown = nullptr;
         while (settle.elapsed() < 20000) {
             Scene::turn();
-            shown = scene.findReply(scene.window.contentItem(), reply);
+            shown = scene.findReply(scene.window->contentItem(), reply);
             // Shown once its rows are all laid out and a frame has drawn them.
             const auto *document = shown ? qobject_cast<MarkdownDocument *>(shown->property("shown").value<QObject *>()) : nullptr;
             if (shown && shown->height() > 0 && document && document->settled() && frames > framesBefore)
@@ -611,13 +695,20 @@ void runReply(benchmark::State &state, const QString &reply, int deltas)
         Scene::pump(500);
         const double worstSettle = scene.worstMs();
         const double busySettle = scene.busyMs();
+        sampler.stop();
         const double after = residentMB();
+        peak = std::max(peak, after);
+        const double held = heldMB(scene.app->engine());
 
         state.counters["idle_gap_ms"] = idleGap;
         state.counters["worst_stream_block_ms"] = worstStream;
+        state.counters["p99_stream_block_ms"] = p99Stream;
+        state.counters["p99_stream_busy_ms"] = p99BusyStream;
         state.counters["worst_settle_block_ms"] = worstSettle;
         state.counters["last_delta_to_shown_ms"] = shownMs;
         state.counters["rss_added_mb"] = after - before;
+        state.counters["rss_peak_added_mb"] = peak - before;
+        state.counters["rss_held_mb"] = held - before;
         state.counters["deltas"] = deltas;
         state.counters["busy_idle_ms"] = idleBusy;
         state.counters["busy_stream_ms"] = busyStream;
@@ -665,30 +756,26 @@ void BM_HundredTurnsThroughTheComposer(benchmark::State &state)
         Scene::pump(1000);
         const double idleGap = scene.worstMs();
         const double before = residentMB();
-        QQuickItem *field = scene.find(scene.window.contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
-        if (!field)
-            qFatal("chat scene: no composer");
+        QQuickItem *field = scene.composer;
         int outOfView = 0;
         QString firstFault;
         scene.probe();
         for (int turn = 0; turn < 100; ++turn) {
-            field->forceActiveFocus();
-            field->setProperty("text", QStringLiteral("第 %1 个问题").arg(turn));
-            QTest::keyClick(&scene.window, Qt::Key_Return);
-            scene.waitForRequest();
-            if (scene.llm->requests != turn + 1)
-                qFatal("the composer did not send turn %d", turn);
-            // The model thinks, then answers.
-            Scene::pump(20);
             QString reply = kReply;
             if (turn % 3 == 1)
                 reply += QStringLiteral("一段比较长的文字，讲清楚这件事的来龙去脉。").repeated(40);
-            scene.stream(reply, 0, 30);
+            const int asked = scene.model.streams();
+            scene.model.setReply(reply, reply.size() / 30 + 1);
+            field->forceActiveFocus();
+            field->setProperty("text", QStringLiteral("第 %1 个问题").arg(turn));
+            QTest::keyClick(scene.window, Qt::Key_Return);
+            scene.waitForRequest(asked);
+            scene.stream();
             scene.finish();
             QElapsedTimer rest;
             rest.start();
             QString fault;
-            auto *list = qobject_cast<QQuickItem *>(scene.find(scene.window.contentItem(), QStringLiteral("chat-list")));
+            auto *list = qobject_cast<QQuickItem *>(Scene::shown(scene.window->contentItem(), QStringLiteral("chat-list")));
             while (rest.elapsed() < 1000) {
                 Scene::turn();
                 fault = newestInView(list);
@@ -727,6 +814,8 @@ int main(int argc, char **argv)
     } else {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // As the program's own start does.
+    MemoryTrim::mergeFreedBlocksAtOnce();
     TracingApplication app(argc, argv);
     // Hang logs and settings go to throwaway folders, never the user's.
     QStandardPaths::setTestModeEnabled(true);
@@ -750,6 +839,20 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_PlainReplyOneMegabyte", [](benchmark::State &state) {
         runReply(state, plainMegabyte(), 1024);
     })->Iterations(1)->Unit(benchmark::kMillisecond);
+    const std::pair<std::string, std::function<QString()>> large[] = {
+        {"unbroken_1m", [] { return unbrokenText(1024 * 1024); }},
+        {"unbroken_5m", [] { return unbrokenText(5 * 1024 * 1024); }},
+        {"table_1m", [] { return tableReply(0); }},
+        {"table_50k_rows", [] { return tableReply(50000); }},
+        {"quote_staircase", [] { return quoteStaircase(); }},
+        {"quote_line_10k", [] { return QString(10000, u'>') + QStringLiteral(" 引用的话"); }},
+    };
+    for (const auto &[name, make] : large) {
+        benchmark::RegisterBenchmark(("BM_LargeReply/" + name).c_str(), [make = make](benchmark::State &state) {
+            const QString reply = make();
+            runReply(state, reply, std::max<int>(1, int(reply.size() / 1024)));
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("BM_HundredTurnsThroughTheComposer", BM_HundredTurnsThroughTheComposer)
         ->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

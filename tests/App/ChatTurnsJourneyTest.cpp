@@ -18,6 +18,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <optional>
 
@@ -55,6 +57,8 @@ protected:
         return lines.mid(std::max<qsizetype>(0, lines.size() - count)).join(u'\n');
     }
 
+    void hundredTurns(bool loaded);
+
     FakeLLMServer server;
 };
 
@@ -82,7 +86,27 @@ QString replyOf(int turn)
 
 TEST_F(ChatTurnsJourneyTest, AHundredQuestionsTypedIntoTheComposerEachEndWithTheNewestReplyInView)
 {
+    hundredTurns(false);
+}
+
+// The same on a busy machine, where the newest reply was once seen off screen in 12 of 100 turns.
+TEST_F(ChatTurnsJourneyTest, AHundredQuestionsOnABusyMachineEachEndWithTheNewestReplyInView)
+{
+    hundredTurns(true);
+}
+
+void ChatTurnsJourneyTest::hundredTurns(bool loaded)
+{
     WarningCollector warnings;
+    // A busy machine: the interface thread loses the processor now and then, for up to 40 ms.
+    QTimer stutter;
+    quint32 seed = 7;
+    QObject::connect(&stutter, &QTimer::timeout, [&] {
+        seed = seed * 1664525u + 1013904223u;
+        QThread::msleep((seed >> 8) % 41);
+    });
+    if (loaded)
+        stutter.start(7);
     {
         OndravaApplication app(onboarded(containerOver(server)), nullptr);
         QQuickWindow *window = shownMainWindow(app);
