@@ -1359,6 +1359,7 @@ void attacks(const Settings &settings, const QStringList &only)
             };
             quiet = owners.run();
             line("quiet: uploads, 64 MiB of room", quiet.uploads);
+            line("       newcomers' codes", quiet.codes);
             Memory memory(filled.pid());
             Load flood(filled.port(), 250, [](int i) { return strangerAddress(17, i); }, 2);
             Figures flooded;
