@@ -79,24 +79,29 @@ public:
             Qt::QueuedConnection);
     }
 
-    // Runs the work under the lock; the lock is released also when the work throws.
+    // Runs the work under the lock; the lock is released also when the work throws. The owner
+    // may go while the work runs, the lock with it: the work's end then touches nothing of it.
     template <typename T>
     QCoro::Task<T> run(std::function<QCoro::Task<T>()> work)
     {
         checkNotEntering();
+        const std::weak_ptr<const bool> alive = m_alive;
         co_await acquire();
         try {
             if constexpr (std::is_void_v<T>) {
                 co_await start(work);
-                release();
+                if (!alive.expired())
+                    release();
                 co_return;
             } else {
                 T result = co_await start(work);
-                release();
+                if (!alive.expired())
+                    release();
                 co_return result;
             }
         } catch (...) {
-            release();
+            if (!alive.expired())
+                release();
             throw;
         }
     }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -105,6 +108,20 @@ TEST(AsyncLockTest, ALockGoneBeforeTheHandOverResumesNoWaiter)
     lock.reset();
     QCoreApplication::processEvents();
     EXPECT_FALSE(waiterTook);
+}
+
+// The owner may also go while a body runs under its lock (an account closed while its check
+// waits for a sync pass, which ends later): the body's end writes nothing into the lock's memory.
+TEST(AsyncLockTest, ABodyThatOutlivesItsLockLeavesItsMemoryAlone)
+{
+    alignas(AsyncLock) std::array<unsigned char, sizeof(AsyncLock)> storage{};
+    auto *lock = new (storage.data()) AsyncLock;
+    auto run = lock->run<void>([]() -> QCoro::Task<void> { co_await pause(5ms); });
+    ASSERT_TRUE(lock->isBusy());
+    lock->~AsyncLock();
+    storage.fill(0x5a);
+    QCoro::waitFor(std::move(run));
+    EXPECT_TRUE(std::all_of(storage.begin(), storage.end(), [](unsigned char b) { return b == 0x5a; }));
 }
 
 #ifndef NDEBUG
