@@ -162,13 +162,13 @@ protected:
     // new device reveals its own, and both come to show the same digits: the ask, once they do.
     CloudLinkAsk exchangeHellos(AccountDevice &allower, AccountDevice &requester)
     {
-        QCoro::waitFor(allower.account->refreshLinkAsks());
+        finish(allower.account->refreshLinkAsks());
         EXPECT_EQ(allower.account->linkAsks().size(), 1);
         const CloudLinkAsk ask = allower.account->linkAsks().value(0);
         EXPECT_FALSE(failureOf(allower.account->takeLinkAsk(ask)));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !requester.account->linkSas().isEmpty(); }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] {
-            QCoro::waitFor(allower.account->refreshLinkAsks());
+            finish(allower.account->refreshLinkAsks());
             return !allower.account->linkCheck(ask.id).isEmpty();
         }, 10000));
         return ask;
@@ -204,7 +204,7 @@ TEST_F(AccountServerTest, RegisteringOnOneDeviceAndSigningInOnAnotherMakesOneCir
     const QString email = freshEmail();
     auto first = device();
     auto second = device();
-    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    finish(first->account->client().sendCode(email, QStringLiteral("register")));
     const QString code = mailedCode(email);
     ASSERT_EQ(code.size(), 6);
     first->records.note(QStringLiteral("n1"), QStringLiteral("from the first"));
@@ -240,12 +240,12 @@ TEST_F(AccountServerTest, RegisteringOnOneDeviceAndSigningInOnAnotherMakesOneCir
     ASSERT_TRUE(second->engine->keys());
     EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
     EXPECT_FALSE(second->account->conflict());
-    QCoro::waitFor(first->engine->syncNow());
-    QCoro::waitFor(second->engine->syncNow());
+    finish(first->engine->syncNow());
+    finish(second->engine->syncNow());
     EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
 
     // The usage of the cloud model service is read with the session token.
-    const auto usage = QCoro::waitFor(second->account->usage());
+    const auto usage = finish(second->account->usage());
     EXPECT_TRUE(usage.has_value());
 
     // A password change elsewhere ends this session: the next check signs out as expired.
@@ -263,7 +263,7 @@ TEST_F(AccountServerTest, TheFamilyIsLeftBeforeTheAccountGoesAndThisDeviceAloneL
 {
     const QString email = freshEmail();
     auto first = device();
-    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    finish(first->account->client().sendCode(email, QStringLiteral("register")));
     ASSERT_FALSE(failureOf(first->account->registerAccount(email, QStringLiteral("long password"), mailedCode(email), true)));
     first->inFamily = true;
     first->familyLeaveFails = true;
@@ -282,12 +282,12 @@ TEST_F(AccountServerTest, APasswordlessAccountBringsInItsSecondDeviceWithBothCod
 {
     auto first = device();
     auto second = device();
-    const CloudSession one = QCoro::waitFor(first->account->client().oauth(googleExchange("sub-1", "aaaa0001")));
+    const CloudSession one = finish(first->account->client().oauth(googleExchange("sub-1", "aaaa0001")));
     first->account->adoptSocial(one);
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
     EXPECT_EQ(first->account->methods(), QStringList{"google"});
 
-    const CloudSession two = QCoro::waitFor(second->account->client().oauth(googleExchange("sub-1", "aaaa0002")));
+    const CloudSession two = finish(second->account->client().oauth(googleExchange("sub-1", "aaaa0002")));
     second->account->adoptSocial(two);
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
     // Nothing to compare before a device of the account has answered.
@@ -307,7 +307,7 @@ TEST_F(AccountServerTest, APasswordlessAccountBringsInItsSecondDeviceWithBothCod
     EXPECT_EQ(second->account->linkConfirmCode(), sas);
     EXPECT_TRUE(notice.contains(sas));
     EXPECT_FALSE(second->engine->keys());
-    QCoro::waitFor(second->account->confirmLink(true));
+    finish(second->account->confirmLink(true));
     ASSERT_TRUE(second->engine->keys());
     EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
     // Each pinned the other's signing key from the hellos compared: their writes count.
@@ -321,13 +321,13 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndNothingGoesBeforeTheCod
 {
     auto first = device();
     auto second = device();
-    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-2", "bbbb0001"))));
+    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-2", "bbbb0001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
     // The new device waits to show its hello: it would show it as soon as it sees the answer.
     *second->pausesHeld = true;
-    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-2", "bbbb0002"))));
+    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-2", "bbbb0002"))));
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
-    QCoro::waitFor(first->account->refreshLinkAsks());
+    finish(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
     // Before the new device has shown its hello, no allow goes out.
     EXPECT_TRUE(failureOf(first->account->allowLink(first->account->linkAsks().first())));
@@ -336,7 +336,7 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndNothingGoesBeforeTheCod
     const CloudLinkAsk ask = exchangeHellos(*first, *second);
     ASSERT_FALSE(failureOf(first->account->allowLink(ask)));
     ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
-    QCoro::waitFor(second->account->confirmLink(false));
+    finish(second->account->confirmLink(false));
     EXPECT_FALSE(second->engine->keys());
     EXPECT_TRUE(second->account->linkFailed());
     EXPECT_TRUE(second->account->linkConfirmCode().isEmpty());
@@ -362,9 +362,9 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
         GTEST_SKIP() << "the service's rows are changed in its SQLite files";
     auto first = device();
     auto second = device();
-    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-6", "ffff0001"))));
+    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-6", "ffff0001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-6", "ffff0002"))));
+    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-6", "ffff0002"))));
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
 
     // The service replaces the new device's commitment with one to a hello of its own.
@@ -373,7 +373,7 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
     const QByteArray forgedCommitment = LinkHandshake::commitment(forgedHello);
     serverWrites(QStringLiteral("cloud.sqlite"), QStringLiteral("UPDATE cloud_links SET epk = ?"),
                  CloudCrypto::base64Url(forgedCommitment));
-    QCoro::waitFor(first->account->refreshLinkAsks());
+    finish(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
     const CloudLinkAsk ask = first->account->linkAsks().first();
     ASSERT_FALSE(failureOf(first->account->takeLinkAsk(ask)));
@@ -381,7 +381,7 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
 
     // The new device's own hello does not match what the allowing device was given: dropped,
     // the owner is told, and nothing can be allowed.
-    QCoro::waitFor(first->account->refreshLinkAsks());
+    finish(first->account->refreshLinkAsks());
     EXPECT_TRUE(first->account->linkCheck(ask.id).isEmpty());
     EXPECT_FALSE(first->account->linkRun());
     EXPECT_TRUE(first->account->linkAsks().isEmpty());
@@ -391,11 +391,11 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
     // A second request, where the service puts its matching hello in the new device's place:
     // both sides show their digits, and they differ, so the owner sees it before allowing.
     second->account->cancelLink();
-    QCoro::waitFor(second->account->retryLink());
+    finish(second->account->retryLink());
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
     serverWrites(QStringLiteral("cloud.sqlite"), QStringLiteral("UPDATE cloud_links SET epk = ? WHERE sealed IS NULL"),
                  CloudCrypto::base64Url(forgedCommitment));
-    QCoro::waitFor(first->account->refreshLinkAsks());
+    finish(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
     const CloudLinkAsk again = first->account->linkAsks().first();
     ASSERT_FALSE(failureOf(first->account->takeLinkAsk(again)));
@@ -404,7 +404,7 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
                                                      + again.id + QStringLiteral("/req'"),
                  forgedHello);
     const auto shown = [&] {
-        QCoro::waitFor(first->account->refreshLinkAsks());
+        finish(first->account->refreshLinkAsks());
         return !first->account->linkCheck(again.id).isEmpty();
     };
     ASSERT_EVENTUALLY(shown(), 10000);
@@ -419,9 +419,9 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
     first->owner = owner;
     first->makeAccount(base(), &network);
     auto second = device();
-    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-3", "cccc0001"))));
+    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-3", "cccc0001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-3", "cccc0002"))));
+    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-3", "cccc0002"))));
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
 
     LinkPromptModel prompt;
@@ -475,11 +475,11 @@ TEST_F(AccountServerTest, TheLinkAlertIsMadeForTheFirstRequestAndFollowsIt)
     auto alert = [&] { return s.root->findChild<QObject *>(QStringLiteral("link-prompt")); };
     EXPECT_EQ(alert(), nullptr);
 
-    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-5", "eeee0001"))));
+    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-5", "eeee0001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-5", "eeee0002"))));
+    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-5", "eeee0002"))));
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
-    QCoro::waitFor(first->account->refreshLinkAsks());
+    finish(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
 
     ASSERT_EVENTUALLY(alert() && alert()->property("visible").toBool());
@@ -503,15 +503,15 @@ TEST_F(AccountServerTest, RemovingADeviceSealsTheNewKeyAfreshAndTheOthersKeepGoi
     auto first = device();
     auto second = device();
     auto lost = device();
-    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    finish(first->account->client().sendCode(email, QStringLiteral("register")));
     ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
     ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
     ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
     for (int round = 0; round < 2; ++round)
         for (AccountDevice *x : {first.get(), second.get(), lost.get()})
-            QCoro::waitFor(x->engine->syncNow());
+            finish(x->engine->syncNow());
     const auto bundleNow = [&] {
-        const CloudUser user = QCoro::waitFor(first->account->client().account(first->token()));
+        const CloudUser user = finish(first->account->client().account(first->token()));
         return user.bundle.value_or(QString());
     };
     const QString kept = bundleNow();
@@ -545,8 +545,8 @@ TEST_F(AccountServerTest, RemovingADeviceSealsTheNewKeyAfreshAndTheOthersKeepGoi
     ASSERT_TRUE(second->engine->keys());
     EXPECT_EQ(second->engine->keys()->circleId, first->engine->keys()->circleId);
     first->records.note(QStringLiteral("n1"), QStringLiteral("移除之后"));
-    QCoro::waitFor(first->engine->syncNow());
-    QCoro::waitFor(second->engine->syncNow());
+    finish(first->engine->syncNow());
+    finish(second->engine->syncNow());
     EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
 }
 
@@ -562,13 +562,13 @@ TEST_F(AccountServerTest, AnOldFormatBundlePutBackIsRefusedAlsoAfterSigningInAga
     const QString password = QStringLiteral("long password");
     auto first = device();
     auto second = device();
-    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    finish(first->account->client().sendCode(email, QStringLiteral("register")));
     ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
     ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
     const QByteArray secret = first->engine->keys()->secret;
     ASSERT_EQ(second->engine->keys()->secret, secret);
 
-    const CloudKdf kdf = QCoro::waitFor(first->account->client().prelogin(email));
+    const CloudKdf kdf = finish(first->account->client().prelogin(email));
     const CloudCrypto::Keys keys = CloudCrypto::keys(password, kdf);
     const QByteArray stale = AssetCrypto::randomBytes(32);
     const QByteArray nonce = AssetCrypto::randomBytes(AssetCrypto::nonceSize);
@@ -601,7 +601,7 @@ TEST_F(AccountServerTest, AnOldFormatBundlePutBackIsRefusedAlsoAfterSigningInAga
     }
     // Nor is it sealed afresh under a new password, which would pass it off as the newest.
     ASSERT_FALSE(failureOf(second->account->changePassword(password, QStringLiteral("new password 2"))));
-    const CloudUser after = QCoro::waitFor(second->account->client().account(second->token()));
+    const CloudUser after = finish(second->account->client().account(second->token()));
     ASSERT_TRUE(after.bundle);
     const auto info = CloudCrypto::bundleInfo(*after.bundle);
     ASSERT_TRUE(info);
@@ -620,13 +620,13 @@ TEST_F(AccountServerTest, TheAccountsEpochTellsOfAKeyChangeTheRelayHides)
     auto first = device();
     auto second = device();
     auto lost = device();
-    QCoro::waitFor(first->account->client().sendCode(email, QStringLiteral("register")));
+    finish(first->account->client().sendCode(email, QStringLiteral("register")));
     ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
     ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
     ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
     for (int round = 0; round < 2; ++round)
         for (AccountDevice *x : {first.get(), second.get(), lost.get()})
-            QCoro::waitFor(x->engine->syncNow());
+            finish(x->engine->syncNow());
     for (AccountDevice *x : {second.get(), lost.get()}) {
         SyncDevice entry{};
         entry.device = x->engine->device();
@@ -644,7 +644,7 @@ TEST_F(AccountServerTest, TheAccountsEpochTellsOfAKeyChangeTheRelayHides)
     ASSERT_NE(first->engine->keys()->circleId, left);
     hideSince(left, before);
 
-    QCoro::waitFor(second->engine->syncNow());
+    finish(second->engine->syncNow());
     ASSERT_EVENTUALLY(second->account->needsPassword(), 20000);
     EXPECT_EQ(second->engine->keys()->circleId, left);
     EXPECT_TRUE(second->engine->integrityAlert().contains(QStringLiteral("岚朵账号里的同步密钥已经换过")))
@@ -655,8 +655,8 @@ TEST_F(AccountServerTest, TheAccountsEpochTellsOfAKeyChangeTheRelayHides)
     EXPECT_EQ(second->engine->keys()->circleId, first->engine->keys()->circleId);
     EXPECT_FALSE(second->account->conflict());
     first->records.note(QStringLiteral("n1"), QStringLiteral("跟上之后"));
-    QCoro::waitFor(first->engine->syncNow());
-    QCoro::waitFor(second->engine->syncNow());
+    finish(first->engine->syncNow());
+    finish(second->engine->syncNow());
     EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
 }
 
@@ -673,9 +673,9 @@ TEST_F(AccountServerTest, AnOperatorOpeningManyRequestsGetsOneTryPerPick)
         GTEST_SKIP() << "the service's rows are changed in its SQLite files";
     auto first = device();
     auto second = device();
-    first->account->adoptSocial(QCoro::waitFor(first->account->client().oauth(googleExchange("sub-7", "77770001"))));
+    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-7", "77770001"))));
     ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(QCoro::waitFor(second->account->client().oauth(googleExchange("sub-7", "77770002"))));
+    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-7", "77770002"))));
     ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
     const QString real = serverReads(QStringLiteral("cloud.sqlite"), QStringLiteral("SELECT id FROM cloud_links")).toString();
     ASSERT_EQ(real.size(), 32);
@@ -699,7 +699,7 @@ TEST_F(AccountServerTest, AnOperatorOpeningManyRequestsGetsOneTryPerPick)
 
     // Listed, counted, shown a page of them, and none answered.
     for (int pass = 0; pass < 3; ++pass)
-        QCoro::waitFor(first->account->refreshLinkAsks());
+        finish(first->account->refreshLinkAsks());
     EXPECT_EQ(answered(), 0);
     EXPECT_EQ(first->account->linkAskCount(), decoys + 1);
     EXPECT_EQ(first->account->linkAsks().size(), CloudAccount::shownLinkAsks);
@@ -722,7 +722,7 @@ TEST_F(AccountServerTest, AnOperatorOpeningManyRequestsGetsOneTryPerPick)
     ASSERT_EVENTUALLY(!second->account->linkSas().isEmpty(), 10000);
     ASSERT_EVENTUALLY(
         [&] {
-            QCoro::waitFor(first->account->refreshLinkAsks());
+            finish(first->account->refreshLinkAsks());
             return !first->account->linkCheck(ask.id).isEmpty();
         }(),
         10000);
@@ -730,13 +730,13 @@ TEST_F(AccountServerTest, AnOperatorOpeningManyRequestsGetsOneTryPerPick)
     EXPECT_EQ(answered(), 1);
     ASSERT_FALSE(failureOf(first->account->allowLink(ask)));
     ASSERT_EVENTUALLY(!second->account->linkConfirmCode().isEmpty(), 10000);
-    QCoro::waitFor(second->account->confirmLink(true));
+    finish(second->account->confirmLink(true));
     ASSERT_TRUE(second->engine->keys());
     EXPECT_EQ(second->engine->keys()->secret, first->engine->keys()->secret);
 
     // The run is over and nothing else was answered; the answered request is never offered again.
     for (int pass = 0; pass < 3; ++pass)
-        QCoro::waitFor(first->account->refreshLinkAsks());
+        finish(first->account->refreshLinkAsks());
     EXPECT_EQ(answered(), 1);
     EXPECT_EQ(first->account->linkAskCount(), decoys);
     for (const CloudLinkAsk &listed : first->account->linkAsks())
