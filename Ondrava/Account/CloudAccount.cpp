@@ -304,7 +304,7 @@ void CloudAccount::adopt(const CloudSession &session, const std::optional<CloudC
 
 void CloudAccount::clear(bool expired)
 {
-    for (const QString &key : {kEmail, kRev, kLast, kConflict, kFresh, kRevoke, kMethods})
+    for (const QString &key : {kEmail, kRev, kLast, kConflict, kFresh, kRevoke, kMethods, kHeld})
         m_defaults.remove(key);
     setMethods({});
     setNeedsPassword(false);
@@ -315,6 +315,7 @@ void CloudAccount::clear(bool expired)
     writeWrap(QString());
     writeToken(QString());
     forgetPasswordKeys();
+    m_accountChosen = false;
     setEmail(std::nullopt);
     if (m_conflict) {
         m_conflict = false;

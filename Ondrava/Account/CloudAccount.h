@@ -224,6 +224,20 @@ public:
     // version 1 once a version-2 one was seen.
     bool isRollback(const CloudCrypto::BundleInfo &info) const;
     void forgetPasswordKeys();
+    // This device's key as it seals it for the account at `epoch`: itself as the publisher, and
+    // its signature over the bundle.
+    CloudCrypto::BundleContent ownContent(qint64 epoch, const QByteArray &key);
+    // Who put the key the account went on to there, as this device's list of its circle's devices
+    // knows them: a listed device's signature, a device removed from the circle, or nobody it can
+    // tell (no signature, or a device it does not list).
+    enum class Publisher { listed, removed, unknown };
+    Publisher publisherOf(const CloudCrypto::BundleContent &content);
+    // A key of the account this device does not follow on its own (see `publisherOf`): the one it
+    // held back last, so that it is not asked for the password again at every pass.
+    void holdBack(Publisher publisher, const QString &fingerprint);
+    // Says so again when `fingerprint` is the key held back; `isHeld` only tells.
+    bool heldBack(const QString &fingerprint);
+    bool isHeld(const QString &fingerprint);
 
     // ---- device links
     QCoro::Task<void> requestLink(QString fingerprint);
@@ -381,6 +395,9 @@ private:
     std::optional<CloudCrypto::Keys> m_passwordKeys;
     // The conflict was to be settled by the account's circle once the password was typed.
     bool m_useAccountOnUnlock = false;
+    // And the owner chose so (a conflict settled by hand), rather than this device following a
+    // key change the account went on to: the key is taken whoever put it there.
+    bool m_accountChosen = false;
     bool m_checkingAfterPass = false;
     // The device of the last allowed link, for a mismatch reported after.
     QString m_allowedDevice;

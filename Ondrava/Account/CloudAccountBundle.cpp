@@ -18,6 +18,7 @@ void CloudAccount::agree(const QString &fingerprint, qint64 rev)
 {
     m_defaults.setValue(kLast, fingerprint);
     m_defaults.setValue(kRev, rev);
+    m_defaults.remove(kHeld);
 }
 
 // The outcomes both kinds of bundle settle alike: the same key, two keys, or a family's.
@@ -57,6 +58,60 @@ void CloudAccount::noteEpoch(qint64 epoch)
         m_defaults.setValue(epochKey(*m_email), epoch);
 }
 
+CloudCrypto::BundleContent CloudAccount::ownContent(qint64 epoch, const QByteArray &key)
+{
+    CloudCrypto::BundleContent content{key, m_sync ? m_sync->ownAnchor() : std::nullopt, {}};
+    if (content.publisher && m_email && m_sync->deviceKeys())
+        content.signature = m_sync->deviceKeys()
+                                ->sign(CloudCrypto::publisherStatement(*m_email, epoch, CloudCrypto::fingerprint(key),
+                                                                       content.publisher->device))
+                                .value_or(QByteArray());
+    return content;
+}
+
+CloudAccount::Publisher CloudAccount::publisherOf(const CloudCrypto::BundleContent &content)
+{
+    // A circle kept from before devices signed lists nobody to tell by: followed as ever.
+    if (!m_sync || !m_sync->trust().established())
+        return Publisher::listed;
+    const auto entry = content.publisher ? m_sync->trust().find(content.publisher->device) : std::nullopt;
+    if (entry && entry->removed)
+        return Publisher::removed;
+    // Every device that had the password typed keeps the lock the bundle is sealed to, a device
+    // removed since among them: only a listed device's signature shows the key is its circle's.
+    if (!entry || content.signature.isEmpty() || entry->signingKey != content.publisher->signingKey)
+        return Publisher::unknown;
+    return Publisher::listed;
+}
+
+void CloudAccount::holdBack(Publisher publisher, const QString &fingerprint)
+{
+    const QString why = publisher == Publisher::removed ? QStringLiteral("removed:") : QStringLiteral("unknown:");
+    m_defaults.setValue(kHeld, why + fingerprint);
+    heldBack(fingerprint);
+}
+
+bool CloudAccount::isHeld(const QString &fingerprint)
+{
+    return m_defaults.string(kHeld).endsWith(u':' + fingerprint);
+}
+
+bool CloudAccount::heldBack(const QString &fingerprint)
+{
+    const QString held = m_defaults.string(kHeld);
+    if (held == QStringLiteral("removed:") + fingerprint) {
+        setKeyProblem(
+            tr("账号里的同步密钥是一台已经移除的设备放上去的，没有采用。请修改账号密码，让它再也放不上来。"));
+        return true;
+    }
+    // The owner may still take it, knowingly: the two circles are shown as a conflict.
+    if (held == QStringLiteral("unknown:") + fingerprint) {
+        setConflict(true);
+        return true;
+    }
+    return false;
+}
+
 void CloudAccount::forgetPasswordKeys()
 {
     if (!m_passwordKeys)
@@ -84,8 +139,7 @@ QCoro::Task<void> CloudAccount::publishSealedKey(qint64 expectedRev, QByteArray 
     // Each bundle is sealed under a key of its own, to the password's key only: a device
     // removed since the last one cannot open it, whatever it kept.
     const qint64 epoch = highestEpoch() + 1;
-    const auto publisher = m_sync ? m_sync->ownAnchor() : std::nullopt;
-    const QString sealed = CloudCrypto::sealBundle(*m_email, epoch, CloudCrypto::BundleContent{key, publisher}, lock);
+    const QString sealed = CloudCrypto::sealBundle(*m_email, epoch, ownContent(epoch, key), lock);
     const QString bearer = co_await token();
     auto awaited51 = m_client.putBundle(bearer, sealed, expectedRev);
     const qint64 rev = co_await awaited51;
@@ -163,6 +217,9 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
         BundleDecision::Action action = BundleDecision::sealed(in);
         if (action == BundleDecision::Action::conflict && m_useAccountOnUnlock && opened)
             action = BundleDecision::Action::join;
+        // A key this device did not follow before is not followed now, nor the password asked for it.
+        if (action == BundleDecision::Action::join && in.local && !m_accountChosen && heldBack(*remote))
+            co_return;
         // The account's key changed since this device agreed, as it does when another device
         // removes one: the key change is read from the circle first, so this device follows it
         // there instead of being asked for the password or merging into the new circle.
@@ -202,7 +259,18 @@ QCoro::Task<void> CloudAccount::reconcileSealed(bool mayCreate, std::optional<QS
                 setNeedsPassword(true);
                 break;
             }
+            // Following the account out of this device's own circle: only into a key a device of
+            // that circle put there. One removed from it keeps the lock and may seal a key of its
+            // own, which would take this device's writes (and the others' after it) to it.
+            if (in.local && !m_accountChosen) {
+                if (const Publisher from = publisherOf(*opened); from != Publisher::listed) {
+                    m_useAccountOnUnlock = false;
+                    holdBack(from, *remote);
+                    break;
+                }
+            }
             m_useAccountOnUnlock = false;
+            m_accountChosen = false;
             { auto awaited58 = joinSecret(opened->secret, opened->publisher); co_await awaited58; }
             agree(*remote, bundleRev);
             setConflict(false);

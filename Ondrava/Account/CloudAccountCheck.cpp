@@ -124,6 +124,9 @@ QCoro::Task<bool> CloudAccount::bundleMovedOn()
         remote = CloudCrypto::bundleFingerprint(*user.bundle);
         epoch = CloudCrypto::fingerprintEpoch(*user.bundle);
     }
+    // A key this device held back stays so until the account moves on from it.
+    if (remote && isHeld(*remote))
+        co_return false;
     co_return epoch > highestEpoch() || (remote && remote != localSecretFingerprint(nullptr));
 }
 

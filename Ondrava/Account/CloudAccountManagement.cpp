@@ -107,8 +107,9 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
     // A bundle put back from before one this device saw is not sealed afresh under the new
     // password, which would pass the old key off as the newest: it is dropped, and the check
     // after the change publishes this device's own.
+    // Nor one this device did not follow: a device removed from the circle put it there.
     const auto info = user.bundle ? CloudCrypto::bundleInfo(*user.bundle) : std::nullopt;
-    if (info && !isRollback(*info)) {
+    if (info && !isRollback(*info) && !(info->version == 2 && isHeld(info->fingerprint))) {
         try {
             content = CloudCrypto::openBundle(*user.bundle, email, oldKeys);
         } catch (...) {
@@ -127,6 +128,13 @@ QCoro::Task<void> CloudAccount::changePassword(QString oldPassword, QString newP
     // The same content, sealed to the new password's key at the next epoch.
     const qint64 epoch = highestEpoch() + 1;
     if (content) {
+        // The signature is over the epoch: this device signs its own key anew; another's goes
+        // on unsigned, for the devices of its circle to tell apart.
+        QByteArray local;
+        if (localSecretFingerprint(&local) && local == content->secret)
+            content = ownContent(epoch, local);
+        else
+            content->signature.clear();
         body["bundle"] = CloudCrypto::sealBundle(email, epoch, *content, newKeys.lock()).toStdString();
         SecureBytes::wipe(content->secret);
     }
@@ -227,6 +235,7 @@ QCoro::Task<void> CloudAccount::resolveConflict(bool useAccount)
             // Only the password opens the account's circle: it is asked, and the check that
             // follows the unlock joins it.
             m_useAccountOnUnlock = true;
+            m_accountChosen = true;
             setNeedsPassword(true);
         } else if (hasLocal) {
             { auto awaited37 = publishSealedKey(user.bundleRev, localSecret, *wrap.lock); co_await awaited37; }

@@ -21,6 +21,8 @@ inline const QString kRevoke = QStringLiteral("cloud.revoke");
 inline const QString kMethods = QStringLiteral("cloud.methods");
 inline const QString kExpired = QStringLiteral("cloud.expired");
 inline const QString kCutOff = QStringLiteral("roster.cutOff");
+// The account's key this device did not follow: "removed:" or "unknown:" and its fingerprint.
+inline const QString kHeld = QStringLiteral("cloud.held");
 
 // Where the highest epoch of an account's bundle this device saw is kept; it outlives a sign-out.
 inline QString epochKey(const QString &email)

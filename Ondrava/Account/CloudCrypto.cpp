@@ -123,12 +123,20 @@ std::optional<QByteArray> field(const nlohmann::json &object, const char *name)
 
 } // namespace
 
+QByteArray publisherStatement(const QString &account, qint64 epoch, const QString &fingerprint, const QString &device)
+{
+    return labelBytes(CryptoLabels::accountBundlePublisher) + '\0' + account.toUtf8() + '\0'
+        + QByteArray::number(epoch) + '\0' + fingerprint.toLatin1() + '\0' + device.toUtf8();
+}
+
 QString sealBundle(const QString &account, qint64 epoch, const BundleContent &content, const Lock &lock)
 {
     nlohmann::json document = {{"k", utf8(CloudCrypto::base64Url(content.secret))}};
     if (content.publisher) {
         document["a"] = utf8(content.publisher->device);
         document["s"] = utf8(CloudCrypto::base64Url(content.publisher->signingKey));
+        if (!content.signature.isEmpty())
+            document["g"] = utf8(CloudCrypto::base64Url(content.signature));
     }
     QByteArray plain = QByteArray::fromStdString(document.dump());
     const auto ephemeral = AssetCrypto::x25519KeyPair();
@@ -177,7 +185,7 @@ BundleContent openBundle(const QString &bundle, const QString &account, const Ke
     if (!info)
         throw BadBundle();
     if (info->version == 1)
-        return BundleContent{keyFromBundle(open(bundle, keys.wrapKey)), std::nullopt};
+        return BundleContent{keyFromBundle(open(bundle, keys.wrapKey)), std::nullopt, {}};
     const nlohmann::json parsed = nlohmann::json::parse(bundle.toStdString());
     const auto ephemeral = field(parsed, "epk");
     const auto nonce = field(parsed, "n");
@@ -201,11 +209,19 @@ BundleContent openBundle(const QString &bundle, const QString &account, const Ke
     const auto secret = field(document, "k");
     if (!secret || secret->size() != 32 || fingerprint(*secret) != info->fingerprint)
         throw BadBundle();
-    BundleContent content{*secret, std::nullopt};
+    BundleContent content{*secret, std::nullopt, {}};
     const auto a = document.find("a");
     const auto signingKey = field(document, "s");
-    if (a != document.end() && a->is_string() && signingKey && signingKey->size() == 32)
+    if (a != document.end() && a->is_string() && signingKey && signingKey->size() == 32) {
         content.publisher = DeviceAnchor{QString::fromStdString(a->get<std::string>()), *signingKey};
+        const auto signature = field(document, "g");
+        if (signature
+            && AssetCrypto::ed25519Verify(*signingKey,
+                                          publisherStatement(account, info->epoch, info->fingerprint,
+                                                             content.publisher->device),
+                                          *signature))
+            content.signature = *signature;
+    }
     return content;
 }
 

@@ -54,11 +54,14 @@ struct BundleInfo
     QString fingerprint;
 };
 
-// What a sealed bundle carries: the circle's secret and the device that put it there.
+// What a sealed bundle carries: the circle's secret and the device that put it there, with that
+// device's signature over `publisherStatement` (sealed as given; opened, kept only when it
+// verifies under the publisher's key, so that empty means nobody vouches for the anchor).
 struct BundleContent
 {
     QByteArray secret;
     std::optional<DeviceAnchor> publisher;
+    QByteArray signature;
 };
 
 // An input the account cannot use: a salt or limits refused, a bundle of another form, a
@@ -95,6 +98,10 @@ QByteArray open(const QString &sealed, const QByteArray &key);
 // fresh one-time key (so every bundle has a key of its own), AES-256-GCM whose associated data
 // binds the account, the epoch and the fingerprint in the clear part.
 QString sealBundle(const QString &account, qint64 epoch, const BundleContent &content, const Lock &lock);
+// What the publisher of a bundle of version 2 signs with its device key: the account, the epoch,
+// the fingerprint and its own id. The sealing alone shows nothing of who sealed: every device
+// that had the password typed keeps the lock.
+QByteArray publisherStatement(const QString &account, qint64 epoch, const QString &fingerprint, const QString &device);
 // Either version with the keys of the password. Throws BadBundle for another form or account,
 // AssetCrypto::CryptoError when the keys or the text are wrong.
 BundleContent openBundle(const QString &bundle, const QString &account, const Keys &keys);

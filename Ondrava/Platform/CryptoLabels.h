@@ -30,13 +30,15 @@ inline constexpr char pairCommit[] = "ondrava/pair-commit/3";
 
 // HKDF infos of the keys an account password yields (the service's credential, the wrap key of
 // bundles of version 1, the X25519 key bundles of version 2 are sealed to, the Ed25519 key that
-// lets a device in by the account), and the associated data of either version of the bundle.
+// lets a device in by the account), the associated data of either version of the bundle, and
+// what the device that put a bundle of version 2 there signs.
 inline constexpr char accountAuth[] = "ondrava/account-auth/1";
 inline constexpr char accountWrap[] = "ondrava/account-wrap/1";
 inline constexpr char accountSeal[] = "ondrava/account-seal/2";
 inline constexpr char accountSign[] = "ondrava/account-sign/2";
 inline constexpr char accountBundle[] = "ondrava/account-bundle/1";
 inline constexpr char accountBundleSeal[] = "ondrava/account-bundle/2";
+inline constexpr char accountBundlePublisher[] = "ondrava/account-bundle-publisher/2";
 // An account device link: the label of the new device's commitment to its hello, of the six
 // check digits, and of the key that seals the admission.
 inline constexpr char linkCommit[] = "ondrava/link-commit/2";

@@ -660,6 +660,102 @@ TEST_F(AccountServerTest, TheAccountsEpochTellsOfAKeyChangeTheRelayHides)
     EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
 }
 
+// The removed device gets nothing of the new key, and it kept the lock the account's bundles are
+// sealed to (every device that had the password typed keeps it). With the owner's mailbox it signs
+// in by an e-mailed code and seals a key of its own into the account at the next epoch: the
+// other devices would see the account move on, ask for the password and follow it into a circle
+// the removed device reads and writes. They follow only a key a device of their circle signed:
+// put there as the removed device itself, it is refused with a word; put there in the first
+// device's name without its signature, it is offered only as the choice between two circles.
+// Either way the password is asked once, and the circle goes on.
+TEST_F(AccountServerTest, ADeviceRemovedFromTheCircleCannotLeadTheOthersOutByTheAccount)
+{
+    const QString password = QStringLiteral("long password");
+    for (const bool asFirst : {false, true}) {
+        SCOPED_TRACE(asFirst ? "in the first device's name" : "as itself");
+        const QString email = freshEmail();
+        auto first = device();
+        auto second = device();
+        auto lost = device();
+        finish(first->account->client().sendCode(email, QStringLiteral("register")));
+        ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
+        ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
+        ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
+        for (int round = 0; round < 2; ++round)
+            for (AccountDevice *x : {first.get(), second.get(), lost.get()})
+                finish(x->engine->syncNow());
+        for (AccountDevice *x : {second.get(), lost.get()}) {
+            SyncDevice entry{};
+            entry.device = x->engine->device();
+            ASSERT_TRUE(first->engine->state().setRoster(entry));
+        }
+        const auto firstAnchor = first->engine->ownAnchor();
+        const auto lostAnchor = lost->engine->ownAnchor();
+        ASSERT_TRUE(firstAnchor && lostAnchor);
+        // What the removed device keeps of the account before its session ends.
+        const auto lock = CloudCrypto::Lock::fromText(lost->wrap());
+        ASSERT_TRUE(lock);
+        first->clock += 60'000;
+        ASSERT_FALSE(failureOf(first->account->revokeDevice(lost->engine->device())));
+        ASSERT_FALSE(failureOf(first->engine->removeDevice(lost->engine->device(), false)));
+        ASSERT_FALSE(failureOf(first->account->refresh(false)));
+        const SyncKeys circle = *first->engine->keys();
+        ASSERT_FALSE(failureOf(second->account->refresh(false)));
+        ASSERT_EQ(second->engine->keys()->secret, circle.secret);
+        finish(lost->engine->syncNow());
+        EXPECT_FALSE(lost->engine->keys() && lost->engine->keys()->secret == circle.secret);
+        EXPECT_TRUE(failureOf(lost->account->refresh(false)));
+
+        // A code to the same address goes out once a minute.
+        clock += 61'000;
+        finish(lost->account->client().sendCode(email, QStringLiteral("login")));
+        const CloudSession session =
+            finish(lost->account->client().loginWithCode(email, mailedCode(email), lost->engine->device()));
+        const CloudUser user = finish(lost->account->client().account(session.token));
+        ASSERT_TRUE(user.bundle);
+        const auto info = CloudCrypto::bundleInfo(*user.bundle);
+        ASSERT_TRUE(info);
+        const QByteArray own = AssetCrypto::randomBytes(32);
+        const qint64 epoch = info->epoch + 1;
+        CloudCrypto::BundleContent content{own, asFirst ? firstAnchor : lostAnchor, {}};
+        if (!asFirst)
+            content.signature = *lost->engine->deviceKeys()->sign(CloudCrypto::publisherStatement(
+                email, epoch, CloudCrypto::fingerprint(own), lostAnchor->device));
+        finish(lost->account->client().putBundle(
+            session.token, CloudCrypto::sealBundle(email, epoch, content, *lock), user.bundleRev));
+
+        // The second device sees the account move on, and the owner types the password it asks.
+        ASSERT_FALSE(failureOf(second->account->refresh(false)));
+        ASSERT_TRUE(second->account->needsPassword());
+        ASSERT_FALSE(failureOf(second->account->unlockSync(password)));
+        ASSERT_TRUE(second->engine->keys());
+        EXPECT_EQ(second->engine->keys()->secret, circle.secret);
+        if (asFirst) {
+            EXPECT_TRUE(second->account->conflict());
+        } else {
+            EXPECT_FALSE(second->account->conflict());
+            EXPECT_EQ(second->account->keyProblem(),
+                      QStringLiteral("账号里的同步密钥是一台已经移除的设备放上去的，没有采用。请修改账号密码，让它再也放不上来。"));
+        }
+        // Not asked again at the next check, and the circle goes on.
+        ASSERT_FALSE(failureOf(second->account->refresh(false)));
+        EXPECT_FALSE(second->account->needsPassword());
+        EXPECT_EQ(second->engine->keys()->secret, circle.secret);
+        first->records.note(QStringLiteral("n1"), QStringLiteral("移除之后"));
+        finish(first->engine->syncNow());
+        finish(second->engine->syncNow());
+        EXPECT_TRUE(second->records.hasNote(QStringLiteral("n1")));
+        // The owner may still take the other circle knowingly.
+        if (asFirst) {
+            ASSERT_FALSE(failureOf(second->account->resolveConflict(true)));
+            ASSERT_TRUE(second->account->needsPassword());
+            ASSERT_FALSE(failureOf(second->account->unlockSync(password)));
+            EXPECT_EQ(second->engine->keys()->secret, own);
+            EXPECT_FALSE(second->account->conflict());
+        }
+    }
+}
+
 // The account service turned against its users opens many link requests at once, each a
 // commitment to a hello of its own, beside the one the owner's new device made. Each answer
 // would give it a fresh set of check digits to match against the new device's, so the old

@@ -175,7 +175,8 @@ TEST_F(CloudAccountTest, ASealedBundleThatDoesNotOpenIsSaidNotSwallowed)
 {
     CloudSession s{"T1", CloudUser{"a@b.c", std::nullopt, 2, QStringList{"password"}}, std::nullopt};
     account().adopt(s, testKeys('w'));
-    const QString foreign = CloudCrypto::sealBundle("a@b.c", 1, {QByteArray(32, 's'), std::nullopt}, testKeys('o').lock());
+    const QString foreign =
+        CloudCrypto::sealBundle("a@b.c", 1, {QByteArray(32, 's'), std::nullopt, {}}, testKeys('o').lock());
     reply(200, user("a@b.c", 3, {"password"}, foreign.toStdString()));
     ASSERT_FALSE(failureOf(account().refresh(true)));
     EXPECT_EQ(account().keyProblem(), "账号里的同步密钥打不开，请重新登录。");
@@ -286,14 +287,14 @@ TEST_F(CloudAccountTest, AnOlderBundleIsRefusedAndANewOneGoesSealedToTheLock)
     account().forgetPasswordKeys();
     ASSERT_TRUE(QCoro::waitFor([](SyncEngine *e) -> QCoro::Task<bool> { co_return co_await e->enable(); }(device->engine.get())));
     const QByteArray secret = device->engine->keys()->secret;
-    const QString current = CloudCrypto::sealBundle("a@b.c", 5, {secret, std::nullopt}, keys.lock());
+    const QString current = CloudCrypto::sealBundle("a@b.c", 5, {secret, std::nullopt, {}}, keys.lock());
     reply(200, user("a@b.c", 3, {"password"}, current.toStdString()));
     ASSERT_FALSE(failureOf(account().refresh(false)));
     EXPECT_EQ(account().keyProblem(), QString());
     EXPECT_EQ(device->defaults.string("cloud.last"), CloudCrypto::fingerprint(secret));
 
     // Back to an epoch before: an old circle key, which removed devices could still open.
-    const QString old = CloudCrypto::sealBundle("a@b.c", 4, {QByteArray(32, 'o'), std::nullopt}, keys.lock());
+    const QString old = CloudCrypto::sealBundle("a@b.c", 4, {QByteArray(32, 'o'), std::nullopt, {}}, keys.lock());
     reply(200, user("a@b.c", 4, {"password"}, old.toStdString()));
     ASSERT_FALSE(failureOf(account().refresh(false)));
     EXPECT_EQ(account().keyProblem(), "账号里的同步密钥是旧的（有人把它换回了早先的版本），没有采用。");

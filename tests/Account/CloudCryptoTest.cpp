@@ -102,7 +102,7 @@ QString versionOne(const QByteArray &document, const QByteArray &wrapKey)
 TEST(CloudCryptoTest, SealedBundlesOpenOnlyWithThePasswordForTheirAccountAndEpoch)
 {
     const CloudCrypto::Keys keys = keysOf('k');
-    const CloudCrypto::BundleContent content{key('\x05'), DeviceAnchor{QStringLiteral("d1d2d3d4"), key('s')}};
+    const CloudCrypto::BundleContent content{key('\x05'), DeviceAnchor{QStringLiteral("d1d2d3d4"), key('s')}, {}};
     const QString first = CloudCrypto::sealBundle(QStringLiteral("a@b.c"), 3, content, keys.lock());
     const QString second = CloudCrypto::sealBundle(QStringLiteral("a@b.c"), 3, content, keys.lock());
     // A fresh one-time key each time: every bundle has a key of its own.
@@ -146,6 +146,40 @@ TEST(CloudCryptoTest, SealedBundlesOpenOnlyWithThePasswordForTheirAccountAndEpoc
     EXPECT_THROW(CloudCrypto::keyFromBundle("{\"k\":5}"), CloudCrypto::BadBundle);
 }
 
+// Whoever had the password typed can seal a bundle in any device's name: the publisher's
+// signature over the account, the epoch, the key and its own id is what shows who put it there,
+// and it comes out of the bundle only where it verifies.
+TEST(CloudCryptoTest, ABundleKeepsItsPublishersSignatureOnlyWhereItVerifies)
+{
+    const CloudCrypto::Keys keys = keysOf('k');
+    const QByteArray seed = key('p');
+    const DeviceAnchor anchor{QStringLiteral("d1d2d3d4"), *AssetCrypto::ed25519PublicKey(seed)};
+    const QString account = QStringLiteral("a@b.c");
+    const QString fingerprint = CloudCrypto::fingerprint(key('\x05'));
+    const auto signedBy = [&](const QByteArray &by, const QString &forAccount, qint64 epoch, const QString &device) {
+        return *AssetCrypto::ed25519Sign(by, CloudCrypto::publisherStatement(forAccount, epoch, fingerprint, device));
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray signature;
+        bool kept;
+    } cases[] = {
+        {"its own", signedBy(seed, account, 7, anchor.device), true},
+        {"none", QByteArray(), false},
+        {"another device's key", signedBy(key('q'), account, 7, anchor.device), false},
+        {"for another epoch", signedBy(seed, account, 6, anchor.device), false},
+        {"for another account", signedBy(seed, QStringLiteral("x@b.c"), 7, anchor.device), false},
+        {"in another device's name", signedBy(seed, account, 7, QStringLiteral("e1e2e3e4")), false},
+    };
+    for (const auto &c : cases) {
+        const QString sealed = CloudCrypto::sealBundle(account, 7, {key('\x05'), anchor, c.signature}, keys.lock());
+        const auto opened = CloudCrypto::openBundle(sealed, account, keys);
+        EXPECT_EQ(opened.publisher, anchor) << c.what;
+        EXPECT_EQ(opened.signature, c.kept ? c.signature : QByteArray()) << c.what;
+    }
+}
+
 TEST(CloudCryptoTest, FingerprintBundlesReadOnlyTheirExactForm)
 {
     const QByteArray secret = QByteArray(32, '\0');
@@ -159,7 +193,7 @@ TEST(CloudCryptoTest, FingerprintBundlesReadOnlyTheirExactForm)
          {QStringLiteral("{\"fp\":\"66687AADF862BD77\",\"v\":0}"), QStringLiteral("{\"fp\":\"66687aadf862bd7\",\"v\":0}"),
           QStringLiteral("{\"fp\":\"66687aadf862bd777\",\"v\":0}"), QStringLiteral("{\"fp\":\"66687aadf862bd77\",\"v\":1}"),
           QStringLiteral("{\"fp\":\"66687aadf862bd77\"}"), QStringLiteral("not json"),
-          CloudCrypto::sealBundle(QStringLiteral("a@b.c"), 1, {secret, std::nullopt}, keysOf('k').lock())})
+          CloudCrypto::sealBundle(QStringLiteral("a@b.c"), 1, {secret, std::nullopt, {}}, keysOf('k').lock())})
         EXPECT_EQ(CloudCrypto::bundleFingerprint(bad), std::nullopt) << qPrintable(bad);
 }
 

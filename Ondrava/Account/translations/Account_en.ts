@@ -421,6 +421,10 @@
         <translation>The sync key in the account is an old one (someone put back an earlier version), so it was not used.</translation>
     </message>
     <message>
+        <source>账号里的同步密钥是一台已经移除的设备放上去的，没有采用。请修改账号密码，让它再也放不上来。</source>
+        <translation>The sync key in the account was put there by a device that has been removed, so it was not used. Change the account password so that it cannot put one there again.</translation>
+    </message>
+    <message>
         <source>账号同步换了新的保护方式：请输入一次账号密码。</source>
         <translation>Account sync is protected in a new way: enter the account password once.</translation>
     </message>
