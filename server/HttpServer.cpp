@@ -1302,18 +1302,23 @@ private:
         evictable = true;
         // Nothing more of the request is read: what it held goes now, so that strangers turned
         // away for their heads do not hold them against the bound of bodies and answers.
-        if (!m_writing) {
-            m_buffer.clear();
-            m_buffer.shrink_to_fit();
-            m_head.startOver(&m_peer, &m_client, true);
-            std::string().swap(m_answerBody);
-            std::string().swap(m_answerHead);
-        }
+        if (!m_writing)
+            dropHeldBuffers();
         dropBody();
         charge();
         m_out.push_back({answerBytes(answer, true), true, true});
         if (!m_writing)
             writeNext();
+    }
+
+    // The read buffer, the head read so far and the answer's storage, given back whole.
+    void dropHeldBuffers()
+    {
+        m_buffer.clear();
+        m_buffer.shrink_to_fit();
+        m_head.startOver(&m_peer, &m_client, true);
+        std::string().swap(m_answerBody);
+        std::string().swap(m_answerHead);
     }
 
     // Closes after the answer without resetting it: what the client still sends is read and
@@ -1330,11 +1335,7 @@ private:
             socket().shutdown(tcp::socket::shutdown_send, ec);
             setDeadline(Clock::now() + std::chrono::seconds(2));
             // What is drained is dropped: the connection holds nothing more meanwhile.
-            m_buffer.clear();
-            m_buffer.shrink_to_fit();
-            m_head.startOver(&m_peer, &m_client, true);
-            std::string().swap(m_answerBody);
-            std::string().swap(m_answerHead);
+            dropHeldBuffers();
             dropBody();
             charge();
             drain();

@@ -60,27 +60,6 @@ bool appendDecodable(const unsigned char *p, const unsigned char *end, std::stri
     return replaced;
 }
 
-int hexValue(const char *at, const char *end)
-{
-    if (end - at < 4)
-        return -1;
-    int value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = at[i];
-        int digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return -1;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 // Replaces the escapes of unpaired surrogates inside strings; whether any was.
 bool repairSurrogateEscapes(std::string &text)
 {
@@ -105,7 +84,7 @@ bool repairSurrogateEscapes(std::string &text)
             ++p; // the escaped character, a quote or a backslash among them
             continue;
         }
-        const int unit = hexValue(p + 2, end);
+        const int unit = jsonHexQuad(p + 2, end);
         if (unit < 0) {
             ++p;
             continue;
@@ -113,7 +92,7 @@ bool repairSurrogateEscapes(std::string &text)
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
         if (high && end - p >= 12 && p[6] == '\\' && p[7] == 'u') {
-            const int next = hexValue(p + 8, end);
+            const int next = jsonHexQuad(p + 8, end);
             if (next >= 0xDC00 && next <= 0xDFFF) {
                 p += 11; // a pair, kept
                 continue;
@@ -135,6 +114,27 @@ bool repairSurrogateEscapes(std::string &text)
 }
 
 } // namespace
+
+int jsonHexQuad(const char *at, const char *end)
+{
+    if (end - at < 4)
+        return -1;
+    int value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = at[i];
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
 
 std::optional<std::string> repairedJsonText(QByteArrayView text)
 {

@@ -20,3 +20,6 @@ std::optional<std::string> repairedJsonText(QByteArrayView text);
 // The parsed value; a text that does not parse as it is gets one more try repaired. A
 // discarded value when neither parses.
 nlohmann::json parseReceivedJson(QByteArrayView text);
+
+// The value of the four hex digits of a \u escape at `at`; -1 where there are not four.
+int jsonHexQuad(const char *at, const char *end);

@@ -1,5 +1,7 @@
 #include "StreamChunk.h"
 
+#include "ReceivedJson.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -7,26 +9,6 @@
 
 namespace {
 
-int hex4(const char *at, const char *end)
-{
-    if (end - at < 4)
-        return -1;
-    int value = 0;
-    for (int i = 0; i < 4; ++i) {
-        const char c = at[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return -1;
-        value = value * 16 + digit;
-    }
-    return value;
-}
 
 
 // The inside of a JSON string with its quotes cut off, checked by the same rules as the single
@@ -81,13 +63,13 @@ qsizetype decodeStringInside(const char *in, const char *end, char16_t *out, qsi
             case 't': *o++ = u'\t'; break;
             case 'u': {
                 const char *at = reinterpret_cast<const char *>(p);
-                const int unit = hex4(at + 2, end);
+                const int unit = jsonHexQuad(at + 2, end);
                 if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
                     return -1;
                 if (unit >= 0xD800 && unit <= 0xDBFF) {
                     if (left < 12 || p[6] != '\\' || p[7] != 'u')
                         return -1;
-                    const int low = hex4(at + 8, end);
+                    const int low = jsonHexQuad(at + 8, end);
                     if (low < 0xDC00 || low > 0xDFFF)
                         return -1;
                     *o++ = char16_t(unit);
@@ -438,14 +420,14 @@ private:
             m_p += 2;
             return true;
         case 'u': {
-            const int unit = hex4(m_p + 2, m_end);
+            const int unit = jsonHexQuad(m_p + 2, m_end);
             if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
                 return false;
             m_p += 6;
             if (unit >= 0xD800 && unit <= 0xDBFF) {
                 if (m_end - m_p < 6 || m_p[0] != '\\' || m_p[1] != 'u')
                     return false;
-                const int low = hex4(m_p + 2, m_end);
+                const int low = jsonHexQuad(m_p + 2, m_end);
                 if (low < 0xDC00 || low > 0xDFFF)
                     return false;
                 m_p += 6;

@@ -27,6 +27,16 @@ std::unique_ptr<AppContainer> InMemoryAppTest::inMemoryContainer(const AppContai
     return container;
 }
 
+std::unique_ptr<AppContainer> InMemoryAppTest::fileStoreContainer(const AppContainer::Deps &environment)
+{
+    QString error;
+    auto container = AppContainer::make(
+        [](QString *openError) { return DataStore::open(DataStore::defaultPath(), openError); }, &error, environment);
+    if (!container)
+        ADD_FAILURE() << "no container: " << error.toStdString();
+    return container;
+}
+
 std::unique_ptr<AppContainer> InMemoryAppTest::containerOver(const FakeLLMServer &server,
                                                              const AppContainer::Deps &environment)
 {

@@ -24,6 +24,9 @@ public:
     // A container over an empty in-memory store, with the desktop services of `environment`;
     // null, with the failure noted, when it cannot be made.
     static std::unique_ptr<AppContainer> inMemoryContainer(const AppContainer::Deps &environment = {});
+    // The same over the store file of the test's data folder, as the program opens it: for what
+    // only a file store shows (its locks, its folder).
+    static std::unique_ptr<AppContainer> fileStoreContainer(const AppContainer::Deps &environment = {});
     // The same, whose active model service is `server`, with a key and consent given and today's
     // brief in place, so the home screen asks the service for nothing of its own.
     static std::unique_ptr<AppContainer> containerOver(const FakeLLMServer &server,

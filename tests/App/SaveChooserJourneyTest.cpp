@@ -34,11 +34,8 @@ protected:
         MainWindowJourney::SetUp();
         AppContainer::Deps environment;
         environment.ownerAuthenticator = std::make_shared<StandInAuthenticator>();
-        QString error;
-        auto container = AppContainer::make(
-            [](QString *openError) { return DataStore::open(DataStore::defaultPath(), openError); }, &error,
-            environment);
-        ASSERT_TRUE(container) << error.toStdString();
+        auto container = fileStoreContainer(environment);
+        ASSERT_TRUE(container);
         ASSERT_NO_FATAL_FAILURE(open(onboarded(std::move(container))));
 
         ASSERT_TRUE(QDir().mkpath(env.path(QStringLiteral("x/sub"))));
