@@ -320,6 +320,7 @@ public:
     AppDelegate &delegate() const { return *m_delegate; }
     RefreshTimer &refreshTimer() const { return *m_refreshTimer; }
     AppScreens &screens() const { return *m_screens; }
+    MainWindowShell &shell() const { return *m_shell; }
 
 private:
     // The builders of build(), one per feature, in the order they run: each makes what its

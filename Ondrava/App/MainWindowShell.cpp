@@ -15,35 +15,6 @@
 #include <QQuickWindow>
 #include <QTimer>
 
-namespace {
-
-// Asks the main window for its content when the window is first exposed: the filter runs
-// before the window draws for that exposure, so the content is in its first frame, while the
-// map did not wait for it.
-class ContentOnExpose : public QObject
-{
-public:
-    explicit ContentOnExpose(QWindow *window)
-        : QObject(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *window = static_cast<QWindow *>(watched);
-        if (event->type() == QEvent::Expose && window->isExposed()) {
-            window->removeEventFilter(this);
-            window->setProperty("contentWanted", true);
-            deleteLater();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-} // namespace
-
 MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &engine, AppDelegate &delegate,
                                  QObject *parent)
     : QObject(parent), m_engine(engine)
@@ -81,7 +52,15 @@ MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &eng
     if (!engine.rootObjects().isEmpty())
         delegate.setMainWindow(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
     if (QQuickWindow *window = delegate.mainWindow()) {
-        new ContentOnExpose(window);
+        // The content is made once the first frame, of the window's chrome alone, is on screen.
+        // The window's thread waits for the frame it draws on being exposed, which on a software
+        // renderer compiles every shader that frame uses: with the home screen in it, that one
+        // wait was about half a second; apart, each is shorter.
+        connect(window, &QQuickWindow::frameSwapped, this, [this, window] {
+            window->setProperty("contentWanted", true);
+            connect(window, &QQuickWindow::frameSwapped, this, &MainWindowShell::contentDrawn,
+                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         // What the start made is collected once the first screen is up, not in the first tap:
         // the engine also raises its collection threshold then, as the start's live strings
         // already come near the first one.

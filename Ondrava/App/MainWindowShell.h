@@ -30,6 +30,10 @@ public:
     // what the last one dropped, so that the collection does not land in the next screen's making.
     static constexpr int CollectAfterChangeMs = 200;
 
+signals:
+    // The first frame with the window's content in it is on screen.
+    void contentDrawn();
+
 private:
     QQmlApplicationEngine &m_engine;
     QTimer *m_leftScreen = nullptr;

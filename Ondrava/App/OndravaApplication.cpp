@@ -241,8 +241,9 @@ void OndravaApplication::startAfterFirstFrame()
         QTimer::singleShot(TrimAfterLaunchMs, this, &MemoryTrim::releaseFreeMemory);
         emit launched();
     };
-    if (QQuickWindow *window = mainWindow())
-        connect(window, &QQuickWindow::frameSwapped, this, start,
+    // The first frame shows the window's chrome alone: this waits for the one with its content.
+    if (mainWindow())
+        connect(&m_container->shell(), &MainWindowShell::contentDrawn, this, start,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     // A window that is not drawn (hidden, no display) holds them back only briefly.
     QTimer::singleShot(LaunchFallbackMs, this, start);

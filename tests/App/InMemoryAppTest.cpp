@@ -88,11 +88,16 @@ QQuickWindow *InMemoryAppTest::shownMainWindow(const OndravaApplication &app)
         ADD_FAILURE() << "the main window did not come up";
         return nullptr;
     }
-    // The window maps first and makes its content when it is exposed.
+    // The window maps first, draws its chrome, then makes its content and draws it.
     if (!QTest::qWaitFor([window] { return window->property("contentReady").toBool(); }, 2000)) {
         ADD_FAILURE() << "the main window's content was not made";
         return nullptr;
     }
+    if (!QTest::qWaitFor([window] { return window->property("firstFrameDrawn").toBool(); }, 3000)) {
+        ADD_FAILURE() << "the main window's content was not drawn";
+        return nullptr;
+    }
+    waitForPolish(window);
     return window;
 }
 

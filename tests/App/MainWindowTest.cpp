@@ -62,8 +62,8 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(window->minimumWidth(), 760);
         EXPECT_EQ(window->minimumHeight(), 620);
 
-        // Nothing visible after launch: the window comes up by itself, with its content made
-        // when it is first exposed, in time for its first frame.
+        // Nothing visible after launch: the window comes up by itself, its first frame with the
+        // chrome alone, and its content is made once that frame is on screen.
         EXPECT_FALSE(app.hasVisibleMainWindow());
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         std::optional<bool> contentInFirstFrame;
@@ -73,7 +73,10 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.hasVisibleMainWindow(); }, 2000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return contentInFirstFrame.has_value(); }, 2000));
         QObject::disconnect(firstFrame);
-        EXPECT_TRUE(contentInFirstFrame.value_or(false));
+        EXPECT_FALSE(contentInFirstFrame.value_or(true));
+        EXPECT_FALSE(window->property("firstFrameDrawn").toBool()) << "the start's later work waits for the content";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("contentReady").toBool(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->property("firstFrameDrawn").toBool(); }, 2000));
         // Closing the last window leaves the program running.
         EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
 

@@ -172,9 +172,9 @@ ApplicationWindow {
     readonly property var rootScreens: table.rootScreens
     readonly property var routeScreens: table.routeScreens
 
-    // The window maps with its chrome (colour, menu bar, actions) and its content is made when
-    // it is first exposed, just before that frame is drawn: the application sets `contentWanted`
-    // then, so the map does not wait for the home screen and the first frame already shows it.
+    // The window maps with its chrome (colour, menu bar, actions) and its content is made once
+    // that first frame is on screen: the application sets `contentWanted` then, so neither the
+    // map nor the first frame waits for the home screen.
     property bool contentWanted: false
     readonly property bool contentReady: content.status === Loader.Ready
 

@@ -72,7 +72,8 @@ Item {
             id: pill
             anchors.centerIn: parent
             spacing: 8
-            BusyIndicator { width: 18; height: 18; running: parent.visible }
+            // The text beside it says what is under way; hidden, it is offered to no one.
+            BusyIndicator { width: 18; height: 18; running: parent.visible; Accessible.ignored: true }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.filing ? qsTr("正在识别 %1").arg(root.filing.working) : ""
