@@ -12,11 +12,14 @@
 //     service (prompt goal ≤ 2× fresh);
 //   - the first sync pass to the project's relay (ondrava-server on 127.0.0.1): its time, the
 //     longest block of the window, the peak memory of the process (goal < 1 GB) and the sync
-//     database against the store (goal < 2×);
+//     database against the store once the queue has drained (goal < 1×);
 //   - a new device joining after that first sync, its window open: the time until it has every
 //     record, the longest block of its window (goal ≤ 100 ms), its peak memory (goal < 1 GB)
-//     and its sync database against the store it ends with (goal < 2×);
-//   - a backup export from the data screen.
+//     and its sync database against the store it ends with (goal < 1×);
+//   - a backup export from the data screen;
+//   - the first start over each store as it is written, whose reminders' catch-up fills the
+//     inbox: its time, its longest block and the notices handed to the desktop (goal: three
+//     and one summary).
 // Each measurement runs in a process of its own (this program again, with --child), so that
 // one store's memory never counts for the other. The medians of the runs are printed.
 // Usage: bench_scale [--runs N] [--scale F] [--keep DIR] [--only screens|backup|sync|join,...] [--pause on|off]
@@ -39,6 +42,7 @@
 #include "ContextLoader.h"
 #include "DataScreenModel.h"
 #include "DataStore.h"
+#include "DesktopNotifier.h"
 #include "DeviceEngineDeps.h"
 #include "FakeLLMServer.h"
 #include "FindItem.h"
@@ -157,18 +161,35 @@ void useFolder(const QString &dir)
 
 // `whileWaiting` as the program's start hands it: the window's loader, started before the
 // container, is answered while the container waits for its workers.
-std::unique_ptr<AppContainer> containerOver(const QString &dir, std::function<void()> whileWaiting = {})
+std::unique_ptr<AppContainer> containerOver(const QString &dir, std::function<void()> whileWaiting = {},
+                                           std::shared_ptr<DesktopNotifier> notifier = {})
 {
     useFolder(dir);
     QString error;
     AppContainer::Deps deps;
     deps.whileWaiting = std::move(whileWaiting);
+    deps.notifier = std::move(notifier);
     auto container = AppContainer::make(
         [](QString *why) { return DataStore::open(DataStore::defaultPath(), why); }, &error, deps);
     if (!container)
         std::fprintf(stderr, "no container: %s\n", qPrintable(error));
     return container;
 }
+
+// A desktop that counts the notices it is handed and takes each.
+class CountingNotifier : public DesktopNotifier
+{
+public:
+    int shown = 0;
+    bool show(const Notice &, Done done) override
+    {
+        ++shown;
+        if (done)
+            done(std::nullopt);
+        return true;
+    }
+    bool isRunning() override { return true; }
+};
 
 // Pings the GUI thread every 10 ms from a thread of its own and keeps the longest wait.
 class OutsideProbe : public QThread
@@ -337,7 +358,8 @@ int generate(const QString &kind, const QString &dir, double scale)
         const auto start = Clock::now();
         // As the program starts: the window's QML loads while the container is built.
         auto engine = OndravaApplication::startLoadingMainWindow();
-        auto container = containerOver(dir, &OndravaApplication::serveMainWindowLoading);
+        auto desktop = std::make_shared<CountingNotifier>();
+        auto container = containerOver(dir, &OndravaApplication::serveMainWindowLoading, desktop);
         if (!container)
             return 1;
         OndravaApplication app(std::move(container), nullptr, std::move(engine));
@@ -347,6 +369,8 @@ int generate(const QString &kind, const QString &dir, double scale)
         const double quiet = settle([] {}, {}, 120'000);
         report(QStringLiteral("first_open_ms"), made + quiet);
         report(QStringLiteral("first_open_block_ms"), probe.worstMs());
+        // The inbox keeps every notice of the catch-up; the desktop shows a few and a summary.
+        report(QStringLiteral("first_open_desktop_notices"), desktop->shown);
     }
     std::fprintf(stderr, "%s store: %.0f MB in %.1f s\n", qPrintable(kind), fileMB(DataStore::defaultPath()),
                  double(clock.elapsed()) / 1000.0);
@@ -852,12 +876,13 @@ int orchestrate(const QStringList &args)
     // A new user's store, a year of light use (a page or two of every list: where the fresh
     // store shows an empty state, it shows rows as the heavy one does) and the heavy store.
     const QString kinds[3] = {QStringLiteral("fresh"), QStringLiteral("light"), QStringLiteral("heavy")};
-    Figures made;
-    for (const QString &kind : kinds) {
-        const QString dir = root + u'/' + kind;
+    // The first start over each store, when it is written (not over a kept one).
+    Figures made[3];
+    for (int side = 0; side < 3; ++side) {
+        const QString dir = root + u'/' + kinds[side];
         if (QFileInfo::exists(dir + QStringLiteral("/data/") + QLatin1String(DataStore::fileName)))
             continue;
-        if (!runChild({QStringLiteral("generate"), kind, dir, QString::number(scale)}, made))
+        if (!runChild({QStringLiteral("generate"), kinds[side], dir, QString::number(scale)}, made[side]))
             return 1;
     }
 
@@ -919,7 +944,7 @@ int orchestrate(const QStringList &args)
         else if (name == u"first_sync_peak_mb" || name == u"join_peak_mb")
             goal = b < 1024 ? QStringLiteral("< 1 GB: met") : QStringLiteral("< 1 GB: NOT met");
         else if (name.endsWith(u"sync_database_per_store"))
-            goal = b < 2 ? QStringLiteral("< 2×: met") : QStringLiteral("< 2×: NOT met");
+            goal = b < 1 ? QStringLiteral("< 1×: met") : QStringLiteral("< 1×: NOT met");
         QString beside;
         if (const auto lit = figures[light].find(name); lit != figures[light].end()) {
             const double l = median(lit->second);
@@ -927,6 +952,18 @@ int orchestrate(const QStringList &args)
         }
         std::printf("%-32s %12.1f %12.1f %8.2f   %s %s\n", qPrintable(name), a, b, ratio, qPrintable(goal.leftJustified(30)),
                     qPrintable(beside));
+    }
+    if (!made[heavy].empty()) {
+        std::printf("\nthe first start over each store, as it was written:\n");
+        for (const auto &[name, values] : made[heavy]) {
+            QString goal;
+            if (name == u"first_open_desktop_notices")
+                goal = median(values) <= 4 ? QStringLiteral("3 and a summary: met") : QStringLiteral("3 and a summary: NOT met");
+            else if (name.endsWith(u"_block_ms"))
+                goal = median(values) <= 100 ? QStringLiteral("≤ 100 ms: met") : QStringLiteral("≤ 100 ms: NOT met");
+            std::printf("%-32s %12.1f %12.1f %8s   %-30s %10.1f\n", qPrintable(name), median(made[fresh][name]), median(values),
+                        "", qPrintable(goal), median(made[light][name]));
+        }
     }
     return 0;
 }
