@@ -616,9 +616,14 @@ TEST_F(ChatScreenTest, LongReplyBuildsOnlyTheRowsNearTheScreen)
         const QList<QQuickItem *> now = rows();
         return !now.isEmpty() && isParagraph(now.first(), 0) && now.first()->property("built").toBool();
     }));
+    // Rows left behind go a few dozen a turn: a loaded machine turns fewer times in a moment.
+    EXPECT_TRUE(waitFor([&] {
+        const QList<QQuickItem *> now = rows();
+        return !now.isEmpty() && !(isParagraph(now.last(), 399) && now.last()->property("built").toBool());
+    }, 10000)) << "the last paragraph is still built";
     settle(100);
     all = rows();
-    EXPECT_FALSE(isParagraph(all.last(), 399) && all.last()->property("built").toBool());
+    EXPECT_FALSE(isParagraph(all.last(), 399) && all.last()->property("built").toBool()) << "built again";
     EXPECT_LT(built(all), 150);
 }
 
