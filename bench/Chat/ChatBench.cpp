@@ -755,7 +755,7 @@ void BM_HundredTurnsThroughTheComposer(benchmark::State &state)
         scene.probe();
         Scene::pump(1000);
         const double idleGap = scene.worstMs();
-        const double before = residentMB();
+        const double before = heldMB(scene.app->engine());
         QQuickItem *field = scene.composer;
         int outOfView = 0;
         QString firstFault;
@@ -796,6 +796,7 @@ void BM_HundredTurnsThroughTheComposer(benchmark::State &state)
         state.counters["busy_ms"] = scene.busyMs();
         state.counters["turns_newest_out_of_view"] = outOfView;
         state.counters["rss_added_mb"] = residentMB() - before;
+        state.counters["rss_held_mb"] = heldMB(scene.app->engine()) - before;
     }
 }
 
