@@ -1,5 +1,5 @@
 // The chat as a user has it: the application's main window (its chat column beside the home
-// screen, the real container over a store in memory) on a virtual display of its own, drawn as
+// screen, the real container over a store on disk) on a virtual display of its own, drawn as
 // that display draws, its model service on 127.0.0.1 streaming server-sent events as a service
 // does, on a thread of its own. The GUI thread's worst block comes from the hang watchdog's probe
 // on a thread of its own. Cases: opening and scrolling a conversation of 5,000 messages and a
@@ -10,6 +10,7 @@
 // each ending with the newest reply in view.
 // CHAT_BENCH_OFFSCREEN=1 runs the offscreen scene instead.
 #include "AppCommands.h"
+#include "AppContainer.h"
 #include "BenchModelService.h"
 #include "ChatLayoutLog.h"
 #include "ChatMessageModel.h"
@@ -174,9 +175,13 @@ public:
 
     Scene()
     {
-        auto container = InMemoryAppTest::inMemoryContainer();
+        // A store on disk, as the program's: one in memory keeps every text it saved, and the
+        // pages its drafts were written over, in the process.
+        QString error;
+        auto container = AppContainer::make(
+            [this](QString *why) { return DataStore::open(environment.path(QStringLiteral("chat.store")), why); }, &error);
         if (!container)
-            qFatal("chat scene: no container");
+            qFatal("chat scene: no container: %s", qPrintable(error));
         InMemoryAppTest::chooseService(container->settings(), model.baseURL());
         container->preferences().setAiConsent(true);
         container->preferences().setOnboarded(true);
