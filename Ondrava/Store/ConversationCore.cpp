@@ -60,13 +60,14 @@ std::optional<ConversationCore::Kept> ConversationCore::keep(const StoredMessage
 
 bool ConversationCore::update(const StoredMessage &message)
 {
-    const bool saved = m_store.updateMessage(message);
+    std::optional<StoredMessage> stored;
+    const bool saved = m_store.updateMessage(message, stored);
     if (saved)
         succeeded();
     else
         failed();
     // The row as it now is, saved or pending: only the changeable fields took the message's values.
-    if (const auto stored = m_store.message(message.id))
+    if (stored)
         emit rowChanged(*stored);
     return saved;
 }

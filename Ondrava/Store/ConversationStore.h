@@ -19,8 +19,9 @@ public:
     virtual QList<StoredMessage> messages(qint64 conversationId) = 0;
     virtual std::optional<StoredMessage> message(qint64 id) = 0;
     // Writes the changeable fields onto the row with the message's id and saves. False when the
-    // save failed; the change then stays pending and goes out with the next save.
-    virtual bool updateMessage(const StoredMessage &message) = 0;
+    // save failed; the change then stays pending and goes out with the next save. `after` gets
+    // the row as it now is, saved or pending (none when there is no such row).
+    virtual bool updateMessage(const StoredMessage &message, std::optional<StoredMessage> &after) = 0;
     // Stores the message as a new row (its own id is ignored) and returns the row's number;
     // none when the row could not be written, in which case the store holds no trace of it.
     virtual std::optional<qint64> appendMessage(const StoredMessage &message) = 0;

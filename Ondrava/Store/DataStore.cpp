@@ -290,16 +290,21 @@ std::optional<StoredMessage> DataStore::message(qint64 id)
     return std::nullopt;
 }
 
-bool DataStore::updateMessage(const StoredMessage &message)
+bool DataStore::updateMessage(const StoredMessage &message, std::optional<StoredMessage> &after)
 {
-    if (const auto row = messageRecord(message.id)) {
+    const auto row = messageRecord(message.id);
+    if (row) {
         row->apply(message);
         if (row->draft())
             m_drafts.insert(message.id, row);
         else
             m_drafts.remove(message.id);
     }
-    return save();
+    const bool saved = save();
+    // From the record itself: a draft made whole is let go once saved, and reading it again
+    // decoded a reply of megabytes from the file once more.
+    after = row ? std::optional<StoredMessage>(row->storedMessage()) : std::nullopt;
+    return saved;
 }
 
 std::optional<qint64> DataStore::appendMessage(const StoredMessage &message)

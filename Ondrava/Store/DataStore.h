@@ -253,7 +253,7 @@ signals:
 private:
     explicit DataStore(std::unique_ptr<PersistentStore> store, bool reader = false);
 
-    bool updateMessage(const StoredMessage &message) override;
+    bool updateMessage(const StoredMessage &message, std::optional<StoredMessage> &after) override;
     std::optional<qint64> appendMessage(const StoredMessage &message) override;
     std::optional<KeptRow> keepMessage(const StoredMessage &message) override;
     QList<StoredMessage> draftMessages() override;

@@ -340,6 +340,57 @@ TEST_F(ConversationStoreTest, AReplysEndingIsStoredApartFromItsText)
     EXPECT_EQ(conversations.message(*id)->ending, std::optional<QString>(QStringLiteral("stopped")));
 }
 
+// A draft made whole is announced as it was written, not read back from the file: a finished
+// reply of megabytes was decoded again from the store on the interface thread.
+TEST_F(ConversationStoreTest, ADraftMadeWholeIsAnnouncedWithoutReadingItBack)
+{
+    QString error;
+    auto onDisk = DataStore::open(env.path(QStringLiteral("drafts.store")), &error, nullptr, {.autosaveDelayMs = 0});
+    ASSERT_TRUE(onDisk) << error.toStdString();
+    ConversationCore &conversations = onDisk->conversations();
+    const auto conversationId = conversations.createConversation();
+    ASSERT_TRUE(conversationId);
+    // 12 MB in the store's UTF-8: more than its page cache keeps.
+    StoredMessage reply = userMessage(*conversationId, QString(4 * 1024 * 1024, QChar(0x957f)));
+    reply.setKind(MessageRole::assistant);
+    reply.draft = true;
+    const auto id = conversations.append(reply);
+    ASSERT_TRUE(id);
+    reply.id = *id;
+    // What this thread reads: the store's checkpoints read the log on a worker of their own.
+    const auto threadBytesRead = [] {
+        QFile io(QStringLiteral("/proc/thread-self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    if (threadBytesRead() < 0)
+        GTEST_SKIP() << "the kernel does not count reads";
+    // A draft written over again (its record held since the first time) reads what rewriting
+    // its row takes; one made whole reads no more.
+    const auto updateReads = [&](const QString &text, bool draft) {
+        reply.content = text;
+        reply.draft = draft;
+        const qint64 before = threadBytesRead();
+        EXPECT_TRUE(conversations.update(reply));
+        return threadBytesRead() - before;
+    };
+    updateReads(reply.content + u'.', true);
+    const qint64 asDraft = updateReads(reply.content + u'.', true);
+    QSignalSpy changed(&conversations, &ConversationCore::rowChanged);
+    const qint64 madeWhole = updateReads(reply.content + u'.', false);
+    EXPECT_LT(madeWhole, asDraft + 2 * 1024 * 1024) << madeWhole << " bytes read, against " << asDraft;
+    ASSERT_EQ(changed.count(), 1);
+    const auto announced = changed.at(0).at(0).value<StoredMessage>();
+    EXPECT_EQ(announced.id, *id);
+    EXPECT_FALSE(announced.draft);
+    EXPECT_EQ(announced.content.size(), reply.content.size());
+    EXPECT_EQ(conversations.message(*id)->content, reply.content);
+}
+
 // Conversations and messages count in the store file: a message saves no settings file, and
 // numbers are never handed out twice, after a restart, from a crash image, through two
 // connections, or past what a restore or an older build counted in the user defaults.
