@@ -162,8 +162,10 @@ QString ChatLayoutLog::rowKind(const ChatRowFacts &row)
         return QStringLiteral("error");
     if (row.content.isEmpty())
         return QStringLiteral("assistant.hidden");
-    if (row.content.contains(QLatin1String("**")) || row.content.contains(QLatin1String("\n- "))
-        || row.content.contains(QLatin1String("\n#")))
+    // Told by the text's start: a streaming reply's row asks again at every delta, and scans of
+    // the whole text grew with the reply (three of 5 MB at the last turn of a long one).
+    const QStringView start = QStringView(row.content).left(4096);
+    if (start.contains(u"**") || start.contains(u"\n- ") || start.contains(u"\n#"))
         return QStringLiteral("markdown");
     return QStringLiteral("assistant");
 }

@@ -95,6 +95,8 @@ TEST(ChatLayoutLog, RowKinds)
         {facts("assistant"), "assistant.hidden"},
         {facts("assistant", false, std::nullopt, std::nullopt, false, QStringLiteral("a\n- b")), "markdown"},
         {facts("assistant", false, std::nullopt, std::nullopt, false, QStringLiteral("# only")), "assistant"},
+        {facts("assistant", false, std::nullopt, std::nullopt, false, QString(5000, u'a') + QStringLiteral("**b**")),
+         "assistant"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
