@@ -47,7 +47,11 @@ TEST(RelayFullDiskTest, FreeingWhatFilledTheDiskLetsUploadsInAgain)
         "server=$!\n"
         "trap 'kill $server; exit 0' TERM\n"
         "while :; do\n"
-        "  if [ -e \"$3/fill\" ]; then rm \"$3/fill\"; dd if=/dev/zero of=\"$1/filler\" bs=4k 2>/dev/null; touch \"$3/filled\"; fi\n"
+        // The filler waits for what the server gives back on a full disk: its reserve and the
+        // log copied into the database, which its upkeep does a moment after the refusal.
+        "  if [ -e \"$3/fill\" ] && [ ! -e \"$1/relay.sqlite-reserve\" ] && [ ! -s \"$1/relay.sqlite-wal\" ]; then\n"
+        "    rm \"$3/fill\"; dd if=/dev/zero of=\"$1/filler\" bs=4k 2>/dev/null; touch \"$3/filled\"\n"
+        "  fi\n"
         "  if [ -e \"$3/free\" ]; then rm \"$3/free\" \"$1/filler\"; touch \"$3/freed\"; fi\n"
         "  sleep 0.05\n"
         "done\n");
@@ -59,7 +63,7 @@ TEST(RelayFullDiskTest, FreeingWhatFilledTheDiskLetsUploadsInAgain)
         GTEST_SKIP() << "no mount namespace here: " << server.said().toStdString();
     const auto ask = [&](const char *what, const char *done) {
         QFile(control.filePath(QString::fromLatin1(what))).open(QIODevice::WriteOnly);
-        for (int i = 0; i < 100 && !QFile::exists(control.filePath(QString::fromLatin1(done))); ++i)
+        for (int i = 0; i < 400 && !QFile::exists(control.filePath(QString::fromLatin1(done))); ++i)
             QThread::msleep(50);
         return QFile::remove(control.filePath(QString::fromLatin1(done)));
     };
