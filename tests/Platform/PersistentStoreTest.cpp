@@ -646,7 +646,9 @@ TEST_F(PersistentStoreTest, CommitsLeaveCheckpointsToAWorkerAndClosingLeavesTheF
 {
     const QString path = env.path(QStringLiteral("busy.store"));
     const QString log = path + QStringLiteral("-wal");
-    constexpr int rounds = 4;
+    // Rounds enough that a log begun again once or twice on a loaded machine, a round or two
+    // late, stays under half of all written.
+    constexpr int rounds = 8;
     constexpr int rowsARound = 250; // a log past a checkpoint's length each round
     int rows = 0;
     const QString text(3000, u'x');
