@@ -64,6 +64,8 @@ TEST_F(BillImportWiringTest, APickedBillOpensTheStatementSheet)
             preview = findItem(window->contentItem(), QStringLiteral("statement-preview"));
             return preview && preview->isVisible();
         }, 5000));
+        // The window is still making its welcome sheet.
+        EXPECT_TRUE(doneMaking(app));
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
@@ -96,6 +98,7 @@ TEST_F(BillImportWiringTest, AFileOpenedWithTheProgramBringsTheWindowBack)
         app.openFiles({bill.fileName()});
         EXPECT_TRUE(app.hasVisibleMainWindow());
         EXPECT_TRUE(QTest::qWaitFor([&] { return filing->property("statementSheet").value<QObject *>() != nullptr; }, 5000));
+        EXPECT_TRUE(doneMaking(app)) << "the window is still making its welcome sheet";
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

@@ -15,8 +15,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QQmlApplicationEngine>
-#include <QQmlIncubationController>
 #include <QTemporaryDir>
 
 namespace {
@@ -57,11 +55,8 @@ TEST_F(FilingWiringTest, APictureBecomesANewDocumentAndATicketOpensTheTripSheet)
         ASSERT_EVENTUALLY(navigation.selection() == SidebarItem::vault && coordinator.working().isEmpty(), 10000);
         EXPECT_EQ(navigation.path(SidebarItem::vault), QList<Route>{Route::numbered(Route::Case::doc, 0)});
         EXPECT_EQ(QDir(LocalImage::directory()).entryList(QDir::Files).size(), before.size() + 1);
-        // The window the filing brought up makes its welcome sheet, among others, in slices; an
-        // engine torn down while some are still being made warns.
-        QQmlIncubationController *slices = app.engine().incubationController();
-        ASSERT_NE(slices, nullptr);
-        ASSERT_EVENTUALLY(slices->incubatingObjectCount() == 0, 10000);
+        // The window the filing brought up is still making its welcome sheet.
+        EXPECT_TRUE(doneMaking(app));
     }
     EXPECT_TRUE(noWarnings(warnings));
 }

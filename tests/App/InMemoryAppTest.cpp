@@ -142,12 +142,15 @@ void MainWindowJourney::TearDown()
     InMemoryAppTest::TearDown();
 }
 
+bool InMemoryAppTest::doneMaking(const OndravaApplication &app, int ms)
+{
+    QQmlIncubationController *slices = app.engine().incubationController();
+    return slices && QTest::qWaitFor([slices] { return slices->incubatingObjectCount() == 0; }, ms);
+}
+
 bool MainWindowJourney::madeWhole(int ms) const
 {
-    QQmlIncubationController *slices = app ? app->engine().incubationController() : nullptr;
-    if (!window || !slices)
-        return false;
-    if (!QTest::qWaitFor([slices] { return slices->incubatingObjectCount() == 0; }, ms))
+    if (!window || !app || !doneMaking(*app, ms))
         return false;
     waitForPolish(window);
     return true;

@@ -50,6 +50,10 @@ public:
     static QQuickWindow *activeMainWindow(const OndravaApplication &app);
     // The raw names of the entries the sidebar offers, in its order.
     static QStringList sidebarEntries(OndravaApplication &app);
+    // Whether the application's engine has nothing left in the making (a window's welcome
+    // sheet, a page's rows, made in slices), waiting up to `ms` for it. An engine torn down
+    // with something unfinished warns.
+    static bool doneMaking(const OndravaApplication &app, int ms = 10000);
 };
 
 // A journey in the main window: the application made from a container, its window shown and
