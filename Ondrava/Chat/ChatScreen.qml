@@ -342,6 +342,9 @@ Item {
                         scrollToEnd()
                 }
                 onOriginYChanged: Qt.callLater(list.followAtRest)
+                // The composer grows with a question of several lines and shrinks once it is
+                // sent: the list's end stays in view, as it does when rows grow.
+                onHeightChanged: if (root.follow) scrollToEnd()
                 // Only the user moves the list (a drag, a flick, the wheel): while they do, the view
                 // is theirs; where it comes to rest tells whether it follows the newest row again.
                 // Judged by the scroll's direction instead, a scroll whose end bounced back, or rows
