@@ -28,6 +28,7 @@
 #include "PlatformShims.h"
 #include "QuickAskController.h"
 #include "RefreshTimer.h"
+#include "SlicedIncubationController.h"
 #include "UpdateAlert.h"
 #include "UsagePing.h"
 
@@ -143,6 +144,9 @@ OndravaApplication::~OndravaApplication()
     // the window's view models after it.
     m_screens->closeWindows();
     m_delegate->setMainWindow(nullptr);
+    // A page still being made in slices (the welcome sheet's, one just opened) is finished
+    // rather than dropped half-made with the engine.
+    SlicedIncubationController::finish(*m_engine, FinishMakingAtQuitMs);
     m_engine.reset();
     m_container->releaseScreens();
 }

@@ -111,6 +111,8 @@ private:
     bool m_launched = false;
     static constexpr int LaunchFallbackMs = 1500;
     static constexpr int TrimWhenIdleMs = 3000;
+    // The most a quit waits for what is still being made in slices.
+    static constexpr int FinishMakingAtQuitMs = 2000;
     AskResponder m_askResponder;
     bool m_didStartUpdates = false;
 };

@@ -17,6 +17,13 @@ void SlicedIncubationController::install(QQmlEngine &engine)
         engine.setIncubationController(new SlicedIncubationController(&engine));
 }
 
+void SlicedIncubationController::finish(QQmlEngine &engine, int ms)
+{
+    QQmlIncubationController *controller = engine.incubationController();
+    if (controller && controller->incubatingObjectCount() > 0)
+        controller->incubateFor(ms);
+}
+
 void SlicedIncubationController::incubatingObjectCountChanged(int incubatingObjectCount)
 {
     if (incubatingObjectCount > 0 && !m_turn.isActive())

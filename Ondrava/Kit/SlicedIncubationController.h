@@ -25,6 +25,11 @@ public:
     // Gives `engine` a controller it owns, unless it has one already.
     static void install(QQmlEngine &engine);
 
+    // Makes at once, for at most `ms`, what `engine` is still making in slices. For a program
+    // that quits: an object the engine goes before finishing is reported at its destruction,
+    // and one let go half-made is deleted only later.
+    static void finish(QQmlEngine &engine, int ms);
+
     // Held by a view whose own work comes at every turn (a reply streaming in: each delta
     // changes rows and moves the list): with a full slice and a frame on top of it, the
     // turns that had all three held the window past a frame. Slices are short while any

@@ -79,3 +79,32 @@ TEST(SlicedIncubationController, SlicesAreShortWhileHeld)
     engine.reset();
     outliving.reset();
 }
+
+// A quit finishes what is still being made in slices, at once; an engine without a controller is left alone.
+TEST(SlicedIncubationController, FinishMakesTheRestAtOnce)
+{
+    QQmlEngine engine;
+    SlicedIncubationController::install(engine);
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\n"
+                      "Loader { asynchronous: true\n"
+                      "  sourceComponent: Column { Loader { asynchronous: true\n"
+                      "    sourceComponent: Column { Repeater { model: 2000; Rectangle { width: 10; height: 4 } } } } } }\n",
+                      QUrl(QStringLiteral("qrc:/kit-test/Finish.qml")));
+    std::unique_ptr<QObject> loader(component.create());
+    ASSERT_TRUE(loader) << component.errorString().toStdString();
+    QCoreApplication::processEvents();
+    ASSERT_GT(engine.incubationController()->incubatingObjectCount(), 0) << "made in one turn";
+
+    SlicedIncubationController::finish(engine, 20000);
+    EXPECT_EQ(engine.incubationController()->incubatingObjectCount(), 0);
+    auto *outer = loader->property("item").value<QQuickItem *>();
+    ASSERT_TRUE(outer);
+    QObject *inner = outer->childItems().value(0);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->property("status").toInt(), 1) << "Loader.Ready";
+    EXPECT_EQ(inner->property("item").value<QQuickItem *>()->childItems().size(), 2000 + 1);
+
+    QQmlEngine bare;
+    SlicedIncubationController::finish(bare, 10);
+}
