@@ -88,6 +88,28 @@ protected:
         return d;
     }
 
+    // Three devices of one new account, each on the first one's device list after two passes of
+    // them all: the first registered the account, the other two signed in with the password.
+    void threeDevicesOfOneAccount(const QString &email, const QString &password, std::unique_ptr<AccountDevice> &first,
+                                  std::unique_ptr<AccountDevice> &second, std::unique_ptr<AccountDevice> &lost)
+    {
+        first = device();
+        second = device();
+        lost = device();
+        finish(first->account->client().sendCode(email, QStringLiteral("register")));
+        ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
+        ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
+        ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
+        for (int round = 0; round < 2; ++round)
+            for (AccountDevice *x : {first.get(), second.get(), lost.get()})
+                finish(x->engine->syncNow());
+        for (AccountDevice *x : {second.get(), lost.get()}) {
+            SyncDevice entry{};
+            entry.device = x->engine->device();
+            ASSERT_TRUE(first->engine->state().setRoster(entry));
+        }
+    }
+
     // What a service that has turned against its users writes into its own database.
     void serverWrites(const QString &file, const QString &sql, const QVariant &value)
     {
@@ -617,21 +639,8 @@ TEST_F(AccountServerTest, TheAccountsEpochTellsOfAKeyChangeTheRelayHides)
 {
     const QString email = freshEmail();
     const QString password = QStringLiteral("long password");
-    auto first = device();
-    auto second = device();
-    auto lost = device();
-    finish(first->account->client().sendCode(email, QStringLiteral("register")));
-    ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
-    ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
-    ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
-    for (int round = 0; round < 2; ++round)
-        for (AccountDevice *x : {first.get(), second.get(), lost.get()})
-            finish(x->engine->syncNow());
-    for (AccountDevice *x : {second.get(), lost.get()}) {
-        SyncDevice entry{};
-        entry.device = x->engine->device();
-        ASSERT_TRUE(first->engine->state().setRoster(entry));
-    }
+    std::unique_ptr<AccountDevice> first, second, lost;
+    ASSERT_NO_FATAL_FAILURE(threeDevicesOfOneAccount(email, password, first, second, lost));
     ASSERT_EVENTUALLY(!second->engine->isSyncing() && !first->engine->isSyncing(), 10000);
     const QString left = first->engine->keys()->circleId;
     const QString before = lastBatchOf(left);
@@ -674,21 +683,8 @@ TEST_F(AccountServerTest, ADeviceRemovedFromTheCircleCannotLeadTheOthersOutByThe
     for (const bool asFirst : {false, true}) {
         SCOPED_TRACE(asFirst ? "in the first device's name" : "as itself");
         const QString email = freshEmail();
-        auto first = device();
-        auto second = device();
-        auto lost = device();
-        finish(first->account->client().sendCode(email, QStringLiteral("register")));
-        ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
-        ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
-        ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
-        for (int round = 0; round < 2; ++round)
-            for (AccountDevice *x : {first.get(), second.get(), lost.get()})
-                finish(x->engine->syncNow());
-        for (AccountDevice *x : {second.get(), lost.get()}) {
-            SyncDevice entry{};
-            entry.device = x->engine->device();
-            ASSERT_TRUE(first->engine->state().setRoster(entry));
-        }
+        std::unique_ptr<AccountDevice> first, second, lost;
+        ASSERT_NO_FATAL_FAILURE(threeDevicesOfOneAccount(email, password, first, second, lost));
         const auto firstAnchor = first->engine->ownAnchor();
         const auto lostAnchor = lost->engine->ownAnchor();
         ASSERT_TRUE(firstAnchor && lostAnchor);
