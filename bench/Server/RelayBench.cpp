@@ -1183,8 +1183,10 @@ void attacks(const Settings &settings, const QStringList &only)
     const auto judged = [&](const char *name, const Honest &f, const std::string &more) {
         const auto ratio = [](const Figures &now, const Figures &then) {
             const double r = then.p99 > 0 ? now.p99 / then.p99 : 0;
+            // Honest requests refused, or a quiet run with nothing served, is no pass.
+            const char *verdict = now.failed > 0 || then.p99 <= 0 ? "FAILED" : r <= 2.0 ? "ok" : "OVER";
             char extra[96];
-            std::snprintf(extra, sizeof extra, "   p99 %.2fx quiet (bound 2) %s", r, r <= 2.0 ? "ok" : "OVER");
+            std::snprintf(extra, sizeof extra, "   p99 %.2fx quiet (bound 2) %s", r, verdict);
             return std::string(extra);
         };
         std::printf(" %s%s\n", name, more.c_str());
