@@ -112,6 +112,10 @@ TEST_F(BackJourneyTest, EveryPushedScreenStepsBackOnceByItsArrowAndByCtrlBracket
             pushOverData(route);
             ASSERT_EQ(depth(), 2);
             ASSERT_EVENTUALLY(shownPage(window) && shown(window, QStringLiteral("back-button")), 2000);
+            // A page left while its fields are still made in slices drops half-made controls, and
+            // Qt 6.4 never counts their deferred parts as done: the engine then warns at its end of
+            // creations in progress that are gone. Each step back here leaves a whole page.
+            ASSERT_TRUE(doneMaking(*app));
             ASSERT_TRUE(clickBack(window));
             ASSERT_EVENTUALLY_EQ(depth(), 1, 1000);
             ASSERT_EVENTUALLY(dataShown(), 2000);
@@ -119,6 +123,7 @@ TEST_F(BackJourneyTest, EveryPushedScreenStepsBackOnceByItsArrowAndByCtrlBracket
             pushOverData(route);
             ASSERT_EQ(depth(), 2);
             ASSERT_EVENTUALLY(shownPage(window) && shown(window, QStringLiteral("back-button")), 2000);
+            ASSERT_TRUE(doneMaking(*app));
             ASSERT_TRUE(pressCtrlBracket(window));
             ASSERT_EVENTUALLY_EQ(depth(), 1, 1000);
         }
