@@ -9,6 +9,7 @@
 #include "Eventually.h"
 #include "FakeLLMServer.h"
 #include "InMemoryAppTest.h"
+#include "Journey.h"
 #include "ListEnd.h"
 #include "OndravaApplication.h"
 
@@ -36,18 +37,6 @@ protected:
     {
         InMemoryAppTest::SetUp();
         ASSERT_TRUE(server.start());
-    }
-
-    static QQuickItem *shown(QQuickItem *item, const QString &name)
-    {
-        if (!item || !item->isVisible())
-            return nullptr;
-        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = shown(child, name))
-                return found;
-        return nullptr;
     }
 
     // How far the list's view stands above its end (the bottom margin included); a list
@@ -109,7 +98,7 @@ void ChatListEndJourneyTest::shortReplies(const Case &setup, const QString &ques
             app.chatViewModel().open(*stored);
         app.commands().toggleChat();
         // In a narrow window the column comes, the sidebar folds away, and the column is made again.
-        ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("chat-screen")) != nullptr);
+        ASSERT_EVENTUALLY(Journey::shown(window, QStringLiteral("chat-screen")) != nullptr);
         waitFor([] { return false; }, 300);
         ChatViewModel &chat = app.chatViewModel();
         QQuickItem *list = nullptr;
@@ -132,7 +121,7 @@ void ChatListEndJourneyTest::shortReplies(const Case &setup, const QString &ques
             server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
             // Typed into the composer and sent with Enter: the composer changes height as it
             // empties, and the list with it.
-            QQuickItem *field = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+            QQuickItem *field = Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么"));
             ASSERT_NE(field, nullptr);
             field->forceActiveFocus();
             for (const QChar c : QStringLiteral("%1 %2").arg(question).arg(turn))
@@ -153,7 +142,7 @@ void ChatListEndJourneyTest::shortReplies(const Case &setup, const QString &ques
             QTest::keyClick(window, Qt::Key_Return);
             ASSERT_TRUE(waitFor([&] { return server.pending() == 0 && !chat.busy(); }, 10000)) << "turn not answered";
             ASSERT_EQ(chat.messageModel()->messages().back().content, replies[turn]);
-            list = list ? list : shown(window->contentItem(), QStringLiteral("chat-list"));
+            list = list ? list : Journey::shown(window, QStringLiteral("chat-list"));
             ASSERT_NE(list, nullptr);
             // At rest at its end, and still there once everything under the reply has come.
             EXPECT_TRUE(waitFor(atEnd, 2000));

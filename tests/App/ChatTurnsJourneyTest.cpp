@@ -8,6 +8,7 @@
 #include "FakeLLMServer.h"
 #include "FindItem.h"
 #include "InMemoryAppTest.h"
+#include "Journey.h"
 #include "AppCommands.h"
 #include "OndravaApplication.h"
 #include "UserPreferences.h"
@@ -37,19 +38,6 @@ protected:
     {
         InMemoryAppTest::SetUp();
         ASSERT_TRUE(server.start());
-    }
-
-    // The first item named `name` that is drawn: hidden pages may hold another.
-    static QQuickItem *shown(QQuickItem *item, const QString &name)
-    {
-        if (!item || !item->isVisible())
-            return nullptr;
-        if (item->objectName() == name && item->width() > 0 && item->height() > 0)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = shown(child, name))
-                return found;
-        return nullptr;
     }
 
     static QString lastLines(const QStringList &lines, int count)
@@ -112,8 +100,8 @@ void ChatTurnsJourneyTest::hundredTurns(bool loaded)
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         app.commands().toggleChat();
-        ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
-        QQuickItem *field = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+        ASSERT_EVENTUALLY(Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
+        QQuickItem *field = Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么"));
         ChatViewModel &chat = app.chatViewModel();
         QQuickItem *list = nullptr;
         int failures = 0;
@@ -143,7 +131,7 @@ void ChatTurnsJourneyTest::hundredTurns(bool loaded)
             const QList<ChatMessageRow> rows = chat.messageModel()->messages();
             ASSERT_EQ(rows.value(rows.size() - 2).content, QStringLiteral("question %1").arg(turn));
             ASSERT_EQ(rows.back().content, reply);
-            list = list ? list : shown(window->contentItem(), QStringLiteral("chat-list"));
+            list = list ? list : Journey::shown(window, QStringLiteral("chat-list"));
             ASSERT_NE(list, nullptr);
             // The view comes to rest with the reply in it; nothing of the user's moves it.
             QString fault;
@@ -169,8 +157,8 @@ TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewB
         QQuickWindow *window = shownMainWindow(app);
         ASSERT_NE(window, nullptr);
         app.commands().toggleChat();
-        ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
-        QQuickItem *field = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+        ASSERT_EVENTUALLY(Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
+        QQuickItem *field = Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么"));
         ChatViewModel &chat = app.chatViewModel();
         const QString reply = QStringLiteral("很多屏。\n\n")
                             + (QStringLiteral("这一段讲的是一件事情的很多细节，").repeated(30) + QStringLiteral("\n\n")).repeated(25)
@@ -188,7 +176,7 @@ TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewB
             QTest::keyClick(window, c.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return chat.busy(); }, 5000));
-        QQuickItem *list = shown(window->contentItem(), QStringLiteral("chat-list"));
+        QQuickItem *list = Journey::shown(window, QStringLiteral("chat-list"));
         ASSERT_NE(list, nullptr);
         // Every move of the view back up while it follows the newest row, as it happens.
         QQmlComponent watcherComponent(qmlEngine(list));
@@ -199,7 +187,7 @@ TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewB
                                  QUrl(QStringLiteral("qrc:/chat-journey-test/Watcher.qml")));
         std::unique_ptr<QObject> watcher(watcherComponent.createWithInitialProperties(
             {{QStringLiteral("list"), QVariant::fromValue(list)},
-             {QStringLiteral("screen"), QVariant::fromValue(shown(window->contentItem(), QStringLiteral("chat-screen")))}}));
+             {QStringLiteral("screen"), QVariant::fromValue(Journey::shown(window, QStringLiteral("chat-screen")))}}));
         ASSERT_TRUE(watcher) << watcherComponent.errorString().toStdString();
         // Some of the reply's text is drawn in view: a row of it built, shown, in sight.
         auto drawn = [&] {
@@ -277,11 +265,11 @@ TEST_F(ChatTurnsJourneyTest, AQuestionSentWhileReadingFarUpBringsTheNewestRowInt
         ChatViewModel &chat = app.chatViewModel();
         chat.open(*conversation);
         app.commands().toggleChat();
-        ASSERT_EVENTUALLY(shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
-        QQuickItem *field = shown(window->contentItem(), QStringLiteral("问点什么，或让我帮你做点什么"));
+        ASSERT_EVENTUALLY(Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
+        QQuickItem *field = Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么"));
         QQuickItem *list = nullptr;
-        ASSERT_EVENTUALLY((list = shown(window->contentItem(), QStringLiteral("chat-list"))) != nullptr);
-        QObject *screen = shown(window->contentItem(), QStringLiteral("chat-screen"));
+        ASSERT_EVENTUALLY((list = Journey::shown(window, QStringLiteral("chat-list"))) != nullptr);
+        QObject *screen = Journey::shown(window, QStringLiteral("chat-screen"));
         ASSERT_NE(screen, nullptr);
         ASSERT_EVENTUALLY(newestShown(list).isEmpty());
 
