@@ -89,7 +89,9 @@ protected:
     }
 
     // Three devices of one new account, each on the first one's device list after two passes of
-    // them all: the first registered the account, the other two signed in with the password.
+    // them all: the first registered the account, the other two signed in with the password. The
+    // records in memory keep no device list: the first device lists the others as a store that
+    // syncs its records would.
     void threeDevicesOfOneAccount(const QString &email, const QString &password, std::unique_ptr<AccountDevice> &first,
                                   std::unique_ptr<AccountDevice> &second, std::unique_ptr<AccountDevice> &lost)
     {
@@ -522,16 +524,8 @@ TEST_F(AccountServerTest, RemovingADeviceSealsTheNewKeyAfreshAndTheOthersKeepGoi
 {
     const QString email = freshEmail();
     const QString password = QStringLiteral("long password");
-    auto first = device();
-    auto second = device();
-    auto lost = device();
-    finish(first->account->client().sendCode(email, QStringLiteral("register")));
-    ASSERT_FALSE(failureOf(first->account->registerAccount(email, password, mailedCode(email), true)));
-    ASSERT_FALSE(failureOf(second->account->signIn(email, password, true)));
-    ASSERT_FALSE(failureOf(lost->account->signIn(email, password, true)));
-    for (int round = 0; round < 2; ++round)
-        for (AccountDevice *x : {first.get(), second.get(), lost.get()})
-            finish(x->engine->syncNow());
+    std::unique_ptr<AccountDevice> first, second, lost;
+    ASSERT_NO_FATAL_FAILURE(threeDevicesOfOneAccount(email, password, first, second, lost));
     const auto bundleNow = [&] {
         const CloudUser user = finish(first->account->client().account(first->token()));
         return user.bundle.value_or(QString());
@@ -540,13 +534,6 @@ TEST_F(AccountServerTest, RemovingADeviceSealsTheNewKeyAfreshAndTheOthersKeepGoi
     const auto keptInfo = CloudCrypto::bundleInfo(kept);
     ASSERT_TRUE(keptInfo);
 
-    // The records in memory keep no device list: the first device lists the others as a store
-    // that syncs its records would.
-    for (AccountDevice *x : {second.get(), lost.get()}) {
-        SyncDevice entry{};
-        entry.device = x->engine->device();
-        ASSERT_TRUE(first->engine->state().setRoster(entry));
-    }
     // Later than the sessions it ends.
     first->clock += 60'000;
     ASSERT_FALSE(failureOf(first->account->revokeDevice(lost->engine->device())));
