@@ -4,11 +4,11 @@
 // READY once recording; a line "paste TEXT" on its standard input puts TEXT back and pastes it
 // into the window in front; "KEPT kind|text|source" tells of each new entry as it is kept; when
 // the input closes it prints what it kept, one "kind|text" per line.
+#include "ActiveWindow.h"
 #include "ClipboardAccess.h"
 #include "ClipboardStore.h"
 #include "SelectionCapture.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QRasterWindow>
 #include <QSet>
@@ -44,13 +44,7 @@ int main(int argc, char **argv)
         excluded.insert(QString::fromUtf8(argv[i]));
     QRasterWindow window;
     if (front) {
-        window.resize(200, 100);
-        window.show();
-        window.requestActivate();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window.isActive() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        showActive(window);
     }
     store.setExcluded(excluded);
     store.start();

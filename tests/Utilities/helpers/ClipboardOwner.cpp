@@ -4,10 +4,11 @@
 // "window" copies from a window of its own that is in front, as a user copying in an
 // application would; "named" names its process and class on the window that owns the
 // clipboard, as GTK's applications do.
+#include "ActiveWindow.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QRasterWindow>
 #include <QUrl>
@@ -41,13 +42,7 @@ int main(int argc, char **argv)
         data->setData(QStringLiteral("org.nspasteboard.ConcealedType"), "");
     QRasterWindow window;
     if (mode == QLatin1String("window")) {
-        window.resize(200, 100);
-        window.show();
-        window.requestActivate();
-        QElapsedTimer waited;
-        waited.start();
-        while (!window.isActive() && waited.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        showActive(window);
     }
     QGuiApplication::clipboard()->setMimeData(data);
     QCoreApplication::processEvents();
