@@ -227,7 +227,8 @@ QCoro::Task<> AgentRunner::runTurn(std::shared_ptr<detail::TurnHandle> previous,
         try {
             co_await body(turn);
         } catch (const std::exception &e) {
-            log(QStringLiteral("turn ended by %1").arg(QString::fromUtf8(e.what())));
+            if (self)
+                log(QStringLiteral("turn ended by %1").arg(QString::fromUtf8(e.what())));
         }
     }
     turn.events->close();
@@ -305,13 +306,17 @@ QCoro::Task<> AgentRunner::retry(qint64 conversationId, Turn turn)
 
 QCoro::Task<> AgentRunner::drive(qint64 conversationId, Turn turn, QString note)
 {
+    const QPointer<AgentRunner> self(this);
     const int epoch = m_deps.backgroundEpoch ? m_deps.backgroundEpoch() : 0;
     try {
         co_await loop(conversationId, turn, epoch, note);
     } catch (...) {
-        m_imageCache.clear();
+        if (self)
+            m_imageCache.clear();
         throw;
     }
+    if (!self)
+        co_return;
     if (m_reasoningConversation.values().contains(conversationId)
         && MessageWindow::pendingCalls(*m_deps.store, conversationId).isEmpty())
         forgetReasoning(conversationId);
@@ -340,8 +345,11 @@ void AgentRunner::failTurn(qint64 conversationId, MessageErrorKind kind, const Q
                                                      : shownText));
 }
 
+// A turn whose runner went while it waited (its container torn down mid-reply) touches nothing
+// of the runner or its store after that wait: the draft it leaves is recovered at the next start.
 QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QString note)
 {
+    const QPointer<AgentRunner> self(this);
     DataStore &store = *m_deps.store;
     if (turn.cancelled())
         co_return;
@@ -356,7 +364,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
         if (!co_await yielded || turn.cancelled())
             co_return;
         const QString prompt = co_await m_deps.systemPrompt(conversationId, latestUserText(stored));
-        if (turn.cancelled())
+        if (!self || turn.cancelled())
             co_return;
         // Consent can be withdrawn while a turn waits for approval or between rounds.
         if (m_deps.consentGiven && !m_deps.consentGiven()) {
@@ -365,6 +373,8 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
         }
         QList<ChatMessage> request{ChatMessage::system(note.isEmpty() ? prompt : prompt + QStringLiteral("\n\n") + note)};
         request << co_await historyMessages(stored);
+        if (!self)
+            co_return;
 
         Partial partial;
         ReplyDraft draft(store.conversations(), conversationId, partial.text);
@@ -389,10 +399,12 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
         } catch (const CancelledError &) {
             co_return;
         } catch (const ConsentWithdrawn &) {
+            if (!self)
+                co_return;
             failTurn(conversationId, MessageErrorKind::noConsent, kNoConsentText, turn);
             co_return;
         } catch (const LLMError &e) {
-            if (turn.cancelled())
+            if (!self || turn.cancelled())
                 co_return;
             if (e.kind == LLMError::Kind::unsupportedImage && m_deps.onVisionResult)
                 m_deps.onVisionResult(false);
@@ -408,7 +420,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
                          e.localizedMessage(currentLanguage()));
             co_return;
         } catch (const std::exception &e) {
-            if (turn.cancelled())
+            if (!self || turn.cancelled())
                 co_return;
             saveInterrupted(draft, partial);
             failTurn(conversationId, MessageErrorKind::failure, kFailurePrefix + QString::fromUtf8(e.what()), turn);
@@ -418,7 +430,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
         // The tools that follow may take their time: that is not the service going quiet.
         partial.heard = nullptr;
         stall.reset();
-        if (turn.cancelled())
+        if (!self || turn.cancelled())
             co_return;
         const QList<ToolCall> calls = reply.toolCalls.value_or(QList<ToolCall>());
         StoredMessage answer = newMessage(conversationId, MessageRole::assistant, reply.text());
@@ -445,7 +457,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
         }
 
         const std::optional<QList<qint64>> pending = co_await handleToolCalls(conversationId, calls, turn);
-        if (!pending)
+        if (!self || !pending)
             co_return;
         if (!pending->isEmpty()) {
             turn.yield(AgentEvent::awaitingApproval(*pending));
@@ -489,6 +501,7 @@ LLMError firstByteTimeout()
 QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &messages, LLMClient &client, Partial &partial,
                                                   Turn turn)
 {
+    const QPointer<AgentRunner> self(this);
     bool first = false;
     bool timedOut = false;
     LLMStream stream = client.stream(messages, toolSpecs());
@@ -518,7 +531,7 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
             relayStreamEvent(*event, partial, turn, final);
         }
         watchdog.stop();
-        if (!timedOut)
+        if (!timedOut || !self)
             co_return final.value_or(ChatMessage::assistant(QString()));
         if (!partial.text.isEmpty())
             throw firstByteTimeout();
@@ -526,13 +539,13 @@ QCoro::Task<ChatMessage> AgentRunner::imageStream(const QList<ChatMessage> &mess
         fallback = true;
     } catch (const LLMError &e) {
         watchdog.stop();
-        if (e.kind != LLMError::Kind::network || !partial.text.isEmpty() || turn.cancelled())
+        if (!self || e.kind != LLMError::Kind::network || !partial.text.isEmpty() || turn.cancelled())
             throw;
         log(QStringLiteral("image stream failed before content (%1), fallback to complete()").arg(e.message));
         fallback = true;
     } catch (const CancelledError &) {
         watchdog.stop();
-        if (!timedOut)
+        if (!self || !timedOut)
             throw;
         if (!partial.text.isEmpty())
             throw firstByteTimeout();
@@ -563,6 +576,7 @@ void AgentRunner::saveInterrupted(ReplyDraft &draft, const Partial &partial)
 QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 conversationId, QList<ToolCall> calls,
                                                                          Turn turn)
 {
+    const QPointer<AgentRunner> self(this);
     DataStore &store = *m_deps.store;
     QList<qint64> pending;
     for (const ToolCall &call : calls) {
@@ -619,6 +633,8 @@ QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 co
             message.id = started->id;
             turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, args)));
             const ToolOutcome outcome = co_await execute(*tool, call.function.arguments, conversationId, ToolStatus::automatic);
+            if (!self)
+                co_return std::nullopt;
             message.setStatus(outcome.status);
             message.content = outcome.result;
             if (outcome.card)
@@ -633,6 +649,7 @@ QCoro::Task<std::optional<QList<qint64>>> AgentRunner::handleToolCalls(qint64 co
 
 QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, bool approve, Turn turn)
 {
+    const QPointer<AgentRunner> self(this);
     DataStore &store = *m_deps.store;
     std::optional<StoredMessage> found = store.message(messageId);
     if (!found || !found->hasStatus(ToolStatus::pending))
@@ -661,6 +678,8 @@ QCoro::Task<> AgentRunner::resumeBody(qint64 conversationId, qint64 messageId, b
         store.conversations().update(message);
         turn.yield(AgentEvent::toolStarted(tool->name, activityTitle(*tool, parseArguments(argsText))));
         const ToolOutcome outcome = co_await execute(*tool, argsText, conversationId, ToolStatus::approved);
+        if (!self)
+            co_return;
         message.setStatus(outcome.status);
         message.content = outcome.result;
         message.cardJSON = outcome.card ? std::optional<QString>(chatCardJSONText(*outcome.card)) : std::nullopt;
@@ -730,6 +749,7 @@ QString AgentRunner::activityTitle(const Tool &tool, const JSONObject &args) con
 
 QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText, qint64 conversationId, ToolStatus status)
 {
+    const QPointer<AgentRunner> self(this);
     const JSONObject args = parseArguments(argsText);
     ToolContext context;
     context.conversationId = conversationId;
@@ -749,6 +769,8 @@ QCoro::Task<ToolOutcome> AgentRunner::execute(const Tool &tool, QString argsText
         outcome.status = ToolStatus::failed;
         outcome.result = jsonErrorText(QString::fromUtf8(e.what()));
     }
+    if (!self)
+        co_return outcome;
     m_deps.store->logAction({tool.name, describeOrTitle(tool, args), argsText, outcome.result.left(kAuditResultLength),
                                storedValue(outcome.status), conversationId});
     co_return outcome;
@@ -798,9 +820,14 @@ QCoro::Task<QList<ChatMessage>> AgentRunner::historyMessages(const QList<StoredM
     }
     QStringList visionImages;
     if (visionTarget >= 0 && m_deps.imageLoader) {
+        const QPointer<AgentRunner> self(this);
         for (const QString &name : messageImages(window.at(visionTarget))) {
-            if (!m_imageCache.contains(name))
-                m_imageCache.insert(name, co_await m_deps.imageLoader(name));
+            if (!m_imageCache.contains(name)) {
+                std::optional<QString> image = co_await m_deps.imageLoader(name);
+                if (!self)
+                    co_return {};
+                m_imageCache.insert(name, std::move(image));
+            }
             if (const auto &data = m_imageCache.value(name))
                 visionImages << *data;
         }

@@ -1,4 +1,5 @@
 #include "AgentFixture.h"
+#include "Eventually.h"
 #include "ReplyTexts.h"
 
 #include <QCoro/QCoroTimer>
@@ -283,6 +284,39 @@ TEST_F(AgentTest, StopInTheMiddleStoresNothingFurtherAndStopsTheRequest)
     EXPECT_EQ(eventNames(next).last(), QStringLiteral("finished"));
     EXPECT_EQ(roles(), (QStringList{"user", "user", "assistant"}));
     EXPECT_EQ(stored()[2].content, QStringLiteral("好"));
+}
+
+// The runner torn down mid-reply and mid-tool (the program quitting): what follows in the
+// stream or from the tool writes nothing more, asks nothing more, and the turn's events end.
+TEST_F(AgentTest, ARunnerThatGoesMidTurnTouchesNothingAfter)
+{
+    FakeLLMServer::Reply slow = FakeLLMServer::textPieces({QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")});
+    slow.pauseMs = 150;
+    server.enqueue(slow);
+    AgentEventStream reply = runner->send(conversation, QStringLiteral("说吧"), {});
+    const auto holdsDraft = [this] {
+        const QList<StoredMessage> rows = stored();
+        return std::any_of(rows.cbegin(), rows.cend(), [](const StoredMessage &m) { return m.draft; });
+    };
+    ASSERT_EVENTUALLY(holdsDraft());
+    runner.reset();
+    collect(std::move(reply));
+    for (const StoredMessage &m : stored())
+        EXPECT_TRUE(m.is(MessageRole::user) || m.draft) << m.role.toStdString() << ": " << m.content.toStdString();
+
+    conversation = store.conversations().createConversation().value_or(0);
+    makeRunner();
+    server.enqueue(FakeLLMServer::toolCallStream({{"s1", "slow", "{}"}, {"s2", "note", "{}"}}));
+    server.enqueue(FakeLLMServer::textStream({QStringLiteral("好了")}));
+    AgentEventStream calls = runner->send(conversation, QStringLiteral("做两件事"), {});
+    ASSERT_EVENTUALLY(toolRuns == 1);
+    runner.reset();
+    collect(std::move(calls));
+    EXPECT_EQ(toolRuns, 1);
+    EXPECT_TRUE(actions().isEmpty());
+    EXPECT_EQ(server.requests().size(), 2);
+    ASSERT_EQ(roles(), (QStringList{"user", "assistant", "tool"}));
+    EXPECT_TRUE(stored()[2].draft) << "the call was running";
 }
 
 TEST_F(AgentTest, CancelledTurnRunsNoFurtherToolCalls)
