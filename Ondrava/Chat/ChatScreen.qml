@@ -550,6 +550,7 @@ Item {
         id: imagePicker
         objectName: "chat-image-picker"
         limit: Math.max(1, 9 - root.vm.draftImages.length)
+        onDismissRequested: isPresented = false
         onPicked: names => {
             if (names.length === 0)
                 Toaster.show(qsTr("图片读取失败"))

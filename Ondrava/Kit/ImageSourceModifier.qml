@@ -3,7 +3,9 @@ import Ondrava.Kit
 import QtQuick.Dialogs
 
 // Asks for images from files or the clipboard and hands over the names of the stored
-// copies. Attach it inside a screen and set `isPresented` to ask.
+// copies. Attach it inside a screen and set `isPresented` to ask; it asks its owner to close
+// through `dismissRequested` and never sets `isPresented` itself, which would break the owner's
+// binding and leave the next ask unanswered.
 Item {
     id: root
 
@@ -13,19 +15,22 @@ Item {
     // nothing could be stored); not called when the user cancels, nor for files the chooser
     // refused (it says why).
     signal picked(var names)
+    // The sheet is done with (a source chosen, cancelled or dismissed): the owner sets
+    // `isPresented` to false.
+    signal dismissRequested()
 
     function chooseFile() {
-        isPresented = false
+        dismissRequested()
         openDelay.start()
     }
     function paste() {
-        isPresented = false
+        dismissRequested()
         picked(LocalImageStore.saveClipboard(limit))
     }
 
     ClosableSheet {
         isPresented: root.isPresented
-        onDismissRequested: root.isPresented = false
+        onDismissRequested: root.dismissRequested()
         content: Component {
             ImageSourceSheet {
                 multiple: root.limit > 1
@@ -33,7 +38,7 @@ Item {
                 canPaste: root.isPresented && LocalImageStore.canPaste()
                 onChooseFile: root.chooseFile()
                 onPaste: root.paste()
-                onCancel: root.isPresented = false
+                onCancel: root.dismissRequested()
             }
         }
     }

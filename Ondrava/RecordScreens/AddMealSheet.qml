@@ -89,7 +89,7 @@ SheetBody {
     ImageSourceModifier {
         isPresented: sheet.model.pick
         limit: 1
-        onIsPresentedChanged: if (!isPresented) sheet.model.pick = false
+        onDismissRequested: sheet.model.pick = false
         onPicked: names => sheet.model.photoPicked(names.length > 0 ? names[0] : "")
     }
 }

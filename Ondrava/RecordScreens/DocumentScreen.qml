@@ -250,7 +250,7 @@ VaultGate {
     ImageSourceModifier {
         isPresented: root.model.pick
         limit: 1
-        onIsPresentedChanged: if (!isPresented) root.model.pick = false
+        onDismissRequested: root.model.pick = false
         onPicked: names => root.model.addPhoto(names.length > 0 ? names[0] : "")
     }
 

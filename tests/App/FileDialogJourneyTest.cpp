@@ -194,6 +194,17 @@ TEST_F(FileDialogJourneyTest, ADocumentPhotoIsPickedInTheImageDialog)
     ASSERT_NE(dialog, nullptr);
     choose(dialog, file);
     ASSERT_NE(waitShown(QStringLiteral("photo-0")), nullptr);
+
+    // The next photo is asked for and picked the same way.
+    picture.fill(Qt::darkBlue);
+    const QString second = env.path("visa.png");
+    ASSERT_TRUE(picture.save(second));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("photo-add"))));
+    ASSERT_TRUE(click(window, waitShown(QStringLiteral("image-source-file"))));
+    dialog = openDialog(QStringLiteral("image-file-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    choose(dialog, second);
+    ASSERT_NE(waitShown(QStringLiteral("photo-1")), nullptr);
 }
 
 // A picture of a family's QR code chosen in the pairing dialog is read: the join screen asks

@@ -9,8 +9,12 @@
 #include "Meal.h"
 #include "OpenAIClient.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTest>
 #include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
@@ -303,6 +307,44 @@ TEST_F(DietTest, ScreenAndSheetsLoadWithoutWarnings)
         scene->settle();
         EXPECT_TRUE(scene->find(QStringLiteral("calorie-target-auto")));
     }
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
+}
+
+// The photo button asks again after every way the picker closed (cancelled, or a photo taken
+// from the clipboard), and each photo picked shows.
+TEST_F(DietTest, EveryPhotoPickedInTheMealSheetShows)
+{
+    WarningCollector warnings;
+    DietScreenModel model(environment());
+    {
+        auto scene = load(QStringLiteral("DietScreen"), &model);
+        ASSERT_TRUE(scene->root) << scene->errors.toStdString();
+        model.setAdding(true);
+        AddMealSheetModel *sheet = model.addSheet();
+        const auto ask = [&] {
+            EXPECT_TRUE(scene->click(QStringLiteral("meal-pick-photo")));
+            return QTest::qWaitFor([&] { return scene->shown(QStringLiteral("image-source-sheet")); }, 2000);
+        };
+        ASSERT_EVENTUALLY(scene->shown(QStringLiteral("meal-pick-photo")));
+        ASSERT_TRUE(ask());
+        ASSERT_TRUE(scene->click(QStringLiteral("image-source-cancel")));
+        ASSERT_EVENTUALLY(!scene->shown(QStringLiteral("image-source-sheet")));
+        QString before;
+        for (const Qt::GlobalColor colour : {Qt::darkGreen, Qt::darkRed}) {
+            QImage picture(16, 12, QImage::Format_RGB32);
+            picture.fill(colour);
+            QGuiApplication::clipboard()->setImage(picture);
+            ASSERT_TRUE(ask()) << "asked again after the picker closed";
+            ASSERT_EVENTUALLY(scene->shown(QStringLiteral("image-source-paste")));
+            ASSERT_TRUE(scene->click(QStringLiteral("image-source-paste")));
+            ASSERT_EVENTUALLY(!sheet->imageName().isEmpty() && sheet->imageName() != before);
+            before = sheet->imageName();
+            ASSERT_EVENTUALLY(scene->shown(QStringLiteral("meal-photo")));
+            EXPECT_EQ(scene->find(QStringLiteral("meal-photo"))->property("name").toString(), before);
+            ASSERT_EVENTUALLY(!scene->shown(QStringLiteral("image-source-sheet")));
+        }
+    }
+    QGuiApplication::clipboard()->clear();
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join('\n').toStdString();
 }
 
