@@ -224,6 +224,34 @@ TEST_F(CalendarToolTest, MonthStepsTodayArrowsAndTapsKeepTheSelectionInTheShownM
     EXPECT_EQ(model->selected(), (Day{2028, 2, 29}));
 }
 
+// Left open over midnight, the calendar marks the new day, and a selection still on the old
+// today follows it into the new day's month; a day the user chose stays chosen.
+TEST_F(CalendarToolTest, TodayFollowsTheDateWhileTheCalendarStaysOpen)
+{
+    const Day eve{2025, 1, 31};
+    const Day next{2025, 2, 1};
+    const Day chosen{2025, 1, 10};
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "a chosen day" : "today selected");
+        clock.at = eve.localDate(23 * 60 + 59).addMSecs(59500);
+        const auto model = makeModel();
+        if (choose)
+            model->selectDay(chosen.description());
+        const auto markedToday = [&] {
+            for (const CalendarCell &c : model->grid().cells()) {
+                if (c.isToday)
+                    return c.day;
+            }
+            return Day{};
+        };
+        EXPECT_EQ(markedToday(), eve);
+        clock.at = next.localDate(1);
+        ASSERT_EVENTUALLY(markedToday() == next, 3000);
+        EXPECT_EQ(model->selected(), choose ? chosen : next);
+        EXPECT_EQ(model->monthTitle(), choose ? u"2025年1月"_qs : u"2025年2月"_qs);
+    }
+}
+
 TEST_F(CalendarToolTest, CellsShowHolidaysMakeUpDaysAndLunarLabels)
 {
     const auto model = makeModel();

@@ -4,6 +4,11 @@
 
 CalendarServices::CalendarServices(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
+QDateTime CalendarServices::now() const
+{
+    return m_deps.clock->now();
+}
+
 Day CalendarServices::today() const
 {
     return m_deps.clock->today();

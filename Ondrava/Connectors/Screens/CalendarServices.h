@@ -58,6 +58,7 @@ public:
     HolidayStore *holidays() const { return m_deps.holidays; }
     AppDefaults *defaults() const { return m_deps.defaults; }
     const RegionSource &region() const { return *m_deps.region; }
+    QDateTime now() const;
     Day today() const;
     std::optional<qint64> selfPersonId() const;
     Navigator *navigator() const;

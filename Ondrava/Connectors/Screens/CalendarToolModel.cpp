@@ -141,9 +141,14 @@ QList<int> CalendarGridModel::changedRoles(const CalendarCell &a, const Calendar
     return roles;
 }
 
-CalendarToolModel::CalendarToolModel(QObject *parent) : QObject(parent) {}
+CalendarToolModel::CalendarToolModel(QObject *parent) : QObject(parent)
+{
+    m_nextDay.setSingleShot(true);
+    m_nextDay.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextDay, &QTimer::timeout, this, &CalendarToolModel::dayTurned);
+}
 
-CalendarToolModel::CalendarToolModel(CalendarServices *services, QObject *parent) : QObject(parent)
+CalendarToolModel::CalendarToolModel(CalendarServices *services, QObject *parent) : CalendarToolModel(parent)
 {
     setServices(services);
 }
@@ -170,6 +175,7 @@ void CalendarToolModel::setServices(CalendarServices *services)
         m_year = today.year;
         m_month = today.month;
         m_selected = today;
+        m_today = today;
         if (DataStore *store = services->store()) {
             m_connections << connect(store, &DataStore::didSave, this, [this](const QSet<QString> &models) {
                 for (const char *model : {"Reminder", "Person", "Document"}) {
@@ -195,6 +201,35 @@ void CalendarToolModel::setServices(CalendarServices *services)
     emit servicesChanged();
     emit switchesChanged();
     rebuild();
+    awaitNextDay();
+}
+
+void CalendarToolModel::awaitNextDay()
+{
+    if (!m_services) {
+        m_nextDay.stop();
+        return;
+    }
+    // At most an hour: a machine that slept through midnight, or a new time zone, is caught up
+    // within it. At least a second, should the next midnight not exist in the local zone.
+    constexpr qint64 longestWaitMs = 60 * 60 * 1000;
+    const QDateTime next = m_services->today().adding(1).localDate(0);
+    m_nextDay.start(int(std::clamp<qint64>(m_services->now().msecsTo(next), 1000, longestWaitMs)));
+}
+
+void CalendarToolModel::dayTurned()
+{
+    const Day today = m_services ? m_services->today() : m_today;
+    if (today != m_today) {
+        // A selection still on the day that was today goes with it; a day the user chose stays.
+        const bool followed = m_selected == m_today;
+        m_today = today;
+        if (followed)
+            select(today, true);
+        else
+            rebuild();
+    }
+    awaitNextDay();
 }
 
 QString CalendarToolModel::monthTitle() const

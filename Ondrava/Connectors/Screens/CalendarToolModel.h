@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -166,6 +167,9 @@ private:
     void reload();
     void select(const Day &day, bool followMonth);
     void storeSwitch(const char *key, bool value);
+    // Waits for the next day of the services' clock, at most an hour at a time.
+    void awaitNextDay();
+    void dayTurned();
 
     // The calendars' events are read off the GUI thread, one read at a time: a read for weeks
     // no longer shown, or from before the services said the events changed, is dropped and
@@ -219,4 +223,8 @@ private:
     quint64 m_eventsVersion = 0;
     bool m_building = false;
     bool m_loadingNoted = false;
+    // The day the grid took as today, and the wait for the next one: a calendar left open
+    // overnight marks the new day.
+    Day m_today;
+    QTimer m_nextDay;
 };
