@@ -132,18 +132,23 @@ TEST_F(DeskToolsWiringTest, CalendarIsASidebarScreenAndTheHotkeyPanel)
         EXPECT_FALSE(findItem(view, "tool-close")->isVisible());
         EXPECT_EQ(app.screens().sidebarNavigation()->selectionRaw(), QStringLiteral("calendar"));
 
-        // An event of the user's calendars joins today once calendar reading is switched on.
+        // An event of the user's calendars joins the day shown once calendar reading is switched
+        // on. The day is the view's own, the one after today: a selection left on today would
+        // follow the date at midnight.
+        QObject *calendar = view->property("model").value<QObject *>();
+        ASSERT_TRUE(calendar);
+        QMetaObject::invokeMethod(calendar, "moveSelection", Q_ARG(int, 1));
+        const QString day = calendar->property("selectedDate").toString();
         const QString folder = CalendarReader::folderIn(appDefaults()) + QStringLiteral("/home");
         QDir().mkpath(folder);
-        QFile ics(folder + QStringLiteral("/today.ics"));
+        QFile ics(folder + QStringLiteral("/day.ics"));
         ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
-        const QByteArray today = Day::fromLocal(QDateTime::currentDateTime()).description().remove(u'-').toLatin1();
         ics.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART;VALUE=DATE:"
-                  + today + "\r\nSUMMARY:年会\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+                  + QString(day).remove(u'-').toLatin1() + "\r\nSUMMARY:年会\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
         ics.close();
         app.container().calendarReader().refreshStatus();
         app.container().sources().setCalendarRead(true);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view, "cal-item-e0-" + Day::fromLocal(QDateTime::currentDateTime()).description()); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return findItem(view, "cal-item-e0-" + day); }, 2000));
         app.container().sources().setCalendarRead(false);
 
         const auto feature = app.container().hotkeyState().action(QStringLiteral("calendar"));
