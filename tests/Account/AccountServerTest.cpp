@@ -112,6 +112,19 @@ protected:
         }
     }
 
+    // A device signs in with the identity provider's subject: the account's first device holds
+    // the circle's keys once it is in, a later one waits to be let in by a device of the account.
+    void signsInFirst(AccountDevice &first, const std::string &subject, const std::string &nonce)
+    {
+        first.account->adoptSocial(finish(first.account->client().oauth(googleExchange(subject, nonce))));
+        ASSERT_EVENTUALLY(first.engine->keys() && !first.defaults.string("cloud.last").isEmpty(), 10000);
+    }
+    void asksToJoin(AccountDevice &later, const std::string &subject, const std::string &nonce)
+    {
+        later.account->adoptSocial(finish(later.account->client().oauth(googleExchange(subject, nonce))));
+        ASSERT_EVENTUALLY(later.account->linkWaiting(), 10000);
+    }
+
     // What a service that has turned against its users writes into its own database.
     void serverWrites(const QString &file, const QString &sql, const QVariant &value)
     {
@@ -345,12 +358,10 @@ TEST_F(AccountServerTest, CodesThatDifferDropTheSecretAndNothingGoesBeforeTheCod
 {
     auto first = device();
     auto second = device();
-    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-2", "bbbb0001"))));
-    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
+    ASSERT_NO_FATAL_FAILURE(signsInFirst(*first, "sub-2", "bbbb0001"));
     // The new device waits to show its hello: it would show it as soon as it sees the answer.
     *second->pausesHeld = true;
-    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-2", "bbbb0002"))));
-    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    ASSERT_NO_FATAL_FAILURE(asksToJoin(*second, "sub-2", "bbbb0002"));
     finish(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
     // Before the new device has shown its hello, no allow goes out.
@@ -386,10 +397,8 @@ TEST_F(AccountServerTest, AServerThatSwapsTheLinkKeyIsCaughtByTheCheckDigits)
         GTEST_SKIP() << "the service's rows are changed in its SQLite files";
     auto first = device();
     auto second = device();
-    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-6", "ffff0001"))));
-    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-6", "ffff0002"))));
-    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    ASSERT_NO_FATAL_FAILURE(signsInFirst(*first, "sub-6", "ffff0001"));
+    ASSERT_NO_FATAL_FAILURE(asksToJoin(*second, "sub-6", "ffff0002"));
 
     // The service replaces the new device's commitment with one to a hello of its own.
     const auto own = AssetCrypto::x25519KeyPair();
@@ -443,10 +452,8 @@ TEST_F(AccountServerTest, ThePromptAsksTheOwnerBeforeAllowingAndOffersOnlyDeclin
     first->owner = owner;
     first->makeAccount(base(), &network);
     auto second = device();
-    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-3", "cccc0001"))));
-    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-3", "cccc0002"))));
-    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    ASSERT_NO_FATAL_FAILURE(signsInFirst(*first, "sub-3", "cccc0001"));
+    ASSERT_NO_FATAL_FAILURE(asksToJoin(*second, "sub-3", "cccc0002"));
 
     LinkPromptModel prompt;
     prompt.setAccount(first->account.get());
@@ -499,10 +506,8 @@ TEST_F(AccountServerTest, TheLinkAlertIsMadeForTheFirstRequestAndFollowsIt)
     auto alert = [&] { return s.root->findChild<QObject *>(QStringLiteral("link-prompt")); };
     EXPECT_EQ(alert(), nullptr);
 
-    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-5", "eeee0001"))));
-    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-5", "eeee0002"))));
-    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    ASSERT_NO_FATAL_FAILURE(signsInFirst(*first, "sub-5", "eeee0001"));
+    ASSERT_NO_FATAL_FAILURE(asksToJoin(*second, "sub-5", "eeee0002"));
     finish(first->account->refreshLinkAsks());
     ASSERT_EQ(first->account->linkAsks().size(), 1);
 
@@ -752,10 +757,8 @@ TEST_F(AccountServerTest, AnOperatorOpeningManyRequestsGetsOneTryPerPick)
         GTEST_SKIP() << "the service's rows are changed in its SQLite files";
     auto first = device();
     auto second = device();
-    first->account->adoptSocial(finish(first->account->client().oauth(googleExchange("sub-7", "77770001"))));
-    ASSERT_EVENTUALLY(first->engine->keys() && !first->defaults.string("cloud.last").isEmpty(), 10000);
-    second->account->adoptSocial(finish(second->account->client().oauth(googleExchange("sub-7", "77770002"))));
-    ASSERT_EVENTUALLY(second->account->linkWaiting(), 10000);
+    ASSERT_NO_FATAL_FAILURE(signsInFirst(*first, "sub-7", "77770001"));
+    ASSERT_NO_FATAL_FAILURE(asksToJoin(*second, "sub-7", "77770002"));
     const QString real = serverReads(QStringLiteral("cloud.sqlite"), QStringLiteral("SELECT id FROM cloud_links")).toString();
     ASSERT_EQ(real.size(), 32);
 

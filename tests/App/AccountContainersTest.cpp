@@ -80,6 +80,21 @@ protected:
         return ::mailedCode(dir.filePath(QStringLiteral("mail")), email);
     }
 
+    // An address of its own for each account made here.
+    static QString freshEmail(const char *prefix)
+    {
+        return QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
+    }
+
+    // The first device holds a note and registers the account with it.
+    void registersWithANote(AppContainer &a, const QString &email)
+    {
+        addNote(a.store(), QStringLiteral("甲"));
+        ASSERT_TRUE(a.store().save());
+        ASSERT_FALSE(failureOf(a.cloudAccount().client().sendCode(email, QStringLiteral("register"))));
+        ASSERT_FALSE(failureOf(a.cloudAccount().registerAccount(email, password, mailedCode(email), true)));
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<RelayServer> relay;
     std::unique_ptr<CloudServer> cloud;
@@ -89,7 +104,7 @@ protected:
 
 TEST_F(AccountContainersTest, RegisteringOnOneAndSigningInOnAnotherMakesOneCircle)
 {
-    const QString email = QStringLiteral("u.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
+    const QString email = freshEmail("u.");
     auto first = device();
     AppContainer &a = first->container();
     addNote(a.store(), QStringLiteral("甲"));
@@ -209,13 +224,10 @@ bool listed(const QList<SyncPeer> &peers, const QString &id)
 // user's devices under its new name while it is in, and not once it has left.
 TEST_F(AccountContainersTest, ASecondDeviceRaisesNoAlarmAcrossARenameASignOutAndARejoin)
 {
-    const QString email = QStringLiteral("h.") + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral("@example.org");
+    const QString email = freshEmail("h.");
     auto first = device();
     AppContainer &a = first->container();
-    addNote(a.store(), QStringLiteral("甲"));
-    ASSERT_TRUE(a.store().save());
-    ASSERT_FALSE(failureOf(a.cloudAccount().client().sendCode(email, QStringLiteral("register"))));
-    ASSERT_FALSE(failureOf(a.cloudAccount().registerAccount(email, password, mailedCode(email), true)));
+    ASSERT_NO_FATAL_FAILURE(registersWithANote(a, email));
     QCoro::waitFor(a.periodicRefresh());
 
     const QString phase = dir.filePath(QStringLiteral("phase"));
@@ -332,14 +344,10 @@ TEST_F(AccountContainersTest, ARemovedDeviceErasesItselfWhicheverWayItLearns)
 {
     for (const char *way : {"account", "pull", "push"}) {
         SCOPED_TRACE(way);
-        const QString email = QStringLiteral("w.") + QUuid::createUuid().toString(QUuid::Id128).left(12)
-                            + QStringLiteral("@example.org");
+        const QString email = freshEmail("w.");
         auto first = device();
         AppContainer &a = first->container();
-        addNote(a.store(), QStringLiteral("甲"));
-        ASSERT_TRUE(a.store().save());
-        ASSERT_FALSE(failureOf(a.cloudAccount().client().sendCode(email, QStringLiteral("register"))));
-        ASSERT_FALSE(failureOf(a.cloudAccount().registerAccount(email, password, mailedCode(email), true)));
+        ASSERT_NO_FATAL_FAILURE(registersWithANote(a, email));
         QCoro::waitFor(a.periodicRefresh());
 
         const QString phase = dir.filePath(QStringLiteral("removal-") + QString::fromLatin1(way));
