@@ -115,7 +115,6 @@ TEST_F(DetailColumnJourneyTest, EveryPageLaysOutItsColumnTheSameWayOnEveryVisit)
     window->resize(1280, 820);
     ASSERT_EVENTUALLY(window->width() == 1280);
     Navigator &nav = *app->screens().navigator();
-    SidebarNavigation &mac = *app->screens().sidebarNavigation();
     const QStringList pages = {"health", "finance", "reminders", "repayments", "notes", "settings", "assets"};
     QHash<QString, QRectF> firstSeen; // page and chat state → its title's place
     for (int round = 0; round < 3; ++round)
