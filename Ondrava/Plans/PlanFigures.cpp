@@ -32,7 +32,9 @@ void PlanFigures::start()
         take(generation, future.result(), true);
         return;
     }
-    future.then(this, [this, generation](Reading reading) { take(generation, std::move(reading), true); });
+    // Run inside waitForFirst when the wait ran the reading here: that caller reads the figures
+    // itself once the wait is over.
+    future.then(this, [this, generation](Reading reading) { take(generation, std::move(reading), !m_waiting); });
 }
 
 void PlanFigures::take(int generation, Reading reading, bool announce)
@@ -56,8 +58,14 @@ void PlanFigures::waitForFirst()
 {
     if (m_ready)
         return;
-    m_first.waitForFinished();
-    take(m_started, m_first.result(), false);
+    // Waited on through a copy: a pool that has not begun the reading runs it in this wait, and
+    // its continuation, run here at once, takes it and lets go of m_first before the wait ends.
+    QFuture<Reading> first = m_first;
+    m_waiting = true;
+    first.waitForFinished();
+    m_waiting = false;
+    if (!m_ready)
+        take(m_started, first.result(), false);
 }
 
 void PlanFigures::followDay()

@@ -63,6 +63,7 @@ private:
     bool m_ready = false;
     bool m_reading = false;
     bool m_again = false;
+    bool m_waiting = false;
     int m_started = 0;
     int m_taken = 0;
     QFuture<Reading> m_first;

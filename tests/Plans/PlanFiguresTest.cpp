@@ -9,6 +9,10 @@
 #include "TestClock.h"
 #include "TestEnvironment.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,4 +128,36 @@ TEST_F(PlanFiguresTest, FollowThePlansSavesAndTheDay)
     (void)figures.items();
     ASSERT_EVENTUALLY(figures.day() == (Day{2024, 5, 2}));
     EXPECT_GT(changes, before);
+}
+
+// A worker pool that has not begun the first reading when a screen asks hands it to the asking
+// thread, whose wait then runs the reading's continuation itself: the figures are still read,
+// and no change is told from inside the asking screen's read.
+TEST_F(PlanFiguresTest, AFirstReadingThePoolHasNotBegunIsReadOnTheAskingThread)
+{
+    addPlan(loanFrom("2024-04-10"), "房贷");
+    QThreadPool &pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore busy;
+    // The pool's one thread is held, so the reading waits in its queue.
+    pool.start([&] {
+        busy.release();
+        release.acquire();
+    });
+    const auto restore = qScopeGuard([&] {
+        release.release();
+        pool.waitForDone();
+        pool.setMaxThreadCount(threads);
+    });
+    busy.acquire();
+
+    PlanFigures figures(*store, clock);
+    int changes = 0;
+    QObject::connect(&figures, &PlanFigures::changed, [&] { ++changes; });
+    ASSERT_EQ(figures.items().size(), 1u);
+    EXPECT_EQ(figures.items().front().plan.title, QStringLiteral("房贷"));
+    EXPECT_EQ(figures.day(), kFiguresDay);
+    EXPECT_EQ(changes, 0);
 }
