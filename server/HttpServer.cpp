@@ -21,7 +21,10 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/http/verb.hpp>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -220,6 +223,22 @@ AddressKey keyOf(const asio::ip::address &address, int ipv6Prefix)
 }
 
 constexpr std::size_t readChunk = 8192;
+
+// The kernel grows a process's table of descriptors by doubling it as they are opened, and
+// while other threads share the table each step waits for a grace period of its own (tens of
+// milliseconds): the first thousands of connections would hold up accepting for a tenth of a
+// second. Grown once to the cap instead, before any come.
+void reserveDescriptors(int open, int connections)
+{
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return;
+    // Beside the connections: the databases, spooled bodies and the mail.
+    const rlim_t wanted = std::min<rlim_t>(rlim_t(std::max(0, connections)) + 256, files.rlim_cur - 1);
+    const int high = ::fcntl(open, F_DUPFD_CLOEXEC, int(std::min<rlim_t>(wanted, rlim_t(std::numeric_limits<int>::max()))));
+    if (high >= 0)
+        ::close(high);
+}
 
 } // namespace
 
@@ -1648,6 +1667,7 @@ bool HttpServer::listen(const QHostAddress &address, quint16 port, const QString
         return false;
     }
     m_port = acceptor.local_endpoint().port();
+    reserveDescriptors(acceptor.native_handle(), m_shared->limits.maxConnections);
     m_shared->accept(m_shared);
     m_shared->watchMemory(m_shared);
     std::vector<IoThread *> all;

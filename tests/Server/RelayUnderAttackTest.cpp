@@ -14,6 +14,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <list>
 
 namespace {
@@ -521,4 +524,27 @@ TEST(RelayOnAFullDisk, UploadsAndCodesAnswer507)
                                  "Content-Type: application/json\r\n");
     EXPECT_TRUE(code.startsWith("HTTP/1.1 507")) << code.toStdString();
     EXPECT_TRUE(code.contains("storage_full"));
+}
+
+// The kernel grows a process's table of descriptors by doubling it as they are opened, and in
+// a process of many threads each step waits for the others: the first burst of thousands of
+// connections held up every other client for a tenth of a second. The server's table has room
+// for its cap before any come.
+TEST(RelayConnectionBurstTest, TheServerHasRoomForItsConnectionsBeforeTheyCome)
+{
+    QTemporaryDir dir;
+    ServerProcess server;
+    const quint16 port = server.start({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--database"),
+                                       dir.filePath(QStringLiteral("relay.sqlite")), QStringLiteral("--quiet"),
+                                       QStringLiteral("--max-connections"), QStringLiteral("4000")});
+    ASSERT_NE(port, 0) << server.said().toStdString();
+    QFile status(QStringLiteral("/proc/%1/status").arg(server.pid()));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    static const QRegularExpression fdSize(QStringLiteral("FDSize:\\s+(\\d+)"));
+    const qint64 room = fdSize.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+    // The cap as the server lowers it to the descriptors it may open.
+    rlimit files{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
+    const qint64 cap = std::min<qint64>(4000, qint64(files.rlim_max) - 256);
+    EXPECT_GE(room, cap);
 }
