@@ -47,6 +47,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -1093,8 +1094,8 @@ public:
         std::thread codes([&] {
             std::vector<double> latencies;
             while (running) {
-                // One request every 250 ms, so the newcomers of a whole run stay within the
-                // fifth of the hour's codes kept for them.
+                // One request every 250 ms: the attacks' servers keep enough of the hour's
+                // codes for the newcomers of a whole run (codesPerHour).
                 const auto next = Clock::now() + std::chrono::milliseconds(250);
                 const int n = s_newcomers++;
                 const std::string from = "127." + std::to_string(40 + n / 250) + '.' + std::to_string(n % 250) + ".1";
@@ -1157,6 +1158,18 @@ private:
     int m_ticks = 0;
 };
 
+// The hour's codes for the attacks' servers. From the code flood's phase on, the flood has
+// taken the part of the hour's codes any client may have, and the newcomers' codes come out of
+// the fifth kept for newcomers: eleven phases (the flood's, the three attacks after it, the
+// storage and the cap, each with its quiet run), 4 a second. The server's default of 1,000
+// keeps 200, enough at 3 s a phase; longer phases get a total whose fifth holds them, and no
+// more, so the flood still takes all the rest (its 25 networks may have 2,500).
+int codesPerHour(double seconds)
+{
+    const int newcomers = 11 * (4 * int(std::ceil(seconds)) + 2);
+    return std::max(1000, 5 * newcomers);
+}
+
 void attacks(const Settings &settings, const QStringList &only)
 {
     const auto wanted = [&](const char *name) { return only.isEmpty() || only.contains(QLatin1String(name)); };
@@ -1164,12 +1177,15 @@ void attacks(const Settings &settings, const QStringList &only)
     const QString database = dir.filePath(QStringLiteral("relay.sqlite"));
     Process server;
     // Strangers behind a proxy on 127.0.0.1 name a client of their own in each request.
+    const QStringList codes{QStringLiteral("--codes-per-hour"), QString::number(codesPerHour(settings.seconds))};
     if (!server.start(serverProgram(), serverArguments(database, settings.threads,
-                                                       {QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")})))
+                                                       QStringList{QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")}
+                                                           + codes)))
         return;
     fill(server.port(), settings);
     std::printf("honest clients beside attacks, SQLite, each beside the quiet run just before it: listings (100 "
-                "clients), uploads (10), e-mail codes of newcomers (4 a second, each from a network of its own)\n");
+                "clients), uploads (10), e-mail codes of newcomers (4 a second, each from a network of its own; "
+                "%d codes an hour)\n", codesPerHour(settings.seconds));
     HonestLoad honest(server.port(), settings);
     Honest quiet;
     const auto calm = [&] {
@@ -1351,7 +1367,8 @@ void attacks(const Settings &settings, const QStringList &only)
         Process filled;
         if (filled.start(serverProgram(),
                          serverArguments(database, settings.threads,
-                                         {QStringLiteral("--max-storage-bytes"), QString::number(stored + 64ll * 1024 * 1024)}))) {
+                                         QStringList{QStringLiteral("--max-storage-bytes"), QString::number(stored + 64ll * 1024 * 1024)}
+                                             + codes))) {
             HonestLoad owners(filled.port(), settings);
             // Bodies of 64 KiB, so what they leave of the room is less than one of them.
             const auto bigCircle = [](int, quint64) {
@@ -1379,7 +1396,8 @@ void attacks(const Settings &settings, const QStringList &only)
         // connections still get in, one request each.
         Process capped;
         if (!capped.start(serverProgram(), serverArguments(database, settings.threads,
-                                                           {QStringLiteral("--max-connections"), QStringLiteral("3000")})))
+                                                           QStringList{QStringLiteral("--max-connections"), QStringLiteral("3000")}
+                                                               + codes)))
             return;
         HonestLoad others(capped.port(), settings);
         quiet = others.run();
