@@ -27,7 +27,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -741,6 +743,19 @@ private:
     std::atomic<bool> m_streaming{false};
 };
 
+// What a thread's connections pass on to each other as they go to wait for their clients: read
+// buffers and the storage of answers. Given back to the allocator after every request, a freed
+// top of its heap went back to the system and cost page faults to take again. A few dozen a
+// thread, so what they hold stays small beside the connections' own.
+struct Spares
+{
+    static constexpr std::size_t most = 32;
+    static constexpr std::size_t largestAnswer = 16 * 1024;
+    std::vector<beast::flat_buffer> reads;
+    std::vector<std::string> answers;
+};
+thread_local Spares spares;
+
 template <class Stream>
 class Session final : public SessionBase, public HttpExchange
 {
@@ -928,6 +943,7 @@ private:
     // read grows it only within the bound of all.
     bool roomToRead()
     {
+        takeSpareReadBuffer();
         const std::size_t size = m_buffer.size();
         const std::size_t capacity = m_buffer.capacity();
         return charge(capacity - size >= readChunk ? capacity : std::max(2 * size, size + readChunk));
@@ -988,8 +1004,8 @@ private:
         m_head.startOver(&m_peer, &m_client, waiting);
         m_body = QByteArray();
         if (waiting) {
-            m_buffer.shrink_to_fit();
-            std::string().swap(m_answerBody);
+            spareReadBuffer();
+            spareAnswer();
             std::string().swap(m_answerHead);
             charge();
         }
@@ -1020,33 +1036,66 @@ private:
                 self->m_buffer.commit(n);
                 self->parse();
             });
+        } else if (m_buffer.capacity() == 0) {
+            // Waiting with no buffer: the first bytes go to a few of the connection's own. A read
+            // costs no system call until they come, where a bare wait for readability costs the
+            // reactor one each time.
+            socket().async_read_some(asio::buffer(m_firstBytes), [self = self()](beast::error_code ec, std::size_t n) {
+                if (ec || n == 0 || self->m_phase == Phase::closed)
+                    return self->closeNow();
+                if (!self->roomToRead())
+                    return self->refuse(plain(503, "server busy"));
+                std::memcpy(self->m_buffer.prepare(readChunk).data(), self->m_firstBytes.data(), n);
+                self->m_buffer.commit(n);
+                self->parse();
+            });
         } else {
-            // The next request comes after the answer was read: the wait costs no failed read.
-            waitReadable();
+            if (!roomToRead())
+                return refuse(plain(503, "server busy"));
+            socket().async_read_some(m_buffer.prepare(readChunk), [self = self()](beast::error_code ec, std::size_t n) {
+                if (ec || n == 0 || self->m_phase == Phase::closed)
+                    return self->closeNow();
+                self->m_buffer.commit(n);
+                self->parse();
+            });
         }
     }
 
-    void readNow()
+    // A read buffer from the thread's spares, or one given back to them while the connection
+    // waits; either way what it holds is counted by the next charge.
+    void takeSpareReadBuffer()
     {
-        if (!roomToRead())
-            return refuse(plain(503, "server busy"));
-        beast::error_code ec;
-        const std::size_t n = socket().read_some(m_buffer.prepare(readChunk), ec);
-        if (ec == asio::error::would_block || ec == asio::error::try_again)
-            return waitReadable();
-        if (ec || n == 0)
-            return closeNow();
-        m_buffer.commit(n);
-        parse();
+        if (m_buffer.capacity() > 0 || spares.reads.empty())
+            return;
+        m_buffer = std::move(spares.reads.back());
+        spares.reads.pop_back();
     }
-
-    void waitReadable()
+    void spareReadBuffer()
     {
-        socket().async_wait(tcp::socket::wait_read, [self = self()](beast::error_code ec) {
-            if (ec || self->m_phase == Phase::closed)
-                return self->closeNow();
-            self->readNow();
-        });
+        if (m_buffer.size() > 0 || m_buffer.capacity() == 0)
+            return;
+        if (m_buffer.capacity() <= 2 * readChunk && spares.reads.size() < Spares::most) {
+            spares.reads.push_back(std::move(m_buffer));
+            m_buffer = beast::flat_buffer();
+        } else {
+            m_buffer.shrink_to_fit();
+        }
+    }
+    void takeSpareAnswer()
+    {
+        if (m_answerBody.capacity() >= keptAnswerBytes || spares.answers.empty())
+            return;
+        m_answerBody.swap(spares.answers.back());
+        spares.answers.pop_back();
+        m_answerBody.clear();
+    }
+    void spareAnswer()
+    {
+        if (m_answerBody.capacity() >= keptAnswerBytes && m_answerBody.capacity() <= Spares::largestAnswer
+            && spares.answers.size() < Spares::most) {
+            spares.answers.push_back(std::move(m_answerBody));
+        }
+        std::string().swap(m_answerBody);
     }
 
     void parse()
@@ -1193,6 +1242,7 @@ private:
         m_first = false;
         clearDeadline();
         m_answerBody.clear();
+        takeSpareAnswer();
         if (m_spoolFile) {
             m_parser->spool = nullptr;
             m_takenBody = HttpBody(std::shared_ptr<SpoolFile>(std::move(m_spoolFile)), std::move(m_bodyShare));
@@ -1300,7 +1350,7 @@ private:
         m_shared->progressed(this, httpNowMs());
         evictable = true;
         if (m_answerBody.capacity() > keptAnswerBytes)
-            std::string().swap(m_answerBody);
+            spareAnswer();
         if (m_buffer.size() == 0 && m_buffer.capacity() > readChunk)
             m_buffer.shrink_to_fit();
         charge();
@@ -1383,6 +1433,7 @@ private:
     QHostAddress m_peer;
     QString m_client;
     beast::flat_buffer m_buffer;
+    std::array<char, 512> m_firstBytes;
     std::optional<HttpHeadReader> m_parser;
     HttpHead m_head;
     QByteArray m_body;

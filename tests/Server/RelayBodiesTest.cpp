@@ -128,3 +128,27 @@ TEST_F(RelayBodiesTest, HeadsThatNeverEndLeaveRoomForBodies)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(call("GET", QStringLiteral("/v1/c/%1/batches").arg(circle), std::nullopt, QStringLiteral("t")).status, 200);
 }
+
+// Answers of a few KiB on connections that come and go, each kept alive until the next: what
+// one connection's answer held is passed on to the next, and each answer is its own bytes.
+TEST_F(RelayBodiesTest, EachAnswerIsItsOwnWhereverItsStorageCameFrom)
+{
+    const QString circle = bodiesCircle();
+    const QList<QPair<const char *, QByteArray>> blobs = {
+        {"large", QByteArray(12'000, 'l')}, {"small", QByteArray(5'000, 's')}, {"middle", QByteArray(9'000, 'm')}};
+    for (const auto &[name, data] : blobs)
+        ASSERT_EQ(putBlob(circle, name, data).status, 201) << name;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &[name, data] : blobs) {
+            SCOPED_TRACE(name);
+            RawClient client(port());
+            client.send("GET /v1/c/" + circle.toLatin1() + "/blobs/" + name
+                        + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer t\r\n\r\n");
+            const QByteArray answer = client.answer();
+            ASSERT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.left(200).toStdString();
+            EXPECT_EQ(answer.mid(answer.indexOf("\r\n\r\n") + 4), data);
+            // Answered and waiting for the next request before it goes.
+            client.readUntil(50, [](const QByteArray &) { return false; });
+        }
+    }
+}

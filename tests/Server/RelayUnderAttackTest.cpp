@@ -165,6 +165,84 @@ TEST_F(RelayUnderAttackTest, HeadsAreFramedOneWayOnly)
     EXPECT_EQ(batchCount(circle, QStringLiteral("t")), 0);
 }
 
+// However a kept-alive connection's bytes come, in pieces, in one write with more, or after an
+// answer of another length, each request is read whole and each answer is its own.
+TEST_F(RelayUnderAttackTest, RequestsAreReadWhateverPiecesTheyComeIn)
+{
+    const QString circle = attackCircle();
+    for (const char *batch : {"first", "second"})
+        ASSERT_EQ(upload(circle, batch).status, 201);
+    const Answer reference = call("GET", circlePath(circle), std::nullopt, QStringLiteral("token-a"));
+    ASSERT_EQ(reference.status, 200);
+    const QByteArray list = "GET " + circlePath(circle).toLatin1() + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer token-a\r\n";
+    const QByteArray get = list + "\r\n";
+    // Longer than any first read, so the rest of the head comes in a read of its own.
+    const QByteArray longHead = list + "X-Padding: " + QByteArray(3000, 'p') + "\r\n\r\n";
+    const QByteArray missing = "GET /v1/elsewhere HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray put = "PUT " + circlePath(attackCircle()).toLatin1()
+        + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer token-b\r\nContent-Length: 5\r\n\r\nthird";
+    struct Piece
+    {
+        QByteArray bytes;
+        int answersAfter; // in all, once it is sent
+    };
+    QList<Piece> bytewise;
+    for (qsizetype at = 0; at < get.size(); at += 7)
+        bytewise.append({get.mid(at, 7), at + 7 >= get.size() ? 1 : 0});
+    const struct
+    {
+        const char *name;
+        QList<Piece> pieces;
+        QList<int> statuses;
+    } cases[] = {
+        {"a long head", {{longHead, 1}}, {200}},
+        {"a long head after a short one", {{get, 1}, {longHead, 2}}, {200, 200}},
+        {"a head a few bytes at a time", bytewise, {200}},
+        {"three in one write, one with a body", {{get + put + missing, 3}}, {200, 201, 404}},
+        {"a short answer after a long one", {{get, 1}, {missing, 2}, {get, 3}}, {200, 404, 200}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RawClient client(port());
+        ASSERT_TRUE(client.connected());
+        // The answers in what came: each status, and each body by its length.
+        QList<QPair<int, QByteArray>> answers;
+        const auto split = [&answers](const QByteArray &got) {
+            answers.clear();
+            static const QRegularExpression length(QStringLiteral("(?i)content-length: *(\\d+)"));
+            for (qsizetype at = 0;;) {
+                const qsizetype end = got.indexOf("\r\n\r\n", at);
+                if (end < 0)
+                    return;
+                const QByteArray head = got.mid(at, end - at);
+                const qsizetype size = length.match(QString::fromLatin1(head)).captured(1).toLongLong();
+                if (got.size() < end + 4 + size)
+                    return;
+                answers.append({head.mid(9, 3).toInt(), got.mid(end + 4, size)});
+                at = end + 4 + size;
+            }
+        };
+        for (const Piece &piece : c.pieces) {
+            client.send(piece.bytes);
+            // A piece that completes nothing gets a short pause before the next.
+            client.readUntil(piece.answersAfter > 0 ? 5000 : 20, [&](const QByteArray &got) {
+                split(got);
+                return piece.answersAfter > 0 && int(answers.size()) >= piece.answersAfter;
+            });
+        }
+        split(client.read());
+        ASSERT_EQ(answers.size(), c.statuses.size()) << client.read().toStdString();
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            EXPECT_EQ(answers[i].first, c.statuses[i]) << i;
+            if (answers[i].first == 200) {
+                EXPECT_EQ(answers[i].second, reference.body) << i;
+            } else if (answers[i].first == 404) {
+                EXPECT_EQ(answers[i].second, "not found\n") << i;
+            }
+        }
+    }
+}
+
 TEST_F(RelayUnderAttackTest, TheRouteAndTheTokenDecideBeforeTheBody)
 {
     const QString circle = attackCircle();
