@@ -163,24 +163,31 @@ struct Flattener
         }
         case MDBlock::Kind::table: {
             row.kind = QStringLiteral("table");
-            QStringList headerTexts;
-            for (const QString &cell : block.table.header) {
-                row.header << html(cell);
-                headerTexts << cell;
-            }
+            row.header = block.table.header;
             for (MDAlign a : block.table.align)
                 row.align << int(a);
             const auto parts = MarkdownParser::splitTable(qsizetype(block.table.rows.size()), row.header.size());
             for (size_t part = 0; part < parts.size(); ++part) {
-                row.rows.clear();
-                // The header first in every part: its widths count for the whole table.
-                row.cellTexts = {headerTexts};
+                // Each part's cells in one string and two lists, each allocated once.
+                qsizetype chars = 0;
+                qsizetype count = 0;
                 for (qsizetype r = parts[part].first; r < parts[part].second; ++r) {
-                    QStringList cells;
                     for (const QString &cell : block.table.rows[size_t(r)])
-                        cells << html(cell);
-                    row.rows << QVariant(cells);
-                    row.cellTexts << block.table.rows[size_t(r)];
+                        chars += cell.size();
+                    count += block.table.rows[size_t(r)].size();
+                }
+                row.cells = QString();
+                row.cells.reserve(chars);
+                row.cellEnds = QList<int>();
+                row.cellEnds.reserve(count);
+                row.rowEnds = QList<int>();
+                row.rowEnds.reserve(parts[part].second - parts[part].first);
+                for (qsizetype r = parts[part].first; r < parts[part].second; ++r) {
+                    for (const QString &cell : block.table.rows[size_t(r)]) {
+                        row.cells += cell;
+                        row.cellEnds << int(row.cells.size());
+                    }
+                    row.rowEnds << int(row.cellEnds.size());
                 }
                 row.part = partOf(qsizetype(part), qsizetype(parts.size()));
                 push(row, part == 0 ? spacing : 0);
@@ -487,7 +494,7 @@ namespace {
 // The one-line width of a cell's text in the face the view draws it in: the theme's body and
 // its medium weight for the header, 15 px; bold and code spans in their own face, so that a
 // cell is rather too wide than wrapped. On the GUI thread only: fonts are kept per thread.
-qreal cellWidth(const QString &cell, bool header)
+qreal cellWidth(QStringView cell, bool header)
 {
     struct Metrics
     {
@@ -506,12 +513,15 @@ qreal cellWidth(const QString &cell, bool header)
         mono.setPixelSize(15);
         return new Metrics{QFontMetricsF(body), QFontMetricsF(medium), QFontMetricsF(bold), QFontMetricsF(mono)};
     }();
-    // The last part of a table streaming in is measured again at every delta.
-    static QCache<QString, qreal> known(20000);
-    const QString key = (header ? u'h' : u'b') + cell;
+    // The last parts of a table streaming in are measured again at every delta: a few hundred
+    // cells. Room for every cell of a long table would hold a few megabytes.
+    static QCache<QString, qreal> known(2048);
+    QString key;
+    key.reserve(cell.size() + 1);
+    key.append(header ? u'h' : u'b').append(cell);
     if (const qreal *hit = known.object(key))
         return *hit;
-    const QString plain = markdownPlainText(cell);
+    const QString plain = markdownPlainText(cell.toString());
     const bool strong = cell.contains(u"**") || cell.contains(u"__");
     qreal width = (strong ? metrics.bold : header ? metrics.medium : metrics.body).horizontalAdvance(plain);
     if (cell.contains(u'`'))
@@ -549,22 +559,25 @@ void MarkdownDocument::linkParts(QList<Row> &rows, qsizetype base, const Row *ab
             row.widest = {std::max(above, qreal(longest))};
             continue;
         }
-        if (row.naturals.size() != row.cellTexts.size()) {
-            row.naturals.clear();
-            for (qsizetype t = 0; t < row.cellTexts.size(); ++t) {
-                QList<qreal> widths;
-                for (const QString &cell : row.cellTexts.at(t))
-                    widths << cellWidth(cell, t == 0);
-                row.naturals << widths;
-            }
+        const qsizetype columns = row.header.size();
+        if (row.naturals.size() != columns + row.cellEnds.size()) {
+            row.naturals = QList<qreal>();
+            row.naturals.reserve(columns + row.cellEnds.size());
+            for (const QString &cell : std::as_const(row.header))
+                row.naturals << cellWidth(cell, true);
+            for (qsizetype c = 0; c < row.cellEnds.size(); ++c)
+                row.naturals << cellWidth(row.cell(c), false);
         }
         row.widest = continues ? before->widest : QList<qreal>();
-        for (const QList<qreal> &cells : std::as_const(row.naturals)) {
-            if (row.widest.size() < cells.size())
-                row.widest.resize(cells.size(), 0);
-            for (qsizetype c = 0; c < cells.size(); ++c)
-                row.widest[c] = std::max(row.widest[c], cells[c]);
-        }
+        const auto widen = [&row](qsizetype from, qsizetype count) {
+            if (row.widest.size() < count)
+                row.widest.resize(count, 0);
+            for (qsizetype c = 0; c < count; ++c)
+                row.widest[c] = std::max(row.widest[c], row.naturals.at(from + c));
+        };
+        widen(0, columns);
+        for (qsizetype r = 0; r < row.tableRowCount(); ++r)
+            widen(columns + row.rowBegin(r), row.rowEnd(r) - row.rowBegin(r));
     }
 }
 
@@ -573,12 +586,15 @@ void MarkdownDocument::linkParts(QList<Row> &rows, qsizetype base, const Row *ab
 QVariantList MarkdownDocument::linesOf(const Row &row) const
 {
     const QVariantList widths = m_tableWidths.value(row.firstPart);
+    const qsizetype columns = row.header.size();
     QVariantList lines;
-    for (qsizetype t = row.part <= 1 ? 0 : 1; t < row.naturals.size(); ++t) {
+    // Table row t: the header for 0, else body row t - 1; where its widths begin, and how many.
+    for (qsizetype t = row.part <= 1 ? 0 : 1; t <= row.tableRowCount(); ++t) {
+        const qsizetype from = t == 0 ? 0 : columns + row.rowBegin(t - 1);
+        const qsizetype count = t == 0 ? columns : row.rowEnd(t - 1) - row.rowBegin(t - 1);
         int most = 1;
-        const QList<qreal> &cells = row.naturals.at(t);
-        for (qsizetype c = 0; c < cells.size() && c < widths.size(); ++c)
-            most = std::max(most, int(std::ceil(cells[c] / std::max<qreal>(1, widths[c].toReal()))));
+        for (qsizetype c = 0; c < count && c < widths.size() && from + c < row.naturals.size(); ++c)
+            most = std::max(most, int(std::ceil(row.naturals.at(from + c) / std::max<qreal>(1, widths[c].toReal()))));
         lines << most;
     }
     return lines;
@@ -704,14 +720,14 @@ QString styledCode(const QString &html)
     return out;
 }
 
-QVariant styledCells(const QStringList &cells)
+// A table row's cells as the view shows them.
+template <typename Cells>
+QStringList styledCells(qsizetype count, const Cells &cellAt)
 {
-    if (std::none_of(cells.cbegin(), cells.cend(), [](const QString &c) { return c.contains(u"<code>"); }))
-        return cells;
     QStringList out;
-    out.reserve(cells.size());
-    for (const QString &cell : cells)
-        out << styledCode(cell);
+    out.reserve(count);
+    for (qsizetype c = 0; c < count; ++c)
+        out << styledCode(MarkdownCache::inlineHtml(cellAt(c)));
     return out;
 }
 
@@ -763,18 +779,14 @@ QVariant MarkdownDocument::data(const QModelIndex &index, int role) const
     case MarkerKindRole: return r.markerKind;
     case MarkerWidthRole: return r.markerWidth;
     case CheckedRole: return r.checked;
-    case HeaderRole: return styledCells(r.header);
+    case HeaderRole: return styledCells(r.header.size(), [&r](qsizetype c) { return r.header.at(c); });
     case RowsRole: {
-        const auto hasCode = [](const QVariant &cells) {
-            const QStringList list = cells.toStringList();
-            return std::any_of(list.cbegin(), list.cend(), [](const QString &c) { return c.contains(u"<code>"); });
-        };
-        if (std::none_of(r.rows.cbegin(), r.rows.cend(), hasCode))
-            return r.rows;
         QVariantList rows;
-        rows.reserve(r.rows.size());
-        for (const QVariant &cells : r.rows)
-            rows << styledCells(cells.toStringList());
+        rows.reserve(r.tableRowCount());
+        for (qsizetype t = 0; t < r.tableRowCount(); ++t) {
+            const qsizetype first = r.rowBegin(t);
+            rows << QVariant(styledCells(r.rowEnd(t) - first, [&r, first](qsizetype c) { return r.cell(first + c).toString(); }));
+        }
         return rows;
     }
     case AlignRole: return r.align;
@@ -795,7 +807,7 @@ int MarkdownDocument::extentOf(const Row &row)
     if (row.kind == u"code")
         return int(row.html.count(u'\n')) + 1;
     if (row.kind == u"table")
-        return int(row.rows.size()) + 1;
+        return int(row.tableRowCount()) + 1;
     return int(row.html.size());
 }
 

@@ -37,25 +37,41 @@ public:
         QString markerKind; // bullet, number, task; continuation for the later rows of a long item
         int markerWidth = 0;
         bool checked = false;
+        // A table part: the plain text of the header's cells, and its body rows held compact,
+        // the plain text of every cell one after another in `cells`, cell i ending at
+        // `cellEnds[i]`, row r's cells ending at `rowEnds[r]` among them: a long table has
+        // hundreds of thousands of cells, and a string or list for each made many small blocks.
+        // The view's rich text is made from this when it builds the part.
         QStringList header;
-        QVariantList rows;  // table body: list of lists of rich text
+        QString cells;
+        QList<int> cellEnds;
+        QList<int> rowEnds;
         QVariantList align; // 0 leading, 1 center, 2 trailing
         int spacing = 8;    // space above the row
         int part = 0;       // a block laid out in several rows: 1 first, 2 middle, 3 last
         // How a later row of a long text meets the row above (`Join`): the text has a line
         // break between them, or the row goes on that row's last line.
         int join = OwnLine;
-        // A table part: the plain text of each cell of its table rows and of the header, first;
-        // their one-line widths (measured on the GUI thread, where the view's fonts live); and
-        // the widest of each column in this part and the table's parts before it. Every part
-        // shows its columns as wide as the table's last part says (up to `tableCellCap`). A
-        // code part: its longest line and those of the block's parts before it, in characters.
-        QList<QStringList> cellTexts;
-        QList<QList<qreal>> naturals;
+        // A table part: the one-line width of each cell, the header's first and then the body's
+        // in order (measured on the GUI thread, where the view's fonts live); and the widest of
+        // each column in this part and the table's parts before it. Every part shows its
+        // columns as wide as the table's last part says (up to `tableCellCap`). A code part:
+        // its longest line and those of the block's parts before it, in characters.
+        QList<qreal> naturals;
         QList<qreal> widest;
         // The row of the first part of the block (a table, code) that this row is a part of:
         // the parts of a long block scroll sideways as one.
         int firstPart = -1;
+
+        qsizetype tableRowCount() const { return rowEnds.size(); }
+        QStringView cell(qsizetype index) const
+        {
+            const int from = index == 0 ? 0 : cellEnds.at(index - 1);
+            return QStringView(cells).sliced(from, cellEnds.at(index) - from);
+        }
+        // Body row `row`'s cells: from `cell(rowBegin(row))` up to before `cell(rowEnd(row))`.
+        qsizetype rowBegin(qsizetype row) const { return row == 0 ? 0 : rowEnds.at(row - 1); }
+        qsizetype rowEnd(qsizetype row) const { return rowEnds.at(row); }
 
         bool operator==(const Row &) const = default;
     };

@@ -195,7 +195,7 @@ QStringList rowTexts(const MarkdownDocument &doc)
                    .arg(r.kind, r.html, r.marker, r.markerKind)
                    .arg(r.spacing)
                    .arg(r.part)
-                   .arg(r.rows.size())
+                   .arg(r.tableRowCount())
                    .arg(r.join);
     return out;
 }
@@ -548,8 +548,119 @@ TEST(MarkdownDocument, LongTextsComeInSlices)
     table.setText(QStringLiteral("| a | b |\n|---|---|\n") + QStringLiteral("| 1 | 2 |\n").repeated(200));
     ASSERT_EVENTUALLY(table.rowCount() == table.rows().size());
     ASSERT_GT(table.rowCount(), 1);
-    EXPECT_EQ(table.rows()[0].rows.size() + table.rows()[1].rows.size(), 48);
+    EXPECT_EQ(table.rows()[0].tableRowCount() + table.rows()[1].tableRowCount(), 48);
     EXPECT_EQ(table.rows()[1].header.size(), 2);
+}
+
+namespace {
+
+QList<QStringList> tableCells(const QVariant &rows)
+{
+    QList<QStringList> out;
+    for (const QVariant &cells : rows.toList())
+        out << cells.toStringList();
+    return out;
+}
+
+// Each announcement of all of a row's roles, by row.
+QList<int> rowsRetold(QSignalSpy &spy)
+{
+    QList<int> out;
+    for (const QList<QVariant> &args : std::as_const(spy)) {
+        if (args.at(2).value<QList<int>>().isEmpty())
+            out << args.at(0).toModelIndex().row();
+    }
+    return out;
+}
+
+} // namespace
+
+// A long table's parts show every cell as its text says, in its own row and column: the header
+// on each part, the body rows in order across the parts' boundary, empty cells, styled ones, and
+// the lines a cell that wraps gives its row alone.
+TEST(MarkdownDocument, ATablesPartsShowEachCellInItsPlace)
+{
+    const QString longCell = QStringLiteral("很长的备注 ").repeated(40);
+    QString text = QStringLiteral("| 项目 | `金额` | 备注 |\n|---|---:|---|\n");
+    for (int i = 0; i < 20; ++i) {
+        const QString note = i == 17 ? longCell : i == 15 ? QString() : QStringLiteral("**好**");
+        text += QStringLiteral("| 行%1 | %2 | %3 |\n").arg(i).arg(i * 10).arg(note);
+    }
+    MarkdownDocument doc;
+    doc.setText(text);
+    ASSERT_EVENTUALLY(doc.rowCount() == doc.rows().size());
+    const qsizetype perPart = MarkdownParser::tablePartRows(3);
+    ASSERT_EQ(doc.rowCount(), 2);
+    ASSERT_EQ(doc.rows()[0].tableRowCount(), perPart);
+
+    const QString bold = MarkdownCache::inlineHtml(QStringLiteral("**好**"));
+    EXPECT_NE(bold, QStringLiteral("**好**"));
+    QList<QStringList> shown;
+    for (int part = 0; part < 2; ++part) {
+        const QModelIndex at = doc.index(part);
+        const QStringList header = doc.data(at, MarkdownDocument::HeaderRole).toStringList();
+        ASSERT_EQ(header.size(), 3);
+        EXPECT_EQ(header[0], QStringLiteral("项目"));
+        EXPECT_TRUE(header[1].contains(QStringLiteral("font-family:monospace"))) << header[1].toStdString();
+        shown << tableCells(doc.data(at, MarkdownDocument::RowsRole));
+    }
+    ASSERT_EQ(shown.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        const QString note = i == 17 ? longCell.trimmed() : i == 15 ? QString() : bold;
+        EXPECT_EQ(shown[i], (QStringList{QStringLiteral("行%1").arg(i), QString::number(i * 10), note})) << "row " << i;
+    }
+
+    // The wrapping cell's row alone takes more lines; a later part has no header line.
+    const QVariantList first = doc.data(doc.index(0), MarkdownDocument::LinesRole).toList();
+    const QVariantList second = doc.data(doc.index(1), MarkdownDocument::LinesRole).toList();
+    ASSERT_EQ(first.size(), perPart + 1);
+    EXPECT_TRUE(std::all_of(first.cbegin(), first.cend(), [](const QVariant &v) { return v.toInt() == 1; }));
+    ASSERT_EQ(second.size(), 20 - perPart);
+    for (qsizetype r = 0; r < second.size(); ++r)
+        EXPECT_EQ(second[r].toInt() > 1, perPart + r == 17) << "row " << perPart + r;
+    const QVariantList widths = doc.data(doc.index(1), MarkdownDocument::WidthsRole).toList();
+    ASSERT_EQ(widths.size(), 3);
+    EXPECT_EQ(widths[2].toReal(), MarkdownDocument::tableCellCap);
+    EXPECT_EQ(widths, doc.data(doc.index(0), MarkdownDocument::WidthsRole).toList());
+}
+
+// A reply whose table differs from the one shown in one cell of a later part, even where the
+// cells' text run together is the same, tells that part alone and shows the new cells.
+TEST(MarkdownDocument, ATableThatDiffersInOneCellRetellsThatPartAlone)
+{
+    const auto table = [](const QString &a, const QString &b) {
+        QString text = QStringLiteral("| 项目 | 备注 |\n|---|---|\n");
+        for (int i = 0; i < 30; ++i)
+            text += i == 26 ? QStringLiteral("| %1 | %2 |\n").arg(a, b) : QStringLiteral("| 第%1行 | 第%1行 |\n").arg(i);
+        return text + QStringLiteral("\n之后");
+    };
+    struct Case
+    {
+        const char *name;
+        QString a, b;
+    };
+    const Case cases[] = {
+        {"the boundary between two cells moved", QStringLiteral("a"), QStringLiteral("bc")},
+        {"a cell emptied into the next", QString(), QStringLiteral("abc")},
+        {"a cell took the next one's text", QStringLiteral("abc"), QString()},
+        {"one character changed", QStringLiteral("ab"), QStringLiteral("d")},
+        {"the same text styled", QStringLiteral("**ab**"), QStringLiteral("c")},
+    };
+    const qsizetype perPart = MarkdownParser::tablePartRows(2);
+    ASSERT_LT(perPart, 26);
+    const int part = int(26 / perPart);
+    for (const Case &c : cases) {
+        MarkdownDocument doc;
+        doc.setText(table(QStringLiteral("ab"), QStringLiteral("c")));
+        ASSERT_EVENTUALLY(doc.rowCount() == doc.rows().size());
+        QSignalSpy changed(&doc, &QAbstractItemModel::dataChanged);
+        doc.setText(table(c.a, c.b));
+        EXPECT_EQ(rowsRetold(changed), QList<int>{part}) << c.name;
+        const QList<QStringList> cells = tableCells(doc.data(doc.index(part), MarkdownDocument::RowsRole));
+        ASSERT_EQ(cells.size(), doc.rows()[part].tableRowCount()) << c.name;
+        EXPECT_EQ(cells[26 - part * perPart], (QStringList{MarkdownCache::inlineHtml(c.a), MarkdownCache::inlineHtml(c.b)}))
+            << c.name;
+    }
 }
 
 // Whole replies from each hostile family parse and lay out in time linear in their length:
