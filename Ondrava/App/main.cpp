@@ -19,8 +19,11 @@
 #include <QUrl>
 #include <QImageReader>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTextStream>
 
 #include <chrono>
@@ -163,6 +166,23 @@ int runQuickAsk(int argc, char **argv)
     return 0;
 }
 
+// Loads the display's OpenGL driver on a thread of its own while this one builds the container
+// and the window's QML loads: the first window otherwise loads it on this thread, the largest
+// single step before the window maps (tens of ms for a software driver, which compiles itself
+// in). The context is made and dropped there; the caller waits for the thread before any
+// window uses OpenGL, so a driver that cannot serve two threads at once never has to.
+std::unique_ptr<QThread> startLoadingOpenGL()
+{
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+        return nullptr;
+    std::unique_ptr<QThread> thread(QThread::create([] {
+        QOpenGLContext context;
+        context.create();
+    }));
+    thread->start();
+    return thread;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -223,6 +243,7 @@ int main(int argc, char **argv)
             bus.sendActivate();
         return 0;
     }
+    auto openGL = startLoadingOpenGL();
     // The window's QML loads on the engine's thread from now on, while this thread builds the
     // container.
     auto engine = OndravaApplication::startLoadingMainWindow();
@@ -244,6 +265,8 @@ int main(int argc, char **argv)
     QString error;
     QString detail;
     auto container = AppContainer::open(&error, &detail, &OndravaApplication::serveMainWindowLoading);
+    if (openGL)
+        openGL->wait();
     // The desktop learns that this program opens "ondrava:" links, also when the start fails
     // (a link then starts it again and it says why it cannot run).
     const auto registerLinkHandler = [] {
