@@ -173,7 +173,11 @@ int runQuickAsk(int argc, char **argv)
 // window uses OpenGL, so a driver that cannot serve two threads at once never has to.
 std::unique_ptr<QThread> startLoadingOpenGL()
 {
-    if (QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+    // Not for the software renderer, which the scene graph takes when one is asked for by
+    // name (graphicsApi() does not tell it).
+    const bool backendNamed = !QQuickWindow::sceneGraphBackend().isEmpty()
+        || !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
+    if (backendNamed || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
         return nullptr;
     std::unique_ptr<QThread> thread(QThread::create([] {
         QOpenGLContext context;
