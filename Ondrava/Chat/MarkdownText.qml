@@ -59,7 +59,10 @@ Column {
             // Set by the band while the run, left behind (no longer near), lets its row items
             // go a few at a time: it is hidden and keeps the height it had.
             property bool lettingGo: false
-            readonly property bool holdsRows: rowsLoader.item !== null && (near || root.viewport === null)
+            // Its rows column stands at no height until its rows, made between frames, are in it
+            // and placed: taken for the run's height, the reply collapsed for a few frames (and
+            // a run at no height past the band was let go, keeping no height).
+            readonly property bool holdsRows: rowsLoader.item !== null && rowsLoader.item.ready && (near || root.viewport === null)
             // While the run has no rows: the height it had when it last had them, and the
             // heights its rows had, which they take again when made.
             property real keptHeight: -1
@@ -112,7 +115,23 @@ Column {
                 asynchronous: root.viewport !== null
                 onLoaded: band.queue()
                 sourceComponent: Column {
+                    id: runColumn
                     width: chunk.width
+                    // Its rows are all made and placed (once; it stays so).
+                    property bool ready: false
+                    Connections {
+                        target: runColumn
+                        enabled: !runColumn.ready
+                        function onPositioningComplete() {
+                            // Rows a streaming reply adds meanwhile are made at once, before
+                            // those still being made.
+                            for (let i = 0; i < rowRepeater.count; ++i) {
+                                if (rowRepeater.itemAt(i) === null)
+                                    return
+                            }
+                            runColumn.ready = true
+                        }
+                    }
                     property int builtFrom: 0
                     property int builtTo: 0
                     property int shownFrom: 0

@@ -9,11 +9,13 @@
 #include "FindItem.h"
 #include "InMemoryAppTest.h"
 #include "Journey.h"
+#include "ListEnd.h"
 #include "AppCommands.h"
 #include "OndravaApplication.h"
 #include "UserPreferences.h"
 #include "WheelInput.h"
 
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -22,7 +24,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -313,6 +317,85 @@ TEST_F(ChatTurnsJourneyTest, AQuestionSentWhileReadingFarUpBringsTheNewestRowInt
         QString fault;
         ASSERT_TRUE(waitFor([&] { return !chat.busy(); }, 10000));
         EXPECT_TRUE(waitFor([&] { return (fault = newestShown(list)).isEmpty(); }, 2000)) << fault.toStdString();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// A reply several screens long comes whole, its end with it, as a fast service sends it: its row
+// is laid out, then its rows are made over the next frames. No frame takes the row near empty
+// (a run whose rows were not made yet stood at no height, and the reply at its buttons'), and
+// a user who reads up the reply as it comes stays there (the collapsed list had them at its end,
+// and from there it followed the reply down).
+TEST_F(ChatTurnsJourneyTest, AReplyComingWholeKeepsItsHeightAndTheReadersPlaceAsItsRowsAreMade)
+{
+    WarningCollector warnings;
+    {
+        OndravaApplication app(onboarded(containerOver(server)), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        window->resize(1280, 820);
+        app.commands().toggleChat();
+        ASSERT_EVENTUALLY(Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么")) != nullptr);
+        QQuickItem *field = Journey::shown(window, QStringLiteral("问点什么，或让我帮你做点什么"));
+        QObject *screen = Journey::shown(window, QStringLiteral("chat-screen"));
+        ASSERT_NE(screen, nullptr);
+        ChatViewModel &chat = app.chatViewModel();
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("line_%1 = 1").arg(i);
+        const QString reply = QStringLiteral("```\n") + lines.join(u'\n') + QStringLiteral("\n```\n");
+        // The whole reply and its end in one piece.
+        server.enqueue(FakeLLMServer::textStream({reply}, {}, 1 << 20));
+        server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "代码"}}));
+        server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
+        field->forceActiveFocus();
+        for (const QChar c : QStringLiteral("code"))
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *list = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (list = Journey::shown(window, QStringLiteral("chat-list"))) != nullptr; }, 5000));
+        const auto newest = [&] {
+            QQuickItem *row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row),
+                                      Q_ARG(int, list->property("count").toInt() - 1));
+            return row;
+        };
+        QPointer<QQuickItem> row;
+        ASSERT_TRUE(waitFor([&] { return (row = newest()) && row->property("role").toString() == u"assistant"; }, 10000));
+
+        // Every height the reply's row takes. Once it stands at its text's height, the user
+        // reads up the reply (on the next turn), a few hundred pixels above its end.
+        QList<double> heights{row->height()};
+        QObject watch;
+        bool readUp = false;
+        QObject::connect(row, &QQuickItem::heightChanged, &watch, [&] {
+            heights << row->height();
+            if (std::exchange(readUp, true))
+                return;
+            QMetaObject::invokeMethod(&watch, [&] {
+                screen->setProperty("follow", false);
+                list->setProperty("contentY", list->property("contentY").toDouble() - 400);
+            }, Qt::QueuedConnection);
+        });
+        ASSERT_TRUE(waitFor([&] { return server.pending() == 0 && !chat.busy() && readUp; }, 10000));
+        waitFor([] { return false; }, 500);
+        EXPECT_EQ(newest(), row.data()) << "the reply's row was made again";
+        ASSERT_TRUE(row);
+        const double final = row->height();
+        // A row stands at a guess before its text is laid out; a guess is never near nothing.
+        EXPECT_GT(*std::min_element(heights.cbegin(), heights.cend()), final / 2)
+            << "the row's heights as its rows were made: " << ::testing::PrintToString(heights);
+        // Rows above the view taking their real heights move the view with them, so the text stays
+        // put; the view is still where the user read, not at the end, and stays there.
+        const double read = list->property("contentY").toDouble();
+        EXPECT_GT(ListEnd::endY(list) - read, 150) << "taken to the end\n"
+                                                    << lastLines(ChatLogRing::shared().snapshot(), 40).toStdString();
+        double farthest = 0;
+        waitFor([&] {
+            farthest = std::max(farthest, std::abs(list->property("contentY").toDouble() - read));
+            return false;
+        }, 800);
+        EXPECT_LT(farthest, 4) << "the view moved from " << read << " to " << list->property("contentY").toDouble();
     }
     EXPECT_TRUE(noWarnings(warnings));
 }
