@@ -63,14 +63,14 @@ std::optional<QString> titleFromReply(const QString &text)
 
 AfterTurnFollowUp::AfterTurnFollowUp(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
-void AfterTurnFollowUp::afterTurn(qint64 conversationId)
+void AfterTurnFollowUp::afterTurn(qint64 conversationId, const StoredMessage &reply)
 {
     if (!m_deps.aiConsent || !m_deps.aiConsent())
         return;
-    followUp(conversationId);
+    followUp(conversationId, reply.id > 0 ? std::optional<StoredMessage>(reply) : std::nullopt);
 }
 
-QCoro::Task<> AfterTurnFollowUp::followUp(qint64 conversationId)
+QCoro::Task<> AfterTurnFollowUp::followUp(qint64 conversationId, std::optional<StoredMessage> reply)
 {
     // Fire-and-forget: the service may be gone by the time a reply comes back.
     const QPointer<AfterTurnFollowUp> alive(this);
@@ -80,7 +80,8 @@ QCoro::Task<> AfterTurnFollowUp::followUp(qint64 conversationId)
             const bool hasUser = std::any_of(newestFirst.begin(), newestFirst.end(),
                                              [](const StoredMessage &m) { return m.is(MessageRole::user); });
             return hasUser && std::count_if(newestFirst.begin(), newestFirst.end(), isExchangeMessage) >= kExchangeWindow;
-        });
+        },
+        reply);
     if (isUntitledConversation(conversationTitle(*m_deps.store, conversationId).value_or(QString()))) {
         const std::optional<StoredMessage> first = MessageWindow::firstOfRole(*m_deps.store, conversationId, MessageRole::user);
         if (first && !first->content.isEmpty()) {

@@ -31,8 +31,9 @@ public:
     explicit AfterTurnFollowUp(Deps deps, QObject *parent = nullptr);
 
     // Follows the runner's finished turns: titles and memories, with consent.
-    void afterTurn(qint64 conversationId);
-    QCoro::Task<> followUp(qint64 conversationId);
+    void afterTurn(qint64 conversationId, const StoredMessage &reply);
+    // `reply`, when given, is the conversation's newest row as just stored: it is not read back.
+    QCoro::Task<> followUp(qint64 conversationId, std::optional<StoredMessage> reply = std::nullopt);
     // Turns lasting facts of the exchange into memories; failures leave the memories as they were.
     QCoro::Task<> extractMemories(Exchange window);
     // Runs one turn in a new conversation and gives the final reply, or the failure text

@@ -445,7 +445,7 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
         turn.yield(AgentEvent::committed());
         if (calls.isEmpty()) {
             turn.yield(AgentEvent::finished());
-            emit turnFinished(conversationId);
+            emit turnFinished(conversationId, draft.finished().value_or(StoredMessage()));
             co_return;
         }
         // Nothing may act for the user on a reply the store does not hold: its results would
@@ -466,9 +466,11 @@ QCoro::Task<> AgentRunner::loop(qint64 conversationId, Turn turn, int epoch, QSt
         if (turn.cancelled())
             co_return;
         if (++round >= kMaxRounds) {
-            store.conversations().keep(newMessage(conversationId, MessageRole::assistant, kRoundLimitText));
+            StoredMessage limit = newMessage(conversationId, MessageRole::assistant, kRoundLimitText);
+            const auto limitKept = store.conversations().keep(limit);
+            limit.id = limitKept ? limitKept->id : 0;
             turn.yield(AgentEvent::finished());
-            emit turnFinished(conversationId);
+            emit turnFinished(conversationId, limit);
             co_return;
         }
         turn.yield(AgentEvent::thinking());

@@ -142,7 +142,9 @@ public:
 signals:
     // A turn of the conversation came to its end with the assistant's answer (not one cut off,
     // failed or waiting for an approval), whoever asked for it: what follows a turn hangs here.
-    void turnFinished(qint64 conversationId);
+    // `reply` is that answer's row as just stored, the conversation's newest (no id when it
+    // could not be numbered).
+    void turnFinished(qint64 conversationId, const StoredMessage &reply);
 
 private:
     QCoro::Task<> runTurn(std::shared_ptr<detail::TurnHandle> previous, std::shared_ptr<detail::TurnHandle> handle,

@@ -21,13 +21,37 @@ QList<std::shared_ptr<MessageRecord>> newestRows(DataStore &store, qint64 conver
     return store.fetch<MessageRecord>(FetchDescriptor{inConversation, {MessageRecord::q(MessageRecord::f_id).descending()}, count, 0});
 }
 
+// Whether the row is still its conversation's newest: its number alone is read, from the
+// conversation's index.
+bool isNewest(DataStore &store, const StoredMessage &row)
+{
+    QList<qint64> numbers;
+    const bool read = store.context().visitWhile<MessageRecord>(
+        {MessageRecord::f_id},
+        FetchDescriptor{MessageRecord::q(MessageRecord::f_conversationId) == row.conversationId
+                            && MessageRecord::q(MessageRecord::f_id) >= row.id,
+                        {MessageRecord::q(MessageRecord::f_id).descending()}, 2, 0},
+        [&numbers](const QVariantList &values) {
+            numbers << values.at(0).toLongLong();
+            return true;
+        });
+    return read && numbers == QList<qint64>{row.id};
+}
+
 } // namespace
 
 QList<StoredMessage> newestUntil(DataStore &store, qint64 conversationId,
-                                 const std::function<bool(const QList<StoredMessage> &newestFirst)> &enough, int page)
+                                 const std::function<bool(const QList<StoredMessage> &newestFirst)> &enough,
+                                 const std::optional<StoredMessage> &newest, int page)
 {
     QList<StoredMessage> out;
     std::optional<qint64> before;
+    if (newest && newest->id > 0 && newest->conversationId == conversationId && isNewest(store, *newest)) {
+        out << *newest;
+        before = newest->id;
+        if (enough(out))
+            return out;
+    }
     for (;;) {
         const auto rows = newestRows(store, conversationId, before, page);
         for (const auto &row : rows)
@@ -56,7 +80,7 @@ QList<StoredMessage> forRound(DataStore &store, qint64 conversationId, int windo
             }
             return kept > window && hasUser;
         },
-        window + 24);
+        std::nullopt, window + 24);
 }
 
 std::optional<StoredMessage> firstOfRole(DataStore &store, qint64 conversationId, MessageRole role)

@@ -14,8 +14,11 @@ namespace MessageWindow {
 
 // The conversation's newest messages, oldest first: pages of `page` read newest first until
 // `enough` (given what was read, newest first) says they suffice, or the conversation ends.
+// `newest` is a row the caller holds as it was just stored (a reply of megabytes): while it is
+// still the conversation's newest it is taken as it is, not read back from the file.
 QList<StoredMessage> newestUntil(DataStore &store, qint64 conversationId,
-                                 const std::function<bool(const QList<StoredMessage> &newestFirst)> &enough, int page = 64);
+                                 const std::function<bool(const QList<StoredMessage> &newestFirst)> &enough,
+                                 const std::optional<StoredMessage> &newest = std::nullopt, int page = 64);
 
 // The conversation's messages that a round reads: its newest ones, oldest first, enough for a
 // history of `window` messages and its latest user message; every message when the

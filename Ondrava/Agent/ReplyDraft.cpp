@@ -65,10 +65,16 @@ std::optional<ConversationCore::Kept> ReplyDraft::finish(StoredMessage answer)
     answer.draft = false;
     if (!m_core)
         return std::nullopt;
-    if (!m_id)
-        return m_core->keep(answer);
+    if (!m_id) {
+        const auto kept = m_core->keep(answer);
+        if (kept) {
+            answer.id = kept->id;
+            m_finished = std::move(answer);
+        }
+        return kept;
+    }
     answer.id = *m_id;
-    const bool saved = m_core->update(answer);
+    const bool saved = m_core->update(answer, &m_finished);
     return ConversationCore::Kept{*m_id, saved};
 }
 

@@ -33,6 +33,9 @@ public:
     // The finished reply takes the draft's row, or a row of its own when none was written.
     // None when it could not be numbered; `saved` false while it waits for the store.
     std::optional<ConversationCore::Kept> finish(StoredMessage answer);
+    // The finished reply's row as the store now holds it; none before `finish` or when it could
+    // not be numbered.
+    const std::optional<StoredMessage> &finished() const { return m_finished; }
     // What arrived stays as the reply, `text` ending as `ending`, or the draft goes when
     // nothing is to be kept (an empty `text`).
     void keepAs(const QString &text, ReplyEnding ending);
@@ -47,6 +50,7 @@ private:
     std::chrono::milliseconds m_interval;
     std::optional<qint64> m_id;
     StoredMessage m_row; // the draft as written
+    std::optional<StoredMessage> m_finished;
     qsizetype m_written = -1; // length of the text last written
     bool m_settled = false;
     QElapsedTimer m_sinceWrite;

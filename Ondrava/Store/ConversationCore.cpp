@@ -58,7 +58,7 @@ std::optional<ConversationCore::Kept> ConversationCore::keep(const StoredMessage
     return kept;
 }
 
-bool ConversationCore::update(const StoredMessage &message)
+bool ConversationCore::update(const StoredMessage &message, std::optional<StoredMessage> *now)
 {
     std::optional<StoredMessage> stored;
     const bool saved = m_store.updateMessage(message, stored);
@@ -69,6 +69,8 @@ bool ConversationCore::update(const StoredMessage &message)
     // The row as it now is, saved or pending: only the changeable fields took the message's values.
     if (stored)
         emit rowChanged(*stored);
+    if (now)
+        *now = std::move(stored);
     return saved;
 }
 

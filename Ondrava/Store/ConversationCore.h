@@ -33,8 +33,9 @@ public:
     // could not be numbered (nothing of it is kept then).
     std::optional<Kept> keep(const StoredMessage &message);
     // Writes the changeable fields of the row with the message's id and announces the row as it
-    // now is. False when the save failed (the change stays pending for the next save).
-    bool update(const StoredMessage &message);
+    // now is (also into `now`, when given). False when the save failed (the change stays
+    // pending for the next save).
+    bool update(const StoredMessage &message, std::optional<StoredMessage> *now = nullptr);
     // The rows still marked as drafts, oldest first.
     QList<StoredMessage> drafts() { return m_store.draftMessages(); }
     // Deletes one row; true when there was nothing to delete.

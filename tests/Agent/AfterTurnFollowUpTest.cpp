@@ -1,6 +1,9 @@
 #include "AgentFixture.h"
 #include "AfterTurnFollowUp.h"
 #include "Eventually.h"
+#include "FileBytesRead.h"
+#include "MessageWindow.h"
+#include "QStringPrinter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -103,10 +106,109 @@ TEST_F(AfterTurnFollowUpTest, AFollowUpOutlivingItsServiceWritesNothing)
     slow.pauseMs = 150;
     server.enqueue(slow);
     auto doomed = std::make_unique<AfterTurnFollowUp>(followUpDeps());
-    doomed->afterTurn(conversation);
+    doomed->afterTurn(conversation, {});
     ASSERT_EVENTUALLY_EQ(server.requests().size(), 1);
     doomed.reset();
     QTest::qWait(1000); // the reply ends after three ticks
     EXPECT_EQ(title(), kNewConversationTitle);
     EXPECT_EQ(server.requests().size(), 1); // no extraction asked for after it
+}
+
+// A finished reply of megabytes is followed up from its row as just stored: read back from the
+// file, it was decoded again on the interface thread at the end of every long reply.
+TEST_F(AfterTurnFollowUpTest, AFinishedReplyIsFollowedUpWithoutReadingItBack)
+{
+    if (threadBytesReadSoFar() < 0)
+        GTEST_SKIP() << "the kernel does not count reads";
+    QString error;
+    auto onDisk = DataStore::open(env.path(QStringLiteral("follow.store")), &error, nullptr, {.autosaveDelayMs = 0});
+    ASSERT_TRUE(onDisk) << error.toStdString();
+    AgentRunner::Deps runnerDeps = config();
+    runnerDeps.store = onDisk.get();
+    AgentRunner diskRunner(runnerDeps);
+    AfterTurnFollowUp::Deps deps = followUpDeps();
+    deps.runner = &diskRunner;
+    deps.store = onDisk.get();
+    AfterTurnFollowUp follow(deps);
+    // What the follow-up's reading of the store takes on this thread, before its first request.
+    qint64 readBefore = -1, readAfter = -1;
+    QObject::connect(&diskRunner, &AgentRunner::turnFinished, [&] { readBefore = threadBytesReadSoFar(); });
+    QObject::connect(&diskRunner, &AgentRunner::turnFinished, &follow, &AfterTurnFollowUp::afterTurn);
+    QObject::connect(&diskRunner, &AgentRunner::turnFinished, [&] { readAfter = threadBytesReadSoFar(); });
+
+    const auto id = onDisk->conversations().createConversation();
+    ASSERT_TRUE(id);
+    // 12 MB in the store's UTF-8, more than its page cache keeps, in events of 384 KB; the draft
+    // written at the first one is changed at the end.
+    const QStringList pieces(32, QString(128 * 1024, QChar(0x957f)));
+    const QString whole = pieces.join(QString());
+    server.enqueue(FakeLLMServer::textPieces(pieces));
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "长文"}}));
+    server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", R"({"add":[]})"}}));
+    const auto events = collect(diskRunner.send(*id, QStringLiteral("给我写一篇很长的文章"), {}));
+    ASSERT_GE(readBefore, 0) << eventNames(events).join(u' ').toStdString();
+    EXPECT_LT(readAfter - readBefore, 1024 * 1024) << readAfter - readBefore << " bytes read";
+    EXPECT_EQ(onDisk->messages(*id).last().content, whole);
+
+    // Extraction is asked with the reply as the exchange's last message all the same.
+    ASSERT_EVENTUALLY_EQ(server.requests().size(), 3);
+    EXPECT_EQ(conversationTitle(*onDisk, *id), QStringLiteral("长文"));
+    const QString sent = QString::fromStdString(requestMessages(2)[1]["content"].get<std::string>());
+    EXPECT_TRUE(sent.endsWith(QStringLiteral("用户：给我写一篇很长的文章\n助手：") + QString(800, QChar(0x957f))));
+}
+
+// The row a caller holds stands for the stored one only while it is the conversation's newest.
+TEST_F(AfterTurnFollowUpTest, AHeldRowIsTakenOnlyWhileItIsTheNewest)
+{
+    append(QStringLiteral("user"), QStringLiteral("问"));
+    append(QStringLiteral("assistant"), QStringLiteral("答"));
+    const StoredMessage answer = stored().last();
+    struct Case
+    {
+        const char *name;
+        std::function<StoredMessage()> arrange; // gives the row held
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        // Told apart from the stored row by its text: it is taken as held, not read.
+        {"the newest",
+         [&] {
+             StoredMessage held = answer;
+             held.content = QStringLiteral("答（持有）");
+             return held;
+         },
+         {QStringLiteral("问"), QStringLiteral("答（持有）")}},
+        {"of another conversation",
+         [&] {
+             StoredMessage held = answer;
+             held.conversationId = conversation + 1;
+             held.content = QStringLiteral("别处");
+             return held;
+         },
+         {QStringLiteral("问"), QStringLiteral("答")}},
+        {"with a newer row after it",
+         [&] {
+             append(QStringLiteral("user"), QStringLiteral("又问"));
+             StoredMessage held = answer;
+             held.content = QStringLiteral("旧的");
+             return held;
+         },
+         {QStringLiteral("问"), QStringLiteral("答"), QStringLiteral("又问")}},
+        {"deleted since",
+         [&] {
+             const StoredMessage newest = stored().last();
+             store.conversations().remove(newest.id);
+             return newest;
+         },
+         {QStringLiteral("问"), QStringLiteral("答")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoredMessage held = c.arrange();
+        QStringList texts;
+        for (const StoredMessage &m : MessageWindow::newestUntil(
+                 store, conversation, [](const QList<StoredMessage> &) { return false; }, held))
+            texts << m.content;
+        EXPECT_EQ(texts, c.expected);
+    }
 }

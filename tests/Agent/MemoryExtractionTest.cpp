@@ -225,7 +225,7 @@ TEST_F(MemoryExtractionTest, WithdrawnConsentSendsNothing)
 {
     consent = false;
     extract({{"user", QStringLiteral("我对花生过敏")}});
-    service.afterTurn(conversation);
+    service.afterTurn(conversation, {});
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -193,7 +193,7 @@ TEST_F(ChatViewModelTest, FollowUpTitlesAndAnswersAsk)
 
     consent = false;
     const auto before = server.requests().size();
-    service.afterTurn(conversation + 1);
+    service.afterTurn(conversation + 1, {});
     EXPECT_EQ(server.requests().size(), before);
 }
 

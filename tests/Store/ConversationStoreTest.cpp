@@ -3,6 +3,7 @@
 #include "StoreRecordNumbers.h"
 
 #include "AppDefaults.h"
+#include "FileBytesRead.h"
 #include "FullDisk.h"
 #include "TestEnvironment.h"
 
@@ -357,26 +358,16 @@ TEST_F(ConversationStoreTest, ADraftMadeWholeIsAnnouncedWithoutReadingItBack)
     const auto id = conversations.append(reply);
     ASSERT_TRUE(id);
     reply.id = *id;
-    // What this thread reads: the store's checkpoints read the log on a worker of their own.
-    const auto threadBytesRead = [] {
-        QFile io(QStringLiteral("/proc/thread-self/io"));
-        if (!io.open(QIODevice::ReadOnly))
-            return qint64(-1);
-        for (const QByteArray &line : io.readAll().split('\n'))
-            if (line.startsWith("rchar:"))
-                return line.mid(6).trimmed().toLongLong();
-        return qint64(-1);
-    };
-    if (threadBytesRead() < 0)
+    if (threadBytesReadSoFar() < 0)
         GTEST_SKIP() << "the kernel does not count reads";
     // A draft written over again (its record held since the first time) reads what rewriting
     // its row takes; one made whole reads no more.
     const auto updateReads = [&](const QString &text, bool draft) {
         reply.content = text;
         reply.draft = draft;
-        const qint64 before = threadBytesRead();
+        const qint64 before = threadBytesReadSoFar();
         EXPECT_TRUE(conversations.update(reply));
-        return threadBytesRead() - before;
+        return threadBytesReadSoFar() - before;
     };
     updateReads(reply.content + u'.', true);
     const qint64 asDraft = updateReads(reply.content + u'.', true);
