@@ -174,10 +174,12 @@ int runQuickAsk(int argc, char **argv)
 std::unique_ptr<QThread> startLoadingOpenGL()
 {
     // Not for the software renderer, which the scene graph takes when one is asked for by
-    // name (graphicsApi() does not tell it).
+    // name (graphicsApi() does not tell it), nor on a platform that makes contexts on its
+    // interface thread alone.
     const bool backendNamed = !QQuickWindow::sceneGraphBackend().isEmpty()
         || !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
-    if (backendNamed || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
+    if (backendNamed || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL
+        || !QOpenGLContext::supportsThreadedOpenGL())
         return nullptr;
     std::unique_ptr<QThread> thread(QThread::create([] {
         QOpenGLContext context;
