@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -1036,29 +1035,33 @@ private:
                 self->m_buffer.commit(n);
                 self->parse();
             });
-        } else if (m_buffer.capacity() == 0) {
-            // Waiting with no buffer: the first bytes go to a few of the connection's own. A read
-            // costs no system call until they come, where a bare wait for readability costs the
-            // reactor one each time.
-            socket().async_read_some(asio::buffer(m_firstBytes), [self = self()](beast::error_code ec, std::size_t n) {
-                if (ec || n == 0 || self->m_phase == Phase::closed)
-                    return self->closeNow();
-                if (!self->roomToRead())
-                    return self->refuse(plain(503, "server busy"));
-                std::memcpy(self->m_buffer.prepare(readChunk).data(), self->m_firstBytes.data(), n);
-                self->m_buffer.commit(n);
-                self->parse();
-            });
         } else {
-            if (!roomToRead())
-                return refuse(plain(503, "server busy"));
-            socket().async_read_some(m_buffer.prepare(readChunk), [self = self()](beast::error_code ec, std::size_t n) {
-                if (ec || n == 0 || self->m_phase == Phase::closed)
-                    return self->closeNow();
-                self->m_buffer.commit(n);
-                self->parse();
-            });
+            // The next request comes after the answer was read: the wait costs no failed read.
+            waitReadable();
         }
+    }
+
+    void readNow()
+    {
+        if (!roomToRead())
+            return refuse(plain(503, "server busy"));
+        beast::error_code ec;
+        const std::size_t n = socket().read_some(m_buffer.prepare(readChunk), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again)
+            return waitReadable();
+        if (ec || n == 0)
+            return closeNow();
+        m_buffer.commit(n);
+        parse();
+    }
+
+    void waitReadable()
+    {
+        socket().async_wait(tcp::socket::wait_read, [self = self()](beast::error_code ec) {
+            if (ec || self->m_phase == Phase::closed)
+                return self->closeNow();
+            self->readNow();
+        });
     }
 
     // A read buffer from the thread's spares, or one given back to them while the connection
@@ -1433,7 +1436,6 @@ private:
     QHostAddress m_peer;
     QString m_client;
     beast::flat_buffer m_buffer;
-    std::array<char, 512> m_firstBytes;
     std::optional<HttpHeadReader> m_parser;
     HttpHead m_head;
     QByteArray m_body;
