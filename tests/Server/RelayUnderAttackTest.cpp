@@ -176,8 +176,8 @@ TEST_F(RelayUnderAttackTest, RequestsAreReadWhateverPiecesTheyComeIn)
     ASSERT_EQ(reference.status, 200);
     const QByteArray list = "GET " + circlePath(circle).toLatin1() + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer token-a\r\n";
     const QByteArray get = list + "\r\n";
-    // Longer than any first read, so the rest of the head comes in a read of its own.
-    const QByteArray longHead = list + "X-Padding: " + QByteArray(3000, 'p') + "\r\n\r\n";
+    // Longer than one read of the server's, so the rest of the head comes in a read of its own.
+    const QByteArray longHead = list + "X-Padding: " + QByteArray(9000, 'p') + "\r\n\r\n";
     const QByteArray missing = "GET /v1/elsewhere HTTP/1.1\r\nHost: x\r\n\r\n";
     const QByteArray put = "PUT " + circlePath(attackCircle()).toLatin1()
         + " HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer token-b\r\nContent-Length: 5\r\n\r\nthird";
