@@ -1,4 +1,5 @@
 #include "AppCommands.h"
+#include "BusyMachine.h"
 #include "ChatLayoutLog.h"
 #include "ChatListView.h"
 #include "ChatMessageModel.h"
@@ -16,8 +17,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -63,14 +62,9 @@ protected:
 void ChatListEndJourneyTest::shortReplies(const Case &setup, const QString &question)
 {
     WarningCollector warnings;
-    QTimer stutter;
-    quint32 seed = 11;
-    QObject::connect(&stutter, &QTimer::timeout, [&] {
-        seed = seed * 1664525u + 1013904223u;
-        QThread::msleep((seed >> 8) % 41);
-    });
+    BusyMachine busy(11);
     if (setup.loaded)
-        stutter.start(7);
+        busy.start(7);
     {
         auto container = onboarded(containerOver(server));
         ASSERT_TRUE(container);

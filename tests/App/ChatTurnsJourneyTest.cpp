@@ -1,3 +1,4 @@
+#include "BusyMachine.h"
 #include "ChatLayoutLog.h"
 #include "ChatListView.h"
 #include "ChatMessageModel.h"
@@ -21,8 +22,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -90,15 +89,9 @@ TEST_F(ChatTurnsJourneyTest, AHundredQuestionsOnABusyMachineEachEndWithTheNewest
 void ChatTurnsJourneyTest::hundredTurns(bool loaded)
 {
     WarningCollector warnings;
-    // A busy machine: the interface thread loses the processor now and then, for up to 40 ms.
-    QTimer stutter;
-    quint32 seed = 7;
-    QObject::connect(&stutter, &QTimer::timeout, [&] {
-        seed = seed * 1664525u + 1013904223u;
-        QThread::msleep((seed >> 8) % 41);
-    });
+    BusyMachine busy(7);
     if (loaded)
-        stutter.start(7);
+        busy.start(7);
     {
         OndravaApplication app(onboarded(containerOver(server)), nullptr);
         QQuickWindow *window = shownMainWindow(app);
