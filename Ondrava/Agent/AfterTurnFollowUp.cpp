@@ -67,7 +67,8 @@ void AfterTurnFollowUp::afterTurn(qint64 conversationId, const StoredMessage &re
 {
     if (!m_deps.aiConsent || !m_deps.aiConsent())
         return;
-    followUp(conversationId, reply.id > 0 ? std::optional<StoredMessage>(reply) : std::nullopt);
+    // Taken only while it is the conversation's newest, and never without a number.
+    followUp(conversationId, reply);
 }
 
 QCoro::Task<> AfterTurnFollowUp::followUp(qint64 conversationId, std::optional<StoredMessage> reply)
