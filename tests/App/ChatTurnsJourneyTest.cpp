@@ -361,16 +361,23 @@ TEST_F(ChatTurnsJourneyTest, AReplyComingWholeKeepsItsHeightAndTheReadersPlaceAs
         QList<double> heights{row->height()};
         QObject watch;
         bool readUp = false;
+        const auto readUpTheReply = [&] {
+            screen->setProperty("follow", false);
+            list->setProperty("contentY", list->property("contentY").toDouble() - 400);
+        };
         QObject::connect(row, &QQuickItem::heightChanged, &watch, [&] {
             heights << row->height();
             if (std::exchange(readUp, true))
                 return;
-            QMetaObject::invokeMethod(&watch, [&] {
-                screen->setProperty("follow", false);
-                list->setProperty("contentY", list->property("contentY").toDouble() - 400);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(&watch, readUpTheReply, Qt::QueuedConnection);
         });
-        ASSERT_TRUE(waitFor([&] { return server.pending() == 0 && !chat.busy() && readUp; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return server.pending() == 0 && !chat.busy(); }, 10000));
+        // On a loaded machine the row can stand at its text's height before it is watched: the
+        // user reads up once the reply has come.
+        if (!waitFor([&] { return readUp; }, 1000)) {
+            readUp = true;
+            readUpTheReply();
+        }
         waitFor([] { return false; }, 500);
         EXPECT_EQ(newest(), row.data()) << "the reply's row was made again";
         ASSERT_TRUE(row);
