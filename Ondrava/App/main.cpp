@@ -169,19 +169,28 @@ int runQuickAsk(int argc, char **argv)
 // Loads the display's OpenGL driver on a thread of its own while this one builds the container
 // and the window's QML loads: the first window otherwise loads it on this thread, the largest
 // single step before the window maps (tens of ms for a software driver, which compiles itself
-// in). The context is made and dropped there; the caller waits for the thread before any
-// window uses OpenGL, so a driver that cannot serve two threads at once never has to.
+// in). The caller waits for the thread before any window uses OpenGL, so a driver that cannot
+// serve two threads at once never has to.
 std::unique_ptr<QThread> startLoadingOpenGL()
 {
     // Not for the software renderer, which the scene graph takes when one is asked for by
-    // name (graphicsApi() does not tell it), nor on a platform that makes contexts on its
-    // interface thread alone.
+    // name (graphicsApi() does not tell it).
     const bool backendNamed = !QQuickWindow::sceneGraphBackend().isEmpty()
         || !qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE");
-    if (backendNamed || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL
-        || !QOpenGLContext::supportsThreadedOpenGL())
+    if (backendNamed || QQuickWindow::graphicsApi() != QSGRendererInterface::OpenGL)
         return nullptr;
-    std::unique_ptr<QThread> thread(QThread::create([] {
+    // On X11 Qt learns whether contexts may be made off the interface thread by making one and
+    // asking the driver its name, which loads the whole driver: that question is asked on the
+    // thread, and Qt keeps the answer for the window. Elsewhere the answer comes without a
+    // context, and a platform that makes contexts on its interface thread alone is left to it.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (!x11 && !QOpenGLContext::supportsThreadedOpenGL())
+        return nullptr;
+    std::unique_ptr<QThread> thread(QThread::create([x11] {
+        if (x11) {
+            QOpenGLContext::supportsThreadedOpenGL();
+            return;
+        }
         QOpenGLContext context;
         context.create();
     }));
