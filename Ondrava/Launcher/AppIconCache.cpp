@@ -17,6 +17,9 @@ AppIconCache::AppIconCache(const AppCatalog *catalog, QObject *parent) : QObject
 {
     m_worker.setMaxThreadCount(1);
     m_worker.setThreadPriority(QThread::LowPriority);
+    // Its thread ends soon after a batch: an SVG icon with text loads font faces into that
+    // thread's own font cache, which an idle thread would keep.
+    m_worker.setExpiryTimeout(WorkerIdleMs);
     if (m_catalog) {
         connect(m_catalog, &AppCatalog::scanApplied, this, [this] {
             QStringList ids;

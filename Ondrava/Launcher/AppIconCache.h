@@ -19,6 +19,8 @@ class AppIconCache : public QObject
     Q_OBJECT
 public:
     static constexpr int MaxSide = 128;
+    // How long the reading thread waits for more work before it ends.
+    static constexpr int WorkerIdleMs = 500;
 
     explicit AppIconCache(const AppCatalog *catalog, QObject *parent = nullptr);
     ~AppIconCache() override;

@@ -568,6 +568,8 @@ TEST_F(LauncherModelTest, IconsAreReadAheadAfterEveryScanAndUnreadableOnesGiveTh
     // Every application of the scan is in memory before any tile asks for it.
     for (const char *id : {"wechat.desktop", "terminal.desktop", "editor.desktop", "broken.desktop"})
         ASSERT_EVENTUALLY(icons->contains(QString::fromLatin1(id)));
+    // The next scan's icons are read ahead too, after the reading thread has ended.
+    QTest::qWait(AppIconCache::WorkerIdleMs + 300);
     add("calculator", "计算器", "Utility;");
     EXPECT_FALSE(icons->contains(QStringLiteral("calculator.desktop")));
     rescan();
