@@ -297,7 +297,8 @@ TEST_F(FirstSyncTest, AFirstPassLeavesABookkeepingSmallerThanTheStore)
     const auto freePages = [&] {
         return a->state->query(QStringLiteral("PRAGMA freelist_count"))->first().first().toInt();
     };
-    ASSERT_EVENTUALLY(freePages() == 0 && a->logSize() < 16 * 1024, 10'000);
+    ASSERT_EVENTUALLY(freePages() == 0 && a->logSize() < 16 * 1024, 10'000)
+        << "; " << freePages() << " free pages, a log of " << a->logSize() << " bytes";
     const qint64 store = StoreDevice::withLog(a->dir.filePath(QStringLiteral("records.store")));
     const qint64 sync = StoreDevice::withLog(a->dir.filePath(QStringLiteral("sync.sqlite")));
     EXPECT_LT(sync, store) << "bookkeeping " << sync << " bytes for a store of " << store;
