@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QUrl>
 #include <QImageReader>
@@ -280,8 +281,12 @@ int main(int argc, char **argv)
     QString error;
     QString detail;
     auto container = AppContainer::open(&error, &detail, &OndravaApplication::serveMainWindowLoading);
+    // QML's loader stops at each module it imports until this thread answers, so it is answered
+    // while the driver loads too: left waiting, it did the rest of its work inside the window's
+    // load, after the driver.
     if (openGL)
-        openGL->wait();
+        while (!openGL->wait(QDeadlineTimer(std::chrono::microseconds(500))))
+            OndravaApplication::serveMainWindowLoading();
     // The desktop learns that this program opens "ondrava:" links, also when the start fails
     // (a link then starts it again and it says why it cannot run).
     const auto registerLinkHandler = [] {
