@@ -32,7 +32,9 @@ Item {
         objectName: "tab-scroll"
         anchors.fill: parent
         anchors.topMargin: root.toolbarBand
-        clip: root.toolbarBand > 0
+        // Only once scrolled: at the top nothing reaches above the band, and a clip draws the
+        // content with pipelines of its own, which the screen's first frame would wait for.
+        clip: root.toolbarBand > 0 && !atYBeginning
         contentWidth: width
         contentHeight: stack.height + Theme.toastClearance
         boundsBehavior: Flickable.StopAtBounds

@@ -46,7 +46,9 @@ Item {
             width: parent.width
             height: parent.height - steps.height - footer.height
             contentHeight: stepColumn.implicitHeight
-            clip: true
+            // Only while the step is taller than its room: a clip draws the step with pipelines
+            // of its own, which the sheet's first frame would wait for.
+            clip: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             Column {

@@ -75,7 +75,9 @@ Item {
                 id: sidebarList
                 anchors.fill: parent
                 anchors.topMargin: 12
-                clip: true
+                // Clipped only while rows reach past its edges: a clip draws every row with
+                // pipelines of their own, which the window's first frame would wait for.
+                clip: !(atYBeginning && atYEnd)
                 model: root.sidebarModel
                 section.property: "section"
                 section.delegate: Item {

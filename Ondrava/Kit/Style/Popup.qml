@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion as Fusion
+import QtQuick.Templates as T
 import Ondrava.Kit
 
 // Fusion's popup; a modal one takes the keyboard while it is open, so that nothing behind it
@@ -8,6 +9,14 @@ Fusion.Popup {
     id: control
 
     focus: modal
+
+    // Fusion's dimming (its top shadow), antialiased: over the whole window it gives the same
+    // pixels, drawn with the rounded panels' material instead of a pipeline of its own for the
+    // sheet's first frame.
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 18 / 255)
+        antialiasing: true
+    }
 
     // While the application's own owner-password prompt, a window of its own over the middle of
     // the window, is up, a modal one steps aside (its dim stays, and it is off the accessibility
