@@ -73,6 +73,7 @@ Item {
 
             ListView {
                 id: sidebarList
+                objectName: "sidebar-list"
                 anchors.fill: parent
                 anchors.topMargin: 12
                 // Clipped only while rows reach past its edges: a clip draws every row with

@@ -490,6 +490,29 @@ TEST_F(MainWindowTest, WhatTheStartDroppedIsCollectedOnceTheWindowIsUp)
     EXPECT_TRUE(noWarnings(warnings));
 }
 
+// The sidebar clips its rows while they reach past it (a short window), and only then: a clip
+// draws them with graphics pipelines of their own, which the window's first frame waits for.
+TEST_F(MainWindowTest, TheSidebarClipsItsRowsOnlyWhileTheyReachPastIt)
+{
+    WarningCollector warnings;
+    {
+        auto container = onboarded(inMemoryContainer());
+        ASSERT_TRUE(container);
+        OndravaApplication app(std::move(container), nullptr);
+        QQuickWindow *window = shownMainWindow(app);
+        ASSERT_NE(window, nullptr);
+        QQuickItem *list = nullptr;
+        ASSERT_EVENTUALLY((list = findItem(window->contentItem(), QStringLiteral("sidebar-list"))) != nullptr, 2000);
+        window->resize(1280, 1200);
+        ASSERT_EVENTUALLY(list->height() > list->property("contentHeight").toReal(), 2000);
+        EXPECT_FALSE(list->clip());
+        window->resize(1280, window->minimumHeight());
+        ASSERT_EVENTUALLY(list->height() < list->property("contentHeight").toReal(), 2000);
+        EXPECT_TRUE(list->clip());
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
 // A screen left behind goes with its view model and the rows it read while the user looks at
 // the next one (before the heap's free pages are given back), and not only when the user leaves
 // the window; the search's records and keys go once its sheet is closed.

@@ -187,6 +187,9 @@ TEST_F(KitLooksTest, ScrolledContentStaysClearOfTheControlsOnTop)
         flick->setProperty("contentY", 0);
         s.settle();
         EXPECT_GE(s.find(u"tab-title"_qs)->mapToScene(QPointF(0, 0)).y(), 48);
+        // At the top nothing reaches above the band: unclipped, the screen draws with the
+        // pipelines the rest of the window uses.
+        EXPECT_FALSE(flick->clip());
     }
     QmlScene s(looksScene("ClosableSheet { isPresented: true; content: Component { SheetBody { objectName: \"body\"\n"
                      " title: \"记录指标\"; detents: [\"medium\"]\n"
