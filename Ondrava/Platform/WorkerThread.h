@@ -52,6 +52,9 @@ public:
         }
     }
 
+    // Runs `work` there once `delayMs` have passed, unless the thread ends first. Called there.
+    void runLater(int delayMs, std::function<void()> work);
+
 private:
     void post(std::function<void()> work);
 

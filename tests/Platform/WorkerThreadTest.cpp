@@ -1,8 +1,12 @@
 #include "WorkerThread.h"
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QPromise>
+#include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -63,4 +67,37 @@ TEST(WorkerThreadTest, StoppingDropsQueuedWorkAndCancelsItsFuture)
     EXPECT_TRUE(later.isFinished());
     EXPECT_TRUE(later.isCanceled());
     EXPECT_FALSE(ranLater);
+}
+
+// Work put off runs there once its pause is over; work whose pause outlasts the thread is
+// dropped, its timer stopped without a word.
+TEST(WorkerThreadTest, WorkPutOffRunsAfterItsPauseOrIsDroppedWithTheThread)
+{
+    static QStringList warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            warnings << text;
+    });
+    std::atomic<bool> dropped = false;
+    {
+        WorkerThread worker(QStringLiteral("test-worker"));
+        QElapsedTimer waited;
+        waited.start();
+        const QFuture<QThread *> ran = worker.run([&worker, &dropped] {
+            auto promise = std::make_shared<QPromise<QThread *>>();
+            QFuture<QThread *> future = promise->future();
+            promise->start();
+            worker.runLater(60, [promise] {
+                promise->addResult(QThread::currentThread());
+                promise->finish();
+            });
+            worker.runLater(60'000, [&dropped] { dropped = true; });
+            return future;
+        }).result();
+        ASSERT_EQ(ran.result()->objectName(), QStringLiteral("test-worker"));
+        EXPECT_GE(waited.elapsed(), 50); // a coarse timer
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(dropped);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
