@@ -37,6 +37,11 @@ constexpr int kVacuumStepsPerJob = 16;
 constexpr unsigned long kVacuumPauseMs = 5;
 constexpr int kVacuumTries = 20;
 
+// Work another connection was in the way of throughout is taken up again after a pause, longer
+// each time it stays in the way, so that one that never lets go costs little.
+constexpr int kRetryFirstMs = 200;
+constexpr int kRetryLastMs = 3200;
+
 } // namespace
 
 LogCheckpointer::LogCheckpointer(sqlite3 *db, const QString &path, Writers writers)
@@ -85,7 +90,28 @@ LogCheckpointer::~LogCheckpointer()
     // Closed first, so that closing the main connection, the last one, folds the whole log
     // back and removes it: the file alone then holds every committed row.
     if (m_worker)
-        m_worker->run([this] { sqlite3_close(m_db); }).waitForFinished();
+        m_worker->run([this] {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+        }).waitForFinished();
+}
+
+bool LogCheckpointer::pause(unsigned long ms)
+{
+    // In short slices: closing waits for the worker's job to end.
+    for (unsigned long slept = 0; slept < ms && !m_closing; slept += 10)
+        QThread::msleep(std::min(10UL, ms - slept));
+    return !m_closing;
+}
+
+void LogCheckpointer::later(int &retries, std::function<void()> work)
+{
+    const int delay = std::min(kRetryFirstMs << std::min(retries, 8), kRetryLastMs);
+    ++retries;
+    thread().runLater(delay, [this, work = std::move(work)] {
+        if (!m_closing)
+            work();
+    });
 }
 
 bool LogCheckpointer::openOwn()
@@ -115,13 +141,14 @@ bool LogCheckpointer::fold()
     // a reader in the way makes it stop short, never wait (no busy handler here).
     int logged = 0;
     int folded = 0;
-    for (const unsigned long pause : foldPausesMs) {
-        if (pause > 0)
-            QThread::msleep(pause);
+    for (const unsigned long ms : foldPausesMs) {
+        if (ms > 0 && !pause(ms))
+            return false;
         if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) != SQLITE_OK)
             return false;
+        // An empty log is all in the file too (-1: the file keeps no log).
         if (folded == logged)
-            return logged > 0;
+            return logged >= 0;
     }
     // Folded with the writer's lock held, if no writer holds it now.
     return logged >= forcedPages && holdingWriter(SQLITE_CHECKPOINT_RESTART);
@@ -169,29 +196,34 @@ void LogCheckpointer::truncate(bool anyLength)
 {
     m_truncateQueued = false;
     // A short log is left as it is: cutting it costs more than it keeps.
-    if ((!anyLength && QFileInfo(m_path + QStringLiteral("-wal")).size() < kTruncateFrom) || !openOwn())
+    if (m_closing || (!anyLength && QFileInfo(m_path + QStringLiteral("-wal")).size() < kTruncateFrom) || !openOwn())
         return;
     m_folding = true;
     // A reader or writer in the way: tried again a little later, a few times.
-    for (int attempt = 0; attempt < kTruncateAttempts; ++attempt) {
-        if (attempt > 0)
-            QThread::msleep(kTruncatePauseMs);
+    bool cut = false;
+    for (int attempt = 0; attempt < kTruncateAttempts && !cut; ++attempt) {
+        if (attempt > 0 && !pause(kTruncatePauseMs))
+            break;
         if (m_writers == Writers::holdOff) {
-            if (fold() && beginLogAgain())
-                break;
+            cut = fold() && beginLogAgain();
             continue;
         }
         // Copied first without taking the writer's lock, so a commit meanwhile waits at most
         // for the short truncating step.
         int logged = 0;
         int folded = 0;
-        if (sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) != SQLITE_OK
-            || folded != logged)
-            continue;
-        if (holdingWriter(SQLITE_CHECKPOINT_TRUNCATE))
-            break;
+        cut = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &folded) == SQLITE_OK
+              && folded == logged && holdingWriter(SQLITE_CHECKPOINT_TRUNCATE);
     }
     m_folding = false;
+    if (cut) {
+        m_truncateRetries = 0;
+        return;
+    }
+    // Still in the way: later, until it lets go. One asked for meanwhile is this one, but for
+    // a file cut by a fold, which a short log would not get.
+    if (!m_closing && (!m_truncateQueued.exchange(true) || anyLength))
+        later(m_truncateRetries, [this, anyLength] { truncate(anyLength); });
 }
 
 bool LogCheckpointer::holdingWriter(int mode)
@@ -263,29 +295,46 @@ void LogCheckpointer::vacuum(bool steppedBefore)
     }
     const QByteArray step = "PRAGMA incremental_vacuum(" + QByteArray::number(kVacuumStepPages) + ")";
     int steps = 0;
-    for (int failures = 0; steps < kVacuumStepsPerJob && failures < kVacuumTries && !m_closing;) {
+    bool inTheWay = false;
+    for (int failures = 0; steps < kVacuumStepsPerJob && !m_closing;) {
         if (pragmaValue("PRAGMA freelist_count") <= 0)
             break;
         // Announced first: a commit that finds the lock taken waits for the step.
         m_holdsWriter = true;
-        const bool stepped = sqlite3_exec(m_db, step.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        const int result = sqlite3_exec(m_db, step.constData(), nullptr, nullptr, nullptr);
         m_holdsWriter = false;
-        if (!stepped) {
-            ++failures;
-            QThread::msleep(kVacuumPauseMs * 4);
+        if (result != SQLITE_OK) {
+            // Another connection's lock; any other failure would only come again.
+            inTheWay = (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+            if (!inTheWay || ++failures == kVacuumTries)
+                break;
+            pause(kVacuumPauseMs * 4);
             continue;
         }
         ++steps;
-        QThread::msleep(kVacuumPauseMs);
+        inTheWay = false;
+        pause(kVacuumPauseMs);
     }
-    if (steps == kVacuumStepsPerJob && !m_closing && pragmaValue("PRAGMA freelist_count") > 0) {
+    steppedBefore = steppedBefore || steps > 0;
+    if (m_closing) {
+        m_vacuumQueued = false;
+        return;
+    }
+    if (steps == kVacuumStepsPerJob && pragmaValue("PRAGMA freelist_count") > 0) {
+        m_vacuumRetries = 0;
         // The log the steps wrote is folded as they go; the rest comes after what is queued.
         fold();
         thread().run([this] { vacuum(true); });
         return;
     }
+    if (inTheWay) {
+        // A writer held its lock throughout: the rest later, until it lets go.
+        later(m_vacuumRetries, [this, steppedBefore] { vacuum(steppedBefore); });
+        return;
+    }
+    m_vacuumRetries = 0;
     m_vacuumQueued = false;
     // The file ends where its last page in use ends once the log is folded back whole.
-    if (!m_closing && (steps > 0 || steppedBefore))
+    if (steppedBefore)
         truncate(true);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -35,14 +36,16 @@ public:
 
     // Folds the whole log back and begins it again cut to its first frame, on the worker: a long
     // run of commits that has paused leaves no long log behind (a checkpoint alone keeps the
-    // file as long as it grew). Called on the main connection's thread.
+    // file as long as it grew). Another connection in the way puts it off, until it lets go or
+    // this one closes. Called on the main connection's thread.
     void truncateLog();
 
     // Gives the file's free pages back to the disk (a first pass leaves its drained queue's
     // pages behind), a few at a time on the worker, each step under the writer's lock, so a
     // commit here waits out a step at most; then folds the log and begins it again, which cuts
     // the file. Nothing for a file that does not keep its free pages for this (auto_vacuum
-    // other than incremental). Called on the main connection's thread.
+    // other than incremental). A writer in the way puts it off, as for the log. Called on the
+    // main connection's thread.
     void giveBackFreePages();
 
     // True while a checkpoint runs on the worker: writers that hold off wait for the end of it.
@@ -69,6 +72,10 @@ private:
     // A few steps of giving pages back; queues the next few while pages are left.
     void vacuum(bool steppedBefore = false);
     int pragmaValue(const char *sql);
+    // Sleeps; false once the database is closing.
+    bool pause(unsigned long ms);
+    // Runs `work` on the worker after a pause that grows with `retries`, unless closing.
+    void later(int &retries, std::function<void()> work);
     // Started by the first long log, so a database that never grows one costs no thread.
     WorkerThread &thread();
 
@@ -76,6 +83,8 @@ private:
     const QString m_path;
     const Writers m_writers;
     sqlite3 *m_db = nullptr; // used on the worker only
+    int m_truncateRetries = 0; // on the worker
+    int m_vacuumRetries = 0; // on the worker
     std::atomic_bool m_queued = false;
     std::atomic_bool m_truncateQueued = false;
     std::atomic_bool m_vacuumQueued = false;
