@@ -169,8 +169,7 @@ TEST_F(ChatTurnsJourneyTest, AReplyManyScreensLongStreamingInNeverLeavesTheViewB
         server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "细节"}}));
         server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
         field->forceActiveFocus();
-        for (const QChar c : QStringLiteral("details"))
-            QTest::keyClick(window, c.toLatin1());
+        Journey::type(window, QStringLiteral("details"));
         QTest::keyClick(window, Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return chat.busy(); }, 5000));
         QQuickItem *list = Journey::shown(window, QStringLiteral("chat-list"));
@@ -287,8 +286,7 @@ TEST_F(ChatTurnsJourneyTest, AQuestionSentWhileReadingFarUpBringsTheNewestRowInt
         server.enqueue(later);
         server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
         field->forceActiveFocus();
-        for (const QChar c : QStringLiteral("new question"))
-            QTest::keyClick(window, c.toLatin1());
+        Journey::type(window, QStringLiteral("new question"));
         QTest::keyClick(window, Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] {
             const QList<ChatMessageRow> rows = chat.messageModel()->messages();
@@ -342,8 +340,7 @@ TEST_F(ChatTurnsJourneyTest, AReplyComingWholeKeepsItsHeightAndTheReadersPlaceAs
         server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "代码"}}));
         server.enqueue(FakeLLMServer::completion({{"role", "assistant"}, {"content", "无"}}));
         field->forceActiveFocus();
-        for (const QChar c : QStringLiteral("code"))
-            QTest::keyClick(window, c.toLatin1());
+        Journey::type(window, QStringLiteral("code"));
         QTest::keyClick(window, Qt::Key_Return);
         QQuickItem *list = nullptr;
         ASSERT_TRUE(waitFor([&] { return (list = Journey::shown(window, QStringLiteral("chat-list"))) != nullptr; }, 5000));
