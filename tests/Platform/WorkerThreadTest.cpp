@@ -1,3 +1,4 @@
+#include "QmlTestHelpers.h"
 #include "WorkerThread.h"
 
 #include <QCoro/QCoroTimer>
@@ -73,11 +74,7 @@ TEST(WorkerThreadTest, StoppingDropsQueuedWorkAndCancelsItsFuture)
 // dropped, its timer stopped without a word.
 TEST(WorkerThreadTest, WorkPutOffRunsAfterItsPauseOrIsDroppedWithTheThread)
 {
-    static QStringList warnings;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type != QtDebugMsg && type != QtInfoMsg)
-            warnings << text;
-    });
+    WarningCollector warnings;
     std::atomic<bool> dropped = false;
     {
         WorkerThread worker(QStringLiteral("test-worker"));
@@ -97,7 +94,6 @@ TEST(WorkerThreadTest, WorkPutOffRunsAfterItsPauseOrIsDroppedWithTheThread)
         ASSERT_EQ(ran.result()->objectName(), QStringLiteral("test-worker"));
         EXPECT_GE(waited.elapsed(), 50); // a coarse timer
     }
-    qInstallMessageHandler(previous);
     EXPECT_FALSE(dropped);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
