@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -51,16 +52,30 @@ MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &eng
     delete engine.findChild<QQmlComponent *>(QString::fromLatin1(EarlyLoadName), Qt::FindDirectChildrenOnly);
     if (!engine.rootObjects().isEmpty())
         delegate.setMainWindow(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
-    if (QQuickWindow *window = delegate.mainWindow()) {
-        // The content is made once the first frame, of the window's chrome alone, is on screen.
-        // The window's thread waits for the frame it draws on being exposed, which on a software
-        // renderer compiles every shader that frame uses: with the home screen in it, that one
-        // wait was about half a second; apart, each is shorter.
+    m_window = delegate.mainWindow();
+    if (QQuickWindow *window = m_window) {
+        // The window's thread waits, on the window's first exposure, until that frame is drawn
+        // and swapped, and later asks for a frame wait while the render thread still draws the
+        // one before. With a software GL each new material compiles its shaders as it is first
+        // drawn, so the first frame is the window's colour alone, and the content, made once
+        // that is on screen, is shown with the chrome in one frame once all of it is made
+        // (the asynchronous parts too), with no entrance moving until that frame is swapped.
+        window->contentItem()->setOpacity(0);
+        m_giveUp = new QTimer(this);
+        m_giveUp->setSingleShot(true);
+        m_giveUp->setInterval(ShowContentAfterMs);
+        // A part that never settles, or a window hidden before its frame, holds nothing back.
+        connect(m_giveUp, &QTimer::timeout, this, [this] {
+            showContent(true);
+            m_entrances.reset();
+        });
         connect(window, &QQuickWindow::frameSwapped, this, [this, window] {
+            m_entrances = std::make_unique<EntranceMotion::Hold>();
+            m_giveUp->start();
             window->setProperty("contentWanted", true);
-            connect(window, &QQuickWindow::frameSwapped, this, &MainWindowShell::contentDrawn,
-                    Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+            showContent(false);
         }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        connect(window, SIGNAL(contentSettledChanged()), this, SLOT(showSettledContent()));
         // What the start made is collected once the first screen is up, not in the first tap:
         // the engine also raises its collection threshold then, as the start's live strings
         // already come near the first one.
@@ -68,4 +83,38 @@ MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &eng
     }
 }
 
-MainWindowShell::~MainWindowShell() = default;
+MainWindowShell::~MainWindowShell()
+{
+    disconnect(m_swapped);
+}
+
+void MainWindowShell::showSettledContent()
+{
+    showContent(false);
+}
+
+void MainWindowShell::showContent(bool evenUnsettled)
+{
+    QQuickWindow *window = m_window;
+    if (!window || m_shown || !window->property("contentWanted").toBool()
+        || !(evenUnsettled || window->property("contentSettled").toBool()))
+        return;
+    m_shown = true;
+    window->contentItem()->setOpacity(1);
+    // The frame that carries it is the first synchronized from now; the render thread tells
+    // its swap from that of a frame still on the way.
+    connect(window, &QQuickWindow::afterSynchronizing, this, [this] { m_shownSynced = true; },
+            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
+    m_swapped = connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_shownSynced && !m_drawn.exchange(true))
+            QMetaObject::invokeMethod(this, &MainWindowShell::contentSwapped, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
+}
+
+void MainWindowShell::contentSwapped()
+{
+    disconnect(m_swapped);
+    m_giveUp->stop();
+    m_entrances.reset();
+    emit contentDrawn();
+}

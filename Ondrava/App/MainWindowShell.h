@@ -1,10 +1,17 @@
 #pragma once
 
+#include "EntranceMotion.h"
+
 #include <QObject>
+#include <QPointer>
+
+#include <atomic>
+#include <memory>
 
 class AppDelegate;
 class AppScreens;
 class QQmlApplicationEngine;
+class QQuickWindow;
 class QTimer;
 
 // The main window, made from what the screens' part holds: its QML loaded with the screens, and
@@ -29,13 +36,30 @@ public:
     // A screen changed: once the window has stayed on it this long, the script engine collects
     // what the last one dropped, so that the collection does not land in the next screen's making.
     static constexpr int CollectAfterChangeMs = 200;
+    // Once the content is wanted, it is shown after this long even if a part of it is still
+    // being made.
+    static constexpr int ShowContentAfterMs = 1000;
 
 signals:
     // The first frame with the window's content in it is on screen.
     void contentDrawn();
 
+private slots:
+    void showSettledContent();
+
 private:
+    void showContent(bool evenUnsettled);
+    void contentSwapped();
+
     QQmlApplicationEngine &m_engine;
+    QPointer<QQuickWindow> m_window;
+    QTimer *m_giveUp = nullptr;
+    std::unique_ptr<EntranceMotion::Hold> m_entrances;
+    QMetaObject::Connection m_swapped;
+    bool m_shown = false;
+    // Set and read on the render thread.
+    std::atomic<bool> m_shownSynced = false;
+    std::atomic<bool> m_drawn = false;
     QTimer *m_leftScreen = nullptr;
     QTimer *m_changed = nullptr;
 };

@@ -245,7 +245,7 @@ void OndravaApplication::startAfterFirstFrame()
         QTimer::singleShot(TrimAfterLaunchMs, this, &MemoryTrim::releaseFreeMemory);
         emit launched();
     };
-    // The first frame shows the window's chrome alone: this waits for the one with its content.
+    // The first frame shows the window's colour alone: this waits for the one with its content.
     if (mainWindow())
         connect(&m_container->shell(), &MainWindowShell::contentDrawn, this, start,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));

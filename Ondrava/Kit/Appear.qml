@@ -9,6 +9,8 @@ Item {
     property bool shown: false
     default property alias content: body.data
     readonly property int delay: Math.min(Math.max(index, 0), 8) * 45
+    // Held at its start while the window's first content is drawn; the delays count from then.
+    readonly property bool moved: shown && !EntranceMotion.held
 
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
@@ -17,8 +19,8 @@ Item {
         id: body
         width: root.width
         height: root.height
-        opacity: root.shown ? 1 : 0
-        y: root.shown || Theme.reduceMotion ? 0 : 12
+        opacity: root.moved ? 1 : 0
+        y: root.moved || Theme.reduceMotion ? 0 : 12
         // The curve of a spring of a 0.55 s response, nearly critically damped, over the time it
         // moves visibly: it ends there, where a spring animation went on drawing a frame every
         // 16 ms for as long again while its last hundredths of a pixel settled.
@@ -28,7 +30,7 @@ Item {
 
     Timer {
         interval: root.delay
-        running: !root.shown
+        running: !root.shown && !EntranceMotion.held
         onTriggered: root.shown = true
     }
 }

@@ -26,6 +26,15 @@ Item {
     readonly property real preferredChatWidth: layout.preferredChatWidth
     // The shared toast: a string while one is on show, null otherwise.
     readonly property var toastMessage: Toaster.message
+    // Whether what the window first shows is all made: the column's screen and, while it shows,
+    // the welcome sheet's page, which loads in the background (a page loader within a loader).
+    readonly property bool settled: whole(rootLoader) && (!welcomeSheet.visible || whole(welcomeContent))
+    function whole(loader) {
+        if (loader.status === Loader.Loading)
+            return false
+        const inner = loader.item
+        return !(inner && inner.hasOwnProperty("asynchronous") && inner.hasOwnProperty("status")) || whole(inner)
+    }
 
     readonly property bool chatVisible: layout.chatShown(width, navigator.chatPresented, layout.sidebarVisible)
     readonly property var currentPath: sidebarNavigation.currentPath
@@ -374,6 +383,7 @@ Item {
         }
         // Made in the background: the window shows first, the sheet as soon as it is ready.
         contentItem: Loader {
+            id: welcomeContent
             active: welcomeSheet.visible
             asynchronous: true
             sourceComponent: root.welcome

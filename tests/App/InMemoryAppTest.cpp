@@ -88,7 +88,7 @@ QQuickWindow *InMemoryAppTest::shownMainWindow(const OndravaApplication &app)
         ADD_FAILURE() << "the main window did not come up";
         return nullptr;
     }
-    // The window maps first, draws its chrome, then makes its content and draws it.
+    // The window maps first, draws its colour, then makes its content and draws it with the chrome.
     if (!QTest::qWaitFor([window] { return window->property("contentReady").toBool(); }, 2000)) {
         ADD_FAILURE() << "the main window's content was not made";
         return nullptr;

@@ -7,6 +7,7 @@
 #include "AppDelegate.h"
 #include "AppCommands.h"
 #include "DataStore.h"
+#include "EntranceMotion.h"
 #include "Eventually.h"
 #include "ServiceSettings.h"
 #include "SidebarNavigation.h"
@@ -34,6 +35,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -62,8 +64,8 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_EQ(window->minimumWidth(), 760);
         EXPECT_EQ(window->minimumHeight(), 620);
 
-        // Nothing visible after launch: the window comes up by itself, its first frame with the
-        // chrome alone, and its content is made once that frame is on screen.
+        // Nothing visible after launch: the window comes up by itself, its first frame without
+        // content, and its content is made once that frame is on screen.
         EXPECT_FALSE(app.hasVisibleMainWindow());
         EXPECT_EQ(window->findChild<QObject *>(QStringLiteral("root-view")), nullptr);
         std::optional<bool> contentInFirstFrame;
@@ -225,6 +227,63 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
         EXPECT_FALSE(app.hasVisibleMainWindow());
         app.showMainWindow();
         EXPECT_TRUE(app.hasVisibleMainWindow());
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
+// The window's exposure waits for its first frame, which draws the window's colour alone. The
+// content is made once that is on screen and shown with the chrome in one frame once all of it
+// is made, the welcome sheet's page too; entrances wait until that frame is swapped, and the
+// start's later work comes after it.
+TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOneFrame)
+{
+    WarningCollector warnings;
+    {
+        OndravaApplication app(inMemoryContainer(), nullptr);
+        QQuickWindow *window = app.mainWindow();
+        ASSERT_NE(window, nullptr);
+        QQuickItem *scene = window->contentItem();
+        struct Frame
+        {
+            bool drawn;
+            bool rootView;
+            bool welcomePage;
+            bool entrancesHeld;
+        };
+        QList<Frame> frames;
+        // What each frame carries, read as it is prepared.
+        QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+            frames << Frame{scene->opacity() > 0, window->findChild<QObject *>(QStringLiteral("root-view")) != nullptr,
+                            window->findChild<QObject *>(QStringLiteral("welcome-screen")) != nullptr,
+                            EntranceMotion::shared()->held()};
+        });
+        // Swaps of frames synchronized with the content shown; the interface thread waits
+        // during a synchronization, so the render thread may read the scene then.
+        std::atomic<bool> shownSynced = false;
+        std::atomic<int> swapsShown = 0;
+        QObject::connect(window, &QQuickWindow::afterSynchronizing, window,
+                         [&] { shownSynced = shownSynced || scene->opacity() > 0; }, Qt::DirectConnection);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] { swapsShown += shownSynced ? 1 : 0; },
+                         Qt::DirectConnection);
+        std::optional<int> swapsAtDrawn;
+        QObject::connect(&app.container().shell(), &MainWindowShell::contentDrawn, window,
+                         [&] { swapsAtDrawn = swapsShown.load(); });
+        ASSERT_NE(shownMainWindow(app), nullptr);
+
+        ASSERT_FALSE(frames.isEmpty());
+        EXPECT_FALSE(frames.constFirst().drawn);
+        EXPECT_FALSE(frames.constFirst().rootView);
+        const auto shown = std::find_if(frames.cbegin(), frames.cend(), [](const Frame &frame) { return frame.drawn; });
+        ASSERT_NE(shown, frames.cend());
+        EXPECT_GT(shown - frames.cbegin(), 0);
+        EXPECT_TRUE(shown->rootView);
+        EXPECT_TRUE(shown->welcomePage) << "the sheet's page, made in the background, comes in the same frame";
+        EXPECT_TRUE(shown->entrancesHeld);
+        EXPECT_TRUE(std::all_of(shown, frames.cend(), [](const Frame &frame) { return frame.drawn; }));
+        ASSERT_TRUE(swapsAtDrawn.has_value());
+        EXPECT_GE(*swapsAtDrawn, 1) << "drawn once the frame that shows it is swapped";
+        EXPECT_FALSE(EntranceMotion::shared()->held());
+        window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));
 }

@@ -3,6 +3,7 @@
 #include "AccessiblePress.h"
 #include "AmbientMesh.h"
 #include "AmbientMotion.h"
+#include "EntranceMotion.h"
 #include "DayValue.h"
 #include "OwnerPasswordWindow.h"
 #include "Eventually.h"
@@ -373,6 +374,36 @@ TEST_F(KitViewsTest, OnDemandLoaderMakesOnFirstNeedThenKeeps)
         EXPECT_EQ(later->property("item").value<QObject *>(), made);
         EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
     }
+}
+
+// While entrances are held every one waits at its start, one shown at once too, and each plays
+// once they are let go: no entrance asks for frames while a window's first content is drawn.
+TEST_F(KitViewsTest, EntrancesWaitAtTheirStartWhileHeld)
+{
+    WarningCollector warnings;
+    auto hold = std::make_unique<EntranceMotion::Hold>();
+    EXPECT_TRUE(EntranceMotion::shared()->held());
+    QmlScene s(viewsScene("Appear { objectName: \"in-turn\"; index: 1; width: 100; height: 40\n"
+                          "  Rectangle { width: 100; height: 40; color: \"red\" } }\n"
+                          "Appear { objectName: \"at-once\"; y: 50; width: 100; height: 40\n"
+                          "  Component.onCompleted: shown = true\n"
+                          "  Rectangle { width: 100; height: 40; color: \"red\" } }"));
+    ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
+    const auto body = [&](const char *name) {
+        QQuickItem *appear = s.find(QString::fromLatin1(name));
+        return appear && !appear->childItems().isEmpty() ? appear->childItems().constFirst() : nullptr;
+    };
+    ASSERT_TRUE(body("in-turn") && body("at-once"));
+    s.settle(300);
+    for (const char *name : {"in-turn", "at-once"}) {
+        EXPECT_EQ(body(name)->opacity(), 0.0) << name;
+        EXPECT_EQ(body(name)->y(), 12.0) << name;
+    }
+    hold.reset();
+    EXPECT_FALSE(EntranceMotion::shared()->held());
+    for (const char *name : {"in-turn", "at-once"})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return body(name)->opacity() == 1.0 && body(name)->y() == 0.0; }, 2000)) << name;
+    EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
 // An empty state makes its text and button the first time it shows, and keeps them: a list

@@ -172,11 +172,13 @@ ApplicationWindow {
     readonly property var rootScreens: table.rootScreens
     readonly property var routeScreens: table.routeScreens
 
-    // The window maps with its chrome (colour, menu bar, actions) and its content is made once
-    // that first frame is on screen: the application sets `contentWanted` then, so neither the
-    // map nor the first frame waits for the home screen.
+    // The window maps with its actions and its first frame draws its colour alone; the content
+    // is made once that frame is on screen (the application sets `contentWanted` then), so
+    // neither the map nor the first frame waits for the home screen. The application shows the
+    // chrome and the content together once the content has settled, its background parts made.
     property bool contentWanted: false
     readonly property bool contentReady: content.status === Loader.Ready
+    readonly property bool contentSettled: contentReady && content.item.settled
 
     Loader {
         id: content
