@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
+
 MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &engine, AppDelegate &delegate,
                                  QObject *parent)
     : QObject(parent), m_engine(engine)
@@ -83,10 +85,7 @@ MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &eng
     }
 }
 
-MainWindowShell::~MainWindowShell()
-{
-    disconnect(m_swapped);
-}
+MainWindowShell::~MainWindowShell() = default;
 
 void MainWindowShell::showSettledContent()
 {
@@ -101,20 +100,38 @@ void MainWindowShell::showContent(bool evenUnsettled)
         return;
     m_shown = true;
     window->contentItem()->setOpacity(1);
-    // The frame that carries it is the first synchronized from now; the render thread tells
-    // its swap from that of a frame still on the way.
-    connect(window, &QQuickWindow::afterSynchronizing, this, [this] { m_shownSynced = true; },
-            Qt::ConnectionType(Qt::DirectConnection | Qt::SingleShotConnection));
-    m_swapped = connect(window, &QQuickWindow::frameSwapped, this, [this] {
-        if (m_shownSynced && !m_drawn.exchange(true))
-            QMetaObject::invokeMethod(this, &MainWindowShell::contentSwapped, Qt::QueuedConnection);
-    }, Qt::DirectConnection);
+    afterFrame(window, [this] {
+        m_giveUp->stop();
+        emit contentDrawn();
+        // Then one frame with the entrances drawn faintly, and they move once it is on screen.
+        if (QQuickWindow *window = m_window; window && m_entrances) {
+            m_entrances->showFaintly();
+            window->update();
+            afterFrame(window, [this] { m_entrances.reset(); });
+        }
+    });
 }
 
-void MainWindowShell::contentSwapped()
+void MainWindowShell::afterFrame(QQuickWindow *window, std::function<void()> then)
 {
-    disconnect(m_swapped);
-    m_giveUp->stop();
-    m_entrances.reset();
-    emit contentDrawn();
+    // The frame that carries what is set now is the first synchronized from now on; the render
+    // thread tells its swap from that of a frame still on the way.
+    struct Frame
+    {
+        std::atomic<bool> synced = false;
+        std::atomic<bool> swapped = false;
+        QMetaObject::Connection sync, swap;
+    };
+    auto frame = std::make_shared<Frame>();
+    frame->sync = connect(window, &QQuickWindow::afterSynchronizing, this, [frame] { frame->synced = true; },
+                          Qt::DirectConnection);
+    frame->swap = connect(window, &QQuickWindow::frameSwapped, this, [this, frame, then = std::move(then)] {
+        if (!frame->synced || frame->swapped.exchange(true))
+            return;
+        QMetaObject::invokeMethod(this, [frame, then] {
+            disconnect(frame->sync);
+            disconnect(frame->swap);
+            then();
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
 }

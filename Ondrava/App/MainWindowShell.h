@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 
 class AppDelegate;
@@ -49,17 +49,14 @@ private slots:
 
 private:
     void showContent(bool evenUnsettled);
-    void contentSwapped();
+    // Calls `then` here once the frame that carries the window's state of now is on screen.
+    void afterFrame(QQuickWindow *window, std::function<void()> then);
 
     QQmlApplicationEngine &m_engine;
     QPointer<QQuickWindow> m_window;
     QTimer *m_giveUp = nullptr;
     std::unique_ptr<EntranceMotion::Hold> m_entrances;
-    QMetaObject::Connection m_swapped;
     bool m_shown = false;
-    // Set and read on the render thread.
-    std::atomic<bool> m_shownSynced = false;
-    std::atomic<bool> m_drawn = false;
     QTimer *m_leftScreen = nullptr;
     QTimer *m_changed = nullptr;
 };

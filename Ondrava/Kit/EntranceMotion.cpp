@@ -17,12 +17,23 @@ EntranceMotion *EntranceMotion::create(QQmlEngine *, QJSEngine *)
 
 EntranceMotion::Hold::Hold()
 {
-    if (shared()->m_holds++ == 0)
-        emit shared()->heldChanged();
+    ++shared()->m_holds;
+    emit shared()->changed();
 }
 
 EntranceMotion::Hold::~Hold()
 {
-    if (--shared()->m_holds == 0)
-        emit shared()->heldChanged();
+    EntranceMotion &motion = *shared();
+    --motion.m_holds;
+    if (m_faint)
+        --motion.m_faint;
+    emit motion.changed();
+}
+
+void EntranceMotion::Hold::showFaintly()
+{
+    if (std::exchange(m_faint, true))
+        return;
+    ++shared()->m_faint;
+    emit shared()->changed();
 }

@@ -233,8 +233,8 @@ TEST_F(MainWindowTest, OpensTheMainWindowWithoutWarningsAndCarriesTheUpdateOffer
 
 // The window's exposure waits for its first frame, which draws the window's colour alone. The
 // content is made once that is on screen and shown with the chrome in one frame once all of it
-// is made, the welcome sheet's page too; entrances wait until that frame is swapped, and the
-// start's later work comes after it.
+// is made, the welcome sheet's page too; the start's later work comes after that frame is
+// swapped, and entrances wait for one more frame, which draws them faintly.
 TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOneFrame)
 {
     WarningCollector warnings;
@@ -249,13 +249,14 @@ TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOne
             bool rootView;
             bool welcomePage;
             bool entrancesHeld;
+            bool entrancesFaint;
         };
         QList<Frame> frames;
         // What each frame carries, read as it is prepared.
         QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
             frames << Frame{scene->opacity() > 0, window->findChild<QObject *>(QStringLiteral("root-view")) != nullptr,
                             window->findChild<QObject *>(QStringLiteral("welcome-screen")) != nullptr,
-                            EntranceMotion::shared()->held()};
+                            EntranceMotion::shared()->held(), EntranceMotion::shared()->faint()};
         });
         // Swaps of frames synchronized with the content shown; the interface thread waits
         // during a synchronization, so the render thread may read the scene then.
@@ -278,11 +279,14 @@ TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOne
         EXPECT_GT(shown - frames.cbegin(), 0);
         EXPECT_TRUE(shown->rootView);
         EXPECT_TRUE(shown->welcomePage) << "the sheet's page, made in the background, comes in the same frame";
-        EXPECT_TRUE(shown->entrancesHeld);
+        EXPECT_TRUE(shown->entrancesHeld && !shown->entrancesFaint);
         EXPECT_TRUE(std::all_of(shown, frames.cend(), [](const Frame &frame) { return frame.drawn; }));
         ASSERT_TRUE(swapsAtDrawn.has_value());
         EXPECT_GE(*swapsAtDrawn, 1) << "drawn once the frame that shows it is swapped";
-        EXPECT_FALSE(EntranceMotion::shared()->held());
+        EXPECT_TRUE(QTest::qWaitFor([] { return !EntranceMotion::shared()->held(); }, 2000));
+        const auto faint = std::find_if(shown, frames.cend(), [](const Frame &frame) { return frame.entrancesFaint; });
+        ASSERT_NE(faint, frames.cend());
+        EXPECT_TRUE(faint->entrancesHeld);
         window->close();
     }
     EXPECT_TRUE(noWarnings(warnings));

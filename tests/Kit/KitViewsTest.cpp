@@ -376,33 +376,51 @@ TEST_F(KitViewsTest, OnDemandLoaderMakesOnFirstNeedThenKeeps)
     }
 }
 
-// While entrances are held every one waits at its start, one shown at once too, and each plays
-// once they are let go: no entrance asks for frames while a window's first content is drawn.
+// While entrances are held every one waits at its start, one shown at once too, hidden and then,
+// when asked, drawn too faintly to see; once let go each plays: no entrance asks for frames while
+// a window's first content is drawn, and the faint frame has drawn what their fades draw with.
 TEST_F(KitViewsTest, EntrancesWaitAtTheirStartWhileHeld)
 {
     WarningCollector warnings;
     auto hold = std::make_unique<EntranceMotion::Hold>();
     EXPECT_TRUE(EntranceMotion::shared()->held());
     QmlScene s(viewsScene("Appear { objectName: \"in-turn\"; index: 1; width: 100; height: 40\n"
-                          "  Rectangle { width: 100; height: 40; color: \"red\" } }\n"
+                          "  Rectangle { objectName: \"in-turn-fill\"; width: 100; height: 40; color: \"red\" } }\n"
                           "Appear { objectName: \"at-once\"; y: 50; width: 100; height: 40\n"
                           "  Component.onCompleted: shown = true\n"
-                          "  Rectangle { width: 100; height: 40; color: \"red\" } }"));
+                          "  Rectangle { objectName: \"at-once-fill\"; width: 100; height: 40; color: \"red\" } }"));
     ASSERT_TRUE(s.errors.isEmpty()) << s.errors.toStdString();
-    const auto body = [&](const char *name) {
-        QQuickItem *appear = s.find(QString::fromLatin1(name));
-        return appear && !appear->childItems().isEmpty() ? appear->childItems().constFirst() : nullptr;
+    // The opacity the fill is drawn with, and its height above its place.
+    const auto drawn = [&](const char *name) {
+        qreal opacity = 1;
+        for (QQuickItem *item = s.find(QString::fromLatin1(name) + QStringLiteral("-fill")); item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
     };
-    ASSERT_TRUE(body("in-turn") && body("at-once"));
+    const auto risen = [&](const char *name) {
+        QQuickItem *appear = s.find(QString::fromLatin1(name));
+        QQuickItem *fill = s.find(QString::fromLatin1(name) + QStringLiteral("-fill"));
+        return fill->mapToItem(appear, QPointF()).y();
+    };
+    ASSERT_TRUE(s.find(u"in-turn-fill"_qs) && s.find(u"at-once-fill"_qs));
     s.settle(300);
     for (const char *name : {"in-turn", "at-once"}) {
-        EXPECT_EQ(body(name)->opacity(), 0.0) << name;
-        EXPECT_EQ(body(name)->y(), 12.0) << name;
+        EXPECT_EQ(drawn(name), 0.0) << name;
+        EXPECT_EQ(risen(name), 12.0) << name;
+    }
+    hold->showFaintly();
+    EXPECT_TRUE(EntranceMotion::shared()->faint());
+    s.settle(300);
+    for (const char *name : {"in-turn", "at-once"}) {
+        // Drawn (the renderer skips what is under a thousandth), under half a step of 255.
+        EXPECT_GE(drawn(name), 0.001) << name;
+        EXPECT_LT(drawn(name) * 255, 0.5) << name;
+        EXPECT_EQ(risen(name), 12.0) << name;
     }
     hold.reset();
     EXPECT_FALSE(EntranceMotion::shared()->held());
     for (const char *name : {"in-turn", "at-once"})
-        EXPECT_TRUE(QTest::qWaitFor([&] { return body(name)->opacity() == 1.0 && body(name)->y() == 0.0; }, 2000)) << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drawn(name) == 1.0 && risen(name) == 0.0; }, 2000)) << name;
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
