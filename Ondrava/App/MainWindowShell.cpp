@@ -85,7 +85,12 @@ MainWindowShell::MainWindowShell(AppScreens &screens, QQmlApplicationEngine &eng
     }
 }
 
-MainWindowShell::~MainWindowShell() = default;
+MainWindowShell::~MainWindowShell()
+{
+    // The render thread calls afterFrame's connections directly: none starts once this goes.
+    if (QQuickWindow *window = m_window)
+        disconnect(window, nullptr, this, nullptr);
+}
 
 void MainWindowShell::showSettledContent()
 {
