@@ -292,6 +292,33 @@ TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOne
     EXPECT_TRUE(noWarnings(warnings));
 }
 
+// A window hidden before any frame can carry its content holds nothing back for good: once the
+// content has been wanted a while, it is shown and the entrances are let go all the same.
+TEST_F(MainWindowTest, AContentFrameThatNeverComesHoldsNothingBack)
+{
+    WarningCollector warnings;
+    {
+        OndravaApplication app(inMemoryContainer(), nullptr);
+        QQuickWindow *window = app.mainWindow();
+        ASSERT_NE(window, nullptr);
+        // Queued after the shell's own answer to the first frame, which wants the content: no
+        // event between them makes any of it.
+        bool hidden = false;
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+            EXPECT_TRUE(window->property("contentWanted").toBool());
+            EXPECT_TRUE(EntranceMotion::shared()->held());
+            window->hide();
+            hidden = true;
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hidden; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !EntranceMotion::shared()->held(); },
+                                    MainWindowShell::ShowContentAfterMs + 2000));
+        EXPECT_EQ(window->contentItem()->opacity(), 1.0);
+        window->close();
+    }
+    EXPECT_TRUE(noWarnings(warnings));
+}
+
 // The script engine's compile threshold is the program's own: it is not left in the
 // environment of the programs it starts, and a value the user set stands.
 TEST_F(MainWindowTest, TheScriptEnginesThresholdStaysWithTheProgram)
