@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -245,32 +247,38 @@ TEST_F(KitLooksTest, AChartsEndPointsShowTheirWholeDot)
 }
 
 // Qt's file chooser has no version in the kit's style: the engine takes Fusion's, whose chosen
-// row stays readable (the basic one draws it white on pale blue).
+// row stays readable (the basic one draws it white on pale blue). The program's engine is an
+// application engine, which comes with a file selector of its own; the kit's stands in for it.
 TEST_F(KitLooksTest, TheFileChooserTakesFusionsDialog)
 {
-    // As the program does: the selectors are set before the engine reads any QML.
-    QQmlEngine engine;
-    engine.addImportPath(u"qrc:/"_qs);
-    useFusionDialogs(engine);
-    QQuickWindow window;
-    window.resize(800, 600);
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Ondrava.Kit\nFileChooser { title: \"选择\" }\n",
-                      QUrl(u"qrc:/kit-test/Chooser.qml"_qs));
-    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> chooser(component.create());
-    ASSERT_TRUE(chooser);
-    chooser->setProperty("parentWindow", QVariant::fromValue<QWindow *>(&window));
-    window.show();
-    QMetaObject::invokeMethod(chooser.get(), "choose");
-    QTest::qWait(100);
-    QObject *dialog = nullptr;
-    for (QObject *owner : QObjectList{chooser.get(), &window, &engine})
-        for (QObject *object : owner->findChildren<QObject *>())
-            if (object->inherits("QQuickFileDialogImpl"))
-                dialog = object;
-    ASSERT_TRUE(dialog);
-    // Fusion's pads its sides by 12, the basic one by 20.
-    EXPECT_EQ(dialog->property("leftPadding").toDouble(), 12);
-    QMetaObject::invokeMethod(chooser.get(), "close");
+    for (const bool application : {false, true}) {
+        SCOPED_TRACE(application ? "application engine" : "plain engine");
+        // As the program does: the selectors are set before the engine reads any QML.
+        std::unique_ptr<QQmlEngine> engine(application ? new QQmlApplicationEngine : new QQmlEngine);
+        engine->addImportPath(u"qrc:/"_qs);
+        useFusionDialogs(*engine);
+        useFusionDialogs(*engine); // a second call changes nothing
+        EXPECT_EQ(engine->urlInterceptors().size(), 1);
+        QQuickWindow window;
+        window.resize(800, 600);
+        QQmlComponent component(engine.get());
+        component.setData("import QtQuick\nimport Ondrava.Kit\nFileChooser { title: \"选择\" }\n",
+                          QUrl(u"qrc:/kit-test/Chooser.qml"_qs));
+        ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
+        std::unique_ptr<QObject> chooser(component.create());
+        ASSERT_TRUE(chooser);
+        chooser->setProperty("parentWindow", QVariant::fromValue<QWindow *>(&window));
+        window.show();
+        QMetaObject::invokeMethod(chooser.get(), "choose");
+        QTest::qWait(100);
+        QObject *dialog = nullptr;
+        for (QObject *owner : QObjectList{chooser.get(), &window, engine.get()})
+            for (QObject *object : owner->findChildren<QObject *>())
+                if (object->inherits("QQuickFileDialogImpl"))
+                    dialog = object;
+        ASSERT_TRUE(dialog);
+        // Fusion's pads its sides by 12, the basic one by 20.
+        EXPECT_EQ(dialog->property("leftPadding").toDouble(), 12);
+        QMetaObject::invokeMethod(chooser.get(), "close");
+    }
 }
