@@ -247,6 +247,7 @@ TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOne
         {
             bool drawn;
             bool rootView;
+            bool menuBar;
             bool welcomePage;
             bool entrancesHeld;
             bool entrancesFaint;
@@ -255,6 +256,7 @@ TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOne
         // What each frame carries, read as it is prepared.
         QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
             frames << Frame{scene->opacity() > 0, window->findChild<QObject *>(QStringLiteral("root-view")) != nullptr,
+                            window->property("menuBar").value<QObject *>() != nullptr,
                             window->findChild<QObject *>(QStringLiteral("welcome-screen")) != nullptr,
                             EntranceMotion::shared()->held(), EntranceMotion::shared()->faint()};
         });
@@ -274,10 +276,12 @@ TEST_F(MainWindowTest, TheFirstFrameIsTheColourAloneAndTheContentComesWholeInOne
         ASSERT_FALSE(frames.isEmpty());
         EXPECT_FALSE(frames.constFirst().drawn);
         EXPECT_FALSE(frames.constFirst().rootView);
+        EXPECT_FALSE(frames.constFirst().menuBar) << "the map and the first frame wait for no menu";
         const auto shown = std::find_if(frames.cbegin(), frames.cend(), [](const Frame &frame) { return frame.drawn; });
         ASSERT_NE(shown, frames.cend());
         EXPECT_GT(shown - frames.cbegin(), 0);
         EXPECT_TRUE(shown->rootView);
+        EXPECT_TRUE(shown->menuBar);
         EXPECT_TRUE(shown->welcomePage) << "the sheet's page, made in the background, comes in the same frame";
         EXPECT_TRUE(shown->entrancesHeld && !shown->entrancesFaint);
         EXPECT_TRUE(std::all_of(shown, frames.cend(), [](const Frame &frame) { return frame.drawn; }));

@@ -22,63 +22,68 @@ ApplicationWindow {
     visible: false
     color: Theme.canvas
 
-    // The menus' items are made when a menu first opens; the actions, and so their shortcuts,
-    // exist from the start.
-    menuBar: MenuBar {
-        LazyMenu {
-            title: qsTr("文件")
-            entries: [newConversationAction, settingsAction, null, quitAction]
-        }
-        LazyMenu {
-            title: qsTr("显示")
-            entries: [toggleChatAction]
-        }
-        LazyMenu {
-            id: goMenu
-            objectName: "menu-go"
-            title: qsTr("前往")
-            entries: [searchAction, null]
-            // One item per sidebar entry the window offers.
-            Instantiator {
-                active: goMenu.made
-                model: main.screens.commands.goItems
-                delegate: MenuItem {
-                    required property var modelData
-                    text: modelData.title
-                    onTriggered: main.screens.commands.openItem(modelData.raw)
-                }
-                onObjectAdded: (index, object) => goMenu.insertItem(2 + index, object)
-                onObjectRemoved: (index, object) => goMenu.removeItem(object)
+    // The menu bar is made with the content and shown with it, so that neither the map nor the
+    // first frame waits for it; the menus' items are made when a menu first opens. The actions,
+    // and so their shortcuts, exist from the start.
+    onContentWantedChanged: if (contentWanted && !menuBar) menuBar = menuBarComponent.createObject(main)
+    Component {
+        id: menuBarComponent
+        MenuBar {
+            LazyMenu {
+                title: qsTr("文件")
+                entries: [newConversationAction, settingsAction, null, quitAction]
             }
-            // The global hotkeys' features by group, each group after a divider; rebuilt when
-            // a combination changes.
-            Instantiator {
-                active: goMenu.made
-                model: main.screens.commands.hotkeyItems
-                delegate: MenuItem {
-                    required property var modelData
-                    property var separator: null
-                    objectName: "command-hotkey-" + modelData.id
-                    text: modelData.title
-                    onTriggered: main.screens.commands.runHotkey(modelData.id)
-                }
-                onObjectAdded: (index, object) => {
-                    if (object.modelData.groupStart) {
-                        object.separator = goMenu.separatorComponent.createObject(goMenu.contentItem)
-                        goMenu.addItem(object.separator)
+            LazyMenu {
+                title: qsTr("显示")
+                entries: [toggleChatAction]
+            }
+            LazyMenu {
+                id: goMenu
+                objectName: "menu-go"
+                title: qsTr("前往")
+                entries: [searchAction, null]
+                // One item per sidebar entry the window offers.
+                Instantiator {
+                    active: goMenu.made
+                    model: main.screens.commands.goItems
+                    delegate: MenuItem {
+                        required property var modelData
+                        text: modelData.title
+                        onTriggered: main.screens.commands.openItem(modelData.raw)
                     }
-                    goMenu.addItem(object)
+                    onObjectAdded: (index, object) => goMenu.insertItem(2 + index, object)
+                    onObjectRemoved: (index, object) => goMenu.removeItem(object)
                 }
-                onObjectRemoved: (index, object) => {
-                    if (object.separator)
-                        goMenu.removeItem(object.separator)
-                    goMenu.removeItem(object)
+                // The global hotkeys' features by group, each group after a divider; rebuilt when
+                // a combination changes.
+                Instantiator {
+                    active: goMenu.made
+                    model: main.screens.commands.hotkeyItems
+                    delegate: MenuItem {
+                        required property var modelData
+                        property var separator: null
+                        objectName: "command-hotkey-" + modelData.id
+                        text: modelData.title
+                        onTriggered: main.screens.commands.runHotkey(modelData.id)
+                    }
+                    onObjectAdded: (index, object) => {
+                        if (object.modelData.groupStart) {
+                            object.separator = goMenu.separatorComponent.createObject(goMenu.contentItem)
+                            goMenu.addItem(object.separator)
+                        }
+                        goMenu.addItem(object)
+                    }
+                    onObjectRemoved: (index, object) => {
+                        if (object.separator)
+                            goMenu.removeItem(object.separator)
+                        goMenu.removeItem(object)
+                    }
                 }
             }
-        }
-        LazyMenu {
-            title: qsTr("帮助")
-            entries: [exportChatLogAction]
+            LazyMenu {
+                title: qsTr("帮助")
+                entries: [exportChatLogAction]
+            }
         }
     }
 
