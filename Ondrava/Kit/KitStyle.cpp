@@ -5,6 +5,8 @@
 #include <QQmlEngine>
 #include <QQmlFileSelector>
 
+#include <algorithm>
+
 namespace {
 
 // Picks Fusion's variant of Qt's dialog files. Only those files have variants by style, so every
@@ -37,9 +39,13 @@ private:
 
 void useFusionDialogs(QQmlEngine &engine)
 {
-    if (engine.findChild<FusionDialogSelector *>(QString(), Qt::FindDirectChildrenOnly))
+    const QList<QQmlAbstractUrlInterceptor *> interceptors = engine.urlInterceptors();
+    if (std::any_of(interceptors.cbegin(), interceptors.cend(),
+                    [](QQmlAbstractUrlInterceptor *interceptor) { return dynamic_cast<FusionDialogSelector *>(interceptor); }))
         return;
-    // An application engine comes with a selector for every file: this one stands in for it.
+    // A selector for every file that the engine already has goes: this one stands in for it. (An
+    // application engine makes its own when it loads its first file, the window, after the
+    // window's types have been loaded ahead through this one alone.)
     delete engine.findChild<QQmlFileSelector *>(QString(), Qt::FindDirectChildrenOnly);
     new FusionDialogSelector(engine);
 }

@@ -256,6 +256,7 @@ TEST_F(KitLooksTest, TheFileChooserTakesFusionsDialog)
         // As the program does: the selectors are set before the engine reads any QML.
         std::unique_ptr<QQmlEngine> engine(application ? new QQmlApplicationEngine : new QQmlEngine);
         engine->addImportPath(u"qrc:/"_qs);
+        new QObject(engine.get()); // an object the engine holds already is no selector
         useFusionDialogs(*engine);
         useFusionDialogs(*engine); // a second call changes nothing
         EXPECT_EQ(engine->urlInterceptors().size(), 1);
