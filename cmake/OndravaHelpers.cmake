@@ -39,11 +39,15 @@ function(ondrava_role_sources var)
 endfunction()
 
 # ondrava_translations(TARGET ROLE): compiles translations/<ROLE>_en.ts into the target's
-# resources under :/i18n/ when the file exists.
+# resources under :/i18n/ when the file exists. Stored uncompressed: a translator then reads the
+# texts where they lie in the program, where it unpacks a compressed file into memory of its own,
+# and two load each file (the interface's and the texts the tools build).
 function(ondrava_translations target role)
   set(ts ${CMAKE_CURRENT_SOURCE_DIR}/translations/${role}_en.ts)
   if(EXISTS ${ts})
-    qt_add_translations(${target} TS_FILES ${ts} RESOURCE_PREFIX /i18n)
+    qt_add_translations(${target} TS_FILES ${ts} QM_FILES_OUTPUT_VARIABLE qm)
+    qt_add_resources(${target} "${target}_texts" PREFIX /i18n BASE ${CMAKE_CURRENT_BINARY_DIR}
+      FILES ${qm} OPTIONS -no-compress)
   endif()
 endfunction()
 

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QResource>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -219,5 +220,17 @@ TEST(EnglishTexts, OneWordingWithTwoMeaningsReadsEachItsOwn)
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.shown, QString::fromUtf16(c.expected));
+    }
+}
+
+// Two translators load every English file (the interface's and the texts the tools build): a
+// compressed one would be unpacked into memory by each.
+TEST(EnglishTexts, AreStoredUncompressed)
+{
+    const QStringList files = QDir(QStringLiteral(":/i18n")).entryList({QStringLiteral("*_en.qm")}, QDir::Files);
+    ASSERT_GT(files.size(), 10);
+    for (const QString &file : files) {
+        const QResource resource(QStringLiteral(":/i18n/") + file);
+        EXPECT_EQ(resource.compressionAlgorithm(), QResource::NoCompression) << file.toStdString();
     }
 }
