@@ -2,14 +2,48 @@
 
 #include "AppCatalog.h"
 
+#include "DesktopIconTheme.h"
+
 #include <QFileInfo>
-#include <QIcon>
 #include <QImageReader>
 #include <QSet>
 
 namespace {
 
 const QString GenericIcon = QStringLiteral("application-x-executable");
+
+// At most MaxSide a side, the aspect kept; a raster picture is never made larger, a drawing is
+// drawn to fit.
+QImage readFitting(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    const bool drawing = reader.format().startsWith("svg");
+    // A huge or damaged picture gives the placeholder instead of memory and time.
+    if (!drawing && (!size.isValid() || size.width() > 4096 || size.height() > 4096))
+        return {};
+    const QSize box(AppIconCache::MaxSide, AppIconCache::MaxSide);
+    if (drawing)
+        reader.setScaledSize(size.isValid() ? size.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1}) : box);
+    else if (size.width() > box.width() || size.height() > box.height())
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    return reader.read();
+}
+
+// The reader of the format the file's suffix names, alone: a reader that guesses the format asks
+// every image-format plugin first, which loads them all with their libraries. Only a file that
+// one cannot read (a wrong or missing suffix) is guessed at.
+QImage readPicture(const QString &path)
+{
+    // A missing file is not guessed at either: guessing tries the name with every format's suffix.
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QImageReader named(path, QFileInfo(path).suffix().toLower().toLatin1());
+    named.setAutoDetectImageFormat(false);
+    if (named.canRead())
+        return readFitting(named);
+    QImageReader guessed(path);
+    return guessed.canRead() ? readFitting(guessed) : QImage();
+}
 
 } // namespace
 
@@ -42,19 +76,7 @@ QImage AppIconCache::load(const QString &icon)
 {
     if (icon.isEmpty())
         return {};
-    if (QFileInfo(icon).isAbsolute()) {
-        QImageReader reader(icon);
-        const QSize size = reader.size();
-        // A huge or damaged picture gives the placeholder instead of memory and time.
-        if (!size.isValid() || size.width() > 4096 || size.height() > 4096) {
-            if (!icon.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
-                return {};
-        }
-        reader.setScaledSize(QSize(MaxSide, MaxSide));
-        return reader.read();
-    }
-    const QIcon themed = QIcon::fromTheme(icon);
-    return themed.isNull() ? QImage() : themed.pixmap(MaxSide, MaxSide).toImage();
+    return readPicture(QFileInfo(icon).isAbsolute() ? icon : DesktopIconTheme::iconPath(icon, MaxSide));
 }
 
 QString AppIconCache::keyOf(const QString &appId) const

@@ -42,7 +42,8 @@ private:
 
     const AppCatalog *m_catalog;
     mutable QMutex m_lock;
-    // One read at a time: the icon theme's lookups are not made for several threads.
+    // One read at a time: a tile that asks for the icon the worker is reading waits for it
+    // rather than reading it again.
     QMutex m_reading;
     // By cost in KiB: a few hundred applications' icons fit, a folder of thousands cannot take
     // all the memory.

@@ -6,6 +6,7 @@
 #include "DesktopApplications.h"
 #include "Eventually.h"
 #include "FindItem.h"
+#include "LoadedLibraries.h"
 #include "LauncherFolders.h"
 #include "LauncherModel.h"
 #include "LauncherUsage.h"
@@ -16,6 +17,8 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -579,4 +582,121 @@ TEST_F(LauncherModelTest, IconsAreReadAheadAfterEveryScanAndUnreadableOnesGiveTh
     EXPECT_LE(image.width(), AppIconCache::MaxSide);
     EXPECT_TRUE(model->iconReady(QStringLiteral("image://appicon/calculator.desktop")));
     EXPECT_FALSE(model->iconReady(QStringLiteral("image://appicon/not-installed.desktop")));
+}
+
+namespace {
+
+// A PNG file of one colour, made by hand: Qt's image writer asks every image-format plugin
+// whether it writes the format, which would load them before the reads under test.
+void writePicture(const QString &path, QSize size)
+{
+    const auto crc = [](const QByteArray &bytes) {
+        quint32 c = 0xFFFFFFFF;
+        for (const char byte : bytes) {
+            c ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+        }
+        return ~c;
+    };
+    const auto big = [](quint32 value) {
+        const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return QByteArray(bytes, 4);
+    };
+    const auto chunk = [&](const char *type, const QByteArray &data) {
+        const QByteArray typed = type + data;
+        return big(data.size()) + typed + big(crc(typed));
+    };
+    QByteArray rows;
+    for (int y = 0; y < size.height(); ++y)
+        rows += char(0) + QByteArray(size.width() * 3, char(0x60));
+    // qCompress puts the length before the zlib stream.
+    const QByteArray pixels = qCompress(rows).mid(4);
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8)
+                           + chunk("IHDR", big(size.width()) + big(size.height()) + QByteArray("\x08\x02\0\0\0", 5))
+                           + chunk("IDAT", pixels) + chunk("IEND", {});
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+}
+
+// The process's icon theme settings pointed at a folder of the test's own.
+class PrivateIconTheme
+{
+public:
+    explicit PrivateIconTheme(const QString &base)
+        : m_name(QIcon::themeName()), m_bases(QIcon::themeSearchPaths()), m_fallbacks(QIcon::fallbackSearchPaths())
+    {
+        QIcon::setThemeSearchPaths({base});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setThemeName(QString());
+    }
+    ~PrivateIconTheme()
+    {
+        QIcon::setThemeName(m_name);
+        QIcon::setThemeSearchPaths(m_bases);
+        QIcon::setFallbackSearchPaths(m_fallbacks);
+    }
+
+private:
+    QString m_name;
+    QStringList m_bases;
+    QStringList m_fallbacks;
+};
+
+} // namespace
+
+// A reader that guesses the format asks every image-format plugin about the file, which maps
+// them all with their libraries: PNG icons, themed or named by path, are read without any.
+TEST(AppIconCacheRead, PngIconsLoadNoImageFormatPlugin)
+{
+    if (ranInFreshProcess())
+        return;
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("icons"));
+    QDir().mkpath(base + "/hicolor");
+    QFile index(base + "/hicolor/index.theme");
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nDirectories=256x256/apps\n\n[256x256/apps]\nSize=256\nType=Fixed\n");
+    index.close();
+    writePicture(base + "/hicolor/256x256/apps/themed.png", {256, 256});
+    writePicture(dir.filePath(QStringLiteral("Wide.PNG")), {256, 128});
+    ASSERT_FALSE(isLibraryLoaded("/imageformats/"));
+    PrivateIconTheme theme(base);
+
+    EXPECT_EQ(AppIconCache::load(QStringLiteral("themed")).size(), QSize(128, 128));
+    // The aspect is kept.
+    EXPECT_EQ(AppIconCache::load(dir.filePath(QStringLiteral("Wide.PNG"))).size(), QSize(128, 64));
+    EXPECT_FALSE(isLibraryLoaded("/imageformats/"));
+}
+
+TEST(AppIconCacheRead, PicturesFitTheSideWhateverTheirNameSays)
+{
+    QTemporaryDir dir;
+    writePicture(dir.filePath(QStringLiteral("png-named.jpg")), {256, 128});
+    writePicture(dir.filePath(QStringLiteral("no-suffix")), {100, 300});
+    writePicture(dir.filePath(QStringLiteral("small.png")), {48, 32});
+    writePicture(dir.filePath(QStringLiteral("huge.png")), {5000, 10});
+    QFile drawing(dir.filePath(QStringLiteral("drawing.svg")));
+    ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+    drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="32"><rect width="64" height="32"/></svg>)");
+    drawing.close();
+    const struct {
+        const char *file;
+        QSize size;
+    } cases[] = {
+        {"png-named.jpg", {128, 64}},
+        {"no-suffix", {42, 128}},
+        // A raster picture is never made larger; a drawing is drawn to fit.
+        {"small.png", {48, 32}},
+        {"drawing.svg", {128, 64}},
+        {"huge.png", {}},
+        {"missing.png", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QImage image = AppIconCache::load(dir.filePath(QLatin1String(c.file)));
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size);
+    }
 }
