@@ -204,7 +204,6 @@ std::unique_ptr<QThread> startLoadingOpenGL()
 int main(int argc, char **argv)
 {
     MemoryTrim::mergeFreedBlocksAtOnce();
-    MemoryTrim::shareHeapsBetweenThreads();
     // Pictures come from outside (files, replies, records): none may claim more memory than this.
     QImageReader::setAllocationLimit(256);
 

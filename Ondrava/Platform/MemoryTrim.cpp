@@ -23,11 +23,4 @@ void mergeFreedBlocksAtOnce()
 #endif
 }
 
-void shareHeapsBetweenThreads()
-{
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 2);
-#endif
-}
-
 } // namespace MemoryTrim

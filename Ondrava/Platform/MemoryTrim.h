@@ -11,10 +11,4 @@ void releaseFreeMemory();
 // them all in one go, holding the window for 70 ms. Called once, first thing in the process.
 void mergeFreedBlocksAtOnce();
 
-// At most two heaps for all threads. By default each thread that allocates while the others hold
-// theirs gets a heap of its own, up to eight a core, and keeps what it freed there: the start's
-// loader, render thread and workers each held a megabyte or more that no other thread could
-// reuse. Called once, first thing in the process, before any thread starts.
-void shareHeapsBetweenThreads();
-
 } // namespace MemoryTrim

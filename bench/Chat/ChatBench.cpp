@@ -822,7 +822,6 @@ int main(int argc, char **argv)
     }
     // As the program's own start does.
     MemoryTrim::mergeFreedBlocksAtOnce();
-    MemoryTrim::shareHeapsBetweenThreads();
     TracingApplication app(argc, argv);
     // Hang logs and settings go to throwaway folders, never the user's.
     QStandardPaths::setTestModeEnabled(true);

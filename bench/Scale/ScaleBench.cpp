@@ -974,7 +974,6 @@ int main(int argc, char **argv)
 {
     // As the program's own start.
     MemoryTrim::mergeFreedBlocksAtOnce();
-    MemoryTrim::shareHeapsBetweenThreads();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -5,13 +5,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <latch>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -21,21 +16,6 @@ namespace {
 std::uintptr_t heapEnd()
 {
     return reinterpret_cast<std::uintptr_t>(sbrk(0));
-}
-
-// How many heaps the allocator has made, from its own report.
-int heapCount()
-{
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *report = open_memstream(&text, &size);
-    malloc_info(0, report);
-    std::fclose(report);
-    int heaps = 0;
-    for (const char *at = text; (at = std::strstr(at, "<heap nr=")); ++at)
-        ++heaps;
-    std::free(text);
-    return heaps;
 }
 
 } // namespace
@@ -63,31 +43,4 @@ TEST(MemoryTrimTest, GivesTheFreedTopOfTheHeapBack)
     ASSERT_GT(grown, start + 16 * 1024 * 1024) << "the blocks hardly grew the heap";
     EXPECT_EQ(before, grown) << "freeing alone gave the top back";
     EXPECT_LE(after, start + 64 * 1024) << "heap end at the start " << start << ", after " << after;
-}
-
-// Threads that allocate side by side would each get a heap of their own.
-TEST(MemoryTrimTest, ThreadsShareAtMostTwoHeaps)
-{
-    const int before = heapCount();
-    MemoryTrim::shareHeapsBetweenThreads();
-
-    constexpr int Threads = 8;
-    std::latch allocated(Threads);
-    std::latch done(1);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < Threads; ++i) {
-        threads.emplace_back([&] {
-            void *block = std::malloc(1024);
-            allocated.count_down();
-            done.wait();
-            std::free(block);
-        });
-    }
-    allocated.wait();
-    const int during = heapCount();
-    done.count_down();
-    for (std::thread &thread : threads)
-        thread.join();
-
-    EXPECT_LE(during, std::max(before, 2)) << "heaps before: " << before;
 }
