@@ -2,8 +2,6 @@
 
 #include "AppCatalog.h"
 
-#include "DesktopIconTheme.h"
-
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
@@ -47,7 +45,8 @@ QImage readPicture(const QString &path)
 
 } // namespace
 
-AppIconCache::AppIconCache(const AppCatalog *catalog, QObject *parent) : QObject(parent), m_catalog(catalog)
+AppIconCache::AppIconCache(const AppCatalog *catalog, QObject *parent)
+    : QObject(parent), m_catalog(catalog), m_theme(DesktopIconTheme::Settings::current())
 {
     m_worker.setMaxThreadCount(1);
     m_worker.setThreadPriority(QThread::LowPriority);
@@ -74,9 +73,14 @@ AppIconCache::~AppIconCache()
 
 QImage AppIconCache::load(const QString &icon)
 {
+    return load(icon, DesktopIconTheme::Settings::current());
+}
+
+QImage AppIconCache::load(const QString &icon, const DesktopIconTheme::Settings &theme)
+{
     if (icon.isEmpty())
         return {};
-    return readPicture(QFileInfo(icon).isAbsolute() ? icon : DesktopIconTheme::iconPath(icon, MaxSide));
+    return readPicture(QFileInfo(icon).isAbsolute() ? icon : DesktopIconTheme::iconPath(icon, MaxSide, theme));
 }
 
 QString AppIconCache::keyOf(const QString &appId) const
@@ -98,9 +102,9 @@ QImage AppIconCache::read(const QString &key)
     // Another thread may have read it while this one waited.
     if (QImage image = cached(key); !image.isNull())
         return image;
-    QImage image = load(key);
+    QImage image = load(key, m_theme);
     if (image.isNull() && key != GenericIcon)
-        image = load(GenericIcon);
+        image = load(GenericIcon, m_theme);
     if (image.isNull()) {
         image = QImage(MaxSide, MaxSide, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0x7F, 0xB8, 0xA4));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DesktopIconTheme.h"
+
 #include <QCache>
 #include <QImage>
 #include <QMutex>
@@ -33,6 +35,9 @@ public:
     void prefetch(const QStringList &appIds);
 
     // The icon of an Icon value (a theme name or a file path); null when it names nothing readable.
+    // Any thread with the icon theme's settings taken on the interface thread; without them,
+    // the interface thread only.
+    static QImage load(const QString &icon, const DesktopIconTheme::Settings &theme);
     static QImage load(const QString &icon);
 
 private:
@@ -41,6 +46,8 @@ private:
     QImage read(const QString &key);
 
     const AppCatalog *m_catalog;
+    // Taken when the cache is made, on the interface thread: the reads run on a worker.
+    const DesktopIconTheme::Settings m_theme;
     mutable QMutex m_lock;
     // One read at a time: a tile that asks for the icon the worker is reading waits for it
     // rather than reading it again.

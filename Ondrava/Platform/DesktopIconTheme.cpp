@@ -155,7 +155,7 @@ Theme themeNamed(const QString &name, const QStringList &bases)
 
 // The platform's theme and all it inherits, depth first, each once (an index may name a theme
 // that inherits it back), and hicolor last.
-QList<Theme> themeChain(const QStringList &bases)
+QList<Theme> themeChain(const QString &platformTheme, const QStringList &bases)
 {
     QList<Theme> chain;
     QSet<QString> seen;
@@ -170,7 +170,7 @@ QList<Theme> themeChain(const QStringList &bases)
         for (const QString &parent : theme.inherits)
             self(self, parent);
     };
-    visit(visit, QIcon::themeName());
+    visit(visit, platformTheme);
     visit(visit, QStringLiteral("hicolor"));
     return chain;
 }
@@ -208,12 +208,22 @@ QString lookup(const Theme &theme, const QString &name, int size, int scale)
 
 namespace DesktopIconTheme {
 
+Settings Settings::current()
+{
+    return {QIcon::themeName(), QIcon::themeSearchPaths(), QIcon::fallbackSearchPaths()};
+}
+
 QString iconPath(const QString &name, int size, int scale)
+{
+    return iconPath(name, size, Settings::current(), scale);
+}
+
+QString iconPath(const QString &name, int size, const Settings &settings, int scale)
 {
     if (name.isEmpty())
         return {};
-    const QList<Theme> chain = themeChain(QIcon::themeSearchPaths());
-    const QStringList fallbacks = QIcon::fallbackSearchPaths();
+    const QList<Theme> chain = themeChain(settings.theme, settings.bases);
+    const QStringList &fallbacks = settings.fallbacks;
     QString wanted = name;
     while (!wanted.isEmpty()) {
         for (const Theme &theme : chain) {
