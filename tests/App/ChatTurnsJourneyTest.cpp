@@ -354,16 +354,13 @@ TEST_F(ChatTurnsJourneyTest, AReplyComingWholeKeepsItsHeightAndTheReadersPlaceAs
         ASSERT_TRUE(waitFor([&] { return (row = newest()) && row->property("role").toString() == u"assistant"; }, 10000));
 
         // Every height the reply's row takes. Once it stands at its text's height, the user
-        // reads up the reply (on the next turn), several hundred pixels above its end.
+        // reads up the reply (on the next turn), a few hundred pixels above its end.
         QList<double> heights{row->height()};
         QObject watch;
         bool readUp = false;
-        // Far enough up that the reply's rows settling below (a few hundred pixels on a loaded
-        // machine, when the first height seen was not the last) leave the view short of the band
-        // at the end where a view at rest follows the newest row again.
         const auto readUpTheReply = [&] {
             screen->setProperty("follow", false);
-            list->setProperty("contentY", list->property("contentY").toDouble() - 800);
+            list->setProperty("contentY", list->property("contentY").toDouble() - 400);
         };
         QObject::connect(row, &QQuickItem::heightChanged, &watch, [&] {
             heights << row->height();
