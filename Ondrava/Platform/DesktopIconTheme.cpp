@@ -213,11 +213,6 @@ Settings Settings::current()
     return {QIcon::themeName(), QIcon::themeSearchPaths(), QIcon::fallbackSearchPaths()};
 }
 
-QString iconPath(const QString &name, int size, int scale)
-{
-    return iconPath(name, size, Settings::current(), scale);
-}
-
 QString iconPath(const QString &name, int size, const Settings &settings, int scale)
 {
     if (name.isEmpty())

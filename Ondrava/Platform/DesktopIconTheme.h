@@ -25,7 +25,5 @@ struct Settings
 // the themes it inherits, hicolor, then the fallback folders; then the same for the name cut at
 // its last '-', and so on. Any thread; each theme's index is read once per process.
 QString iconPath(const QString &name, int size, const Settings &settings, int scale = 1);
-// The same with Qt's current settings: interface thread only.
-QString iconPath(const QString &name, int size, int scale = 1);
 
 } // namespace DesktopIconTheme

@@ -10,6 +10,7 @@
 #include "LauncherFolders.h"
 #include "LauncherModel.h"
 #include "LauncherUsage.h"
+#include "PrivateIconTheme.h"
 #include "QmlTestHelpers.h"
 #include "TestEnvironment.h"
 #include "RecordingLauncher.h"
@@ -621,29 +622,6 @@ void writePicture(const QString &path, QSize size)
     file.write(png);
 }
 
-// The process's icon theme settings pointed at a folder of the test's own.
-class PrivateIconTheme
-{
-public:
-    explicit PrivateIconTheme(const QString &base)
-        : m_name(QIcon::themeName()), m_bases(QIcon::themeSearchPaths()), m_fallbacks(QIcon::fallbackSearchPaths())
-    {
-        QIcon::setThemeSearchPaths({base});
-        QIcon::setFallbackSearchPaths({});
-        QIcon::setThemeName(QString());
-    }
-    ~PrivateIconTheme()
-    {
-        QIcon::setThemeName(m_name);
-        QIcon::setThemeSearchPaths(m_bases);
-        QIcon::setFallbackSearchPaths(m_fallbacks);
-    }
-
-private:
-    QString m_name;
-    QStringList m_bases;
-    QStringList m_fallbacks;
-};
 
 } // namespace
 
@@ -663,7 +641,7 @@ TEST(AppIconCacheRead, PngIconsLoadNoImageFormatPlugin)
     writePicture(base + "/hicolor/256x256/apps/themed.png", {256, 256});
     writePicture(dir.filePath(QStringLiteral("Wide.PNG")), {256, 128});
     ASSERT_FALSE(isLibraryLoaded("/imageformats/"));
-    PrivateIconTheme theme(base);
+    const PrivateIconTheme theme(QString(), {base}, {});
 
     EXPECT_EQ(AppIconCache::load(QStringLiteral("themed")).size(), QSize(128, 128));
     // The aspect is kept.

@@ -1,4 +1,5 @@
 #include "DesktopIconTheme.h"
+#include "PrivateIconTheme.h"
 #include "QStringPrinter.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@ class DesktopIconThemeTest : public ::testing::Test
 {
 protected:
     DesktopIconThemeTest()
-        : m_name(QIcon::themeName()), m_bases(QIcon::themeSearchPaths()), m_fallbacks(QIcon::fallbackSearchPaths())
     {
         index("Main", "Inherits=Parent\n"
                       "Directories=48x48/apps,128x128/apps,256x256/apps,scalable/apps,unsized/apps\n"
@@ -30,15 +30,6 @@ protected:
         // Inherits its child back: the chain must still end.
         index("Parent", "Inherits=Main,Parent\nDirectories=32x32/apps\n", "[32x32/apps]\nSize=32\n");
         index("hicolor", "Directories=128x128/apps\n", "[128x128/apps]\nSize=128\nType=Fixed\n");
-        QIcon::setThemeSearchPaths({base(), more()});
-        QIcon::setFallbackSearchPaths({pixmaps()});
-        QIcon::setThemeName(QStringLiteral("Main"));
-    }
-    ~DesktopIconThemeTest() override
-    {
-        QIcon::setThemeName(m_name);
-        QIcon::setThemeSearchPaths(m_bases);
-        QIcon::setFallbackSearchPaths(m_fallbacks);
     }
 
     QString base() const { return m_dir.filePath(QStringLiteral("icons")); }
@@ -61,9 +52,7 @@ protected:
 
 private:
     QTemporaryDir m_dir;
-    QString m_name;
-    QStringList m_bases;
-    QStringList m_fallbacks;
+    const PrivateIconTheme m_theme{QStringLiteral("Main"), {base(), more()}, {pixmaps()}};
 };
 
 TEST_F(DesktopIconThemeTest, FindsTheFileTheThemeRulesChoose)
@@ -118,7 +107,7 @@ TEST_F(DesktopIconThemeTest, FindsTheFileTheThemeRulesChoose)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DesktopIconTheme::iconPath(QString::fromLatin1(c.name), 128),
+        EXPECT_EQ(DesktopIconTheme::iconPath(QString::fromLatin1(c.name), 128, DesktopIconTheme::Settings::current()),
                   *c.file ? path(c.file) : QString());
     }
 }
@@ -130,8 +119,8 @@ TEST_F(DesktopIconThemeTest, WithoutAPlatformThemeHicolorIsStillSearched)
     for (const char *theme : {"", "NotInstalled"}) {
         SCOPED_TRACE(theme);
         QIcon::setThemeName(QLatin1String(theme));
-        EXPECT_EQ(DesktopIconTheme::iconPath(QStringLiteral("plain"), 128), path("icons/hicolor/128x128/apps/plain.png"));
-        EXPECT_EQ(DesktopIconTheme::iconPath(QStringLiteral("themed"), 128), QString());
+        EXPECT_EQ(DesktopIconTheme::iconPath(QStringLiteral("plain"), 128, DesktopIconTheme::Settings::current()), path("icons/hicolor/128x128/apps/plain.png"));
+        EXPECT_EQ(DesktopIconTheme::iconPath(QStringLiteral("themed"), 128, DesktopIconTheme::Settings::current()), QString());
     }
 }
 
