@@ -359,6 +359,10 @@ TEST_F(ChatTurnsJourneyTest, AReplyComingWholeKeepsItsHeightAndTheReadersPlaceAs
         QObject watch;
         bool readUp = false;
         const auto readUpTheReply = [&] {
+            // The user reads up from what the list shows, which is laid out before every frame.
+            // A row's new height waits for that layout: read up from the end before it, the view
+            // stood past the list's new end and was brought back to it.
+            QMetaObject::invokeMethod(list, "forceLayout");
             screen->setProperty("follow", false);
             list->setProperty("contentY", list->property("contentY").toDouble() - 400);
         };
