@@ -71,11 +71,6 @@ AppIconCache::~AppIconCache()
     m_worker.waitForDone();
 }
 
-QImage AppIconCache::load(const QString &icon)
-{
-    return load(icon, DesktopIconTheme::Settings::current());
-}
-
 QImage AppIconCache::load(const QString &icon, const DesktopIconTheme::Settings &theme)
 {
     if (icon.isEmpty())

@@ -35,10 +35,8 @@ public:
     void prefetch(const QStringList &appIds);
 
     // The icon of an Icon value (a theme name or a file path); null when it names nothing readable.
-    // Any thread with the icon theme's settings taken on the interface thread; without them,
-    // the interface thread only.
+    // Any thread, with the icon theme's settings taken on the interface thread.
     static QImage load(const QString &icon, const DesktopIconTheme::Settings &theme);
-    static QImage load(const QString &icon);
 
 private:
     QString keyOf(const QString &appId) const;

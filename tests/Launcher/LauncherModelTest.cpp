@@ -566,8 +566,8 @@ TEST_F(LauncherModelTest, IconsAreReadAheadAfterEveryScanAndUnreadableOnesGiveTh
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture");
     bad.close();
-    EXPECT_TRUE(AppIconCache::load(dir.filePath("bad.png")).isNull());
-    EXPECT_TRUE(AppIconCache::load(QString()).isNull());
+    EXPECT_TRUE(AppIconCache::load(dir.filePath("bad.png"), DesktopIconTheme::Settings::current()).isNull());
+    EXPECT_TRUE(AppIconCache::load(QString(), DesktopIconTheme::Settings::current()).isNull());
 
     // Every application of the scan is in memory before any tile asks for it.
     for (const char *id : {"wechat.desktop", "terminal.desktop", "editor.desktop", "broken.desktop"})
@@ -642,10 +642,11 @@ TEST(AppIconCacheRead, PngIconsLoadNoImageFormatPlugin)
     writePicture(dir.filePath(QStringLiteral("Wide.PNG")), {256, 128});
     ASSERT_FALSE(isLibraryLoaded("/imageformats/"));
     const PrivateIconTheme theme(QString(), {base}, {});
+    const auto settings = DesktopIconTheme::Settings::current();
 
-    EXPECT_EQ(AppIconCache::load(QStringLiteral("themed")).size(), QSize(128, 128));
+    EXPECT_EQ(AppIconCache::load(QStringLiteral("themed"), settings).size(), QSize(128, 128));
     // The aspect is kept.
-    EXPECT_EQ(AppIconCache::load(dir.filePath(QStringLiteral("Wide.PNG"))).size(), QSize(128, 64));
+    EXPECT_EQ(AppIconCache::load(dir.filePath(QStringLiteral("Wide.PNG")), settings).size(), QSize(128, 64));
     EXPECT_FALSE(isLibraryLoaded("/imageformats/"));
 }
 
@@ -672,9 +673,10 @@ TEST(AppIconCacheRead, PicturesFitTheSideWhateverTheirNameSays)
         {"huge.png", {}},
         {"missing.png", {}},
     };
+    const auto settings = DesktopIconTheme::Settings::current();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
-        const QImage image = AppIconCache::load(dir.filePath(QLatin1String(c.file)));
+        const QImage image = AppIconCache::load(dir.filePath(QLatin1String(c.file)), settings);
         EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size);
     }
 }
