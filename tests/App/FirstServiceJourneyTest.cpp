@@ -54,7 +54,8 @@ TEST_F(FirstServiceJourneyTest, WithNoServiceTheChatSaysSoAndTheFirstServiceAdde
     // No consent is asked for a service nobody set up; the reply says what is missing.
     ASSERT_NE(waitShown(QStringLiteral("chat-retry")), nullptr);
     EXPECT_EQ(shown(window, QStringLiteral("chat-consent")), nullptr);
-    EXPECT_NE(shownText(window, QStringLiteral("还没有配置 API Key，请到「设置 → 模型」填写。")), nullptr);
+    // The reply's text takes its height a moment after the retry button shows.
+    ASSERT_EVENTUALLY(shownText(window, QStringLiteral("还没有配置 API Key，请到「设置 → 模型」填写。")) != nullptr);
     EXPECT_FALSE(app->container().preferences().aiConsent());
     EXPECT_TRUE(server.requests().isEmpty());
 
