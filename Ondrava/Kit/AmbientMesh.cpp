@@ -1,5 +1,6 @@
 #include "AmbientMesh.h"
 #include "PaintedRenderNode.h"
+#include "PaintedTexture.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -257,7 +258,8 @@ QSGNode *AmbientMesh::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
 {
     QQuickWindow *view = window();
     if (view->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
-        return QQuickPaintedItem::updatePaintNode(old, data);
+        // The symbols' texture program, so that a screen draws its textures with one.
+        return PaintedTexture::withOneProgram(QQuickPaintedItem::updatePaintNode(old, data));
     const QSize size(qRound(width()), qRound(height()));
     if (size.isEmpty()) {
         delete old;

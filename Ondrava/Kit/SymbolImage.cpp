@@ -1,6 +1,7 @@
 #include "SymbolImage.h"
 
 #include "IconSystem.h"
+#include "PaintedTexture.h"
 
 #include <QCache>
 #include <QMutex>
@@ -150,4 +151,10 @@ void SymbolImage::paint(QPainter *painter)
     QImage image = rendered(file, pixels, m_color);
     image.setDevicePixelRatio(dpr);
     painter->drawImage(QPointF((width() - side.width()) / 2, (height() - side.height()) / 2), image);
+}
+
+// Icons fade in with their screens' entrances.
+QSGNode *SymbolImage::updatePaintNode(QSGNode *old, UpdatePaintNodeData *data)
+{
+    return PaintedTexture::withOneProgram(QQuickPaintedItem::updatePaintNode(old, data));
 }

@@ -40,6 +40,9 @@ public:
 
     void paint(QPainter *painter) override;
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *data) override;
+
 signals:
     void symbolChanged();
     void colorChanged();

@@ -63,8 +63,13 @@ Item {
             root.navigator.chatPresented = false
     }
 
+    // The window's plain rectangles are antialiased, as its rounded ones are: they lie on whole
+    // pixels, where that draws the same, and the first screen then draws without a shader
+    // program of their own (each one a window uses is compiled and kept, about 1 MB under a
+    // software OpenGL).
     Rectangle {
         anchors.fill: parent
+        antialiasing: true
         color: Theme.canvas
     }
 
@@ -77,6 +82,7 @@ Item {
             visible: root.layout.sidebarVisible
             width: visible ? 200 : 0
             height: parent.height
+            antialiasing: true
             color: Theme.fill
             Accessible.name: "sidebar"
 

@@ -20,13 +20,17 @@ T.MenuBar {
         Repeater { model: control.contentModel }
     }
 
+    // Antialiased, as the window's rounded rectangles are: on whole pixels that draws the same,
+    // and the window draws without a shader program for plain ones.
     background: Rectangle {
         implicitHeight: 28
+        antialiasing: true
         color: Theme.canvas
         Rectangle {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
+            antialiasing: true
             color: Theme.line
         }
     }
