@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # toolchain
   cmake ninja-build g++ make pkg-config ccache git
-  # the linker of the optimised builds, which orders the code a start runs together
-  lld
+  # the linker of the optimised builds, which orders the code a start runs together (lld-16
+  # also packs its relocations)
+  lld lld-16
   # the faster linker of the test builds
   mold
   # Qt 6 and its QML runtime modules (each one is a separate package)
