@@ -237,8 +237,8 @@ void OndravaApplication::startAfterFirstFrame()
         // The launch pass over the hotkeys; only features whose code is here take a key.
         for (const HotkeyFeature &feature : HotkeyFeature::all())
             feature.apply(m_container->hotkeyState());
-        // The fill panel is made once the start has settled, before a user is likely to reach
-        // for its hotkey, not on the first hotkey (X11 only).
+        // The fill panel's view is read once the start has settled, before a user is likely to
+        // reach for its hotkey, not on the first hotkey (X11 only).
         if (!isWaylandSession())
             QTimer::singleShot(PrepareAutoFillMs, &m_screens->autoFill(), &AutoFillController::prepare);
         // What start-up freed (QML compilation, the first layout) goes back once it settles.

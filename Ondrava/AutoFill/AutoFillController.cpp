@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QQmlComponent>
 #include <QScreen>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -314,8 +315,8 @@ void AutoFillController::show(bool numbersOnly)
 
 void AutoFillController::prepare()
 {
-    if (!m_panel)
-        makePanel();
+    if (!m_panel && !m_preparedView)
+        m_preparedView = std::make_unique<QQmlComponent>(panelEngine(), QUrl(QString::fromLatin1(ViewUrl)));
 }
 
 QString AutoFillController::currentLanguage() const
@@ -445,10 +446,11 @@ AssistPanel *AutoFillController::makePanel()
         if (m_panel && !m_panel->isActive())
             panelDidResignKey();
     });
-    QQuickItem *view = createPanelView(QUrl(QStringLiteral("qrc:/Ondrava/AutoFill/AutoFillView.qml")),
+    QQuickItem *view = createPanelView(QUrl(QString::fromLatin1(ViewUrl)),
                                        {{QStringLiteral("controller"), QVariant::fromValue<QObject *>(this)}}, panel);
     panel->setView(view);
     m_panel = panel;
+    m_preparedView.reset();
     return panel;
 }
 

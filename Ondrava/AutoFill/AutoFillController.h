@@ -25,6 +25,7 @@
 class DataStore;
 class OwnerAuthenticator;
 class PanelFade;
+class QQmlComponent;
 class QScreen;
 class SelectionCapture;
 
@@ -91,6 +92,7 @@ public:
     static constexpr int SourcesSettleMs = 300;
     // A heavy store's candidates weigh megabytes: let go of this long after the panel hid.
     static constexpr int ReleaseAfterHiddenMs = 30'000;
+    static constexpr char ViewUrl[] = "qrc:/Ondrava/AutoFill/AutoFillView.qml";
 
     explicit AutoFillController(AutoFillDeps deps, QObject *parent = nullptr);
     ~AutoFillController() override;
@@ -124,8 +126,9 @@ public:
     AssistPanel *panel() const { return m_panel; }
     bool isShown() const;
 
-    // Made once at idle time after start, so that the first hotkey finds the panel ready: creates
-    // it hidden. The candidates are made only when it opens.
+    // Made once at idle time after start, so that the first hotkey compiles nothing: reads the
+    // panel's view ahead. The panel, about 1 MB of objects, is made when it first opens (a few
+    // milliseconds), and the candidates each time it opens.
     void prepare();
     // Records were saved: the candidates held are outdated; while held, they are made again on
     // a worker once the saves settle.
@@ -196,6 +199,8 @@ private:
     QString m_language;
     AutoFillItemModel *m_visible = nullptr;
     QPointer<AssistPanel> m_panel;
+    // The view read ahead, until the panel is made.
+    std::unique_ptr<QQmlComponent> m_preparedView;
     PanelFade *m_fade = nullptr;
     QElapsedTimer m_shownAt;
     bool m_hiding = false;

@@ -327,10 +327,9 @@ TEST_F(AutoFillControllerTest, TheOpeningListsCandidatesMadeOnAWorkerWithoutWait
     env.screen = [] { return QGuiApplication::primaryScreen(); };
     env.buildItems = builds.builder();
     AutoFillController fill(env);
-    // Preparing makes the hidden panel and reads no records.
+    // Preparing reads the view ahead: it makes no panel yet and reads no records.
     fill.prepare();
-    ASSERT_NE(fill.panel(), nullptr);
-    EXPECT_FALSE(fill.panel()->isVisible());
+    EXPECT_EQ(fill.panel(), nullptr);
     EXPECT_EQ(reads, 0);
 
     builds.held = true;
@@ -541,27 +540,33 @@ TEST_F(AutoFillControllerTest, ViewShowsNoticesRowsAndEmptyStates)
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
 
-// The panel is made hidden at idle time and shown later: its header still lays the title, the
-// target and "显示全部" side by side.
+// The view is read ahead at idle time and the panel made when it first opens; opened again after
+// it hid, for another target, its header still lays the title, the target and "显示全部" side by
+// side.
 TEST_F(AutoFillControllerTest, TheHeaderOfAPanelMadeAheadKeepsItsTextsApart)
 {
     controller->prepare();
     QTest::qWait(50);
-    target.appName = u"Mousepad"_s;
-    open(true);
-    QTest::qWait(50);
-    QQuickItem *title = item(*controller, u"autofill-title"_s);
-    QQuickItem *app = item(*controller, u"autofill-target"_s);
-    QQuickItem *all = item(*controller, u"autofill-show-all"_s);
-    ASSERT_TRUE(title && app && all);
-    EXPECT_EQ(app->property("text").toString(), u"填入「Mousepad」"_s);
-    const QRectF titleBox = title->mapRectToScene(QRectF(0, 0, title->implicitWidth(), title->height()));
-    const QRectF appBox = app->mapRectToScene(QRectF(0, 0, app->width(), app->height()));
-    const QRectF allBox = all->mapRectToScene(QRectF(0, 0, all->width(), all->height()));
-    EXPECT_GT(titleBox.width(), 0);
-    EXPECT_GE(appBox.left(), titleBox.right());
-    EXPECT_GE(appBox.width(), app->implicitWidth());
-    EXPECT_GE(allBox.left(), appBox.right());
-    EXPECT_LE(allBox.right(), controller->panel()->width());
+    for (const QString &appName : {u"Mousepad"_s, u"LibreOffice Writer"_s}) {
+        SCOPED_TRACE(appName.toStdString());
+        target.appName = appName;
+        open(true);
+        QTest::qWait(50);
+        QQuickItem *title = item(*controller, u"autofill-title"_s);
+        QQuickItem *app = item(*controller, u"autofill-target"_s);
+        QQuickItem *all = item(*controller, u"autofill-show-all"_s);
+        ASSERT_TRUE(title && app && all);
+        EXPECT_EQ(app->property("text").toString(), u"填入「%1」"_s.arg(appName));
+        const QRectF titleBox = title->mapRectToScene(QRectF(0, 0, title->implicitWidth(), title->height()));
+        const QRectF appBox = app->mapRectToScene(QRectF(0, 0, app->width(), app->height()));
+        const QRectF allBox = all->mapRectToScene(QRectF(0, 0, all->width(), all->height()));
+        EXPECT_GT(titleBox.width(), 0);
+        EXPECT_GE(appBox.left(), titleBox.right());
+        EXPECT_GE(appBox.width(), app->implicitWidth());
+        EXPECT_GE(allBox.left(), appBox.right());
+        EXPECT_LE(allBox.right(), controller->panel()->width());
+        controller->hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->panel()->isVisible(); }));
+    }
     EXPECT_TRUE(warnings.warnings().isEmpty()) << warnings.warnings().join(u'\n').toStdString();
 }
