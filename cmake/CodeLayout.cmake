@@ -14,23 +14,28 @@ endif()
 # lld 16 (package lld-16) also packs the relative relocations (DT_RELR, with the GLIBC_ABI_DT_RELR
 # dependency that glibc 2.36 asks for): the table the loader reads at every start shrinks from
 # about 650 KB to 240. Debian's default lld, 14, cannot write that dependency.
-find_program(ONDRAVA_LAYOUT_LLD ld.lld PATHS /usr/lib/llvm-16/bin NO_DEFAULT_PATH)
-if(NOT ONDRAVA_LAYOUT_LLD)
-  find_program(ONDRAVA_LAYOUT_LLD ld.lld)
-endif()
-if(NOT ONDRAVA_LAYOUT_LLD)
+find_program(ONDRAVA_LLD16 ld.lld PATHS /usr/lib/llvm-16/bin NO_DEFAULT_PATH)
+find_program(ONDRAVA_LLD ld.lld)
+if(ONDRAVA_LLD16)
+  set(lld ${ONDRAVA_LLD16})
+elseif(ONDRAVA_LLD)
+  set(lld ${ONDRAVA_LLD})
+else()
   message(WARNING "ld.lld was not found (package lld): the program is linked without its start-up code layout")
   return()
 endif()
 add_compile_options(-ffunction-sections -fdata-sections)
-# -B: GCC takes the ld.lld of that folder.
-get_filename_component(lld_folder ${ONDRAVA_LAYOUT_LLD} DIRECTORY)
-add_link_options(-fuse-ld=lld -B${lld_folder}/ -Wl,--gc-sections)
-execute_process(COMMAND ${ONDRAVA_LAYOUT_LLD} --version OUTPUT_VARIABLE lld_version ERROR_QUIET)
+add_link_options(-fuse-ld=lld -Wl,--gc-sections)
+if(ONDRAVA_LLD16)
+  # GCC takes the ld.lld of a -B folder before the one on the path.
+  get_filename_component(lld_folder ${ONDRAVA_LLD16} DIRECTORY)
+  add_link_options(-B${lld_folder}/)
+endif()
+execute_process(COMMAND ${lld} --version OUTPUT_VARIABLE lld_version ERROR_QUIET)
 if(lld_version MATCHES "LLD ([0-9]+)" AND CMAKE_MATCH_1 GREATER_EQUAL 15)
   add_link_options(-Wl,-z,pack-relative-relocs)
 else()
-  message(STATUS "${ONDRAVA_LAYOUT_LLD} is older than lld 15: relative relocations are not packed (package lld-16)")
+  message(STATUS "${lld} is older than lld 15: relative relocations are not packed (package lld-16)")
 endif()
 
 # ondrava_startup_order(TARGET): orders TARGET's code by the checked-in start-up list. A stale list
