@@ -622,7 +622,6 @@ void writePicture(const QString &path, QSize size)
     file.write(png);
 }
 
-
 } // namespace
 
 // A reader that guesses the format asks every image-format plugin about the file, which maps
